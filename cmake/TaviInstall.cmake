@@ -1,0 +1,30 @@
+include(CMakePackageConfigHelpers)
+
+set(TAVI_INSTALL_TARGETS tavi)
+if(TARGET tavinaif)
+  list(APPEND TAVI_INSTALL_TARGETS tavinaif)
+endif()
+
+install(TARGETS ${TAVI_INSTALL_TARGETS} EXPORT TaviTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tavi)
+
+# Every public header goes into one flat folder.
+install(FILES ${TAVI_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tavi)
+
+install(EXPORT TaviTargets NAMESPACE Tavi:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Tavi)
+configure_package_config_file(cmake/TaviConfig.cmake.in
+  "${CMAKE_CURRENT_BINARY_DIR}/TaviConfig.cmake"
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Tavi)
+write_basic_package_version_file("${CMAKE_CURRENT_BINARY_DIR}/TaviConfigVersion.cmake"
+  COMPATIBILITY SameMajorVersion)
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/TaviConfig.cmake"
+              "${CMAKE_CURRENT_BINARY_DIR}/TaviConfigVersion.cmake"
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Tavi)
+
+# The system preference file sits at the installation root, the base data
+# area under data/base, where the preferences' DataDirectory group finds it.
+install(FILES data/TaviPreferences DESTINATION .)
+install(DIRECTORY data/base DESTINATION data)
