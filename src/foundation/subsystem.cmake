@@ -1,0 +1,4 @@
+# Exceptions name the source file that raised them (TAVI_FILEINFO). Inside
+# this tree that file is shown relative to the source root, so messages do
+# not carry the build machine's folders.
+target_compile_options(tavi PUBLIC "$<BUILD_INTERFACE:-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=>")
