@@ -510,6 +510,9 @@ namespace Tavi {
       while (is.good() && (lineOfData.isEmpty() || !lineOfData.endsWith('\n'))) {
         signed char next = static_cast<signed char>(is.get());
         if (next <= 0) {
+          // Whatever follows is not PVL text: leave the stream at its end,
+          // flagged as ended, as if the text stopped here.
+          is.clear();
           is.seekg(0, std::ios::end);
           is.get();
           return lineOfData;
@@ -525,7 +528,13 @@ namespace Tavi {
         }
       }
       lineOfData = lineOfData.trimmed();
-      while (is.good() && (is.peek() == ' ' || is.peek() == '\r' || is.peek() == '\n')) {
+      // One peek per character: peeking again at the end of the stream
+      // would mark it failed, not just ended.
+      while (is.good()) {
+        int next = is.peek();
+        if (next != ' ' && next != '\r' && next != '\n') {
+          break;
+        }
         is.get();
       }
     }

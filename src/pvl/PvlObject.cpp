@@ -399,11 +399,15 @@ namespace Tavi {
         result.addKeyword(keyword);
       }
 
-      beforeKeyword = is.tellg();
       if (!is.good()) {
+        // The input ended right after this item; the end is where reading
+        // stopped, and a position cannot be told until the stream is cleared.
+        clearEndOfFile(is);
+        beforeKeyword = is.tellg();
         haveKeyword = false;
       }
       else {
+        beforeKeyword = is.tellg();
         is >> keyword;
       }
     }
