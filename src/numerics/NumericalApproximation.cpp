@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include "IString.h"
 
@@ -1244,14 +1245,17 @@ namespace Tavi {
   /** Fills the shared type table on first use and switches GSL's error handler off. */
   void NumericalApproximation::Init(InterpType itype) {
     try {
-      if (p_interpFunctors.empty()) {
+      // Filled once, safely even when the first objects are built by
+      // several threads at the same time.
+      static std::once_flag functorsFilled;
+      std::call_once(functorsFilled, [] {
         p_interpFunctors.insert(std::make_pair(Linear, gsl_interp_linear));
         p_interpFunctors.insert(std::make_pair(Polynomial, gsl_interp_polynomial));
         p_interpFunctors.insert(std::make_pair(CubicNatural, gsl_interp_cspline));
         p_interpFunctors.insert(std::make_pair(CubicPeriodic, gsl_interp_cspline_periodic));
         p_interpFunctors.insert(std::make_pair(Akima, gsl_interp_akima));
         p_interpFunctors.insert(std::make_pair(AkimaPeriodic, gsl_interp_akima_periodic));
-      }
+      });
 
       p_type = itype;
       p_validated = false;

@@ -157,6 +157,42 @@ TEST(LeastSquaresSparse, SolvesNormalEquationsAndPrintsItsSummary) {
 }
 
 
+TEST(LeastSquaresSparse, AgreesWithTheDenseSolutionOnALargerProblem) {
+  const int parameters = 6;
+  const int observations = 40;
+  BasisFunction sparseBasis("Linear", parameters, parameters);
+  BasisFunction denseBasis("Linear", parameters, parameters);
+  LeastSquares sparse(sparseBasis, true, observations, parameters, false);
+  LeastSquares dense(denseBasis, false, 0, 0, false);
+
+  // Each observation ties two parameters, as a tie point ties two images.
+  for (int k = 0; k < observations; k++) {
+    std::vector<double> row(parameters, 0.0);
+    row[k % parameters] = 1.0 + 0.1 * k;
+    row[(k * 5 + 1) % parameters] -= 0.5 + 0.03 * k;
+    double expected = std::sin(k) + 0.2 * k;
+    double weight = 1.0 + (k % 3);
+    sparse.AddKnown(row, expected, weight);
+    dense.AddKnown(row, expected, weight);
+  }
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(sparse.Solve(LeastSquares::SPARSE), 0);
+  testing::internal::GetCapturedStdout();
+  dense.Solve(LeastSquares::SVD);
+
+  for (int j = 0; j < parameters; j++) {
+    EXPECT_NEAR(sparseBasis.Coefficient(j), denseBasis.Coefficient(j), 1e-10) << j;
+  }
+  std::vector<double> sparseResiduals = sparse.Residuals();
+  std::vector<double> denseResiduals = dense.Residuals();
+  for (int k = 0; k < observations; k++) {
+    EXPECT_NEAR(sparseResiduals[k], denseResiduals[k], 1e-10) << k;
+  }
+  EXPECT_EQ(sparse.DegreesOfFreedom(), observations - parameters);
+}
+
+
 TEST(LeastSquaresSparse, ReportsTheFirstUnusedParameter) {
   BasisFunction linear("Linear", 3, 3);
   LeastSquares lsq(linear, true, 2, 3, false);
