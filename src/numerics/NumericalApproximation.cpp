@@ -1047,6 +1047,9 @@ namespace Tavi {
 
 
   double NumericalApproximation::EvaluateCubicClamped(double a) {
+    if (!p_clampedReady) {
+      ComputeCubicClamped();
+    }
     int lo = 0;
     int hi = static_cast<int>(p_x.size()) - 1;
     while (hi - lo > 1) {
@@ -1094,6 +1097,9 @@ namespace Tavi {
 
   /** Neville's tableau through all points; keeps the last correction as error estimate. */
   double NumericalApproximation::EvaluatePolynomialNeville(double a) {
+    if (!p_validated) {
+      ValidateDataSet();
+    }
     int n = static_cast<int>(p_x.size());
     std::vector<double> c(p_y);
     std::vector<double> d(p_y);
@@ -1149,6 +1155,9 @@ namespace Tavi {
 
   double NumericalApproximation::EvaluateCubicNeighborhood(double a) {
     try {
+      if (!p_validated) {
+        ValidateDataSet();
+      }
       int start = neighborhoodStart(a);
       NumericalApproximation spline(CubicNatural);
       for (int k = start; k < start + 4; k++) {
