@@ -1,7 +1,6 @@
 #ifndef Histogram_h
 #define Histogram_h
 
-#include <cmath>
 #include <vector>
 
 #include "Statistics.h"
@@ -83,12 +82,13 @@ namespace Tavi {
 
   /**
    * The index rule: floor(scale * (value - start) + 0.5) with
-   * scale = (bins - 1) / (end - start), clamped to the bins. Comparisons
-   * before the conversion keep it defined for any double.
+   * scale = (bins - 1) / (end - start), clamped to the bins. Below 1 the
+   * clamped floor is 0 and above it the floor is the truncation, so no call
+   * of floor is needed; the comparisons also keep NaN in bin 0.
    */
   inline int Histogram::binIndex(double value, double start, double scale, int lastBin) {
-    double index = std::floor(scale * (value - start) + 0.5);
-    if (!(index > 0.0)) return 0;
+    double index = scale * (value - start) + 0.5;
+    if (!(index >= 1.0)) return 0;
     if (index >= lastBin) return lastBin;
     return int(index);
   }

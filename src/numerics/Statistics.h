@@ -121,25 +121,18 @@ namespace Tavi {
   };
 
   // The classification order matters: the special tests come first, so no
-  // valid range can hide a special value from its own counter.
+  // valid range can hide a special value from its own counter. All five lie
+  // below ValidMinimum, so a value at or above it skips their tests.
   inline void Statistics::addOne(double value) {
     m_totalPixels++;
-    if (value == Null) {
-      m_nullPixels++;
+    if (!(value >= Tavi::ValidMinimum)) {
+      if (value == Null) { m_nullPixels++; return; }
+      if (value == His) { m_hisPixels++; return; }
+      if (value == Hrs) { m_hrsPixels++; return; }
+      if (value == Lis) { m_lisPixels++; return; }
+      if (value == Lrs) { m_lrsPixels++; return; }
     }
-    else if (value == His) {
-      m_hisPixels++;
-    }
-    else if (value == Hrs) {
-      m_hrsPixels++;
-    }
-    else if (value == Lis) {
-      m_lisPixels++;
-    }
-    else if (value == Lrs) {
-      m_lrsPixels++;
-    }
-    else if (AboveRange(value)) {
+    if (AboveRange(value)) {
       m_overRangePixels++;
     }
     else if (BelowRange(value)) {

@@ -46,17 +46,17 @@ namespace Tavi {
   double Stretch::interpolate(double value) const {
     if (m_pairCount == 1) return m_outputs[0];
 
+    // Written with selections rather than branches: pixel values arrive in
+    // no predictable order, and a mispredicted branch per step costs more
+    // than the step.
+    const double *inputs = m_inputs.data();
     int low = 0;
     int high = m_pairCount - 1;
-    while (true) {
+    while (high - low > 1) {
       int middle = (low + high) / 2;
-      if (middle == low) break;
-      if (m_inputs[size_t(middle)] > value) {
-        high = middle;
-      }
-      else {
-        low = middle;
-      }
+      bool above = inputs[middle] > value;
+      high = above ? middle : high;
+      low = above ? low : middle;
     }
 
     const double inputLow = m_inputs[size_t(low)];
