@@ -313,3 +313,19 @@ TEST(Statistics, XmlConversionAndParseFailuresPropagate) {
   QXmlStreamReader broken(QByteArray("<statistics><sum>1</sum>"));
   EXPECT_THROW(Statistics(nullptr, &broken, nullptr), IException);
 }
+
+TEST(Statistics, ArrayAndSingleAddsClassifyAlike) {
+  const double values[] = {Null, Lis, Lrs, His, Hrs, -INFINITY, INFINITY, ValidMinimum, -3.0,
+                           0.0, 2.5, 9.75, 10.0, 10.5, -0.5, 1e300, -1e300, 4.0};
+  const unsigned int count = sizeof(values) / sizeof(values[0]);
+  for (auto range : {std::make_pair(ValidMinimum, DBL_MAX), std::make_pair(0.0, 10.0)}) {
+    Statistics one;
+    Statistics many;
+    one.SetValidRange(range.first, range.second);
+    many.SetValidRange(range.first, range.second);
+    for (double v : values) one.AddData(v);
+    many.AddData(values, count);
+    many.AddData(values, 0);
+    EXPECT_EQ(fields(many), fields(one)) << range.first;
+  }
+}
