@@ -12,12 +12,12 @@ namespace Tavi {
     const double hundredOverSquareRootOfTwoPi = 39.894228040143275;
 
     /**
-     * Beyond this many standard deviations the series of the cumulative
-     * distribution has lost every digit to cancellation (and from about 11
-     * its terms overflow and it would never end), while the true tails lie
-     * below 1.3e-10 percent; there the tails are taken as 0 and 100.
+     * Beyond this many standard deviations the series loses as much to
+     * cancellation as the whole tail holds (2e-8 percent), at 7 it is wrong
+     * by 6e-6 where the tail is 1.3e-10, and from about 11 its terms
+     * overflow and it would never end; there the tails are 0 and 100.
      */
-    const double seriesLimit = 7.0;
+    const double seriesLimit = 6.25;
 
     // The rational approximation of the normal quantile (Acklam).
     const double a[6] = {-3.969683028665376e+01, 2.209460984245205e+02, -2.759285104469687e+02,

@@ -35,15 +35,15 @@ TEST(GaussianDistribution, DensityAndCumulativeDistribution) {
 
 TEST(GaussianDistribution, FarTailsEndAtZeroAndHundred) {
   GaussianDistribution unit(0.0, 1.0);
-  for (double z : {7.5, 11.0, 12.0, 40.0, 1e10, double(INFINITY)}) {
+  for (double z : {6.3, 7.5, 11.0, 12.0, 40.0, 1e10, double(INFINITY)}) {
     EXPECT_EQ(unit.CumulativeDistribution(z), 100.0) << z;
     EXPECT_EQ(unit.CumulativeDistribution(-z), 0.0) << z;
   }
-  for (double z = -7.0; z <= 7.0; z += 0.5) {
+  for (double z = -6.25; z <= 6.25; z += 0.25) {
     double value = unit.CumulativeDistribution(z);
     EXPECT_GE(value, 0.0) << z;
     EXPECT_LE(value, 100.0) << z;
-    EXPECT_NEAR(value, exactPercent(z), 1e-4) << z;
+    EXPECT_NEAR(value, exactPercent(z), 3e-8) << z;
   }
   EXPECT_EQ(unit.CumulativeDistribution(DBL_MIN), 0.0);
   EXPECT_EQ(unit.CumulativeDistribution(DBL_MAX), 100.0);
