@@ -5,7 +5,7 @@
 
 #include "Affine.h"
 #include "IException.h"
-#include "NumericsTestSupport.h"
+#include "ErrorExpectations.h"
 
 using namespace Tavi;
 using Tavi::Testing::expectFailure;

@@ -4,7 +4,7 @@
 
 #include "BasisFunction.h"
 #include "IException.h"
-#include "NumericsTestSupport.h"
+#include "ErrorExpectations.h"
 #include "Parabola.h"
 #include "PolynomialBivariate.h"
 #include "PolynomialUnivariate.h"

@@ -7,7 +7,7 @@
 
 #include "GSLUtility.h"
 #include "IException.h"
-#include "NumericsTestSupport.h"
+#include "ErrorExpectations.h"
 
 using namespace Tavi;
 using Tavi::GSL::GSLUtility;

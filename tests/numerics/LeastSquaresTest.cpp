@@ -8,7 +8,7 @@
 #include "BasisFunction.h"
 #include "IException.h"
 #include "LeastSquares.h"
-#include "NumericsTestSupport.h"
+#include "ErrorExpectations.h"
 #include "PolynomialUnivariate.h"
 
 using namespace Tavi;

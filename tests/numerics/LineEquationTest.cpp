@@ -2,7 +2,7 @@
 
 #include "IException.h"
 #include "LineEquation.h"
-#include "NumericsTestSupport.h"
+#include "ErrorExpectations.h"
 
 using namespace Tavi;
 using Tavi::Testing::expectFailure;

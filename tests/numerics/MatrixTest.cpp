@@ -7,7 +7,7 @@
 
 #include "IException.h"
 #include "Matrix.h"
-#include "NumericsTestSupport.h"
+#include "ErrorExpectations.h"
 
 using namespace Tavi;
 using Tavi::Testing::expectFailure;

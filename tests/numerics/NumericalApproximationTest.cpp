@@ -9,7 +9,7 @@
 
 #include "IException.h"
 #include "NumericalApproximation.h"
-#include "NumericsTestSupport.h"
+#include "ErrorExpectations.h"
 
 using namespace Tavi;
 using Tavi::Testing::expectFailure;

@@ -1,5 +1,5 @@
-#ifndef NumericsTestSupport_h
-#define NumericsTestSupport_h
+#ifndef ErrorExpectations_h
+#define ErrorExpectations_h
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,18 @@ namespace Tavi {
         EXPECT_EQ(e.errorType(), type);
         EXPECT_EQ(e.toString(false).toStdString(), rendering.toStdString());
       }
+    }
+
+    //! The one-line rendering, without file and line, of an error with this message.
+    inline QString renderedError(IException::ErrorType type, QString message) {
+      if (message.endsWith('.')) message.chop(1);
+      return "**" + IException::errorTypeToString(type) + "** " + message + ".";
+    }
+
+    //! Runs the action and checks that it fails with exactly this one-entry error.
+    template <typename Action>
+    void expectError(Action action, IException::ErrorType type, const QString &message) {
+      expectFailure(action, type, renderedError(type, message));
     }
   }
 }
