@@ -1,0 +1,58 @@
+// A first look at the library: how numbers become label text, and how a
+// failure deep inside gathers context on its way up to the program.
+#include <iostream>
+
+#include "IException.h"
+#include "IString.h"
+
+using namespace Tavi;
+
+namespace {
+  void readPixels(const QString &dataFile) {
+    throw IException(IException::IoError, "Unable to read [" + dataFile + "].", TAVI_FILEINFO);
+  }
+
+  void openCube(const QString &cubeFile) {
+    try {
+      readPixels("a.dat");
+    }
+    catch (IException &e) {
+      throw IException(e, IException::UserError, "Cannot open [" + cubeFile + "]", TAVI_FILEINFO);
+    }
+  }
+
+  void runProgram() {
+    try {
+      openCube("a.cub");
+    }
+    catch (IException &e) {
+      throw IException(e, IException::UnclassifiedError, "The program stopped", TAVI_FILEINFO);
+    }
+  }
+
+  void showNumbers() {
+    const double values[] = {0.0, 1.0, 0.5, 1.0 / 3.0, 123.456, 1e13, 1e14, 6.02214076e23};
+    std::cout << "Numbers as they appear in labels (14 and 17 significant digits):" << std::endl;
+    for (double value : values) {
+      std::cout << "  " << toString(value) << "    " << toString(value, 17) << std::endl;
+    }
+    std::cout << "  booleans: " << toString(true) << ", " << toString(false)
+              << "; \"on\" reads back as " << toString(toBool("on")) << std::endl;
+  }
+}
+
+int main() {
+  showNumbers();
+
+  std::cout << std::endl << "An error with its context, newest first:" << std::endl;
+  try {
+    runProgram();
+  }
+  catch (IException &e) {
+    std::cout << e.toString(true) << std::endl;
+    std::cout << std::endl << "The same without source files and lines:" << std::endl;
+    std::cout << e.toString(false) << std::endl;
+    return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,212 @@
+#include "IException.h"
+
+#include <iostream>
+#include <utility>
+
+namespace Tavi {
+  IException::IException() : m_errorType(UnclassifiedError), m_lineNumber(-1) {
+    m_what = buildWhat();
+  }
+
+  IException::IException(ErrorType type, const QString &message, const char *fileName,
+                         int lineNumber) {
+    initialise(type, message, fileName, lineNumber);
+  }
+
+  IException::IException(ErrorType type, const std::string &message, const char *fileName,
+                         int lineNumber) {
+    initialise(type, QString::fromLatin1(message.data(), static_cast<int>(message.size())),
+               fileName, lineNumber);
+  }
+
+  IException::IException(ErrorType type, const char *message, const char *fileName,
+                         int lineNumber) {
+    initialise(type, QString::fromLatin1(message), fileName, lineNumber);
+  }
+
+  IException::IException(const IException &caught, ErrorType type, const QString &message,
+                         const char *fileName, int lineNumber)
+      : IException(type, message, fileName, lineNumber) {
+    append(caught);
+  }
+
+  IException::IException(const IException &caught, ErrorType type, const std::string &message,
+                         const char *fileName, int lineNumber)
+      : IException(type, message, fileName, lineNumber) {
+    append(caught);
+  }
+
+  IException::IException(const IException &caught, ErrorType type, const char *message,
+                         const char *fileName, int lineNumber)
+      : IException(type, message, fileName, lineNumber) {
+    append(caught);
+  }
+
+  // A copy keeps the rendering of the exception it copies; it is not rebuilt.
+  IException::IException(const IException &other)
+      : std::exception(other),
+        m_what(other.m_what),
+        m_errorType(other.m_errorType),
+        m_message(other.m_message),
+        m_fileName(other.m_fileName),
+        m_lineNumber(other.m_lineNumber),
+        m_previousExceptions(other.m_previousExceptions) {
+  }
+
+  IException &IException::operator=(const IException &other) {
+    IException copy(other);
+    swap(copy);
+    return *this;
+  }
+
+  IException::~IException() noexcept {
+  }
+
+  const char *IException::what() const noexcept {
+    return m_what.c_str();
+  }
+
+  IException::ErrorType IException::errorType() const {
+    return m_errorType;
+  }
+
+  QString IException::toString() const {
+    return renderByPreference();
+  }
+
+  QString IException::renderByPreference() const {
+    return toString(true);
+  }
+
+  QString IException::toString(bool includeFileInfo) const {
+    QString text;
+    // Newest first: this exception, then the ones it wraps from last to first.
+    text += entryText(includeFileInfo);
+    for (auto earlier = m_previousExceptions.rbegin(); earlier != m_previousExceptions.rend();
+         ++earlier) {
+      if (!text.isEmpty() && !text.endsWith('\n')) {
+        text += '\n';
+      }
+      text += earlier->entryText(includeFileInfo);
+    }
+    return text.trimmed();
+  }
+
+  void IException::print() const {
+    writeToStandardError(toString());
+  }
+
+  void IException::print(bool includeFileInfo) const {
+    writeToStandardError(toString(includeFileInfo));
+  }
+
+  void IException::append(const IException &other) {
+    m_previousExceptions.insert(m_previousExceptions.end(), other.m_previousExceptions.begin(),
+                                other.m_previousExceptions.end());
+    m_previousExceptions.push_back(other);
+    // The appended copy's own chain now lives in this one's list.
+    m_previousExceptions.back().m_previousExceptions.clear();
+    m_what = buildWhat();
+  }
+
+  void IException::swap(IException &other) {
+    std::swap(m_what, other.m_what);
+    std::swap(m_errorType, other.m_errorType);
+    std::swap(m_message, other.m_message);
+    std::swap(m_fileName, other.m_fileName);
+    std::swap(m_lineNumber, other.m_lineNumber);
+    std::swap(m_previousExceptions, other.m_previousExceptions);
+  }
+
+  IException::ErrorType IException::stringToErrorType(const QString &text) {
+    if (text == "USER ERROR") {
+      return UserError;
+    }
+    if (text == "PROGRAMMER ERROR") {
+      return ProgrammerError;
+    }
+    if (text == "I/O ERROR") {
+      return IoError;
+    }
+    return UnclassifiedError;
+  }
+
+  QString IException::errorTypeToString(ErrorType type) {
+    switch (type) {
+      case UnclassifiedError:
+        return "ERROR";
+      case UserError:
+        return "USER ERROR";
+      case ProgrammerError:
+        return "PROGRAMMER ERROR";
+      case IoError:
+        return "I/O ERROR";
+    }
+    return QString();
+  }
+
+  IException IException::createStackTrace() {
+    return IException();
+  }
+
+  void IException::initialise(ErrorType type, const QString &message, const char *fileName,
+                              int lineNumber) {
+    m_errorType = type;
+    m_message = message.trimmed();
+    m_fileName = fileName ? QString::fromLatin1(fileName) : QString();
+    m_lineNumber = lineNumber;
+    deleteEmptyMemberStrings();
+    m_what = buildWhat();
+  }
+
+  void IException::deleteEmptyMemberStrings() {
+    if (m_message.isEmpty()) {
+      m_message = QString();
+    }
+    if (m_fileName.isEmpty()) {
+      m_fileName = QString();
+    }
+  }
+
+  std::string IException::buildWhat() const {
+    const QByteArray bytes = toString().toLatin1();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+  }
+
+  QString IException::entryText(bool includeFileInfo) const {
+    QString text;
+    if (m_errorType != UnclassifiedError || !m_message.isEmpty()) {
+      text += "**" + errorTypeToString(m_errorType) + "**";
+    }
+
+    bool wroteDetail = false;
+    if (!m_message.isEmpty()) {
+      QString message = m_message;
+      if (message.endsWith('.')) {
+        message.chop(1);
+      }
+      text += " " + message;
+      wroteDetail = true;
+    }
+
+    if (includeFileInfo && !m_fileName.isEmpty()) {
+      text += " in " + m_fileName;
+      if (m_lineNumber != -1) {
+        text += " at " + QString::number(m_lineNumber);
+      }
+      wroteDetail = true;
+    }
+
+    if (wroteDetail) {
+      text += ".";
+    }
+    return text;
+  }
+
+  void IException::writeToStandardError(const QString &text) {
+    if (text.isEmpty()) {
+      return;
+    }
+    std::cerr << text.toLatin1().constData() << std::endl;
+  }
+}

@@ -1,0 +1,128 @@
+#ifndef IString_h
+#define IString_h
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+class QStringRef;
+
+namespace Tavi {
+  //! The 64-bit signed integer of labels and counters too large for an int.
+  using BigInt = long long int;
+
+  // The one way numbers and booleans become text and back. Label values,
+  // reports and messages all go through these, so their text forms are the
+  // forms users see in every file the system writes.
+  QString toString(bool value);
+  QString toString(char value);
+  QString toString(const int &value);
+  QString toString(const unsigned int &value);
+  QString toString(const BigInt &value);
+  // long and unsigned long are distinct types on 64-bit Linux; without these
+  // a size or a count would be ambiguous between the overloads above.
+  QString toString(const long &value);
+  QString toString(const unsigned long &value);
+  QString toString(double value, int precision = 14);
+
+  int toInt(const QString &text);
+  BigInt toBigInt(const QString &text);
+  double toDouble(const QString &text);
+  bool toBool(const QString &text);
+
+  //! Writes the text's 8-bit form up to its first NUL.
+  std::ostream &operator<<(std::ostream &os, const QString &text);
+  std::ostream &operator<<(std::ostream &os, const QStringRef &text);
+
+  /**
+   * The standard 8-bit string with the text tools older parts of the system
+   * are written against: trimming, case, blank compression, quote-aware
+   * replacement, tokenising, splitting and whole-text number parsing.
+   *
+   * Each tool comes twice: a static form that leaves its input alone and
+   * returns new text, and a member form that changes this string and returns
+   * a copy of the result.
+   */
+  class IString : public std::string {
+    public:
+      IString();
+      IString(const char *text);
+      IString(const IString &text);
+      IString(const std::string &text);
+      IString(const QString &text);
+      IString(const int &value);
+      IString(const BigInt &value);
+      IString(const double &value, int precision = 14);
+      ~IString();
+
+      IString &operator=(const IString &text);
+      IString &operator=(const int &value);
+      IString &operator=(const BigInt &value);
+      using std::string::operator=;
+
+      static IString TrimHead(const std::string &chars, const std::string &text);
+      IString TrimHead(const std::string &chars);
+      static IString TrimTail(const std::string &chars, const std::string &text);
+      IString TrimTail(const std::string &chars);
+      static IString Trim(const std::string &chars, const std::string &text);
+      IString Trim(const std::string &chars);
+
+      static IString UpCase(const std::string &text);
+      IString UpCase();
+      static IString DownCase(const std::string &text);
+      IString DownCase();
+
+      static IString Remove(const std::string &text, const std::string &chars);
+      IString Remove(const std::string &chars);
+
+      //! Collapses runs of blanks; with force false, runs inside quotes stay.
+      static IString Compress(const std::string &text, bool force);
+      IString Compress(bool force = false);
+
+      //! Replaces every occurrence; with honourQuotes, quoted ones are skipped.
+      static IString Replace(const std::string &text, const std::string &from,
+                             const std::string &to, bool honourQuotes);
+      IString Replace(const std::string &from, const std::string &to, bool honourQuotes = false);
+
+      //! Replaces the first occurrence, searched from the start, up to maxReplaceCount times.
+      static IString Replace(const std::string &text, const std::string &from,
+                             const std::string &to, int maxReplaceCount);
+      IString Replace(const std::string &from, const std::string &to, int maxReplaceCount);
+
+      static IString Convert(const std::string &text, const std::string &chars, char replacement);
+      IString Convert(const std::string &chars, char replacement);
+      static IString ConvertWhiteSpace(const std::string &text);
+      IString ConvertWhiteSpace();
+
+      //! Equal length and equal bytes once both are upper-cased.
+      static bool Equal(const std::string &a, const std::string &b);
+      bool Equal(const std::string &text) const;
+
+      static int ToInteger(const std::string &text);
+      int ToInteger() const;
+      static BigInt ToBigInteger(const std::string &text);
+      BigInt ToBigInteger() const;
+      static double ToDouble(const std::string &text);
+      double ToDouble() const;
+
+      static QString ToQt(const std::string &text);
+      static QStringList ToQt(const std::vector<std::string> &texts);
+      QString ToQt() const;
+      static std::string ToStd(const QString &text);
+      static std::vector<std::string> ToStd(const QStringList &texts);
+
+      //! Removes and returns the text before the first separator (and the separator).
+      IString Token(const IString &separators);
+
+      //! Fills tokens with the parts of text between delimiters; returns their count.
+      static int Split(char delimiter, const std::string &text, std::vector<std::string> &tokens,
+                       bool allowEmptyEntries = true);
+
+      IString SetDouble(const double &value, int precision = 14);
+  };
+}
+
+#endif
