@@ -97,6 +97,17 @@ namespace Tavi {
   }
 
 
+  /**
+   * Validates a label against this template label. The results become a
+   * copy of the label reduced to what the template does not cover.
+   */
+  void Pvl::validatePvl(const Pvl &pvl, Pvl &results) const {
+    results = pvl;
+    validateBlocks(pvl, results);
+    validateAllKeywords(results);
+  }
+
+
   QString Pvl::terminator() const {
     return m_terminator;
   }
