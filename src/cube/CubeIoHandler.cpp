@@ -877,8 +877,7 @@ namespace Tavi {
       getChunkPlacement(chunkIndex, startSample, startLine, startBand, endSample, endLine,
                         endBand);
       std::unique_ptr<RawCubeChunk> loaded(new RawCubeChunk(
-          startSample, startLine, startBand, endSample, endLine, endBand, getBytesPerChunk(),
-          RawCubeChunk::LeaveBytesUnset));
+          startSample, startLine, startBand, endSample, endLine, endBand, chunkBytes()));
       const_cast<CubeIoHandler *>(this)->readRaw(*loaded);
       loaded->setDirty(false);
       chunk = loaded.release();
@@ -920,8 +919,7 @@ namespace Tavi {
                       endBand);
     std::unique_ptr<RawCubeChunk> chunk(new RawCubeChunk(startSample, startLine, startBand,
                                                          endSample, endLine, endBand,
-                                                         getBytesPerChunk(),
-                                                         RawCubeChunk::LeaveBytesUnset));
+                                                         chunkBytes()));
 
     // Every Null element has the same stored bytes: convert one, then repeat it.
     const int elementSize = SizeOf(m_pixelType);
@@ -980,8 +978,24 @@ namespace Tavi {
       const_cast<CubeIoHandler *>(this)->writeRaw(*chunkToFree);
     }
     m_rawData.remove(index);
-    delete chunkToFree;
+    recycle(chunkToFree);
     m_lastProcessByLineChunks.reset();
+  }
+
+  QByteArray CubeIoHandler::chunkBytes() const {
+    if (m_spareChunkBytes.size() == getBytesPerChunk()) {
+      QByteArray bytes;
+      bytes.swap(m_spareChunkBytes);
+      return bytes;
+    }
+    return QByteArray(getBytesPerChunk(), Qt::Uninitialized);
+  }
+
+  void CubeIoHandler::recycle(RawCubeChunk *chunk) const {
+    // Fresh memory for a large chunk costs a page fault per page on first
+    // touch; a pass that frees one chunk and loads the next reuses the bytes.
+    m_spareChunkBytes = chunk->takeRawData();
+    delete chunk;
   }
 
   void CubeIoHandler::synchronousWrite(const Buffer &bufferToWrite) {
@@ -1130,6 +1144,7 @@ namespace Tavi {
         std::unique_ptr<RawCubeChunk> nullChunk(getNullChunk(index));
         const_cast<CubeIoHandler *>(this)->writeRaw(*nullChunk);
         (*m_dataIsOnDiskMap)[index] = true;
+        recycle(nullChunk.release());
       }
     }
   }
