@@ -165,6 +165,11 @@ class Tokenizer {
       token.system = systemNamed(word);
       return token;
     }
+    // The ISO zone designator of UTC, as PDS labels often end their times.
+    if (word == "Z") {
+      token.system = ParsedTime::System::Utc;
+      return token;
+    }
     if (word == "AD" || word == "BC") {
       token.type = Token::Type::Era;
       token.flag = word == "BC";
