@@ -115,7 +115,8 @@ TEST_F(TimeConversionTest, SystemLabelsAndJulianDates) {
 TEST_F(TimeConversionTest, BadStringsAreReportedNotGuessed) {
   const char *const bad[] = {"1996 FEB 30 12:00:00", "2000-13-01T00:00:00", "nonsense", "1996-12-18T25:00:00",
                              "1996 Dec 18,, 12:00",  "1996-12-18T12:00:61", "2000-01-01T12:00:60 TDB",
-                             "", "1996 DEC JAN 18", "12:61:00 1996 DEC 18"};
+                             "", "1996 DEC JAN 18", "12:61:00 1996 DEC 18", "99999999999999999999 JAN 1",
+                             "2000-99999999999-01T00:00:00"};
   for (const char *text : bad) {
     reset_c();
     double value = 42.0;
@@ -210,6 +211,16 @@ TEST_F(TimeConversionTest, TextAndEphemerisTimeRoundTrip) {
   // Exact seconds survive truncation after a round trip.
   EXPECT_EQ(picture(et("2010-06-30T23:59:59"), "YYYY-MM-DDTHR:MN:SC"), "2010-06-30T23:59:59");
   EXPECT_EQ(picture(et("1999-12-31T23:59:60"), "YYYY-MM-DDTHR:MN:SC"), "2000-01-01T00:00:00");
+}
+
+TEST_F(TimeConversionTest, TimesWithoutACalendarDateAreRefused) {
+  for (double t : {-1.79769313486231570e+308, std::nan(""), 1e300}) {
+    reset_c();
+    char buffer[32] = "untouched";
+    timout_c(t, "YYYY", sizeof(buffer), buffer);
+    EXPECT_EQ(shortMessage(), "SPICE(TIMEOUTOFBOUNDS)");
+    EXPECT_EQ(std::string(buffer), "untouched");
+  }
 }
 
 TEST_F(TimeConversionTest, TheBaseDataAreaKernelHoldsTheSameTable) {
