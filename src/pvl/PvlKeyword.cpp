@@ -1,6 +1,7 @@
 #include "PvlKeyword.h"
 
 #include <algorithm>
+#include <cctype>
 #include <istream>
 #include <ostream>
 
@@ -28,6 +29,35 @@ namespace Tavi {
     QByteArray eightBit(const QString &text) {
       return text.toLatin1();
     }
+
+
+    //! One character's 8-bit form; characters outside Latin-1 become "?".
+    char eightBit(QChar c) {
+      return c.unicode() > 0xff ? '?' : static_cast<char>(c.unicode());
+    }
+
+    //! Loose name equality of two stored 8-bit names.
+    bool namesEqual(const QByteArray &a, const QByteArray &b) {
+      int i = 0;
+      int j = 0;
+      while (true) {
+        while (i < a.size() && isIgnoredInNames(a[i])) {
+          ++i;
+        }
+        while (j < b.size() && isIgnoredInNames(b[j])) {
+          ++j;
+        }
+        if (i == a.size() || j == b.size()) {
+          return i == a.size() && j == b.size();
+        }
+        if (toupper(static_cast<unsigned char>(a[i])) != toupper(static_cast<unsigned char>(b[j]))) {
+          return false;
+        }
+        ++i;
+        ++j;
+      }
+    }
+
 
     QString arraySubscriptMessage(int index) {
       return Message::ArraySubscriptNotInRange(index);
@@ -135,7 +165,7 @@ namespace Tavi {
     if (m_name.isEmpty() || other.m_name.isEmpty()) {
       return m_name.isEmpty() && other.m_name.isEmpty();
     }
-    return stringEqual(name(), other.name());
+    return namesEqual(m_name, other.m_name);
   }
 
 
@@ -151,21 +181,24 @@ namespace Tavi {
    * lookup in every label goes through here.
    */
   bool PvlKeyword::stringEqual(const QString &string1, const QString &string2) {
-    const QByteArray a = eightBit(string1);
-    const QByteArray b = eightBit(string2);
+    const QChar *a = string1.constData();
+    const QChar *b = string2.constData();
+    const int sizeA = string1.size();
+    const int sizeB = string2.size();
     int i = 0;
     int j = 0;
     while (true) {
-      while (i < a.size() && isIgnoredInNames(a[i])) {
+      while (i < sizeA && isIgnoredInNames(eightBit(a[i]))) {
         ++i;
       }
-      while (j < b.size() && isIgnoredInNames(b[j])) {
+      while (j < sizeB && isIgnoredInNames(eightBit(b[j]))) {
         ++j;
       }
-      if (i == a.size() || j == b.size()) {
-        return i == a.size() && j == b.size();
+      if (i == sizeA || j == sizeB) {
+        return i == sizeA && j == sizeB;
       }
-      if (toupper(static_cast<unsigned char>(a[i])) != toupper(static_cast<unsigned char>(b[j]))) {
+      if (toupper(static_cast<unsigned char>(eightBit(a[i]))) !=
+          toupper(static_cast<unsigned char>(eightBit(b[j])))) {
         return false;
       }
       ++i;
