@@ -32,25 +32,35 @@ namespace Tavi {
 
 
     //! One character's 8-bit form; characters outside Latin-1 become "?".
-    char eightBit(QChar c) {
+    char byteOf(QChar c) {
       return c.unicode() > 0xff ? '?' : static_cast<char>(c.unicode());
     }
 
-    //! Loose name equality of two stored 8-bit names.
-    bool namesEqual(const QByteArray &a, const QByteArray &b) {
+    char byteOf(char c) {
+      return c;
+    }
+
+
+    /**
+     * Loose name equality, walking both texts in step instead of building
+     * normalised copies: every lookup in every label comes through here.
+     */
+    template <typename Text>
+    bool looselyEqual(const Text &a, const Text &b) {
       int i = 0;
       int j = 0;
       while (true) {
-        while (i < a.size() && isIgnoredInNames(a[i])) {
+        while (i < a.size() && isIgnoredInNames(byteOf(a[i]))) {
           ++i;
         }
-        while (j < b.size() && isIgnoredInNames(b[j])) {
+        while (j < b.size() && isIgnoredInNames(byteOf(b[j]))) {
           ++j;
         }
         if (i == a.size() || j == b.size()) {
           return i == a.size() && j == b.size();
         }
-        if (toupper(static_cast<unsigned char>(a[i])) != toupper(static_cast<unsigned char>(b[j]))) {
+        if (toupper(static_cast<unsigned char>(byteOf(a[i]))) !=
+            toupper(static_cast<unsigned char>(byteOf(b[j])))) {
           return false;
         }
         ++i;
@@ -165,7 +175,7 @@ namespace Tavi {
     if (m_name.isEmpty() || other.m_name.isEmpty()) {
       return m_name.isEmpty() && other.m_name.isEmpty();
     }
-    return namesEqual(m_name, other.m_name);
+    return looselyEqual(m_name, other.m_name);
   }
 
 
@@ -174,36 +184,9 @@ namespace Tavi {
   }
 
 
-  /**
-   * Compares two names after turning white space into blanks, dropping blanks
-   * and underscores and upper-casing the rest. The comparison walks both
-   * texts in step instead of building the normalised copies, because every
-   * lookup in every label goes through here.
-   */
+  //! Equal after white space becomes blanks, blanks and underscores go and the rest is upper-cased.
   bool PvlKeyword::stringEqual(const QString &string1, const QString &string2) {
-    const QChar *a = string1.constData();
-    const QChar *b = string2.constData();
-    const int sizeA = string1.size();
-    const int sizeB = string2.size();
-    int i = 0;
-    int j = 0;
-    while (true) {
-      while (i < sizeA && isIgnoredInNames(eightBit(a[i]))) {
-        ++i;
-      }
-      while (j < sizeB && isIgnoredInNames(eightBit(b[j]))) {
-        ++j;
-      }
-      if (i == sizeA || j == sizeB) {
-        return i == sizeA && j == sizeB;
-      }
-      if (toupper(static_cast<unsigned char>(eightBit(a[i]))) !=
-          toupper(static_cast<unsigned char>(eightBit(b[j])))) {
-        return false;
-      }
-      ++i;
-      ++j;
-    }
+    return looselyEqual(string1, string2);
   }
 
 
