@@ -15,8 +15,8 @@ namespace Tavi {
   }
 
   RawCubeChunk::RawCubeChunk(int startSample, int startLine, int startBand, int endSample,
-                             int endLine, int endBand, int numBytes, Uninitialized)
-      : m_dirty(false), m_rawBytes(numBytes, Qt::Uninitialized), m_rawPointer(m_rawBytes.data()),
+                             int endLine, int endBand, QByteArray bytes)
+      : m_dirty(false), m_rawBytes(std::move(bytes)), m_rawPointer(m_rawBytes.data()),
         m_sampleCount(endSample - startSample + 1), m_lineCount(endLine - startLine + 1),
         m_bandCount(endBand - startBand + 1), m_startSample(startSample),
         m_startLine(startLine), m_startBand(startBand) {
@@ -34,6 +34,13 @@ namespace Tavi {
     m_rawBytes = std::move(rawData);
     m_rawPointer = m_rawBytes.data();
     m_dirty = true;
+  }
+
+  QByteArray RawCubeChunk::takeRawData() {
+    QByteArray bytes;
+    bytes.swap(m_rawBytes);
+    m_rawPointer = m_rawBytes.data();
+    return bytes;
   }
 
   unsigned char RawCubeChunk::getChar(int offset) const {

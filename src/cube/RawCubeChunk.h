@@ -12,13 +12,11 @@ namespace Tavi {
    */
   class RawCubeChunk {
     public:
-      //! Marks the constructor that leaves the bytes unset, for chunks about to be read.
-      enum Uninitialized { LeaveBytesUnset };
-
       RawCubeChunk(int startSample, int startLine, int startBand, int endSample, int endLine,
                    int endBand, int numBytes);
+      //! A clean chunk that takes over bytes prepared by the engine (contents not checked).
       RawCubeChunk(int startSample, int startLine, int startBand, int endSample, int endLine,
-                   int endBand, int numBytes, Uninitialized);
+                   int endBand, QByteArray bytes);
       virtual ~RawCubeChunk();
 
       bool isDirty() const {
@@ -35,6 +33,8 @@ namespace Tavi {
       const QByteArray &getRawData() const {
         return m_rawBytes;
       }
+      //! Gives up the bytes, leaving the chunk empty, so that the engine can reuse them.
+      QByteArray takeRawData();
       void setRawData(QByteArray rawData);
 
       //! The chunk's own bytes, for the layouts that fill them straight from the file.

@@ -10,6 +10,7 @@
 
 namespace Tavi {
   class Histogram;
+  class Pvl;
 
   /**
    * Maps pixel values to other values by a piecewise-linear function through
@@ -20,7 +21,8 @@ namespace Tavi {
    * allocates nothing and finds its segment by bisection.
    *
    * Pairs are added one by one or parsed from text such as "0:0 100:255",
-   * whose inputs are either values or percentages of a histogram.
+   * whose inputs are either values or percentages of a histogram, and are
+   * kept in PVL files as the keywords Input and Output of a group.
    */
   class Stretch {
     public:
@@ -48,6 +50,11 @@ namespace Tavi {
       void Parse(const QString &pairs, const Histogram *histogram);
       std::pair<double, double> NextPair(QString &pairs);
       QString Text() const;
+
+      void Save(Pvl &pvl, QString &groupName);
+      void Save(QString &fileName, QString &groupName);
+      void Load(Pvl &pvl, QString &groupName);
+      void Load(QString &fileName, QString &groupName);
 
     private:
       double mapSpecial(double value) const;

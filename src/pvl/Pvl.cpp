@@ -3,6 +3,7 @@
 #include <cctype>
 #include <fstream>
 #include <ostream>
+#include <sstream>
 
 #include "FileName.h"
 #include "IException.h"
@@ -93,6 +94,17 @@ namespace Tavi {
     PvlObject::setFormatTemplate(nullptr);
     m_ownedTemplate.reset(new Pvl(file));
     PvlObject::setFormatTemplate(*m_ownedTemplate);
+  }
+
+
+  /**
+   * Validates a label against this template label. The results become a
+   * copy of the label reduced to what the template does not cover.
+   */
+  void Pvl::validatePvl(const Pvl &pvl, Pvl &results) const {
+    results = pvl;
+    validateBlocks(pvl, results);
+    validateAllKeywords(results);
   }
 
 
@@ -275,22 +287,33 @@ namespace Tavi {
     const PvlObject outTemplate = PvlWriteScope::effectiveTemplate(
         pvl.formatTemplate(), true, "Could not open the template file [%1]");
 
+    std::ostringstream text;
     if (pvl.comments() > 0) {
       for (int i = 0; i < pvl.comments(); i++) {
-        os << pvl.comment(i).toLatin1().constData() << eol;
+        text << pvl.comment(i).toLatin1().constData() << eol;
       }
-      os << eol;
+      text << eol;
     }
 
     if (pvl.keywords() > 0) {
-      os << static_cast<PvlContainer &>(pvl) << eol;
+      text << static_cast<PvlContainer &>(pvl) << eol;
     }
 
-    pvl.writeNestedBlocks(os, outTemplate, pvl.indent());
+    pvl.writeNestedBlocks(text, outTemplate, pvl.indent());
 
-    if (!pvl.terminator().isEmpty()) {
-      os << pvl.terminator().toLatin1().constData();
+    std::string written = text.str();
+    if (pvl.terminator().isEmpty()) {
+      // A label stored inside another file ends with its last item's own
+      // line, so whatever follows it starts right there.
+      if (written.size() >= eol.size() &&
+          written.compare(written.size() - eol.size(), eol.size(), eol) == 0) {
+        written.erase(written.size() - eol.size());
+      }
     }
+    else {
+      written += pvl.terminator().toLatin1().constData();
+    }
+    os << written;
     return os;
   }
 }

@@ -37,6 +37,8 @@ namespace Tavi {
       QString terminator() const;
       void setTerminator(const QString &term);
 
+      void validatePvl(const Pvl &pvl, Pvl &results) const;
+
       void write(const QString &file);
       void append(const QString &file);
 

@@ -304,6 +304,84 @@ namespace Tavi {
   }
 
 
+  namespace {
+    //! Template keywords that qualify another keyword rather than stand for one.
+    bool isOptionKeyword(const QString &name) {
+      static const char *const suffixes[] = {"__Required", "__Repeated", "__Range", "__Value",
+                                              "__Type"};
+      for (const char *suffix : suffixes) {
+        if (name.contains(suffix)) {
+          return true;
+        }
+      }
+      return false;
+    }
+  }
+
+
+  //! Whether the option keyword for a name exists with the exact value "true".
+  bool PvlContainer::optionIsTrue(const QString &name, const QString &suffix) const {
+    return hasKeyword(name + suffix) && findKeyword(name + suffix)[0] == "true";
+  }
+
+
+  /**
+   * Checks the label container's keywords that this template names and
+   * removes each checked one, so that what stays is what the template does
+   * not cover.
+   */
+  void PvlContainer::validateAllKeywords(PvlContainer &pvlCont) const {
+    for (const PvlKeyword &templateKeyword : m_keywords) {
+      const QString name = templateKeyword.name();
+      if (isOptionKeyword(name)) {
+        continue;
+      }
+
+      if (pvlCont.hasKeyword(name)) {
+        PvlKeyword &labelKeyword = pvlCont.findKeyword(name);
+        const QString sign = hasKeyword(name + "__Type") ? findKeyword(name + "__Type")[0] : "";
+        if (hasKeyword(name + "__Range")) {
+          templateKeyword.validateKeyword(labelKeyword, sign, &findKeyword(name + "__Range"));
+        }
+        else if (hasKeyword(name + "__Value")) {
+          templateKeyword.validateKeyword(labelKeyword, sign, &findKeyword(name + "__Value"));
+        }
+        else {
+          templateKeyword.validateKeyword(labelKeyword, sign);
+        }
+        pvlCont.deleteKeyword(labelKeyword.name());
+      }
+      else if (optionIsTrue(name, "__Required")) {
+        throw IException(IException::UserError,
+                         "Keyword \"" + name + "\" Not Found in the Template File\n",
+                         TAVI_FILEINFO);
+      }
+
+      validateRepeatOption(templateKeyword, pvlCont);
+    }
+  }
+
+
+  /**
+   * With "__Repeated" set to "true", checks and removes every further
+   * occurrence written exactly like the template keyword.
+   */
+  void PvlContainer::validateRepeatOption(const PvlKeyword &templateKeyword,
+                                          PvlContainer &pvlCont) const {
+    const QString name = templateKeyword.name();
+    const QString sign = hasKeyword(name + "__Type") ? findKeyword(name + "__Type")[0] : "";
+    if (!optionIsTrue(name, "__Repeated")) {
+      return;
+    }
+    for (int i = pvlCont.keywords() - 1; i >= 0; i--) {
+      if (pvlCont[i].name() == name) {
+        templateKeyword.validateKeyword(pvlCont[i], sign);
+        pvlCont.deleteKeyword(i);
+      }
+    }
+  }
+
+
   //! The end of a lookup message: the file, for a container read from one.
   QString PvlContainer::fileSuffix() const {
     return m_filename.isEmpty() ? QString() : " in file [" + m_filename + "]";

@@ -65,6 +65,9 @@ namespace Tavi {
       bool cleanDuplicateKeywords();
       void clear();
 
+      void validateAllKeywords(PvlContainer &pvlCont) const;
+      void validateRepeatOption(const PvlKeyword &templateKeyword, PvlContainer &pvlCont) const;
+
       PvlKeywordIterator begin();
       ConstPvlKeywordIterator begin() const;
       PvlKeywordIterator end();
@@ -90,6 +93,7 @@ namespace Tavi {
 
     protected:
       QString fileSuffix() const;
+      bool optionIsTrue(const QString &name, const QString &suffix) const;
 
     private:
       void init();

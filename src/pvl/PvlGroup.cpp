@@ -22,6 +22,16 @@ namespace Tavi {
   }
 
 
+  //! Checks a label group against this template group; an empty group fails.
+  void PvlGroup::validateGroup(PvlGroup &pvlGrp) const {
+    if (pvlGrp.keywords() == 0) {
+      throw IException(IException::UserError,
+                       "Group \"" + pvlGrp.name() + "\" has no Keywords\n", TAVI_FILEINFO);
+    }
+    validateAllKeywords(pvlGrp);
+  }
+
+
   namespace {
     //! Lets a stream that has run into its end be sought again.
     void clearEndOfFile(std::istream &is) {

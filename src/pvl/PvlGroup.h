@@ -17,6 +17,8 @@ namespace Tavi {
       explicit PvlGroup(const QString &name);
 
       bool operator==(const PvlGroup &other) const;
+
+      void validateGroup(PvlGroup &pvlGrp) const;
   };
 
   std::istream &operator>>(std::istream &is, PvlGroup &result);

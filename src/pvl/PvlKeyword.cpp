@@ -492,6 +492,107 @@ namespace Tavi {
   }
 
 
+  namespace {
+    QString quotedName(const QString &name) {
+      return "\"" + name + "\"";
+    }
+
+
+    IException validationError(const QString &message, const char *file, int line) {
+      return IException(IException::UserError, message, file, line);
+    }
+  }
+
+
+  /**
+   * Checks a label keyword's values against this template keyword, whose
+   * first value names their type (integer, double, boolean or string). The
+   * range or value-list option, when given, and the sign qualifier
+   * ("positive" or "negative") narrow what is accepted.
+   */
+  void PvlKeyword::validateKeyword(PvlKeyword &pvlKwrd, QString psValueType,
+                                   const PvlKeyword *pvlKwrdRange) const {
+    if (size() == 0) {
+      throw IException(IException::UserError,
+                       "Template keyword [" + name() + "] does not name a value type",
+                       TAVI_FILEINFO);
+    }
+    const QString type = m_values[0].toLower();
+    const QString sign = psValueType.toLower();
+
+    bool rangeOn = false;
+    bool listOn = false;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    if (pvlKwrdRange && pvlKwrdRange->name().contains("__Range")) {
+      rangeOn = true;
+      minimum = toDouble((*pvlKwrdRange)[0]);
+      maximum = toDouble((*pvlKwrdRange)[1]);
+    }
+    else if (pvlKwrdRange && pvlKwrdRange->name().contains("__Value")) {
+      listOn = true;
+    }
+
+    const QString labelName = quotedName(pvlKwrd.name());
+    for (int i = 0; i < pvlKwrd.size(); i++) {
+      const QString value = pvlKwrd[i].toLower();
+
+      if (type == "integer" || type == "double") {
+        if (value == "null") {
+          continue;
+        }
+        double number;
+        if (type == "integer") {
+          try {
+            number = toInt(value);
+          }
+          catch (IException &e) {
+            throw IException(e, IException::UserError, labelName + " expects an Integer value",
+                             TAVI_FILEINFO);
+          }
+        }
+        else {
+          number = toDouble(value);
+        }
+
+        if (rangeOn && (number < minimum || number > maximum)) {
+          throw validationError(labelName + " is not in the specified Range", TAVI_FILEINFO);
+        }
+        if (listOn) {
+          bool found = false;
+          for (int j = 0; j < pvlKwrdRange->size() && !found; j++) {
+            const QString &entry = (*pvlKwrdRange)[j];
+            found = (type == "integer") ? (number == toInt(entry)) : (number == toDouble(entry));
+          }
+          if (!found) {
+            throw validationError(labelName + " has value not in the accepted list",
+                                  TAVI_FILEINFO);
+          }
+        }
+        if ((sign == "positive" && number < 0) || (sign == "negative" && number >= 0)) {
+          throw validationError(labelName + " has invalid value", TAVI_FILEINFO);
+        }
+      }
+      else if (type == "boolean") {
+        if (value != "null" && value != "true" && value != "false") {
+          throw validationError("Wrong Type of value in the Keyword " + quotedName(name()) +
+                                " \n", TAVI_FILEINFO);
+        }
+      }
+      else if (type == "string" && listOn) {
+        bool found = false;
+        for (int j = 0; j < pvlKwrdRange->size() && !found; j++) {
+          found = (value == (*pvlKwrdRange)[j].toLower());
+        }
+        if (!found) {
+          throw validationError("Wrong Type of value in the Keyword " + quotedName(name()) +
+                                " \n", TAVI_FILEINFO);
+        }
+      }
+    }
+  }
+
+
   void PvlKeyword::checkValueIndex(int index) const {
     if (index < 0 || index >= m_values.size()) {
       throw IException(IException::ProgrammerError, arraySubscriptMessage(index), TAVI_FILEINFO);

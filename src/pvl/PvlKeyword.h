@@ -85,6 +85,9 @@ namespace Tavi {
       void setIndent(int indent);
       int indent() const;
 
+      void validateKeyword(PvlKeyword &pvlKwrd, QString psValueType = "",
+                           const PvlKeyword *pvlKwrdRange = nullptr) const;
+
       static void writeSpaces(std::ostream &os, int count);
       std::ostream &writeWithWrap(std::ostream &os, const QString &textToWrite,
                                   int startColumn, PvlFormat &format) const;

@@ -237,6 +237,54 @@ namespace Tavi {
 
 
   /**
+   * Validates the objects and groups this template names against those of
+   * the label, removing those that validation empties from the results.
+   * The label decides what is present; the results are what is changed.
+   */
+  void PvlObject::validateBlocks(const PvlObject &label, PvlObject &results) const {
+    for (const PvlObject &templateObject : m_objects) {
+      const QString name = templateObject.name();
+      if (label.hasObject(name)) {
+        PvlObject &labelObject = results.findObject(name);
+        templateObject.validateObject(labelObject);
+        if (labelObject.keywords() == 0 && labelObject.groups() == 0 &&
+            labelObject.objects() == 0) {
+          results.deleteObject(name);
+        }
+      }
+      else if (templateObject.optionIsTrue(name, "__Required")) {
+        throw IException(IException::UserError,
+                         "Object \"" + name + "\" Not Found in the Template File\n",
+                         TAVI_FILEINFO);
+      }
+    }
+
+    for (const PvlGroup &templateGroup : m_groups) {
+      const QString name = templateGroup.name();
+      if (label.hasGroup(name)) {
+        PvlGroup &labelGroup = results.findGroup(name);
+        templateGroup.validateGroup(labelGroup);
+        if (labelGroup.keywords() == 0) {
+          results.deleteGroup(name);
+        }
+      }
+      else if (templateGroup.hasKeyword(name + "__Required") &&
+               templateGroup.findKeyword(name + "__Required")[0] == "true") {
+        throw IException(IException::UserError,
+                         "Group \"" + name + "\" Not Found in the Template File\n",
+                         TAVI_FILEINFO);
+      }
+    }
+  }
+
+
+  void PvlObject::validateObject(PvlObject &pvlObj) const {
+    validateBlocks(pvlObj, pvlObj);
+    validateAllKeywords(pvlObj);
+  }
+
+
+  /**
    * Breadth-first search: an object's own keywords, then those of its groups,
    * before anything in the objects nested in it.
    */

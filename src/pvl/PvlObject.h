@@ -72,6 +72,11 @@ namespace Tavi {
 
       void clear();
 
+      void validateObject(PvlObject &pvlObj) const;
+
+    protected:
+      void validateBlocks(const PvlObject &label, PvlObject &results) const;
+
     private:
       friend std::ostream &operator<<(std::ostream &os, PvlObject &object);
       friend std::ostream &operator<<(std::ostream &os, Pvl &pvl);

@@ -62,6 +62,11 @@ namespace {
               "End");
     EXPECT_EQ(textOf(label), textOf(label));
     EXPECT_EQ(label.object(0).format(), nullptr);
+
+    Pvl stored;
+    stored.addGroup(groupWith("G", "X", "1"));
+    stored.setTerminator("");
+    EXPECT_EQ(textOf(stored), "Group = G\n  X = 1\nEnd_Group");
     EXPECT_EQ(label.object(0).indent(), 0);
 
     label.object(0).clear();

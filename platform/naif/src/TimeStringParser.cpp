@@ -409,6 +409,7 @@ class Interpreter {
   void readGeneral() {
     std::vector<double> fields = takeTimeOfDay();
     std::vector<DateItem> items;
+    std::vector<size_t> tokenIndices;
     bool slashes = false;
     bool dayOfYearMarker = false;
     for (size_t i = 0; i < m_tokens.size(); ++i) {
@@ -424,27 +425,40 @@ class Interpreter {
       DateItem item;
       item.token = token;
       items.push_back(item);
-      tagEra(items, i);
+      tokenIndices.push_back(i);
     }
-    if (m_eraAt >= 0 && !m_eraUsed) {
-      fail("its era label belongs to no year");
-    }
+    tagEra(items, tokenIndices);
     resolveDate(items, slashes, dayOfYearMarker, !fields.empty());
     setTimeOfDay(fields);
   }
 
-  // The era label belongs to the year written just before it, or else just after it.
-  void tagEra(std::vector<DateItem> &items, size_t tokenIndex) {
-    if (m_eraAt < 0 || m_eraUsed || items.back().isMonth()) {
+  // The era label belongs to the year: the one number that is plainly a
+  // year, or else the number written just before it, or else just after it.
+  void tagEra(std::vector<DateItem> &items, const std::vector<size_t> &tokenIndices) {
+    if (m_eraAt < 0) {
       return;
     }
-    bool before = static_cast<int>(tokenIndex) + 1 == m_eraAt;
-    bool after = static_cast<int>(tokenIndex) == m_eraAt;
-    if (before || after) {
-      items.back().eraTagged = true;
-      items.back().beforeChrist = m_beforeChrist;
-      m_eraUsed = true;
+    int chosen = -1;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (items[i].looksLikeYear()) {
+        chosen = chosen == -1 ? static_cast<int>(i) : -2;
+      }
     }
+    for (size_t i = 0; chosen < 0 && i < items.size(); ++i) {
+      if (!items[i].isMonth() && static_cast<int>(tokenIndices[i]) + 1 == m_eraAt) {
+        chosen = static_cast<int>(i);
+      }
+    }
+    for (size_t i = 0; chosen < 0 && i < items.size(); ++i) {
+      if (!items[i].isMonth() && static_cast<int>(tokenIndices[i]) == m_eraAt) {
+        chosen = static_cast<int>(i);
+      }
+    }
+    if (chosen < 0) {
+      fail("its era label belongs to no year");
+    }
+    items[static_cast<size_t>(chosen)].eraTagged = true;
+    items[static_cast<size_t>(chosen)].beforeChrist = m_beforeChrist;
   }
 
   std::vector<double> takeTimeOfDay() {
@@ -658,7 +672,6 @@ class Interpreter {
   bool m_julian = false;
   bool m_afternoon = false;
   int m_eraAt = -1;
-  bool m_eraUsed = false;
   bool m_beforeChrist = false;
 };
 
