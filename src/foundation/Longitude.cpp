@@ -178,7 +178,8 @@ namespace Tavi {
         return;
     }
     throw IException(IException::ProgrammerError,
-                     "Longitude direction [" + Tavi::toString(static_cast<int>(lonDir)) + "] not valid",
+                     "Longitude direction [" + Tavi::toString(static_cast<int>(lonDir)) +
+                     "] not valid",
                      TAVI_FILEINFO);
   }
 
