@@ -399,8 +399,8 @@ namespace Tavi {
     return found;
   }
 
-  TaviParameterData *TaviAml::ReturnParam(const QString &paramName) {
-    return const_cast<TaviParameterData *>(std::as_const(*this).ReturnParam(paramName));
+  TaviParameterData *TaviAml::findParam(const QString &paramName) {
+    return const_cast<TaviParameterData *>(ReturnParam(paramName));
   }
 
   bool TaviAml::WasEntered(const QString &paramName) const {
@@ -408,7 +408,7 @@ namespace Tavi {
   }
 
   void TaviAml::Clear(const QString &paramName) {
-    TaviParameterData *param = ReturnParam(paramName);
+    TaviParameterData *param = findParam(paramName);
     param->values.clear();
   }
 
@@ -417,7 +417,7 @@ namespace Tavi {
   }
 
   void TaviAml::PutAsString(const QString &paramName, const std::vector<QString> &value) {
-    TaviParameterData *param = ReturnParam(paramName);
+    TaviParameterData *param = findParam(paramName);
     if (hasValue(*param)) {
       throw IException(IException::UserError,
                        "A value for this parameter [" + paramName + "] has already been entered.",
@@ -428,7 +428,7 @@ namespace Tavi {
 
   void TaviAml::putTyped(const QString &paramName, const QStringList &acceptedTypes,
                          const QString &typeMessage, const std::vector<QString> &texts) {
-    TaviParameterData *param = ReturnParam(paramName);
+    TaviParameterData *param = findParam(paramName);
     if (!acceptedTypes.contains(param->type)) {
       throw IException(IException::ProgrammerError, typeMessage, TAVI_FILEINFO);
     }

@@ -151,7 +151,8 @@ namespace Tavi {
       void VerifyAll() const;
 
     private:
-      TaviParameterData *ReturnParam(const QString &paramName);
+      //! ReturnParam for the operations that change the record.
+      TaviParameterData *findParam(const QString &paramName);
 
       void StartParser(const QString &xmlFile);
 

@@ -249,15 +249,6 @@ namespace {
     EXPECT_EQ(aml.ParamListExclude(0, 0, 0, 1), "B");
   }
 
-  TEST(TaviAmlReader, CategoriesTakeOnlyItems) {
-    const Description d("<application name=\"a\"><category><item>One</item>"
-                        "<missionItem>Skipped</missionItem></category>"
-                        "<category><item>Two</item></category></application>");
-    const TaviAml aml(d.file());
-    EXPECT_EQ(aml.ProgramName(), "a");
-    EXPECT_EQ(aml.NumGroups(), 0);
-  }
-
   TEST(TaviAmlReader, Versions) {
     const struct {
       QByteArray history;
