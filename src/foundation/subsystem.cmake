@@ -6,3 +6,7 @@ target_compile_options(tavi PUBLIC "$<BUILD_INTERFACE:-fmacro-prefix-map=${PROJE
 # Display colours are Qt colours, which live in Qt's GUI module.
 find_package(Qt5 5.15 REQUIRED COMPONENTS Gui)
 target_link_libraries(tavi PUBLIC Qt5::Gui)
+
+# The stacked XML reader is built on Qt's SAX classes.
+find_package(Qt5 5.15 REQUIRED COMPONENTS Xml)
+target_link_libraries(tavi PUBLIC Qt5::Xml)

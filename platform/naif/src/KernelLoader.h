@@ -1,0 +1,40 @@
+#ifndef KernelLoader_h
+#define KernelLoader_h
+
+#include <string>
+#include <vector>
+
+#include "LoadedKernel.h"
+#include "PoolAssignment.h"
+
+namespace TaviNaif {
+
+class KernelPool;
+class KernelRegistry;
+
+// What furnsh_c, unload_c and kclear_c do: tells the kind of a file from its
+// first bytes, puts a text kernel's assignments into the pool, follows a
+// meta-kernel's KERNELS_TO_LOAD (with PATH_SYMBOLS and PATH_VALUES), and
+// records binary kernels for their readers.
+class KernelLoader {
+ public:
+  KernelLoader(KernelPool &pool, KernelRegistry &registry);
+
+  void load(const std::string &file);
+  void unload(const std::string &file);
+  void clear();
+
+  static LoadedKernel::Type identify(const std::string &file);
+
+ private:
+  void load(const std::string &file, const std::string &metaKernel);
+  void loadMetaKernel(int id, const std::string &file, std::vector<PoolAssignment> assignments);
+  std::vector<std::string> kernelsToLoad(const std::string &file) const;
+
+  KernelPool &m_pool;
+  KernelRegistry &m_registry;
+};
+
+}
+
+#endif

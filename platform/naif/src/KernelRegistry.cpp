@@ -1,0 +1,69 @@
+#include "KernelRegistry.h"
+
+#include <algorithm>
+
+#include "TextTools.h"
+
+namespace TaviNaif {
+
+KernelRegistry::KernelRegistry() : m_nextId(1), m_nextHandle(1) {}
+
+LoadedKernel *KernelRegistry::find(const std::string &file) {
+  for (LoadedKernel &entry : m_entries) {
+    if (entry.file == file) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
+LoadedKernel &KernelRegistry::add(const std::string &file, LoadedKernel::Type type, const std::string &source) {
+  LoadedKernel entry;
+  entry.id = m_nextId++;
+  entry.file = file;
+  entry.type = type;
+  entry.source = source;
+  entry.handle = entry.isText() ? 0 : m_nextHandle++;
+  m_entries.push_back(entry);
+  return m_entries.back();
+}
+
+void KernelRegistry::remove(const std::string &file) {
+  m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                 [&file](const LoadedKernel &entry) { return entry.file == file; }),
+                  m_entries.end());
+}
+
+void KernelRegistry::clear() {
+  m_entries.clear();
+}
+
+std::vector<const LoadedKernel *> KernelRegistry::ofTypes(const std::set<LoadedKernel::Type> &types) const {
+  std::vector<const LoadedKernel *> result;
+  for (const LoadedKernel &entry : m_entries) {
+    if (types.count(entry.type) > 0) {
+      result.push_back(&entry);
+    }
+  }
+  return result;
+}
+
+std::set<LoadedKernel::Type> KernelRegistry::typesNamed(const std::string &kinds) {
+  using Type = LoadedKernel::Type;
+  const Type all[] = {Type::Spk, Type::Ck, Type::Pck, Type::Dsk, Type::Ek, Type::Text, Type::Meta};
+  std::set<Type> result;
+  for (const std::string &word : TextTools::words(TextTools::upper(kinds))) {
+    if (word == "ALL") {
+      result.insert(std::begin(all), std::end(all));
+      continue;
+    }
+    for (Type type : all) {
+      if (word == LoadedKernel::typeName(type)) {
+        result.insert(type);
+      }
+    }
+  }
+  return result;
+}
+
+}

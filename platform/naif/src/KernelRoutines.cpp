@@ -1,0 +1,241 @@
+// Kernel loading and the kernel pool routines of the C interface.
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include "KernelLoader.h"
+#include "NaifToolkit.h"
+#include "RoutineGuard.h"
+#include "TextTools.h"
+
+using namespace TaviNaif;
+
+namespace {
+
+const size_t NameLimit = 32;
+
+void require(bool condition, const char *code, const std::string &message) {
+  if (!condition) {
+    throw ToolkitError(code, message);
+  }
+}
+
+void requirePointer(const void *pointer, const char *what) {
+  require(pointer != nullptr, "SPICE(NULLPOINTER)", std::string("The output [") + what + "] is a null pointer.");
+}
+
+const KernelPool::Variable *lookUp(ToolkitState &state, ConstSpiceChar *name) {
+  return state.pool().find(TextTools::input(name, "name"));
+}
+
+std::string poolName(ConstSpiceChar *name) {
+  std::string text = TextTools::input(name, "name");
+  require(!TextTools::trim(text).empty() && text.size() <= NameLimit &&
+              text.find_first_of(" \t") == std::string::npos,
+          "SPICE(BADVARNAME)",
+          "The kernel variable name [" + text + "] must be 1 to 32 characters without blanks.");
+  return text;
+}
+
+void publish(ToolkitState &state, PoolAssignment assignment) {
+  state.pool().apply(KernelPool::ProgramSource, {assignment});
+}
+
+void describe(const LoadedKernel &entry, SpiceInt typlen, SpiceInt srclen, SpiceChar *filtyp, SpiceChar *source,
+              SpiceInt *handle) {
+  TextTools::copyOut(LoadedKernel::typeName(entry.type), typlen, filtyp);
+  TextTools::copyOut(entry.source, srclen, source);
+  *handle = entry.handle;
+}
+
+}
+
+extern "C" {
+
+void furnsh_c(ConstSpiceChar *file) {
+  runRoutine("furnsh_c", [&](ToolkitState &state) {
+    KernelLoader(state.pool(), state.kernels()).load(TextTools::input(file, "file"));
+  });
+}
+
+void unload_c(ConstSpiceChar *file) {
+  runRoutine("unload_c", [&](ToolkitState &state) {
+    KernelLoader(state.pool(), state.kernels()).unload(TextTools::input(file, "file"));
+  });
+}
+
+void kclear_c(void) {
+  runRoutine("kclear_c", [&](ToolkitState &state) { KernelLoader(state.pool(), state.kernels()).clear(); });
+}
+
+void ktotal_c(ConstSpiceChar *kind, SpiceInt *count) {
+  runRoutine("ktotal_c", [&](ToolkitState &state) {
+    requirePointer(count, "count");
+    std::set<LoadedKernel::Type> types = KernelRegistry::typesNamed(TextTools::input(kind, "kind"));
+    *count = static_cast<SpiceInt>(state.kernels().ofTypes(types).size());
+  });
+}
+
+void kdata_c(SpiceInt which, ConstSpiceChar *kind, SpiceInt fillen, SpiceInt typlen, SpiceInt srclen,
+             SpiceChar *file, SpiceChar *filtyp, SpiceChar *source, SpiceInt *handle, SpiceBoolean *found) {
+  runRoutine("kdata_c", [&](ToolkitState &state) {
+    requirePointer(handle, "handle");
+    requirePointer(found, "found");
+    std::set<LoadedKernel::Type> types = KernelRegistry::typesNamed(TextTools::input(kind, "kind"));
+    std::vector<const LoadedKernel *> entries = state.kernels().ofTypes(types);
+    *found = which >= 0 && static_cast<size_t>(which) < entries.size() ? SPICETRUE : SPICEFALSE;
+    if (*found) {
+      const LoadedKernel &entry = *entries[static_cast<size_t>(which)];
+      TextTools::copyOut(entry.file, fillen, file);
+      describe(entry, typlen, srclen, filtyp, source, handle);
+    }
+  });
+}
+
+void kinfo_c(ConstSpiceChar *file, SpiceInt typlen, SpiceInt srclen, SpiceChar *filtyp, SpiceChar *source,
+             SpiceInt *handle, SpiceBoolean *found) {
+  runRoutine("kinfo_c", [&](ToolkitState &state) {
+    requirePointer(handle, "handle");
+    requirePointer(found, "found");
+    const LoadedKernel *entry = state.kernels().find(TextTools::trim(TextTools::input(file, "file")));
+    *found = entry != nullptr ? SPICETRUE : SPICEFALSE;
+    if (entry != nullptr) {
+      describe(*entry, typlen, srclen, filtyp, source, handle);
+    }
+  });
+}
+
+void gdpool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt *n, SpiceDouble *values,
+              SpiceBoolean *found) {
+  runRoutine("gdpool_c", [&](ToolkitState &state) {
+    requirePointer(found, "found");
+    require(room >= 1, "SPICE(BADARRAYSIZE)", "The room for values must be at least 1, not " + std::to_string(room) + ".");
+    const KernelPool::Variable *variable = lookUp(state, name);
+    size_t first = static_cast<size_t>(std::max(start, 0));
+    *found = variable != nullptr && variable->numeric && first < variable->size() ? SPICETRUE : SPICEFALSE;
+    if (*found) {
+      requirePointer(n, "n");
+      requirePointer(values, "values");
+      size_t count = std::min(variable->size() - first, static_cast<size_t>(room));
+      std::memcpy(values, variable->numbers.data() + first, count * sizeof(double));
+      *n = static_cast<SpiceInt>(count);
+    }
+  });
+}
+
+void gipool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt *n, SpiceInt *ivals,
+              SpiceBoolean *found) {
+  runRoutine("gipool_c", [&](ToolkitState &state) {
+    requirePointer(found, "found");
+    require(room >= 1, "SPICE(BADARRAYSIZE)", "The room for values must be at least 1, not " + std::to_string(room) + ".");
+    const KernelPool::Variable *variable = lookUp(state, name);
+    size_t first = static_cast<size_t>(std::max(start, 0));
+    bool present = variable != nullptr && variable->numeric && first < variable->size();
+    if (!present) {
+      *found = SPICEFALSE;
+      return;
+    }
+    requirePointer(n, "n");
+    requirePointer(ivals, "ivals");
+    size_t count = std::min(variable->size() - first, static_cast<size_t>(room));
+    for (size_t i = 0; i < count; ++i) {
+      double rounded = std::round(variable->numbers[first + i]);
+      require(rounded >= INT_MIN && rounded <= INT_MAX, "SPICE(INTOUTOFRANGE)",
+              "The value of [" + std::string(name) + "] at index " + std::to_string(first + i) +
+                  " does not fit in an integer.");
+      ivals[i] = static_cast<SpiceInt>(rounded);
+    }
+    *n = static_cast<SpiceInt>(count);
+    *found = SPICETRUE;
+  });
+}
+
+void gcpool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt lenout, SpiceInt *n, void *cvals,
+              SpiceBoolean *found) {
+  runRoutine("gcpool_c", [&](ToolkitState &state) {
+    requirePointer(found, "found");
+    require(room >= 1, "SPICE(BADARRAYSIZE)", "The room for values must be at least 1, not " + std::to_string(room) + ".");
+    require(lenout >= 1, "SPICE(STRINGTOOSHORT)", "The string length must be at least 1, not " + std::to_string(lenout) + ".");
+    const KernelPool::Variable *variable = lookUp(state, name);
+    size_t first = static_cast<size_t>(std::max(start, 0));
+    *found = variable != nullptr && !variable->numeric && first < variable->size() ? SPICETRUE : SPICEFALSE;
+    if (*found) {
+      requirePointer(n, "n");
+      requirePointer(cvals, "cvals");
+      size_t count = std::min(variable->size() - first, static_cast<size_t>(room));
+      char *out = static_cast<char *>(cvals);
+      for (size_t i = 0; i < count; ++i) {
+        TextTools::copyOut(variable->strings[first + i], lenout, out + i * static_cast<size_t>(lenout));
+      }
+      *n = static_cast<SpiceInt>(count);
+    }
+  });
+}
+
+void dtpool_c(ConstSpiceChar *name, SpiceBoolean *found, SpiceInt *n, SpiceChar type[1]) {
+  runRoutine("dtpool_c", [&](ToolkitState &state) {
+    requirePointer(found, "found");
+    requirePointer(n, "n");
+    requirePointer(type, "type");
+    const KernelPool::Variable *variable = lookUp(state, name);
+    *found = variable != nullptr ? SPICETRUE : SPICEFALSE;
+    *n = variable != nullptr ? static_cast<SpiceInt>(variable->size()) : 0;
+    type[0] = variable == nullptr ? 'X' : (variable->numeric ? 'N' : 'C');
+  });
+}
+
+void pdpool_c(ConstSpiceChar *name, SpiceInt n, ConstSpiceDouble *dvals) {
+  runRoutine("pdpool_c", [&](ToolkitState &state) {
+    PoolAssignment assignment;
+    assignment.name = poolName(name);
+    require(n >= 1, "SPICE(BADARRAYSIZE)", "At least one value must be given, not " + std::to_string(n) + ".");
+    require(dvals != nullptr, "SPICE(NULLPOINTER)", "The values are a null pointer.");
+    assignment.numbers.assign(dvals, dvals + n);
+    publish(state, assignment);
+  });
+}
+
+void pipool_c(ConstSpiceChar *name, SpiceInt n, ConstSpiceInt *ivals) {
+  runRoutine("pipool_c", [&](ToolkitState &state) {
+    PoolAssignment assignment;
+    assignment.name = poolName(name);
+    require(n >= 1, "SPICE(BADARRAYSIZE)", "At least one value must be given, not " + std::to_string(n) + ".");
+    require(ivals != nullptr, "SPICE(NULLPOINTER)", "The values are a null pointer.");
+    assignment.numbers.assign(ivals, ivals + n);
+    publish(state, assignment);
+  });
+}
+
+void pcpool_c(ConstSpiceChar *name, SpiceInt n, SpiceInt lenvals, const void *cvals) {
+  runRoutine("pcpool_c", [&](ToolkitState &state) {
+    PoolAssignment assignment;
+    assignment.name = poolName(name);
+    assignment.numeric = false;
+    require(n >= 1, "SPICE(BADARRAYSIZE)", "At least one value must be given, not " + std::to_string(n) + ".");
+    require(lenvals >= 1, "SPICE(STRINGTOOSHORT)", "The string length must be at least 1.");
+    require(cvals != nullptr, "SPICE(NULLPOINTER)", "The values are a null pointer.");
+    const char *text = static_cast<const char *>(cvals);
+    for (SpiceInt i = 0; i < n; ++i) {
+      const char *element = text + static_cast<size_t>(i) * static_cast<size_t>(lenvals);
+      assignment.strings.emplace_back(element, strnlen(element, static_cast<size_t>(lenvals)));
+    }
+    publish(state, assignment);
+  });
+}
+
+void expool_c(ConstSpiceChar *name, SpiceBoolean *found) {
+  runRoutine("expool_c", [&](ToolkitState &state) {
+    requirePointer(found, "found");
+    const KernelPool::Variable *variable = lookUp(state, name);
+    *found = variable != nullptr && variable->numeric ? SPICETRUE : SPICEFALSE;
+  });
+}
+
+// Empties the pool but leaves the files registered, as the toolkit does.
+void clpool_c(void) {
+  runRoutine("clpool_c", [&](ToolkitState &state) { state.pool().clear(); });
+}
+
+}

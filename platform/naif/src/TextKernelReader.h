@@ -1,0 +1,31 @@
+#ifndef TextKernelReader_h
+#define TextKernelReader_h
+
+#include <string>
+#include <vector>
+
+#include "PoolAssignment.h"
+
+namespace TaviNaif {
+
+// Reads the assignments of a text kernel: everything outside \begindata ...
+// \begintext blocks is comment; inside, NAME = value or NAME += value, where
+// a value is one item or a parenthesised list over any number of lines, and
+// an item is a number (E or D exponent), a quoted string (a doubled quote
+// stands for one) or an "@" date, stored as formal seconds past J2000. The
+// whole file is read before anything reaches the pool, and the first fault
+// is a ToolkitError naming the file and line.
+class TextKernelReader {
+ public:
+  explicit TextKernelReader(const std::string &path);
+
+  std::vector<PoolAssignment> readFile() const;
+  std::vector<PoolAssignment> readText(const std::string &text) const;
+
+ private:
+  std::string m_path;
+};
+
+}
+
+#endif

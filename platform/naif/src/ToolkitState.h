@@ -1,0 +1,45 @@
+#ifndef ToolkitState_h
+#define ToolkitState_h
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "ErrorState.h"
+#include "KernelPool.h"
+#include "KernelRegistry.h"
+
+namespace TaviNaif {
+
+class LeapSecondModel;
+
+// Everything the toolkit keeps per process: the error status, the kernel
+// pool and the registry of loaded files, behind one recursive mutex (a
+// routine may call others). Made on first use, which C++ makes thread-safe.
+class ToolkitState {
+ public:
+  static ToolkitState &instance();
+
+  std::recursive_mutex &mutex() { return m_mutex; }
+  ErrorState &errors() { return m_errors; }
+  KernelPool &pool() { return m_pool; }
+  KernelRegistry &kernels() { return m_kernels; }
+  // The time scales of the loaded leap-second kernel, rebuilt when the pool
+  // has changed since they were last read.
+  const LeapSecondModel &leapSeconds();
+
+ private:
+  ToolkitState();
+  ~ToolkitState();
+
+  std::recursive_mutex m_mutex;
+  ErrorState m_errors;
+  KernelPool m_pool;
+  KernelRegistry m_kernels;
+  std::unique_ptr<LeapSecondModel> m_leapSeconds;
+  uint64_t m_leapSecondsGeneration;
+};
+
+}
+
+#endif
