@@ -1147,6 +1147,66 @@ namespace Tavi {
         is.unget();
       }
     }
+
+
+    /**
+     * Recognises a comment line: "#" and "//" lines, and the lines of a block
+     * comment, whose pieces are closed with their own marker as they come.
+     * The opening marker of a block goes into the keyword text at once.
+     */
+    bool recogniseComment(QString &line, QString &keywordString, bool &multiLineComment) {
+      bool comment = false;
+      if (!multiLineComment) {
+        if (line.startsWith("#")) {
+          comment = true;
+        }
+        else if (line.size() >= 2 && line[0] == '/' && (line[1] == '*' || line[1] == '/')) {
+          comment = true;
+          if (line[1] == '*') {
+            multiLineComment = true;
+            keywordString += "/*";
+            line = line.mid(2).trimmed();
+          }
+        }
+      }
+
+      if (multiLineComment) {
+        comment = true;
+        if (line.contains("/*")) {
+          throw IException(IException::UnclassifiedError,
+                           "Error when reading a pvl: Cannot have ['/*'] inside a "
+                           "multi-line comment",
+                           TAVI_FILEINFO);
+        }
+        if (line.contains("*/")) {
+          multiLineComment = false;
+          line = line.left(line.indexOf("*/")).trimmed() + " */";
+        }
+      }
+      return comment;
+    }
+
+
+    //! The input ended before a keyword was complete: says which way.
+    [[noreturn]] void raiseEndOfInput(QString keywordString, bool multiLineComment) {
+      int lastLineEnd = keywordString.lastIndexOf('\n');
+      if (lastLineEnd >= 0) {
+        keywordString = keywordString.mid(lastLineEnd + 1);
+      }
+
+      QString message;
+      if (keywordString.isEmpty() && !multiLineComment) {
+        message = "PVL input contains no Pvl Keywords";
+      }
+      else if (multiLineComment) {
+        message = "PVL input ends while still in a multi-line comment";
+      }
+      else {
+        message = "The PVL keyword [" + keywordString + "] does not appear to be" +
+                  " a valid Pvl Keyword";
+      }
+      throw IException(IException::UnclassifiedError, message, TAVI_FILEINFO);
+    }
   }
 
 
@@ -1182,35 +1242,7 @@ namespace Tavi {
         }
       }
 
-      bool comment = false;
-      if (!multiLineComment) {
-        if (line.startsWith("#")) {
-          comment = true;
-        }
-        else if (line.size() >= 2 && line[0] == '/' && (line[1] == '*' || line[1] == '/')) {
-          comment = true;
-          if (line[1] == '*') {
-            multiLineComment = true;
-            keywordString += "/*";
-            line = line.mid(2).trimmed();
-          }
-        }
-      }
-
-      if (multiLineComment) {
-        comment = true;
-        if (line.contains("/*")) {
-          throw IException(IException::UnclassifiedError,
-                           "Error when reading a pvl: Cannot have ['/*'] inside a "
-                           "multi-line comment",
-                           TAVI_FILEINFO);
-        }
-        if (line.contains("*/")) {
-          multiLineComment = false;
-          line = line.left(line.indexOf("*/")).trimmed() + " */";
-        }
-      }
-
+      const bool comment = recogniseComment(line, keywordString, multiLineComment);
       if (line.isEmpty()) {
         continue;
       }
@@ -1278,23 +1310,7 @@ namespace Tavi {
     }
 
     if (error) {
-      int lastLineEnd = keywordString.lastIndexOf('\n');
-      if (lastLineEnd >= 0) {
-        keywordString = keywordString.mid(lastLineEnd + 1);
-      }
-
-      QString message;
-      if (keywordString.isEmpty() && !multiLineComment) {
-        message = "PVL input contains no Pvl Keywords";
-      }
-      else if (multiLineComment) {
-        message = "PVL input ends while still in a multi-line comment";
-      }
-      else {
-        message = "The PVL keyword [" + keywordString + "] does not appear to be" +
-                  " a valid Pvl Keyword";
-      }
-      throw IException(IException::UnclassifiedError, message, TAVI_FILEINFO);
+      raiseEndOfInput(keywordString, multiLineComment);
     }
 
     return is;
