@@ -16,6 +16,11 @@
 #include "FileName.h"
 #include "IException.h"
 #include "IString.h"
+#include "Preference.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
 #include "TaviXMLApplication.h"
 
 using namespace xercesc;
@@ -75,6 +80,11 @@ namespace Tavi {
 
     double toDoubleValue(const QString &text) {
       return IString::ToDouble(IString::ToStd(text));
+    }
+
+    //! The attribute words of a file name's "+" part, empty words dropped.
+    QStringList attributeWords(const QString &fileName) {
+      return FileName(fileName).attributes().split("+", Qt::SkipEmptyParts);
     }
 
     const QStringList StringTypes = {"string", "combo"};
@@ -410,6 +420,12 @@ namespace Tavi {
   void TaviAml::Clear(const QString &paramName) {
     TaviParameterData *param = findParam(paramName);
     param->values.clear();
+
+    param->outputAttribute = CubeAttributeOutput();
+    for (const QString &word : attributeWords("+" + param->pixelType)) {
+      param->outputAttribute.addAttribute(word);
+    }
+    param->inputAttribute = CubeAttributeInput();
   }
 
   void TaviAml::PutAsString(const QString &paramName, const QString &value) {
@@ -635,6 +651,94 @@ namespace Tavi {
     }
   }
 
+  CubeAttributeInput &TaviAml::GetInputAttribute(const QString &paramName) {
+    TaviParameterData *param = findParam(paramName);
+    if (param->type != "cube") {
+      throw IException(IException::ProgrammerError,
+                       "Unable to get input cube attributes.  Parameter [" + paramName +
+                           "] is not a cube. Parameter type = [" + param->type + "].",
+                       TAVI_FILEINFO);
+    }
+    const std::vector<QString> &values = valuesInUse(*param);
+    const QString value = values.empty() ? QString("") : values.front();
+    if (param->fileMode != "input") {
+      throw IException(IException::ProgrammerError,
+                       "Unable to get input cube attributes.  Parameter [" + paramName +
+                           "] is not an input. Parameter fileMode = [" + param->fileMode + "].",
+                       TAVI_FILEINFO);
+    }
+
+    param->inputAttribute = CubeAttributeInput();
+    for (const QString &word : attributeWords(value)) {
+      param->inputAttribute.addAttribute(word);
+    }
+    return param->inputAttribute;
+  }
+
+  CubeAttributeOutput &TaviAml::GetOutputAttribute(const QString &paramName) {
+    TaviParameterData *param = findParam(paramName);
+    if (param->type != "cube") {
+      throw IException(IException::ProgrammerError,
+                       "Unable to get output cube attributes.  Parameter [" + paramName +
+                           "] is not a cube. Parameter type = [" + param->type + "].",
+                       TAVI_FILEINFO);
+    }
+    const std::vector<QString> &values = valuesInUse(*param);
+    const QString value = values.empty() ? QString("") : values.front();
+    if (param->fileMode != "output") {
+      throw IException(IException::ProgrammerError,
+                       "Unable to get output cube attributes.  Parameter [" + paramName +
+                           "] is not an output. Parameter fileMode = [" + param->fileMode + "].",
+                       TAVI_FILEINFO);
+    }
+
+    param->outputAttribute = CubeAttributeOutput();
+    for (const QString &word : attributeWords("+" + param->pixelType)) {
+      param->outputAttribute.addAttribute(word);
+    }
+    param->outputAttribute.addAttributes(FileName(value));
+    return param->outputAttribute;
+  }
+
+  // Only the keywords are built here; the group reaches the label only when
+  // every value has been read, so a failure leaves the label as it was.
+  void TaviAml::CreatePVL(Pvl &pvl, QString guiGroupName, QString objectName,
+                          QString pvlGroupName, std::vector<QString> &include) {
+    const int group = GroupIndex(guiGroupName);
+    if (pvlGroupName.isEmpty() || group == -1) {
+      throw IException(IException::UserError, "Must provide Group Name\n", TAVI_FILEINFO);
+    }
+
+    PvlGroup values(pvlGroupName);
+    for (const TaviParameterData &param : m_data.groups[group].parameters) {
+      QString name = param.name;
+      if (!IsParamInPvlInclude(name, include)) {
+        continue;
+      }
+      const QString type = lowerBytes(param.type);
+      if (type == "double") {
+        values.addKeyword(PvlKeyword(name, toString(GetDouble(name), 14)));
+      }
+      else if (type == "integer") {
+        values.addKeyword(PvlKeyword(name, toString(GetInteger(name))));
+      }
+      else if (type == "boolean") {
+        values.addKeyword(PvlKeyword(name, toString(GetBoolean(name))));
+      }
+      else if (type == "string" || type == "filename" || type == "combo") {
+        values.addKeyword(PvlKeyword(name, GetAsString(name)));
+      }
+    }
+
+    if (objectName.isEmpty()) {
+      pvl.addGroup(values);
+      return;
+    }
+    PvlObject object(objectName);
+    object.addGroup(values);
+    pvl.addObject(object);
+  }
+
   // Deliberately its own short word list, untrimmed: the words the parameter
   // window and the command line have always accepted for a boolean.
   bool TaviAml::StringToBool(QString value) const {
@@ -663,7 +767,14 @@ namespace Tavi {
   void TaviAml::verifyConversions(const TaviParameterData &param) const {
     const bool testingDefaults = !hasValue(param);
     for (const QString &text : valuesInUse(param)) {
+      if (param.type == "filename") {
+        verifyOverwrite(param, text);
+        continue;
+      }
+
       const QString quoted = testingDefaults ? "default [" + text + "]" : "[" + text + "]";
+      const IException::ErrorType numberError =
+          testingDefaults ? IException::ProgrammerError : IException::UserError;
       try {
         if (param.type == "integer") {
           toInteger(text);
@@ -676,24 +787,52 @@ namespace Tavi {
         }
       }
       catch (IException &e) {
-        QString message;
-        IException::ErrorType type = testingDefaults ? IException::ProgrammerError
-                                                     : IException::UserError;
         if (param.type == "integer") {
-          message = "Unable to convert " + quoted + " to an integer, parameter [" + param.name +
-                    "].";
+          throw IException(e, numberError,
+                           "Unable to convert " + quoted + " to an integer, parameter [" +
+                               param.name + "].",
+                           TAVI_FILEINFO);
         }
-        else if (param.type == "double") {
-          message = "Unable to convert " + quoted + " to a double, parameter [" + param.name +
-                    "].";
+        if (param.type == "double") {
+          throw IException(e, numberError,
+                           "Unable to convert " + quoted + " to a double, parameter [" +
+                               param.name + "].",
+                           TAVI_FILEINFO);
         }
-        else {
-          type = IException::UserError;
-          message = QString(testingDefaults ? "Illegal default value" : "Illegal value") +
-                    " for [" + param.name + "], [" + text + "].";
-        }
-        throw IException(e, type, message, TAVI_FILEINFO);
+        throw IException(e, IException::UserError,
+                         QString(testingDefaults ? "Illegal default value" : "Illegal value") +
+                             " for [" + param.name + "], [" + text + "].",
+                         TAVI_FILEINFO);
       }
+    }
+  }
+
+  void TaviAml::verifyOverwrite(const TaviParameterData &param, const QString &text) const {
+    const FileName file(text);
+    if (file.fileExists() && param.fileMode == "output") {
+      CheckFileNamePreference(file.expanded(), param.name);
+    }
+  }
+
+  void TaviAml::CheckFileNamePreference(QString fileName, QString parameterName) const {
+    const PvlGroup fileCustomization =
+        Preference::Preferences().findGroup("FileCustomization", PvlObject::None);
+    const QString overwrite =
+        fileCustomization.findKeyword("Overwrite")[0].simplified().trimmed();
+    const QString choice = overwrite.toUpper();
+
+    if (choice == "ERROR") {
+      throw IException(IException::UserError,
+                       "Invalid output filename for [" + parameterName + "]. The file [" +
+                           fileName + "] already exists.  The user preference file "
+                           "customization group is set to disallow file overwrites.",
+                       TAVI_FILEINFO);
+    }
+    if (choice != "ALLOW") {
+      throw IException(IException::UserError,
+                       "Invalid entry in user preference file FileCustomization group.  "
+                       "Overwrite = [" + overwrite + "].  Valid values: [Allow] or [Error].",
+                       TAVI_FILEINFO);
     }
   }
 
