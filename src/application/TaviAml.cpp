@@ -1035,12 +1035,12 @@ namespace Tavi {
       QString wording;
     };
     const Relation relations[] = {
-        {param.greaterThan, [](double p, double o) { return p <= o; }, "greater than"},
+        {param.greaterThan, [](double p, double o) { return p <= o; }, "be greater than"},
         {param.greaterThanOrEqual, [](double p, double o) { return p < o; },
-         "greater than or equal to"},
-        {param.lessThan, [](double p, double o) { return p >= o; }, "less than"},
+         "be greater than or equal to"},
+        {param.lessThan, [](double p, double o) { return p >= o; }, "be less than"},
         {param.lessThanOrEqual, [](double p, double o) { return p > o; },
-         "less than or equal to"},
+         "be less than or equal to"},
         {param.notEqual, [](double p, double o) { return p == o; }, "NOT be equal to"},
     };
 
