@@ -175,187 +175,187 @@ namespace Tavi {
     return static_cast<int>(m_data.groups[group].parameters.size());
   }
 
-  const TaviParameterData &TaviAml::param(const int &group, const int &param) const {
+  const TaviParameterData &TaviAml::parameterAt(const int &group, const int &param) const {
     return m_data.groups[group].parameters[param];
   }
 
   QString TaviAml::ParamName(const int &group, const int &p) const {
-    return param(group, p).name;
+    return parameterAt(group, p).name;
   }
 
   QString TaviAml::ParamBrief(const int &group, const int &p) const {
-    return param(group, p).brief;
+    return parameterAt(group, p).brief;
   }
 
   QString TaviAml::ParamDescription(const int &group, const int &p) const {
-    return param(group, p).description;
+    return parameterAt(group, p).description;
   }
 
   QString TaviAml::ParamType(const int &group, const int &p) const {
-    return param(group, p).type;
+    return parameterAt(group, p).type;
   }
 
   QString TaviAml::ParamMinimum(const int &group, const int &p) const {
-    return param(group, p).minimum;
+    return parameterAt(group, p).minimum;
   }
 
   QString TaviAml::ParamMinimumInclusive(const int &group, const int &p) const {
-    return param(group, p).minimumInclusive;
+    return parameterAt(group, p).minimumInclusive;
   }
 
   QString TaviAml::ParamMaximum(const int &group, const int &p) const {
-    return param(group, p).maximum;
+    return parameterAt(group, p).maximum;
   }
 
   QString TaviAml::ParamMaximumInclusive(const int &group, const int &p) const {
-    return param(group, p).maximumInclusive;
+    return parameterAt(group, p).maximumInclusive;
   }
 
   QString TaviAml::ParamOdd(const int &group, const int &p) const {
-    return param(group, p).odd;
+    return parameterAt(group, p).odd;
   }
 
   QString TaviAml::PixelType(const int &group, const int &p) const {
-    return param(group, p).pixelType;
+    return parameterAt(group, p).pixelType;
   }
 
   QString TaviAml::ParamDefault(const int &group, const int &p) const {
-    const std::vector<QString> &defaults = param(group, p).defaultValues;
+    const std::vector<QString> &defaults = parameterAt(group, p).defaultValues;
     return defaults.empty() ? QString("") : defaults.front();
   }
 
   QString TaviAml::ParamInternalDefault(const int &group, const int &p) const {
-    const QString &text = param(group, p).internalDefault;
+    const QString &text = parameterAt(group, p).internalDefault;
     return text.isEmpty() ? QString("") : text;
   }
 
   QString TaviAml::ParamFilter(const int &group, const int &p) const {
-    const QString &text = param(group, p).filter;
+    const QString &text = parameterAt(group, p).filter;
     return text.isEmpty() ? QString("") : text;
   }
 
   QString TaviAml::ParamPath(const int &group, const int &p) const {
-    const QString &text = param(group, p).defaultPath;
+    const QString &text = parameterAt(group, p).defaultPath;
     return text.isEmpty() ? QString("") : text;
   }
 
   QString TaviAml::ParamFileMode(const int &group, const int &p) const {
-    const QString &text = param(group, p).fileMode;
+    const QString &text = parameterAt(group, p).fileMode;
     return text.isEmpty() ? QString("") : text;
   }
 
   int TaviAml::ParamGreaterThanSize(const int &group, const int &p) const {
-    return static_cast<int>(param(group, p).greaterThan.size());
+    return static_cast<int>(parameterAt(group, p).greaterThan.size());
   }
 
   QString TaviAml::ParamGreaterThan(const int &group, const int &p, const int &i) const {
-    return param(group, p).greaterThan[i];
+    return parameterAt(group, p).greaterThan[i];
   }
 
   int TaviAml::ParamGreaterThanOrEqualSize(const int &group, const int &p) const {
-    return static_cast<int>(param(group, p).greaterThanOrEqual.size());
+    return static_cast<int>(parameterAt(group, p).greaterThanOrEqual.size());
   }
 
   QString TaviAml::ParamGreaterThanOrEqual(const int &group, const int &p, const int &i) const {
-    return param(group, p).greaterThanOrEqual[i];
+    return parameterAt(group, p).greaterThanOrEqual[i];
   }
 
   int TaviAml::ParamLessThanSize(const int &group, const int &p) const {
-    return static_cast<int>(param(group, p).lessThan.size());
+    return static_cast<int>(parameterAt(group, p).lessThan.size());
   }
 
   QString TaviAml::ParamLessThan(const int &group, const int &p, const int &i) const {
-    return param(group, p).lessThan[i];
+    return parameterAt(group, p).lessThan[i];
   }
 
   int TaviAml::ParamLessThanOrEqualSize(const int &group, const int &p) const {
-    return static_cast<int>(param(group, p).lessThanOrEqual.size());
+    return static_cast<int>(parameterAt(group, p).lessThanOrEqual.size());
   }
 
   QString TaviAml::ParamLessThanOrEqual(const int &group, const int &p, const int &i) const {
-    return param(group, p).lessThanOrEqual[i];
+    return parameterAt(group, p).lessThanOrEqual[i];
   }
 
   int TaviAml::ParamNotEqualSize(const int &group, const int &p) const {
-    return static_cast<int>(param(group, p).notEqual.size());
+    return static_cast<int>(parameterAt(group, p).notEqual.size());
   }
 
   QString TaviAml::ParamNotEqual(const int &group, const int &p, const int &i) const {
-    return param(group, p).notEqual[i];
+    return parameterAt(group, p).notEqual[i];
   }
 
   int TaviAml::ParamExcludeSize(const int &group, const int &p) const {
-    return static_cast<int>(param(group, p).exclusions.size());
+    return static_cast<int>(parameterAt(group, p).exclusions.size());
   }
 
   QString TaviAml::ParamExclude(const int &group, const int &p, const int &i) const {
-    return param(group, p).exclusions[i];
+    return parameterAt(group, p).exclusions[i];
   }
 
   int TaviAml::ParamIncludeSize(const int &group, const int &p) const {
-    return static_cast<int>(param(group, p).inclusions.size());
+    return static_cast<int>(parameterAt(group, p).inclusions.size());
   }
 
   QString TaviAml::ParamInclude(const int &group, const int &p, const int &i) const {
-    return param(group, p).inclusions[i];
+    return parameterAt(group, p).inclusions[i];
   }
 
   int TaviAml::ParamListSize(const int &group, const int &p) const {
-    return static_cast<int>(param(group, p).listOptions.size());
+    return static_cast<int>(parameterAt(group, p).listOptions.size());
   }
 
   QString TaviAml::ParamListValue(const int &group, const int &p, const int &o) const {
-    return param(group, p).listOptions[o].value;
+    return parameterAt(group, p).listOptions[o].value;
   }
 
   QString TaviAml::ParamListBrief(const int &group, const int &p, const int &o) const {
-    return param(group, p).listOptions[o].brief;
+    return parameterAt(group, p).listOptions[o].brief;
   }
 
   QString TaviAml::ParamListDescription(const int &group, const int &p, const int &o) const {
-    return param(group, p).listOptions[o].description;
+    return parameterAt(group, p).listOptions[o].description;
   }
 
   int TaviAml::ParamListExcludeSize(const int &group, const int &p, const int &o) const {
-    return static_cast<int>(param(group, p).listOptions[o].exclusions.size());
+    return static_cast<int>(parameterAt(group, p).listOptions[o].exclusions.size());
   }
 
   QString TaviAml::ParamListExclude(const int &group, const int &p, const int &o,
                                     const int &i) const {
-    return param(group, p).listOptions[o].exclusions[i];
+    return parameterAt(group, p).listOptions[o].exclusions[i];
   }
 
   int TaviAml::ParamListIncludeSize(const int &group, const int &p, const int &o) const {
-    return static_cast<int>(param(group, p).listOptions[o].inclusions.size());
+    return static_cast<int>(parameterAt(group, p).listOptions[o].inclusions.size());
   }
 
   QString TaviAml::ParamListInclude(const int &group, const int &p, const int &o,
                                     const int &i) const {
-    return param(group, p).listOptions[o].inclusions[i];
+    return parameterAt(group, p).listOptions[o].inclusions[i];
   }
 
   int TaviAml::HelpersSize(const int &group, const int &p) const {
-    return static_cast<int>(param(group, p).helpers.size());
+    return static_cast<int>(parameterAt(group, p).helpers.size());
   }
 
   QString TaviAml::HelperButtonName(const int &group, const int &p, const int &h) const {
-    return param(group, p).helpers[h].name;
+    return parameterAt(group, p).helpers[h].name;
   }
 
   QString TaviAml::HelperFunction(const int &group, const int &p, const int &h) const {
-    return param(group, p).helpers[h].function;
+    return parameterAt(group, p).helpers[h].function;
   }
 
   QString TaviAml::HelperBrief(const int &group, const int &p, const int &h) const {
-    return param(group, p).helpers[h].brief;
+    return parameterAt(group, p).helpers[h].brief;
   }
 
   QString TaviAml::HelperDescription(const int &group, const int &p, const int &h) const {
-    return param(group, p).helpers[h].description;
+    return parameterAt(group, p).helpers[h].description;
   }
 
   QString TaviAml::HelperIcon(const int &group, const int &p, const int &h) const {
-    return param(group, p).helpers[h].icon;
+    return parameterAt(group, p).helpers[h].icon;
   }
 
   bool TaviAml::IsParamInPvlInclude(QString &paramName, std::vector<QString> &include) const {
@@ -701,7 +701,10 @@ namespace Tavi {
   }
 
   // Only the keywords are built here; the group reaches the label only when
-  // every value has been read, so a failure leaves the label as it was.
+  // every value has been read, so a failure leaves the label as it was. The
+  // type is matched without regard to case, so the values are converted here
+  // as the typed getters convert them, rather than through their exact type
+  // checks.
   void TaviAml::CreatePVL(Pvl &pvl, QString guiGroupName, QString objectName,
                           QString pvlGroupName, std::vector<QString> &include) {
     const int group = GroupIndex(guiGroupName);
@@ -716,18 +719,26 @@ namespace Tavi {
         continue;
       }
       const QString type = lowerBytes(param.type);
+      const bool numberOrBoolean = type == "double" || type == "integer" || type == "boolean";
+      if (!numberOrBoolean && type != "string" && type != "filename" && type != "combo") {
+        continue;
+      }
+
+      const QString &text =
+          requiredValues(name, param,
+                         numberOrBoolean ? IException::UserError : IException::ProgrammerError)
+              .front();
+      QString value = text;
       if (type == "double") {
-        values.addKeyword(PvlKeyword(name, toString(GetDouble(name), 14)));
+        value = toString(toDoubleValue(text), 14);
       }
       else if (type == "integer") {
-        values.addKeyword(PvlKeyword(name, toString(GetInteger(name))));
+        value = toString(toInteger(text));
       }
       else if (type == "boolean") {
-        values.addKeyword(PvlKeyword(name, toString(GetBoolean(name))));
+        value = toString(toBool(text));
       }
-      else if (type == "string" || type == "filename" || type == "combo") {
-        values.addKeyword(PvlKeyword(name, GetAsString(name)));
-      }
+      values.addKeyword(PvlKeyword(name, value));
     }
 
     if (objectName.isEmpty()) {

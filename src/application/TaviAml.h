@@ -173,7 +173,7 @@ namespace Tavi {
 
       void StartParser(const QString &xmlFile);
 
-      const TaviParameterData &param(const int &group, const int &param) const;
+      const TaviParameterData &parameterAt(const int &group, const int &param) const;
 
       //! The entered values when there are any, else the defaults.
       const std::vector<QString> &valuesInUse(const TaviParameterData &param) const;

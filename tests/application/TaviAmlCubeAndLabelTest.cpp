@@ -159,10 +159,8 @@ namespace {
                  "</group></groups></application>"));
     Pvl pvl;
     std::vector<QString> include = {"N", "D"};
-    // The getters compare types exactly, so the reading fails and nothing is added.
-    EXPECT_EQ(failureOf([&] { aml.CreatePVL(pvl, "G", "", "R", include); }),
-              "**PROGRAMMER ERROR** Parameter [N] is not an integer.");
-    EXPECT_EQ(pvl.groups(), 0);
+    aml.CreatePVL(pvl, "G", "", "R", include);
+    EXPECT_EQ(keywordsOf(pvl.group(0)), QStringList({"N=4", "D=0.1"}));
   }
 
   TEST(TaviAmlCreatePvl, Failures) {
