@@ -13,6 +13,8 @@ namespace Tavi {
    */
   class BoxcarManager : public BufferManager {
     public:
+      using BufferManager::operator=;
+
       BoxcarManager(const Cube &cube, const int &boxSamples, const int &boxLines);
   };
 }

@@ -12,6 +12,8 @@ namespace Tavi {
    */
   class Brick : public BufferManager {
     public:
+      using BufferManager::operator=;
+
       Brick(const Cube &cube, const int &bufNumSamples, const int &bufNumLines,
             const int &bufNumBands, bool reverse = false);
       Brick(int maxSamples, int maxLines, int maxBands, int bufNumSamples, int bufNumLines,

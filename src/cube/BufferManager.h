@@ -20,6 +20,10 @@ namespace Tavi {
       ~BufferManager();
 
       BufferManager &operator=(const BufferManager &other);
+      BufferManager &operator=(const double &value) {
+        Buffer::operator=(value);
+        return *this;
+      }
 
       //! Exchanges the walks of the two managers; the buffers stay where they are.
       void swap(BufferManager &other);

@@ -281,7 +281,8 @@ namespace Tavi {
       }
     }
     catch (IException &) {
-      cleanUp(false);
+      // Nothing was opened yet: the cube keeps its settings for another try.
+      discardPreparedFiles();
       throw;
     }
 
@@ -821,6 +822,16 @@ namespace Tavi {
     m_virtualBandList.reset();
     m_physicalBandBin.reset();
     initialize();
+  }
+
+  void Cube::discardPreparedFiles() {
+    m_labelFile.reset();
+    m_dataFile.reset();
+    m_labelFileName.reset();
+    if (m_storesDnData) {
+      m_dataFileName.reset();
+    }
+    m_label.reset();
   }
 
   QFile *Cube::dataFile() const {

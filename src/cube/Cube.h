@@ -108,6 +108,7 @@ namespace Tavi {
 
       void applyVirtualBandsToLabel();
       void cleanUp(bool remove);
+      void discardPreparedFiles();
       void construct();
       QFile *dataFile() const;
       FileName realDataFileName() const;

@@ -12,6 +12,8 @@ namespace Tavi {
    */
   class Portal : public Buffer {
     public:
+      using Buffer::operator=;
+
       Portal(int bufSamps, int bufLines, PixelType type, double hotSamp = -0.5,
              double hotLine = -0.5);
       ~Portal();

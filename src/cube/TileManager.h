@@ -9,6 +9,8 @@ namespace Tavi {
   //! Walks tiles of a chosen size over each band in turn, across each row of tiles first.
   class TileManager : public BufferManager {
     public:
+      using BufferManager::operator=;
+
       TileManager(const Cube &cube, const int &bufNumSamples = 128,
                   const int &bufNumLines = 128);
 
