@@ -190,8 +190,8 @@ TEST_F(KernelPoolTest, MetaKernelsLoadWithPathSymbols) {
   writeKernel("DAF_SPK.bsp", std::string("DAF/SPK ") + std::string(1016, '\0'));
   std::string meta = writeKernel("set.tm",
                                  "KPL/MK\n\\begindata\n"
-                                 "PATH_VALUES  = ( '" + folder() + "' )\n"
-                                 "PATH_SYMBOLS = ( 'DIR' )\n"
+                                 "PATH_VALUES  = ( '" + folder().substr(0, 3) + "+' '" + folder().substr(3) + "' )\n"
+                                 "PATH_SYMBOLS = ( 'dir' )\n"
                                  "KERNELS_TO_LOAD = ( '$DIR/one.tk',\n"
                                  "                    '$DIR/t+'\n"
                                  "                    'wo.tk'\n"

@@ -1,5 +1,6 @@
 #include "KernelLoader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,54 @@ namespace TaviNaif {
 namespace {
 
 const char *const MetaVariables[] = {"KERNELS_TO_LOAD", "PATH_VALUES", "PATH_SYMBOLS"};
+
+// Elements ending in "+" continue in the next element.
+std::vector<std::string> joinedElements(const std::vector<std::string> &elements) {
+  std::vector<std::string> joined;
+  std::string pending;
+  for (const std::string &element : elements) {
+    std::string part = TextTools::trim(element);
+    if (!part.empty() && part.back() == '+') {
+      pending += part.substr(0, part.size() - 1);
+      continue;
+    }
+    joined.push_back(pending + part);
+    pending.clear();
+  }
+  if (!pending.empty()) {
+    joined.push_back(pending);
+  }
+  return joined;
+}
+
+// Replaces each $NAME whose NAME is listed in PATH_SYMBOLS (in any case) by
+// the matching PATH_VALUES element; other text stays as written.
+std::string substituteSymbols(const std::string &name, const std::vector<std::string> &symbols,
+                              const std::vector<std::string> &paths) {
+  std::string expanded;
+  size_t at = 0;
+  while (at < name.size()) {
+    if (name[at] != '$') {
+      expanded += name[at++];
+      continue;
+    }
+    size_t end = at + 1;
+    while (end < name.size() && (std::isalnum(static_cast<unsigned char>(name[end])) || name[end] == '_')) {
+      ++end;
+    }
+    std::string symbol = TextTools::upper(name.substr(at + 1, end - at - 1));
+    auto match = std::find_if(symbols.begin(), symbols.end(), [&symbol](const std::string &candidate) {
+      return TextTools::upper(TextTools::trim(candidate)) == symbol;
+    });
+    if (symbol.empty() || match == symbols.end()) {
+      expanded += name[at++];
+      continue;
+    }
+    expanded += paths[static_cast<size_t>(match - symbols.begin())];
+    at = end;
+  }
+  return expanded;
+}
 
 bool definesKernelsToLoad(const std::vector<PoolAssignment> &assignments) {
   for (const PoolAssignment &assignment : assignments) {
@@ -187,53 +236,18 @@ std::vector<std::string> KernelLoader::kernelsToLoad(const std::string &file) co
     throw ToolkitError("SPICE(NOPATHVALUE)",
                        "The meta-kernel [" + file + "] defines PATH_SYMBOLS but no PATH_VALUES.");
   }
-  if (symbols != nullptr && (symbols->numeric || values->numeric || symbols->size() != values->size())) {
+  std::vector<std::string> joined = joinedElements(listed->strings);
+  if (symbols == nullptr) {
+    return joined;
+  }
+  std::vector<std::string> paths = values->numeric ? std::vector<std::string>() : joinedElements(values->strings);
+  if (symbols->numeric || values->numeric || symbols->size() != paths.size()) {
     throw ToolkitError("SPICE(PATHMISMATCH)",
                        "PATH_SYMBOLS and PATH_VALUES of the meta-kernel [" + file +
                            "] must be string lists of the same length.");
   }
-  std::vector<std::string> joined;
-  std::string pending;
-  for (const std::string &element : listed->strings) {
-    std::string part = TextTools::trim(element);
-    if (!part.empty() && part.back() == '+') {
-      pending += part.substr(0, part.size() - 1);
-      continue;
-    }
-    joined.push_back(pending + part);
-    pending.clear();
-  }
-  if (!pending.empty()) {
-    joined.push_back(pending);
-  }
-  if (symbols == nullptr) {
-    return joined;
-  }
   for (std::string &name : joined) {
-    std::string expanded;
-    for (size_t at = 0; at < name.size();) {
-      size_t end = at + 1;
-      while (name[at] == '$' && end < name.size() &&
-             (std::isalnum(static_cast<unsigned char>(name[end])) || name[end] == '_')) {
-        ++end;
-      }
-      std::string symbol = name[at] == '$' ? TextTools::upper(name.substr(at + 1, end - at - 1)) : std::string();
-      bool replaced = false;
-      for (size_t i = 0; !symbol.empty() && i < symbols->strings.size(); ++i) {
-        if (TextTools::upper(TextTools::trim(symbols->strings[i])) == symbol) {
-          expanded += values->strings[i];
-          replaced = true;
-          break;
-        }
-      }
-      if (replaced) {
-        at = end;
-      }
-      else {
-        expanded += name[at++];
-      }
-    }
-    name = expanded;
+    name = substituteSymbols(name, symbols->strings, paths);
   }
   return joined;
 }
