@@ -301,6 +301,9 @@ TEST_F(KernelPoolTest, MissingAndUnknownFiles) {
   furnsh_c(writeKernel("odd.bin", "DAF/XYZ " + std::string(100, '\0')).c_str());
   EXPECT_EQ(shortMessage(), "SPICE(UNKNOWNKERNELTYPE)");
   reset_c();
+  furnsh_c(writeKernel("ephemeris.xsp", "DAFETF NAIF DAF ENCODED TRANSFER FILE\n'DAF/SPK '\n").c_str());
+  EXPECT_EQ(shortMessage(), "SPICE(TRANSFERFILE)");
+  reset_c();
   furnsh_c("   ");
   EXPECT_EQ(shortMessage(), "SPICE(EMPTYSTRING)");
 }

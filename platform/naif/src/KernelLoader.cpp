@@ -154,6 +154,11 @@ LoadedKernel::Type KernelLoader::identify(const std::string &file) {
   if (word == "NAIF/DAF") {
     return legacyDafType(stream);
   }
+  if (word.compare(0, 6, "DAFETF") == 0 || word.compare(0, 6, "DASETF") == 0) {
+    throw ToolkitError("SPICE(TRANSFERFILE)",
+                       "The file [" + file + "] is a kernel in transfer format; convert it to binary before "
+                       "loading it.");
+  }
   if (word.compare(0, 4, "DAF/") == 0 || word.compare(0, 4, "DAS/") == 0) {
     throw ToolkitError("SPICE(UNKNOWNKERNELTYPE)",
                        "The binary file [" + file + "] has the identification word [" + word +
