@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#include <QString>
+
+#include "IString.h"
+
 namespace Tavi {
   // The special pixel values: five reserved values that travel through
   // processing beside ordinary numbers and mean "no data" or saturation.
@@ -79,9 +83,16 @@ namespace Tavi {
   inline constexpr short HIGH_REPR_SAT2 = -32764;
   inline constexpr short VALID_MAX2 = 32767;
 
-  // UnsignedWord stored codes: everything outside this range is reserved,
-  // without individual meanings.
+  // UnsignedWord stored codes: everything outside this range is reserved.
+  // The codes below the range and the top two codes carry the special values,
+  // in the same order as the SignedWord codes; the other reserved codes above
+  // the range read back as Hrs.
   inline constexpr unsigned short VALID_MINU2 = 3;
+  inline constexpr unsigned short NULLU2 = 0;
+  inline constexpr unsigned short LOW_REPR_SATU2 = 1;
+  inline constexpr unsigned short LOW_INSTR_SATU2 = 2;
+  inline constexpr unsigned short HIGH_INSTR_SATU2 = 65534;
+  inline constexpr unsigned short HIGH_REPR_SATU2 = 65535;
   inline constexpr unsigned short VALID_MAXU2 = 65522;
 
   // Tests of a value; each is one plain comparison, cheap enough for pixel loops.
@@ -152,6 +163,21 @@ namespace Tavi {
   //! High saturation, of the representation or of the instrument.
   inline bool IsHighPixel(double value) {
     return value == HIGH_REPR_SAT8 || value == HIGH_INSTR_SAT8;
+  }
+
+  /**
+   * A pixel value as shown to users: "Null", "Lrs", "Lis", "His" or "Hrs" for
+   * the special values, "Invalid" for any other value below ValidMinimum, and
+   * the number with the given significant digits otherwise.
+   */
+  inline QString PixelToString(double value, int precision = 8) {
+    if (IsValidPixel(value)) return toString(value, precision);
+    if (IsNullPixel(value)) return "Null";
+    if (IsLrsPixel(value)) return "Lrs";
+    if (IsLisPixel(value)) return "Lis";
+    if (IsHisPixel(value)) return "His";
+    if (IsHrsPixel(value)) return "Hrs";
+    return "Invalid";
   }
 }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <locale>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -24,6 +24,7 @@ namespace Tavi {
     template <typename Number>
     bool readWholeText(const std::string &text, Number &result) {
       std::istringstream stream(text);
+      stream.imbue(std::locale::classic());
       Number value;
       stream >> value;
       if (stream.fail() || stream.bad() || !stream.eof()) {
@@ -53,12 +54,15 @@ namespace Tavi {
       return text.size() >= 4 && text.compare(0, 3, "16#") == 0 && text.back() == '#';
     }
 
-    QString formatted(const char *format, int digits, double value) {
-      const int length = std::snprintf(nullptr, 0, format, digits, value);
-      std::string text(static_cast<size_t>(length) + 1, '\0');
-      std::snprintf(&text[0], text.size(), format, digits, value);
-      text.resize(static_cast<size_t>(length));
-      return QString::fromLatin1(text.c_str());
+    // Written in the classic "C" locale, so labels always get a decimal
+    // point, whatever locale the program or Qt has switched the C library to.
+    QString formatted(std::ios_base::fmtflags notation, int digits, double value) {
+      std::ostringstream stream;
+      stream.imbue(std::locale::classic());
+      stream.setf(notation, std::ios_base::floatfield);
+      stream.precision(digits);
+      stream << value;
+      return QString::fromLatin1(stream.str().c_str());
     }
 
     // Removes trailing zeros of the digits that end at 'end', keeping the
@@ -83,7 +87,7 @@ namespace Tavi {
       // A precision below the count of integer digits still writes every
       // integer digit: no decimals rather than a negative count.
       const int decimals = std::max(0, precision - integerDigits);
-      QString text = formatted("%.*f", decimals, value);
+      QString text = formatted(std::ios_base::fixed, decimals, value);
       if (decimals > 0) {
         removeTrailingZeros(text, text.size());
       }
@@ -91,7 +95,7 @@ namespace Tavi {
     }
 
     QString exponentForm(double value, int precision) {
-      QString text = formatted("%.*e", precision, value);
+      QString text = formatted(std::ios_base::scientific, precision, value);
       removeTrailingZeros(text, text.indexOf('e'));
       return text;
     }

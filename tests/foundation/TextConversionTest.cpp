@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <locale>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -168,5 +169,35 @@ namespace {
     std::ostringstream stream;
     stream << QString("ab") << QString::fromLatin1("cd\0ef", 5);
     EXPECT_EQ(stream.str(), "abcd");
+  }
+}
+
+namespace {
+  // A locale that writes numbers the way many European locales do.
+  struct CommaDecimalPoint : std::numpunct<char> {
+    char do_decimal_point() const override {
+      return ',';
+    }
+  };
+
+  TEST(TextConversion, NumberTextsIgnoreTheProgramsLocale) {
+    const std::locale previous =
+        std::locale::global(std::locale(std::locale::classic(), new CommaDecimalPoint));
+    const QString half = toString(0.5);
+    const QString large = toString(6.02214076e23);
+    BigInt read = 0;
+    double readDouble = 0.0;
+    try {
+      read = toBigInt("12");
+      readDouble = IString::ToDouble("2.5");
+    }
+    catch (IException &) {
+    }
+    std::locale::global(previous);
+
+    EXPECT_EQ(half, "0.5");
+    EXPECT_EQ(large, "6.02214076e+23");
+    EXPECT_EQ(read, 12);
+    EXPECT_EQ(readDouble, 2.5);
   }
 }

@@ -63,6 +63,7 @@ namespace Tavi {
               "End_Group\n\n";
       text += "Group = UserInterface\n"
               "  ProgressBar = Off\n"
+              "  ProgressBarPercent = 10\n"
               "  HistoryRecording = Off\n"
               "End_Group\n\n";
       text += "Group = SessionLog\n"

@@ -1,0 +1,76 @@
+#include "RawCubeChunk.h"
+
+#include <cstring>
+#include <utility>
+
+#include "IException.h"
+
+namespace Tavi {
+  RawCubeChunk::RawCubeChunk(int startSample, int startLine, int startBand, int endSample,
+                             int endLine, int endBand, int numBytes)
+      : m_dirty(false), m_rawBytes(numBytes, '\0'), m_rawPointer(m_rawBytes.data()),
+        m_sampleCount(endSample - startSample + 1), m_lineCount(endLine - startLine + 1),
+        m_bandCount(endBand - startBand + 1), m_startSample(startSample),
+        m_startLine(startLine), m_startBand(startBand) {
+  }
+
+  RawCubeChunk::RawCubeChunk(int startSample, int startLine, int startBand, int endSample,
+                             int endLine, int endBand, QByteArray bytes)
+      : m_dirty(false), m_rawBytes(std::move(bytes)), m_rawPointer(m_rawBytes.data()),
+        m_sampleCount(endSample - startSample + 1), m_lineCount(endLine - startLine + 1),
+        m_bandCount(endBand - startBand + 1), m_startSample(startSample),
+        m_startLine(startLine), m_startBand(startBand) {
+  }
+
+  RawCubeChunk::~RawCubeChunk() {
+  }
+
+  void RawCubeChunk::setRawData(QByteArray rawData) {
+    if (rawData.size() != m_rawBytes.size()) {
+      throw IException(IException::ProgrammerError,
+                       "Cannot set raw data on a RawCubeChunk with a differently sized data array",
+                       TAVI_FILEINFO);
+    }
+    m_rawBytes = std::move(rawData);
+    m_rawPointer = m_rawBytes.data();
+    m_dirty = true;
+  }
+
+  QByteArray RawCubeChunk::takeRawData() {
+    QByteArray bytes;
+    bytes.swap(m_rawBytes);
+    m_rawPointer = m_rawBytes.data();
+    return bytes;
+  }
+
+  unsigned char RawCubeChunk::getChar(int offset) const {
+    return static_cast<unsigned char>(m_rawPointer[offset]);
+  }
+
+  short RawCubeChunk::getShort(int offset) const {
+    short value;
+    std::memcpy(&value, m_rawPointer + size_t(offset) * sizeof(short), sizeof(short));
+    return value;
+  }
+
+  float RawCubeChunk::getFloat(int offset) const {
+    float value;
+    std::memcpy(&value, m_rawPointer + size_t(offset) * sizeof(float), sizeof(float));
+    return value;
+  }
+
+  void RawCubeChunk::setData(unsigned char value, int offset) {
+    m_rawPointer[offset] = static_cast<char>(value);
+    m_dirty = true;
+  }
+
+  void RawCubeChunk::setData(short value, int offset) {
+    std::memcpy(m_rawPointer + size_t(offset) * sizeof(short), &value, sizeof(short));
+    m_dirty = true;
+  }
+
+  void RawCubeChunk::setData(const float &value, const int &offset) {
+    std::memcpy(m_rawPointer + size_t(offset) * sizeof(float), &value, sizeof(float));
+    m_dirty = true;
+  }
+}

@@ -1,0 +1,62 @@
+#include "Environment.h"
+
+#include <QCoreApplication>
+#include <QRegExp>
+#include <QStringList>
+
+#include <cstdlib>
+
+#include "TextFile.h"
+
+namespace Tavi {
+  Environment Environment::automaticEnvironmentSetup;
+
+
+  Environment::Environment() {
+    QString taviRoot = getEnvironmentValue("TAVIROOT", "");
+    // Qt must find its image-format and SQL-driver plug-ins in the
+    // installation only; without an installation root nothing is changed
+    // (the application framework refuses to start without one).
+    if (!taviRoot.isEmpty()) {
+      QCoreApplication::setLibraryPaths(QStringList(taviRoot + "/3rdParty/plugins"));
+    }
+  }
+
+
+  Environment::~Environment() {
+  }
+
+
+  QString Environment::userName() {
+    return getEnvironmentValue("USER", "Unknown");
+  }
+
+
+  QString Environment::hostName() {
+    return getEnvironmentValue("HOST", "Unknown");
+  }
+
+
+  QString Environment::getEnvironmentValue(QString variable, QString defaultValue) {
+    const char *value = std::getenv(variable.toLatin1().constData());
+    return value ? QString::fromLatin1(value) : defaultValue;
+  }
+
+
+  QString Environment::taviVersion() {
+    TextFile versionFile("$TAVIROOT/version");
+    QString line1, line2, line3, line4;
+    versionFile.GetLine(line1);
+    versionFile.GetLine(line2);
+    versionFile.GetLine(line3);
+    versionFile.GetLine(line4);
+
+    // Each line holds its word first; a blank or "#" starts a remark.
+    QRegExp leadingWord("[^ #]*");
+    auto wordOf = [&leadingWord](const QString &line) {
+      leadingWord.indexIn(line);
+      return leadingWord.cap(0);
+    };
+    return wordOf(line1) + " " + wordOf(line4) + " | " + wordOf(line2);
+  }
+}

@@ -1,0 +1,480 @@
+#include "Statistics.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include <QDataStream>
+#include <QXmlStreamWriter>
+
+#include "IException.h"
+#include "IString.h"
+#include "XmlStackedHandler.h"
+#include "XmlStackedHandlerReader.h"
+
+namespace Tavi {
+
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+
+  /**
+   * Fills a Statistics from its "statistics" element while the reader's
+   * parse runs. Fields are matched by their element names at any depth, so
+   * the "range" and "pixelCounts" wrappers are optional; a field that is
+   * missing keeps its value, and the valid range is taken as read.
+   */
+  class Statistics::XmlHandler : public XmlStackedHandler {
+    public:
+      XmlHandler(Statistics *statistics, Project *project);
+
+      bool startElement(const QString &namespaceURI, const QString &localName,
+                        const QString &qName, const QXmlAttributes &atts) override;
+      bool characters(const QString &ch) override;
+      bool endElement(const QString &namespaceURI, const QString &localName,
+                      const QString &qName) override;
+
+    private:
+      Statistics *m_statistics;
+      Project *m_project;
+      QString m_characters;
+  };
+
+  QT_WARNING_POP
+
+  Statistics::Statistics(QObject *parent) : QObject(parent) {
+    SetValidRange(Tavi::ValidMinimum, Tavi::ValidMaximum);
+    Reset();
+  }
+
+  /**
+   * Pushes a handler on the reader, so that the element being read (or the
+   * next one, when none is open) fills this object as the parse goes on.
+   * The object has no QObject parent whatever the third argument: the caller
+   * that reads a document owns what it reads.
+   */
+  Statistics::Statistics(Project *project, XmlStackedHandlerReader *reader, QObject *)
+      : QObject(nullptr) {
+    SetValidRange(Tavi::ValidMinimum, Tavi::ValidMaximum);
+    Reset();
+    m_xmlHandler = std::make_unique<XmlHandler>(this, project);
+    reader->pushContentHandler(m_xmlHandler.get());
+  }
+
+  Statistics::Statistics(const Statistics &other)
+      : QObject(nullptr),
+        m_sum(other.m_sum),
+        m_sumSquares(other.m_sumSquares),
+        m_minimum(other.m_minimum),
+        m_maximum(other.m_maximum),
+        m_validMinimum(other.m_validMinimum),
+        m_validMaximum(other.m_validMaximum),
+        m_totalPixels(other.m_totalPixels),
+        m_validPixels(other.m_validPixels),
+        m_nullPixels(other.m_nullPixels),
+        m_lrsPixels(other.m_lrsPixels),
+        m_lisPixels(other.m_lisPixels),
+        m_hrsPixels(other.m_hrsPixels),
+        m_hisPixels(other.m_hisPixels),
+        m_underRangePixels(other.m_underRangePixels),
+        m_overRangePixels(other.m_overRangePixels),
+        m_removedData(other.m_removedData) {
+  }
+
+  Statistics::~Statistics() = default;
+
+  //! Copies the accumulated state only; the QObject parent and name stay.
+  Statistics &Statistics::operator=(const Statistics &other) {
+    if (this == &other) return *this;
+    m_sum = other.m_sum;
+    m_sumSquares = other.m_sumSquares;
+    m_minimum = other.m_minimum;
+    m_maximum = other.m_maximum;
+    m_validMinimum = other.m_validMinimum;
+    m_validMaximum = other.m_validMaximum;
+    m_totalPixels = other.m_totalPixels;
+    m_validPixels = other.m_validPixels;
+    m_nullPixels = other.m_nullPixels;
+    m_lrsPixels = other.m_lrsPixels;
+    m_lisPixels = other.m_lisPixels;
+    m_hrsPixels = other.m_hrsPixels;
+    m_hisPixels = other.m_hisPixels;
+    m_underRangePixels = other.m_underRangePixels;
+    m_overRangePixels = other.m_overRangePixels;
+    m_removedData = other.m_removedData;
+    return *this;
+  }
+
+  //! Empties the accumulator; the valid range stays.
+  void Statistics::Reset() {
+    m_sum = 0.0;
+    m_sumSquares = 0.0;
+    m_minimum = DBL_MAX;
+    m_maximum = -DBL_MAX;
+    m_totalPixels = 0;
+    m_validPixels = 0;
+    m_nullPixels = 0;
+    m_lrsPixels = 0;
+    m_lisPixels = 0;
+    m_hrsPixels = 0;
+    m_hisPixels = 0;
+    m_underRangePixels = 0;
+    m_overRangePixels = 0;
+    m_removedData = false;
+  }
+
+  /**
+   * The same classification as the single-value form (the five special
+   * values all lie below ValidMinimum, so the common valid value skips their
+   * tests), with the sums and
+   * counts kept in locals over the loop: the compiler cannot know that the
+   * array does not overlap the fields, and would otherwise store and reload
+   * every field for every value.
+   */
+  void Statistics::AddData(const double *values, unsigned int count) {
+    const double validMinimum = m_validMinimum;
+    const double validMaximum = m_validMaximum;
+    double sum = m_sum, sumSquares = m_sumSquares, minimum = m_minimum, maximum = m_maximum;
+    qint64 validPixels = m_validPixels, nullPixels = m_nullPixels, lrsPixels = m_lrsPixels,
+           lisPixels = m_lisPixels, hrsPixels = m_hrsPixels, hisPixels = m_hisPixels,
+           underRangePixels = m_underRangePixels, overRangePixels = m_overRangePixels;
+
+    for (unsigned int i = 0; i < count; i++) {
+      const double value = values[i];
+      if (!(value >= Tavi::ValidMinimum)) {
+        if (value == Null) { nullPixels++; continue; }
+        if (value == His) { hisPixels++; continue; }
+        if (value == Hrs) { hrsPixels++; continue; }
+        if (value == Lis) { lisPixels++; continue; }
+        if (value == Lrs) { lrsPixels++; continue; }
+      }
+      if (value > validMaximum) {
+        overRangePixels++;
+      }
+      else if (value < validMinimum) {
+        underRangePixels++;
+      }
+      else {
+        sum += value;
+        sumSquares += value * value;
+        if (value < minimum) minimum = value;
+        if (value > maximum) maximum = value;
+        validPixels++;
+      }
+    }
+
+    m_totalPixels += count;
+    m_sum = sum;
+    m_sumSquares = sumSquares;
+    m_minimum = minimum;
+    m_maximum = maximum;
+    m_validPixels = validPixels;
+    m_nullPixels = nullPixels;
+    m_lrsPixels = lrsPixels;
+    m_lisPixels = lisPixels;
+    m_hrsPixels = hrsPixels;
+    m_hisPixels = hisPixels;
+    m_underRangePixels = underRangePixels;
+    m_overRangePixels = overRangePixels;
+  }
+
+  /**
+   * Undoes AddData of a value. The extremes cannot be undone, so from now on
+   * Minimum and Maximum refuse to answer until the next Reset.
+   */
+  void Statistics::RemoveData(double value) {
+    m_removedData = true;
+    m_totalPixels--;
+
+    if (value == Null) {
+      m_nullPixels--;
+    }
+    else if (value == His) {
+      m_hisPixels--;
+    }
+    else if (value == Hrs) {
+      m_hrsPixels--;
+    }
+    else if (value == Lis) {
+      m_lisPixels--;
+    }
+    else if (value == Lrs) {
+      m_lrsPixels--;
+    }
+    else if (AboveRange(value)) {
+      m_overRangePixels--;
+    }
+    else if (BelowRange(value)) {
+      m_underRangePixels--;
+    }
+    else {
+      m_sum -= value;
+      m_sumSquares -= value * value;
+      m_validPixels--;
+    }
+
+    if (m_totalPixels < 0) {
+      throw IException(IException::ProgrammerError,
+                       "You are removing non-existant data in [Statistics::RemoveData]",
+                       TAVI_FILEINFO);
+    }
+  }
+
+  void Statistics::RemoveData(const double *values, unsigned int count) {
+    for (unsigned int i = 0; i < count; i++) {
+      RemoveData(values[i]);
+    }
+  }
+
+  /**
+   * Both bounds are stored before they are checked, so a rejected range is
+   * what the object holds afterwards; values already added keep their class.
+   */
+  void Statistics::SetValidRange(double minimum, double maximum) {
+    m_validMinimum = minimum;
+    m_validMaximum = maximum;
+
+    if (m_validMaximum < m_validMinimum) {
+      throw IException(IException::ProgrammerError,
+                       "Invalid Range: Minimum [" + toString(minimum) +
+                       "] must be less than the Maximum [" + toString(maximum) + "].",
+                       TAVI_FILEINFO);
+    }
+  }
+
+  double Statistics::Average() const {
+    if (m_validPixels <= 0) return Null;
+    return m_sum / m_validPixels;
+  }
+
+  double Statistics::StandardDeviation() const {
+    if (m_validPixels <= 1) return Null;
+    return std::sqrt(Variance());
+  }
+
+  //! The sample variance, divided by n - 1.
+  double Statistics::Variance() const {
+    if (m_validPixels <= 1) return Null;
+    double n = m_validPixels;
+    double numerator = n * m_sumSquares - m_sum * m_sum;
+    if (numerator < 0.0) numerator = 0.0;
+    return numerator / (n * (n - 1.0));
+  }
+
+  double Statistics::Rms() const {
+    if (m_validPixels <= 0) return Null;
+    double meanSquare = m_sumSquares / m_validPixels;
+    if (meanSquare < 0.0) meanSquare = 0.0;
+    return std::sqrt(meanSquare);
+  }
+
+  double Statistics::Minimum() const {
+    if (m_removedData) {
+      throw IException(IException::ProgrammerError,
+                       "Minimum is invalid since you removed data", TAVI_FILEINFO);
+    }
+    if (m_validPixels <= 0) return Null;
+    return m_minimum;
+  }
+
+  double Statistics::Maximum() const {
+    if (m_removedData) {
+      throw IException(IException::ProgrammerError,
+                       "Maximum is invalid since you removed data", TAVI_FILEINFO);
+    }
+    if (m_validPixels <= 0) return Null;
+    return m_maximum;
+  }
+
+  /**
+   * k standard deviations, k chosen so that by Chebyshev's inequality at
+   * least the given percentage of the values lies within k of the average;
+   * Null when the standard deviation is not defined (fewer than two values).
+   */
+  double Statistics::chebyshevSpread(double percent) const {
+    if (percent <= 0.0 || percent >= 100.0) {
+      throw IException(IException::ProgrammerError, "Invalid value for percent", TAVI_FILEINFO);
+    }
+    double deviation = StandardDeviation();
+    if (deviation == Null) return Null;
+    double k = std::sqrt(1.0 / (1.0 - percent / 100.0));
+    return k * deviation;
+  }
+
+  double Statistics::ChebyshevMinimum(double percent) const {
+    double spread = chebyshevSpread(percent);
+    if (spread == Null) return Null;
+    return Average() - spread;
+  }
+
+  double Statistics::ChebyshevMaximum(double percent) const {
+    double spread = chebyshevSpread(percent);
+    if (spread == Null) return Null;
+    return Average() + spread;
+  }
+
+  //! With a single value the Chebyshev bound is undefined and the data bound is the answer.
+  double Statistics::BestMinimum(double percent) const {
+    double chebyshev = ChebyshevMinimum(percent);
+    if (m_validPixels <= 0) return Null;
+    double minimum = Minimum();
+    if (chebyshev == Null) return minimum;
+    return std::max(chebyshev, minimum);
+  }
+
+  double Statistics::BestMaximum(double percent) const {
+    double chebyshev = ChebyshevMaximum(percent);
+    if (m_validPixels <= 0) return Null;
+    double maximum = Maximum();
+    if (chebyshev == Null) return maximum;
+    return std::min(chebyshev, maximum);
+  }
+
+  /**
+   * Null while the standard deviation is undefined (fewer than two values).
+   * When every value is equal, only that value has a defined score of 0.
+   */
+  double Statistics::ZScore(double value) const {
+    double deviation = StandardDeviation();
+    if (deviation == Null) return Null;
+    if (deviation != 0.0) return (value - Average()) / deviation;
+    if (value == Maximum()) return 0.0;
+    throw IException(IException::ProgrammerError,
+                     "Undefined Z-score. Standard deviation is zero and the input value[" +
+                     toString(value) + "] is out of range [" + toString(Maximum()) + "].",
+                     TAVI_FILEINFO);
+  }
+
+  /**
+   * The element lists Lis before Lrs and His before Hrs, unlike the data
+   * stream; readers of both forms rely on these orders.
+   */
+  void Statistics::save(QXmlStreamWriter &stream, const Project *) const {
+    stream.writeStartElement("statistics");
+    stream.writeTextElement("sum", toString(m_sum));
+    stream.writeTextElement("sumSquares", toString(m_sumSquares));
+
+    stream.writeStartElement("range");
+    stream.writeTextElement("minimum", toString(m_minimum));
+    stream.writeTextElement("maximum", toString(m_maximum));
+    stream.writeTextElement("validMinimum", toString(m_validMinimum));
+    stream.writeTextElement("validMaximum", toString(m_validMaximum));
+    stream.writeEndElement();
+
+    stream.writeStartElement("pixelCounts");
+    stream.writeTextElement("totalPixels", toString(m_totalPixels));
+    stream.writeTextElement("validPixels", toString(m_validPixels));
+    stream.writeTextElement("nullPixels", toString(m_nullPixels));
+    stream.writeTextElement("lisPixels", toString(m_lisPixels));
+    stream.writeTextElement("lrsPixels", toString(m_lrsPixels));
+    stream.writeTextElement("hisPixels", toString(m_hisPixels));
+    stream.writeTextElement("hrsPixels", toString(m_hrsPixels));
+    stream.writeTextElement("underRangePixels", toString(m_underRangePixels));
+    stream.writeTextElement("overRangePixels", toString(m_overRangePixels));
+    stream.writeEndElement();
+
+    stream.writeTextElement("removedData", toString(m_removedData));
+    stream.writeEndElement();
+  }
+
+  /**
+   * The 124-byte little-endian layout other programs read: six doubles,
+   * nine 64-bit counts (Lrs before Lis, Hrs before His) and a 32-bit flag.
+   */
+  QDataStream &Statistics::write(QDataStream &stream) const {
+    stream.setByteOrder(QDataStream::LittleEndian);
+    stream << m_sum
+           << m_sumSquares
+           << m_minimum
+           << m_maximum
+           << m_validMinimum
+           << m_validMaximum
+           << m_totalPixels
+           << m_validPixels
+           << m_nullPixels
+           << m_lrsPixels
+           << m_lisPixels
+           << m_hrsPixels
+           << m_hisPixels
+           << m_underRangePixels
+           << m_overRangePixels
+           << qint32(m_removedData ? 1 : 0);
+    return stream;
+  }
+
+  QDataStream &Statistics::read(QDataStream &stream) {
+    stream.setByteOrder(QDataStream::LittleEndian);
+    qint32 removedData = 0;
+    stream >> m_sum
+           >> m_sumSquares
+           >> m_minimum
+           >> m_maximum
+           >> m_validMinimum
+           >> m_validMaximum
+           >> m_totalPixels
+           >> m_validPixels
+           >> m_nullPixels
+           >> m_lrsPixels
+           >> m_lisPixels
+           >> m_hrsPixels
+           >> m_hisPixels
+           >> m_underRangePixels
+           >> m_overRangePixels
+           >> removedData;
+    m_removedData = removedData != 0;
+    return stream;
+  }
+
+  QDataStream &operator<<(QDataStream &stream, const Statistics &statistics) {
+    return statistics.write(stream);
+  }
+
+  QDataStream &operator>>(QDataStream &stream, Statistics &statistics) {
+    return statistics.read(stream);
+  }
+
+
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+
+  Statistics::XmlHandler::XmlHandler(Statistics *statistics, Project *project)
+      : m_statistics(statistics), m_project(project) {
+  }
+
+  bool Statistics::XmlHandler::startElement(const QString &namespaceURI, const QString &localName,
+                                            const QString &qName, const QXmlAttributes &atts) {
+    m_characters.clear();
+    XmlStackedHandler::startElement(namespaceURI, localName, qName, atts);
+    return true;
+  }
+
+  bool Statistics::XmlHandler::characters(const QString &ch) {
+    m_characters += ch;
+    return XmlStackedHandler::characters(ch);
+  }
+
+  bool Statistics::XmlHandler::endElement(const QString &namespaceURI, const QString &localName,
+                                          const QString &qName) {
+    if (!m_characters.isEmpty()) {
+      Statistics &s = *m_statistics;
+      if (localName == "sum") s.m_sum = toDouble(m_characters);
+      else if (localName == "sumSquares") s.m_sumSquares = toDouble(m_characters);
+      else if (localName == "minimum") s.m_minimum = toDouble(m_characters);
+      else if (localName == "maximum") s.m_maximum = toDouble(m_characters);
+      else if (localName == "validMinimum") s.m_validMinimum = toDouble(m_characters);
+      else if (localName == "validMaximum") s.m_validMaximum = toDouble(m_characters);
+      else if (localName == "totalPixels") s.m_totalPixels = toBigInt(m_characters);
+      else if (localName == "validPixels") s.m_validPixels = toBigInt(m_characters);
+      else if (localName == "nullPixels") s.m_nullPixels = toBigInt(m_characters);
+      else if (localName == "lisPixels") s.m_lisPixels = toBigInt(m_characters);
+      else if (localName == "lrsPixels") s.m_lrsPixels = toBigInt(m_characters);
+      else if (localName == "hisPixels") s.m_hisPixels = toBigInt(m_characters);
+      else if (localName == "hrsPixels") s.m_hrsPixels = toBigInt(m_characters);
+      else if (localName == "underRangePixels") s.m_underRangePixels = toBigInt(m_characters);
+      else if (localName == "overRangePixels") s.m_overRangePixels = toBigInt(m_characters);
+      else if (localName == "removedData") s.m_removedData = toBool(m_characters);
+    }
+    m_characters.clear();
+    return XmlStackedHandler::endElement(namespaceURI, localName, qName);
+  }
+
+  QT_WARNING_POP
+}

@@ -1,0 +1,221 @@
+#include "Stretch.h"
+
+#include <algorithm>
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "Histogram.h"
+#include "IException.h"
+#include "IString.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
+
+namespace Tavi {
+
+  Stretch::Stretch()
+      : m_pairCount(0),
+        m_nullTarget(Null),
+        m_lisTarget(Lis),
+        m_lrsTarget(Lrs),
+        m_hisTarget(His),
+        m_hrsTarget(Hrs),
+        m_belowTarget(Lrs),
+        m_aboveTarget(Hrs) {
+  }
+
+  //! Takes the other stretch's pairs; the targets stay as they are.
+  void Stretch::CopyPairs(const Stretch &other) {
+    m_inputs = other.m_inputs;
+    m_outputs = other.m_outputs;
+    m_pairCount = other.m_pairCount;
+  }
+
+  void Stretch::AddPair(double input, double output) {
+    if (m_pairCount > 0 && input <= m_inputs.back()) {
+      throw IException(IException::ProgrammerError,
+                       "Input pairs must be in ascending order", TAVI_FILEINFO);
+    }
+    m_inputs.push_back(input);
+    m_outputs.push_back(output);
+    m_pairCount++;
+  }
+
+  /**
+   * Bisects for the pair just below the value and interpolates from the
+   * upper end of the segment.
+   */
+  double Stretch::interpolate(double value) const {
+    if (m_pairCount == 1) return m_outputs[0];
+
+    // Written with selections rather than branches: pixel values arrive in
+    // no predictable order, and a mispredicted branch per step costs more
+    // than the step.
+    const double *inputs = m_inputs.data();
+    int low = 0;
+    int high = m_pairCount - 1;
+    while (high - low > 1) {
+      int middle = (low + high) / 2;
+      bool above = inputs[middle] > value;
+      high = above ? middle : high;
+      low = above ? low : middle;
+    }
+
+    const double inputLow = m_inputs[size_t(low)];
+    const double inputHigh = m_inputs[size_t(low + 1)];
+    const double outputLow = m_outputs[size_t(low)];
+    const double outputHigh = m_outputs[size_t(low + 1)];
+    return (value - inputHigh) * ((outputHigh - outputLow) / (inputHigh - inputLow)) + outputHigh;
+  }
+
+  //! The input of a pair, or -1 for an index that names no pair.
+  double Stretch::Input(int index) const {
+    if (index < 0 || index >= m_pairCount) return -1;
+    return m_inputs[size_t(index)];
+  }
+
+  //! The output of a pair, or -1 for an index that names no pair.
+  double Stretch::Output(int index) const {
+    if (index < 0 || index >= m_pairCount) return -1;
+    return m_outputs[size_t(index)];
+  }
+
+  void Stretch::RemoveAllPairs() {
+    m_inputs.clear();
+    m_outputs.clear();
+    m_pairCount = 0;
+  }
+
+  /**
+   * Reads pairs such as "0:0 100:255"; blanks around a colon are allowed.
+   * A token that is not exactly input:output is refused rather than read as
+   * a pair of Nulls, which would put a special value among the inputs.
+   */
+  void Stretch::Parse(const QString &pairs) {
+    RemoveAllPairs();
+    try {
+      QString text = pairs.simplified();
+      text.replace(QRegularExpression("\\s+:"), ":");
+      text.replace(QRegularExpression(":\\s+"), ":");
+
+      const QStringList tokens = text.split(' ', Qt::SkipEmptyParts);
+      for (QString token : tokens) {
+        std::pair<double, double> pair = NextPair(token);
+        if (!token.isEmpty()) {
+          throw IException(IException::UserError,
+                           "Stretch pair [" + token + "] is not of the form input:output",
+                           TAVI_FILEINFO);
+        }
+        AddPair(pair.first, pair.second);
+      }
+    }
+    catch (IException &e) {
+      throw IException(e, IException::UserError, "Invalid stretch pairs [" + pairs + "]",
+                       TAVI_FILEINFO);
+    }
+  }
+
+  /**
+   * Reads pairs whose inputs are percentages of the histogram. Two
+   * percentages that fall in the same bin give the same input; only the
+   * first of them is kept.
+   */
+  void Stretch::Parse(const QString &pairs, const Histogram *histogram) {
+    RemoveAllPairs();
+    try {
+      std::vector<double> converted;
+      QString text = pairs.simplified();
+      while (!text.isEmpty()) {
+        std::pair<double, double> pair = NextPair(text);
+        double input = histogram->Percent(pair.first);
+        if (std::find(converted.begin(), converted.end(), input) != converted.end()) continue;
+        AddPair(input, pair.second);
+        converted.push_back(input);
+      }
+    }
+    catch (IException &e) {
+      throw IException(e, IException::UserError, "Invalid stretch pairs [" + pairs + "]",
+                       TAVI_FILEINFO);
+    }
+  }
+
+  /**
+   * Takes the first input:output token off the text and returns it. The text
+   * is left simplified; a text without a well-formed first token keeps it and
+   * gives (Null, Null).
+   */
+  std::pair<double, double> Stretch::NextPair(QString &pairs) {
+    std::pair<double, double> result(Null, Null);
+    pairs = pairs.simplified();
+    if (!pairs.contains(':')) return result;
+
+    QStringList tokens = pairs.split(' ');
+    const QStringList parts = tokens.first().split(':');
+    if (parts.size() != 2) return result;
+
+    result.first = toDouble(parts[0]);
+    result.second = toDouble(parts[1]);
+    tokens.removeFirst();
+    pairs = tokens.join(' ');
+    return result;
+  }
+
+  //! "input:output" per pair, separated by single blanks.
+  QString Stretch::Text() const {
+    QString text;
+    for (int i = 0; i < m_pairCount; i++) {
+      text += toString(m_inputs[size_t(i)]) + ":" + toString(m_outputs[size_t(i)]) + " ";
+    }
+    return text.trimmed();
+  }
+
+  /**
+   * Adds a group holding the keywords Input and Output, one value per pair,
+   * after the label's other top-level groups.
+   */
+  void Stretch::Save(Pvl &pvl, QString &groupName) {
+    PvlKeyword inputs("Input");
+    PvlKeyword outputs("Output");
+    for (int i = 0; i < m_pairCount; i++) {
+      inputs.addValue(toString(m_inputs[size_t(i)]));
+      outputs.addValue(toString(m_outputs[size_t(i)]));
+    }
+    PvlGroup group(groupName);
+    group += inputs;
+    group += outputs;
+    pvl.addGroup(group);
+  }
+
+  void Stretch::Save(QString &fileName, QString &groupName) {
+    Pvl pvl;
+    Save(pvl, groupName);
+    pvl.write(fileName);
+  }
+
+  /**
+   * Appends the pairs of the named group, which may sit inside nested
+   * objects; the pairs already held stay, so the loaded inputs must continue
+   * above them.
+   */
+  void Stretch::Load(Pvl &pvl, QString &groupName) {
+    PvlGroup &group = pvl.findGroup(groupName, PvlObject::Traverse);
+    PvlKeyword &inputs = group.findKeyword("Input");
+    PvlKeyword &outputs = group.findKeyword("Output");
+    if (inputs.size() != outputs.size()) {
+      throw IException(IException::UserError,
+                       "Invalid Pvl file: The number of Input values must equal the number of "
+                       "Output values",
+                       TAVI_FILEINFO);
+    }
+    for (int i = 0; i < inputs.size(); i++) {
+      AddPair(toDouble(inputs[i]), toDouble(outputs[i]));
+    }
+  }
+
+  void Stretch::Load(QString &fileName, QString &groupName) {
+    Pvl pvl(fileName);
+    Load(pvl, groupName);
+  }
+}

@@ -1,0 +1,105 @@
+#ifndef Stretch_h
+#define Stretch_h
+
+#include <utility>
+#include <vector>
+
+#include <QString>
+
+#include "SpecialPixel.h"
+
+namespace Tavi {
+  class Histogram;
+  class Pvl;
+
+  /**
+   * Maps pixel values to other values by a piecewise-linear function through
+   * ascending (input, output) pairs, with fixed targets for the five special
+   * pixels and for valid values below the first or above the last input.
+   * Exporters stretch bands to their output types with it and the viewers
+   * turn DNs into screen values with it, once per displayed pixel, so Map
+   * allocates nothing and finds its segment by bisection.
+   *
+   * Pairs are added one by one or parsed from text such as "0:0 100:255",
+   * whose inputs are either values or percentages of a histogram, and are
+   * kept in PVL files as the keywords Input and Output of a group.
+   */
+  class Stretch {
+    public:
+      Stretch();
+
+      void CopyPairs(const Stretch &other);
+
+      void AddPair(double input, double output);
+      double Map(double value) const;
+
+      double Input(int index) const;
+      double Output(int index) const;
+      int PairCount() const { return m_pairCount; }
+      void RemoveAllPairs();
+
+      void SetNullTarget(double value) { m_nullTarget = value; }
+      void SetLisTarget(double value) { m_lisTarget = value; }
+      void SetLrsTarget(double value) { m_lrsTarget = value; }
+      void SetHisTarget(double value) { m_hisTarget = value; }
+      void SetHrsTarget(double value) { m_hrsTarget = value; }
+      void SetBelowTarget(double value) { m_belowTarget = value; }
+      void SetAboveTarget(double value) { m_aboveTarget = value; }
+
+      void Parse(const QString &pairs);
+      void Parse(const QString &pairs, const Histogram *histogram);
+      std::pair<double, double> NextPair(QString &pairs);
+      QString Text() const;
+
+      void Save(Pvl &pvl, QString &groupName);
+      void Save(QString &fileName, QString &groupName);
+      void Load(Pvl &pvl, QString &groupName);
+      void Load(QString &fileName, QString &groupName);
+
+    private:
+      double mapSpecial(double value) const;
+      double mapOutside(double target) const;
+      double interpolate(double value) const;
+
+      std::vector<double> m_inputs;
+      std::vector<double> m_outputs;
+      int m_pairCount;
+      double m_nullTarget;
+      double m_lisTarget;
+      double m_lrsTarget;
+      double m_hisTarget;
+      double m_hrsTarget;
+      double m_belowTarget;
+      double m_aboveTarget;
+  };
+
+  //! Lrs and every special value not named otherwise share the Lrs target.
+  inline double Stretch::mapSpecial(double value) const {
+    if (value == Null) return m_nullTarget;
+    if (value == His) return m_hisTarget;
+    if (value == Hrs) return m_hrsTarget;
+    if (value == Lis) return m_lisTarget;
+    return m_lrsTarget;
+  }
+
+  //! A special below or above target stands for that special value's own target.
+  inline double Stretch::mapOutside(double target) const {
+    if (target < Tavi::ValidMinimum) return mapSpecial(target);
+    return target;
+  }
+
+  inline double Stretch::Map(double value) const {
+    if (value < Tavi::ValidMinimum) return mapSpecial(value);
+    if (m_pairCount == 0) return value;
+
+    const double first = m_inputs[0];
+    const double last = m_inputs[size_t(m_pairCount - 1)];
+    if (value < first) return mapOutside(m_belowTarget);
+    if (value > last) return mapOutside(m_aboveTarget);
+    if (value == first) return m_outputs[0];
+    if (value == last) return m_outputs[size_t(m_pairCount - 1)];
+    return interpolate(value);
+  }
+}
+
+#endif

@@ -1,0 +1,366 @@
+#include "PvlTokenizer.h"
+
+#include <cctype>
+#include <istream>
+#include <sstream>
+
+#include "IException.h"
+#include "Message.h"
+
+namespace Tavi {
+
+  namespace {
+    bool isWhiteSpace(int c) {
+      return c != EOF && isspace(c);
+    }
+
+
+    QString trimmedTail(const QString &text) {
+      int end = text.size();
+      while (end > 0 && isWhiteSpace(text[end - 1].toLatin1())) {
+        --end;
+      }
+      return text.left(end);
+    }
+
+
+    QString trimmedHead(const QString &text) {
+      int start = 0;
+      while (start < text.size() && isWhiteSpace(text[start].toLatin1())) {
+        ++start;
+      }
+      return text.mid(start);
+    }
+
+
+    /**
+     * Rejoins quoted text broken over lines: the break and the white space
+     * around it become one blank when there was a blank at the break, none
+     * otherwise, and none before a continuing comma.
+     */
+    QString foldLines(QString text) {
+      while (true) {
+        int lineBreak = -1;
+        for (int i = 0; i < text.size() && lineBreak < 0; i++) {
+          if (text[i] == '\n' || text[i] == '\r') {
+            lineBreak = i;
+          }
+        }
+        if (lineBreak < 0) {
+          return text;
+        }
+
+        QString before = text.left(lineBreak);
+        QString after = text.mid(lineBreak + 1);
+        bool needsBlank = (lineBreak > 0 && before[lineBreak - 1] == ' ') ||
+                          (!after.isEmpty() &&
+                           (after[0] == ' ' || after[0] == '\r' || after[0] == '\n'));
+        before = trimmedTail(before);
+        after = trimmedHead(after);
+        text = before + (needsBlank && !after.startsWith(',') ? " " : "") + after;
+      }
+    }
+  }
+
+
+  PvlTokenizer::PvlTokenizer() {
+  }
+
+
+  PvlTokenizer::~PvlTokenizer() {
+    Clear();
+  }
+
+
+  void PvlTokenizer::Clear() {
+    m_tokenList.clear();
+  }
+
+
+  std::vector<PvlToken> &PvlTokenizer::GetTokenList() {
+    return m_tokenList;
+  }
+
+
+  /**
+   * Appends the tokens of the stream up to the terminator keyword (any letter
+   * case) or the end of the stream.
+   */
+  void PvlTokenizer::Load(std::istream &stream, const QString &terminator) {
+    const QString upperTerminator = terminator.toUpper();
+
+    while (true) {
+      bool newline = SkipWhiteSpace(stream);
+      int c = stream.peek();
+      ValidateCharacter(c);
+      if (c == EOF) {
+        return;
+      }
+
+      bool comment = (c == '#');
+      if (c == '/') {
+        stream.get();
+        int following = stream.peek();
+        ValidateCharacter(following);
+        stream.unget();
+        comment = (following == '*');
+      }
+      if (comment) {
+        AddComment(ReadComment(stream), newline);
+        continue;
+      }
+
+      PvlToken token(ReadToken(stream));
+      if (token.keyUpper() == upperTerminator) {
+        m_tokenList.push_back(token);
+        return;
+      }
+
+      SkipWhiteSpace(stream);
+      c = stream.peek();
+      ValidateCharacter(c);
+      if (c == EOF) {
+        m_tokenList.push_back(token);
+        return;
+      }
+      if (c != '=') {
+        m_tokenList.push_back(token);
+        continue;
+      }
+
+      stream.get();
+      SkipWhiteSpace(stream);
+      c = stream.peek();
+      ValidateCharacter(c);
+
+      if (c == EOF) {
+        m_tokenList.push_back(token);
+        return;
+      }
+
+      if (c == '"') {
+        stream.get();
+        try {
+          token.addValue(ReadToDoubleQuote(stream));
+        }
+        catch (IException &e) {
+          throw IException(e, IException::UnclassifiedError,
+                           Message::KeywordValueBad(token.key()), TAVI_FILEINFO);
+        }
+      }
+      else if (c == '\'') {
+        stream.get();
+        try {
+          token.addValue(ReadToSingleQuote(stream));
+        }
+        catch (IException &) {
+          throw IException(IException::UnclassifiedError,
+                           Message::KeywordValueBad(token.key()), TAVI_FILEINFO);
+        }
+      }
+      else if (c == '(' || c == '{') {
+        stream.get();
+        try {
+          QString list = (c == '(') ? ReadToParen(stream) : ReadToBrace(stream);
+          ParseCommaList(token, list);
+        }
+        catch (IException &e) {
+          throw IException(e, IException::UnclassifiedError,
+                           Message::KeywordValueBad(token.key()), TAVI_FILEINFO);
+        }
+      }
+      else {
+        token.addValue(ReadToken(stream));
+      }
+      m_tokenList.push_back(token);
+    }
+  }
+
+
+  /**
+   * A comment written after a keyword's value on the same line goes in front
+   * of that keyword, so comments always precede what they describe.
+   */
+  void PvlTokenizer::AddComment(const QString &text, bool afterNewline) {
+    PvlToken comment("_COMMENT_");
+    comment.addValue(text);
+    if (afterNewline || m_tokenList.empty() || m_tokenList.back().valueSize() == 0) {
+      m_tokenList.push_back(comment);
+    }
+    else {
+      m_tokenList.insert(m_tokenList.end() - 1, comment);
+    }
+  }
+
+
+  void PvlTokenizer::ValidateCharacter(int c) {
+    if (c == EOF || c == 0 || isprint(c) || isspace(c)) {
+      return;
+    }
+    throw IException(IException::UnclassifiedError,
+                     "ASCII data expected but found unprintable (binary) data", TAVI_FILEINFO);
+  }
+
+
+  bool PvlTokenizer::SkipWhiteSpace(std::istream &stream) {
+    bool foundNewline = false;
+    int c = stream.peek();
+    ValidateCharacter(c);
+    while (isWhiteSpace(c) || c == 0) {
+      if (c == '\n') {
+        foundNewline = true;
+      }
+      stream.get();
+      c = stream.peek();
+      ValidateCharacter(c);
+    }
+    return foundNewline;
+  }
+
+
+  QString PvlTokenizer::ReadToken(std::istream &stream) {
+    QString token;
+    int c = stream.get();
+    while (c != EOF && !isWhiteSpace(c) && c != 0 && c != '=') {
+      token += QChar::fromLatin1(static_cast<char>(c));
+      int next = stream.peek();
+      ValidateCharacter(next);
+      if (next == EOF) {
+        return token;
+      }
+      c = stream.get();
+    }
+    stream.unget();
+    return token;
+  }
+
+
+  QString PvlTokenizer::ReadComment(std::istream &stream) {
+    QString comment;
+    int c = stream.get();
+    while (c != EOF && c != 0 && c != '\n' && c != '\r') {
+      comment += QChar::fromLatin1(static_cast<char>(c));
+      int next = stream.peek();
+      ValidateCharacter(next);
+      if (next == EOF) {
+        return comment;
+      }
+      c = stream.get();
+    }
+    stream.unget();
+    return comment;
+  }
+
+
+  QString PvlTokenizer::ReadToDoubleQuote(std::istream &stream) {
+    return ReadToQuote(stream, '"');
+  }
+
+
+  QString PvlTokenizer::ReadToSingleQuote(std::istream &stream) {
+    return ReadToQuote(stream, '\'');
+  }
+
+
+  QString PvlTokenizer::ReadToQuote(std::istream &stream, char quote) {
+    QString text;
+    while (true) {
+      int c = stream.get();
+      ValidateCharacter(c);
+      if (c == EOF) {
+        throw IException(IException::UnclassifiedError, Message::MissingDelimiter(quote, text),
+                         TAVI_FILEINFO);
+      }
+      if (c == quote) {
+        break;
+      }
+      text += QChar::fromLatin1(static_cast<char>(c));
+    }
+    return foldLines(text);
+  }
+
+
+  QString PvlTokenizer::ReadToParen(std::istream &stream) {
+    return ReadToClose(stream, '(', ')');
+  }
+
+
+  QString PvlTokenizer::ReadToBrace(std::istream &stream) {
+    return ReadToClose(stream, '{', '}');
+  }
+
+
+  //! The raw text up to the matching close; quoted parts keep their quotes.
+  QString PvlTokenizer::ReadToClose(std::istream &stream, char open, char close) {
+    QString text;
+    int depth = 1;
+    while (depth > 0) {
+      int c = stream.get();
+      ValidateCharacter(c);
+      if (c == EOF) {
+        throw IException(IException::UnclassifiedError, Message::MissingDelimiter(close, text),
+                         TAVI_FILEINFO);
+      }
+      if (c == '"' || c == '\'') {
+        const char quote = static_cast<char>(c);
+        try {
+          text += QChar::fromLatin1(quote) + ReadToQuote(stream, quote) + QChar::fromLatin1(quote);
+        }
+        catch (IException &) {
+          throw IException(IException::UnclassifiedError, Message::MissingDelimiter(quote, text),
+                           TAVI_FILEINFO);
+        }
+      }
+      else if (c == close) {
+        if (depth > 1) {
+          text += QChar::fromLatin1(close);
+        }
+        --depth;
+      }
+      else {
+        text += QChar::fromLatin1(static_cast<char>(c));
+        if (c == open) {
+          ++depth;
+        }
+      }
+    }
+    return text;
+  }
+
+
+  /**
+   * Splits a list text at its top-level commas. White space outside quotes
+   * and nested lists is dropped; the last element is added even when empty.
+   */
+  void PvlTokenizer::ParseCommaList(PvlToken &token, const QString &text) {
+    std::stringstream stream(text.toLatin1().toStdString());
+    QString element;
+    while (true) {
+      SkipWhiteSpace(stream);
+      int c = stream.get();
+      if (c == EOF) {
+        break;
+      }
+      if (c == '"') {
+        element += ReadToDoubleQuote(stream);
+      }
+      else if (c == '\'') {
+        element += ReadToSingleQuote(stream);
+      }
+      else if (c == '(') {
+        element += "(" + ReadToParen(stream) + ")";
+      }
+      else if (c == '{') {
+        element += "{" + ReadToBrace(stream) + "}";
+      }
+      else if (c == ',') {
+        token.addValue(element);
+        element.clear();
+      }
+      else {
+        element += QChar::fromLatin1(static_cast<char>(c));
+      }
+    }
+    token.addValue(element);
+  }
+}

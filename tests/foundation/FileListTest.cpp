@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "QtPrinting.h"
+
+#include <QStringList>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+#include "FileList.h"
+#include "IException.h"
+#include "TemporaryFolder.h"
+
+using namespace Tavi;
+using Tavi::Testing::TemporaryFolder;
+
+namespace {
+  QStringList originals(const FileList &list) {
+    QStringList names;
+    for (const FileName &name : list) {
+      names << name.original();
+    }
+    return names;
+  }
+
+  QStringList readStream(const std::string &text) {
+    std::istringstream in(text);
+    FileList list;
+    list.read(in);
+    return originals(list);
+  }
+}
+
+TEST(FileList, ReadingRules) {
+  struct Case {
+    const char *text;
+    QStringList expected;
+  };
+  const Case cases[] = {
+    {"a.cub\n# comment\n\n// another comment\nb.cub\n", {"a.cub", "b.cub"}},
+    {"a.cub\nb.cub", {"a.cub", "b.cub"}},
+    {"a.cub, b.cub\n", {"a.cub"}},
+    {"a.cub extra words\n", {"a.cub"}},
+    {"\"x,y.cub\"\np,q.cub\n", {"x,y.cub", "p,q.cub"}},
+    {"\"my file.cub\"\n", {"my"}},
+    {"   # comment\n\t#\n", {"#"}},
+    {"/x.cub\n", {"/x.cub"}},
+    {"   \n\t\t\n", {"", ""}},
+    {"a.cub+2\n", {"a.cub+2"}},
+    {"\r\n  c.cub\n", {"", "c.cub"}},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(c.expected, readStream(c.text)) << c.text;
+  }
+}
+
+TEST(FileList, EmptyStreamAndEmptyFile) {
+  try {
+    readStream("# only\n\n");
+    FAIL();
+  }
+  catch (IException &e) {
+    EXPECT_EQ("**USER ERROR** Input Stream Empty.", e.toString(false));
+  }
+
+  TemporaryFolder folder;
+  QString path = folder.writeFile("list.lis", "# nothing\n// here\n");
+  try {
+    FileList list{FileName(path)};
+    FAIL();
+  }
+  catch (IException &e) {
+    // The stream's own error is replaced, not chained.
+    EXPECT_EQ("**USER ERROR** File [" + path + "] contains no data.", e.toString(false));
+  }
+
+  QString missing = folder.filePath("missing.lis");
+  try {
+    FileList list{FileName(missing)};
+    FAIL();
+  }
+  catch (IException &e) {
+    EXPECT_EQ("**I/O ERROR** Unable to open [" + missing + "].", e.toString(false));
+  }
+}
+
+TEST(FileList, WritesExpandedNamesWithoutAttributes) {
+  TemporaryFolder folder;
+  setenv("TAVILISTDIR", "/data/lists", 1);
+  FileList list;
+  list.read(*std::make_unique<std::istringstream>("$TAVILISTDIR/a.cub+2\nb.cub\n"));
+
+  std::ostringstream out;
+  list.write(out);
+  EXPECT_EQ("/data/lists/a.cub\nb.cub\n", out.str());
+
+  QString path = folder.filePath("out.lis");
+  list.write(FileName(path));
+  FileList reread{FileName(path)};
+  EXPECT_EQ(QStringList({"/data/lists/a.cub", "b.cub"}), originals(reread));
+
+  QString unwritable = folder.filePath("no/such/folder/out.lis");
+  try {
+    list.write(FileName(unwritable));
+    FAIL();
+  }
+  catch (IException &e) {
+    EXPECT_EQ("**I/O ERROR** Unable to open [" + unwritable + "].", e.toString(false));
+  }
+}

@@ -1,0 +1,194 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "Histogram.h"
+#include "ErrorExpectations.h"
+#include "SpecialPixel.h"
+#include "Stretch.h"
+
+using namespace Tavi;
+using Tavi::Testing::expectError;
+
+namespace {
+  Stretch zeroToByte() {
+    Stretch s;
+    s.AddPair(0.0, 0.0);
+    s.AddPair(100.0, 255.0);
+    return s;
+  }
+
+  std::vector<std::pair<double, double>> pairsOf(const Stretch &s) {
+    std::vector<std::pair<double, double>> result;
+    for (int i = 0; i < s.PairCount(); i++) result.emplace_back(s.Input(i), s.Output(i));
+    return result;
+  }
+}
+
+TEST(Stretch, FreshStretchMapsEveryValueToItself) {
+  Stretch s;
+  for (double v : {Null, Lis, Lrs, His, Hrs, -5.0, 0.0, 1e300}) {
+    EXPECT_EQ(s.Map(v), v);
+  }
+}
+
+TEST(Stretch, MapsSegmentsEndsAndSpecialValues) {
+  Stretch s = zeroToByte();
+  struct Case { double in; double out; };
+  const Case cases[] = {{50.0, 127.5}, {0.0, 0.0}, {100.0, 255.0}, {-1.0, Lrs}, {101.0, Hrs},
+                        {Null, Null}, {Lis, Lis}, {His, His}, {Hrs, Hrs}, {Lrs, Lrs}};
+  for (const Case &c : cases) EXPECT_DOUBLE_EQ(s.Map(c.in), c.out) << c.in;
+
+  Stretch many;
+  const double inputs[] = {0, 10, 20, 40, 80, 160};
+  const double outputs[] = {0, 50, 60, 0, 100, 200};
+  for (int i = 0; i < 6; i++) many.AddPair(inputs[i], outputs[i]);
+  const Case interior[] = {{5, 25}, {10, 50}, {15, 55}, {30, 30}, {40, 0}, {60, 50}, {120, 150}};
+  for (const Case &c : interior) EXPECT_DOUBLE_EQ(many.Map(c.in), c.out) << c.in;
+}
+
+TEST(Stretch, OutsideTargetsThatAreSpecialAreMappedOnceMore) {
+  Stretch s = zeroToByte();
+  s.SetLrsTarget(0.0);
+  EXPECT_EQ(s.Map(-1.0), 0.0);
+  s.SetHrsTarget(255.0);
+  EXPECT_EQ(s.Map(500.0), 255.0);
+  s.SetBelowTarget(7.0);
+  s.SetAboveTarget(His);
+  s.SetHisTarget(254.0);
+  EXPECT_EQ(s.Map(-1.0), 7.0);
+  EXPECT_EQ(s.Map(500.0), 254.0);
+
+  s.SetNullTarget(1.0);
+  s.SetLisTarget(2.0);
+  EXPECT_EQ(s.Map(Null), 1.0);
+  EXPECT_EQ(s.Map(Lis), 2.0);
+  EXPECT_EQ(s.Map(-INFINITY), 0.0);
+}
+
+TEST(Stretch, PairsMustAscend) {
+  for (double input : {5.0, 4.0}) {
+    Stretch s;
+    s.AddPair(5.0, 0.0);
+    expectError([&] { s.AddPair(input, 9.0); }, IException::ProgrammerError,
+                "Input pairs must be in ascending order");
+    EXPECT_EQ(s.PairCount(), 1);
+  }
+}
+
+TEST(Stretch, IndexOutsideThePairsGivesMinusOne) {
+  Stretch s = zeroToByte();
+  EXPECT_EQ(s.Input(-1), -1.0);
+  EXPECT_EQ(s.Output(2), -1.0);
+  EXPECT_EQ(s.Input(1), 100.0);
+  s.RemoveAllPairs();
+  EXPECT_EQ(s.PairCount(), 0);
+  EXPECT_EQ(s.Input(0), -1.0);
+}
+
+TEST(Stretch, CopyPairsKeepsTargets) {
+  Stretch s = zeroToByte();
+  s.SetNullTarget(9.0);
+  Stretch other;
+  other.SetNullTarget(3.0);
+  other.CopyPairs(s);
+  EXPECT_EQ(pairsOf(other), pairsOf(s));
+  EXPECT_EQ(other.Map(Null), 3.0);
+  other = s;
+  EXPECT_EQ(other.Map(Null), 9.0);
+}
+
+TEST(Stretch, ParsesAbsolutePairsWithBlanksAroundColons) {
+  Stretch s;
+  s.Parse("0 : 0   255:255");
+  EXPECT_EQ(pairsOf(s), (std::vector<std::pair<double, double>>{{0, 0}, {255, 255}}));
+  s.Parse("  \t-5:1e3\n 7.5 :2 ");
+  EXPECT_EQ(pairsOf(s), (std::vector<std::pair<double, double>>{{-5, 1000}, {7.5, 2}}));
+  s.Parse("");
+  EXPECT_EQ(s.PairCount(), 0);
+}
+
+TEST(Stretch, BadAbsoluteTextIsAUserErrorChainedToItsCause) {
+  Stretch s;
+  try {
+    s.Parse("0:0 x:1");
+    FAIL() << "no error";
+  }
+  catch (IException &e) {
+    EXPECT_EQ(e.errorType(), IException::UserError);
+    EXPECT_EQ(e.toString(false).toStdString(),
+              "**USER ERROR** Invalid stretch pairs [0:0 x:1].\n"
+              "**ERROR** Failed to convert string [x] to a double.");
+  }
+  EXPECT_EQ(s.PairCount(), 1);
+
+  for (const QString text : {"5:0 4:1", "1:2:3", "10 0:0", "3:"}) {
+    try {
+      s.Parse(text);
+      ADD_FAILURE() << "no error for " << text.toStdString();
+    }
+    catch (IException &e) {
+      EXPECT_EQ(e.errorType(), IException::UserError);
+      EXPECT_EQ(e.toString(false).section('\n', 0, 0).toStdString(),
+                ("**USER ERROR** Invalid stretch pairs [" + text + "].").toStdString());
+    }
+  }
+}
+
+TEST(Stretch, NextPairTakesOneToken) {
+  Stretch s;
+  QString text = "  1:2   3:4 ";
+  EXPECT_EQ(s.NextPair(text), std::make_pair(1.0, 2.0));
+  EXPECT_EQ(text, "3:4");
+  EXPECT_EQ(s.NextPair(text), std::make_pair(3.0, 4.0));
+  EXPECT_EQ(text, "");
+
+  QString noColon = " a  b ";
+  EXPECT_EQ(s.NextPair(noColon), std::make_pair(Null, Null));
+  EXPECT_EQ(noColon, "a b");
+  QString threeParts = "1:2:3 4:5";
+  EXPECT_EQ(s.NextPair(threeParts), std::make_pair(Null, Null));
+  EXPECT_EQ(threeParts, "1:2:3 4:5");
+}
+
+TEST(Stretch, ParsesPercentagesOfAHistogramDroppingRepeatedInputs) {
+  Histogram h(0.0, 100.0, 101);
+  for (int i = 0; i <= 100; i++) h.AddData(double(i));
+  Stretch s;
+  s.Parse("0:0 50:128 100:255", &h);
+  EXPECT_EQ(pairsOf(s), (std::vector<std::pair<double, double>>{{0, 0}, {50, 128}, {100, 255}}));
+
+  Histogram lumped(0.0, 100.0, 101);
+  const double values[] = {10, 10, 10, 10, 90};
+  lumped.AddData(values, 5);
+  s.Parse("0:0 50:128 100:255", &lumped);
+  EXPECT_EQ(pairsOf(s), (std::vector<std::pair<double, double>>{{0, 0}, {10, 128}, {90, 255}}));
+  s.Parse("1:0 50:128 100:255", &lumped);
+  EXPECT_EQ(pairsOf(s), (std::vector<std::pair<double, double>>{{10, 0}, {90, 255}}));
+
+  try {
+    s.Parse("0:0 50 : 100", &h);
+    FAIL() << "no error";
+  }
+  catch (IException &e) {
+    EXPECT_EQ(e.errorType(), IException::UserError);
+    EXPECT_EQ(e.toString(false).toStdString(),
+              "**USER ERROR** Invalid stretch pairs [0:0 50 : 100].\n"
+              "**PROGRAMMER ERROR** Argument percent outside of the range 0 to 100 in "
+              "[Histogram::Percent].");
+  }
+}
+
+TEST(Stretch, TextRoundTripsThroughParse) {
+  Stretch s;
+  EXPECT_EQ(s.Text(), "");
+  s.AddPair(0.0, 1.0 / 3.0);
+  s.AddPair(255.5, 12345.678);
+  EXPECT_EQ(s.Text(), "0.0:0.33333333333333 255.5:12345.678");
+
+  Stretch back;
+  back.Parse(s.Text());
+  ASSERT_EQ(back.PairCount(), 2);
+  EXPECT_NEAR(back.Output(0), 1.0 / 3.0, 1e-14);
+  EXPECT_EQ(back.Text(), s.Text());
+}

@@ -1,0 +1,178 @@
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "QtPrinting.h"
+
+#include "IException.h"
+#include "PvlKeyword.h"
+
+using namespace Tavi;
+
+namespace {
+  //! name, then each value as "value<unit>" or "value", then "#" + each comment.
+  QString describe(const PvlKeyword &key) {
+    QString text = key.name();
+    for (int i = 0; i < key.size(); i++) {
+      text += "|" + key[i];
+      if (!key.unit(i).isEmpty()) {
+        text += "<" + key.unit(i) + ">";
+      }
+    }
+    for (int i = 0; i < key.comments(); i++) {
+      text += "|" + key.comment(i);
+    }
+    return text;
+  }
+
+
+  std::vector<QString> readAll(const std::string &text, int count) {
+    std::stringstream stream(text);
+    std::vector<QString> keys;
+    for (int i = 0; i < count; i++) {
+      PvlKeyword key;
+      stream >> key;
+      keys.push_back(describe(key));
+    }
+    return keys;
+  }
+
+
+  QString failureOf(const std::string &text) {
+    std::stringstream stream(text);
+    try {
+      PvlKeyword key;
+      while (true) {
+        stream >> key;
+      }
+    }
+    catch (IException &e) {
+      return e.toString(false);
+    }
+  }
+
+
+  TEST(PvlKeywordReader, ValidTexts) {
+    const struct {
+      std::string text;
+      std::vector<QString> keywords;
+    } cases[] = {
+      {"", {"End"}},
+      {"# note", {"End|# note"}},
+      {"Gain = 5", {"Gain|5"}},
+      {"Gain=5\nGain   =   5\r\nGain", {"Gain|5", "Gain|5", "Gain"}},
+      {"Radius = 3396.19 <km>", {"Radius|3396.19<km>"}},
+      {"Radius = 3396.19<km>", {"Radius|3396.19<km>"}},
+      {"Radius = 3396.19\n<km>\nNext = 1", {"Radius|3396.19<km>", "Next|1"}},
+      {"Filter = ('RED', \"NIR\", BLUE)", {"Filter|RED|NIR|BLUE"}},
+      {"Filter = {A, B}", {"Filter|A|B"}},
+      {"Empty = ()", {"Empty"}},
+      {"Sizes = (1 <m>, 2, 3) <km>", {"Sizes|1<m>|2<km>|3<km>"}},
+      {"Seq = ((1, 2), (3, 4))", {"Seq|(1, 2)|(3, 4)"}},
+      {"Seq = ({1, 2}, (3))", {"Seq|{1, 2}|(3)"}},
+      {"Note = \"first\nsecond\"", {"Note|first second"}},
+      {"Path = /usr/loc-\nal/bin", {"Path|/usr/local/bin"}},
+      {"List = (1, 2,\n3)", {"List|1|2|3"}},
+      {"Key =\n7", {"Key|7"}},
+      {"A = 5#c", {"A|5#c"}},
+      {"A = 5 #c", {"A|5|#c"}},
+      {"A = 5 // c", {"A|5|// c"}},
+      {"A = 1 /* c */ B = 2", {"A|1|/* c */", "B|2"}},
+      {"A = 1 /* c\nd */", {"A|1|/* c d */"}},
+      {"/*first\nsecond*/\nA = 1", {"A|1|/* first  */|/* second */"}},
+      {"/* a */\n/* much longer */\nA = 1",
+       {"A|1|/* a" + QString(11, ' ') + "*/|/* much longer */"}},
+      {"# one\n// two\nA = 1", {"A|1|# one|// two"}},
+      {"/* c */ A = 1", {"A|1|/* c */"}},
+      {"= 5", {"|5"}},
+      {"spacecraft_name = X", {"spacecraft_name|X"}},
+      {"A = 1\n\n\n   B = 2   \n", {"A|1", "B|2"}},
+      {std::string("A = 1\nB = 2\n") + std::string("\0\0binary\x01", 9) + "\nC = 3",
+       {"A|1", "B|2", "End"}},
+      {"A = 1 # deg\xb0 more\nB = 2", {"A|1|# deg"}},
+    };
+    for (const auto &c : cases) {
+      EXPECT_EQ(readAll(c.text, static_cast<int>(c.keywords.size())), c.keywords) << c.text;
+    }
+  }
+
+
+  TEST(PvlKeywordReader, MalformedTexts) {
+    const struct {
+      std::string text;
+      QString error;
+    } cases[] = {
+      {"Bad = (1, 2}",
+       "**ERROR** Unable to read PVL keyword [Bad = (1, 2}].\n"
+       "**ERROR** Incorrect array close when reading PVL; expected [)] but found [}] in keyword "
+       "named [Bad]."},
+      {"Bad = (1, 2,)",
+       "**ERROR** Unable to read PVL keyword [Bad = (1, 2,)].\n"
+       "**ERROR** Unexpected close of keyword-value array when reading PVL."},
+      {"Bad = (1 2)",
+       "**ERROR** Unable to read PVL keyword [Bad = (1 2)].\n"
+       "**ERROR** Found extra data after [1] in array when reading PVL."},
+      {"Bad = 1 2",
+       "**ERROR** Unable to read PVL keyword [Bad = 1 2].\n"
+       "**ERROR** Keyword has extraneous data [2] at the end."},
+      {"Bad 5",
+       "**ERROR** Unable to read PVL keyword [Bad 5].\n"
+       "**ERROR** Expected an assignment [=] when reading PVL, but found [5]."},
+      {"Minus = -\nNext = 1",
+       "**ERROR** Unable to read PVL keyword [Minus = Next = 1].\n"
+       "**ERROR** Keyword has extraneous data [= 1] at the end."},
+      {"/* a /* b */",
+       "**ERROR** Error when reading a pvl: Cannot have ['/*'] inside a multi-line comment."},
+      {"/* open\nmore", "**ERROR** PVL input ends while still in a multi-line comment."},
+      {"A = (1, 2",
+       "**ERROR** The PVL keyword [A = (1, 2] does not appear to be a valid Pvl Keyword."},
+      {"A = 'it''s'",
+       "**ERROR** Unable to read PVL keyword [A = 'it''s'].\n"
+       "**ERROR** Keyword has extraneous data ['s'] at the end."},
+      {"A = 1 # deg\xb0 more\nB = 2", "**ERROR** PVL input contains no Pvl Keywords."},
+      {"'A B' = 1", "**USER ERROR** [A B] is invalid. Keyword name cannot contain whitespace."},
+      {"A = 1", "**ERROR** PVL input contains no Pvl Keywords."},
+    };
+    for (const auto &c : cases) {
+      EXPECT_EQ(failureOf(c.text), c.error) << c.text;
+    }
+  }
+
+
+  TEST(PvlKeywordReader, FailureRewindsToTheLineThatCompletedTheKeyword) {
+    std::stringstream stream("A = 1\nB = (1,\n2}\nC = 3\n");
+    PvlKeyword key;
+    stream >> key;
+    EXPECT_THROW(stream >> key, IException);
+    ASSERT_TRUE(stream.good());
+    EXPECT_EQ(stream.tellg(), std::streampos(14));
+  }
+
+
+  TEST(PvlKeywordReader, ValueAndCleanKeywordHelpers) {
+    bool quoteProblem = false;
+    QString text = "  'a b' rest";
+    EXPECT_EQ(PvlKeyword::readValue(text, quoteProblem), "a b");
+    EXPECT_EQ(text, "rest");
+    text = "\"open";
+    EXPECT_EQ(PvlKeyword::readValue(text, quoteProblem), "");
+    EXPECT_TRUE(quoteProblem);
+    EXPECT_EQ(text, "\"open");
+
+    std::vector<QString> comments;
+    QString name;
+    std::vector<std::pair<QString, QString>> values;
+    EXPECT_FALSE(PvlKeyword::readCleanKeyword("/* never closed\nA = 1", comments, name, values));
+    EXPECT_FALSE(PvlKeyword::readCleanKeyword("A = (1,", comments, name, values));
+    EXPECT_TRUE(PvlKeyword::readCleanKeyword("A = x <m>", comments, name, values));
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].second, "m");
+
+    std::stringstream lines("  first line  \n\n  /* c */ next");
+    EXPECT_EQ(PvlKeyword::readLine(lines, false), "first line");
+    EXPECT_EQ(PvlKeyword::readLine(lines, false), "/* c */");
+    EXPECT_EQ(PvlKeyword::readLine(lines, false), "next");
+  }
+}

@@ -1,0 +1,227 @@
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "QtPrinting.h"
+#include "TemporaryFolder.h"
+
+#include "IException.h"
+#include "Pvl.h"
+
+using namespace Tavi;
+
+namespace {
+  QString failureOf(const std::string &text) {
+    std::stringstream stream(text);
+    Pvl label;
+    try {
+      stream >> label;
+    }
+    catch (IException &e) {
+      return e.toString(false);
+    }
+    return "no failure";
+  }
+
+
+  Pvl labelOf(const std::string &text) {
+    std::stringstream stream(text);
+    Pvl label;
+    stream >> label;
+    return label;
+  }
+
+
+  TEST(PvlReader, BlocksAndTopLevel) {
+    for (const char *text : {"Group = A\nX = 1\nEndGroup\nEnd\n",
+                             "GROUP = A\r\nX = 1\r\nEND_GROUP = A\r\nEND\r\n"}) {
+      Pvl label = labelOf(text);
+      ASSERT_EQ(label.groups(), 1) << text;
+      EXPECT_EQ(label.keywords(), 0);
+      EXPECT_EQ(label.findGroup("A")["X"][0], "1");
+    }
+
+    Pvl nested = labelOf("# about O\nObject = O\n  Group = G\n    Y = 2\n  End_Group\n"
+                         "  Object = P\n  EndObject\nEndObject\nA = 1\nA = 2\n");
+    const PvlObject &o = nested.findObject("O");
+    EXPECT_EQ(o.comment(0), "# about O");
+    EXPECT_EQ(o.findGroup("G")["Y"][0], "2");
+    EXPECT_TRUE(o.hasObject("P"));
+    EXPECT_EQ(nested.keywords(), 2);
+
+    Pvl afterEnd = labelOf("A = 1\nEnd\nB = 2\n");
+    EXPECT_FALSE(afterEnd.hasKeyword("B"));
+    Pvl noEnd = labelOf("A = 1\nB = 2");
+    EXPECT_TRUE(noEnd.hasKeyword("B"));
+    EXPECT_EQ(labelOf("").keywords(), 0);
+  }
+
+
+  TEST(PvlReader, CommentsBeforeBlocksAndTheirEnds) {
+    Pvl label = labelOf("# about A\nGroup = A <unit>\n  X = 1\n  # lost\nEndGroup\n");
+    const PvlGroup &a = label.findGroup("A");
+    EXPECT_EQ(a.comments(), 1);
+    EXPECT_EQ(a.comment(0), "# about A");
+    EXPECT_EQ(a.nameKeyword().unit(0), "");
+    EXPECT_EQ(a["X"].comments(), 0);
+  }
+
+
+  TEST(PvlReader, ReadingStopsAtBinaryOrControlBytes) {
+    std::string withBinary = std::string("Group = A\nX = 1\nEndGroup\n") +
+                             std::string("\0\0\x80\x01 garbage", 12);
+    EXPECT_EQ(labelOf(withBinary).groups(), 1);
+    Pvl tabbed = labelOf("Group = A\nX = 1\nEndGroup\n\tB = 2\n");
+    EXPECT_EQ(tabbed.groups(), 1);
+    EXPECT_FALSE(tabbed.hasKeyword("B"));
+    Pvl high = labelOf("A = 1\n\xc2\xb0 degree\n");
+    EXPECT_EQ(high.keywords(), 1);
+  }
+
+
+  TEST(PvlReader, MalformedLabelsNameTheLine) {
+    const struct {
+      std::string text;
+      QString error;
+    } cases[] = {
+      {"Group = (A, B)\nX = 1\nEndGroup\n",
+       "**ERROR** Error in PVL file on line [1].\n"
+       "**ERROR** Expected a single value for group name, found [(A, B)] when reading PVL."},
+      {"A = 1\nEndObject\n",
+       "**ERROR** Error in PVL file on line [2].\n"
+       "**ERROR** Unexpected [EndObject] in PVL Object [ROOT]."},
+      {"A = 1\nB = (1,\n2}\nC = 3\n",
+       "**ERROR** Error in PVL file on line [3].\n"
+       "**ERROR** Unable to read PVL keyword [B = (1, 2}].\n"
+       "**ERROR** Incorrect array close when reading PVL; expected [)] but found [}] in keyword "
+       "named [B]."},
+      {"Group = A\nGroup = B\nEndGroup\n",
+       "**ERROR** Error in PVL file on line [2].\n"
+       "**ERROR** Unexpected [Group] in Group [A] when reading PVL."},
+      {"Object = O\n# c\nEndGroup\n",
+       "**ERROR** Error in PVL file on line [2].\n"
+       "**ERROR** Unexpected [EndGroup] in PVL Object [O]."},
+      {"Group = A\nX = 1",
+       "**ERROR** Error in PVL file on line [2].\n"
+       "**ERROR** Group [A] EndGroup not found before end of file when reading PVL."},
+      {"Object = O\nX = 1\n",
+       "**ERROR** Error in PVL file on line [3].\n"
+       "**ERROR** PVL Object [O] EndObject not found before end of file."},
+      {"A = 1\nGroup = G\n",
+       "**ERROR** Error in PVL file on line [2].\n"
+       "**ERROR** PVL input contains no Pvl Keywords."},
+    };
+    for (const auto &c : cases) {
+      EXPECT_EQ(failureOf(c.text), c.error) << c.text;
+    }
+  }
+
+
+  TEST(PvlReader, GroupReaderDropsALastKeywordWhereTheObjectReaderKeepsIt) {
+    std::stringstream groupText("Group = A\nX = 1");
+    PvlGroup group;
+    EXPECT_THROW(groupText >> group, IException);
+    EXPECT_FALSE(group.hasKeyword("X"));
+
+    std::stringstream objectText("Object = O\nX = 1");
+    PvlObject object;
+    EXPECT_THROW(objectText >> object, IException);
+    EXPECT_TRUE(object.hasKeyword("X"));
+
+    std::stringstream notObject("Group = G\nEndGroup\n");
+    try {
+      notObject >> object;
+      FAIL();
+    }
+    catch (IException &e) {
+      EXPECT_EQ(e.errorType(), IException::ProgrammerError);
+      EXPECT_EQ(e.toString(false), "**PROGRAMMER ERROR** Expected PVL keyword named [Object], "
+                                   "found keyword named [Group].");
+    }
+  }
+
+
+  TEST(PvlReader, StreamAlreadyAtEnd) {
+    std::stringstream stream("");
+    stream.get();
+    Pvl label;
+    try {
+      stream >> label;
+      FAIL();
+    }
+    catch (IException &e) {
+      EXPECT_EQ(e.toString(false), "**PROGRAMMER ERROR** Tried to read input stream with an error "
+                                   "state into a Pvl.");
+    }
+  }
+
+
+  TEST(PvlReader, FilesAddToTheLabelAndNameThemselves) {
+    Testing::TemporaryFolder folder;
+    QString first = folder.writeFile("first.lbl", "A = 1\nObject = O\nEndObject\n");
+    QString second = folder.writeFile("second.lbl", "A = 2\nGroup = G\nEndGroup\nEnd\n");
+    QString broken = folder.writeFile("broken.lbl", "A = 1\n\nB = (1 2)\n");
+
+    Pvl label(first);
+    label.read(second);
+    EXPECT_EQ(label.fileName(), second);
+    ASSERT_EQ(label.keywords(), 2);
+    EXPECT_EQ(label[0][0], "1");
+    EXPECT_EQ(label[1][0], "2");
+    EXPECT_EQ(label.findObject("O").fileName(), first);
+    try {
+      label.findObject("O").findGroup("X");
+      FAIL();
+    }
+    catch (IException &e) {
+      EXPECT_EQ(e.toString(false),
+                "**ERROR** Unable to find PVL group [X] in file [" + first + "].");
+    }
+
+    try {
+      Pvl bad(broken);
+      FAIL();
+    }
+    catch (IException &e) {
+      EXPECT_EQ(e.toString(false),
+                "**ERROR** Unable to read PVL file [" + broken + "].\n"
+                "**ERROR** Error in PVL file on line [3].\n"
+                "**ERROR** Unable to read PVL keyword [B = (1 2)].\n"
+                "**ERROR** Found extra data after [1] in array when reading PVL.");
+    }
+
+    qputenv("TAVIPVLFIXTURES", folder.path().toLatin1());
+    try {
+      Pvl missing("$TAVIPVLFIXTURES/missing.lbl");
+      FAIL();
+    }
+    catch (IException &e) {
+      EXPECT_EQ(e.errorType(), IException::IoError);
+      EXPECT_EQ(e.toString(false),
+                "**I/O ERROR** Unable to open [" + folder.path() + "/missing.lbl].");
+    }
+  }
+
+
+  TEST(PvlReader, OwnedTemplatesAreReleasedOnce) {
+    Testing::TemporaryFolder folder;
+    QString templateFile = folder.writeFile("t.pvl", "A = 1\n");
+    Pvl given;
+    Pvl label;
+    label.setFormatTemplate(given);
+    label.setFormatTemplate(templateFile);
+    ASSERT_TRUE(label.hasFormatTemplate());
+    EXPECT_TRUE(static_cast<PvlContainer *>(label.formatTemplate())->hasKeyword("A"));
+    {
+      Pvl copy(label);
+      EXPECT_EQ(copy.formatTemplate(), label.formatTemplate());
+    }
+    Pvl assigned;
+    assigned = label;
+    label = assigned;
+    EXPECT_TRUE(label.formatTemplate()->hasKeyword("A"));
+    EXPECT_THROW(label.setFormatTemplate(folder.filePath("none.pvl")), IException);
+    EXPECT_FALSE(label.hasFormatTemplate());
+  }
+}
