@@ -171,48 +171,60 @@ void KernelLoader::load(const std::string &file, const std::string &metaKernel) 
   if (file.empty()) {
     throw ToolkitError("SPICE(EMPTYSTRING)", "The name of the kernel file to load is blank.");
   }
-  if (LoadedKernel *loaded = m_registry.find(file)) {
-    ++loaded->loadCount;
+  LoadedKernel *loaded = m_registry.find(file);
+  LoadedKernel::Type type = loaded != nullptr ? loaded->type : identify(file);
+  if (type != LoadedKernel::Type::Text && type != LoadedKernel::Type::Meta) {
+    if (loaded == nullptr) {
+      loaded = &m_registry.add(file, type, metaKernel);
+    }
+    loaded->loads.emplace_back();
     return;
   }
-  LoadedKernel::Type type = identify(file);
-  if (type != LoadedKernel::Type::Text) {
-    m_registry.add(file, type, metaKernel);
-    return;
-  }
+  loadText(file, metaKernel, loaded != nullptr);
+}
+
+// A text kernel's assignments reach the pool as one load's changes; nothing
+// of a file that fails reaches the pool, and a file that failed on its first
+// load is not registered.
+void KernelLoader::loadText(const std::string &file, const std::string &metaKernel, bool alreadyLoaded) {
   std::vector<PoolAssignment> assignments = TextKernelReader(file).readFile();
-  if (!definesKernelsToLoad(assignments)) {
-    int id = m_registry.add(file, type, metaKernel).id;
-    try {
-      m_pool.apply(id, assignments);
-    }
-    catch (...) {
-      m_pool.removeSource(id);
-      m_registry.remove(file);
-      throw;
-    }
-    return;
-  }
-  if (!metaKernel.empty()) {
+  bool meta = definesKernelsToLoad(assignments);
+  if (meta && !metaKernel.empty()) {
     throw ToolkitError("SPICE(RECURSIVELOADING)",
                        "The meta-kernel [" + metaKernel + "] lists the meta-kernel [" + file +
                            "]; meta-kernels cannot load other meta-kernels.");
   }
-  int id = m_registry.add(file, LoadedKernel::Type::Meta, metaKernel).id;
-  loadMetaKernel(id, file, assignments);
+  if (!alreadyLoaded) {
+    m_registry.add(file, meta ? LoadedKernel::Type::Meta : LoadedKernel::Type::Text, metaKernel);
+  }
+  int poolSource = m_registry.newPoolSource();
+  try {
+    m_pool.apply(poolSource, assignments);
+  }
+  catch (...) {
+    m_pool.removeSource(poolSource);
+    if (!alreadyLoaded) {
+      m_registry.remove(file);
+    }
+    throw;
+  }
+  LoadedKernel::Load load;
+  load.poolSource = poolSource;
+  m_registry.find(file)->loads.push_back(load);
+  if (meta) {
+    loadMetaKernel(file, poolSource);
+  }
 }
 
 // The meta-kernel's own variables stay in the pool, its three control
 // variables do not; files loaded before a failure stay loaded.
-void KernelLoader::loadMetaKernel(int id, const std::string &file, std::vector<PoolAssignment> assignments) {
+void KernelLoader::loadMetaKernel(const std::string &file, int poolSource) {
   std::vector<std::string> files;
   try {
-    m_pool.apply(id, assignments);
     files = kernelsToLoad(file);
   }
   catch (...) {
-    m_pool.removeSource(id);
-    m_registry.remove(file);
+    unload(file);
     throw;
   }
   std::vector<PoolAssignment> erasures;
@@ -222,10 +234,10 @@ void KernelLoader::loadMetaKernel(int id, const std::string &file, std::vector<P
     erase.name = name;
     erasures.push_back(erase);
   }
-  m_pool.apply(id, erasures);
+  m_pool.apply(poolSource, erasures);
   for (const std::string &listed : files) {
     load(listed, file);
-    m_registry.find(file)->loadedFiles.push_back(listed);
+    m_registry.find(file)->loads.back().loadedFiles.push_back(listed);
   }
 }
 
@@ -260,15 +272,18 @@ std::vector<std::string> KernelLoader::kernelsToLoad(const std::string &file) co
 void KernelLoader::unload(const std::string &name) {
   std::string file = TextTools::trim(name);
   LoadedKernel *loaded = m_registry.find(file);
-  if (loaded == nullptr || --loaded->loadCount > 0) {
+  if (loaded == nullptr) {
     return;
   }
-  LoadedKernel entry = *loaded;
-  m_registry.remove(file);
-  if (entry.isText()) {
-    m_pool.removeSource(entry.id);
+  LoadedKernel::Load last = loaded->loads.back();
+  loaded->loads.pop_back();
+  if (loaded->loads.empty()) {
+    m_registry.remove(file);
   }
-  for (const std::string &child : entry.loadedFiles) {
+  if (last.poolSource != 0) {
+    m_pool.removeSource(last.poolSource);
+  }
+  for (const std::string &child : last.loadedFiles) {
     unload(child);
   }
 }
