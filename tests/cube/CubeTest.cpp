@@ -10,7 +10,6 @@
 #include "Blob.h"
 #include "Cube.h"
 #include "CubeAttributeOutput.h"
-#include "CubeTestSupport.h"
 #include "ErrorExpectations.h"
 #include "FileName.h"
 #include "IException.h"
