@@ -32,7 +32,7 @@ namespace Tavi {
 
 
   QFunctionPointer Plugin::GetPlugin(const QString &key) {
-    PvlGroup &model = findGroup(key);
+    const PvlGroup &model = findGroup(key);
     const QString library = model["Library"][0];
     const QString routine = model["Routine"][0];
 

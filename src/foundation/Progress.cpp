@@ -11,7 +11,7 @@
 namespace Tavi {
   Progress::Progress() : p_text("Working"), p_maximumSteps(0), p_currentStep(0),
       p_currentPercent(0), p_percentIncrement(0), p_printPercent(false), p_autoDisplay(true) {
-    PvlGroup &settings = Preference::Preferences().findGroup("UserInterface");
+    const PvlGroup &settings = Preference::Preferences().findGroup("UserInterface");
     p_percentIncrement = toInt(settings.findKeyword("ProgressBarPercent")[0]);
     p_printPercent = settings.findKeyword("ProgressBar")[0].toUpper() == "ON";
 

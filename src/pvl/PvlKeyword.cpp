@@ -1,6 +1,7 @@
 #include "PvlKeyword.h"
 
 #include <algorithm>
+#include <cctype>
 #include <istream>
 #include <ostream>
 
@@ -28,6 +29,45 @@ namespace Tavi {
     QByteArray eightBit(const QString &text) {
       return text.toLatin1();
     }
+
+
+    //! One character's 8-bit form; characters outside Latin-1 become "?".
+    char byteOf(QChar c) {
+      return c.unicode() > 0xff ? '?' : static_cast<char>(c.unicode());
+    }
+
+    char byteOf(char c) {
+      return c;
+    }
+
+
+    /**
+     * Loose name equality, walking both texts in step instead of building
+     * normalised copies: every lookup in every label comes through here.
+     */
+    template <typename Text>
+    bool looselyEqual(const Text &a, const Text &b) {
+      int i = 0;
+      int j = 0;
+      while (true) {
+        while (i < a.size() && isIgnoredInNames(byteOf(a[i]))) {
+          ++i;
+        }
+        while (j < b.size() && isIgnoredInNames(byteOf(b[j]))) {
+          ++j;
+        }
+        if (i == a.size() || j == b.size()) {
+          return i == a.size() && j == b.size();
+        }
+        if (toupper(static_cast<unsigned char>(byteOf(a[i]))) !=
+            toupper(static_cast<unsigned char>(byteOf(b[j])))) {
+          return false;
+        }
+        ++i;
+        ++j;
+      }
+    }
+
 
     QString arraySubscriptMessage(int index) {
       return Message::ArraySubscriptNotInRange(index);
@@ -135,7 +175,7 @@ namespace Tavi {
     if (m_name.isEmpty() || other.m_name.isEmpty()) {
       return m_name.isEmpty() && other.m_name.isEmpty();
     }
-    return stringEqual(name(), other.name());
+    return looselyEqual(m_name, other.m_name);
   }
 
 
@@ -144,33 +184,9 @@ namespace Tavi {
   }
 
 
-  /**
-   * Compares two names after turning white space into blanks, dropping blanks
-   * and underscores and upper-casing the rest. The comparison walks both
-   * texts in step instead of building the normalised copies, because every
-   * lookup in every label goes through here.
-   */
+  //! Equal after white space becomes blanks, blanks and underscores go and the rest is upper-cased.
   bool PvlKeyword::stringEqual(const QString &string1, const QString &string2) {
-    const QByteArray a = eightBit(string1);
-    const QByteArray b = eightBit(string2);
-    int i = 0;
-    int j = 0;
-    while (true) {
-      while (i < a.size() && isIgnoredInNames(a[i])) {
-        ++i;
-      }
-      while (j < b.size() && isIgnoredInNames(b[j])) {
-        ++j;
-      }
-      if (i == a.size() || j == b.size()) {
-        return i == a.size() && j == b.size();
-      }
-      if (toupper(static_cast<unsigned char>(a[i])) != toupper(static_cast<unsigned char>(b[j]))) {
-        return false;
-      }
-      ++i;
-      ++j;
-    }
+    return looselyEqual(string1, string2);
   }
 
 

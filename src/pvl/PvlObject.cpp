@@ -403,6 +403,7 @@ namespace Tavi {
     }
 
     if (keyword.size() != 1) {
+      clearEndOfFile(is);
       is.seekg(beforeKeyword, std::ios::beg);
       throw IException(IException::UnclassifiedError,
                        "Expected a single value for PVL object name, found [(" +

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -324,6 +326,44 @@ TEST_F(KernelPoolTest, BinaryKernelTypesAreRecorded) {
   }
   EXPECT_EQ(total("ALL"), 5);
   EXPECT_EQ(total("TEXT"), 0);
+}
+
+// An old binary file names no kernel kind in its identification word; the
+// summary layout tells binary PCKs and C-kernels from ephemerides.
+std::string legacyDaf(int ni, int body, int fourth) {
+  std::string file(2048, '\0');
+  auto putInt = [&file](size_t at, int32_t value) { std::memcpy(&file[at], &value, 4); };
+  std::memcpy(&file[0], "NAIF/DAF", 8);
+  putInt(8, 2);
+  putInt(12, ni);
+  putInt(76, 2);
+  putInt(80, 2);
+  std::memcpy(&file[88], "LTL-IEEE", 8);
+  double control[3] = {0, 0, 1};
+  std::memcpy(&file[1024], control, sizeof(control));
+  size_t integers = 1024 + 8 * (3 + 2);
+  putInt(integers, body);
+  putInt(integers + 12, fourth);
+  return file;
+}
+
+TEST_F(KernelPoolTest, LegacyBinaryKernelsAreTypedByTheirSummaries) {
+  struct Case {
+    int ni, body, fourth;
+    const char *type;
+  };
+  const Case cases[] = {{5, 3000, 2, "PCK"}, {6, -82000, 1, "CK"}, {6, -82, 13, "SPK"}, {6, 499, 1, "SPK"}};
+  int index = 0;
+  for (const Case &c : cases) {
+    std::string path = writeKernel("legacy" + std::to_string(index++) + ".bin", legacyDaf(c.ni, c.body, c.fourth));
+    furnsh_c(path.c_str());
+    char type[8], source[8];
+    SpiceInt handle = 0;
+    SpiceBoolean found = SPICEFALSE;
+    kinfo_c(path.c_str(), sizeof(type), sizeof(source), type, source, &handle, &found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(std::string(type), c.type) << c.body;
+  }
 }
 
 TEST_F(KernelPoolTest, ConcurrentLoadsAndQueriesStayConsistent) {

@@ -89,7 +89,7 @@ TEST_F(TimeConversionTest, TheFormsOfOneInstantAgree) {
     "Wednesday 1996 Dec. 18 12:28:28", "Dec 18 '96 12:28:28",  "1996 DEC 18 12:28:28 UTC",
     "1996-12-18T12:28:28 UTC",   "1996 Dec 18 12:28:28.000 (UTC)", "1996 December 18 12:28:28 A.D.",
     "1996 Dec 18, 12:28:28 P.M.", "1996 DEC 18 07:28:28 EST",  "1996 DEC 18 13:58:28 UTC+1:30",
-    "1996-12-18T12:28:28.0",     "1996 DEC 18 12:28:28.000",
+    "1996-12-18T12:28:28.0",     "1996 DEC 18 12:28:28.000",  "1996-12-18T12:28:28.000Z",
   };
   for (const char *form : forms) {
     EXPECT_NEAR(et(form), expected, 1e-6) << form;
@@ -115,7 +115,8 @@ TEST_F(TimeConversionTest, SystemLabelsAndJulianDates) {
 TEST_F(TimeConversionTest, BadStringsAreReportedNotGuessed) {
   const char *const bad[] = {"1996 FEB 30 12:00:00", "2000-13-01T00:00:00", "nonsense", "1996-12-18T25:00:00",
                              "1996 Dec 18,, 12:00",  "1996-12-18T12:00:61", "2000-01-01T12:00:60 TDB",
-                             "", "1996 DEC JAN 18", "12:61:00 1996 DEC 18"};
+                             "", "1996 DEC JAN 18", "12:61:00 1996 DEC 18", "99999999999999999999 JAN 1",
+                             "2000-99999999999-01T00:00:00"};
   for (const char *text : bad) {
     reset_c();
     double value = 42.0;
@@ -210,6 +211,30 @@ TEST_F(TimeConversionTest, TextAndEphemerisTimeRoundTrip) {
   // Exact seconds survive truncation after a round trip.
   EXPECT_EQ(picture(et("2010-06-30T23:59:59"), "YYYY-MM-DDTHR:MN:SC"), "2010-06-30T23:59:59");
   EXPECT_EQ(picture(et("1999-12-31T23:59:60"), "YYYY-MM-DDTHR:MN:SC"), "2000-01-01T00:00:00");
+}
+
+TEST_F(TimeConversionTest, TimesWithoutACalendarDateAreRefused) {
+  for (double t : {-1.79769313486231570e+308, std::nan(""), 1e300}) {
+    reset_c();
+    char buffer[32] = "untouched";
+    timout_c(t, "YYYY", sizeof(buffer), buffer);
+    EXPECT_EQ(shortMessage(), "SPICE(TIMEOUTOFBOUNDS)");
+    EXPECT_EQ(std::string(buffer), "untouched");
+  }
+}
+
+TEST_F(TimeConversionTest, TheBaseDataAreaKernelHoldsTheSameTable) {
+  kclear_c();
+  furnsh_c(TAVI_BASE_DATA_DIR "/kernels/lsk/naif0012.tls");
+  ASSERT_FALSE(failed_c()) << longMessage();
+  EXPECT_NEAR(et("2000-01-01T12:00:00"), 64.18392728473108, 1e-9);
+  EXPECT_NEAR(et("2017-01-01T00:00:00") - et("2016-12-31T23:59:59"), 2.0, 1e-6);
+  EXPECT_NEAR(et("1972-01-01T00:00:00"), -883655957.8160794, 1e-6);
+  SpiceInt n = 0;
+  SpiceBoolean found = SPICEFALSE;
+  char type = 0;
+  dtpool_c("DELTET/DELTA_AT", &found, &n, &type);
+  EXPECT_EQ(n, 56);
 }
 
 TEST_F(TimeConversionTest, UniformTimeSystems) {

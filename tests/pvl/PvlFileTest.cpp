@@ -63,7 +63,7 @@ namespace {
   std::string largeLabel() {
     std::string text =
         "/* A cube label with everything a reader meets */\n"
-        "Object = IsisCube\n"
+        "Object = TaviCube\n"
         "  Object = Core\n"
         "    StartByte   = 65537\n"
         "    Format      = Tile\n"
@@ -128,9 +128,9 @@ namespace {
     EXPECT_EQ(instrument["Path"][0], "/usr/local/very/long/path/that/continues/over/two/lines");
     EXPECT_EQ(instrument["Note"][0], "a note that runs over two lines");
     EXPECT_EQ(label.findGroup("Band_29", PvlObject::Traverse)["Keyword6"][0], "209.5");
-    EXPECT_EQ(label.findObject("IsisCube").findObject("Core").findGroup("Dimensions").comment(0),
+    EXPECT_EQ(label.findObject("TaviCube").findObject("Core").findGroup("Dimensions").comment(0),
               "# Dimensions of the cube");
-    EXPECT_EQ(label.findObject("IsisCube").comment(0),
+    EXPECT_EQ(label.findObject("TaviCube").comment(0),
               "/* A cube label with everything a reader meets */");
 
     const QString written = folder.filePath("written.lbl");

@@ -39,11 +39,11 @@ namespace {
       "Group = Target\n"
       "  Auto\n"
       "  InputKey = TargetName\n"
-      "  InputPosition = (IsisCube, Instrument)\n"
+      "  InputPosition = (TaviCube, Instrument)\n"
       "  InputPosition = Archive\n"
       "  InputDefault = Sky\n"
       "  OutputName = Target_Name\n"
-      "  OutputPosition = (Object, IsisCube, Group, Instrument, Object, Never)\n"
+      "  OutputPosition = (Object, TaviCube, Group, Instrument, Object, Never)\n"
       "  Translation = (MARS, Mars)\n"
       "  Translation = (*, *)\n"
       "EndGroup\n"
@@ -155,7 +155,7 @@ namespace {
 
 
   const std::string input =
-      "Object = IsisCube\n"
+      "Object = TaviCube\n"
       "  Group = Instrument\n"
       "    Other = 1\n"
       "  EndGroup\n"
@@ -190,11 +190,11 @@ namespace {
     Pvl output;
     manager.Auto(output);
     manager.Auto(output);
-    const PvlGroup &instrument = output.findObject("IsisCube").findGroup("Instrument");
+    const PvlGroup &instrument = output.findObject("TaviCube").findGroup("Instrument");
     EXPECT_EQ(instrument.keywords(), 2);
     EXPECT_EQ(instrument[0].name(), "Target_Name");
     EXPECT_EQ(instrument[0][0], "MARS");
-    EXPECT_FALSE(output.findObject("IsisCube").hasObject("Never"));
+    EXPECT_FALSE(output.findObject("TaviCube").hasObject("Never"));
     EXPECT_TRUE(output.hasGroup("BandBin"));
     EXPECT_EQ(output.findGroup("BandBin").keywords(), 0);
 
@@ -221,7 +221,7 @@ namespace {
 
     Pvl output;
     manager.Auto(output);
-    EXPECT_EQ(output.findObject("IsisCube").findGroup("Instrument")["Target_Name"][0], "Sky");
+    EXPECT_EQ(output.findObject("TaviCube").findGroup("Instrument")["Target_Name"][0], "Sky");
     EXPECT_EQ(output.findGroup("BandBin").keywords(), 0);
     output = Pvl();
     PvlTranslationManager copy(manager);

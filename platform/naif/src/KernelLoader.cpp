@@ -58,7 +58,7 @@ LoadedKernel::Type legacyDafType(std::ifstream &stream) {
   stream.clear();
   stream.seekg(static_cast<std::streamoff>(forward - 1) * 1024);
   stream.read(reinterpret_cast<char *>(summary), sizeof(summary));
-  if (nd < 0 || nd > 124 || ni < 4 || forward < 2 || !stream) {
+  if (nd < 0 || nd > 124 || ni < 4 || forward < 2 || !stream || 8 * (3 + nd) + 16 > 1024) {
     return LoadedKernel::Type::Spk;
   }
   const unsigned char *integers = summary + 8 * (3 + nd);

@@ -25,6 +25,9 @@ struct Zone {
 const Zone Zones[] = {{"EST", -5}, {"EDT", -4}, {"CST", -6}, {"CDT", -5},
                       {"MST", -7}, {"MDT", -6}, {"PST", -8}, {"PDT", -7}};
 
+// Longer integers can be no date, hour or Julian day.
+const int MaximumDigits = 12;
+
 // Two-digit years belong to the century window 1950 .. 2049.
 const int ShortYearWindowStart = 1950;
 
@@ -112,6 +115,9 @@ class Tokenizer {
     }
     Token token{Token::Type::Integer};
     token.digits = static_cast<int>(m_at - start);
+    if (token.digits > MaximumDigits) {
+      fail("the number " + m_text.substr(start, m_at - start) + " has too many digits");
+    }
     if (m_at < m_text.size() && m_text[m_at] == '.' && !letterAt(m_at + 1)) {
       ++m_at;
       while (digitAt(m_at)) {
@@ -163,6 +169,11 @@ class Tokenizer {
     }
     if (word == "UTC" || word == "TDB" || word == "TDT") {
       token.system = systemNamed(word);
+      return token;
+    }
+    // The ISO zone designator of UTC, as PDS labels often end their times.
+    if (word == "Z") {
+      token.system = ParsedTime::System::Utc;
       return token;
     }
     if (word == "AD" || word == "BC") {
@@ -370,7 +381,7 @@ class Interpreter {
     std::vector<double> fields = timeFields(time, true);
     int64_t year = static_cast<int64_t>(date[0].value);
     if (calendarForm) {
-      setCalendarDay(year, static_cast<int>(date[2].value), date[4].value);
+      setCalendarDay(year, date[2].value, date[4].value);
     }
     else {
       setDayOfYear(year, date[2].value);
@@ -560,7 +571,7 @@ class Interpreter {
       if (month.token.type != Token::Type::Integer) {
         fail("a month number cannot have a fraction");
       }
-      setCalendarDay(yearOf(year), static_cast<int>(month.token.value), dayValue(day, hasTime));
+      setCalendarDay(yearOf(year), month.token.value, dayValue(day, hasTime));
       return;
     }
     fail("it does not hold a date of a known form");
@@ -589,10 +600,11 @@ class Interpreter {
     return item.token.value;
   }
 
-  void setCalendarDay(int64_t year, int month, double day) {
-    if (month < 1 || month > 12) {
-      fail("the month " + std::to_string(month) + " is outside 1 to 12");
+  void setCalendarDay(int64_t year, double monthNumber, double day) {
+    if (monthNumber < 1 || monthNumber > 12) {
+      fail("the month " + std::to_string(static_cast<long long>(monthNumber)) + " is outside 1 to 12");
     }
+    int month = static_cast<int>(monthNumber);
     double whole = std::floor(day);
     if (whole < 1 || whole > Calendar::daysInMonth(year, month)) {
       fail("the day " + std::to_string(static_cast<long long>(whole)) + " is outside its month");
