@@ -19,6 +19,8 @@ namespace Tavi {
       ~Buffer();
 
       Buffer &operator=(const double &value);
+      //! Buffers of different shapes cannot be assigned; managers assign shape and walk.
+      Buffer &operator=(const Buffer &) = delete;
 
       void SetBasePosition(int sample, int line, int band);
 
@@ -101,9 +103,6 @@ namespace Tavi {
       double *p_buf;
       PixelType p_pixelType;
       char *p_rawbuf;
-
-    private:
-      Buffer &operator=(const Buffer &) = delete;
   };
 }
 

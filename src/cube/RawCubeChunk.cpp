@@ -3,9 +3,29 @@
 #include <cstring>
 #include <utility>
 
+#include <cmath>
+
+#include "Area3D.h"
 #include "IException.h"
 
 namespace Tavi {
+  namespace {
+    //! Pixel numbers pass through displacements as meters; halves round away from zero.
+    int pixelsOf(double meters) {
+      return int(std::round(meters));
+    }
+  }
+
+  RawCubeChunk::RawCubeChunk(const Area3D &placement, int numBytes)
+      : m_dirty(false), m_rawBytes(numBytes, '\0'), m_rawPointer(m_rawBytes.data()),
+        m_sampleCount(pixelsOf(placement.getWidth().meters()) + 1),
+        m_lineCount(pixelsOf(placement.getHeight().meters()) + 1),
+        m_bandCount(pixelsOf(placement.getDepth().meters()) + 1),
+        m_startSample(pixelsOf(placement.getStartX().meters())),
+        m_startLine(pixelsOf(placement.getStartY().meters())),
+        m_startBand(pixelsOf(placement.getStartZ().meters())) {
+  }
+
   RawCubeChunk::RawCubeChunk(int startSample, int startLine, int startBand, int endSample,
                              int endLine, int endBand, int numBytes)
       : m_dirty(false), m_rawBytes(numBytes, '\0'), m_rawPointer(m_rawBytes.data()),
@@ -15,8 +35,8 @@ namespace Tavi {
   }
 
   RawCubeChunk::RawCubeChunk(int startSample, int startLine, int startBand, int endSample,
-                             int endLine, int endBand, int numBytes, Uninitialized)
-      : m_dirty(false), m_rawBytes(numBytes, Qt::Uninitialized), m_rawPointer(m_rawBytes.data()),
+                             int endLine, int endBand, QByteArray bytes)
+      : m_dirty(false), m_rawBytes(std::move(bytes)), m_rawPointer(m_rawBytes.data()),
         m_sampleCount(endSample - startSample + 1), m_lineCount(endLine - startLine + 1),
         m_bandCount(endBand - startBand + 1), m_startSample(startSample),
         m_startLine(startLine), m_startBand(startBand) {
@@ -34,6 +54,13 @@ namespace Tavi {
     m_rawBytes = std::move(rawData);
     m_rawPointer = m_rawBytes.data();
     m_dirty = true;
+  }
+
+  QByteArray RawCubeChunk::takeRawData() {
+    QByteArray bytes;
+    bytes.swap(m_rawBytes);
+    m_rawPointer = m_rawBytes.data();
+    return bytes;
   }
 
   unsigned char RawCubeChunk::getChar(int offset) const {

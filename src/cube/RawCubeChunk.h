@@ -4,6 +4,8 @@
 #include <QByteArray>
 
 namespace Tavi {
+  class Area3D;
+
   /**
    * One chunk of a cube's DN data held in memory: where it lies in the cube,
    * its bytes exactly as the file stores them, and whether those bytes differ
@@ -12,13 +14,12 @@ namespace Tavi {
    */
   class RawCubeChunk {
     public:
-      //! Marks the constructor that leaves the bytes unset, for chunks about to be read.
-      enum Uninitialized { LeaveBytesUnset };
-
+      RawCubeChunk(const Area3D &placement, int numBytes);
       RawCubeChunk(int startSample, int startLine, int startBand, int endSample, int endLine,
                    int endBand, int numBytes);
+      //! A clean chunk that takes over bytes prepared by the engine (contents not checked).
       RawCubeChunk(int startSample, int startLine, int startBand, int endSample, int endLine,
-                   int endBand, int numBytes, Uninitialized);
+                   int endBand, QByteArray bytes);
       virtual ~RawCubeChunk();
 
       bool isDirty() const {
@@ -35,6 +36,8 @@ namespace Tavi {
       const QByteArray &getRawData() const {
         return m_rawBytes;
       }
+      //! Gives up the bytes, leaving the chunk empty, so that the engine can reuse them.
+      QByteArray takeRawData();
       void setRawData(QByteArray rawData);
 
       //! The chunk's own bytes, for the layouts that fill them straight from the file.

@@ -9,6 +9,9 @@
 #include <QTemporaryFile>
 
 #include "IException.h"
+#include "Preference.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
 
 namespace Tavi {
   /**
@@ -107,11 +110,20 @@ namespace Tavi {
     return qEnvironmentVariable(variable.constData());
   }
 
-  // The data-area variables (such as $base) of the preferences' DataDirectory
-  // group are looked up here; until the preferences are read there are none,
-  // and every variable comes from the environment.
-  QString FileName::Data::dataAreaValue(const QString &) {
-    return QString();
+  // The data-area variables (such as $base) come from the preferences'
+  // DataDirectory group, so a site sets its data areas in the system
+  // preference file and a user can move one in their own. While the
+  // preferences load, the groups read so far are seen.
+  QString FileName::Data::dataAreaValue(const QString &name) {
+    const Preference &preferences = Preference::Preferences();
+    if (!preferences.hasGroup("DataDirectory")) {
+      return QString();
+    }
+    const PvlGroup &dataDirectory = preferences.findGroup("DataDirectory");
+    if (!dataDirectory.hasKeyword(name)) {
+      return QString();
+    }
+    return dataDirectory.findKeyword(name)[0];
   }
 
   FileName::FileName() : m_d(new Data) {

@@ -1,6 +1,13 @@
 #include "IException.h"
 
+#include "Application.h"
+#include "Preference.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+
 #include <iostream>
+#include <sstream>
 #include <utility>
 
 namespace Tavi {
@@ -74,11 +81,85 @@ namespace Tavi {
     return renderByPreference();
   }
 
+  // ErrorFacility/FileLine other than "On" hides the source file and line;
+  // without the keyword they are shown. A keyword without a value counts as
+  // absent: reading it would raise an exception whose own rendering reads
+  // it again, without end.
   QString IException::renderByPreference() const {
-    return toString(true);
+    const QString fileLine = errorFacilityValue("FileLine");
+    return toString(fileLine.isNull() || fileLine.toUpper() == "ON");
   }
 
   QString IException::toString(bool includeFileInfo) const {
+    if (errorFacilityValue("Format").toUpper() == "PVL") {
+      return pvlText();
+    }
+    return plainText(includeFileInfo);
+  }
+
+  Pvl IException::toPvl() const {
+    Pvl errors;
+    // Newest first, as in the text rendering.
+    appendErrorGroup(errors);
+    for (auto earlier = m_previousExceptions.rbegin(); earlier != m_previousExceptions.rend();
+         ++earlier) {
+      earlier->appendErrorGroup(errors);
+    }
+    return errors;
+  }
+
+  QString IException::errorFacilityValue(const QString &keyword) {
+    const Preference &preferences = Preference::Preferences();
+    if (!preferences.hasGroup("ErrorFacility")) {
+      return QString();
+    }
+    const PvlGroup &facility = preferences.findGroup("ErrorFacility");
+    if (!facility.hasKeyword(keyword) || facility.findKeyword(keyword).size() == 0) {
+      return QString();
+    }
+    // Present with an empty value is not the same as absent.
+    const QString value = facility.findKeyword(keyword)[0];
+    return value.isNull() ? QString("") : value;
+  }
+
+  QString IException::pvlText() const {
+    Pvl errors = toPvl();
+    if (errors.groups() == 0) {
+      return QString();
+    }
+    std::ostringstream text;
+    text << errors;
+    return QString::fromLatin1(text.str().c_str()).trimmed();
+  }
+
+  void IException::appendErrorGroup(Pvl &errors) const {
+    if (m_errorType == UnclassifiedError && m_message.isEmpty() && m_fileName.isEmpty()) {
+      return;
+    }
+
+    PvlGroup error("Error");
+    error += PvlKeyword("Program", Application::Name());
+    if (m_errorType != UnclassifiedError) {
+      error += PvlKeyword("Class", errorTypeToString(m_errorType));
+    }
+    error += PvlKeyword("Code", QString::number(m_errorType));
+    if (!m_message.isEmpty()) {
+      QString message = m_message;
+      if (message.endsWith('.')) {
+        message.chop(1);
+      }
+      error += PvlKeyword("Message", message);
+    }
+    if (!m_fileName.isEmpty()) {
+      error += PvlKeyword("File", m_fileName);
+      if (m_lineNumber != -1) {
+        error += PvlKeyword("Line", QString::number(m_lineNumber));
+      }
+    }
+    errors.addGroup(error);
+  }
+
+  QString IException::plainText(bool includeFileInfo) const {
     QString text;
     // Newest first: this exception, then the ones it wraps from last to first.
     text += entryText(includeFileInfo);

@@ -11,6 +11,8 @@
 #define TAVI_FILEINFO __FILE__, __LINE__
 
 namespace Tavi {
+  class Pvl;
+
   /**
    * The one exception type of the system. It carries an error type, a
    * message and the source file and line that raised it; context is added by
@@ -53,6 +55,8 @@ namespace Tavi {
       QString toString() const;
       //! The rendering with the source file and line shown only when asked.
       QString toString(bool includeFileInfo) const;
+      //! One "Error" group per entry, newest first, for session logs and parent programs.
+      Pvl toPvl() const;
 
       void print() const;
       void print(bool includeFileInfo) const;
@@ -73,10 +77,13 @@ namespace Tavi {
       QString entryText(bool includeFileInfo) const;
       static void writeToStandardError(const QString &text);
 
-      // The single place where the installation's error preferences will
-      // decide how toString() renders; until they are read, file and line
-      // are always shown.
+      // The installation's ErrorFacility preferences decide how toString()
+      // renders: with or without file and line, as text or as PVL groups.
       QString renderByPreference() const;
+      static QString errorFacilityValue(const QString &keyword);
+      QString plainText(bool includeFileInfo) const;
+      QString pvlText() const;
+      void appendErrorGroup(Pvl &errors) const;
 
       std::string m_what;
       ErrorType m_errorType;

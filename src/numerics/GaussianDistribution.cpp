@@ -46,7 +46,7 @@ namespace Tavi {
 
   GaussianDistribution::~GaussianDistribution() = default;
 
-  double GaussianDistribution::Probability(double value) {
+  double GaussianDistribution::Probability(double value) const {
     double z = (value - m_mean) / m_standardDeviation;
     return std::exp(-z * z / 2.0) / (squareRootOfTwoPi * m_standardDeviation);
   }
@@ -57,7 +57,7 @@ namespace Tavi {
    * and the largest double, which the inverse returns for 0 and 100 percent,
    * map back to 0 and 100.
    */
-  double GaussianDistribution::CumulativeDistribution(double value) {
+  double GaussianDistribution::CumulativeDistribution(double value) const {
     if (value == DBL_MIN) return 0.0;
     if (value == DBL_MAX) return 100.0;
 
@@ -84,7 +84,7 @@ namespace Tavi {
    * step through CumulativeDistribution. 0 and 100 percent give the
    * smallest positive normal double and the largest double.
    */
-  double GaussianDistribution::InverseCumulativeDistribution(double percent) {
+  double GaussianDistribution::InverseCumulativeDistribution(double percent) const {
     if (percent < 0.0 || percent > 100.0) {
       throw IException(IException::ProgrammerError,
                        "Argument percent outside of the range 0 to 100 in "
@@ -118,19 +118,19 @@ namespace Tavi {
     return x * m_standardDeviation + m_mean;
   }
 
-  double GaussianDistribution::A(double x) {
+  double GaussianDistribution::A(double x) const {
     return ((((a[0] * x + a[1]) * x + a[2]) * x + a[3]) * x + a[4]) * x + a[5];
   }
 
-  double GaussianDistribution::B(double x) {
+  double GaussianDistribution::B(double x) const {
     return ((((b[0] * x + b[1]) * x + b[2]) * x + b[3]) * x + b[4]) * x + 1.0;
   }
 
-  double GaussianDistribution::C(double x) {
+  double GaussianDistribution::C(double x) const {
     return ((((c[0] * x + c[1]) * x + c[2]) * x + c[3]) * x + c[4]) * x + c[5];
   }
 
-  double GaussianDistribution::D(double x) {
+  double GaussianDistribution::D(double x) const {
     return (((d[0] * x + d[1]) * x + d[2]) * x + d[3]) * x + 1.0;
   }
 }

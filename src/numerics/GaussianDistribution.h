@@ -15,14 +15,14 @@ namespace Tavi {
       GaussianDistribution(double mean, double standardDeviation);
       ~GaussianDistribution();
 
-      double Probability(double value);
-      double CumulativeDistribution(double value);
-      double InverseCumulativeDistribution(double percent);
+      double Probability(double value) const;
+      double CumulativeDistribution(double value) const;
+      double InverseCumulativeDistribution(double percent) const;
 
-      double A(double x);
-      double B(double x);
-      double C(double x);
-      double D(double x);
+      double A(double x) const;
+      double B(double x) const;
+      double C(double x) const;
+      double D(double x) const;
 
     private:
       double m_mean;

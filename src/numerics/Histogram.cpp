@@ -4,16 +4,100 @@
 #include <climits>
 #include <cmath>
 
+#include "BufferManager.h"
+#include "Cube.h"
 #include "IException.h"
 #include "IString.h"
 #include "Message.h"
+#include "Progress.h"
 
 namespace Tavi {
+
+  namespace {
+    /**
+     * The part of a cube a histogram is gathered over: a band (or all bands)
+     * and sample and line ranges, Null ends meaning the cube's whole extent.
+     */
+    struct CubeArea {
+      CubeArea(const Cube &cube, int band, double startSample, double startLine,
+               double endSample, double endLine)
+          : firstBand(band == 0 ? 1 : band),
+            lastBand(band == 0 ? cube.bandCount() : band),
+            startSample(startSample == Null ? 1.0 : startSample),
+            startLine(startLine == Null ? 1.0 : startLine),
+            endSample(endSample == Null ? cube.sampleCount() : endSample),
+            endLine(endLine == Null ? cube.lineCount() : endLine) {
+      }
+
+      int samples() const { return int(endSample - startSample + 1.0); }
+      int firstLine() const { return int(startLine); }
+
+      /**
+       * The lines the pass visits, from the truncated start line up to the
+       * end line. For whole line numbers this is end - start + 1; counting
+       * the visited lines keeps a fractional start from stepping the
+       * progress reporter past its maximum.
+       */
+      int lines() const {
+        return endLine < firstLine() ? 0 : int(std::floor(endLine)) - firstLine() + 1;
+      }
+
+      int firstBand;
+      int lastBand;
+      double startSample;
+      double startLine;
+      double endSample;
+      double endLine;
+    };
+
+    /**
+     * Reads the area line by line into one line buffer and hands each line's
+     * values to the visitor, reporting progress once before and once per line.
+     */
+    template <class Visit>
+    void forEachLine(Cube &cube, const CubeArea &area, Progress *progress, const QString &text,
+                     Visit visit) {
+      BufferManager line(cube.sampleCount(), cube.lineCount(), cube.bandCount(), area.samples(),
+                         1, 1, cube.pixelType());
+      if (progress) {
+        progress->SetText(text);
+        progress->SetMaximumSteps((area.lastBand - area.firstBand + 1) * area.lines());
+        progress->CheckStatus();
+      }
+
+      const int firstSample = int(std::floor(area.startSample + 0.5));
+      for (int band = area.firstBand; band <= area.lastBand; band++) {
+        for (int lineNumber = area.firstLine(); lineNumber <= area.endLine; lineNumber++) {
+          line.SetBasePosition(firstSample, lineNumber, band);
+          cube.read(line);
+          visit(line.DoubleData(), unsigned(line.size()));
+          if (progress) progress->CheckStatus();
+        }
+      }
+    }
+  }
 
   Histogram::Histogram(double minimum, double maximum, int bins)
       : Statistics(nullptr), m_binRangeStart(minimum), m_binRangeEnd(maximum) {
     SetValidRange(minimum, maximum);
     SetBins(bins);
+  }
+
+  /**
+   * A histogram of a band (0 for all bands) over an area; Null ends mean the
+   * cube's last sample and line, and 0 bins the default of the pixel type.
+   * The values themselves are gathered only when addCubeData is true.
+   */
+  Histogram::Histogram(Cube &cube, int band, Progress *progress, double startSample,
+                       double startLine, double endSample, double endLine, int bins,
+                       bool addCubeData)
+      : Statistics(nullptr), m_binRangeStart(Tavi::ValidMinimum), m_binRangeEnd(Tavi::ValidMaximum) {
+    InitializeFromCube(cube, band, progress, bins, startSample, startLine, endSample, endLine);
+    if (!addCubeData) return;
+
+    CubeArea area(cube, band, startSample, startLine, endSample, endLine);
+    forEachLine(cube, area, progress, "Gathering histogram",
+                [this](const double *values, unsigned int count) { AddData(values, count); });
   }
 
   Histogram::~Histogram() = default;
@@ -168,6 +252,65 @@ namespace Tavi {
     if (deviation == Null) return Null;
     if (deviation == 0.0) return 0.0;
     return 3.0 * (Average() - Median()) / deviation;
+  }
+
+  /**
+   * Chooses the binning range and the bin count for a band of the cube. The
+   * stored range of 8- and 16-bit cubes gives one bin per stored value unless
+   * a bin count is asked for; otherwise, and always for Real cubes, a pass
+   * over the area finds the data range (0 to 1 when it holds no valid value).
+   */
+  void Histogram::InitializeFromCube(Cube &cube, int band, Progress *progress, int bins,
+                                     double startSample, double startLine, double endSample,
+                                     double endLine) {
+    if (band < 0 || band > cube.bandCount()) {
+      throw IException(IException::ProgrammerError,
+                       "Cannot gather histogram for band [" + toString(band) + "]",
+                       TAVI_FILEINFO);
+    }
+
+    double minimum = 0.0;
+    double maximum = 0.0;
+    bool rangeFromData = true;
+    const double base = cube.base();
+    const double multiplier = cube.multiplier();
+    switch (cube.pixelType()) {
+      case UnsignedByte:
+        if (bins == 0) {
+          minimum = base;
+          maximum = 255.0 * multiplier + base;
+          bins = 256;
+          rangeFromData = false;
+        }
+        break;
+      case SignedWord:
+        if (bins == 0) {
+          minimum = -32768.0 * multiplier + base;
+          maximum = 32767.0 * multiplier + base;
+          bins = 65536;
+          rangeFromData = false;
+        }
+        break;
+      case Real:
+        if (bins == 0) bins = 65536;
+        break;
+      default:
+        throw IException(IException::ProgrammerError, "Unsupported pixel type", TAVI_FILEINFO);
+    }
+
+    if (rangeFromData) {
+      CubeArea area(cube, band, startSample, startLine, endSample, endLine);
+      Statistics range;
+      forEachLine(cube, area, progress, "Computing min/max for histogram",
+                  [&range](const double *values, unsigned int count) {
+                    range.AddData(values, count);
+                  });
+      minimum = range.ValidPixels() > 0 ? range.Minimum() : 0.0;
+      maximum = range.ValidPixels() > 0 ? range.Maximum() : 1.0;
+    }
+
+    SetValidRange(minimum, maximum);
+    SetBins(bins);
   }
 
   void Histogram::checkBinCount(int bins) {

@@ -6,6 +6,9 @@
 #include "Statistics.h"
 
 namespace Tavi {
+  class Cube;
+  class Progress;
+
   /**
    * A Statistics accumulator that also counts its valid values into equally
    * spaced bins over its valid range, and answers percentiles, the median,
@@ -15,14 +18,18 @@ namespace Tavi {
    * to the upper one.
    *
    * Stretches are parsed against its percentiles, cubes hand out histograms
-   * of their bands, and the control-network reports build one from a value
-   * of every measure. The network constructors are templates over the
+   * of a band (or of all bands, band 0) over an area of sample and line
+   * ranges, and the control-network reports build one from a value of every
+   * measure. The network constructors are templates over the
    * network type: any network with GetNumPoints() and GetPoint(int) whose
    * points offer IsIgnored(), GetNumMeasures() and GetMeasure(int) will do.
    */
   class Histogram : public Statistics {
     public:
       Histogram(double minimum, double maximum, int bins);
+      Histogram(Cube &cube, int band, Progress *progress, double startSample = 1.0,
+                double startLine = 1.0, double endSample = Null, double endLine = Null,
+                int bins = 0, bool addCubeData = false);
 
       template <class Net, class Measure>
       Histogram(Net &net, double (Measure::*statFunc)() const, int bins);
@@ -50,6 +57,10 @@ namespace Tavi {
       double Median() const;
       double Mode() const;
       double Skew() const;
+
+      void InitializeFromCube(Cube &cube, int band, Progress *progress, int bins,
+                              double startSample, double startLine, double endSample,
+                              double endLine);
 
       template <class Net, class Measure>
       void rangesFromNet(Net &net, double (Measure::*statFunc)() const);

@@ -4,13 +4,40 @@
 #include <cmath>
 
 #include <QDataStream>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include "IException.h"
 #include "IString.h"
+#include "XmlStackedHandler.h"
+#include "XmlStackedHandlerReader.h"
 
 namespace Tavi {
+
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+
+  /**
+   * Fills an estimator from its "statCumProbDistDynCalc" element while the
+   * reader's parse runs: the counts and the identity from their text
+   * elements, one node per complete "quantileInfo" row, in document order.
+   */
+  class StatCumProbDistDynCalc::XmlHandler : public XmlStackedHandler {
+    public:
+      XmlHandler(StatCumProbDistDynCalc *distribution, Project *project);
+
+      bool startElement(const QString &namespaceURI, const QString &localName,
+                        const QString &qName, const QXmlAttributes &atts) override;
+      bool characters(const QString &ch) override;
+      bool endElement(const QString &namespaceURI, const QString &localName,
+                      const QString &qName) override;
+
+    private:
+      StatCumProbDistDynCalc *m_distribution;
+      Project *m_project;
+      QString m_characters;
+  };
+
+  QT_WARNING_POP
 
   StatCumProbDistDynCalc::StatCumProbDistDynCalc(unsigned int nodes, QObject *parent)
       : QObject(parent) {
@@ -19,16 +46,18 @@ namespace Tavi {
   }
 
   /**
-   * The object has no QObject parent whatever the third argument: the caller
-   * that reads a document owns what it reads. It is in whatever state the
-   * element describes.
+   * Pushes a handler on the reader, so that the element being read (or the
+   * next one, when none is open) fills this estimator as the parse goes on;
+   * it is then in whatever state the element describes. The object has no
+   * QObject parent whatever the third argument: the caller that reads a
+   * document owns what it reads.
    */
-  StatCumProbDistDynCalc::StatCumProbDistDynCalc(Project *project, QXmlStreamReader *reader,
+  StatCumProbDistDynCalc::StatCumProbDistDynCalc(Project *project, XmlStackedHandlerReader *reader,
                                                  QObject *)
       : QObject(nullptr) {
     initialize();
-    XmlHandler handler(this, project);
-    handler.read(*reader, "statCumProbDistDynCalc");
+    m_xmlHandler = std::make_unique<XmlHandler>(this, project);
+    reader->pushContentHandler(m_xmlHandler.get());
   }
 
   StatCumProbDistDynCalc::StatCumProbDistDynCalc(const StatCumProbDistDynCalc &other)
@@ -364,42 +393,56 @@ namespace Tavi {
   }
 
 
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+
   StatCumProbDistDynCalc::XmlHandler::XmlHandler(StatCumProbDistDynCalc *distribution,
                                                  Project *project)
       : m_distribution(distribution), m_project(project) {
   }
 
   //! Each complete "quantileInfo" row appends one node.
-  void StatCumProbDistDynCalc::XmlHandler::startElement(const QXmlStreamReader &reader) {
+  bool StatCumProbDistDynCalc::XmlHandler::startElement(const QString &namespaceURI,
+                                                        const QString &localName,
+                                                        const QString &qName,
+                                                        const QXmlAttributes &atts) {
     m_characters.clear();
-    if (reader.qualifiedName() != QLatin1String("quantileInfo")) return;
+    XmlStackedHandler::startElement(namespaceURI, localName, qName, atts);
+    if (qName != "quantileInfo") return true;
 
-    const QXmlStreamAttributes attributes = reader.attributes();
-    const QString quantile = attributes.value("quantile").toString();
-    const QString dataValue = attributes.value("dataValue").toString();
-    const QString ideal = attributes.value("idealNumObsBelowQuantile").toString();
-    const QString actual = attributes.value("actualNumObsBelowQuantile").toString();
-    if (quantile.isEmpty() || dataValue.isEmpty() || ideal.isEmpty() || actual.isEmpty()) return;
+    const QString quantile = atts.value("quantile");
+    const QString dataValue = atts.value("dataValue");
+    const QString ideal = atts.value("idealNumObsBelowQuantile");
+    const QString actual = atts.value("actualNumObsBelowQuantile");
+    if (quantile.isEmpty() || dataValue.isEmpty() || ideal.isEmpty() || actual.isEmpty()) {
+      return true;
+    }
 
     m_distribution->m_quantiles.append(toDouble(quantile));
     m_distribution->m_dataValues.append(toDouble(dataValue));
     m_distribution->m_idealNumObsBelowQuantile.append(toDouble(ideal));
     m_distribution->m_actualNumObsBelowQuantile.append(int(toDouble(actual)));
+    return true;
   }
 
-  void StatCumProbDistDynCalc::XmlHandler::characters(const QXmlStreamReader &reader) {
-    m_characters += reader.text();
+  bool StatCumProbDistDynCalc::XmlHandler::characters(const QString &ch) {
+    m_characters += ch;
+    return XmlStackedHandler::characters(ch);
   }
 
-  void StatCumProbDistDynCalc::XmlHandler::endElement(const QXmlStreamReader &reader) {
+  bool StatCumProbDistDynCalc::XmlHandler::endElement(const QString &namespaceURI,
+                                                      const QString &localName,
+                                                      const QString &qName) {
     if (!m_characters.isEmpty()) {
-      const QStringRef name = reader.qualifiedName();
       StatCumProbDistDynCalc &d = *m_distribution;
-      if (name == QLatin1String("id")) d.m_id = idFromText(m_characters);
-      else if (name == QLatin1String("numberCells")) d.m_numberCells = unsigned(toInt(m_characters));
-      else if (name == QLatin1String("numberQuantiles")) d.m_numberQuantiles = unsigned(toInt(m_characters));
-      else if (name == QLatin1String("numberObservations")) d.m_numberObservations = unsigned(toInt(m_characters));
+      if (qName == "id") d.m_id = idFromText(m_characters);
+      else if (qName == "numberCells") d.m_numberCells = unsigned(toInt(m_characters));
+      else if (qName == "numberQuantiles") d.m_numberQuantiles = unsigned(toInt(m_characters));
+      else if (qName == "numberObservations") d.m_numberObservations = unsigned(toInt(m_characters));
     }
     m_characters.clear();
+    return XmlStackedHandler::endElement(namespaceURI, localName, qName);
   }
+
+  QT_WARNING_POP
 }

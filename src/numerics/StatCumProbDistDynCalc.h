@@ -1,6 +1,7 @@
 #ifndef StatCumProbDistDynCalc_h
 #define StatCumProbDistDynCalc_h
 
+#include <memory>
 #include <optional>
 
 #include <QList>
@@ -8,14 +9,12 @@
 #include <QString>
 #include <QUuid>
 
-#include "XmlElementHandler.h"
-
 class QDataStream;
-class QXmlStreamReader;
 class QXmlStreamWriter;
 
 namespace Tavi {
   class Project;
+  class XmlStackedHandlerReader;
 
   /**
    * Estimates the cumulative distribution of a stream of observations
@@ -30,7 +29,8 @@ namespace Tavi {
   class StatCumProbDistDynCalc : public QObject {
     public:
       explicit StatCumProbDistDynCalc(unsigned int nodes, QObject *parent = nullptr);
-      StatCumProbDistDynCalc(Project *project, QXmlStreamReader *reader, QObject *parent = nullptr);
+      StatCumProbDistDynCalc(Project *project, XmlStackedHandlerReader *reader,
+                             QObject *parent = nullptr);
       StatCumProbDistDynCalc(const StatCumProbDistDynCalc &other);
       ~StatCumProbDistDynCalc();
       StatCumProbDistDynCalc &operator=(const StatCumProbDistDynCalc &other);
@@ -52,23 +52,9 @@ namespace Tavi {
       QDataStream &write(QDataStream &stream) const;
       QDataStream &read(QDataStream &stream);
 
-      //! Fills an estimator from its "statCumProbDistDynCalc" element.
-      class XmlHandler : public XmlElementHandler {
-        public:
-          XmlHandler(StatCumProbDistDynCalc *distribution, Project *project);
-
-        protected:
-          void startElement(const QXmlStreamReader &reader) override;
-          void characters(const QXmlStreamReader &reader) override;
-          void endElement(const QXmlStreamReader &reader) override;
-
-        private:
-          StatCumProbDistDynCalc *m_distribution;
-          Project *m_project;
-          QString m_characters;
-      };
-
     private:
+      class XmlHandler;
+
       void moveInteriorNodes();
       double parabolicHeight(int node, int step) const;
       double linearHeight(int node, int step) const;
@@ -84,6 +70,8 @@ namespace Tavi {
       QList<double> m_dataValues;
       QList<double> m_idealNumObsBelowQuantile;
       QList<int> m_actualNumObsBelowQuantile;
+      //! Reads this object's XML element; kept until the object goes.
+      std::unique_ptr<XmlHandler> m_xmlHandler;
   };
 
   QDataStream &operator<<(QDataStream &stream, const StatCumProbDistDynCalc &distribution);

@@ -4,13 +4,41 @@
 #include <cmath>
 
 #include <QDataStream>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include "IException.h"
 #include "IString.h"
+#include "XmlStackedHandler.h"
+#include "XmlStackedHandlerReader.h"
 
 namespace Tavi {
+
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+
+  /**
+   * Fills a Statistics from its "statistics" element while the reader's
+   * parse runs. Fields are matched by their element names at any depth, so
+   * the "range" and "pixelCounts" wrappers are optional; a field that is
+   * missing keeps its value, and the valid range is taken as read.
+   */
+  class Statistics::XmlHandler : public XmlStackedHandler {
+    public:
+      XmlHandler(Statistics *statistics, Project *project);
+
+      bool startElement(const QString &namespaceURI, const QString &localName,
+                        const QString &qName, const QXmlAttributes &atts) override;
+      bool characters(const QString &ch) override;
+      bool endElement(const QString &namespaceURI, const QString &localName,
+                      const QString &qName) override;
+
+    private:
+      Statistics *m_statistics;
+      Project *m_project;
+      QString m_characters;
+  };
+
+  QT_WARNING_POP
 
   Statistics::Statistics(QObject *parent) : QObject(parent) {
     SetValidRange(Tavi::ValidMinimum, Tavi::ValidMaximum);
@@ -18,14 +46,17 @@ namespace Tavi {
   }
 
   /**
+   * Pushes a handler on the reader, so that the element being read (or the
+   * next one, when none is open) fills this object as the parse goes on.
    * The object has no QObject parent whatever the third argument: the caller
    * that reads a document owns what it reads.
    */
-  Statistics::Statistics(Project *project, QXmlStreamReader *reader, QObject *) : QObject(nullptr) {
+  Statistics::Statistics(Project *project, XmlStackedHandlerReader *reader, QObject *)
+      : QObject(nullptr) {
     SetValidRange(Tavi::ValidMinimum, Tavi::ValidMaximum);
     Reset();
-    XmlHandler handler(this, project);
-    handler.read(*reader, "statistics");
+    m_xmlHandler = std::make_unique<XmlHandler>(this, project);
+    reader->pushContentHandler(m_xmlHandler.get());
   }
 
   Statistics::Statistics(const Statistics &other)
@@ -401,21 +432,28 @@ namespace Tavi {
   }
 
 
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+
   Statistics::XmlHandler::XmlHandler(Statistics *statistics, Project *project)
       : m_statistics(statistics), m_project(project) {
   }
 
-  void Statistics::XmlHandler::startElement(const QXmlStreamReader &) {
+  bool Statistics::XmlHandler::startElement(const QString &namespaceURI, const QString &localName,
+                                            const QString &qName, const QXmlAttributes &atts) {
     m_characters.clear();
+    XmlStackedHandler::startElement(namespaceURI, localName, qName, atts);
+    return true;
   }
 
-  void Statistics::XmlHandler::characters(const QXmlStreamReader &reader) {
-    m_characters += reader.text();
+  bool Statistics::XmlHandler::characters(const QString &ch) {
+    m_characters += ch;
+    return XmlStackedHandler::characters(ch);
   }
 
-  void Statistics::XmlHandler::endElement(const QXmlStreamReader &reader) {
+  bool Statistics::XmlHandler::endElement(const QString &namespaceURI, const QString &localName,
+                                          const QString &qName) {
     if (!m_characters.isEmpty()) {
-      const QStringRef localName = reader.name();
       Statistics &s = *m_statistics;
       if (localName == "sum") s.m_sum = toDouble(m_characters);
       else if (localName == "sumSquares") s.m_sumSquares = toDouble(m_characters);
@@ -435,5 +473,8 @@ namespace Tavi {
       else if (localName == "removedData") s.m_removedData = toBool(m_characters);
     }
     m_characters.clear();
+    return XmlStackedHandler::endElement(namespaceURI, localName, qName);
   }
+
+  QT_WARNING_POP
 }

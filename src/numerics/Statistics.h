@@ -1,18 +1,18 @@
 #ifndef Statistics_h
 #define Statistics_h
 
+#include <memory>
+
 #include <QObject>
-#include <QString>
 
 #include "SpecialPixel.h"
-#include "XmlElementHandler.h"
 
 class QDataStream;
-class QXmlStreamReader;
 class QXmlStreamWriter;
 
 namespace Tavi {
   class Project;
+  class XmlStackedHandlerReader;
 
   /**
    * The shared accumulator of pixel values: sums, moments, extremes and one
@@ -28,7 +28,7 @@ namespace Tavi {
   class Statistics : public QObject {
     public:
       explicit Statistics(QObject *parent = nullptr);
-      Statistics(Project *project, QXmlStreamReader *reader, QObject *parent = nullptr);
+      Statistics(Project *project, XmlStackedHandlerReader *reader, QObject *parent = nullptr);
       Statistics(const Statistics &other);
       ~Statistics();
       Statistics &operator=(const Statistics &other);
@@ -77,28 +77,9 @@ namespace Tavi {
       QDataStream &write(QDataStream &stream) const;
       QDataStream &read(QDataStream &stream);
 
-      /**
-       * Fills a Statistics from its "statistics" element. Fields are matched
-       * by their element names at any depth, so the "range" and
-       * "pixelCounts" wrappers are optional; a field that is missing keeps
-       * its value.
-       */
-      class XmlHandler : public XmlElementHandler {
-        public:
-          XmlHandler(Statistics *statistics, Project *project);
-
-        protected:
-          void startElement(const QXmlStreamReader &reader) override;
-          void characters(const QXmlStreamReader &reader) override;
-          void endElement(const QXmlStreamReader &reader) override;
-
-        private:
-          Statistics *m_statistics;
-          Project *m_project;
-          QString m_characters;
-      };
-
     private:
+      class XmlHandler;
+
       void addOne(double value);
       double chebyshevSpread(double percent) const;
 
@@ -118,6 +99,8 @@ namespace Tavi {
       qint64 m_underRangePixels;
       qint64 m_overRangePixels;
       bool m_removedData;
+      //! Reads this object's XML element; kept until the object goes.
+      std::unique_ptr<XmlHandler> m_xmlHandler;
   };
 
   // The classification order matters: the special tests come first, so no

@@ -8,6 +8,10 @@
 #include "Histogram.h"
 #include "IException.h"
 #include "IString.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
 
 namespace Tavi {
 
@@ -37,33 +41,6 @@ namespace Tavi {
     m_inputs.push_back(input);
     m_outputs.push_back(output);
     m_pairCount++;
-  }
-
-  /**
-   * Bisects for the pair just below the value and interpolates from the
-   * upper end of the segment.
-   */
-  double Stretch::interpolate(double value) const {
-    if (m_pairCount == 1) return m_outputs[0];
-
-    // Written with selections rather than branches: pixel values arrive in
-    // no predictable order, and a mispredicted branch per step costs more
-    // than the step.
-    const double *inputs = m_inputs.data();
-    int low = 0;
-    int high = m_pairCount - 1;
-    while (high - low > 1) {
-      int middle = (low + high) / 2;
-      bool above = inputs[middle] > value;
-      high = above ? middle : high;
-      low = above ? low : middle;
-    }
-
-    const double inputLow = m_inputs[size_t(low)];
-    const double inputHigh = m_inputs[size_t(low + 1)];
-    const double outputLow = m_outputs[size_t(low)];
-    const double outputHigh = m_outputs[size_t(low + 1)];
-    return (value - inputHigh) * ((outputHigh - outputLow) / (inputHigh - inputLow)) + outputHigh;
   }
 
   //! The input of a pair, or -1 for an index that names no pair.
@@ -165,5 +142,53 @@ namespace Tavi {
       text += toString(m_inputs[size_t(i)]) + ":" + toString(m_outputs[size_t(i)]) + " ";
     }
     return text.trimmed();
+  }
+
+  /**
+   * Adds a group holding the keywords Input and Output, one value per pair,
+   * after the label's other top-level groups.
+   */
+  void Stretch::Save(Pvl &pvl, QString &groupName) {
+    PvlKeyword inputs("Input");
+    PvlKeyword outputs("Output");
+    for (int i = 0; i < m_pairCount; i++) {
+      inputs.addValue(toString(m_inputs[size_t(i)]));
+      outputs.addValue(toString(m_outputs[size_t(i)]));
+    }
+    PvlGroup group(groupName);
+    group += inputs;
+    group += outputs;
+    pvl.addGroup(group);
+  }
+
+  void Stretch::Save(QString &fileName, QString &groupName) {
+    Pvl pvl;
+    Save(pvl, groupName);
+    pvl.write(fileName);
+  }
+
+  /**
+   * Appends the pairs of the named group, which may sit inside nested
+   * objects; the pairs already held stay, so the loaded inputs must continue
+   * above them.
+   */
+  void Stretch::Load(Pvl &pvl, QString &groupName) {
+    PvlGroup &group = pvl.findGroup(groupName, PvlObject::Traverse);
+    PvlKeyword &inputs = group.findKeyword("Input");
+    PvlKeyword &outputs = group.findKeyword("Output");
+    if (inputs.size() != outputs.size()) {
+      throw IException(IException::UserError,
+                       "Invalid Pvl file: The number of Input values must equal the number of "
+                       "Output values",
+                       TAVI_FILEINFO);
+    }
+    for (int i = 0; i < inputs.size(); i++) {
+      AddPair(toDouble(inputs[i]), toDouble(outputs[i]));
+    }
+  }
+
+  void Stretch::Load(QString &fileName, QString &groupName) {
+    Pvl pvl(fileName);
+    Load(pvl, groupName);
   }
 }

@@ -10,6 +10,7 @@
 
 namespace Tavi {
   class Histogram;
+  class Pvl;
 
   /**
    * Maps pixel values to other values by a piecewise-linear function through
@@ -20,7 +21,8 @@ namespace Tavi {
    * allocates nothing and finds its segment by bisection.
    *
    * Pairs are added one by one or parsed from text such as "0:0 100:255",
-   * whose inputs are either values or percentages of a histogram.
+   * whose inputs are either values or percentages of a histogram, and are
+   * kept in PVL files as the keywords Input and Output of a group.
    */
   class Stretch {
     public:
@@ -48,6 +50,11 @@ namespace Tavi {
       void Parse(const QString &pairs, const Histogram *histogram);
       std::pair<double, double> NextPair(QString &pairs);
       QString Text() const;
+
+      void Save(Pvl &pvl, QString &groupName);
+      void Save(QString &fileName, QString &groupName);
+      void Load(Pvl &pvl, QString &groupName);
+      void Load(QString &fileName, QString &groupName);
 
     private:
       double mapSpecial(double value) const;
@@ -79,6 +86,33 @@ namespace Tavi {
   inline double Stretch::mapOutside(double target) const {
     if (target < Tavi::ValidMinimum) return mapSpecial(target);
     return target;
+  }
+
+  /**
+   * Bisects for the pair just below the value and interpolates from the
+   * upper end of the segment.
+   */
+  inline double Stretch::interpolate(double value) const {
+    if (m_pairCount == 1) return m_outputs[0];
+
+    // Written with selections rather than branches: pixel values arrive in
+    // no predictable order, and a mispredicted branch per step costs more
+    // than the step.
+    const double *inputs = m_inputs.data();
+    int low = 0;
+    int high = m_pairCount - 1;
+    while (high - low > 1) {
+      int middle = (low + high) / 2;
+      bool above = inputs[middle] > value;
+      high = above ? middle : high;
+      low = above ? low : middle;
+    }
+
+    const double inputLow = m_inputs[size_t(low)];
+    const double inputHigh = m_inputs[size_t(low + 1)];
+    const double outputLow = m_outputs[size_t(low)];
+    const double outputHigh = m_outputs[size_t(low + 1)];
+    return (value - inputHigh) * ((outputHigh - outputLow) / (inputHigh - inputLow)) + outputHigh;
   }
 
   inline double Stretch::Map(double value) const {

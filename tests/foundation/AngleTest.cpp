@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Angle.h"
+#include "QtPrinting.h"
 #include "IException.h"
 #include "SpecialPixel.h"
 

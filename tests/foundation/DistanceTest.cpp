@@ -7,6 +7,7 @@
 
 #include "Displacement.h"
 #include "Distance.h"
+#include "QtPrinting.h"
 #include "IException.h"
 #include "SpecialPixel.h"
 

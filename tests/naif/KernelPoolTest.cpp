@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,18 +158,20 @@ TEST_F(KernelPoolTest, LoadCountsAndUnloadingRebuildThePool) {
   std::string second = writeKernel("second.tk", "\\begindata\nV = 2\nV += 3\nB = 2\n");
   furnsh_c(first.c_str());
   furnsh_c(second.c_str());
+  EXPECT_EQ(numbers("V"), std::vector<double>({2, 3}));
+  // Loaded again, the first kernel is listed once but its values win again.
   furnsh_c(first.c_str());
   EXPECT_EQ(total("ALL"), 2);
-  EXPECT_EQ(numbers("V"), std::vector<double>({2, 3}));
+  EXPECT_EQ(numbers("V"), std::vector<double>({1}));
 
+  // Unloading takes back the most recent load only.
+  unload_c(first.c_str());
+  EXPECT_EQ(total("ALL"), 2);
+  EXPECT_EQ(numbers("V"), std::vector<double>({2, 3}));
   unload_c(second.c_str());
   EXPECT_EQ(numbers("V"), std::vector<double>({1}));
   EXPECT_FALSE(exists("B"));
-
-  // Loaded twice, so the first unload keeps it.
-  unload_c(first.c_str());
   EXPECT_EQ(total("TEXT"), 1);
-  EXPECT_EQ(numbers("A"), std::vector<double>({1}));
   unload_c(first.c_str());
   EXPECT_EQ(total("ALL"), 0);
   EXPECT_FALSE(exists("A"));
@@ -182,14 +186,30 @@ TEST_F(KernelPoolTest, LoadCountsAndUnloadingRebuildThePool) {
   EXPECT_FALSE(exists("A"));
 }
 
+TEST_F(KernelPoolTest, MetaKernelsLoadedTwiceUnloadTheirFilesOnceEach) {
+  std::string leaf = writeKernel("leaf.tk", "\\begindata\nLEAF = 1\n");
+  std::string meta = writeKernel("twice.tm", "\\begindata\nKERNELS_TO_LOAD = ( '" + leaf + "' )\n");
+  furnsh_c(meta.c_str());
+  furnsh_c(meta.c_str());
+  furnsh_c(leaf.c_str());
+  EXPECT_EQ(total("ALL"), 2);
+  unload_c(meta.c_str());
+  unload_c(meta.c_str());
+  EXPECT_EQ(total("META"), 0);
+  EXPECT_EQ(total("TEXT"), 1);
+  EXPECT_EQ(numbers("LEAF"), std::vector<double>({1}));
+  unload_c(leaf.c_str());
+  EXPECT_EQ(total("ALL"), 0);
+}
+
 TEST_F(KernelPoolTest, MetaKernelsLoadWithPathSymbols) {
   writeKernel("one.tk", "\\begindata\nONE = 1\n");
   writeKernel("two.tk", "\\begindata\nTWO = 2\n");
   writeKernel("DAF_SPK.bsp", std::string("DAF/SPK ") + std::string(1016, '\0'));
   std::string meta = writeKernel("set.tm",
                                  "KPL/MK\n\\begindata\n"
-                                 "PATH_VALUES  = ( '" + folder() + "' )\n"
-                                 "PATH_SYMBOLS = ( 'DIR' )\n"
+                                 "PATH_VALUES  = ( '" + folder().substr(0, 3) + "+' '" + folder().substr(3) + "' )\n"
+                                 "PATH_SYMBOLS = ( 'dir' )\n"
                                  "KERNELS_TO_LOAD = ( '$DIR/one.tk',\n"
                                  "                    '$DIR/t+'\n"
                                  "                    'wo.tk'\n"
@@ -299,6 +319,9 @@ TEST_F(KernelPoolTest, MissingAndUnknownFiles) {
   furnsh_c(writeKernel("odd.bin", "DAF/XYZ " + std::string(100, '\0')).c_str());
   EXPECT_EQ(shortMessage(), "SPICE(UNKNOWNKERNELTYPE)");
   reset_c();
+  furnsh_c(writeKernel("ephemeris.xsp", "DAFETF NAIF DAF ENCODED TRANSFER FILE\n'DAF/SPK '\n").c_str());
+  EXPECT_EQ(shortMessage(), "SPICE(TRANSFERFILE)");
+  reset_c();
   furnsh_c("   ");
   EXPECT_EQ(shortMessage(), "SPICE(EMPTYSTRING)");
 }
@@ -324,6 +347,44 @@ TEST_F(KernelPoolTest, BinaryKernelTypesAreRecorded) {
   }
   EXPECT_EQ(total("ALL"), 5);
   EXPECT_EQ(total("TEXT"), 0);
+}
+
+// An old binary file names no kernel kind in its identification word; the
+// summary layout tells binary PCKs and C-kernels from ephemerides.
+std::string legacyDaf(int ni, int body, int fourth) {
+  std::string file(2048, '\0');
+  auto putInt = [&file](size_t at, int32_t value) { std::memcpy(&file[at], &value, 4); };
+  std::memcpy(&file[0], "NAIF/DAF", 8);
+  putInt(8, 2);
+  putInt(12, ni);
+  putInt(76, 2);
+  putInt(80, 2);
+  std::memcpy(&file[88], "LTL-IEEE", 8);
+  double control[3] = {0, 0, 1};
+  std::memcpy(&file[1024], control, sizeof(control));
+  size_t integers = 1024 + 8 * (3 + 2);
+  putInt(integers, body);
+  putInt(integers + 12, fourth);
+  return file;
+}
+
+TEST_F(KernelPoolTest, LegacyBinaryKernelsAreTypedByTheirSummaries) {
+  struct Case {
+    int ni, body, fourth;
+    const char *type;
+  };
+  const Case cases[] = {{5, 3000, 2, "PCK"}, {6, -82000, 1, "CK"}, {6, -82, 13, "SPK"}, {6, 499, 1, "SPK"}};
+  int index = 0;
+  for (const Case &c : cases) {
+    std::string path = writeKernel("legacy" + std::to_string(index++) + ".bin", legacyDaf(c.ni, c.body, c.fourth));
+    furnsh_c(path.c_str());
+    char type[8], source[8];
+    SpiceInt handle = 0;
+    SpiceBoolean found = SPICEFALSE;
+    kinfo_c(path.c_str(), sizeof(type), sizeof(source), type, source, &handle, &found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(std::string(type), c.type) << c.body;
+  }
 }
 
 TEST_F(KernelPoolTest, ConcurrentLoadsAndQueriesStayConsistent) {

@@ -1,12 +1,15 @@
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QDataStream>
-#include <QXmlStreamReader>
+#include <QXmlInputSource>
 #include <QXmlStreamWriter>
 
 #include "ErrorExpectations.h"
 #include "StatCumProbDistDynCalc.h"
+#include "XmlStackedHandlerReader.h"
 
 using namespace Tavi;
 using Tavi::Testing::expectError;
@@ -17,6 +20,21 @@ namespace {
     for (double v : values) d.addObs(v);
     return d;
   }
+
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+
+  //! An estimator read from the document, which must parse.
+  std::unique_ptr<StatCumProbDistDynCalc> readBack(const QByteArray &xml) {
+    XmlStackedHandlerReader reader;
+    auto distribution = std::make_unique<StatCumProbDistDynCalc>(nullptr, &reader, nullptr);
+    QXmlInputSource source;
+    source.setData(xml);
+    EXPECT_TRUE(reader.parse(source));
+    return distribution;
+  }
+
+  QT_WARNING_POP
 
   QByteArray savedXml(const StatCumProbDistDynCalc &d) {
     QByteArray xml;
@@ -71,6 +89,16 @@ TEST(StatCumProbDistDynCalc, MiddleNodeMovesOnlyWhenMoreThanOnePositionOff) {
   EXPECT_EQ(d.min(), 1.0);
   d.addObs(-1);
   EXPECT_EQ(d.min(), -1.0);
+}
+
+TEST(StatCumProbDistDynCalc, NodeFallsBackToTheLinearEstimateWhenTheParabolaOvershoots) {
+  // The parabolic height would be -59.35, below the lower neighbour -1.
+  StatCumProbDistDynCalc d = fed(3, {0, 0.5, 100, -1, -1});
+  EXPECT_EQ(d.value(0.5), 0.5);
+  d.addObs(-1);
+  EXPECT_EQ(d.value(0.5), 0.125);
+  EXPECT_EQ(d.min(), -1.0);
+  EXPECT_EQ(d.max(), 100.0);
 }
 
 TEST(StatCumProbDistDynCalc, OrderedStreamPutsNodesOnTheQuartiles) {
@@ -155,8 +183,8 @@ TEST(StatCumProbDistDynCalc, SavesTheXmlElement) {
 TEST(StatCumProbDistDynCalc, XmlRoundTripContinuesWhereItStopped) {
   StatCumProbDistDynCalc d(9);
   for (int i = 0; i < 60; i++) d.addObs((i * 29) % 97 + 0.125);
-  QXmlStreamReader reader(savedXml(d));
-  StatCumProbDistDynCalc back(nullptr, &reader, nullptr);
+  std::unique_ptr<StatCumProbDistDynCalc> read = readBack(savedXml(d));
+  StatCumProbDistDynCalc &back = *read;
   EXPECT_EQ(back.id(), d.id());
   EXPECT_EQ(answers(back), answers(d));
   d.addObs(42.0);
@@ -165,7 +193,7 @@ TEST(StatCumProbDistDynCalc, XmlRoundTripContinuesWhereItStopped) {
 }
 
 TEST(StatCumProbDistDynCalc, XmlWithThreeRowsAnswersAtOnce) {
-  QXmlStreamReader reader(QByteArray(
+  std::unique_ptr<StatCumProbDistDynCalc> read = readBack(QByteArray(
       "<statCumProbDistDynCalc><numberCells>2</numberCells><numberQuantiles>3</numberQuantiles>"
       "<numberObservations>10</numberObservations><distributionData>"
       "<quantileInfo quantile='0' dataValue='1' idealNumObsBelowQuantile='1' actualNumObsBelowQuantile='1'/>"
@@ -173,7 +201,7 @@ TEST(StatCumProbDistDynCalc, XmlWithThreeRowsAnswersAtOnce) {
       "<quantileInfo quantile='1' dataValue='9' idealNumObsBelowQuantile='10' actualNumObsBelowQuantile='10'/>"
       "<quantileInfo quantile='1' dataValue=''/>"
       "</distributionData></statCumProbDistDynCalc>"));
-  StatCumProbDistDynCalc d(nullptr, &reader, nullptr);
+  StatCumProbDistDynCalc &d = *read;
   EXPECT_EQ(d.min(), 1.0);
   EXPECT_EQ(d.max(), 9.0);
   EXPECT_EQ(d.value(0.5), 4.0);
@@ -181,10 +209,10 @@ TEST(StatCumProbDistDynCalc, XmlWithThreeRowsAnswersAtOnce) {
 }
 
 TEST(StatCumProbDistDynCalc, EstimatorWithoutIdCanBeWrittenSavedAndCopied) {
-  QXmlStreamReader reader(QByteArray(
+  std::unique_ptr<StatCumProbDistDynCalc> read = readBack(QByteArray(
       "<statCumProbDistDynCalc><numberCells>2</numberCells><numberQuantiles>3</numberQuantiles>"
       "<numberObservations>0</numberObservations></statCumProbDistDynCalc>"));
-  StatCumProbDistDynCalc d(nullptr, &reader, nullptr);
+  StatCumProbDistDynCalc &d = *read;
   ASSERT_FALSE(d.id().has_value());
 
   StatCumProbDistDynCalc copy(d);
@@ -193,9 +221,7 @@ TEST(StatCumProbDistDynCalc, EstimatorWithoutIdCanBeWrittenSavedAndCopied) {
   EXPECT_FALSE(copy.id().has_value());
   EXPECT_FALSE(assigned.id().has_value());
 
-  QXmlStreamReader again(savedXml(d));
-  StatCumProbDistDynCalc reread(nullptr, &again, nullptr);
-  EXPECT_FALSE(reread.id().has_value());
+  EXPECT_FALSE(readBack(savedXml(d))->id().has_value());
 
   QByteArray bytes;
   {
@@ -209,18 +235,17 @@ TEST(StatCumProbDistDynCalc, EstimatorWithoutIdCanBeWrittenSavedAndCopied) {
 }
 
 TEST(StatCumProbDistDynCalc, InconsistentDocumentIsRefusedNotOverrun) {
-  QXmlStreamReader reader(QByteArray(
+  std::unique_ptr<StatCumProbDistDynCalc> read = readBack(QByteArray(
       "<statCumProbDistDynCalc><numberCells>4</numberCells><numberQuantiles>5</numberQuantiles>"
       "<numberObservations>10</numberObservations><distributionData>"
       "<quantileInfo quantile='0' dataValue='1' idealNumObsBelowQuantile='1' actualNumObsBelowQuantile='1'/>"
       "</distributionData></statCumProbDistDynCalc>"));
-  StatCumProbDistDynCalc d(nullptr, &reader, nullptr);
+  StatCumProbDistDynCalc &d = *read;
   EXPECT_THROW(d.max(), IException);
   EXPECT_THROW(d.addObs(3.0), IException);
 
-  QXmlStreamReader empty(QByteArray("<statCumProbDistDynCalc/>"));
-  StatCumProbDistDynCalc none(nullptr, &empty, nullptr);
-  expectError([&] { none.addObs(1.0); }, IException::ProgrammerError,
+  std::unique_ptr<StatCumProbDistDynCalc> none = readBack("<statCumProbDistDynCalc/>");
+  expectError([&] { none->addObs(1.0); }, IException::ProgrammerError,
               "StatCumProbDistDynCalc will return no data until the quantiles have been set. "
               "Number of cells = [0].");
 }

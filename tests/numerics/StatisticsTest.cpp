@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
+#include <memory>
+
 #include <QByteArray>
 #include <QDataStream>
-#include <QXmlStreamReader>
+#include <QStringList>
+#include <QXmlInputSource>
 #include <QXmlStreamWriter>
 
 #include "ErrorExpectations.h"
 #include "SpecialPixel.h"
 #include "Statistics.h"
+#include "XmlStackedHandler.h"
+#include "XmlStackedHandlerReader.h"
 
 using namespace Tavi;
 using Tavi::Testing::expectError;
@@ -38,6 +42,36 @@ namespace {
     for (double v : values) s.AddData(v);
     return s;
   }
+
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+
+  bool parse(XmlStackedHandlerReader &reader, const QByteArray &xml) {
+    QXmlInputSource source;
+    source.setData(xml);
+    return reader.parse(source);
+  }
+
+  //! Stands for a document reader that hands its "statistics" child over.
+  class DocumentHandler : public XmlStackedHandler {
+    public:
+      bool startElement(const QString &namespaceURI, const QString &localName,
+                        const QString &qName, const QXmlAttributes &atts) override {
+        XmlStackedHandler::startElement(namespaceURI, localName, qName, atts);
+        if (localName == "statistics") {
+          statistics = std::make_unique<Statistics>(nullptr, reader(), nullptr);
+        }
+        else {
+          seen << localName;
+        }
+        return true;
+      }
+
+      std::unique_ptr<Statistics> statistics;
+      QStringList seen;
+  };
+
+  QT_WARNING_POP
 
   QByteArray savedXml(const Statistics &s) {
     QByteArray xml;
@@ -269,33 +303,28 @@ TEST(Statistics, SavesTheXmlElementWithLisBeforeLrs) {
                             "<maximum>-1.79769313486232e+308</maximum>"));
 }
 
-TEST(Statistics, ReadsItsXmlElementBack) {
+TEST(Statistics, ReadsItsXmlElementBackInsideADocument) {
   Statistics s;
   s.SetValidRange(-5.0, 50.0);
   const double values[] = {1.25, 2.5, 60.0, His, Null};
   s.AddData(values, 5);
 
-  QByteArray xml = "<project><other>9</other>" + savedXml(s) + "<after>1</after></project>";
-  QXmlStreamReader reader(xml);
-  reader.readNextStartElement();
-  reader.readNextStartElement();
-  reader.skipCurrentElement();
-  reader.readNextStartElement();
-  ASSERT_EQ(reader.name(), QLatin1String("statistics"));
-
-  Statistics back(nullptr, &reader, nullptr);
-  EXPECT_EQ(fields(back), fields(s));
-  EXPECT_TRUE(reader.isEndElement());
-  EXPECT_EQ(reader.name(), QLatin1String("statistics"));
-  EXPECT_TRUE(reader.readNextStartElement());
-  EXPECT_EQ(reader.name(), QLatin1String("after"));
+  XmlStackedHandlerReader reader;
+  DocumentHandler document;
+  reader.pushContentHandler(&document);
+  ASSERT_TRUE(parse(reader, "<project><other>9</other>" + savedXml(s) +
+                            "<after><minimum>3</minimum></after></project>"));
+  ASSERT_TRUE(document.statistics);
+  EXPECT_EQ(fields(*document.statistics), fields(s));
+  EXPECT_EQ(document.statistics->parent(), nullptr);
+  EXPECT_EQ(document.seen, (QStringList{"project", "other", "after", "minimum"}));
 }
 
 TEST(Statistics, XmlFieldsAreMatchedByNameAndMissingOnesKeepDefaults) {
-  QXmlStreamReader reader(QByteArray(
-      "<statistics><sum>12.5</sum><deep><validPixels>3</validPixels></deep>"
-      "<unknown>x</unknown><maximum></maximum></statistics>"));
+  XmlStackedHandlerReader reader;
   Statistics s(nullptr, &reader, nullptr);
+  ASSERT_TRUE(parse(reader, "<statistics><sum>12.5</sum><deep><validPixels>3</validPixels></deep>"
+                            "<unknown>x</unknown><maximum></maximum></statistics>"));
   EXPECT_EQ(s.Sum(), 12.5);
   EXPECT_EQ(s.ValidPixels(), 3);
   EXPECT_EQ(s.TotalPixels(), 0);
@@ -305,13 +334,26 @@ TEST(Statistics, XmlFieldsAreMatchedByNameAndMissingOnesKeepDefaults) {
   EXPECT_FALSE(s.RemovedData());
 }
 
-TEST(Statistics, XmlConversionAndParseFailuresPropagate) {
-  QXmlStreamReader badNumber(QByteArray("<statistics><sum>abc</sum></statistics>"));
-  expectError([&] { Statistics s(nullptr, &badNumber, nullptr); }, IException::UnclassifiedError,
-              "Failed to convert string [abc] to a double");
+TEST(Statistics, XmlValidRangeIsTakenAsRead) {
+  XmlStackedHandlerReader reader;
+  Statistics s(nullptr, &reader, nullptr);
+  ASSERT_TRUE(parse(reader, "<statistics><validMinimum>9</validMinimum>"
+                            "<validMaximum>1</validMaximum><removedData>Yes</removedData>"
+                            "</statistics>"));
+  EXPECT_EQ(s.ValidMinimum(), 9.0);
+  EXPECT_EQ(s.ValidMaximum(), 1.0);
+  EXPECT_TRUE(s.RemovedData());
+}
 
-  QXmlStreamReader broken(QByteArray("<statistics><sum>1</sum>"));
-  EXPECT_THROW(Statistics(nullptr, &broken, nullptr), IException);
+TEST(Statistics, XmlConversionAndParseFailuresPropagate) {
+  XmlStackedHandlerReader reader;
+  Statistics s(nullptr, &reader, nullptr);
+  expectError([&] { parse(reader, "<statistics><sum>abc</sum></statistics>"); },
+              IException::UnclassifiedError, "Failed to convert string [abc] to a double");
+
+  XmlStackedHandlerReader broken;
+  Statistics t(nullptr, &broken, nullptr);
+  EXPECT_FALSE(parse(broken, "<statistics><sum>1</sum>"));
 }
 
 TEST(Statistics, ArrayAndSingleAddsClassifyAlike) {

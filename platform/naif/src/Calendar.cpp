@@ -2,11 +2,17 @@
 
 #include <cmath>
 
+#include "TextTools.h"
+#include "ToolkitError.h"
+
 namespace TaviNaif {
 
 namespace {
 // Day number of 2000-01-01 in the civil count from 0000-03-01.
 const int64_t Epoch2000 = 730425;
+
+// About 300 million years either side of J2000.
+const double FormalSecondsLimit = 1.0e16;
 
 int64_t floorDiv(int64_t a, int64_t b) {
   int64_t q = a / b;
@@ -77,6 +83,11 @@ int Calendar::weekday(int64_t dayNumber) {
 }
 
 void Calendar::splitFormal(double formalSeconds, int64_t &dayNumber, double &secondsOfDay) {
+  if (!(std::fabs(formalSeconds) <= FormalSecondsLimit)) {
+    throw ToolkitError("SPICE(TIMEOUTOFBOUNDS)",
+                       "The time " + TextTools::formatDouble(formalSeconds) +
+                           " seconds past J2000 is not a number or too far from J2000 for a calendar date.");
+  }
   double fromMidnight = formalSeconds + 43200.0;
   double days = std::floor(fromMidnight / 86400.0);
   dayNumber = static_cast<int64_t>(days);

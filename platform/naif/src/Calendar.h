@@ -20,7 +20,8 @@ class Calendar {
   static int daysInYear(int64_t year) { return isLeapYear(year) ? 366 : 365; }
   // 0 = Sunday.
   static int weekday(int64_t dayNumber);
-  // Splits formal seconds past J2000 into a day number and seconds of day.
+  // Splits formal seconds past J2000 into a day number and seconds of day;
+  // a time that is not a number or lies beyond 1e16 s is a ToolkitError.
   static void splitFormal(double formalSeconds, int64_t &dayNumber, double &secondsOfDay);
   static double formalSeconds(int64_t dayNumber, double secondsOfDay);
 };

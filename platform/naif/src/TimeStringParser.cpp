@@ -25,6 +25,9 @@ struct Zone {
 const Zone Zones[] = {{"EST", -5}, {"EDT", -4}, {"CST", -6}, {"CDT", -5},
                       {"MST", -7}, {"MDT", -6}, {"PST", -8}, {"PDT", -7}};
 
+// Longer integers can be no date, hour or Julian day.
+const int MaximumDigits = 12;
+
 // Two-digit years belong to the century window 1950 .. 2049.
 const int ShortYearWindowStart = 1950;
 
@@ -112,6 +115,9 @@ class Tokenizer {
     }
     Token token{Token::Type::Integer};
     token.digits = static_cast<int>(m_at - start);
+    if (token.digits > MaximumDigits) {
+      fail("the number " + m_text.substr(start, m_at - start) + " has too many digits");
+    }
     if (m_at < m_text.size() && m_text[m_at] == '.' && !letterAt(m_at + 1)) {
       ++m_at;
       while (digitAt(m_at)) {
@@ -163,6 +169,11 @@ class Tokenizer {
     }
     if (word == "UTC" || word == "TDB" || word == "TDT") {
       token.system = systemNamed(word);
+      return token;
+    }
+    // The ISO zone designator of UTC, as PDS labels often end their times.
+    if (word == "Z") {
+      token.system = ParsedTime::System::Utc;
       return token;
     }
     if (word == "AD" || word == "BC") {
@@ -370,7 +381,7 @@ class Interpreter {
     std::vector<double> fields = timeFields(time, true);
     int64_t year = static_cast<int64_t>(date[0].value);
     if (calendarForm) {
-      setCalendarDay(year, static_cast<int>(date[2].value), date[4].value);
+      setCalendarDay(year, date[2].value, date[4].value);
     }
     else {
       setDayOfYear(year, date[2].value);
@@ -409,6 +420,7 @@ class Interpreter {
   void readGeneral() {
     std::vector<double> fields = takeTimeOfDay();
     std::vector<DateItem> items;
+    std::vector<size_t> tokenIndices;
     bool slashes = false;
     bool dayOfYearMarker = false;
     for (size_t i = 0; i < m_tokens.size(); ++i) {
@@ -424,27 +436,40 @@ class Interpreter {
       DateItem item;
       item.token = token;
       items.push_back(item);
-      tagEra(items, i);
+      tokenIndices.push_back(i);
     }
-    if (m_eraAt >= 0 && !m_eraUsed) {
-      fail("its era label belongs to no year");
-    }
+    tagEra(items, tokenIndices);
     resolveDate(items, slashes, dayOfYearMarker, !fields.empty());
     setTimeOfDay(fields);
   }
 
-  // The era label belongs to the year written just before it, or else just after it.
-  void tagEra(std::vector<DateItem> &items, size_t tokenIndex) {
-    if (m_eraAt < 0 || m_eraUsed || items.back().isMonth()) {
+  // The era label belongs to the year: the one number that is plainly a
+  // year, or else the number written just before it, or else just after it.
+  void tagEra(std::vector<DateItem> &items, const std::vector<size_t> &tokenIndices) {
+    if (m_eraAt < 0) {
       return;
     }
-    bool before = static_cast<int>(tokenIndex) + 1 == m_eraAt;
-    bool after = static_cast<int>(tokenIndex) == m_eraAt;
-    if (before || after) {
-      items.back().eraTagged = true;
-      items.back().beforeChrist = m_beforeChrist;
-      m_eraUsed = true;
+    int chosen = -1;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (items[i].looksLikeYear()) {
+        chosen = chosen == -1 ? static_cast<int>(i) : -2;
+      }
     }
+    for (size_t i = 0; chosen < 0 && i < items.size(); ++i) {
+      if (!items[i].isMonth() && static_cast<int>(tokenIndices[i]) + 1 == m_eraAt) {
+        chosen = static_cast<int>(i);
+      }
+    }
+    for (size_t i = 0; chosen < 0 && i < items.size(); ++i) {
+      if (!items[i].isMonth() && static_cast<int>(tokenIndices[i]) == m_eraAt) {
+        chosen = static_cast<int>(i);
+      }
+    }
+    if (chosen < 0) {
+      fail("its era label belongs to no year");
+    }
+    items[static_cast<size_t>(chosen)].eraTagged = true;
+    items[static_cast<size_t>(chosen)].beforeChrist = m_beforeChrist;
   }
 
   std::vector<double> takeTimeOfDay() {
@@ -525,7 +550,7 @@ class Interpreter {
       int yearAt = yearPosition(numbers);
       if (yearAt < 0) {
         // Without a clear year: month day year, day month year, year day month.
-        yearAt = monthAt == 1 ? 1 : (monthAt == 0 ? 1 : 0);
+        yearAt = monthAt == 2 ? 0 : 1;
       }
       const DateItem &day = numbers[yearAt == 0 ? 1 : 0];
       setCalendarDay(yearOf(numbers[static_cast<size_t>(yearAt)]), month, dayValue(day, hasTime));
@@ -546,7 +571,7 @@ class Interpreter {
       if (month.token.type != Token::Type::Integer) {
         fail("a month number cannot have a fraction");
       }
-      setCalendarDay(yearOf(year), static_cast<int>(month.token.value), dayValue(day, hasTime));
+      setCalendarDay(yearOf(year), month.token.value, dayValue(day, hasTime));
       return;
     }
     fail("it does not hold a date of a known form");
@@ -575,10 +600,11 @@ class Interpreter {
     return item.token.value;
   }
 
-  void setCalendarDay(int64_t year, int month, double day) {
-    if (month < 1 || month > 12) {
-      fail("the month " + std::to_string(month) + " is outside 1 to 12");
+  void setCalendarDay(int64_t year, double monthNumber, double day) {
+    if (monthNumber < 1 || monthNumber > 12) {
+      fail("the month " + std::to_string(static_cast<long long>(monthNumber)) + " is outside 1 to 12");
     }
+    int month = static_cast<int>(monthNumber);
     double whole = std::floor(day);
     if (whole < 1 || whole > Calendar::daysInMonth(year, month)) {
       fail("the day " + std::to_string(static_cast<long long>(whole)) + " is outside its month");
@@ -658,7 +684,6 @@ class Interpreter {
   bool m_julian = false;
   bool m_afternoon = false;
   int m_eraAt = -1;
-  bool m_eraUsed = false;
   bool m_beforeChrist = false;
 };
 

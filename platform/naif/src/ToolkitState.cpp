@@ -22,4 +22,9 @@ const LeapSecondModel &ToolkitState::leapSeconds() {
   return *m_leapSeconds;
 }
 
+const BodyNameTable &ToolkitState::bodyNames() {
+  m_bodyNames.update(m_pool);
+  return m_bodyNames;
+}
+
 }

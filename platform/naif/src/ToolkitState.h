@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "BodyNameTable.h"
 #include "ErrorState.h"
 #include "KernelPool.h"
 #include "KernelRegistry.h"
@@ -27,6 +28,8 @@ class ToolkitState {
   // The time scales of the loaded leap-second kernel, rebuilt when the pool
   // has changed since they were last read.
   const LeapSecondModel &leapSeconds();
+  // The body names and codes, with the kernel pool's pairs up to date.
+  const BodyNameTable &bodyNames();
 
  private:
   ToolkitState();
@@ -36,6 +39,7 @@ class ToolkitState {
   ErrorState m_errors;
   KernelPool m_pool;
   KernelRegistry m_kernels;
+  BodyNameTable m_bodyNames;
   std::unique_ptr<LeapSecondModel> m_leapSeconds;
   uint64_t m_leapSecondsGeneration;
 };

@@ -1,0 +1,1071 @@
+#include "Cube.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSemaphore>
+
+#include "Blob.h"
+#include "Buffer.h"
+#include "CubeAttributeOutput.h"
+#include "CubeBsqHandler.h"
+#include "CubeCachingAlgorithm.h"
+#include "CubePreferences.h"
+#include "CubeTileHandler.h"
+#include "FileName.h"
+#include "IException.h"
+#include "IString.h"
+#include "Message.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
+#include "SpecialPixel.h"
+
+namespace Tavi {
+  namespace {
+    const int defaultLabelBytes = 65536;
+    const char *const oldFormatMarker = "CCSD3ZF0000100000001NJPL3IF0PDS200000001";
+
+    //! Holds the I/O handler's data file mutex for one scope.
+    class DataFileLock {
+      public:
+        explicit DataFileLock(QSemaphore *semaphore) : m_semaphore(semaphore) {
+          if (m_semaphore) {
+            m_semaphore->acquire();
+          }
+        }
+        ~DataFileLock() {
+          release();
+        }
+        void release() {
+          if (m_semaphore) {
+            m_semaphore->release();
+            m_semaphore = nullptr;
+          }
+        }
+
+      private:
+        QSemaphore *m_semaphore;
+    };
+
+    /**
+     * A ^Core or ^DnFile value names a file relative to the directory of the
+     * label that holds it, unless it is absolute; a label made in memory lies
+     * in the current directory.
+     */
+    FileName resolvePointer(const QString &value, const QString &labelFile) {
+      const FileName pointer(value);
+      if (pointer.expanded().startsWith("/")) {
+        return pointer;
+      }
+      const QString directory =
+          labelFile.isEmpty() ? QString(".") : QFileInfo(FileName(labelFile).expanded()).path();
+      return FileName(directory + "/" + value);
+    }
+
+    const PvlObject &coreOf(const Pvl &label) {
+      return label.findObject("TaviCube").findObject("Core");
+    }
+  }
+
+  Cube::Cube() {
+    construct();
+  }
+
+  Cube::Cube(const FileName &fileName, QString access) {
+    construct();
+    open(fileName.expanded(), access);
+  }
+
+  Cube::~Cube() {
+    try {
+      close(false);
+    }
+    catch (IException &e) {
+      e.print();
+    }
+  }
+
+  void Cube::construct() {
+    m_mutex.reset(new QMutex);
+    m_formatTemplateFile.reset(new FileName("$base/templates/labels/CubeFormatTemplate.pft"));
+    initialize();
+  }
+
+  void Cube::initialize() {
+    m_byteOrder = Lsb;
+    m_format = Tile;
+    m_pixelType = Real;
+    m_attached = true;
+    m_storesDnData = true;
+    m_labelBytes = defaultLabelBytes;
+    m_samples = 0;
+    m_lines = 0;
+    m_bands = 0;
+    m_base = 0.0;
+    m_multiplier = 1.0;
+  }
+
+  bool Cube::isOpen() const {
+    return m_ioHandler != nullptr;
+  }
+
+  bool Cube::isProjected() const {
+    return hasGroup("Mapping");
+  }
+
+  bool Cube::isReadOnly() const {
+    if (!isOpen()) {
+      throw IException(IException::ProgrammerError, "No cube opened", TAVI_FILEINFO);
+    }
+    return (m_labelFile->openMode() & QIODevice::ReadWrite) != QIODevice::ReadWrite;
+  }
+
+  bool Cube::isReadWrite() const {
+    return !isReadOnly();
+  }
+
+  bool Cube::labelsAttached() const {
+    return m_attached;
+  }
+
+  bool Cube::storesDnData() const {
+    return m_storesDnData;
+  }
+
+  void Cube::close(bool removeIt) {
+    if (isOpen() && isReadWrite()) {
+      // Pending background writes and cached chunks reach the file first, so
+      // that their failure is reported here instead of being lost.
+      try {
+        QMutexLocker locker(m_mutex.get());
+        m_ioHandler->clearCache(true);
+      }
+      catch (IException &) {
+        cleanUp(false);
+        throw;
+      }
+      writeLabels();
+    }
+    cleanUp(removeIt);
+  }
+
+  void Cube::create(const QString &cfile) {
+    if (isOpen()) {
+      throw IException(IException::ProgrammerError, "You already have a cube opened",
+                       TAVI_FILEINFO);
+    }
+    if (m_samples < 1 || m_lines < 1 || m_bands < 1) {
+      throw IException(IException::ProgrammerError,
+                       "Number of samples [" + toString(m_samples) + "], lines [" +
+                           toString(m_lines) + "], or bands [" + toString(m_bands) +
+                           "] cannot be less than 1",
+                       TAVI_FILEINFO);
+    }
+    if (m_pixelType == None) {
+      throw IException(IException::UnclassifiedError,
+                       QString("Cannot create the cube [%1] with a pixel type set to None")
+                           .arg(cfile),
+                       TAVI_FILEINFO);
+    }
+    // Without a byte order the data could not be read back; refuse before any file is touched.
+    if (m_byteOrder != Lsb && m_byteOrder != Msb) {
+      throw IException(IException::UnclassifiedError,
+                       QString("Cannot create the cube [%1] with a byte order set to None")
+                           .arg(cfile),
+                       TAVI_FILEINFO);
+    }
+
+    if (m_storesDnData) {
+      qint64 size = qint64(m_samples) * m_lines * m_bands * SizeOf(m_pixelType);
+      size = size / 1024 / 1024 / 1024;
+      const int maxSize = CubePreferences::maximumSizeInGigabytes();
+      if (maxSize < size) {
+        throw IException(
+            IException::UserError,
+            "The cube you are attempting to create [" + cfile + "] is [" + toString(size) +
+                "GB]. This is larger than the current allowed size of [" + toString(maxSize) +
+                "GB]. The cube dimensions were (S,L,B) [" + toString(m_samples) + ", " +
+                toString(m_lines) + ", " + toString(m_bands) + "] with [" +
+                toString(SizeOf(m_pixelType)) + "] bytes per pixel. If you still wish to "
+                "create this cube, the maximum value can be changed in the file "
+                "[~/.Tavi/TaviPreferences] within the group CubeCustomization, keyword "
+                "MaximumSize.",
+            TAVI_FILEINFO);
+      }
+    }
+
+    try {
+      std::unique_ptr<Pvl> label(new Pvl);
+      PvlObject taviCube("TaviCube");
+      PvlObject core("Core");
+      FileName labelFileName;
+      FileName dataFileName;
+
+      if (m_storesDnData) {
+        FileName cubFile(cfile);
+        if (cubFile.extension() != "cub") {
+          cubFile = cubFile.addExtension("cub");
+        }
+        dataFileName = cubFile;
+        if (m_attached) {
+          labelFileName = cubFile;
+          core += PvlKeyword("StartByte", toString(m_labelBytes + 1));
+        }
+        else {
+          core += PvlKeyword("StartByte", toString(1));
+          core += PvlKeyword("^Core", cubFile.name());
+          labelFileName = cubFile.setExtension("lbl");
+        }
+
+        PvlGroup dims("Dimensions");
+        dims += PvlKeyword("Samples", toString(m_samples));
+        dims += PvlKeyword("Lines", toString(m_lines));
+        dims += PvlKeyword("Bands", toString(m_bands));
+        core.addGroup(dims);
+
+        PvlGroup ptype("Pixels");
+        ptype += PvlKeyword("Type", pixelTypeText(m_pixelType));
+        ptype += PvlKeyword("ByteOrder", byteOrderText(m_byteOrder));
+        ptype += PvlKeyword("Base", toString(m_base));
+        ptype += PvlKeyword("Multiplier", toString(m_multiplier));
+        core.addGroup(ptype);
+      }
+      else {
+        if (!m_dataFileName) {
+          throw IException(IException::ProgrammerError,
+                           "An external cube needs the cube that holds its DN data",
+                           TAVI_FILEINFO);
+        }
+        FileName ecubFile(cfile);
+        if (ecubFile.extension() != "ecub") {
+          ecubFile = ecubFile.addExtension("ecub");
+        }
+        core += PvlKeyword("^DnFile", m_dataFileName->original());
+        dataFileName = *m_dataFileName;
+        labelFileName = ecubFile;
+      }
+
+      taviCube.addObject(core);
+      label->addObject(taviCube);
+      PvlObject labelObject("Label");
+      labelObject += PvlKeyword("Bytes", toString(m_labelBytes));
+      label->addObject(labelObject);
+
+      // Neither the label nor a data file that already holds something may be
+      // truncated unless the user allows it.
+      if (!CubePreferences::overwriteAllowed()) {
+        refuseExistingFile(labelFileName);
+        if (m_storesDnData && !m_attached) {
+          refuseExistingFile(dataFileName);
+        }
+      }
+
+      m_label.reset(label.release());
+      m_labelFileName.reset(new FileName(labelFileName));
+      m_dataFileName.reset(new FileName(dataFileName));
+      m_labelFile.reset(new QFile(m_labelFileName->expanded()));
+      if (!m_storesDnData) {
+        m_dataFile.reset(new QFile(realDataFileName().expanded()));
+      }
+      else if (!m_attached) {
+        m_dataFile.reset(new QFile(m_dataFileName->expanded()));
+      }
+    }
+    catch (IException &) {
+      // Nothing was opened yet: the cube keeps its settings for another try.
+      discardPreparedFiles();
+      throw;
+    }
+
+    if (!m_labelFile->open(QIODevice::Truncate | QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+      const QString name = m_labelFile->fileName();
+      cleanUp(false);
+      throw IException(IException::IoError, "Failed to create [" + name + "]", TAVI_FILEINFO);
+    }
+
+    if (m_dataFile) {
+      if (m_storesDnData) {
+        if (!m_dataFile->open(QIODevice::Truncate | QIODevice::ReadWrite |
+                              QIODevice::Unbuffered)) {
+          const QString name = m_dataFile->fileName();
+          cleanUp(false);
+          throw IException(IException::IoError, "Failed to create [" + name + "]",
+                           TAVI_FILEINFO);
+        }
+      }
+      else if (!m_dataFile->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        const QString name = m_dataFile->fileName();
+        cleanUp(false);
+        throw IException(IException::IoError, "Failed to open [" + name + "] for reading",
+                         TAVI_FILEINFO);
+      }
+    }
+
+    try {
+      makeIoHandler(!m_storesDnData);
+      if (m_storesDnData) {
+        m_ioHandler->updateLabels(*m_label);
+      }
+    }
+    catch (IException &) {
+      cleanUp(false);
+      throw;
+    }
+
+    writeLabels();
+  }
+
+  void Cube::create(const QString &cfile, const CubeAttributeOutput &att) {
+    setByteOrder(att.byteOrder());
+    setFormat(att.fileFormat());
+    setLabelsAttached(att.labelAttachment() == Attached);
+    if (!att.propagatePixelType()) {
+      setPixelType(att.pixelType());
+    }
+    setMinMax(att.minimum(), att.maximum());
+    create(cfile);
+  }
+
+  void Cube::open(const QString &cubeFileName, QString access) {
+    if (isOpen()) {
+      throw IException(IException::ProgrammerError, "You already have a cube opened",
+                       TAVI_FILEINFO);
+    }
+
+    initLabelFromFile(FileName(cubeFileName), access == "rw");
+
+    try {
+      const PvlObject &core = coreOf(*m_label);
+      if (core.hasKeyword("^Core")) {
+        m_dataFileName.reset(
+            new FileName(resolvePointer(core["^Core"][0], m_labelFileName->expanded())));
+        m_attached = false;
+        m_storesDnData = true;
+        m_dataFile.reset(new QFile(realDataFileName().expanded()));
+      }
+      else if (core.hasKeyword("^DnFile")) {
+        m_dataFileName.reset(
+            new FileName(resolvePointer(core["^DnFile"][0], m_labelFileName->expanded())));
+        m_attached = true;
+        m_storesDnData = false;
+        m_dataFile.reset(new QFile(realDataFileName().expanded()));
+      }
+      else {
+        m_dataFileName.reset(new FileName(*m_labelFileName));
+        m_attached = true;
+        m_storesDnData = true;
+      }
+
+      if (access == "r") {
+        if (!m_labelFile->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+          throw IException(IException::IoError,
+                           "Failed to open [" + m_labelFile->fileName() + "] with read only access",
+                           TAVI_FILEINFO);
+        }
+        if (m_dataFile && !m_dataFile->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+          throw IException(IException::IoError,
+                           "Failed to open [" + m_dataFile->fileName() + "] with read only access",
+                           TAVI_FILEINFO);
+        }
+      }
+      else if (access == "rw") {
+        if (!m_labelFile->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+          throw IException(IException::IoError,
+                           "Failed to open [" + m_labelFile->fileName() +
+                               "] with read/write access",
+                           TAVI_FILEINFO);
+        }
+        if (m_dataFile) {
+          if (m_storesDnData) {
+            if (!m_dataFile->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+              throw IException(IException::IoError,
+                               "Failed to open [" + m_dataFile->fileName() +
+                                   "] with read/write access",
+                               TAVI_FILEINFO);
+            }
+          }
+          else if (!m_dataFile->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            throw IException(IException::IoError,
+                             "Failed to open [" + m_dataFile->fileName() + "] with read access",
+                             TAVI_FILEINFO);
+          }
+        }
+      }
+      else {
+        throw IException(IException::ProgrammerError,
+                         "Unknown value for access [" + access + "]. Expected 'r'  or 'rw'",
+                         TAVI_FILEINFO);
+      }
+
+      initCoreFromLabel(*m_label);
+
+      if (m_attached) {
+        m_labelBytes = toInt(m_label->findObject("Label")["Bytes"][0]);
+      }
+      else {
+        m_labelBytes = labelSize(true);
+      }
+
+      makeIoHandler(true);
+      applyVirtualBandsToLabel();
+    }
+    catch (IException &) {
+      cleanUp(false);
+      throw;
+    }
+  }
+
+  void Cube::reopen(QString access) {
+    if (!m_labelFile) {
+      throw IException(IException::ProgrammerError,
+                       "Cube has not been opened yet. The filename to re-open is unknown",
+                       TAVI_FILEINFO);
+    }
+
+    const FileName fileName = *m_labelFileName;
+    QList<int> virtualBands;
+    if (m_virtualBandList) {
+      virtualBands = *m_virtualBandList;
+    }
+
+    close(false);
+
+    // The selection is restored before the open, so that the I/O handler and
+    // the label of the reopened cube are built with it and reads serve the
+    // bands that physicalBand reports.
+    if (!virtualBands.isEmpty()) {
+      m_virtualBandList.reset(new QList<int>(virtualBands));
+    }
+    open(fileName.expanded(), access);
+  }
+
+  void Cube::read(Buffer &bufferToFill) const {
+    if (!isOpen()) {
+      throw IException(IException::ProgrammerError, "Try opening a file before you read it",
+                       TAVI_FILEINFO);
+    }
+    QMutexLocker locker(m_mutex.get());
+    m_ioHandler->read(bufferToFill);
+  }
+
+  void Cube::write(Buffer &bufferToWrite) {
+    if (!isOpen()) {
+      throw IException(IException::ProgrammerError,
+                       "Tried to write to a cube before opening/creating it", TAVI_FILEINFO);
+    }
+    if (isReadOnly()) {
+      throw IException(IException::ProgrammerError,
+                       "Cannot write to the cube [" + m_labelFileName->name() +
+                           "] because it is opened read-only",
+                       TAVI_FILEINFO);
+    }
+    if (!m_storesDnData) {
+      throw IException(IException::UnclassifiedError,
+                       "The cube [" + m_labelFileName->name() +
+                           "] does not support storing DN data because it is using an external "
+                           "file for DNs",
+                       TAVI_FILEINFO);
+    }
+    QMutexLocker locker(m_mutex.get());
+    m_ioHandler->write(bufferToWrite);
+  }
+
+  void Cube::read(Blob &blob) const {
+    if (!isOpen()) {
+      throw IException(IException::ProgrammerError,
+                       "The cube is not opened so you can't read a blob from it", TAVI_FILEINFO);
+    }
+    const FileName cubeFile = m_tempCube ? *m_tempCube : *m_labelFileName;
+    QMutexLocker locker(m_mutex.get());
+    DataFileLock fileLock(m_ioHandler->dataFileMutex());
+    blob.Read(cubeFile.expanded(), *label());
+  }
+
+  void Cube::write(Blob &blob) {
+    if (!isOpen()) {
+      throw IException(IException::ProgrammerError,
+                       "The cube is not opened so you can't write a blob to it", TAVI_FILEINFO);
+    }
+    if (!m_labelFile->isWritable()) {
+      throw IException(IException::ProgrammerError,
+                       "The cube must be opened in read/write mode, not readOnly", TAVI_FILEINFO);
+    }
+
+    if (m_attached) {
+      QMutexLocker locker(m_mutex.get());
+      DataFileLock fileLock(m_ioHandler->dataFileMutex());
+      const QString labelFile = m_labelFile->fileName();
+      std::fstream stream(labelFile.toLocal8Bit().constData(),
+                          std::ios::in | std::ios::out | std::ios::binary);
+      if (!stream.is_open()) {
+        throw IException(IException::IoError, "Unable to open [" + labelFile + "] to write a blob",
+                         TAVI_FILEINFO);
+      }
+      stream.seekp(0, std::ios::end);
+      const std::streampos fileEnd = stream.tellp();
+      qint64 reservedEnd = m_labelBytes;
+      if (m_storesDnData) {
+        reservedEnd += m_ioHandler->getDataSize();
+      }
+      if (qint64(fileEnd) < reservedEnd) {
+        stream.seekp(reservedEnd, std::ios::beg);
+      }
+      blob.Write(*m_label, stream, "");
+    }
+    else {
+      FileName blobFileName = m_labelFileName->removeExtension();
+      if (blobFileName.extension() != blob.Type()) {
+        blobFileName = blobFileName.addExtension(blob.Type());
+      }
+      if (blobFileName.extension() != blob.Name()) {
+        blobFileName = blobFileName.addExtension(blob.Name());
+      }
+      const QString blobFile = blobFileName.expanded();
+      std::fstream stream(blobFile.toLocal8Bit().constData(),
+                          std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+      if (!stream.is_open()) {
+        throw IException(IException::IoError, "Unable to open data file [" + blobFile + "]",
+                         TAVI_FILEINFO);
+      }
+      blob.Write(*m_label, stream, blobFileName.name());
+    }
+  }
+
+  void Cube::setBaseMultiplier(double base, double mult) {
+    openCheck();
+    m_base = base;
+    m_multiplier = mult;
+  }
+
+  void Cube::setMinMax(double min, double max) {
+    openCheck();
+    m_base = 0.0;
+    m_multiplier = 1.0;
+
+    // A range with a missing end or no width would give a multiplier of 0 (or
+    // none at all), which turns every later write into saturation codes; such
+    // a range leaves the identity scaling.
+    if (IsSpecial(min) || IsSpecial(max) || !(max != min)) {
+      return;
+    }
+
+    if (m_pixelType == UnsignedByte) {
+      m_multiplier = (max - min) / 253.0;
+      m_base = min - m_multiplier;
+    }
+    else if (m_pixelType == SignedWord) {
+      m_multiplier = (max - min) / 65519.0;
+      m_base = min + 32752.0 * m_multiplier;
+    }
+  }
+
+  void Cube::setByteOrder(ByteOrder byteOrder) {
+    openCheck();
+    m_byteOrder = byteOrder;
+  }
+
+  void Cube::setDimensions(int ns, int nl, int nb) {
+    openCheck();
+    if (ns < 1 || nl < 1 || nb < 1) {
+      throw IException(IException::ProgrammerError,
+                       "SetDimensions:  Invalid number of sample, lines or bands", TAVI_FILEINFO);
+    }
+    m_samples = ns;
+    m_lines = nl;
+    m_bands = nb;
+  }
+
+  void Cube::setFormat(Format format) {
+    openCheck();
+    m_format = format;
+  }
+
+  void Cube::setLabelsAttached(bool attach) {
+    openCheck();
+    m_attached = attach;
+  }
+
+  void Cube::setLabelSize(int labelBytes) {
+    openCheck();
+    m_labelBytes = labelBytes;
+  }
+
+  void Cube::setPixelType(PixelType pixelType) {
+    openCheck();
+    m_pixelType = pixelType;
+  }
+
+  void Cube::setVirtualBands(const QList<QString> &vbands) {
+    openCheck();
+    if (vbands.isEmpty()) {
+      m_virtualBandList.reset();
+      return;
+    }
+    std::unique_ptr<QList<int>> bands(new QList<int>);
+    for (const QString &band : vbands) {
+      bands->append(toInt(band));
+    }
+    m_virtualBandList.swap(bands);
+  }
+
+  void Cube::setVirtualBands(const std::vector<QString> &vbands) {
+    openCheck();
+    QList<QString> bands;
+    for (const QString &band : vbands) {
+      bands.append(band);
+    }
+    setVirtualBands(bands);
+  }
+
+  int Cube::bandCount() const {
+    return m_virtualBandList ? m_virtualBandList->size() : m_bands;
+  }
+
+  double Cube::base() const {
+    return m_base;
+  }
+
+  ByteOrder Cube::byteOrder() const {
+    return m_byteOrder;
+  }
+
+  QString Cube::fileName() const {
+    return isOpen() ? m_labelFileName->expanded() : QString();
+  }
+
+  Cube::Format Cube::format() const {
+    return m_format;
+  }
+
+  int Cube::labelSize(bool actual) const {
+    if (!actual) {
+      return m_labelBytes;
+    }
+    return m_label ? labelText().size() : 0;
+  }
+
+  int Cube::lineCount() const {
+    return m_lines;
+  }
+
+  double Cube::multiplier() const {
+    return m_multiplier;
+  }
+
+  PixelType Cube::pixelType() const {
+    return m_pixelType;
+  }
+
+  int Cube::physicalBand(const int &virtualBand) const {
+    if (!m_virtualBandList) {
+      return virtualBand;
+    }
+    if (virtualBand < 1 || virtualBand > m_virtualBandList->size()) {
+      throw IException(IException::ProgrammerError,
+                       "Out of array bounds [" + toString(virtualBand) + "]", TAVI_FILEINFO);
+    }
+    return m_virtualBandList->at(virtualBand - 1);
+  }
+
+  Pvl *Cube::label() const {
+    return m_label.get();
+  }
+
+  int Cube::sampleCount() const {
+    return m_samples;
+  }
+
+  void Cube::addCachingAlgorithm(CubeCachingAlgorithm *algorithm) {
+    if (!isOpen()) {
+      delete algorithm;
+      throw IException(IException::ProgrammerError,
+                       "Cannot add a caching algorithm until the cube is open", TAVI_FILEINFO);
+    }
+    m_ioHandler->addCachingAlgorithm(algorithm);
+  }
+
+  void Cube::clearIoCache() {
+    if (isOpen()) {
+      QMutexLocker locker(m_mutex.get());
+      m_ioHandler->clearCache(true);
+    }
+  }
+
+  bool Cube::deleteBlob(QString blobType, QString blobName) {
+    if (!m_label) {
+      return false;
+    }
+    for (int i = 0; i < m_label->objects(); i++) {
+      const PvlObject &object = m_label->object(i);
+      if (object.name() == blobType && object.hasKeyword("Name") &&
+          object["Name"][0] == blobName) {
+        m_label->deleteObject(i);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void Cube::deleteGroup(const QString &group) {
+    if (!m_label) {
+      return;
+    }
+    PvlObject &taviCube = m_label->findObject("TaviCube");
+    if (taviCube.hasGroup(group)) {
+      taviCube.deleteGroup(group);
+    }
+  }
+
+  PvlGroup &Cube::group(const QString &group) const {
+    if (!m_label) {
+      throw IException(IException::ProgrammerError, "No cube opened", TAVI_FILEINFO);
+    }
+    return m_label->findObject("TaviCube").findGroup(group);
+  }
+
+  bool Cube::hasGroup(const QString &group) const {
+    return m_label && m_label->findObject("TaviCube").hasGroup(group);
+  }
+
+  bool Cube::hasTable(const QString &name) {
+    if (!m_label) {
+      return false;
+    }
+    const QString upperName = name.toUpper();
+    for (int i = 0; i < m_label->objects(); i++) {
+      const PvlObject &object = m_label->object(i);
+      if (PvlKeyword::stringEqual(object.name(), "Table") && object.hasKeyword("Name") &&
+          object["Name"][0].toUpper() == upperName) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void Cube::putGroup(const PvlGroup &group) {
+    if (isReadOnly()) {
+      throw IException(IException::ProgrammerError,
+                       "Cannot add a group to the label of cube [" + m_labelFileName->name() +
+                           "] because it is opened read-only",
+                       TAVI_FILEINFO);
+    }
+    PvlObject &taviCube = m_label->findObject("TaviCube");
+    if (taviCube.hasGroup(group.name())) {
+      taviCube.findGroup(group.name()) = group;
+    }
+    else {
+      taviCube.addGroup(group);
+    }
+  }
+
+  qint64 Cube::cachedDataBytes() const {
+    return isOpen() ? m_ioHandler->cachedBytes() : 0;
+  }
+
+  void Cube::applyVirtualBandsToLabel() {
+    if (!m_virtualBandList) {
+      return;
+    }
+    PvlObject &taviCube = m_label->findObject("TaviCube");
+    if (taviCube.hasGroup("BandBin")) {
+      PvlGroup &bandBin = taviCube.findGroup("BandBin");
+      m_physicalBandBin.reset(new PvlGroup(bandBin));
+      for (PvlKeyword &keyword : bandBin) {
+        if (keyword.size() != m_bands) {
+          continue;
+        }
+        PvlKeyword selected(keyword.name());
+        for (int band : *m_virtualBandList) {
+          if (band >= 1 && band <= keyword.size()) {
+            selected.addValue(keyword[band - 1], keyword.unit(band - 1));
+          }
+        }
+        keyword = selected;
+      }
+    }
+    PvlObject &core = taviCube.findObject("Core");
+    if (core.hasGroup("Dimensions")) {
+      core.findGroup("Dimensions")["Bands"] = toString(m_virtualBandList->size());
+    }
+  }
+
+  void Cube::cleanUp(bool removeIt) {
+    m_ioHandler.reset();
+
+    if (m_tempCube) {
+      QFile::remove(m_tempCube->expanded());
+      m_tempCube.reset();
+    }
+    else if (removeIt) {
+      if (m_labelFile) {
+        QFile::remove(m_labelFile->fileName());
+      }
+      if (!m_attached && m_dataFile && m_storesDnData) {
+        QFile::remove(m_dataFile->fileName());
+      }
+    }
+
+    m_labelFile.reset();
+    m_dataFile.reset();
+    m_labelFileName.reset();
+    m_dataFileName.reset();
+    m_label.reset();
+    m_virtualBandList.reset();
+    m_physicalBandBin.reset();
+    initialize();
+  }
+
+  void Cube::discardPreparedFiles() {
+    m_labelFile.reset();
+    m_dataFile.reset();
+    m_labelFileName.reset();
+    if (m_storesDnData) {
+      m_dataFileName.reset();
+    }
+    m_label.reset();
+  }
+
+  QFile *Cube::dataFile() const {
+    return m_dataFile ? m_dataFile.get() : m_labelFile.get();
+  }
+
+  FileName Cube::realDataFileName() const {
+    if (m_storesDnData) {
+      return *m_dataFileName;
+    }
+
+    FileName current = *m_dataFileName;
+    while (true) {
+      const Pvl label(current.expanded());
+      const PvlObject &core = coreOf(label);
+      if (core.hasKeyword("^DnFile")) {
+        current = resolvePointer(core["^DnFile"][0], current.expanded());
+      }
+      else if (core.hasKeyword("^Core")) {
+        return resolvePointer(core["^Core"][0], current.expanded());
+      }
+      else {
+        return current;
+      }
+    }
+  }
+
+  Pvl Cube::realDataFileLabel() const {
+    Pvl label = *m_label;
+    while (coreOf(label).hasKeyword("^DnFile")) {
+      const FileName target = resolvePointer(coreOf(label)["^DnFile"][0], label.fileName());
+      label = Pvl(target.expanded());
+    }
+    return label;
+  }
+
+  void Cube::initCoreFromLabel(const Pvl &label) {
+    const PvlObject &core = coreOf(label);
+    if (core.hasKeyword("^DnFile")) {
+      const FileName target = resolvePointer(core["^DnFile"][0], label.fileName());
+      initCoreFromLabel(Pvl(target.expanded()));
+      return;
+    }
+
+    const PvlGroup &dims = core.findGroup("Dimensions");
+    m_samples = toInt(dims["Samples"][0]);
+    m_lines = toInt(dims["Lines"][0]);
+    m_bands = toInt(dims["Bands"][0]);
+
+    const PvlGroup &pixelsGroup = core.findGroup("Pixels");
+    m_byteOrder = byteOrderFromText(pixelsGroup["ByteOrder"][0]);
+    m_base = toDouble(pixelsGroup["Base"][0]);
+    m_multiplier = toDouble(pixelsGroup["Multiplier"][0]);
+    m_pixelType = pixelTypeFromText(pixelsGroup["Type"][0]);
+
+    m_format = (core["Format"][0] == "BandSequential") ? Bsq : Tile;
+  }
+
+  void Cube::initLabelFromFile(FileName labelFileName, bool readWrite) {
+    QList<FileName> candidates;
+    candidates.append(labelFileName);
+    if (labelFileName.extension() != "cub") {
+      candidates.append(labelFileName.addExtension("cub"));
+    }
+    candidates.append(labelFileName.setExtension("lbl"));
+    candidates.append(labelFileName.addExtension("ecub"));
+
+    for (const FileName &candidate : candidates) {
+      if (!candidate.fileExists()) {
+        continue;
+      }
+      try {
+        std::unique_ptr<Pvl> parsed(new Pvl(candidate.expanded()));
+        if (parsed->objects() > 0) {
+          m_labelFileName.reset(new FileName(candidate));
+          m_label.reset(parsed.release());
+          break;
+        }
+      }
+      catch (IException &) {
+        // Not a label; the next candidate may be.
+      }
+    }
+
+    if (!m_label) {
+      throw IException(IException::IoError, Message::FileOpen(labelFileName.original()),
+                       TAVI_FILEINFO);
+    }
+
+    if (m_label->hasKeyword(oldFormatMarker)) {
+      if (readWrite) {
+        const QString name = m_labelFileName->original();
+        cleanUp(false);
+        throw IException(IException::IoError,
+                         "Can not open old cube file format with write access [" + name + "]",
+                         TAVI_FILEINFO);
+      }
+      try {
+        reformatOldTaviLabel(m_labelFileName->expanded());
+      }
+      catch (IException &) {
+        cleanUp(false);
+        throw;
+      }
+    }
+    else {
+      m_labelFile.reset(new QFile(m_labelFileName->expanded()));
+    }
+  }
+
+  void Cube::openCheck() {
+    if (isOpen()) {
+      throw IException(IException::ProgrammerError,
+                       "Sorry you can't do a SetMethod after the cube is opened", TAVI_FILEINFO);
+    }
+  }
+
+  void Cube::reformatOldTaviLabel(const QString &oldCube) {
+    const FileName oldName(oldCube);
+    // The converted cube is named absolutely, so that it is found and removed
+    // whatever the current directory is by then.
+    const FileName tempCube(QFileInfo(FileName::createTempFile(
+                                          FileName("Temporary_" + oldName.name() + ".cub"))
+                                          .expanded())
+                                .absoluteFilePath());
+    const QString from = "from=" + oldName.expanded();
+    const QString to = "to=" + tempCube.expanded();
+    m_tempCube.reset(new FileName(tempCube));
+
+    // The names travel as separate arguments, not through a command
+    // interpreter, so that no blank or crafted name can change the parameters.
+    const QString program =
+        QProcessEnvironment::systemEnvironment().value("TAVIROOT") + "/bin/pds2tavi";
+    QProcess conversion;
+    conversion.setProcessChannelMode(QProcess::ForwardedChannels);
+    conversion.start(program, QStringList() << from << to);
+    const bool finished = conversion.waitForStarted(-1) && conversion.waitForFinished(-1);
+    const int status = finished && conversion.exitStatus() == QProcess::NormalExit
+                           ? conversion.exitCode() * 256
+                           : -1;
+    if (status != 0) {
+      throw IException(IException::ProgrammerError,
+                       "Executing command [" + program + " " + from + " " + to +
+                           "] failed with return status [" + toString(status) + "]",
+                       TAVI_FILEINFO);
+    }
+
+    m_label.reset(new Pvl(tempCube.expanded()));
+    m_labelFile.reset(new QFile(tempCube.expanded()));
+  }
+
+  QString Cube::labelText() const {
+    return labelText(*m_label);
+  }
+
+  QString Cube::labelText(Pvl &label) {
+    std::ostringstream stream;
+    stream << label;
+    return QString::fromLatin1(stream.str().c_str()) + "\n";
+  }
+
+  Pvl Cube::storedLabel() const {
+    Pvl stored = *m_label;
+    if (!m_virtualBandList || !m_storesDnData) {
+      return stored;
+    }
+    PvlObject &taviCube = stored.findObject("TaviCube");
+    PvlObject &core = taviCube.findObject("Core");
+    if (core.hasGroup("Dimensions")) {
+      core.findGroup("Dimensions")["Bands"] = toString(m_bands);
+    }
+    if (m_physicalBandBin && taviCube.hasGroup("BandBin")) {
+      taviCube.findGroup("BandBin") = *m_physicalBandBin;
+    }
+    return stored;
+  }
+
+  void Cube::writeLabels() {
+    if (!isOpen()) {
+      throw IException(IException::ProgrammerError,
+                       "Cube must be opened first before writing labels", TAVI_FILEINFO);
+    }
+
+    m_label->setFormatTemplate(m_formatTemplateFile->original());
+    // A virtual band selection lives in memory only: the file keeps a label
+    // that describes the bands it stores.
+    Pvl stored = storedLabel();
+
+    if (m_attached) {
+      QMutexLocker locker(m_mutex.get());
+      DataFileLock fileLock(m_ioHandler->dataFileMutex());
+
+      const QByteArray text = labelText(stored).toLatin1();
+      if (text.size() >= m_labelBytes) {
+        fileLock.release();
+        locker.unlock();
+        const QString name = m_labelFileName->name();
+        cleanUp(false);
+        throw IException(IException::IoError,
+                         "Label space is full in [" + name + "] unable to write labels",
+                         TAVI_FILEINFO);
+      }
+
+      QByteArray padded = text;
+      padded.append(QByteArray(m_labelBytes - text.size(), '\0'));
+      if (!m_labelFile->seek(0) || m_labelFile->write(padded) != padded.size()) {
+        throw IException(IException::IoError, Message::FileWrite(m_labelFile->fileName()),
+                         TAVI_FILEINFO);
+      }
+    }
+    else {
+      stored.write(m_labelFileName->expanded());
+    }
+  }
+
+  void Cube::makeIoHandler(bool alreadyOnDisk) {
+    const Pvl dataLabel = realDataFileLabel();
+    if (m_format == Tile) {
+      m_ioHandler.reset(
+          new CubeTileHandler(dataFile(), m_virtualBandList.get(), dataLabel, alreadyOnDisk));
+    }
+    else {
+      m_ioHandler.reset(
+          new CubeBsqHandler(dataFile(), m_virtualBandList.get(), dataLabel, alreadyOnDisk));
+    }
+  }
+
+  void Cube::refuseExistingFile(const FileName &name) const {
+    const QFileInfo info(name.expanded());
+    if (info.exists() && info.size() > 0) {
+      throw IException(IException::UserError,
+                       "Cube file [" + name.original() + "] exists, user preference does not "
+                       "allow overwrite",
+                       TAVI_FILEINFO);
+    }
+  }
+}

@@ -1,0 +1,154 @@
+#ifndef Cube_h
+#define Cube_h
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+#include "ByteOrder.h"
+#include "PixelType.h"
+
+class QFile;
+class QMutex;
+
+namespace Tavi {
+  class Blob;
+  class Buffer;
+  class CubeAttributeOutput;
+  class CubeCachingAlgorithm;
+  class CubeIoHandler;
+  class FileName;
+  class Pvl;
+  class PvlGroup;
+
+  /**
+   * The handle through which programs create, open, read, write and close a
+   * cube file. It holds the cube's properties, owns its label, its file handles
+   * and its chunked I/O handler, and turns buffer reads and writes into calls of
+   * that handler under its own mutex.
+   *
+   * A cube lives on disk in one of three forms: attached (the label and the DN
+   * data in one .cub file, the label padded with NUL bytes to its reserved
+   * size), detached (a .lbl label whose ^Core names the .cub DN file) and
+   * external (an .ecub label whose ^DnFile names another cube that holds the
+   * DNs). A Cube object is reusable: it is configured while closed, then
+   * created or opened; closing returns it to the defaults.
+   */
+  class Cube {
+    public:
+      //! Data layouts; the numbers are shared with other subsystems.
+      enum Format {
+        Bsq = 0,
+        Tile = 1
+      };
+
+      Cube();
+      Cube(const FileName &fileName, QString access = "r");
+      virtual ~Cube();
+
+      bool isOpen() const;
+      bool isProjected() const;
+      bool isReadOnly() const;
+      bool isReadWrite() const;
+      bool labelsAttached() const;
+      bool storesDnData() const;
+
+      void close(bool remove = false);
+      void create(const QString &cfile);
+      void create(const QString &cfile, const CubeAttributeOutput &att);
+      void open(const QString &cfile, QString access = "r");
+      void reopen(QString access = "r");
+
+      void read(Blob &blob) const;
+      void read(Buffer &rbuf) const;
+      void write(Blob &blob);
+      void write(Buffer &wbuf);
+
+      void setBaseMultiplier(double base, double mult);
+      void setMinMax(double min, double max);
+      void setByteOrder(ByteOrder byteOrder);
+      void setDimensions(int ns, int nl, int nb);
+      void setFormat(Format format);
+      void setLabelsAttached(bool attached);
+      void setLabelSize(int labelBytes);
+      void setPixelType(PixelType pixelType);
+      void setVirtualBands(const QList<QString> &vbands);
+      void setVirtualBands(const std::vector<QString> &vbands);
+
+      int bandCount() const;
+      double base() const;
+      ByteOrder byteOrder() const;
+      QString fileName() const;
+      Format format() const;
+      int labelSize(bool actual = false) const;
+      int lineCount() const;
+      double multiplier() const;
+      PixelType pixelType() const;
+      int physicalBand(const int &virtualBand) const;
+      Pvl *label() const;
+      int sampleCount() const;
+
+      void addCachingAlgorithm(CubeCachingAlgorithm *algorithm);
+      void clearIoCache();
+      bool deleteBlob(QString blobType, QString blobName);
+      void deleteGroup(const QString &group);
+      PvlGroup &group(const QString &group) const;
+      bool hasGroup(const QString &group) const;
+      bool hasTable(const QString &name);
+      void putGroup(const PvlGroup &group);
+
+      //! Bytes of DN data the I/O handler holds in memory right now (0 when closed).
+      qint64 cachedDataBytes() const;
+
+    private:
+      Cube(const Cube &) = delete;
+      Cube &operator=(const Cube &) = delete;
+
+      void applyVirtualBandsToLabel();
+      void cleanUp(bool remove);
+      void discardPreparedFiles();
+      void construct();
+      QFile *dataFile() const;
+      FileName realDataFileName() const;
+      Pvl realDataFileLabel() const;
+      void initialize();
+      void initCoreFromLabel(const Pvl &label);
+      void initLabelFromFile(FileName labelFileName, bool readWrite);
+      void openCheck();
+      void reformatOldTaviLabel(const QString &oldCube);
+      void writeLabels();
+      void makeIoHandler(bool alreadyOnDisk);
+      QString labelText() const;
+      static QString labelText(Pvl &label);
+      Pvl storedLabel() const;
+      void refuseExistingFile(const FileName &name) const;
+
+      std::unique_ptr<QFile> m_labelFile;
+      std::unique_ptr<QFile> m_dataFile;
+      std::unique_ptr<CubeIoHandler> m_ioHandler;
+      ByteOrder m_byteOrder;
+      Format m_format;
+      PixelType m_pixelType;
+      std::unique_ptr<QMutex> m_mutex;
+      std::unique_ptr<FileName> m_labelFileName;
+      std::unique_ptr<FileName> m_dataFileName;
+      std::unique_ptr<FileName> m_tempCube;
+      std::unique_ptr<FileName> m_formatTemplateFile;
+      bool m_attached;
+      bool m_storesDnData;
+      std::unique_ptr<Pvl> m_label;
+      int m_labelBytes;
+      int m_samples;
+      int m_lines;
+      int m_bands;
+      double m_base;
+      double m_multiplier;
+      std::unique_ptr<QList<int>> m_virtualBandList;
+      //! The BandBin group as stored, while the label shows a virtual band selection.
+      std::unique_ptr<PvlGroup> m_physicalBandBin;
+  };
+}
+
+#endif

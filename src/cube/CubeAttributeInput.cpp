@@ -1,0 +1,64 @@
+#include "CubeAttributeInput.h"
+
+#include <QRegExp>
+
+#include "IString.h"
+
+namespace Tavi {
+  CubeAttributeInput::CubeAttributeInput() : CubeAttribute<CubeAttributeInput>(testFunctions()) {
+  }
+
+  CubeAttributeInput::CubeAttributeInput(const FileName &fileName)
+      : CubeAttribute<CubeAttributeInput>(testFunctions()) {
+    addAttributes(fileName);
+  }
+
+  CubeAttributeInput::~CubeAttributeInput() {
+  }
+
+  std::vector<QString> CubeAttributeInput::bands() const {
+    std::vector<QString> result;
+    const QStringList pieces = toString().mid(1).split(",", Qt::SkipEmptyParts);
+    for (const QString &piece : pieces) {
+      const int hyphen = piece.indexOf("-");
+      if (hyphen < 0) {
+        result.push_back(piece);
+        continue;
+      }
+      const int first = toInt(piece.left(hyphen));
+      const int last = toInt(piece.mid(hyphen + 1));
+      const int step = first <= last ? 1 : -1;
+      for (int band = first; band != last + step; band += step) {
+        result.push_back(Tavi::toString(band));
+      }
+    }
+    return result;
+  }
+
+  QString CubeAttributeInput::bandsString() const {
+    return toString(bands());
+  }
+
+  void CubeAttributeInput::setBands(const std::vector<QString> &bands) {
+    clearAttributes();
+    if (!bands.empty()) {
+      addAttribute(toString(bands));
+    }
+  }
+
+  bool CubeAttributeInput::isBandRange(QString attribute) const {
+    return QRegExp("[0-9,\\-]+").exactMatch(attribute);
+  }
+
+  QString CubeAttributeInput::toString(const std::vector<QString> &bands) {
+    QStringList joined;
+    for (const QString &band : bands) {
+      joined.append(band);
+    }
+    return joined.join(",");
+  }
+
+  QList<CubeAttributeInput::TestFunction> CubeAttributeInput::testFunctions() {
+    return QList<TestFunction>() << &CubeAttributeInput::isBandRange;
+  }
+}

@@ -1,0 +1,31 @@
+#ifndef CubeBsqHandler_h
+#define CubeBsqHandler_h
+
+#include "CubeIoHandler.h"
+
+namespace Tavi {
+  /**
+   * Band-sequential layout: each chunk spans all samples of a block of whole
+   * lines of one band, so the DN area is a plain raster, band after band and
+   * line after line, with no padding. Chunks are as large as 1 GiB allows, so
+   * that a pass over a band costs few file operations.
+   */
+  class CubeBsqHandler : public CubeIoHandler {
+    public:
+      CubeBsqHandler(QFile *dataFile, const QList<int> *virtualBandList, const Pvl &label,
+                     bool alreadyOnDisk);
+      ~CubeBsqHandler() override;
+
+      void updateLabels(Pvl &label) override;
+
+    protected:
+      void readRaw(RawCubeChunk &chunkToFill) override;
+      void writeRaw(const RawCubeChunk &chunkToWrite) override;
+
+    private:
+      int findGoodSize(int maxSize, int dimensionSize) const;
+      qint64 getChunkStartByte(const RawCubeChunk &chunk) const;
+  };
+}
+
+#endif

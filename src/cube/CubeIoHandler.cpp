@@ -1,0 +1,1151 @@
+#include "CubeIoHandler.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+#include <QFile>
+#include <QMutexLocker>
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include "Buffer.h"
+#include "ByteOrder.h"
+#include "CubeCachingAlgorithm.h"
+#include "CubePreferences.h"
+#include "EndianSwapper.h"
+#include "IException.h"
+#include "IString.h"
+#include "Pvl.h"
+#include "RawCubeChunk.h"
+#include "RegionalCachingAlgorithm.h"
+#include "SpecialPixel.h"
+
+namespace Tavi {
+  namespace {
+    //! Holds the data file mutex for one scope.
+    class FileLock {
+      public:
+        explicit FileLock(QSemaphore *semaphore) : m_semaphore(semaphore) {
+          m_semaphore->acquire();
+        }
+        ~FileLock() {
+          m_semaphore->release();
+        }
+
+      private:
+        QSemaphore *m_semaphore;
+    };
+
+    inline uint8_t byteSwap(uint8_t value) {
+      return value;
+    }
+    inline uint16_t byteSwap(uint16_t value) {
+      return __builtin_bswap16(value);
+    }
+    inline uint32_t byteSwap(uint32_t value) {
+      return __builtin_bswap32(value);
+    }
+    inline uint64_t byteSwap(uint64_t value) {
+      return __builtin_bswap64(value);
+    }
+
+    template <int Size> struct BitsOf;
+    template <> struct BitsOf<1> { using Type = uint8_t; };
+    template <> struct BitsOf<2> { using Type = uint16_t; };
+    template <> struct BitsOf<4> { using Type = uint32_t; };
+    template <> struct BitsOf<8> { using Type = uint64_t; };
+
+    //! One stored element in host order, from bytes in file order.
+    template <typename T, bool Swap> inline T loadElement(const char *address) {
+      using Bits = typename BitsOf<sizeof(T)>::Type;
+      Bits bits;
+      std::memcpy(&bits, address, sizeof(T));
+      if constexpr (Swap) {
+        bits = byteSwap(bits);
+      }
+      T value;
+      std::memcpy(&value, &bits, sizeof(T));
+      return value;
+    }
+
+    //! One element in host order, put down in file order.
+    template <typename T, bool Swap> inline void storeElement(T value, char *address) {
+      using Bits = typename BitsOf<sizeof(T)>::Type;
+      Bits bits;
+      std::memcpy(&bits, &value, sizeof(T));
+      if constexpr (Swap) {
+        bits = byteSwap(bits);
+      }
+      std::memcpy(address, &bits, sizeof(T));
+    }
+
+    inline bool isValidDouble(double value) {
+      return value >= ValidMinimum;
+    }
+
+    inline int32_t floatBits(float value) {
+      int32_t bits;
+      std::memcpy(&bits, &value, sizeof(bits));
+      return bits;
+    }
+
+    inline float floatFromBits(int32_t bits) {
+      float value;
+      std::memcpy(&value, &bits, sizeof(value));
+      return value;
+    }
+
+    /*
+     * The conversions of each stored type between its elements and doubles.
+     * Each traits class gives toDouble and fromDouble; the loops below are
+     * instantiated once per type and byte order, so no pixel loop decides
+     * either of them per pixel.
+     */
+    struct UnsignedByteTraits {
+      using Stored = uint8_t;
+      static double toDouble(Stored value, const double *byteTable, double, double) {
+        return byteTable[value];
+      }
+      static Stored fromDouble(double value, double base, double multiplier) {
+        if (isValidDouble(value)) {
+          const double x = (value - base) / multiplier;
+          if (!(x >= 0.5)) return 0;
+          if (x > 254.5) return 255;
+          const int rounded = int(x + 0.5);
+          if (rounded <= 0) return 0;
+          return rounded <= 254 ? Stored(rounded) : 255;
+        }
+        return (value == His || value == Hrs) ? 255 : 0;
+      }
+    };
+
+    struct SignedWordTraits {
+      using Stored = int16_t;
+      static double toDouble(Stored value, const double *, double base, double multiplier) {
+        if (value >= VALID_MIN2) {
+          return value * multiplier + base;
+        }
+        switch (value) {
+          case NULL2:           return Null;
+          case LOW_REPR_SAT2:   return Lrs;
+          case LOW_INSTR_SAT2:  return Lis;
+          case HIGH_INSTR_SAT2: return His;
+          case HIGH_REPR_SAT2:  return Hrs;
+          default:              return Lrs;
+        }
+      }
+      static Stored fromDouble(double value, double base, double multiplier) {
+        if (isValidDouble(value)) {
+          const double x = (value - base) / multiplier;
+          if (x > 32767.5) return HIGH_REPR_SAT2;
+          if (!(x > VALID_MIN2 - 0.5)) return LOW_REPR_SAT2;
+          const long rounded = std::lround(x);
+          return rounded >= 32768 ? HIGH_REPR_SAT2 : Stored(rounded);
+        }
+        if (value == Null) return NULL2;
+        if (value == Lis) return LOW_INSTR_SAT2;
+        if (value == His) return HIGH_INSTR_SAT2;
+        if (value == Hrs) return HIGH_REPR_SAT2;
+        return LOW_REPR_SAT2;
+      }
+    };
+
+    struct UnsignedWordTraits {
+      using Stored = uint16_t;
+      static double toDouble(Stored value, const double *, double base, double multiplier) {
+        if (value >= VALID_MINU2 && value <= VALID_MAXU2) {
+          return value * multiplier + base;
+        }
+        switch (value) {
+          case NULLU2:           return Null;
+          case LOW_REPR_SATU2:   return Lrs;
+          case LOW_INSTR_SATU2:  return Lis;
+          case HIGH_INSTR_SATU2: return His;
+          default:               return Hrs;
+        }
+      }
+      static Stored fromDouble(double value, double base, double multiplier) {
+        if (isValidDouble(value)) {
+          const double x = (value - base) / multiplier;
+          if (x > VALID_MAXU2 + 0.5) return HIGH_REPR_SATU2;
+          if (!(x >= VALID_MINU2 - 0.5)) return LOW_REPR_SATU2;
+          const long rounded = std::lround(x);
+          return rounded > VALID_MAXU2 ? HIGH_REPR_SATU2 : Stored(rounded);
+        }
+        if (value == Null) return NULLU2;
+        if (value == Lis) return LOW_INSTR_SATU2;
+        if (value == His) return HIGH_INSTR_SATU2;
+        if (value == Hrs) return HIGH_REPR_SATU2;
+        return LOW_REPR_SATU2;
+      }
+    };
+
+    /*
+     * Integer types without reserved codes: every stored value is valid, so
+     * the special values can only be clamped to the ends of the range.
+     */
+    template <typename T> struct PlainIntegerTraits {
+      using Stored = T;
+      static double toDouble(Stored value, const double *, double base, double multiplier) {
+        return double(value) * multiplier + base;
+      }
+      static Stored fromDouble(double value, double base, double multiplier) {
+        const double lowest = double(std::numeric_limits<T>::lowest());
+        const double highest = double(std::numeric_limits<T>::max());
+        if (isValidDouble(value)) {
+          const double x = std::round((value - base) / multiplier);
+          if (!(x > lowest)) return std::numeric_limits<T>::lowest();
+          if (x >= highest) return std::numeric_limits<T>::max();
+          return Stored(x);
+        }
+        return (value == His || value == Hrs) ? std::numeric_limits<T>::max()
+                                               : std::numeric_limits<T>::lowest();
+      }
+    };
+
+    struct RealTraits {
+      using Stored = float;
+      static double toDouble(Stored value, const double *, double, double) {
+        if (value >= VALID_MIN4) {
+          return value;
+        }
+        switch (floatBits(value)) {
+          case INULL4:           return Null;
+          case ILOW_INSTR_SAT4:  return Lis;
+          case ILOW_REPR_SAT4:   return Lrs;
+          case IHIGH_INSTR_SAT4: return His;
+          case IHIGH_REPR_SAT4:  return Hrs;
+          default:               return Lrs;
+        }
+      }
+      static Stored fromDouble(double value, double base, double multiplier) {
+        if (isValidDouble(value)) {
+          const double x = (value - base) / multiplier;
+          if (!(x >= double(VALID_MIN4))) return floatFromBits(ILOW_REPR_SAT4);
+          if (x > double(FLT_MAX)) return floatFromBits(IHIGH_REPR_SAT4);
+          return float(x);
+        }
+        if (value == Null) return floatFromBits(INULL4);
+        if (value == Lis) return floatFromBits(ILOW_INSTR_SAT4);
+        if (value == His) return floatFromBits(IHIGH_INSTR_SAT4);
+        if (value == Hrs) return floatFromBits(IHIGH_REPR_SAT4);
+        return floatFromBits(ILOW_REPR_SAT4);
+      }
+    };
+
+    //! Doubles store the special values as their own bit patterns.
+    struct DoubleTraits {
+      using Stored = double;
+      static double toDouble(Stored value, const double *, double, double) {
+        if (value >= ValidMinimum) return value;
+        if (value == Null || value == Lis || value == His || value == Hrs) return value;
+        return Lrs;
+      }
+      static Stored fromDouble(double value, double base, double multiplier) {
+        if (isValidDouble(value)) {
+          const double x = (value - base) / multiplier;
+          return x >= ValidMinimum ? x : Lrs;
+        }
+        if (value == Null || value == Lis || value == His || value == Hrs) return value;
+        return Lrs;
+      }
+    };
+
+    template <typename Traits, bool Swap>
+    void readRun(const char *stored, double *values, char *raw, int count,
+                 const double *byteTable, double base, double multiplier) {
+      using T = typename Traits::Stored;
+      for (int i = 0; i < count; i++) {
+        const T element = loadElement<T, Swap>(stored + size_t(i) * sizeof(T));
+        values[i] = Traits::toDouble(element, byteTable, base, multiplier);
+      }
+      if (raw) {
+        if constexpr (Swap) {
+          for (int i = 0; i < count; i++) {
+            const T element = loadElement<T, Swap>(stored + size_t(i) * sizeof(T));
+            std::memcpy(raw + size_t(i) * sizeof(T), &element, sizeof(T));
+          }
+        }
+        else {
+          std::memcpy(raw, stored, size_t(count) * sizeof(T));
+        }
+      }
+    }
+
+    template <typename Traits, bool Swap>
+    void writeRun(const double *values, char *stored, int count, double base,
+                  double multiplier) {
+      using T = typename Traits::Stored;
+      for (int i = 0; i < count; i++) {
+        storeElement<T, Swap>(Traits::fromDouble(values[i], base, multiplier),
+                              stored + size_t(i) * sizeof(T));
+      }
+    }
+
+    template <typename Traits>
+    void selectRuns(bool swap, CubeIoHandler::ReadRun &read, CubeIoHandler::WriteRun &write) {
+      read = swap ? &readRun<Traits, true> : &readRun<Traits, false>;
+      write = swap ? &writeRun<Traits, true> : &writeRun<Traits, false>;
+    }
+
+    const qint64 untrimmedCacheBytes = 1024 * 1024;
+    const int flushThresholdMinimum = 32;
+    const int flushThresholdMaximum = 5000;
+  }
+
+  /**
+   * One batch of write-behind: takes over the queued buffers, holds the data
+   * file for its whole life and writes the buffers in the pool's thread.
+   */
+  class CubeIoHandler::BufferToChunkWriter : public QRunnable {
+    public:
+      BufferToChunkWriter(CubeIoHandler *ioHandler, QList<Buffer *> buffersToWrite)
+          : m_ioHandler(ioHandler), m_buffersToWrite(buffersToWrite) {
+        m_timer.start();
+        m_ioHandler->m_writeThreadMutex->acquire();
+      }
+
+      ~BufferToChunkWriter() override {
+        const int elapsed = int(m_timer.elapsed());
+        const int threshold = m_ioHandler->m_idealFlushSize;
+        int adjusted =
+            threshold + int(((elapsed - 100) / 100.0) * double(-threshold));
+        adjusted = std::max(adjusted, flushThresholdMinimum);
+        adjusted = std::min(adjusted, flushThresholdMaximum);
+        m_ioHandler->m_idealFlushSize = adjusted;
+        qDeleteAll(m_buffersToWrite);
+        m_ioHandler->m_writeThreadMutex->release();
+      }
+
+      void run() override {
+        try {
+          while (!m_buffersToWrite.isEmpty()) {
+            std::unique_ptr<Buffer> buffer(m_buffersToWrite.takeFirst());
+            m_ioHandler->synchronousWrite(*buffer);
+          }
+          if (!m_ioHandler->m_dataFile->flush()) {
+            throw IException(IException::IoError,
+                             "Unable to write [" + m_ioHandler->m_dataFile->fileName() + "]",
+                             TAVI_FILEINFO);
+          }
+        }
+        catch (IException &e) {
+          m_ioHandler->noteWriterError(e);
+        }
+        catch (std::exception &e) {
+          m_ioHandler->noteWriterError(
+              IException(IException::UnclassifiedError, QString(e.what()), TAVI_FILEINFO));
+        }
+      }
+
+    private:
+      CubeIoHandler *m_ioHandler;
+      QList<Buffer *> m_buffersToWrite;
+      QElapsedTimer m_timer;
+  };
+
+  CubeIoHandler::CubeIoHandler(QFile *dataFile, const QList<int> *virtualBandList,
+                               const Pvl &label, bool alreadyOnDisk)
+      : m_dataFile(dataFile), m_startByte(0), m_pixelType(None), m_base(0.0),
+        m_multiplier(1.0), m_swapBytes(false), m_numSamples(0), m_numLines(0), m_numBands(0),
+        m_samplesInChunk(-1), m_linesInChunk(-1), m_bandsInChunk(-1),
+        m_lastOperationWasWrite(false), m_useOptimizedCubeWrite(false),
+        m_writeThreadMutex(new QSemaphore(1)), m_idealFlushSize(flushThresholdMinimum),
+        m_consecutiveOverflowCount(0), m_readRun(nullptr), m_writeRun(nullptr) {
+    if (!m_dataFile) {
+      throw IException(IException::ProgrammerError,
+                       "Cannot create a CubeIoHandler with a NULL data file", TAVI_FILEINFO);
+    }
+
+    const QString writeMode = CubePreferences::writeThreadMode();
+    m_useOptimizedCubeWrite = (writeMode == "optimized");
+    if ((m_useOptimizedCubeWrite && !alreadyOnDisk) || writeMode == "always") {
+      m_ioThreadPool.reset(new QThreadPool);
+      m_ioThreadPool->setMaxThreadCount(1);
+    }
+
+    m_cachingAlgorithms.append(new RegionalCachingAlgorithm);
+
+    readCoreProperties(label);
+    chooseConversions();
+
+    if (!alreadyOnDisk) {
+      m_dataIsOnDiskMap.reset(new QMap<int, bool>);
+    }
+    setVirtualBands(virtualBandList);
+  }
+
+  CubeIoHandler::~CubeIoHandler() {
+    if (m_ioThreadPool) {
+      m_ioThreadPool->waitForDone();
+    }
+    m_ioThreadPool.reset();
+    qDeleteAll(m_cachingAlgorithms);
+    qDeleteAll(m_rawData);
+    qDeleteAll(m_writeCache);
+  }
+
+  void CubeIoHandler::readCoreProperties(const Pvl &label) {
+    const PvlObject &core = label.findObject("TaviCube").findObject("Core");
+    const PvlGroup &pixelGroup = core.findGroup("Pixels");
+
+    // The swapper refuses any order but LSB and MSB; the loops swap by themselves.
+    const QString byteOrder = pixelGroup["ByteOrder"][0].toUpper();
+    EndianSwapper validOrder(byteOrder);
+    m_swapBytes = (byteOrderFromText(byteOrder) != hostByteOrder());
+    m_base = toDouble(pixelGroup["Base"][0]);
+    m_multiplier = toDouble(pixelGroup["Multiplier"][0]);
+    m_pixelType = pixelTypeFromText(pixelGroup["Type"][0]);
+
+    const PvlGroup &dimensions = core.findGroup("Dimensions");
+    m_numSamples = toInt(dimensions["Samples"][0]);
+    m_numLines = toInt(dimensions["Lines"][0]);
+    m_numBands = toInt(dimensions["Bands"][0]);
+
+    m_startByte = qint64(toInt(core["StartByte"][0])) - 1;
+
+    // A type of size 0 leaves no chunk shape to compute and no element to
+    // convert; such data cannot be read or written at all.
+    if (m_pixelType == None) {
+      throw IException(IException::IoError,
+                       "The cube data in [" + m_dataFile->fileName() + "] have the pixel type [" +
+                           pixelGroup["Type"][0] + "], which is not a known pixel type",
+                       TAVI_FILEINFO);
+    }
+  }
+
+  void CubeIoHandler::chooseConversions() {
+    const bool swap = m_swapBytes;
+    switch (m_pixelType) {
+      case UnsignedByte:    selectRuns<UnsignedByteTraits>(swap, m_readRun, m_writeRun); break;
+      case SignedByte:      selectRuns<PlainIntegerTraits<int8_t>>(swap, m_readRun, m_writeRun); break;
+      case UnsignedWord:    selectRuns<UnsignedWordTraits>(swap, m_readRun, m_writeRun); break;
+      case SignedWord:      selectRuns<SignedWordTraits>(swap, m_readRun, m_writeRun); break;
+      case UnsignedInteger: selectRuns<PlainIntegerTraits<uint32_t>>(swap, m_readRun, m_writeRun); break;
+      case SignedInteger:   selectRuns<PlainIntegerTraits<int32_t>>(swap, m_readRun, m_writeRun); break;
+      case Real:            selectRuns<RealTraits>(swap, m_readRun, m_writeRun); break;
+      case Double:          selectRuns<DoubleTraits>(swap, m_readRun, m_writeRun); break;
+      case None:            break;
+    }
+
+    m_byteTable[NULL1] = Null;
+    m_byteTable[HIGH_REPR_SAT1] = Hrs;
+    for (int value = VALID_MIN1; value <= VALID_MAX1; value++) {
+      m_byteTable[value] = value * m_multiplier + m_base;
+    }
+  }
+
+  void CubeIoHandler::read(Buffer &bufferToFill) const {
+    rethrowWriterError();
+    const int cacheCountBefore = m_rawData.size();
+
+    if (m_lastOperationWasWrite) {
+      flushWriteCache(true);
+      m_lastOperationWasWrite = false;
+      if (m_useOptimizedCubeWrite) {
+        m_ioThreadPool.reset();
+      }
+      rethrowWriterError();
+    }
+
+    FileLock lock(m_writeThreadMutex.get());
+
+    QList<RawCubeChunk *> chunks;
+    QList<int> bands;
+    RawCubeChunk *exactChunk = nullptr;
+    if (findExactChunk(bufferToFill, physicalBandOf(bufferToFill.Band()), exactChunk)) {
+      chunks.append(exactChunk);
+      bands.append(bufferToFill.Band());
+    }
+    else {
+      bufferToFill = Null;
+      QPair<QList<RawCubeChunk *>, QList<int>> found = findCubeChunks(
+          bufferToFill.Sample(), bufferToFill.SampleDimension(), bufferToFill.Line(),
+          bufferToFill.LineDimension(), bufferToFill.Band(), bufferToFill.BandDimension());
+      chunks = found.first;
+      bands = found.second;
+    }
+
+    for (int i = 0; i < chunks.size(); i++) {
+      writeIntoDouble(*chunks[i], bufferToFill, bands[i]);
+    }
+
+    if (m_rawData.size() != cacheCountBefore) {
+      minimizeCache(chunks, bufferToFill);
+    }
+  }
+
+  void CubeIoHandler::write(const Buffer &bufferToWrite) {
+    rethrowWriterError();
+    m_lastOperationWasWrite = true;
+
+    if (m_ioThreadPool) {
+      Buffer *copy = new Buffer(bufferToWrite);
+      {
+        QMutexLocker locker(&m_writeCacheMutex);
+        m_writeCache.append(copy);
+      }
+      flushWriteCache(false);
+    }
+    else {
+      FileLock lock(m_writeThreadMutex.get());
+      synchronousWrite(bufferToWrite);
+    }
+  }
+
+  void CubeIoHandler::addCachingAlgorithm(CubeCachingAlgorithm *algorithm) {
+    m_cachingAlgorithms.prepend(algorithm);
+  }
+
+  void CubeIoHandler::clearCache(bool blockForWriteCache) const {
+    if (blockForWriteCache) {
+      flushWriteCache(true);
+      rethrowWriterError();
+    }
+
+    if (m_dataIsOnDiskMap) {
+      writeNullDataToDisk();
+    }
+
+    // A chunk leaves the cache only once its bytes are safely in the file, so
+    // a failed write loses nothing that a later attempt could still save.
+    while (!m_rawData.isEmpty()) {
+      auto first = m_rawData.begin();
+      RawCubeChunk *chunk = first.value();
+      if (chunk->isDirty()) {
+        const_cast<CubeIoHandler *>(this)->writeRaw(*chunk);
+      }
+      m_rawData.erase(first);
+      delete chunk;
+    }
+    m_lastProcessByLineChunks.reset();
+  }
+
+  qint64 CubeIoHandler::getDataSize() const {
+    return qint64(getChunkCount()) * qint64(getBytesPerChunk());
+  }
+
+  void CubeIoHandler::setVirtualBands(const QList<int> *virtualBandList) {
+    if (virtualBandList && !virtualBandList->isEmpty()) {
+      m_virtualBands.reset(new QList<int>(*virtualBandList));
+    }
+    else {
+      m_virtualBands.reset();
+    }
+  }
+
+  void CubeIoHandler::updateLabels(Pvl &) {
+  }
+
+  QSemaphore *CubeIoHandler::dataFileMutex() {
+    return m_writeThreadMutex.get();
+  }
+
+  qint64 CubeIoHandler::cachedBytes() const {
+    qint64 total = 0;
+    for (const RawCubeChunk *chunk : m_rawData) {
+      total += chunk->getByteCount();
+    }
+    return total;
+  }
+
+  QFile *CubeIoHandler::getDataFile() {
+    return m_dataFile;
+  }
+
+  qint64 CubeIoHandler::getDataStartByte() const {
+    return m_startByte;
+  }
+
+  int CubeIoHandler::sampleCount() const {
+    return m_numSamples;
+  }
+
+  int CubeIoHandler::lineCount() const {
+    return m_numLines;
+  }
+
+  int CubeIoHandler::bandCount() const {
+    return m_numBands;
+  }
+
+  PixelType CubeIoHandler::pixelType() const {
+    return m_pixelType;
+  }
+
+  int CubeIoHandler::getSampleCountInChunk() const {
+    return m_samplesInChunk;
+  }
+
+  int CubeIoHandler::getLineCountInChunk() const {
+    return m_linesInChunk;
+  }
+
+  int CubeIoHandler::getBandCountInChunk() const {
+    return m_bandsInChunk;
+  }
+
+  int CubeIoHandler::getBytesPerChunk() const {
+    return m_samplesInChunk * m_linesInChunk * m_bandsInChunk * SizeOf(m_pixelType);
+  }
+
+  int CubeIoHandler::getChunkCountInSampleDimension() const {
+    return int(std::ceil(double(m_numSamples) / double(m_samplesInChunk)));
+  }
+
+  int CubeIoHandler::getChunkCountInLineDimension() const {
+    return int(std::ceil(double(m_numLines) / double(m_linesInChunk)));
+  }
+
+  int CubeIoHandler::getChunkCountInBandDimension() const {
+    return int(std::ceil(double(m_numBands) / double(m_bandsInChunk)));
+  }
+
+  int CubeIoHandler::getChunkIndex(const RawCubeChunk &chunk) const {
+    const int sampleChunk = (chunk.getStartSample() - 1) / m_samplesInChunk;
+    const int lineChunk = (chunk.getStartLine() - 1) / m_linesInChunk;
+    const int bandChunk = (chunk.getStartBand() - 1) / m_bandsInChunk;
+    const int samplesChunks = getChunkCountInSampleDimension();
+    const int linesChunks = getChunkCountInLineDimension();
+    return sampleChunk + lineChunk * samplesChunks + bandChunk * samplesChunks * linesChunks;
+  }
+
+  void CubeIoHandler::setChunkSizes(int numSamples, int numLines, int numBands) {
+    if (m_samplesInChunk != -1 || m_linesInChunk != -1 || m_bandsInChunk != -1) {
+      throw IException(IException::ProgrammerError, "You cannot change the chunk sizes once set",
+                       TAVI_FILEINFO);
+    }
+    if (numSamples <= 0) {
+      throw IException(IException::ProgrammerError,
+                       "Negative and zero chunk sizes are not supported, samples per chunk cannot "
+                       "be [" + toString(numSamples) + "]",
+                       TAVI_FILEINFO);
+    }
+    if (numLines <= 0) {
+      throw IException(IException::ProgrammerError,
+                       "Negative and zero chunk sizes are not supported, lines per chunk cannot "
+                       "be [" + toString(numLines) + "]",
+                       TAVI_FILEINFO);
+    }
+    if (numBands <= 0) {
+      throw IException(IException::ProgrammerError,
+                       "Negative and zero chunk sizes are not supported, bands per chunk cannot "
+                       "be [" + toString(numBands) + "]",
+                       TAVI_FILEINFO);
+    }
+    const qint64 chunkBytes =
+        qint64(numSamples) * qint64(numLines) * qint64(numBands) * SizeOf(m_pixelType);
+    if (chunkBytes > qint64(INT_MAX)) {
+      throw IException(IException::ProgrammerError,
+                       "A chunk of [" + toString(chunkBytes) + "] bytes is too large; chunks must "
+                       "stay below 2147483648 bytes",
+                       TAVI_FILEINFO);
+    }
+
+    m_samplesInChunk = numSamples;
+    m_linesInChunk = numLines;
+    m_bandsInChunk = numBands;
+
+    if (m_dataIsOnDiskMap) {
+      const qint64 fileSize = getDataStartByte() + getDataSize();
+      if (!m_dataFile->resize(fileSize)) {
+        throw IException(IException::IoError,
+                         "Unable to resize the file [" + m_dataFile->fileName() + "] to [" +
+                             toString(fileSize) + "] bytes: " + m_dataFile->errorString(),
+                         TAVI_FILEINFO);
+      }
+    }
+  }
+
+  void CubeIoHandler::blockUntilThreadPoolEmpty() const {
+    if (m_ioThreadPool) {
+      m_writeThreadMutex->acquire();
+      m_writeThreadMutex->release();
+    }
+  }
+
+  void CubeIoHandler::flushWriteCache(bool force) const {
+    if (!m_ioThreadPool) {
+      return;
+    }
+
+    int queued;
+    {
+      QMutexLocker locker(&m_writeCacheMutex);
+      queued = m_writeCache.size();
+    }
+    const bool cacheOverflowing = queued > 10 * m_idealFlushSize;
+    const bool shouldFlush = queued >= m_idealFlushSize || force;
+    bool canFlush = false;
+    if (shouldFlush) {
+      canFlush = m_writeThreadMutex->tryAcquire();
+      if (canFlush) {
+        m_writeThreadMutex->release();
+      }
+    }
+
+    bool waitForWriter = false;
+    if (cacheOverflowing && !canFlush) {
+      m_consecutiveOverflowCount++;
+      waitForWriter = true;
+    }
+    else if (force) {
+      waitForWriter = true;
+    }
+    else if (!cacheOverflowing && canFlush) {
+      m_consecutiveOverflowCount = 0;
+    }
+
+    if (waitForWriter) {
+      blockUntilThreadPoolEmpty();
+      QMutexLocker locker(&m_writeCacheMutex);
+      if (!m_writeCache.isEmpty()) {
+        m_idealFlushSize = m_writeCache.size();
+        canFlush = true;
+      }
+    }
+
+    if (cacheOverflowing && m_useOptimizedCubeWrite) {
+      blockUntilThreadPoolEmpty();
+      if (m_consecutiveOverflowCount > 10) {
+        m_ioThreadPool.reset();
+      }
+      QList<Buffer *> pending;
+      {
+        QMutexLocker locker(&m_writeCacheMutex);
+        pending.swap(m_writeCache);
+      }
+      CubeIoHandler *self = const_cast<CubeIoHandler *>(this);
+      FileLock lock(m_writeThreadMutex.get());
+      try {
+        while (!pending.isEmpty()) {
+          std::unique_ptr<Buffer> buffer(pending.takeFirst());
+          self->synchronousWrite(*buffer);
+        }
+      }
+      catch (...) {
+        qDeleteAll(pending);
+        throw;
+      }
+    }
+
+    if (canFlush && m_ioThreadPool) {
+      QList<Buffer *> batch;
+      {
+        QMutexLocker locker(&m_writeCacheMutex);
+        batch.swap(m_writeCache);
+      }
+      m_ioThreadPool->start(new BufferToChunkWriter(const_cast<CubeIoHandler *>(this), batch));
+      m_lastOperationWasWrite = true;
+    }
+
+    if (force) {
+      blockUntilThreadPoolEmpty();
+    }
+  }
+
+  void CubeIoHandler::noteWriterError(const IException &error) const {
+    QMutexLocker locker(&m_writeCacheMutex);
+    if (!m_writerError) {
+      m_writerError.reset(new IException(error));
+    }
+  }
+
+  void CubeIoHandler::rethrowWriterError() const {
+    std::unique_ptr<IException> error;
+    {
+      QMutexLocker locker(&m_writeCacheMutex);
+      error.swap(m_writerError);
+    }
+    if (error) {
+      throw IException(*error, IException::IoError,
+                       "Writing cube data to [" + m_dataFile->fileName() + "] in the background "
+                       "failed",
+                       TAVI_FILEINFO);
+    }
+  }
+
+  bool CubeIoHandler::bufferLessThan(Buffer *const &lhs, Buffer *const &rhs) {
+    const auto overlaps = [](int firstA, int countA, int firstB, int countB) {
+      return firstA <= firstB + countB - 1 && firstB <= firstA + countA - 1;
+    };
+    if (overlaps(lhs->Sample(), lhs->SampleDimension(), rhs->Sample(), rhs->SampleDimension()) &&
+        overlaps(lhs->Line(), lhs->LineDimension(), rhs->Line(), rhs->LineDimension()) &&
+        overlaps(lhs->Band(), lhs->BandDimension(), rhs->Band(), rhs->BandDimension())) {
+      return false;
+    }
+    if (lhs->Band() != rhs->Band()) return lhs->Band() < rhs->Band();
+    if (lhs->Line() != rhs->Line()) return lhs->Line() < rhs->Line();
+    return lhs->Sample() < rhs->Sample();
+  }
+
+  QPair<QList<RawCubeChunk *>, QList<int>> CubeIoHandler::findCubeChunks(
+      int startSample, int numSamples, int startLine, int numLines, int startBand,
+      int numBands) const {
+    QList<RawCubeChunk *> chunks;
+    QList<int> bands;
+    const int samplesChunks = getChunkCountInSampleDimension();
+    const int linesChunks = getChunkCountInLineDimension();
+
+    const int firstSample = std::max(startSample, 1);
+    const int lastSample = std::min(startSample + numSamples - 1, m_numSamples);
+    const int lastLine = std::min(startLine + numLines - 1, m_numLines);
+
+    for (int band = startBand; band < startBand + numBands; band++) {
+      const int physicalBand = physicalBandOf(band);
+      if (physicalBand < 1) {
+        continue;
+      }
+      const int bandChunk = (physicalBand - 1) / m_bandsInChunk;
+      const int bandChunkStart = bandChunk * m_bandsInChunk + 1;
+      if (bandChunkStart < 1 || bandChunkStart > m_numBands) {
+        continue;
+      }
+
+      int line = std::max(startLine, 1);
+      while (line <= lastLine && firstSample <= lastSample) {
+        const int lineChunk = (line - 1) / m_linesInChunk;
+        for (int sampleChunk = (firstSample - 1) / m_samplesInChunk;
+             sampleChunk * m_samplesInChunk + 1 <= lastSample; sampleChunk++) {
+          const int index = sampleChunk + lineChunk * samplesChunks +
+                            bandChunk * samplesChunks * linesChunks;
+          chunks.append(getChunk(index, true));
+          bands.append(band);
+        }
+        line = (lineChunk + 1) * m_linesInChunk + 1;
+      }
+    }
+    return qMakePair(chunks, bands);
+  }
+
+  bool CubeIoHandler::findExactChunk(const Buffer &buffer, int physicalFirstBand,
+                                     RawCubeChunk *&chunk) const {
+    if (buffer.SampleDimension() != m_samplesInChunk ||
+        buffer.LineDimension() != m_linesInChunk || buffer.BandDimension() != m_bandsInChunk) {
+      return false;
+    }
+    if (buffer.Sample() < 1 || buffer.Sample() > m_numSamples || buffer.Line() < 1 ||
+        buffer.Line() > m_numLines || physicalFirstBand < 1 || physicalFirstBand > m_numBands) {
+      return false;
+    }
+    const int samplesChunks = getChunkCountInSampleDimension();
+    const int linesChunks = getChunkCountInLineDimension();
+    const int index = (buffer.Sample() - 1) / m_samplesInChunk +
+                      ((buffer.Line() - 1) / m_linesInChunk) * samplesChunks +
+                      ((physicalFirstBand - 1) / m_bandsInChunk) * samplesChunks * linesChunks;
+    int startSample, startLine, startBand, endSample, endLine, endBand;
+    getChunkPlacement(index, startSample, startLine, startBand, endSample, endLine, endBand);
+    if (startSample != buffer.Sample() || startLine != buffer.Line() ||
+        startBand != buffer.Band()) {
+      return false;
+    }
+    chunk = getChunk(index, true);
+    return true;
+  }
+
+  int CubeIoHandler::physicalBandOf(int virtualBand) const {
+    if (!m_virtualBands) {
+      return virtualBand;
+    }
+    if (virtualBand >= 1 && virtualBand <= m_virtualBands->size()) {
+      return m_virtualBands->at(virtualBand - 1);
+    }
+    return 0;
+  }
+
+  int CubeIoHandler::bufferBandOf(int physicalBand) const {
+    if (!m_virtualBands) {
+      return physicalBand;
+    }
+    return m_virtualBands->indexOf(physicalBand) + 1;
+  }
+
+  RawCubeChunk *CubeIoHandler::getChunk(int chunkIndex, bool allocateIfNecessary) const {
+    RawCubeChunk *chunk = m_rawData.value(chunkIndex, nullptr);
+    if (chunk || !allocateIfNecessary) {
+      return chunk;
+    }
+
+    if (!m_dataIsOnDiskMap || (*m_dataIsOnDiskMap)[chunkIndex]) {
+      int startSample, startLine, startBand, endSample, endLine, endBand;
+      getChunkPlacement(chunkIndex, startSample, startLine, startBand, endSample, endLine,
+                        endBand);
+      std::unique_ptr<RawCubeChunk> loaded(new RawCubeChunk(
+          startSample, startLine, startBand, endSample, endLine, endBand, chunkBytes()));
+      const_cast<CubeIoHandler *>(this)->readRaw(*loaded);
+      loaded->setDirty(false);
+      chunk = loaded.release();
+    }
+    else {
+      chunk = getNullChunk(chunkIndex);
+      (*m_dataIsOnDiskMap)[chunkIndex] = true;
+    }
+    m_rawData.insert(chunkIndex, chunk);
+    return chunk;
+  }
+
+  int CubeIoHandler::getChunkCount() const {
+    return getChunkCountInSampleDimension() * getChunkCountInLineDimension() *
+           getChunkCountInBandDimension();
+  }
+
+  void CubeIoHandler::getChunkPlacement(int chunkIndex, int &startSample, int &startLine,
+                                        int &startBand, int &endSample, int &endLine,
+                                        int &endBand) const {
+    const int samplesChunks = getChunkCountInSampleDimension();
+    const int linesChunks = getChunkCountInLineDimension();
+    const int sampleChunk = chunkIndex % samplesChunks;
+    const int rest = (chunkIndex - sampleChunk) / samplesChunks;
+    const int lineChunk = rest % linesChunks;
+    const int bandChunk = (rest - lineChunk) / linesChunks;
+
+    startSample = sampleChunk * m_samplesInChunk + 1;
+    endSample = startSample + m_samplesInChunk - 1;
+    startLine = lineChunk * m_linesInChunk + 1;
+    endLine = startLine + m_linesInChunk - 1;
+    startBand = bandChunk * m_bandsInChunk + 1;
+    endBand = startBand + m_bandsInChunk - 1;
+  }
+
+  RawCubeChunk *CubeIoHandler::getNullChunk(int chunkIndex) const {
+    int startSample, startLine, startBand, endSample, endLine, endBand;
+    getChunkPlacement(chunkIndex, startSample, startLine, startBand, endSample, endLine,
+                      endBand);
+    std::unique_ptr<RawCubeChunk> chunk(new RawCubeChunk(startSample, startLine, startBand,
+                                                         endSample, endLine, endBand,
+                                                         chunkBytes()));
+
+    // Every Null element has the same stored bytes: convert one, then repeat it.
+    const int elementSize = SizeOf(m_pixelType);
+    if (!m_nullChunkData) {
+      m_nullChunkData.reset(new QByteArray(elementSize, '\0'));
+      const double null = Null;
+      m_writeRun(&null, m_nullChunkData->data(), 1, m_base, m_multiplier);
+    }
+    char *bytes = chunk->getRawPointer();
+    const qint64 total = chunk->getByteCount();
+    if (total > 0) {
+      std::memcpy(bytes, m_nullChunkData->constData(), size_t(elementSize));
+      qint64 filled = elementSize;
+      while (filled < total) {
+        const qint64 step = std::min(filled, total - filled);
+        std::memcpy(bytes + filled, bytes, size_t(step));
+        filled += step;
+      }
+    }
+    chunk->setDirty(true);
+    return chunk.release();
+  }
+
+  void CubeIoHandler::minimizeCache(const QList<RawCubeChunk *> &justUsed,
+                                    const Buffer &justRequested) const {
+    if (qint64(m_rawData.size()) * qint64(getBytesPerChunk()) <= untrimmedCacheBytes &&
+        m_cachingAlgorithms.size() <= 1) {
+      return;
+    }
+
+    for (CubeCachingAlgorithm *algorithm : m_cachingAlgorithms) {
+      CubeCachingAlgorithm::CacheResult result =
+          algorithm->recommendChunksToFree(m_rawData.values(), justUsed, justRequested);
+      if (result.algorithmUnderstoodData()) {
+        for (RawCubeChunk *chunk : result.getChunksToFree()) {
+          freeChunk(chunk);
+        }
+        return;
+      }
+    }
+
+    if (m_rawData.size() > 100) {
+      clearCache(false);
+    }
+  }
+
+  void CubeIoHandler::freeChunk(RawCubeChunk *chunkToFree) const {
+    if (!chunkToFree) {
+      return;
+    }
+    const int index = getChunkIndex(*chunkToFree);
+    if (m_rawData.value(index, nullptr) != chunkToFree) {
+      return;
+    }
+    if (chunkToFree->isDirty()) {
+      const_cast<CubeIoHandler *>(this)->writeRaw(*chunkToFree);
+    }
+    m_rawData.remove(index);
+    recycle(chunkToFree);
+    m_lastProcessByLineChunks.reset();
+  }
+
+  QByteArray CubeIoHandler::chunkBytes() const {
+    if (m_spareChunkBytes.size() == getBytesPerChunk()) {
+      QByteArray bytes;
+      bytes.swap(m_spareChunkBytes);
+      return bytes;
+    }
+    return QByteArray(getBytesPerChunk(), Qt::Uninitialized);
+  }
+
+  void CubeIoHandler::recycle(RawCubeChunk *chunk) const {
+    // Fresh memory for a large chunk costs a page fault per page on first
+    // touch; a pass that frees one chunk and loads the next reuses the bytes.
+    m_spareChunkBytes = chunk->takeRawData();
+    delete chunk;
+  }
+
+  void CubeIoHandler::synchronousWrite(const Buffer &bufferToWrite) {
+    QList<RawCubeChunk *> chunks;
+    QList<int> bands;
+    const int firstBand = bufferToWrite.Band();
+    const int physicalFirstBand = physicalBandOf(firstBand);
+    const bool wholeLine = bufferToWrite.Sample() == 1 &&
+                           bufferToWrite.SampleDimension() == m_numSamples &&
+                           bufferToWrite.LineDimension() == 1 &&
+                           bufferToWrite.BandDimension() == 1;
+
+    if (!m_lastProcessByLineChunks || m_lastProcessByLineChunks->isEmpty()) {
+      RawCubeChunk *exactChunk = nullptr;
+      if (findExactChunk(bufferToWrite, physicalFirstBand, exactChunk)) {
+        chunks.append(exactChunk);
+        bands.append(firstBand);
+      }
+    }
+    else if (wholeLine) {
+      const RawCubeChunk *first = m_lastProcessByLineChunks->first();
+      const int line = bufferToWrite.Line();
+      if (line >= first->getStartLine() && line < first->getStartLine() + first->lineCount() &&
+          physicalFirstBand >= first->getStartBand() &&
+          physicalFirstBand < first->getStartBand() + first->bandCount()) {
+        chunks = *m_lastProcessByLineChunks;
+        for (int i = 0; i < chunks.size(); i++) {
+          bands.append(firstBand);
+        }
+      }
+    }
+
+    if (chunks.isEmpty()) {
+      QPair<QList<RawCubeChunk *>, QList<int>> found = findCubeChunks(
+          bufferToWrite.Sample(), bufferToWrite.SampleDimension(), bufferToWrite.Line(),
+          bufferToWrite.LineDimension(), firstBand, bufferToWrite.BandDimension());
+      chunks = found.first;
+      bands = found.second;
+    }
+
+    if (wholeLine) {
+      m_lastProcessByLineChunks.reset(new QList<RawCubeChunk *>(chunks));
+    }
+
+    for (int i = 0; i < chunks.size(); i++) {
+      writeIntoRaw(bufferToWrite, *chunks[i], bands[i]);
+    }
+
+    minimizeCache(chunks, bufferToWrite);
+  }
+
+  void CubeIoHandler::writeIntoDouble(const RawCubeChunk &chunk, Buffer &output,
+                                      int bufferBand) const {
+    if (bufferBand < output.Band() || bufferBand > output.Band() + output.BandDimension() - 1) {
+      return;
+    }
+    const int physicalBand = physicalBandOf(bufferBand);
+    if (physicalBand < chunk.getStartBand() ||
+        physicalBand > chunk.getStartBand() + chunk.bandCount() - 1) {
+      return;
+    }
+
+    const int firstSample = std::max(output.Sample(), chunk.getStartSample());
+    const int lastSample = std::min(output.Sample() + output.SampleDimension() - 1,
+                                    chunk.getStartSample() + chunk.sampleCount() - 1);
+    const int firstLine = std::max(output.Line(), chunk.getStartLine());
+    const int lastLine = std::min(output.Line() + output.LineDimension() - 1,
+                                  chunk.getStartLine() + chunk.lineCount() - 1);
+    if (firstSample > lastSample || firstLine > lastLine) {
+      return;
+    }
+
+    const int elementSize = SizeOf(m_pixelType);
+    const int runLength = lastSample - firstSample + 1;
+    const char *chunkData = chunk.getRawPointer();
+    double *values = output.DoubleData();
+    // The raw array is sized for the buffer's own type; only the same type fits.
+    char *raw = output.Type() == m_pixelType ? static_cast<char *>(output.RawData()) : nullptr;
+
+    const qint64 chunkPlane = qint64(chunk.sampleCount()) * chunk.lineCount();
+    for (int line = firstLine; line <= lastLine; line++) {
+      const qint64 chunkOffset = (physicalBand - chunk.getStartBand()) * chunkPlane +
+                                 qint64(line - chunk.getStartLine()) * chunk.sampleCount() +
+                                 (firstSample - chunk.getStartSample());
+      const qint64 bufferIndex =
+          (firstSample - output.Sample()) +
+          qint64(output.SampleDimension()) *
+              ((line - output.Line()) + qint64(output.LineDimension()) * (bufferBand - output.Band()));
+      m_readRun(chunkData + chunkOffset * elementSize, values + bufferIndex,
+                raw ? raw + bufferIndex * elementSize : nullptr, runLength, m_byteTable, m_base,
+                m_multiplier);
+    }
+  }
+
+  void CubeIoHandler::writeIntoRaw(const Buffer &buffer, RawCubeChunk &output,
+                                   int bufferBand) const {
+    output.setDirty(true);
+    if (bufferBand < buffer.Band() || bufferBand > buffer.Band() + buffer.BandDimension() - 1) {
+      return;
+    }
+    const int physicalBand = physicalBandOf(bufferBand);
+    if (physicalBand < output.getStartBand() ||
+        physicalBand > output.getStartBand() + output.bandCount() - 1) {
+      return;
+    }
+
+    const int firstSample = std::max(buffer.Sample(), output.getStartSample());
+    const int lastSample = std::min(buffer.Sample() + buffer.SampleDimension() - 1,
+                                    output.getStartSample() + output.sampleCount() - 1);
+    const int firstLine = std::max(buffer.Line(), output.getStartLine());
+    const int lastLine = std::min(buffer.Line() + buffer.LineDimension() - 1,
+                                  output.getStartLine() + output.lineCount() - 1);
+    if (firstSample > lastSample || firstLine > lastLine) {
+      return;
+    }
+
+    const int elementSize = SizeOf(m_pixelType);
+    const int runLength = lastSample - firstSample + 1;
+    char *chunkData = output.getRawPointer();
+    const double *values = buffer.DoubleData();
+
+    const qint64 chunkPlane = qint64(output.sampleCount()) * output.lineCount();
+    for (int line = firstLine; line <= lastLine; line++) {
+      const qint64 chunkOffset = (physicalBand - output.getStartBand()) * chunkPlane +
+                                 qint64(line - output.getStartLine()) * output.sampleCount() +
+                                 (firstSample - output.getStartSample());
+      const qint64 bufferIndex =
+          (firstSample - buffer.Sample()) +
+          qint64(buffer.SampleDimension()) *
+              ((line - buffer.Line()) + qint64(buffer.LineDimension()) * (bufferBand - buffer.Band()));
+      m_writeRun(values + bufferIndex, chunkData + chunkOffset * elementSize, runLength, m_base,
+                 m_multiplier);
+    }
+  }
+
+  void CubeIoHandler::writeNullDataToDisk() const {
+    if (!m_dataIsOnDiskMap) {
+      throw IException(IException::ProgrammerError,
+                       "Cannot call CubeIoHandler::writeNullDataToDisk unless data is not already "
+                       "on disk (Cube::Create was called)",
+                       TAVI_FILEINFO);
+    }
+    const int chunkCount = getChunkCount();
+    for (int index = 0; index < chunkCount; index++) {
+      if (!(*m_dataIsOnDiskMap)[index]) {
+        std::unique_ptr<RawCubeChunk> nullChunk(getNullChunk(index));
+        const_cast<CubeIoHandler *>(this)->writeRaw(*nullChunk);
+        (*m_dataIsOnDiskMap)[index] = true;
+        recycle(nullChunk.release());
+      }
+    }
+  }
+}

@@ -1,0 +1,181 @@
+#ifndef CubeIoHandler_h
+#define CubeIoHandler_h
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QPair>
+
+#include <atomic>
+#include <memory>
+
+#include "PixelType.h"
+
+class QFile;
+class QSemaphore;
+class QThreadPool;
+
+namespace Tavi {
+  class Buffer;
+  class CubeCachingAlgorithm;
+  class IException;
+  class Pvl;
+  class RawCubeChunk;
+
+  /**
+   * Moves pixel values between Buffers and the DN bytes of a cube's data file.
+   * The DN area is cut into equal chunks; a chunk is loaded whole, converted
+   * between its stored type and doubles in memory, and written back whole.
+   * Loaded chunks stay in a cache that caching algorithms trim. Writes can be
+   * queued for one background writer (write-behind) instead.
+   *
+   * A layout subclass chooses the chunk shape and moves one chunk's bytes to
+   * and from the file. Every access to the data file is serialised by the data
+   * file mutex; the cube takes it too around its own label and blob I/O.
+   */
+  class CubeIoHandler {
+    public:
+      CubeIoHandler(QFile *dataFile, const QList<int> *virtualBandList, const Pvl &label,
+                    bool alreadyOnDisk);
+      virtual ~CubeIoHandler();
+
+      void read(Buffer &bufferToFill) const;
+      void write(const Buffer &bufferToWrite);
+
+      //! Takes ownership; the newest algorithm is asked first, the default one last.
+      void addCachingAlgorithm(CubeCachingAlgorithm *algorithm);
+
+      //! Writes out what is dirty and empties the cache (first finishing write-behind when blockForWriteCache).
+      void clearCache(bool blockForWriteCache = true) const;
+
+      qint64 getDataSize() const;
+
+      //! Entry v-1 of the list is the physical band shown as band v; null or empty removes it.
+      void setVirtualBands(const QList<int> *virtualBandList);
+
+      virtual void updateLabels(Pvl &labels);
+
+      //! Serialises all access to the data file. A binary semaphore, because the
+      //! background writer releases it in another thread than the one that took it.
+      QSemaphore *dataFileMutex();
+
+      //! Bytes of DN data held in the chunk cache right now.
+      qint64 cachedBytes() const;
+
+    protected:
+      QFile *getDataFile();
+      qint64 getDataStartByte() const;
+      int sampleCount() const;
+      int lineCount() const;
+      int bandCount() const;
+      PixelType pixelType() const;
+
+      int getSampleCountInChunk() const;
+      int getLineCountInChunk() const;
+      int getBandCountInChunk() const;
+      int getBytesPerChunk() const;
+      int getChunkCountInSampleDimension() const;
+      int getChunkCountInLineDimension() const;
+      int getChunkCountInBandDimension() const;
+      int getChunkIndex(const RawCubeChunk &chunk) const;
+
+      void setChunkSizes(int numSamples, int numLines, int numBands);
+
+      //! Fills the chunk's bytes from the file.
+      virtual void readRaw(RawCubeChunk &chunkToFill) = 0;
+      //! Stores the chunk's bytes in the file.
+      virtual void writeRaw(const RawCubeChunk &chunkToWrite) = 0;
+
+    public:
+      //! Converts count stored elements into doubles and their native-order copies.
+      using ReadRun = void (*)(const char *stored, double *values, char *raw, int count,
+                               const double *byteTable, double base, double multiplier);
+      //! Converts count doubles into stored elements.
+      using WriteRun = void (*)(const double *values, char *stored, int count, double base,
+                                double multiplier);
+
+    private:
+      class BufferToChunkWriter;
+
+      CubeIoHandler(const CubeIoHandler &) = delete;
+      CubeIoHandler &operator=(const CubeIoHandler &) = delete;
+
+      void readCoreProperties(const Pvl &label);
+      void chooseConversions();
+
+      void blockUntilThreadPoolEmpty() const;
+      void flushWriteCache(bool force) const;
+      void rethrowWriterError() const;
+      void noteWriterError(const IException &error) const;
+
+      static bool bufferLessThan(Buffer *const &lhs, Buffer *const &rhs);
+
+      QPair<QList<RawCubeChunk *>, QList<int>> findCubeChunks(int startSample, int numSamples,
+                                                               int startLine, int numLines,
+                                                               int startBand,
+                                                               int numBands) const;
+      bool findExactChunk(const Buffer &buffer, int physicalFirstBand,
+                          RawCubeChunk *&chunk) const;
+
+      int physicalBandOf(int virtualBand) const;
+      int bufferBandOf(int physicalBand) const;
+
+      RawCubeChunk *getChunk(int chunkIndex, bool allocateIfNecessary) const;
+      int getChunkCount() const;
+      void getChunkPlacement(int chunkIndex, int &startSample, int &startLine, int &startBand,
+                             int &endSample, int &endLine, int &endBand) const;
+      RawCubeChunk *getNullChunk(int chunkIndex) const;
+
+      void minimizeCache(const QList<RawCubeChunk *> &justUsed, const Buffer &justRequested) const;
+      void freeChunk(RawCubeChunk *chunkToFree) const;
+      //! The bytes for a new chunk, reusing those of the last freed chunk.
+      QByteArray chunkBytes() const;
+      void recycle(RawCubeChunk *chunk) const;
+
+      void synchronousWrite(const Buffer &bufferToWrite);
+
+      void writeIntoDouble(const RawCubeChunk &chunk, Buffer &output, int bufferBand) const;
+      void writeIntoRaw(const Buffer &buffer, RawCubeChunk &output, int bufferBand) const;
+
+      void writeNullDataToDisk() const;
+
+      QFile *m_dataFile;
+      qint64 m_startByte;
+      PixelType m_pixelType;
+      double m_base;
+      double m_multiplier;
+      bool m_swapBytes;
+      int m_numSamples;
+      int m_numLines;
+      int m_numBands;
+      QList<CubeCachingAlgorithm *> m_cachingAlgorithms;
+      mutable QMap<int, RawCubeChunk *> m_rawData;
+      mutable std::unique_ptr<QMap<int, bool>> m_dataIsOnDiskMap;
+      std::unique_ptr<QList<int>> m_virtualBands;
+      int m_samplesInChunk;
+      int m_linesInChunk;
+      int m_bandsInChunk;
+      mutable std::unique_ptr<QList<RawCubeChunk *>> m_lastProcessByLineChunks;
+      mutable std::unique_ptr<QByteArray> m_nullChunkData;
+      mutable QMutex m_writeCacheMutex;
+      mutable QList<Buffer *> m_writeCache;
+      mutable std::unique_ptr<QThreadPool> m_ioThreadPool;
+      mutable bool m_lastOperationWasWrite;
+      bool m_useOptimizedCubeWrite;
+      std::unique_ptr<QSemaphore> m_writeThreadMutex;
+      mutable std::atomic<int> m_idealFlushSize;
+      mutable int m_consecutiveOverflowCount;
+
+      //! The first failure of the background writer, raised at the next call.
+      mutable std::unique_ptr<IException> m_writerError;
+
+      //! The bytes of the last freed chunk, kept for the next one.
+      mutable QByteArray m_spareChunkBytes;
+
+      ReadRun m_readRun;
+      WriteRun m_writeRun;
+      double m_byteTable[256];
+  };
+}
+
+#endif

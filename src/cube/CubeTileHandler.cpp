@@ -1,0 +1,87 @@
+#include "CubeTileHandler.h"
+
+#include <QFile>
+
+#include "IException.h"
+#include "IString.h"
+#include "Pvl.h"
+#include "RawCubeChunk.h"
+
+namespace Tavi {
+  namespace {
+    //! A tile row is at most this many bytes, whatever the pixel type.
+    const int maximumTileRowBytes = 2048;
+    const int minimumDivisorSide = 128;
+  }
+
+  CubeTileHandler::CubeTileHandler(QFile *dataFile, const QList<int> *virtualBandList,
+                                   const Pvl &label, bool alreadyOnDisk)
+      : CubeIoHandler(dataFile, virtualBandList, label, alreadyOnDisk) {
+    const PvlObject &core = label.findObject("TaviCube").findObject("Core");
+    if (core.hasKeyword("Format")) {
+      setChunkSizes(toInt(core["TileSamples"][0]), toInt(core["TileLines"][0]), 1);
+    }
+    else {
+      const int maxSide = maximumTileRowBytes / SizeOf(pixelType());
+      setChunkSizes(findGoodSize(maxSide, sampleCount()), findGoodSize(maxSide, lineCount()), 1);
+    }
+  }
+
+  CubeTileHandler::~CubeTileHandler() {
+    try {
+      clearCache(true);
+    }
+    catch (IException &e) {
+      e.print();
+    }
+  }
+
+  void CubeTileHandler::updateLabels(Pvl &label) {
+    PvlObject &core = label.findObject("TaviCube").findObject("Core");
+    core.addKeyword(PvlKeyword("Format", "Tile"), PvlContainer::Replace);
+    core.addKeyword(PvlKeyword("TileSamples", toString(getSampleCountInChunk())),
+                    PvlContainer::Replace);
+    core.addKeyword(PvlKeyword("TileLines", toString(getLineCountInChunk())),
+                    PvlContainer::Replace);
+  }
+
+  void CubeTileHandler::readRaw(RawCubeChunk &chunkToFill) {
+    QFile *file = getDataFile();
+    const qint64 startByte = getTileStartByte(chunkToFill);
+    const qint64 count = chunkToFill.getByteCount();
+    if (!file->seek(startByte) || file->read(chunkToFill.getRawPointer(), count) != count) {
+      throw IException(IException::IoError,
+                       "Reading from the file [" + file->fileName() + "] failed with reading [" +
+                           toString(count) + "] bytes at position [" + toString(startByte) + "]",
+                       TAVI_FILEINFO);
+    }
+  }
+
+  void CubeTileHandler::writeRaw(const RawCubeChunk &chunkToWrite) {
+    QFile *file = getDataFile();
+    const qint64 startByte = getTileStartByte(chunkToWrite);
+    const qint64 count = chunkToWrite.getByteCount();
+    if (!file->seek(startByte) || file->write(chunkToWrite.getRawPointer(), count) != count) {
+      throw IException(IException::IoError,
+                       "Writing to the file [" + file->fileName() + "] failed with writing [" +
+                           toString(count) + "] bytes at position [" + toString(startByte) + "]",
+                       TAVI_FILEINFO);
+    }
+  }
+
+  int CubeTileHandler::findGoodSize(int maxSize, int dimensionSize) const {
+    if (dimensionSize <= maxSize) {
+      return dimensionSize;
+    }
+    for (int size = maxSize; size > minimumDivisorSide; size--) {
+      if (dimensionSize % size == 0) {
+        return size;
+      }
+    }
+    return minimumDivisorSide;
+  }
+
+  qint64 CubeTileHandler::getTileStartByte(const RawCubeChunk &chunk) const {
+    return getDataStartByte() + qint64(getChunkIndex(chunk)) * qint64(getBytesPerChunk());
+  }
+}
