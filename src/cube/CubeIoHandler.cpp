@@ -885,13 +885,6 @@ namespace Tavi {
     return 0;
   }
 
-  int CubeIoHandler::bufferBandOf(int physicalBand) const {
-    if (!m_virtualBands) {
-      return physicalBand;
-    }
-    return m_virtualBands->indexOf(physicalBand) + 1;
-  }
-
   RawCubeChunk *CubeIoHandler::getChunk(int chunkIndex, bool allocateIfNecessary) const {
     RawCubeChunk *chunk = m_rawData.value(chunkIndex, nullptr);
     if (chunk || !allocateIfNecessary) {
