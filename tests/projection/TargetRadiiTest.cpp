@@ -16,6 +16,7 @@
 #include "QtPrinting.h"
 #include "TProjection.h"
 #include "TemporaryFolder.h"
+#include "TestEnvironment.h"
 
 using namespace Tavi;
 
@@ -27,9 +28,9 @@ namespace {
            "\\begintext\n";
   }
 
-  // Each case gets a data area of its own, so that no case sees another's
-  // kernels; the radii cache is process-wide and each case runs in a process
-  // of its own under ctest, but the names used differ between cases anyway.
+  // Each case gets a data area of its own. The radii cache is process-wide,
+  // but every case's newest kernel gives the same radii, so a result kept
+  // from an earlier case of the same process is still the right one.
   class TargetRadii : public ::testing::Test {
     protected:
       void SetUp() override {
@@ -147,4 +148,25 @@ TEST_F(TargetRadii, LatitudesTakeRadiiFromTheNamedTarget) {
   mapping += PvlKeyword("LatitudeType", "Planetocentric");
   const Latitude latitude(45.0, mapping, Angle::Degrees);
   EXPECT_NEAR(45.33823195338079, latitude.planetographic(Angle::Degrees), 1e-12);
+}
+
+TEST(TargetRadiiOfTheBaseDataArea, KnowsTheCommonTargets) {
+  Preference::Preferences().findGroup("DataDirectory")["Base"].setValue(
+      Testing::TestEnvironment::instance().baseDataDirectory());
+  struct Case {
+    const char *target;
+    const char *equatorial;
+    const char *polar;
+  };
+  const Case cases[] = {
+    {"Mars", "3396190.0", "3376200.0"},
+    {"Moon", "1737400.0", "1737400.0"},
+    {"Earth", "6378136.6", "6356751.9"},
+    {"Titan", "2575150.0", "2574470.0"},
+  };
+  for (const Case &c : cases) {
+    const PvlGroup radii = TProjection::TargetRadii(c.target);
+    EXPECT_EQ(QString(c.equatorial), radii.findKeyword("EquatorialRadius")[0]) << c.target;
+    EXPECT_EQ(QString(c.polar), radii.findKeyword("PolarRadius")[0]) << c.target;
+  }
 }
