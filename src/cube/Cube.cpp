@@ -955,7 +955,12 @@ namespace Tavi {
 
   void Cube::reformatOldTaviLabel(const QString &oldCube) {
     const FileName oldName(oldCube);
-    const FileName tempCube = FileName::createTempFile(FileName("Temporary_" + oldName.name() + ".cub"));
+    // The converted cube is named absolutely, so that it is found and removed
+    // whatever the current directory is by then.
+    const FileName tempCube(QFileInfo(FileName::createTempFile(
+                                          FileName("Temporary_" + oldName.name() + ".cub"))
+                                          .expanded())
+                                .absoluteFilePath());
     const QString from = "from=" + oldName.expanded();
     const QString to = "to=" + tempCube.expanded();
     m_tempCube.reset(new FileName(tempCube));

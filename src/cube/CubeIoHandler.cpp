@@ -85,6 +85,18 @@ namespace Tavi {
       std::memcpy(address, &bits, sizeof(T));
     }
 
+    //! The value in stored units; without a scaling it is the value itself, exactly.
+    template <bool Scaled> inline double scaled(double value, double base, double multiplier) {
+      if constexpr (Scaled) {
+        return (value - base) / multiplier;
+      }
+      else {
+        (void)base;
+        (void)multiplier;
+        return value;
+      }
+    }
+
     inline bool isValidDouble(double value) {
       return value >= ValidMinimum;
     }
@@ -112,9 +124,10 @@ namespace Tavi {
       static double toDouble(Stored value, const double *byteTable, double, double) {
         return byteTable[value];
       }
+      template <bool Scaled>
       static Stored fromDouble(double value, double base, double multiplier) {
         if (isValidDouble(value)) {
-          const double x = (value - base) / multiplier;
+          const double x = scaled<Scaled>(value, base, multiplier);
           if (!(x >= 0.5)) return 0;
           if (x > 254.5) return 255;
           const int rounded = int(x + 0.5);
@@ -140,9 +153,10 @@ namespace Tavi {
           default:              return Lrs;
         }
       }
+      template <bool Scaled>
       static Stored fromDouble(double value, double base, double multiplier) {
         if (isValidDouble(value)) {
-          const double x = (value - base) / multiplier;
+          const double x = scaled<Scaled>(value, base, multiplier);
           if (x > 32767.5) return HIGH_REPR_SAT2;
           if (!(x > VALID_MIN2 - 0.5)) return LOW_REPR_SAT2;
           const long rounded = std::lround(x);
@@ -170,9 +184,10 @@ namespace Tavi {
           default:               return Hrs;
         }
       }
+      template <bool Scaled>
       static Stored fromDouble(double value, double base, double multiplier) {
         if (isValidDouble(value)) {
-          const double x = (value - base) / multiplier;
+          const double x = scaled<Scaled>(value, base, multiplier);
           if (x > VALID_MAXU2 + 0.5) return HIGH_REPR_SATU2;
           if (!(x >= VALID_MINU2 - 0.5)) return LOW_REPR_SATU2;
           const long rounded = std::lround(x);
@@ -195,11 +210,12 @@ namespace Tavi {
       static double toDouble(Stored value, const double *, double base, double multiplier) {
         return double(value) * multiplier + base;
       }
+      template <bool Scaled>
       static Stored fromDouble(double value, double base, double multiplier) {
         const double lowest = double(std::numeric_limits<T>::lowest());
         const double highest = double(std::numeric_limits<T>::max());
         if (isValidDouble(value)) {
-          const double x = std::round((value - base) / multiplier);
+          const double x = std::round(scaled<Scaled>(value, base, multiplier));
           if (!(x > lowest)) return std::numeric_limits<T>::lowest();
           if (x >= highest) return std::numeric_limits<T>::max();
           return Stored(x);
@@ -224,9 +240,10 @@ namespace Tavi {
           default:               return Lrs;
         }
       }
+      template <bool Scaled>
       static Stored fromDouble(double value, double base, double multiplier) {
         if (isValidDouble(value)) {
-          const double x = (value - base) / multiplier;
+          const double x = scaled<Scaled>(value, base, multiplier);
           if (!(x >= double(VALID_MIN4))) return floatFromBits(ILOW_REPR_SAT4);
           if (x > double(FLT_MAX)) return floatFromBits(IHIGH_REPR_SAT4);
           return float(x);
@@ -247,9 +264,10 @@ namespace Tavi {
         if (value == Null || value == Lis || value == His || value == Hrs) return value;
         return Lrs;
       }
+      template <bool Scaled>
       static Stored fromDouble(double value, double base, double multiplier) {
         if (isValidDouble(value)) {
-          const double x = (value - base) / multiplier;
+          const double x = scaled<Scaled>(value, base, multiplier);
           return x >= ValidMinimum ? x : Lrs;
         }
         if (value == Null || value == Lis || value == His || value == Hrs) return value;
@@ -278,20 +296,26 @@ namespace Tavi {
       }
     }
 
-    template <typename Traits, bool Swap>
+    template <typename Traits, bool Swap, bool Scaled>
     void writeRun(const double *values, char *stored, int count, double base,
                   double multiplier) {
       using T = typename Traits::Stored;
       for (int i = 0; i < count; i++) {
-        storeElement<T, Swap>(Traits::fromDouble(values[i], base, multiplier),
+        storeElement<T, Swap>(Traits::template fromDouble<Scaled>(values[i], base, multiplier),
                               stored + size_t(i) * sizeof(T));
       }
     }
 
+    template <typename Traits, bool Swap>
+    CubeIoHandler::WriteRun selectWriteRun(bool identity) {
+      return identity ? &writeRun<Traits, Swap, false> : &writeRun<Traits, Swap, true>;
+    }
+
     template <typename Traits>
-    void selectRuns(bool swap, CubeIoHandler::ReadRun &read, CubeIoHandler::WriteRun &write) {
+    void selectRuns(bool swap, bool identity, CubeIoHandler::ReadRun &read,
+                    CubeIoHandler::WriteRun &write) {
       read = swap ? &readRun<Traits, true> : &readRun<Traits, false>;
-      write = swap ? &writeRun<Traits, true> : &writeRun<Traits, false>;
+      write = swap ? selectWriteRun<Traits, true>(identity) : selectWriteRun<Traits, false>(identity);
     }
 
     const qint64 untrimmedCacheBytes = 1024 * 1024;
@@ -421,16 +445,18 @@ namespace Tavi {
   }
 
   void CubeIoHandler::chooseConversions() {
-    const bool swap = m_swapBytes;
+    // Single bytes have no order: both orders take the plain loops.
+    const bool swap = m_swapBytes && SizeOf(m_pixelType) > 1;
+    const bool identity = (m_base == 0.0 && m_multiplier == 1.0);
     switch (m_pixelType) {
-      case UnsignedByte:    selectRuns<UnsignedByteTraits>(swap, m_readRun, m_writeRun); break;
-      case SignedByte:      selectRuns<PlainIntegerTraits<int8_t>>(swap, m_readRun, m_writeRun); break;
-      case UnsignedWord:    selectRuns<UnsignedWordTraits>(swap, m_readRun, m_writeRun); break;
-      case SignedWord:      selectRuns<SignedWordTraits>(swap, m_readRun, m_writeRun); break;
-      case UnsignedInteger: selectRuns<PlainIntegerTraits<uint32_t>>(swap, m_readRun, m_writeRun); break;
-      case SignedInteger:   selectRuns<PlainIntegerTraits<int32_t>>(swap, m_readRun, m_writeRun); break;
-      case Real:            selectRuns<RealTraits>(swap, m_readRun, m_writeRun); break;
-      case Double:          selectRuns<DoubleTraits>(swap, m_readRun, m_writeRun); break;
+      case UnsignedByte:    selectRuns<UnsignedByteTraits>(swap, identity, m_readRun, m_writeRun); break;
+      case SignedByte:      selectRuns<PlainIntegerTraits<int8_t>>(swap, identity, m_readRun, m_writeRun); break;
+      case UnsignedWord:    selectRuns<UnsignedWordTraits>(swap, identity, m_readRun, m_writeRun); break;
+      case SignedWord:      selectRuns<SignedWordTraits>(swap, identity, m_readRun, m_writeRun); break;
+      case UnsignedInteger: selectRuns<PlainIntegerTraits<uint32_t>>(swap, identity, m_readRun, m_writeRun); break;
+      case SignedInteger:   selectRuns<PlainIntegerTraits<int32_t>>(swap, identity, m_readRun, m_writeRun); break;
+      case Real:            selectRuns<RealTraits>(swap, identity, m_readRun, m_writeRun); break;
+      case Double:          selectRuns<DoubleTraits>(swap, identity, m_readRun, m_writeRun); break;
       case None:            break;
     }
 
@@ -857,13 +883,6 @@ namespace Tavi {
       return m_virtualBands->at(virtualBand - 1);
     }
     return 0;
-  }
-
-  int CubeIoHandler::bufferBandOf(int physicalBand) const {
-    if (!m_virtualBands) {
-      return physicalBand;
-    }
-    return m_virtualBands->indexOf(physicalBand) + 1;
   }
 
   RawCubeChunk *CubeIoHandler::getChunk(int chunkIndex, bool allocateIfNecessary) const {

@@ -118,7 +118,6 @@ namespace Tavi {
                           RawCubeChunk *&chunk) const;
 
       int physicalBandOf(int virtualBand) const;
-      int bufferBandOf(int physicalBand) const;
 
       RawCubeChunk *getChunk(int chunkIndex, bool allocateIfNecessary) const;
       int getChunkCount() const;

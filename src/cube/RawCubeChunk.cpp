@@ -3,9 +3,29 @@
 #include <cstring>
 #include <utility>
 
+#include <cmath>
+
+#include "Area3D.h"
 #include "IException.h"
 
 namespace Tavi {
+  namespace {
+    //! Pixel numbers pass through displacements as meters; halves round away from zero.
+    int pixelsOf(double meters) {
+      return int(std::round(meters));
+    }
+  }
+
+  RawCubeChunk::RawCubeChunk(const Area3D &placement, int numBytes)
+      : m_dirty(false), m_rawBytes(numBytes, '\0'), m_rawPointer(m_rawBytes.data()),
+        m_sampleCount(pixelsOf(placement.getWidth().meters()) + 1),
+        m_lineCount(pixelsOf(placement.getHeight().meters()) + 1),
+        m_bandCount(pixelsOf(placement.getDepth().meters()) + 1),
+        m_startSample(pixelsOf(placement.getStartX().meters())),
+        m_startLine(pixelsOf(placement.getStartY().meters())),
+        m_startBand(pixelsOf(placement.getStartZ().meters())) {
+  }
+
   RawCubeChunk::RawCubeChunk(int startSample, int startLine, int startBand, int endSample,
                              int endLine, int endBand, int numBytes)
       : m_dirty(false), m_rawBytes(numBytes, '\0'), m_rawPointer(m_rawBytes.data()),

@@ -4,6 +4,8 @@
 #include <QByteArray>
 
 namespace Tavi {
+  class Area3D;
+
   /**
    * One chunk of a cube's DN data held in memory: where it lies in the cube,
    * its bytes exactly as the file stores them, and whether those bytes differ
@@ -12,6 +14,7 @@ namespace Tavi {
    */
   class RawCubeChunk {
     public:
+      RawCubeChunk(const Area3D &placement, int numBytes);
       RawCubeChunk(int startSample, int startLine, int startBand, int endSample, int endLine,
                    int endBand, int numBytes);
       //! A clean chunk that takes over bytes prepared by the engine (contents not checked).

@@ -14,7 +14,6 @@
 #include "LineManager.h"
 #include "QtPrinting.h"
 #include "SpecialPixel.h"
-#include "CubeTestSupport.h"
 #include "TemporaryFolder.h"
 
 using namespace Tavi;

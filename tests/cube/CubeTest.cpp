@@ -10,7 +10,6 @@
 #include "Blob.h"
 #include "Cube.h"
 #include "CubeAttributeOutput.h"
-#include "CubeTestSupport.h"
 #include "ErrorExpectations.h"
 #include "FileName.h"
 #include "IException.h"
@@ -537,4 +536,51 @@ TEST(Cube, DetachedBlobsLieBesideTheLabel) {
   EXPECT_FALSE(reopened.deleteBlob("table", "Stats"));
   EXPECT_TRUE(reopened.deleteBlob("Table", "Stats"));
   EXPECT_FALSE(reopened.hasTable("Stats"));
+}
+
+TEST(Cube, BlobsInFilesOfTheirOwn) {
+  Testing::TemporaryFolder folder;
+  const QString file = folder.filePath("own.blob");
+  TestBlob written("Footprint", "Polygon");
+  written.setBytes(QByteArray("0123456789"));
+  written.Write(file);
+
+  const QByteArray bytes = fileBytes(file);
+  const QString text = QString::fromLatin1(bytes.left(bytes.indexOf('\0')));
+  const QRegularExpressionMatch start =
+      QRegularExpression("StartByte\\s*=\\s*(\\d+)").match(text);
+  ASSERT_TRUE(start.hasMatch());
+  const int offset = start.captured(1).toInt() - 1;
+  EXPECT_GT(offset, text.size());
+  EXPECT_EQ(bytes.mid(text.size(), offset - text.size()), QByteArray(offset - text.size(), '\0'));
+  EXPECT_EQ(bytes.mid(offset), QByteArray("0123456789"));
+  // The blob's own label object keeps its earlier place.
+  EXPECT_EQ(written.Label()["StartByte"][0], QString("0"));
+
+  class ReadBlob : public Blob {
+    public:
+      ReadBlob(const QString &file) : Blob("footprint", "Polygon", file) {
+      }
+      QByteArray bytes() const {
+        return QByteArray(p_buffer, p_nbytes);
+      }
+  };
+  EXPECT_EQ(ReadBlob(file).bytes(), QByteArray("0123456789"));
+}
+
+TEST(Cube, ReadingABandSequentialCubeKeepsOneChunk) {
+  Testing::TemporaryFolder folder;
+  const QString name = folder.filePath("bands.cub");
+  createCube(name, 512, 512, 3, [](Cube &cube) { cube.setFormat(Cube::Bsq); });
+  Cube cube;
+  cube.open(name);
+  const qint64 bandBytes = 512 * 512 * 4;
+  LineManager line(cube);
+  qint64 peak = 0;
+  for (line.first(); !line.atEnd(); line.advance()) {
+    cube.read(line);
+    peak = std::max(peak, cube.cachedDataBytes());
+  }
+  EXPECT_EQ(peak, bandBytes);
+  EXPECT_EQ(line[511], 300.0 + 512 + 0.25 * 512);
 }

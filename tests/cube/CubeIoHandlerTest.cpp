@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include <QFile>
+
+#include "Brick.h"
+#include "Buffer.h"
+#include "Cube.h"
+#include "CubeBsqHandler.h"
+#include "CubeTileHandler.h"
+#include "CubeCachingAlgorithm.h"
+#include "CubeIoHandler.h"
+#include "ErrorExpectations.h"
+#include "IException.h"
+#include "IString.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
+#include "QtPrinting.h"
+#include "RawCubeChunk.h"
+#include "SpecialPixel.h"
+#include "TemporaryFolder.h"
+
+using namespace Tavi;
+using Tavi::Testing::expectError;
+
+namespace {
+  Pvl coreLabel(int samples, int lines, int bands, const QString &type = "Real") {
+    PvlGroup dimensions("Dimensions");
+    dimensions += PvlKeyword("Samples", toString(samples));
+    dimensions += PvlKeyword("Lines", toString(lines));
+    dimensions += PvlKeyword("Bands", toString(bands));
+    PvlGroup pixels("Pixels");
+    pixels += PvlKeyword("Type", type);
+    pixels += PvlKeyword("ByteOrder", "Lsb");
+    pixels += PvlKeyword("Base", "0.0");
+    pixels += PvlKeyword("Multiplier", "1.0");
+    PvlObject core("Core");
+    core += PvlKeyword("StartByte", "1");
+    core.addGroup(dimensions);
+    core.addGroup(pixels);
+    PvlObject taviCube("TaviCube");
+    taviCube.addObject(core);
+    Pvl label;
+    label.addObject(taviCube);
+    return label;
+  }
+
+  /**
+   * An engine whose "file" is a byte array in memory, with chunks of a shape
+   * the test chooses, and whose writes can be made to fail.
+   */
+  class MemoryHandler : public CubeIoHandler {
+    public:
+      MemoryHandler(QFile *file, const Pvl &label, bool alreadyOnDisk, int chunkSamples,
+                    int chunkLines, const QList<int> *virtualBands = nullptr)
+          : CubeIoHandler(file, virtualBands, label, alreadyOnDisk) {
+        setChunkSizes(chunkSamples, chunkLines, 1);
+        m_disk = QByteArray(int(getDataSize()), '\0');
+      }
+      ~MemoryHandler() override {
+        try {
+          clearCache(true);
+        }
+        catch (IException &) {
+        }
+      }
+
+      void setChunkSizesAgain(int samples, int lines, int bands) {
+        setChunkSizes(samples, lines, bands);
+      }
+      void failWrites() {
+        m_failWrites = true;
+      }
+      int writes() const {
+        return m_writes;
+      }
+      const QByteArray &disk() const {
+        return m_disk;
+      }
+
+    protected:
+      void readRaw(RawCubeChunk &chunk) override {
+        std::memcpy(chunk.getRawPointer(), m_disk.constData() + offsetOf(chunk),
+                    size_t(chunk.getByteCount()));
+      }
+      void writeRaw(const RawCubeChunk &chunk) override {
+        if (m_failWrites) {
+          throw IException(IException::IoError, "The disk is full", TAVI_FILEINFO);
+        }
+        m_writes++;
+        std::memcpy(m_disk.data() + offsetOf(chunk), chunk.getRawPointer(),
+                    size_t(chunk.getByteCount()));
+      }
+
+    private:
+      qint64 offsetOf(const RawCubeChunk &chunk) const {
+        return qint64(getChunkIndex(chunk)) * getBytesPerChunk();
+      }
+
+      QByteArray m_disk;
+      bool m_failWrites = false;
+      int m_writes = 0;
+  };
+
+  //! Frees every cached chunk after each operation.
+  class FreeEverything : public CubeCachingAlgorithm {
+    public:
+      CacheResult recommendChunksToFree(QList<RawCubeChunk *> allocated, QList<RawCubeChunk *>,
+                                        const Buffer &) override {
+        return CacheResult(allocated);
+      }
+  };
+
+  //! An open file for the engine to resize; the test's bytes live in memory.
+  class ScratchFile {
+    public:
+      explicit ScratchFile(const QString &name = "scratch.cub") : m_file(m_folder.filePath(name)) {
+        m_file.open(QIODevice::ReadWrite);
+      }
+      QFile *operator&() {
+        return &m_file;
+      }
+      QString name() const {
+        return m_file.fileName();
+      }
+
+    private:
+      Testing::TemporaryFolder m_folder;
+      QFile m_file;
+  };
+
+  float storedFloat(const QByteArray &disk, int element) {
+    float value;
+    std::memcpy(&value, disk.constData() + element * 4, 4);
+    return value;
+  }
+
+  void fillLine(Buffer &line, int lineNumber, double value) {
+    line.SetBasePosition(1, lineNumber, 1);
+    line = value;
+  }
+}
+
+TEST(CubeIoHandler, ChunkSizesAreSetOnce) {
+  ScratchFile file;
+  MemoryHandler handler(&file, coreLabel(10, 10, 1), true, 5, 5);
+  expectError([&] { handler.setChunkSizesAgain(5, 5, 1); }, IException::ProgrammerError,
+              "You cannot change the chunk sizes once set");
+  EXPECT_EQ(handler.getDataSize(), 400);
+
+  MemoryHandler *none = nullptr;
+  expectError([&] { none = new MemoryHandler(&file, coreLabel(10, 10, 1), true, 0, 5); },
+              IException::ProgrammerError,
+              "Negative and zero chunk sizes are not supported, samples per chunk cannot be [0]");
+  expectError([&] { none = new MemoryHandler(&file, coreLabel(10, 10, 1), true, 5, -1); },
+              IException::ProgrammerError,
+              "Negative and zero chunk sizes are not supported, lines per chunk cannot be [-1]");
+  expectError([&] { none = new MemoryHandler(nullptr, coreLabel(10, 10, 1), true, 5, 5); },
+              IException::ProgrammerError, "Cannot create a CubeIoHandler with a NULL data file");
+  EXPECT_EQ(none, nullptr);
+}
+
+TEST(CubeIoHandler, ByteOrderMustBeNamed) {
+  ScratchFile file;
+  Pvl label = coreLabel(4, 4, 1);
+  label.findObject("TaviCube").findObject("Core").findGroup("Pixels")["ByteOrder"] = "Little";
+  expectError([&] { MemoryHandler(&file, label, true, 4, 4); }, IException::ProgrammerError,
+              "Invalid parameter-InputEndian must be LSB or MSB");
+}
+
+TEST(CubeIoHandler, AreasOutsideTheCubeAndItsBands) {
+  ScratchFile file;
+  // 10 x 10 in chunks of 4 x 4: the last chunk column and row reach past the edge.
+  MemoryHandler handler(&file, coreLabel(10, 10, 2), false, 4, 4);
+  Brick brick(10, 10, 2, 4, 4, 1, Real);
+  brick.SetBasePosition(9, 9, 1);
+  brick = 5.0;
+  handler.write(brick);
+
+  Buffer probe(6, 6, 1, Real);
+  probe.SetBasePosition(8, 8, 1);
+  handler.read(probe);
+  // Inside the cube: written or never written (Null).
+  EXPECT_EQ(probe.at(probe.Index(10, 10, 1)), 5.0);
+  EXPECT_TRUE(IsNullPixel(probe.at(probe.Index(8, 8, 1))));
+  // Past the edge inside the padded chunk (samples 11 and 12): the chunk's padding.
+  EXPECT_EQ(probe.at(probe.Index(12, 12, 1)), 5.0);
+  // Beyond every chunk: Null.
+  EXPECT_TRUE(IsNullPixel(probe.at(probe.Index(13, 13, 1))));
+
+  QList<int> bands{2, 5};
+  MemoryHandler mapped(&file, coreLabel(4, 4, 3), true, 4, 4, &bands);
+  Buffer spectrum(1, 1, 2, Real);
+  spectrum.SetBasePosition(1, 1, 1);
+  mapped.read(spectrum);
+  EXPECT_EQ(spectrum[0], 0.0);
+  EXPECT_TRUE(IsNullPixel(spectrum[1]));
+}
+
+TEST(CubeIoHandler, NeverWrittenChunksReachTheFileAsNull) {
+  ScratchFile file;
+  MemoryHandler handler(&file, coreLabel(8, 8, 1), false, 4, 4);
+  Buffer line(8, 1, 1, Real);
+  fillLine(line, 1, 3.0);
+  handler.write(line);
+  handler.clearCache(true);
+  EXPECT_EQ(storedFloat(handler.disk(), 0), 3.0f);
+  // Chunk 3 (samples 5-8, lines 5-8) was never written.
+  std::uint32_t bits;
+  const float last = storedFloat(handler.disk(), 63);
+  std::memcpy(&bits, &last, 4);
+  EXPECT_EQ(bits, std::uint32_t(INULL4));
+}
+
+TEST(CubeIoHandler, SmallCacheIsNeverTrimmedByTheDefaultPolicy) {
+  ScratchFile file;
+  MemoryHandler handler(&file, coreLabel(64, 64, 1), true, 8, 8);
+  Buffer line(64, 1, 1, Real);
+  for (int l = 1; l <= 64; l++) {
+    line.SetBasePosition(1, l, 1);
+    handler.read(line);
+  }
+  EXPECT_EQ(handler.cachedBytes(), 64 * 64 * 4);
+
+  handler.addCachingAlgorithm(new FreeEverything);
+  handler.write(line);
+  EXPECT_EQ(handler.cachedBytes(), 0);
+}
+
+TEST(CubeIoHandler, QueuedWritesAreWrittenBeforeClearingAndReading) {
+  ScratchFile file;
+  MemoryHandler handler(&file, coreLabel(16, 100, 1), false, 16, 100);
+  Buffer line(16, 1, 1, Real);
+  for (int l = 1; l <= 5; l++) {
+    fillLine(line, l, l);
+    handler.write(line);
+  }
+  handler.clearCache(true);
+  EXPECT_EQ(storedFloat(handler.disk(), 4 * 16), 5.0f);
+
+  // Enough writes to start the background writer; a read right after sees them all.
+  for (int l = 1; l <= 100; l++) {
+    fillLine(line, l, 1000 + l);
+    handler.write(line);
+  }
+  Buffer all(16, 100, 1, Real);
+  all.SetBasePosition(1, 1, 1);
+  handler.read(all);
+  for (int l = 1; l <= 100; l++) {
+    ASSERT_EQ(all[(l - 1) * 16], 1000.0 + l) << l;
+  }
+}
+
+TEST(CubeIoHandler, BackgroundWriteFailureReachesTheNextCall) {
+  ScratchFile file("background.cub");
+  MemoryHandler handler(&file, coreLabel(16, 64, 1), false, 16, 1);
+  handler.addCachingAlgorithm(new FreeEverything);
+  handler.failWrites();
+  Buffer line(16, 1, 1, Real);
+  for (int l = 1; l <= 40; l++) {
+    fillLine(line, l, l);
+    handler.write(line);
+  }
+  Testing::expectFailure([&] { handler.read(line); }, IException::IoError,
+                         "**I/O ERROR** Writing cube data to [" + file.name() +
+                             "] in the background failed.\n**I/O ERROR** The disk is full.");
+}
+
+namespace {
+  //! Shows the chunk shape a layout chose.
+  template <typename Layout> class ShapeOf : public Layout {
+    public:
+      ShapeOf(QFile *file, const Pvl &label) : Layout(file, nullptr, label, true) {
+      }
+      int samples() const {
+        return this->getSampleCountInChunk();
+      }
+      int lines() const {
+        return this->getLineCountInChunk();
+      }
+  };
+}
+
+TEST(CubeIoHandler, LayoutChunkShapes) {
+  ScratchFile file;
+  const struct {
+    int samples, lines;
+    int chunkLines;
+  } bandSequential[] = {{1000, 5000, 5000}, {100000, 7919, 1}, {100000, 7920, 2640}};
+  for (const auto &c : bandSequential) {
+    ShapeOf<CubeBsqHandler> layout(&file, coreLabel(c.samples, c.lines, 2));
+    EXPECT_EQ(layout.samples(), c.samples);
+    EXPECT_EQ(layout.lines(), c.chunkLines) << c.lines;
+    EXPECT_EQ(layout.getDataSize(), qint64(c.samples) * c.lines * 2 * 4);
+  }
+
+  ShapeOf<CubeTileHandler> tiles(&file, coreLabel(1009, 1009, 1));
+  EXPECT_EQ(tiles.samples(), 128);
+  EXPECT_EQ(tiles.lines(), 128);
+  EXPECT_EQ(tiles.getDataSize(), 8 * 8 * 65536);
+
+  // An opened cube keeps the tile shape its label states.
+  Pvl label = coreLabel(1009, 1009, 1);
+  PvlObject &core = label.findObject("TaviCube").findObject("Core");
+  core += PvlKeyword("Format", "Tile");
+  core += PvlKeyword("TileSamples", "500");
+  core += PvlKeyword("TileLines", "7");
+  ShapeOf<CubeTileHandler> stated(&file, label);
+  EXPECT_EQ(stated.samples(), 500);
+  EXPECT_EQ(stated.lines(), 7);
+
+  // Writing the keywords replaces them in place.
+  stated.updateLabels(label);
+  EXPECT_EQ(core["TileSamples"][0], QString("500"));
+  EXPECT_EQ(core.keywords(), 4);
+}

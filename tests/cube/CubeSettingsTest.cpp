@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "Cube.h"
+#include "ErrorExpectations.h"
+#include "IException.h"
+#include "IString.h"
+#include "LineManager.h"
+#include "Preference.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
+#include "QtPrinting.h"
+#include "TemporaryFolder.h"
+#include "TestEnvironment.h"
+
+using namespace Tavi;
+using Tavi::Testing::expectError;
+
+/*
+ * Behaviour that depends on the preferences and on the installation: the size
+ * limit, overwriting, the write-behind modes, the chunk shapes chosen for new
+ * cubes, and the conversion of old-format cubes by the installed program.
+ */
+namespace {
+  void setPreference(const QString &group, const QString &keyword, const QString &value) {
+    Preference &preferences = Preference::Preferences();
+    if (!preferences.hasGroup(group)) {
+      preferences.addGroup(PvlGroup(group));
+    }
+    preferences.findGroup(group).addKeyword(PvlKeyword(keyword, value), PvlContainer::Replace);
+  }
+
+  QString coreValue(Cube &cube, const QString &keyword) {
+    return cube.label()->findObject("TaviCube").findObject("Core")[keyword][0];
+  }
+}
+
+TEST(CubeSettings, MaximumSizeInWholeGigabytes) {
+  Testing::TemporaryFolder folder;
+  setPreference("CubeCustomization", "MaximumSize", "0");
+  Cube big;
+  big.setDimensions(32768, 49152, 1);
+  big.setPixelType(UnsignedByte);
+  expectError([&] { big.create(folder.filePath("big")); }, IException::UserError,
+              "The cube you are attempting to create [" + folder.filePath("big") +
+                  "] is [1GB]. This is larger than the current allowed size of [0GB]. The cube "
+                  "dimensions were (S,L,B) [32768, 49152, 1] with [1] bytes per pixel. If you "
+                  "still wish to create this cube, the maximum value can be changed in the file "
+                  "[~/.Tavi/TaviPreferences] within the group CubeCustomization, keyword "
+                  "MaximumSize.");
+  EXPECT_FALSE(QFile::exists(folder.filePath("big.cub")));
+
+  Cube small;
+  small.setDimensions(100, 100, 1);
+  small.create(folder.filePath("small"));
+  small.close();
+  setPreference("CubeCustomization", "MaximumSize", "12");
+}
+
+TEST(CubeSettings, OverwriteWhenAllowedInAnyLetterCase) {
+  Testing::TemporaryFolder folder;
+  Cube cube;
+  cube.setDimensions(2, 2, 1);
+  cube.create(folder.filePath("twice.cub"));
+  cube.close();
+  setPreference("CubeCustomization", "Overwrite", "allow");
+  cube.setDimensions(3, 3, 1);
+  cube.create(folder.filePath("twice.cub"));
+  EXPECT_EQ(cube.sampleCount(), 3);
+  cube.close();
+  setPreference("CubeCustomization", "Overwrite", "Error");
+  cube.setDimensions(3, 3, 1);
+  expectError([&] { cube.create(folder.filePath("twice.cub")); }, IException::UserError,
+              "Cube file [" + folder.filePath("twice.cub") +
+                  "] exists, user preference does not allow overwrite");
+}
+
+TEST(CubeSettings, EveryWriteModeReadsBackWhatWasWritten) {
+  Testing::TemporaryFolder folder;
+  for (const char *mode : {"Optimized", "Always", "Off"}) {
+    setPreference("Performance", "CubeWriteThread", mode);
+    const QString name = folder.filePath(QString(mode) + ".cub");
+    for (int pass = 0; pass < 2; pass++) {
+      Cube cube;
+      if (pass == 0) {
+        cube.setDimensions(50, 200, 2);
+        cube.create(name);
+      }
+      else {
+        cube.open(name, "rw");
+      }
+      LineManager line(cube);
+      for (line.first(); !line.atEnd(); line.advance()) {
+        line = pass * 1000.0 + line.Line() + 0.5 * line.Band();
+        cube.write(line);
+      }
+      for (line.first(); !line.atEnd(); line.advance()) {
+        cube.read(line);
+        ASSERT_EQ(line[49], pass * 1000.0 + line.Line() + 0.5 * line.Band()) << mode;
+      }
+      // Writing after reading goes on working, with or without the writer.
+      line.SetLine(1, 1);
+      line = -1.0;
+      cube.write(line);
+      cube.close();
+      cube.open(name);
+      line.SetLine(1, 1);
+      cube.read(line);
+      EXPECT_EQ(line[0], -1.0) << mode;
+    }
+  }
+  setPreference("Performance", "CubeWriteThread", "Optimized");
+}
+
+TEST(CubeSettings, TileShapesOfNewCubes) {
+  Testing::TemporaryFolder folder;
+  const struct {
+    PixelType type;
+    int samples, lines;
+    int tileSamples, tileLines;
+  } cases[] = {
+      {Real, 400, 3, 400, 3},         {Real, 1000, 1, 500, 1},      {Real, 1009, 1, 128, 1},
+      {Real, 1001, 1, 143, 1},        {SignedWord, 300, 200, 300, 200},
+      {UnsignedByte, 4096, 1, 2048, 1}, {Double, 1000, 1, 250, 1},
+  };
+  for (const auto &c : cases) {
+    Cube cube;
+    cube.setDimensions(c.samples, c.lines, 1);
+    cube.setPixelType(c.type);
+    cube.create(folder.filePath("tiles"));
+    EXPECT_EQ(coreValue(cube, "Format"), QString("Tile"));
+    EXPECT_EQ(toInt(coreValue(cube, "TileSamples")), c.tileSamples) << c.samples;
+    EXPECT_EQ(toInt(coreValue(cube, "TileLines")), c.tileLines) << c.lines;
+    cube.close(true);
+  }
+}
+
+TEST(CubeSettings, OldFormatCubesAreConvertedByTheInstalledProgram) {
+  Testing::TemporaryFolder folder;
+  // The converted cube the stand-in program leaves behind.
+  Cube converted;
+  converted.setDimensions(2, 1, 1);
+  converted.create(folder.filePath("converted.cub"));
+  LineManager line(converted);
+  line.SetLine(1);
+  line = 42.0;
+  converted.write(line);
+  converted.close();
+
+  const QString oldName = folder.writeFile(
+      "old cube.lbl",
+      "CCSD3ZF0000100000001NJPL3IF0PDS200000001 = SFDU_LABEL\n"
+      "Object = QUBE\n  Axes = 3\nEnd_Object\nEnd\n");
+
+  // A stand-in for the conversion program: it records its arguments, one a line,
+  // and leaves the prepared cube under the name its "to=" argument gives.
+  const QString bin = Testing::TestEnvironment::instance().taviRoot() + "/bin";
+  QDir().mkpath(bin);
+  const QString arguments = folder.filePath("arguments.txt");
+  QFile script(bin + "/pds2tavi");
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\ncp '%2' \"${2#to=}\"\n")
+                   .arg(arguments, folder.filePath("converted.cub"))
+                   .toLatin1());
+  script.close();
+  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+  const QString here = QDir::currentPath();
+  QDir::setCurrent(folder.path());
+  Cube cube;
+  expectError([&] { cube.open(oldName, "rw"); }, IException::IoError,
+              "Can not open old cube file format with write access [" + oldName + "]");
+  cube.open(oldName);
+  QDir::setCurrent(here);
+  EXPECT_EQ(cube.fileName(), oldName);
+  line.SetLine(1);
+  cube.read(line);
+  EXPECT_EQ(line[1], 42.0);
+
+  QFile recorded(arguments);
+  ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromLatin1(recorded.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0], "from=" + oldName);
+  EXPECT_TRUE(lines[1].startsWith("to=" + folder.path() + "/Temporary_old cube")) << lines[1].toStdString();
+  const QString temporary = lines[1].mid(3);
+  EXPECT_TRUE(QFile::exists(temporary));
+  cube.close();
+  EXPECT_FALSE(QFile::exists(temporary));
+  EXPECT_TRUE(QFile::exists(oldName));
+}
