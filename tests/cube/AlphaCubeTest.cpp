@@ -4,7 +4,6 @@
 
 #include "AlphaCube.h"
 #include "Cube.h"
-#include "CubeTestSupport.h"
 #include "FileName.h"
 #include "Pvl.h"
 #include "PvlGroup.h"

@@ -2,7 +2,6 @@
 
 #include "Blobber.h"
 #include "Cube.h"
-#include "CubeTestSupport.h"
 #include "ErrorExpectations.h"
 #include "FileName.h"
 #include "IException.h"

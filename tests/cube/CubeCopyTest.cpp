@@ -11,7 +11,6 @@
 #include "Cube.h"
 #include "CubeAttributeInput.h"
 #include "CubeAttributeOutput.h"
-#include "CubeTestSupport.h"
 #include "ErrorExpectations.h"
 #include "FileName.h"
 #include "Histogram.h"

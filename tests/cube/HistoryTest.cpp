@@ -3,7 +3,6 @@
 #include <sstream>
 
 #include "Cube.h"
-#include "CubeTestSupport.h"
 #include "ErrorExpectations.h"
 #include "FileName.h"
 #include "History.h"
