@@ -97,6 +97,24 @@ namespace Tavi {
       }
     }
 
+    /**
+     * Rounds half away from zero, exactly, for values well inside the 64-bit
+     * range (the callers clamp first). The fraction x - trunc(x) is exact, so
+     * no sum near a half can round the wrong way, and no library call sits in
+     * the pixel loop.
+     */
+    inline long long roundHalfAway(double x) {
+      long long whole = static_cast<long long>(x);
+      const double fraction = x - static_cast<double>(whole);
+      if (fraction >= 0.5) {
+        whole++;
+      }
+      else if (fraction <= -0.5) {
+        whole--;
+      }
+      return whole;
+    }
+
     inline bool isValidDouble(double value) {
       return value >= ValidMinimum;
     }
@@ -159,7 +177,7 @@ namespace Tavi {
           const double x = scaled<Scaled>(value, base, multiplier);
           if (x > 32767.5) return HIGH_REPR_SAT2;
           if (!(x > VALID_MIN2 - 0.5)) return LOW_REPR_SAT2;
-          const long rounded = std::lround(x);
+          const long long rounded = roundHalfAway(x);
           return rounded >= 32768 ? HIGH_REPR_SAT2 : Stored(rounded);
         }
         if (value == Null) return NULL2;
@@ -190,7 +208,7 @@ namespace Tavi {
           const double x = scaled<Scaled>(value, base, multiplier);
           if (x > VALID_MAXU2 + 0.5) return HIGH_REPR_SATU2;
           if (!(x >= VALID_MINU2 - 0.5)) return LOW_REPR_SATU2;
-          const long rounded = std::lround(x);
+          const long long rounded = roundHalfAway(x);
           return rounded > VALID_MAXU2 ? HIGH_REPR_SATU2 : Stored(rounded);
         }
         if (value == Null) return NULLU2;
@@ -215,10 +233,13 @@ namespace Tavi {
         const double lowest = double(std::numeric_limits<T>::lowest());
         const double highest = double(std::numeric_limits<T>::max());
         if (isValidDouble(value)) {
-          const double x = std::round(scaled<Scaled>(value, base, multiplier));
-          if (!(x > lowest)) return std::numeric_limits<T>::lowest();
-          if (x >= highest) return std::numeric_limits<T>::max();
-          return Stored(x);
+          const double x = scaled<Scaled>(value, base, multiplier);
+          if (!(x > lowest - 0.5)) return std::numeric_limits<T>::lowest();
+          if (x >= highest + 0.5) return std::numeric_limits<T>::max();
+          const long long rounded = roundHalfAway(x);
+          if (rounded < std::numeric_limits<T>::lowest()) return std::numeric_limits<T>::lowest();
+          if (rounded > std::numeric_limits<T>::max()) return std::numeric_limits<T>::max();
+          return Stored(rounded);
         }
         return (value == His || value == Hrs) ? std::numeric_limits<T>::max()
                                                : std::numeric_limits<T>::lowest();
