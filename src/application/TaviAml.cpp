@@ -16,6 +16,11 @@
 #include "FileName.h"
 #include "IException.h"
 #include "IString.h"
+#include "Preference.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
 #include "TaviXMLApplication.h"
 
 using namespace xercesc;
@@ -75,6 +80,11 @@ namespace Tavi {
 
     double toDoubleValue(const QString &text) {
       return IString::ToDouble(IString::ToStd(text));
+    }
+
+    //! The attribute words of a file name's "+" part, empty words dropped.
+    QStringList attributeWords(const QString &fileName) {
+      return FileName(fileName).attributes().split("+", Qt::SkipEmptyParts);
     }
 
     const QStringList StringTypes = {"string", "combo"};
@@ -165,187 +175,187 @@ namespace Tavi {
     return static_cast<int>(m_data.groups[group].parameters.size());
   }
 
-  const TaviParameterData &TaviAml::param(const int &group, const int &param) const {
+  const TaviParameterData &TaviAml::parameterAt(const int &group, const int &param) const {
     return m_data.groups[group].parameters[param];
   }
 
   QString TaviAml::ParamName(const int &group, const int &p) const {
-    return param(group, p).name;
+    return parameterAt(group, p).name;
   }
 
   QString TaviAml::ParamBrief(const int &group, const int &p) const {
-    return param(group, p).brief;
+    return parameterAt(group, p).brief;
   }
 
   QString TaviAml::ParamDescription(const int &group, const int &p) const {
-    return param(group, p).description;
+    return parameterAt(group, p).description;
   }
 
   QString TaviAml::ParamType(const int &group, const int &p) const {
-    return param(group, p).type;
+    return parameterAt(group, p).type;
   }
 
   QString TaviAml::ParamMinimum(const int &group, const int &p) const {
-    return param(group, p).minimum;
+    return parameterAt(group, p).minimum;
   }
 
   QString TaviAml::ParamMinimumInclusive(const int &group, const int &p) const {
-    return param(group, p).minimumInclusive;
+    return parameterAt(group, p).minimumInclusive;
   }
 
   QString TaviAml::ParamMaximum(const int &group, const int &p) const {
-    return param(group, p).maximum;
+    return parameterAt(group, p).maximum;
   }
 
   QString TaviAml::ParamMaximumInclusive(const int &group, const int &p) const {
-    return param(group, p).maximumInclusive;
+    return parameterAt(group, p).maximumInclusive;
   }
 
   QString TaviAml::ParamOdd(const int &group, const int &p) const {
-    return param(group, p).odd;
+    return parameterAt(group, p).odd;
   }
 
   QString TaviAml::PixelType(const int &group, const int &p) const {
-    return param(group, p).pixelType;
+    return parameterAt(group, p).pixelType;
   }
 
   QString TaviAml::ParamDefault(const int &group, const int &p) const {
-    const std::vector<QString> &defaults = param(group, p).defaultValues;
+    const std::vector<QString> &defaults = parameterAt(group, p).defaultValues;
     return defaults.empty() ? QString("") : defaults.front();
   }
 
   QString TaviAml::ParamInternalDefault(const int &group, const int &p) const {
-    const QString &text = param(group, p).internalDefault;
+    const QString &text = parameterAt(group, p).internalDefault;
     return text.isEmpty() ? QString("") : text;
   }
 
   QString TaviAml::ParamFilter(const int &group, const int &p) const {
-    const QString &text = param(group, p).filter;
+    const QString &text = parameterAt(group, p).filter;
     return text.isEmpty() ? QString("") : text;
   }
 
   QString TaviAml::ParamPath(const int &group, const int &p) const {
-    const QString &text = param(group, p).defaultPath;
+    const QString &text = parameterAt(group, p).defaultPath;
     return text.isEmpty() ? QString("") : text;
   }
 
   QString TaviAml::ParamFileMode(const int &group, const int &p) const {
-    const QString &text = param(group, p).fileMode;
+    const QString &text = parameterAt(group, p).fileMode;
     return text.isEmpty() ? QString("") : text;
   }
 
   int TaviAml::ParamGreaterThanSize(const int &group, const int &p) const {
-    return static_cast<int>(param(group, p).greaterThan.size());
+    return static_cast<int>(parameterAt(group, p).greaterThan.size());
   }
 
   QString TaviAml::ParamGreaterThan(const int &group, const int &p, const int &i) const {
-    return param(group, p).greaterThan[i];
+    return parameterAt(group, p).greaterThan[i];
   }
 
   int TaviAml::ParamGreaterThanOrEqualSize(const int &group, const int &p) const {
-    return static_cast<int>(param(group, p).greaterThanOrEqual.size());
+    return static_cast<int>(parameterAt(group, p).greaterThanOrEqual.size());
   }
 
   QString TaviAml::ParamGreaterThanOrEqual(const int &group, const int &p, const int &i) const {
-    return param(group, p).greaterThanOrEqual[i];
+    return parameterAt(group, p).greaterThanOrEqual[i];
   }
 
   int TaviAml::ParamLessThanSize(const int &group, const int &p) const {
-    return static_cast<int>(param(group, p).lessThan.size());
+    return static_cast<int>(parameterAt(group, p).lessThan.size());
   }
 
   QString TaviAml::ParamLessThan(const int &group, const int &p, const int &i) const {
-    return param(group, p).lessThan[i];
+    return parameterAt(group, p).lessThan[i];
   }
 
   int TaviAml::ParamLessThanOrEqualSize(const int &group, const int &p) const {
-    return static_cast<int>(param(group, p).lessThanOrEqual.size());
+    return static_cast<int>(parameterAt(group, p).lessThanOrEqual.size());
   }
 
   QString TaviAml::ParamLessThanOrEqual(const int &group, const int &p, const int &i) const {
-    return param(group, p).lessThanOrEqual[i];
+    return parameterAt(group, p).lessThanOrEqual[i];
   }
 
   int TaviAml::ParamNotEqualSize(const int &group, const int &p) const {
-    return static_cast<int>(param(group, p).notEqual.size());
+    return static_cast<int>(parameterAt(group, p).notEqual.size());
   }
 
   QString TaviAml::ParamNotEqual(const int &group, const int &p, const int &i) const {
-    return param(group, p).notEqual[i];
+    return parameterAt(group, p).notEqual[i];
   }
 
   int TaviAml::ParamExcludeSize(const int &group, const int &p) const {
-    return static_cast<int>(param(group, p).exclusions.size());
+    return static_cast<int>(parameterAt(group, p).exclusions.size());
   }
 
   QString TaviAml::ParamExclude(const int &group, const int &p, const int &i) const {
-    return param(group, p).exclusions[i];
+    return parameterAt(group, p).exclusions[i];
   }
 
   int TaviAml::ParamIncludeSize(const int &group, const int &p) const {
-    return static_cast<int>(param(group, p).inclusions.size());
+    return static_cast<int>(parameterAt(group, p).inclusions.size());
   }
 
   QString TaviAml::ParamInclude(const int &group, const int &p, const int &i) const {
-    return param(group, p).inclusions[i];
+    return parameterAt(group, p).inclusions[i];
   }
 
   int TaviAml::ParamListSize(const int &group, const int &p) const {
-    return static_cast<int>(param(group, p).listOptions.size());
+    return static_cast<int>(parameterAt(group, p).listOptions.size());
   }
 
   QString TaviAml::ParamListValue(const int &group, const int &p, const int &o) const {
-    return param(group, p).listOptions[o].value;
+    return parameterAt(group, p).listOptions[o].value;
   }
 
   QString TaviAml::ParamListBrief(const int &group, const int &p, const int &o) const {
-    return param(group, p).listOptions[o].brief;
+    return parameterAt(group, p).listOptions[o].brief;
   }
 
   QString TaviAml::ParamListDescription(const int &group, const int &p, const int &o) const {
-    return param(group, p).listOptions[o].description;
+    return parameterAt(group, p).listOptions[o].description;
   }
 
   int TaviAml::ParamListExcludeSize(const int &group, const int &p, const int &o) const {
-    return static_cast<int>(param(group, p).listOptions[o].exclusions.size());
+    return static_cast<int>(parameterAt(group, p).listOptions[o].exclusions.size());
   }
 
   QString TaviAml::ParamListExclude(const int &group, const int &p, const int &o,
                                     const int &i) const {
-    return param(group, p).listOptions[o].exclusions[i];
+    return parameterAt(group, p).listOptions[o].exclusions[i];
   }
 
   int TaviAml::ParamListIncludeSize(const int &group, const int &p, const int &o) const {
-    return static_cast<int>(param(group, p).listOptions[o].inclusions.size());
+    return static_cast<int>(parameterAt(group, p).listOptions[o].inclusions.size());
   }
 
   QString TaviAml::ParamListInclude(const int &group, const int &p, const int &o,
                                     const int &i) const {
-    return param(group, p).listOptions[o].inclusions[i];
+    return parameterAt(group, p).listOptions[o].inclusions[i];
   }
 
   int TaviAml::HelpersSize(const int &group, const int &p) const {
-    return static_cast<int>(param(group, p).helpers.size());
+    return static_cast<int>(parameterAt(group, p).helpers.size());
   }
 
   QString TaviAml::HelperButtonName(const int &group, const int &p, const int &h) const {
-    return param(group, p).helpers[h].name;
+    return parameterAt(group, p).helpers[h].name;
   }
 
   QString TaviAml::HelperFunction(const int &group, const int &p, const int &h) const {
-    return param(group, p).helpers[h].function;
+    return parameterAt(group, p).helpers[h].function;
   }
 
   QString TaviAml::HelperBrief(const int &group, const int &p, const int &h) const {
-    return param(group, p).helpers[h].brief;
+    return parameterAt(group, p).helpers[h].brief;
   }
 
   QString TaviAml::HelperDescription(const int &group, const int &p, const int &h) const {
-    return param(group, p).helpers[h].description;
+    return parameterAt(group, p).helpers[h].description;
   }
 
   QString TaviAml::HelperIcon(const int &group, const int &p, const int &h) const {
-    return param(group, p).helpers[h].icon;
+    return parameterAt(group, p).helpers[h].icon;
   }
 
   bool TaviAml::IsParamInPvlInclude(QString &paramName, std::vector<QString> &include) const {
@@ -410,6 +420,12 @@ namespace Tavi {
   void TaviAml::Clear(const QString &paramName) {
     TaviParameterData *param = findParam(paramName);
     param->values.clear();
+
+    param->outputAttribute = CubeAttributeOutput();
+    for (const QString &word : attributeWords("+" + param->pixelType)) {
+      param->outputAttribute.addAttribute(word);
+    }
+    param->inputAttribute = CubeAttributeInput();
   }
 
   void TaviAml::PutAsString(const QString &paramName, const QString &value) {
@@ -635,6 +651,105 @@ namespace Tavi {
     }
   }
 
+  CubeAttributeInput &TaviAml::GetInputAttribute(const QString &paramName) {
+    TaviParameterData *param = findParam(paramName);
+    if (param->type != "cube") {
+      throw IException(IException::ProgrammerError,
+                       "Unable to get input cube attributes.  Parameter [" + paramName +
+                           "] is not a cube. Parameter type = [" + param->type + "].",
+                       TAVI_FILEINFO);
+    }
+    const std::vector<QString> &values = valuesInUse(*param);
+    const QString value = values.empty() ? QString("") : values.front();
+    if (param->fileMode != "input") {
+      throw IException(IException::ProgrammerError,
+                       "Unable to get input cube attributes.  Parameter [" + paramName +
+                           "] is not an input. Parameter fileMode = [" + param->fileMode + "].",
+                       TAVI_FILEINFO);
+    }
+
+    param->inputAttribute = CubeAttributeInput();
+    for (const QString &word : attributeWords(value)) {
+      param->inputAttribute.addAttribute(word);
+    }
+    return param->inputAttribute;
+  }
+
+  CubeAttributeOutput &TaviAml::GetOutputAttribute(const QString &paramName) {
+    TaviParameterData *param = findParam(paramName);
+    if (param->type != "cube") {
+      throw IException(IException::ProgrammerError,
+                       "Unable to get output cube attributes.  Parameter [" + paramName +
+                           "] is not a cube. Parameter type = [" + param->type + "].",
+                       TAVI_FILEINFO);
+    }
+    const std::vector<QString> &values = valuesInUse(*param);
+    const QString value = values.empty() ? QString("") : values.front();
+    if (param->fileMode != "output") {
+      throw IException(IException::ProgrammerError,
+                       "Unable to get output cube attributes.  Parameter [" + paramName +
+                           "] is not an output. Parameter fileMode = [" + param->fileMode + "].",
+                       TAVI_FILEINFO);
+    }
+
+    param->outputAttribute = CubeAttributeOutput();
+    for (const QString &word : attributeWords("+" + param->pixelType)) {
+      param->outputAttribute.addAttribute(word);
+    }
+    param->outputAttribute.addAttributes(FileName(value));
+    return param->outputAttribute;
+  }
+
+  // Only the keywords are built here; the group reaches the label only when
+  // every value has been read, so a failure leaves the label as it was. The
+  // type is matched without regard to case, so the values are converted here
+  // as the typed getters convert them, rather than through their exact type
+  // checks.
+  void TaviAml::CreatePVL(Pvl &pvl, QString guiGroupName, QString objectName,
+                          QString pvlGroupName, std::vector<QString> &include) {
+    const int group = GroupIndex(guiGroupName);
+    if (pvlGroupName.isEmpty() || group == -1) {
+      throw IException(IException::UserError, "Must provide Group Name\n", TAVI_FILEINFO);
+    }
+
+    PvlGroup values(pvlGroupName);
+    for (const TaviParameterData &param : m_data.groups[group].parameters) {
+      QString name = param.name;
+      if (!IsParamInPvlInclude(name, include)) {
+        continue;
+      }
+      const QString type = lowerBytes(param.type);
+      const bool numberOrBoolean = type == "double" || type == "integer" || type == "boolean";
+      if (!numberOrBoolean && type != "string" && type != "filename" && type != "combo") {
+        continue;
+      }
+
+      const QString &text =
+          requiredValues(name, param,
+                         numberOrBoolean ? IException::UserError : IException::ProgrammerError)
+              .front();
+      QString value = text;
+      if (type == "double") {
+        value = toString(toDoubleValue(text), 14);
+      }
+      else if (type == "integer") {
+        value = toString(toInteger(text));
+      }
+      else if (type == "boolean") {
+        value = toString(toBool(text));
+      }
+      values.addKeyword(PvlKeyword(name, value));
+    }
+
+    if (objectName.isEmpty()) {
+      pvl.addGroup(values);
+      return;
+    }
+    PvlObject object(objectName);
+    object.addGroup(values);
+    pvl.addObject(object);
+  }
+
   // Deliberately its own short word list, untrimmed: the words the parameter
   // window and the command line have always accepted for a boolean.
   bool TaviAml::StringToBool(QString value) const {
@@ -663,7 +778,14 @@ namespace Tavi {
   void TaviAml::verifyConversions(const TaviParameterData &param) const {
     const bool testingDefaults = !hasValue(param);
     for (const QString &text : valuesInUse(param)) {
+      if (param.type == "filename") {
+        verifyOverwrite(param, text);
+        continue;
+      }
+
       const QString quoted = testingDefaults ? "default [" + text + "]" : "[" + text + "]";
+      const IException::ErrorType numberError =
+          testingDefaults ? IException::ProgrammerError : IException::UserError;
       try {
         if (param.type == "integer") {
           toInteger(text);
@@ -676,24 +798,52 @@ namespace Tavi {
         }
       }
       catch (IException &e) {
-        QString message;
-        IException::ErrorType type = testingDefaults ? IException::ProgrammerError
-                                                     : IException::UserError;
         if (param.type == "integer") {
-          message = "Unable to convert " + quoted + " to an integer, parameter [" + param.name +
-                    "].";
+          throw IException(e, numberError,
+                           "Unable to convert " + quoted + " to an integer, parameter [" +
+                               param.name + "].",
+                           TAVI_FILEINFO);
         }
-        else if (param.type == "double") {
-          message = "Unable to convert " + quoted + " to a double, parameter [" + param.name +
-                    "].";
+        if (param.type == "double") {
+          throw IException(e, numberError,
+                           "Unable to convert " + quoted + " to a double, parameter [" +
+                               param.name + "].",
+                           TAVI_FILEINFO);
         }
-        else {
-          type = IException::UserError;
-          message = QString(testingDefaults ? "Illegal default value" : "Illegal value") +
-                    " for [" + param.name + "], [" + text + "].";
-        }
-        throw IException(e, type, message, TAVI_FILEINFO);
+        throw IException(e, IException::UserError,
+                         QString(testingDefaults ? "Illegal default value" : "Illegal value") +
+                             " for [" + param.name + "], [" + text + "].",
+                         TAVI_FILEINFO);
       }
+    }
+  }
+
+  void TaviAml::verifyOverwrite(const TaviParameterData &param, const QString &text) const {
+    const FileName file(text);
+    if (file.fileExists() && param.fileMode == "output") {
+      CheckFileNamePreference(file.expanded(), param.name);
+    }
+  }
+
+  void TaviAml::CheckFileNamePreference(QString fileName, QString parameterName) const {
+    const PvlGroup fileCustomization =
+        Preference::Preferences().findGroup("FileCustomization", PvlObject::None);
+    const QString overwrite =
+        fileCustomization.findKeyword("Overwrite")[0].simplified().trimmed();
+    const QString choice = overwrite.toUpper();
+
+    if (choice == "ERROR") {
+      throw IException(IException::UserError,
+                       "Invalid output filename for [" + parameterName + "]. The file [" +
+                           fileName + "] already exists.  The user preference file "
+                           "customization group is set to disallow file overwrites.",
+                       TAVI_FILEINFO);
+    }
+    if (choice != "ALLOW") {
+      throw IException(IException::UserError,
+                       "Invalid entry in user preference file FileCustomization group.  "
+                       "Overwrite = [" + overwrite + "].  Valid values: [Allow] or [Error].",
+                       TAVI_FILEINFO);
     }
   }
 
@@ -896,12 +1046,12 @@ namespace Tavi {
       QString wording;
     };
     const Relation relations[] = {
-        {param.greaterThan, [](double p, double o) { return p <= o; }, "greater than"},
+        {param.greaterThan, [](double p, double o) { return p <= o; }, "be greater than"},
         {param.greaterThanOrEqual, [](double p, double o) { return p < o; },
-         "greater than or equal to"},
-        {param.lessThan, [](double p, double o) { return p >= o; }, "less than"},
+         "be greater than or equal to"},
+        {param.lessThan, [](double p, double o) { return p >= o; }, "be less than"},
         {param.lessThanOrEqual, [](double p, double o) { return p > o; },
-         "less than or equal to"},
+         "be less than or equal to"},
         {param.notEqual, [](double p, double o) { return p == o; }, "NOT be equal to"},
     };
 

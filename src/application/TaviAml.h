@@ -6,10 +6,14 @@
 #include <QString>
 #include <QStringList>
 
+#include "CubeAttributeInput.h"
+#include "CubeAttributeOutput.h"
 #include "IException.h"
 #include "TaviAmlData.h"
 
 namespace Tavi {
+  class Pvl;
+
   /**
    * The parameter store of one running program. It is built from the
    * program's XML description and holds, for each parameter, what the
@@ -142,6 +146,17 @@ namespace Tavi {
       bool GetBoolean(const QString &paramName) const;
       void GetBoolean(const QString &paramName, std::vector<bool> &values) const;
 
+      // The cube attributes of an input or output cube parameter, rebuilt from
+      // its current value. The reference stays valid as long as the store; it
+      // changes with the next call for the same parameter and with Clear.
+      CubeAttributeInput &GetInputAttribute(const QString &paramName);
+      //! The declared pixel type, then the attributes the value names after its "+".
+      CubeAttributeOutput &GetOutputAttribute(const QString &paramName);
+
+      //! Adds a group, or an object holding it, with the values of the listed parameters.
+      void CreatePVL(Pvl &pvl, QString guiGroupName, QString objectName, QString pvlGroupName,
+                     std::vector<QString> &include);
+
       //! Reads "YES", "TRUE", "Y", "T" as true and "NO", "FALSE", "F", "N" and "" as false.
       bool StringToBool(QString value) const;
 
@@ -149,6 +164,8 @@ namespace Tavi {
       void Verify(const TaviParameterData *param) const;
       //! Checks every parameter, then its relations to the parameters it names.
       void VerifyAll() const;
+      //! Fails when the user preferences forbid overwriting the existing file.
+      void CheckFileNamePreference(QString fileName, QString parameterName) const;
 
     private:
       //! ReturnParam for the operations that change the record.
@@ -156,7 +173,7 @@ namespace Tavi {
 
       void StartParser(const QString &xmlFile);
 
-      const TaviParameterData &param(const int &group, const int &param) const;
+      const TaviParameterData &parameterAt(const int &group, const int &param) const;
 
       //! The entered values when there are any, else the defaults.
       const std::vector<QString> &valuesInUse(const TaviParameterData &param) const;
@@ -172,6 +189,7 @@ namespace Tavi {
                     const QString &typeMessage, const std::vector<QString> &texts);
 
       void verifyConversions(const TaviParameterData &param) const;
+      void verifyOverwrite(const TaviParameterData &param, const QString &text) const;
       void verifyListOptions(const TaviParameterData &param) const;
       enum class Limit { Minimum, Maximum };
       void verifyLimit(const TaviParameterData &param, Limit limit) const;

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "CubeAttributeInput.h"
+#include "CubeAttributeOutput.h"
 #include "TaviHelperData.h"
 #include "TaviListOptionData.h"
 
@@ -15,6 +17,9 @@ namespace Tavi {
    * the values entered for the current run. Everything but `values` and the
    * two cube-attribute objects is filled once from the description and never
    * changes afterwards.
+   *
+   * Copies are cheap enough: records are copied only while the description
+   * is read.
    */
   struct TaviParameterData {
     //! The entered values, as texts; empty means nothing was entered.
@@ -46,6 +51,11 @@ namespace Tavi {
     QString filter;
     QString defaultPath;
     QString fileMode;
+    //! The output-cube attributes last taken from the value (Clear resets them).
+    CubeAttributeOutput outputAttribute;
+    //! The input-cube attributes last taken from the value (Clear empties them).
+    CubeAttributeInput inputAttribute;
+    //! The pixel type offered for an output cube, as an attribute text.
     QString pixelType;
     std::vector<TaviHelperData> helpers;
   };

@@ -30,7 +30,17 @@ namespace Tavi {
       }
 
       int samples() const { return int(endSample - startSample + 1.0); }
-      int lines() const { return int(endLine - startLine + 1.0); }
+      int firstLine() const { return int(startLine); }
+
+      /**
+       * The lines the pass visits, from the truncated start line up to the
+       * end line. For whole line numbers this is end - start + 1; counting
+       * the visited lines keeps a fractional start from stepping the
+       * progress reporter past its maximum.
+       */
+      int lines() const {
+        return endLine < firstLine() ? 0 : int(std::floor(endLine)) - firstLine() + 1;
+      }
 
       int firstBand;
       int lastBand;
@@ -57,7 +67,7 @@ namespace Tavi {
 
       const int firstSample = int(std::floor(area.startSample + 0.5));
       for (int band = area.firstBand; band <= area.lastBand; band++) {
-        for (int lineNumber = int(area.startLine); lineNumber <= area.endLine; lineNumber++) {
+        for (int lineNumber = area.firstLine(); lineNumber <= area.endLine; lineNumber++) {
           line.SetBasePosition(firstSample, lineNumber, band);
           cube.read(line);
           visit(line.DoubleData(), unsigned(line.size()));

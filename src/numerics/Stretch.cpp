@@ -43,33 +43,6 @@ namespace Tavi {
     m_pairCount++;
   }
 
-  /**
-   * Bisects for the pair just below the value and interpolates from the
-   * upper end of the segment.
-   */
-  double Stretch::interpolate(double value) const {
-    if (m_pairCount == 1) return m_outputs[0];
-
-    // Written with selections rather than branches: pixel values arrive in
-    // no predictable order, and a mispredicted branch per step costs more
-    // than the step.
-    const double *inputs = m_inputs.data();
-    int low = 0;
-    int high = m_pairCount - 1;
-    while (high - low > 1) {
-      int middle = (low + high) / 2;
-      bool above = inputs[middle] > value;
-      high = above ? middle : high;
-      low = above ? low : middle;
-    }
-
-    const double inputLow = m_inputs[size_t(low)];
-    const double inputHigh = m_inputs[size_t(low + 1)];
-    const double outputLow = m_outputs[size_t(low)];
-    const double outputHigh = m_outputs[size_t(low + 1)];
-    return (value - inputHigh) * ((outputHigh - outputLow) / (inputHigh - inputLow)) + outputHigh;
-  }
-
   //! The input of a pair, or -1 for an index that names no pair.
   double Stretch::Input(int index) const {
     if (index < 0 || index >= m_pairCount) return -1;

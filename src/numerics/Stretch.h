@@ -88,6 +88,33 @@ namespace Tavi {
     return target;
   }
 
+  /**
+   * Bisects for the pair just below the value and interpolates from the
+   * upper end of the segment.
+   */
+  inline double Stretch::interpolate(double value) const {
+    if (m_pairCount == 1) return m_outputs[0];
+
+    // Written with selections rather than branches: pixel values arrive in
+    // no predictable order, and a mispredicted branch per step costs more
+    // than the step.
+    const double *inputs = m_inputs.data();
+    int low = 0;
+    int high = m_pairCount - 1;
+    while (high - low > 1) {
+      int middle = (low + high) / 2;
+      bool above = inputs[middle] > value;
+      high = above ? middle : high;
+      low = above ? low : middle;
+    }
+
+    const double inputLow = m_inputs[size_t(low)];
+    const double inputHigh = m_inputs[size_t(low + 1)];
+    const double outputLow = m_outputs[size_t(low)];
+    const double outputHigh = m_outputs[size_t(low + 1)];
+    return (value - inputHigh) * ((outputHigh - outputLow) / (inputHigh - inputLow)) + outputHigh;
+  }
+
   inline double Stretch::Map(double value) const {
     if (value < Tavi::ValidMinimum) return mapSpecial(value);
     if (m_pairCount == 0) return value;

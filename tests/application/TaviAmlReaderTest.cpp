@@ -149,7 +149,7 @@ namespace {
                            "BILINEAR|||-WINDOW|+",
                            "CUBIC|||-THRESHOLD,WINDOW|+SKIP",
                        }));
-    EXPECT_EQ(zoo.ParamListValue(2, 4, 0), " 1 ");
+    EXPECT_EQ(zoo.ParamListValue(2, 4, 0), "1");
   }
 
   TEST(TaviAmlReader, ZooHelpers) {

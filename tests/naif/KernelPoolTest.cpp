@@ -158,18 +158,20 @@ TEST_F(KernelPoolTest, LoadCountsAndUnloadingRebuildThePool) {
   std::string second = writeKernel("second.tk", "\\begindata\nV = 2\nV += 3\nB = 2\n");
   furnsh_c(first.c_str());
   furnsh_c(second.c_str());
+  EXPECT_EQ(numbers("V"), std::vector<double>({2, 3}));
+  // Loaded again, the first kernel is listed once but its values win again.
   furnsh_c(first.c_str());
   EXPECT_EQ(total("ALL"), 2);
-  EXPECT_EQ(numbers("V"), std::vector<double>({2, 3}));
+  EXPECT_EQ(numbers("V"), std::vector<double>({1}));
 
+  // Unloading takes back the most recent load only.
+  unload_c(first.c_str());
+  EXPECT_EQ(total("ALL"), 2);
+  EXPECT_EQ(numbers("V"), std::vector<double>({2, 3}));
   unload_c(second.c_str());
   EXPECT_EQ(numbers("V"), std::vector<double>({1}));
   EXPECT_FALSE(exists("B"));
-
-  // Loaded twice, so the first unload keeps it.
-  unload_c(first.c_str());
   EXPECT_EQ(total("TEXT"), 1);
-  EXPECT_EQ(numbers("A"), std::vector<double>({1}));
   unload_c(first.c_str());
   EXPECT_EQ(total("ALL"), 0);
   EXPECT_FALSE(exists("A"));
@@ -184,14 +186,30 @@ TEST_F(KernelPoolTest, LoadCountsAndUnloadingRebuildThePool) {
   EXPECT_FALSE(exists("A"));
 }
 
+TEST_F(KernelPoolTest, MetaKernelsLoadedTwiceUnloadTheirFilesOnceEach) {
+  std::string leaf = writeKernel("leaf.tk", "\\begindata\nLEAF = 1\n");
+  std::string meta = writeKernel("twice.tm", "\\begindata\nKERNELS_TO_LOAD = ( '" + leaf + "' )\n");
+  furnsh_c(meta.c_str());
+  furnsh_c(meta.c_str());
+  furnsh_c(leaf.c_str());
+  EXPECT_EQ(total("ALL"), 2);
+  unload_c(meta.c_str());
+  unload_c(meta.c_str());
+  EXPECT_EQ(total("META"), 0);
+  EXPECT_EQ(total("TEXT"), 1);
+  EXPECT_EQ(numbers("LEAF"), std::vector<double>({1}));
+  unload_c(leaf.c_str());
+  EXPECT_EQ(total("ALL"), 0);
+}
+
 TEST_F(KernelPoolTest, MetaKernelsLoadWithPathSymbols) {
   writeKernel("one.tk", "\\begindata\nONE = 1\n");
   writeKernel("two.tk", "\\begindata\nTWO = 2\n");
   writeKernel("DAF_SPK.bsp", std::string("DAF/SPK ") + std::string(1016, '\0'));
   std::string meta = writeKernel("set.tm",
                                  "KPL/MK\n\\begindata\n"
-                                 "PATH_VALUES  = ( '" + folder() + "' )\n"
-                                 "PATH_SYMBOLS = ( 'DIR' )\n"
+                                 "PATH_VALUES  = ( '" + folder().substr(0, 3) + "+' '" + folder().substr(3) + "' )\n"
+                                 "PATH_SYMBOLS = ( 'dir' )\n"
                                  "KERNELS_TO_LOAD = ( '$DIR/one.tk',\n"
                                  "                    '$DIR/t+'\n"
                                  "                    'wo.tk'\n"
@@ -300,6 +318,9 @@ TEST_F(KernelPoolTest, MissingAndUnknownFiles) {
   reset_c();
   furnsh_c(writeKernel("odd.bin", "DAF/XYZ " + std::string(100, '\0')).c_str());
   EXPECT_EQ(shortMessage(), "SPICE(UNKNOWNKERNELTYPE)");
+  reset_c();
+  furnsh_c(writeKernel("ephemeris.xsp", "DAFETF NAIF DAF ENCODED TRANSFER FILE\n'DAF/SPK '\n").c_str());
+  EXPECT_EQ(shortMessage(), "SPICE(TRANSFERFILE)");
   reset_c();
   furnsh_c("   ");
   EXPECT_EQ(shortMessage(), "SPICE(EMPTYSTRING)");

@@ -174,6 +174,14 @@ TEST_F(TimeConversionTest, PicturesAndFormats) {
   EXPECT_EQ(picture(when, "DOY"), "067");
   EXPECT_EQ(picture(when, "SC.#######::RND"), "09.5000000");
 
+  // The Julian and mixed calendars: 1582 October 4 (Julian) was followed by
+  // October 15 (Gregorian).
+  double reform = et("1582-10-15T12:00:00 TDB");
+  EXPECT_EQ(picture(reform, "YYYY-MM-DD ::TDB ::MCAL"), "1582-10-15");
+  EXPECT_EQ(picture(reform - 86400.0, "YYYY-MM-DD DOY ::TDB ::MCAL"), "1582-10-04 277");
+  EXPECT_EQ(picture(reform, "YYYY-MM-DD ::TDB ::JCAL"), "1582-10-05");
+  EXPECT_EQ(picture(0.0, "YYYY-MM-DD ::TDB ::JCAL"), "1999-12-19");
+
   const double example = -527644192.5403653;
   EXPECT_EQ(utc(example, "C", 0), "1983 APR 13 12:09:14");
   EXPECT_EQ(utc(example, "C", 3), "1983 APR 13 12:09:14.274");

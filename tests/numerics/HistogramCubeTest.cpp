@@ -129,6 +129,14 @@ TEST(HistogramCube, DataPassOverAnAreaOfOneBand) {
   EXPECT_EQ(progress.Text(), "Gathering histogram");
 }
 
+TEST(HistogramCube, FractionalStartLineCountsTheLinesItVisits) {
+  CubeFixture fixture(Real, twoBands);
+  Progress progress;
+  Histogram h(fixture.cube(), 1, &progress, 1.0, 1.5, Null, 3.0, 0, true);
+  EXPECT_EQ(h.TotalPixels(), 12);
+  EXPECT_EQ(progress.MaximumSteps(), 3);
+}
+
 TEST(HistogramCube, BandZeroGathersEveryBand) {
   CubeFixture fixture(Real, twoBands);
   Histogram h(fixture.cube(), 0, nullptr, 1.0, 1.0, Null, Null, 0, true);

@@ -91,6 +91,16 @@ TEST(StatCumProbDistDynCalc, MiddleNodeMovesOnlyWhenMoreThanOnePositionOff) {
   EXPECT_EQ(d.min(), -1.0);
 }
 
+TEST(StatCumProbDistDynCalc, NodeFallsBackToTheLinearEstimateWhenTheParabolaOvershoots) {
+  // The parabolic height would be -59.35, below the lower neighbour -1.
+  StatCumProbDistDynCalc d = fed(3, {0, 0.5, 100, -1, -1});
+  EXPECT_EQ(d.value(0.5), 0.5);
+  d.addObs(-1);
+  EXPECT_EQ(d.value(0.5), 0.125);
+  EXPECT_EQ(d.min(), -1.0);
+  EXPECT_EQ(d.max(), 100.0);
+}
+
 TEST(StatCumProbDistDynCalc, OrderedStreamPutsNodesOnTheQuartiles) {
   StatCumProbDistDynCalc d(5);
   for (int i = 1; i <= 100; i++) d.addObs(i);

@@ -1,5 +1,6 @@
 #include "KernelLoader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,54 @@ namespace TaviNaif {
 namespace {
 
 const char *const MetaVariables[] = {"KERNELS_TO_LOAD", "PATH_VALUES", "PATH_SYMBOLS"};
+
+// Elements ending in "+" continue in the next element.
+std::vector<std::string> joinedElements(const std::vector<std::string> &elements) {
+  std::vector<std::string> joined;
+  std::string pending;
+  for (const std::string &element : elements) {
+    std::string part = TextTools::trim(element);
+    if (!part.empty() && part.back() == '+') {
+      pending += part.substr(0, part.size() - 1);
+      continue;
+    }
+    joined.push_back(pending + part);
+    pending.clear();
+  }
+  if (!pending.empty()) {
+    joined.push_back(pending);
+  }
+  return joined;
+}
+
+// Replaces each $NAME whose NAME is listed in PATH_SYMBOLS (in any case) by
+// the matching PATH_VALUES element; other text stays as written.
+std::string substituteSymbols(const std::string &name, const std::vector<std::string> &symbols,
+                              const std::vector<std::string> &paths) {
+  std::string expanded;
+  size_t at = 0;
+  while (at < name.size()) {
+    if (name[at] != '$') {
+      expanded += name[at++];
+      continue;
+    }
+    size_t end = at + 1;
+    while (end < name.size() && (std::isalnum(static_cast<unsigned char>(name[end])) || name[end] == '_')) {
+      ++end;
+    }
+    std::string symbol = TextTools::upper(name.substr(at + 1, end - at - 1));
+    auto match = std::find_if(symbols.begin(), symbols.end(), [&symbol](const std::string &candidate) {
+      return TextTools::upper(TextTools::trim(candidate)) == symbol;
+    });
+    if (symbol.empty() || match == symbols.end()) {
+      expanded += name[at++];
+      continue;
+    }
+    expanded += paths[static_cast<size_t>(match - symbols.begin())];
+    at = end;
+  }
+  return expanded;
+}
 
 bool definesKernelsToLoad(const std::vector<PoolAssignment> &assignments) {
   for (const PoolAssignment &assignment : assignments) {
@@ -105,6 +154,11 @@ LoadedKernel::Type KernelLoader::identify(const std::string &file) {
   if (word == "NAIF/DAF") {
     return legacyDafType(stream);
   }
+  if (word.compare(0, 6, "DAFETF") == 0 || word.compare(0, 6, "DASETF") == 0) {
+    throw ToolkitError("SPICE(TRANSFERFILE)",
+                       "The file [" + file + "] is a kernel in transfer format; convert it to binary before "
+                       "loading it.");
+  }
   if (word.compare(0, 4, "DAF/") == 0 || word.compare(0, 4, "DAS/") == 0) {
     throw ToolkitError("SPICE(UNKNOWNKERNELTYPE)",
                        "The binary file [" + file + "] has the identification word [" + word +
@@ -117,48 +171,60 @@ void KernelLoader::load(const std::string &file, const std::string &metaKernel) 
   if (file.empty()) {
     throw ToolkitError("SPICE(EMPTYSTRING)", "The name of the kernel file to load is blank.");
   }
-  if (LoadedKernel *loaded = m_registry.find(file)) {
-    ++loaded->loadCount;
+  LoadedKernel *loaded = m_registry.find(file);
+  LoadedKernel::Type type = loaded != nullptr ? loaded->type : identify(file);
+  if (type != LoadedKernel::Type::Text && type != LoadedKernel::Type::Meta) {
+    if (loaded == nullptr) {
+      loaded = &m_registry.add(file, type, metaKernel);
+    }
+    loaded->loads.emplace_back();
     return;
   }
-  LoadedKernel::Type type = identify(file);
-  if (type != LoadedKernel::Type::Text) {
-    m_registry.add(file, type, metaKernel);
-    return;
-  }
+  loadText(file, metaKernel, loaded != nullptr);
+}
+
+// A text kernel's assignments reach the pool as one load's changes; nothing
+// of a file that fails reaches the pool, and a file that failed on its first
+// load is not registered.
+void KernelLoader::loadText(const std::string &file, const std::string &metaKernel, bool alreadyLoaded) {
   std::vector<PoolAssignment> assignments = TextKernelReader(file).readFile();
-  if (!definesKernelsToLoad(assignments)) {
-    int id = m_registry.add(file, type, metaKernel).id;
-    try {
-      m_pool.apply(id, assignments);
-    }
-    catch (...) {
-      m_pool.removeSource(id);
-      m_registry.remove(file);
-      throw;
-    }
-    return;
-  }
-  if (!metaKernel.empty()) {
+  bool meta = definesKernelsToLoad(assignments);
+  if (meta && !metaKernel.empty()) {
     throw ToolkitError("SPICE(RECURSIVELOADING)",
                        "The meta-kernel [" + metaKernel + "] lists the meta-kernel [" + file +
                            "]; meta-kernels cannot load other meta-kernels.");
   }
-  int id = m_registry.add(file, LoadedKernel::Type::Meta, metaKernel).id;
-  loadMetaKernel(id, file, assignments);
+  if (!alreadyLoaded) {
+    m_registry.add(file, meta ? LoadedKernel::Type::Meta : LoadedKernel::Type::Text, metaKernel);
+  }
+  int poolSource = m_registry.newPoolSource();
+  try {
+    m_pool.apply(poolSource, assignments);
+  }
+  catch (...) {
+    m_pool.removeSource(poolSource);
+    if (!alreadyLoaded) {
+      m_registry.remove(file);
+    }
+    throw;
+  }
+  LoadedKernel::Load load;
+  load.poolSource = poolSource;
+  m_registry.find(file)->loads.push_back(load);
+  if (meta) {
+    loadMetaKernel(file, poolSource);
+  }
 }
 
 // The meta-kernel's own variables stay in the pool, its three control
 // variables do not; files loaded before a failure stay loaded.
-void KernelLoader::loadMetaKernel(int id, const std::string &file, std::vector<PoolAssignment> assignments) {
+void KernelLoader::loadMetaKernel(const std::string &file, int poolSource) {
   std::vector<std::string> files;
   try {
-    m_pool.apply(id, assignments);
     files = kernelsToLoad(file);
   }
   catch (...) {
-    m_pool.removeSource(id);
-    m_registry.remove(file);
+    unload(file);
     throw;
   }
   std::vector<PoolAssignment> erasures;
@@ -168,10 +234,10 @@ void KernelLoader::loadMetaKernel(int id, const std::string &file, std::vector<P
     erase.name = name;
     erasures.push_back(erase);
   }
-  m_pool.apply(id, erasures);
+  m_pool.apply(poolSource, erasures);
   for (const std::string &listed : files) {
     load(listed, file);
-    m_registry.find(file)->loadedFiles.push_back(listed);
+    m_registry.find(file)->loads.back().loadedFiles.push_back(listed);
   }
 }
 
@@ -187,53 +253,18 @@ std::vector<std::string> KernelLoader::kernelsToLoad(const std::string &file) co
     throw ToolkitError("SPICE(NOPATHVALUE)",
                        "The meta-kernel [" + file + "] defines PATH_SYMBOLS but no PATH_VALUES.");
   }
-  if (symbols != nullptr && (symbols->numeric || values->numeric || symbols->size() != values->size())) {
+  std::vector<std::string> joined = joinedElements(listed->strings);
+  if (symbols == nullptr) {
+    return joined;
+  }
+  std::vector<std::string> paths = values->numeric ? std::vector<std::string>() : joinedElements(values->strings);
+  if (symbols->numeric || values->numeric || symbols->size() != paths.size()) {
     throw ToolkitError("SPICE(PATHMISMATCH)",
                        "PATH_SYMBOLS and PATH_VALUES of the meta-kernel [" + file +
                            "] must be string lists of the same length.");
   }
-  std::vector<std::string> joined;
-  std::string pending;
-  for (const std::string &element : listed->strings) {
-    std::string part = TextTools::trim(element);
-    if (!part.empty() && part.back() == '+') {
-      pending += part.substr(0, part.size() - 1);
-      continue;
-    }
-    joined.push_back(pending + part);
-    pending.clear();
-  }
-  if (!pending.empty()) {
-    joined.push_back(pending);
-  }
-  if (symbols == nullptr) {
-    return joined;
-  }
   for (std::string &name : joined) {
-    std::string expanded;
-    for (size_t at = 0; at < name.size();) {
-      size_t end = at + 1;
-      while (name[at] == '$' && end < name.size() &&
-             (std::isalnum(static_cast<unsigned char>(name[end])) || name[end] == '_')) {
-        ++end;
-      }
-      std::string symbol = name[at] == '$' ? TextTools::upper(name.substr(at + 1, end - at - 1)) : std::string();
-      bool replaced = false;
-      for (size_t i = 0; !symbol.empty() && i < symbols->strings.size(); ++i) {
-        if (TextTools::upper(TextTools::trim(symbols->strings[i])) == symbol) {
-          expanded += values->strings[i];
-          replaced = true;
-          break;
-        }
-      }
-      if (replaced) {
-        at = end;
-      }
-      else {
-        expanded += name[at++];
-      }
-    }
-    name = expanded;
+    name = substituteSymbols(name, symbols->strings, paths);
   }
   return joined;
 }
@@ -241,15 +272,18 @@ std::vector<std::string> KernelLoader::kernelsToLoad(const std::string &file) co
 void KernelLoader::unload(const std::string &name) {
   std::string file = TextTools::trim(name);
   LoadedKernel *loaded = m_registry.find(file);
-  if (loaded == nullptr || --loaded->loadCount > 0) {
+  if (loaded == nullptr) {
     return;
   }
-  LoadedKernel entry = *loaded;
-  m_registry.remove(file);
-  if (entry.isText()) {
-    m_pool.removeSource(entry.id);
+  LoadedKernel::Load last = loaded->loads.back();
+  loaded->loads.pop_back();
+  if (loaded->loads.empty()) {
+    m_registry.remove(file);
   }
-  for (const std::string &child : entry.loadedFiles) {
+  if (last.poolSource != 0) {
+    m_pool.removeSource(last.poolSource);
+  }
+  for (const std::string &child : last.loadedFiles) {
     unload(child);
   }
 }

@@ -28,7 +28,8 @@ class KernelLoader {
 
  private:
   void load(const std::string &file, const std::string &metaKernel);
-  void loadMetaKernel(int id, const std::string &file, std::vector<PoolAssignment> assignments);
+  void loadText(const std::string &file, const std::string &metaKernel, bool alreadyLoaded);
+  void loadMetaKernel(const std::string &file, int poolSource);
   std::vector<std::string> kernelsToLoad(const std::string &file) const;
 
   KernelPool &m_pool;

@@ -6,7 +6,7 @@
 
 namespace TaviNaif {
 
-KernelRegistry::KernelRegistry() : m_nextId(1), m_nextHandle(1) {}
+KernelRegistry::KernelRegistry() : m_nextPoolSource(1), m_nextHandle(1) {}
 
 LoadedKernel *KernelRegistry::find(const std::string &file) {
   for (LoadedKernel &entry : m_entries) {
@@ -19,7 +19,6 @@ LoadedKernel *KernelRegistry::find(const std::string &file) {
 
 LoadedKernel &KernelRegistry::add(const std::string &file, LoadedKernel::Type type, const std::string &source) {
   LoadedKernel entry;
-  entry.id = m_nextId++;
   entry.file = file;
   entry.type = type;
   entry.source = source;

@@ -16,7 +16,10 @@ class KernelRegistry {
   KernelRegistry();
 
   LoadedKernel *find(const std::string &file);
+  // A new entry without loads; the caller records the first one.
   LoadedKernel &add(const std::string &file, LoadedKernel::Type type, const std::string &source);
+  // A number no other load's pool changes use.
+  int newPoolSource() { return m_nextPoolSource++; }
   void remove(const std::string &file);
   void clear();
   // The entries whose type is in the set, in load order.
@@ -27,7 +30,7 @@ class KernelRegistry {
 
  private:
   std::vector<LoadedKernel> m_entries;
-  int m_nextId;
+  int m_nextPoolSource;
   int m_nextHandle;
 };
 

@@ -7,22 +7,27 @@
 namespace TaviNaif {
 
 // One file in the kernel registry. A file loaded again is not listed twice:
-// its load count grows, and unloading removes it when the count reaches 0.
-// Binary kernels carry a handle by which their readers will find the open
-// file; text kernels have handle 0. A meta-kernel remembers the files it
-// loaded, so that unloading it unloads them once each.
+// it records one more load, and unloading takes back the most recent load,
+// removing the file when none is left. Each load of a text kernel has its
+// own source of pool changes (so a repeated load makes its values win again,
+// and taking it back restores what was there); each load of a meta-kernel
+// remembers the files it loaded. Binary kernels carry a handle by which their
+// readers will find the open file; text kernels have handle 0.
 struct LoadedKernel {
   enum class Type { Spk, Ck, Pck, Dsk, Ek, Text, Meta };
 
+  struct Load {
+    int poolSource = 0;
+    std::vector<std::string> loadedFiles;
+  };
+
   static const char *typeName(Type type);
 
-  int id = 0;
   std::string file;
   Type type = Type::Text;
   std::string source;
   int handle = 0;
-  int loadCount = 1;
-  std::vector<std::string> loadedFiles;
+  std::vector<Load> loads;
 
   bool isText() const { return type == Type::Text || type == Type::Meta; }
 };

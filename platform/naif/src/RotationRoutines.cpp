@@ -116,11 +116,10 @@ double turnAbout(int k, const double u[3], const double v[3]) {
   return std::atan2(u[q], u[p]) - std::atan2(v[q], v[p]);
 }
 
-double column(const double m[3][3], int j, double out[3]) {
+void column(const double m[3][3], int j, double out[3]) {
   for (int i = 0; i < 3; ++i) {
     out[i] = m[i][j];
   }
-  return 0.0;
 }
 
 // The angle of a frame rotation about k from its matrix.

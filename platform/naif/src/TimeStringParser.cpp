@@ -550,7 +550,7 @@ class Interpreter {
       int yearAt = yearPosition(numbers);
       if (yearAt < 0) {
         // Without a clear year: month day year, day month year, year day month.
-        yearAt = monthAt == 1 ? 1 : (monthAt == 0 ? 1 : 0);
+        yearAt = monthAt == 2 ? 0 : 1;
       }
       const DateItem &day = numbers[yearAt == 0 ? 1 : 0];
       setCalendarDay(yearOf(numbers[static_cast<size_t>(yearAt)]), month, dayValue(day, hasTime));
