@@ -407,6 +407,7 @@ namespace Tavi {
       throw IException(IException::ProgrammerError,
                        "Cannot create a CubeIoHandler with a NULL data file", TAVI_FILEINFO);
     }
+    m_dataFileName = m_dataFile->fileName();
 
     const QString writeMode = CubePreferences::writeThreadMode();
     m_useOptimizedCubeWrite = (writeMode == "optimized");
@@ -595,6 +596,8 @@ namespace Tavi {
   }
 
   qint64 CubeIoHandler::cachedBytes() const {
+    // The background writer changes the cache while it runs.
+    FileLock lock(m_writeThreadMutex.get());
     qint64 total = 0;
     for (const RawCubeChunk *chunk : m_rawData) {
       total += chunk->getByteCount();
@@ -812,8 +815,7 @@ namespace Tavi {
     }
     if (error) {
       throw IException(*error, IException::IoError,
-                       "Writing cube data to [" + m_dataFile->fileName() + "] in the background "
-                       "failed",
+                       "Writing cube data to [" + m_dataFileName + "] in the background failed",
                        TAVI_FILEINFO);
     }
   }

@@ -139,6 +139,8 @@ namespace Tavi {
       void writeNullDataToDisk() const;
 
       QFile *m_dataFile;
+      //! The data file's name, for messages raised while the writer uses the file.
+      QString m_dataFileName;
       qint64 m_startByte;
       PixelType m_pixelType;
       double m_base;
