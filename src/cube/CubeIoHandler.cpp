@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QMutexLocker>
-#include <QSemaphore>
 #include <QThreadPool>
 
 #include "Buffer.h"
@@ -31,15 +30,15 @@ namespace Tavi {
     //! Holds the data file mutex for one scope.
     class FileLock {
       public:
-        explicit FileLock(QSemaphore *semaphore) : m_semaphore(semaphore) {
-          m_semaphore->acquire();
+        explicit FileLock(DataFileMutex *mutex) : m_mutex(mutex) {
+          m_mutex->lock();
         }
         ~FileLock() {
-          m_semaphore->release();
+          m_mutex->unlock();
         }
 
       private:
-        QSemaphore *m_semaphore;
+        DataFileMutex *m_mutex;
     };
 
     inline uint8_t byteSwap(uint8_t value) {
@@ -353,7 +352,7 @@ namespace Tavi {
       BufferToChunkWriter(CubeIoHandler *ioHandler, QList<Buffer *> buffersToWrite)
           : m_ioHandler(ioHandler), m_buffersToWrite(buffersToWrite) {
         m_timer.start();
-        m_ioHandler->m_writeThreadMutex->acquire();
+        m_ioHandler->m_writeThreadMutex->lock();
       }
 
       ~BufferToChunkWriter() override {
@@ -365,7 +364,7 @@ namespace Tavi {
         adjusted = std::min(adjusted, flushThresholdMaximum);
         m_ioHandler->m_idealFlushSize = adjusted;
         qDeleteAll(m_buffersToWrite);
-        m_ioHandler->m_writeThreadMutex->release();
+        m_ioHandler->m_writeThreadMutex->unlock();
       }
 
       void run() override {
@@ -401,7 +400,7 @@ namespace Tavi {
         m_multiplier(1.0), m_swapBytes(false), m_numSamples(0), m_numLines(0), m_numBands(0),
         m_samplesInChunk(-1), m_linesInChunk(-1), m_bandsInChunk(-1),
         m_lastOperationWasWrite(false), m_useOptimizedCubeWrite(false),
-        m_writeThreadMutex(new QSemaphore(1)), m_idealFlushSize(flushThresholdMinimum),
+        m_writeThreadMutex(new DataFileMutex), m_idealFlushSize(flushThresholdMinimum),
         m_consecutiveOverflowCount(0), m_readRun(nullptr), m_writeRun(nullptr) {
     if (!m_dataFile) {
       throw IException(IException::ProgrammerError,
@@ -536,7 +535,7 @@ namespace Tavi {
     if (m_ioThreadPool) {
       Buffer *copy = new Buffer(bufferToWrite);
       {
-        QMutexLocker locker(&m_writeCacheMutex);
+        std::lock_guard<std::mutex> locker(m_writeCacheMutex);
         m_writeCache.append(copy);
       }
       flushWriteCache(false);
@@ -591,7 +590,7 @@ namespace Tavi {
   void CubeIoHandler::updateLabels(Pvl &) {
   }
 
-  QSemaphore *CubeIoHandler::dataFileMutex() {
+  DataFileMutex *CubeIoHandler::dataFileMutex() {
     return m_writeThreadMutex.get();
   }
 
@@ -715,8 +714,8 @@ namespace Tavi {
 
   void CubeIoHandler::blockUntilThreadPoolEmpty() const {
     if (m_ioThreadPool) {
-      m_writeThreadMutex->acquire();
-      m_writeThreadMutex->release();
+      m_writeThreadMutex->lock();
+      m_writeThreadMutex->unlock();
     }
   }
 
@@ -727,16 +726,16 @@ namespace Tavi {
 
     int queued;
     {
-      QMutexLocker locker(&m_writeCacheMutex);
+      std::lock_guard<std::mutex> locker(m_writeCacheMutex);
       queued = m_writeCache.size();
     }
     const bool cacheOverflowing = queued > 10 * m_idealFlushSize;
     const bool shouldFlush = queued >= m_idealFlushSize || force;
     bool canFlush = false;
     if (shouldFlush) {
-      canFlush = m_writeThreadMutex->tryAcquire();
+      canFlush = m_writeThreadMutex->tryLock();
       if (canFlush) {
-        m_writeThreadMutex->release();
+        m_writeThreadMutex->unlock();
       }
     }
 
@@ -754,7 +753,7 @@ namespace Tavi {
 
     if (waitForWriter) {
       blockUntilThreadPoolEmpty();
-      QMutexLocker locker(&m_writeCacheMutex);
+      std::lock_guard<std::mutex> locker(m_writeCacheMutex);
       if (!m_writeCache.isEmpty()) {
         m_idealFlushSize = m_writeCache.size();
         canFlush = true;
@@ -768,7 +767,7 @@ namespace Tavi {
       }
       QList<Buffer *> pending;
       {
-        QMutexLocker locker(&m_writeCacheMutex);
+        std::lock_guard<std::mutex> locker(m_writeCacheMutex);
         pending.swap(m_writeCache);
       }
       CubeIoHandler *self = const_cast<CubeIoHandler *>(this);
@@ -788,7 +787,7 @@ namespace Tavi {
     if (canFlush && m_ioThreadPool) {
       QList<Buffer *> batch;
       {
-        QMutexLocker locker(&m_writeCacheMutex);
+        std::lock_guard<std::mutex> locker(m_writeCacheMutex);
         batch.swap(m_writeCache);
       }
       m_ioThreadPool->start(new BufferToChunkWriter(const_cast<CubeIoHandler *>(this), batch));
@@ -801,7 +800,7 @@ namespace Tavi {
   }
 
   void CubeIoHandler::noteWriterError(const IException &error) const {
-    QMutexLocker locker(&m_writeCacheMutex);
+    std::lock_guard<std::mutex> locker(m_writeCacheMutex);
     if (!m_writerError) {
       m_writerError.reset(new IException(error));
     }
@@ -810,7 +809,7 @@ namespace Tavi {
   void CubeIoHandler::rethrowWriterError() const {
     std::unique_ptr<IException> error;
     {
-      QMutexLocker locker(&m_writeCacheMutex);
+      std::lock_guard<std::mutex> locker(m_writeCacheMutex);
       error.swap(m_writerError);
     }
     if (error) {
