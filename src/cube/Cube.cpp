@@ -10,7 +10,6 @@
 #include <QMutexLocker>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSemaphore>
 
 #include "Blob.h"
 #include "Buffer.h"
@@ -19,6 +18,7 @@
 #include "CubeCachingAlgorithm.h"
 #include "CubePreferences.h"
 #include "CubeTileHandler.h"
+#include "DataFileMutex.h"
 #include "FileName.h"
 #include "Histogram.h"
 #include "IException.h"
@@ -41,23 +41,23 @@ namespace Tavi {
     //! Holds the I/O handler's data file mutex for one scope.
     class DataFileLock {
       public:
-        explicit DataFileLock(QSemaphore *semaphore) : m_semaphore(semaphore) {
-          if (m_semaphore) {
-            m_semaphore->acquire();
+        explicit DataFileLock(DataFileMutex *mutex) : m_fileMutex(mutex) {
+          if (m_fileMutex) {
+            m_fileMutex->lock();
           }
         }
         ~DataFileLock() {
           release();
         }
         void release() {
-          if (m_semaphore) {
-            m_semaphore->release();
-            m_semaphore = nullptr;
+          if (m_fileMutex) {
+            m_fileMutex->unlock();
+            m_fileMutex = nullptr;
           }
         }
 
       private:
-        QSemaphore *m_semaphore;
+        DataFileMutex *m_fileMutex;
     };
 
     /**
