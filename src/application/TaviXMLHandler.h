@@ -6,7 +6,6 @@
 #include <xercesc/sax2/DefaultHandler.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 
-
 namespace Tavi {
   /**
    * The base of the handler stack that reads a program description. A
@@ -16,7 +15,8 @@ namespace Tavi {
    *
    * Made with a target, it is the text handler: it collects the element's
    * character data into the target, each run of text between tags trimmed,
-   * writing nested markup as bare tags without their attributes. Made without one, it swallows its element.
+   * writing nested markup as bare tags without their attributes. Made
+   * without one, it swallows its element, nested markup included.
    *
    * Every parser error or warning stops the reading with a programmer error
    * that names the line and column.
