@@ -59,13 +59,10 @@ namespace {
     cube.setPixelType(type);
     cube.setByteOrder(order);
     cube.setFormat(format);
-    if (type != Real) {
-      cube.setMinMax(0.0, 1000.0);
-    }
     cube.create(name);
     LineManager line(cube);
     for (line.first(); !line.atEnd(); line.advance()) {
-      const double value = line.Line() % 1000;
+      const double value = line.Line() % 250 + 1;
       for (int i = 0; i < line.size(); i++) {
         line[i] = value;
       }
@@ -197,10 +194,13 @@ namespace {
 }
 
 int main(int argc, char **argv) {
-  // Cubes name their label template by "$base/..."; without installed
-  // preferences the environment variable of that name stands in for it.
-  if (!qEnvironmentVariableIsSet("base")) {
-    qputenv("base", QByteArray(TAVI_BASE_DATA_DIR));
+  // Without an installation the source tree stands in for one: a temporary
+  // root holds the system preferences and points its data area at data/.
+  QTemporaryDir root(QDir::tempPath() + "/tavi-bench-root-XXXXXX");
+  if (!qEnvironmentVariableIsSet("TAVIROOT")) {
+    QFile::copy(QString(TAVI_SOURCE_DATA_DIR) + "/TaviPreferences", root.filePath("TaviPreferences"));
+    QFile::link(QString(TAVI_SOURCE_DATA_DIR), root.filePath("data"));
+    qputenv("TAVIROOT", root.path().toLocal8Bit());
   }
   benchmark::Initialize(&argc, argv);
   registerAll();

@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QMutexLocker>
-#include <QSemaphore>
 #include <QThreadPool>
 
 #include "Buffer.h"
@@ -31,15 +30,15 @@ namespace Tavi {
     //! Holds the data file mutex for one scope.
     class FileLock {
       public:
-        explicit FileLock(QSemaphore *semaphore) : m_semaphore(semaphore) {
-          m_semaphore->acquire();
+        explicit FileLock(DataFileMutex *mutex) : m_mutex(mutex) {
+          m_mutex->lock();
         }
         ~FileLock() {
-          m_semaphore->release();
+          m_mutex->unlock();
         }
 
       private:
-        QSemaphore *m_semaphore;
+        DataFileMutex *m_mutex;
     };
 
     inline uint8_t byteSwap(uint8_t value) {
@@ -85,6 +84,36 @@ namespace Tavi {
       std::memcpy(address, &bits, sizeof(T));
     }
 
+    //! The value in stored units; without a scaling it is the value itself, exactly.
+    template <bool Scaled> inline double scaled(double value, double base, double multiplier) {
+      if constexpr (Scaled) {
+        return (value - base) / multiplier;
+      }
+      else {
+        (void)base;
+        (void)multiplier;
+        return value;
+      }
+    }
+
+    /**
+     * Rounds half away from zero, exactly, for values well inside the 64-bit
+     * range (the callers clamp first). The fraction x - trunc(x) is exact, so
+     * no sum near a half can round the wrong way, and no library call sits in
+     * the pixel loop.
+     */
+    inline long long roundHalfAway(double x) {
+      long long whole = static_cast<long long>(x);
+      const double fraction = x - static_cast<double>(whole);
+      if (fraction >= 0.5) {
+        whole++;
+      }
+      else if (fraction <= -0.5) {
+        whole--;
+      }
+      return whole;
+    }
+
     inline bool isValidDouble(double value) {
       return value >= ValidMinimum;
     }
@@ -112,9 +141,10 @@ namespace Tavi {
       static double toDouble(Stored value, const double *byteTable, double, double) {
         return byteTable[value];
       }
+      template <bool Scaled>
       static Stored fromDouble(double value, double base, double multiplier) {
         if (isValidDouble(value)) {
-          const double x = (value - base) / multiplier;
+          const double x = scaled<Scaled>(value, base, multiplier);
           if (!(x >= 0.5)) return 0;
           if (x > 254.5) return 255;
           const int rounded = int(x + 0.5);
@@ -140,12 +170,13 @@ namespace Tavi {
           default:              return Lrs;
         }
       }
+      template <bool Scaled>
       static Stored fromDouble(double value, double base, double multiplier) {
         if (isValidDouble(value)) {
-          const double x = (value - base) / multiplier;
+          const double x = scaled<Scaled>(value, base, multiplier);
           if (x > 32767.5) return HIGH_REPR_SAT2;
           if (!(x > VALID_MIN2 - 0.5)) return LOW_REPR_SAT2;
-          const long rounded = std::lround(x);
+          const long long rounded = roundHalfAway(x);
           return rounded >= 32768 ? HIGH_REPR_SAT2 : Stored(rounded);
         }
         if (value == Null) return NULL2;
@@ -170,12 +201,13 @@ namespace Tavi {
           default:               return Hrs;
         }
       }
+      template <bool Scaled>
       static Stored fromDouble(double value, double base, double multiplier) {
         if (isValidDouble(value)) {
-          const double x = (value - base) / multiplier;
+          const double x = scaled<Scaled>(value, base, multiplier);
           if (x > VALID_MAXU2 + 0.5) return HIGH_REPR_SATU2;
           if (!(x >= VALID_MINU2 - 0.5)) return LOW_REPR_SATU2;
-          const long rounded = std::lround(x);
+          const long long rounded = roundHalfAway(x);
           return rounded > VALID_MAXU2 ? HIGH_REPR_SATU2 : Stored(rounded);
         }
         if (value == Null) return NULLU2;
@@ -195,14 +227,18 @@ namespace Tavi {
       static double toDouble(Stored value, const double *, double base, double multiplier) {
         return double(value) * multiplier + base;
       }
+      template <bool Scaled>
       static Stored fromDouble(double value, double base, double multiplier) {
         const double lowest = double(std::numeric_limits<T>::lowest());
         const double highest = double(std::numeric_limits<T>::max());
         if (isValidDouble(value)) {
-          const double x = std::round((value - base) / multiplier);
-          if (!(x > lowest)) return std::numeric_limits<T>::lowest();
-          if (x >= highest) return std::numeric_limits<T>::max();
-          return Stored(x);
+          const double x = scaled<Scaled>(value, base, multiplier);
+          if (!(x > lowest - 0.5)) return std::numeric_limits<T>::lowest();
+          if (x >= highest + 0.5) return std::numeric_limits<T>::max();
+          const long long rounded = roundHalfAway(x);
+          if (rounded < std::numeric_limits<T>::lowest()) return std::numeric_limits<T>::lowest();
+          if (rounded > std::numeric_limits<T>::max()) return std::numeric_limits<T>::max();
+          return Stored(rounded);
         }
         return (value == His || value == Hrs) ? std::numeric_limits<T>::max()
                                                : std::numeric_limits<T>::lowest();
@@ -224,9 +260,10 @@ namespace Tavi {
           default:               return Lrs;
         }
       }
+      template <bool Scaled>
       static Stored fromDouble(double value, double base, double multiplier) {
         if (isValidDouble(value)) {
-          const double x = (value - base) / multiplier;
+          const double x = scaled<Scaled>(value, base, multiplier);
           if (!(x >= double(VALID_MIN4))) return floatFromBits(ILOW_REPR_SAT4);
           if (x > double(FLT_MAX)) return floatFromBits(IHIGH_REPR_SAT4);
           return float(x);
@@ -247,9 +284,10 @@ namespace Tavi {
         if (value == Null || value == Lis || value == His || value == Hrs) return value;
         return Lrs;
       }
+      template <bool Scaled>
       static Stored fromDouble(double value, double base, double multiplier) {
         if (isValidDouble(value)) {
-          const double x = (value - base) / multiplier;
+          const double x = scaled<Scaled>(value, base, multiplier);
           return x >= ValidMinimum ? x : Lrs;
         }
         if (value == Null || value == Lis || value == His || value == Hrs) return value;
@@ -278,20 +316,26 @@ namespace Tavi {
       }
     }
 
-    template <typename Traits, bool Swap>
+    template <typename Traits, bool Swap, bool Scaled>
     void writeRun(const double *values, char *stored, int count, double base,
                   double multiplier) {
       using T = typename Traits::Stored;
       for (int i = 0; i < count; i++) {
-        storeElement<T, Swap>(Traits::fromDouble(values[i], base, multiplier),
+        storeElement<T, Swap>(Traits::template fromDouble<Scaled>(values[i], base, multiplier),
                               stored + size_t(i) * sizeof(T));
       }
     }
 
+    template <typename Traits, bool Swap>
+    CubeIoHandler::WriteRun selectWriteRun(bool identity) {
+      return identity ? &writeRun<Traits, Swap, false> : &writeRun<Traits, Swap, true>;
+    }
+
     template <typename Traits>
-    void selectRuns(bool swap, CubeIoHandler::ReadRun &read, CubeIoHandler::WriteRun &write) {
+    void selectRuns(bool swap, bool identity, CubeIoHandler::ReadRun &read,
+                    CubeIoHandler::WriteRun &write) {
       read = swap ? &readRun<Traits, true> : &readRun<Traits, false>;
-      write = swap ? &writeRun<Traits, true> : &writeRun<Traits, false>;
+      write = swap ? selectWriteRun<Traits, true>(identity) : selectWriteRun<Traits, false>(identity);
     }
 
     const qint64 untrimmedCacheBytes = 1024 * 1024;
@@ -308,7 +352,7 @@ namespace Tavi {
       BufferToChunkWriter(CubeIoHandler *ioHandler, QList<Buffer *> buffersToWrite)
           : m_ioHandler(ioHandler), m_buffersToWrite(buffersToWrite) {
         m_timer.start();
-        m_ioHandler->m_writeThreadMutex->acquire();
+        m_ioHandler->m_writeThreadMutex->lock();
       }
 
       ~BufferToChunkWriter() override {
@@ -320,7 +364,7 @@ namespace Tavi {
         adjusted = std::min(adjusted, flushThresholdMaximum);
         m_ioHandler->m_idealFlushSize = adjusted;
         qDeleteAll(m_buffersToWrite);
-        m_ioHandler->m_writeThreadMutex->release();
+        m_ioHandler->m_writeThreadMutex->unlock();
       }
 
       void run() override {
@@ -356,12 +400,13 @@ namespace Tavi {
         m_multiplier(1.0), m_swapBytes(false), m_numSamples(0), m_numLines(0), m_numBands(0),
         m_samplesInChunk(-1), m_linesInChunk(-1), m_bandsInChunk(-1),
         m_lastOperationWasWrite(false), m_useOptimizedCubeWrite(false),
-        m_writeThreadMutex(new QSemaphore(1)), m_idealFlushSize(flushThresholdMinimum),
+        m_writeThreadMutex(new DataFileMutex), m_idealFlushSize(flushThresholdMinimum),
         m_consecutiveOverflowCount(0), m_readRun(nullptr), m_writeRun(nullptr) {
     if (!m_dataFile) {
       throw IException(IException::ProgrammerError,
                        "Cannot create a CubeIoHandler with a NULL data file", TAVI_FILEINFO);
     }
+    m_dataFileName = m_dataFile->fileName();
 
     const QString writeMode = CubePreferences::writeThreadMode();
     m_useOptimizedCubeWrite = (writeMode == "optimized");
@@ -421,16 +466,18 @@ namespace Tavi {
   }
 
   void CubeIoHandler::chooseConversions() {
-    const bool swap = m_swapBytes;
+    // Single bytes have no order: both orders take the plain loops.
+    const bool swap = m_swapBytes && SizeOf(m_pixelType) > 1;
+    const bool identity = (m_base == 0.0 && m_multiplier == 1.0);
     switch (m_pixelType) {
-      case UnsignedByte:    selectRuns<UnsignedByteTraits>(swap, m_readRun, m_writeRun); break;
-      case SignedByte:      selectRuns<PlainIntegerTraits<int8_t>>(swap, m_readRun, m_writeRun); break;
-      case UnsignedWord:    selectRuns<UnsignedWordTraits>(swap, m_readRun, m_writeRun); break;
-      case SignedWord:      selectRuns<SignedWordTraits>(swap, m_readRun, m_writeRun); break;
-      case UnsignedInteger: selectRuns<PlainIntegerTraits<uint32_t>>(swap, m_readRun, m_writeRun); break;
-      case SignedInteger:   selectRuns<PlainIntegerTraits<int32_t>>(swap, m_readRun, m_writeRun); break;
-      case Real:            selectRuns<RealTraits>(swap, m_readRun, m_writeRun); break;
-      case Double:          selectRuns<DoubleTraits>(swap, m_readRun, m_writeRun); break;
+      case UnsignedByte:    selectRuns<UnsignedByteTraits>(swap, identity, m_readRun, m_writeRun); break;
+      case SignedByte:      selectRuns<PlainIntegerTraits<int8_t>>(swap, identity, m_readRun, m_writeRun); break;
+      case UnsignedWord:    selectRuns<UnsignedWordTraits>(swap, identity, m_readRun, m_writeRun); break;
+      case SignedWord:      selectRuns<SignedWordTraits>(swap, identity, m_readRun, m_writeRun); break;
+      case UnsignedInteger: selectRuns<PlainIntegerTraits<uint32_t>>(swap, identity, m_readRun, m_writeRun); break;
+      case SignedInteger:   selectRuns<PlainIntegerTraits<int32_t>>(swap, identity, m_readRun, m_writeRun); break;
+      case Real:            selectRuns<RealTraits>(swap, identity, m_readRun, m_writeRun); break;
+      case Double:          selectRuns<DoubleTraits>(swap, identity, m_readRun, m_writeRun); break;
       case None:            break;
     }
 
@@ -488,7 +535,7 @@ namespace Tavi {
     if (m_ioThreadPool) {
       Buffer *copy = new Buffer(bufferToWrite);
       {
-        QMutexLocker locker(&m_writeCacheMutex);
+        std::lock_guard<std::mutex> locker(m_writeCacheMutex);
         m_writeCache.append(copy);
       }
       flushWriteCache(false);
@@ -543,11 +590,13 @@ namespace Tavi {
   void CubeIoHandler::updateLabels(Pvl &) {
   }
 
-  QSemaphore *CubeIoHandler::dataFileMutex() {
+  DataFileMutex *CubeIoHandler::dataFileMutex() {
     return m_writeThreadMutex.get();
   }
 
   qint64 CubeIoHandler::cachedBytes() const {
+    // The background writer changes the cache while it runs.
+    FileLock lock(m_writeThreadMutex.get());
     qint64 total = 0;
     for (const RawCubeChunk *chunk : m_rawData) {
       total += chunk->getByteCount();
@@ -665,8 +714,8 @@ namespace Tavi {
 
   void CubeIoHandler::blockUntilThreadPoolEmpty() const {
     if (m_ioThreadPool) {
-      m_writeThreadMutex->acquire();
-      m_writeThreadMutex->release();
+      m_writeThreadMutex->lock();
+      m_writeThreadMutex->unlock();
     }
   }
 
@@ -677,16 +726,16 @@ namespace Tavi {
 
     int queued;
     {
-      QMutexLocker locker(&m_writeCacheMutex);
+      std::lock_guard<std::mutex> locker(m_writeCacheMutex);
       queued = m_writeCache.size();
     }
     const bool cacheOverflowing = queued > 10 * m_idealFlushSize;
     const bool shouldFlush = queued >= m_idealFlushSize || force;
     bool canFlush = false;
     if (shouldFlush) {
-      canFlush = m_writeThreadMutex->tryAcquire();
+      canFlush = m_writeThreadMutex->tryLock();
       if (canFlush) {
-        m_writeThreadMutex->release();
+        m_writeThreadMutex->unlock();
       }
     }
 
@@ -704,7 +753,7 @@ namespace Tavi {
 
     if (waitForWriter) {
       blockUntilThreadPoolEmpty();
-      QMutexLocker locker(&m_writeCacheMutex);
+      std::lock_guard<std::mutex> locker(m_writeCacheMutex);
       if (!m_writeCache.isEmpty()) {
         m_idealFlushSize = m_writeCache.size();
         canFlush = true;
@@ -718,7 +767,7 @@ namespace Tavi {
       }
       QList<Buffer *> pending;
       {
-        QMutexLocker locker(&m_writeCacheMutex);
+        std::lock_guard<std::mutex> locker(m_writeCacheMutex);
         pending.swap(m_writeCache);
       }
       CubeIoHandler *self = const_cast<CubeIoHandler *>(this);
@@ -738,7 +787,7 @@ namespace Tavi {
     if (canFlush && m_ioThreadPool) {
       QList<Buffer *> batch;
       {
-        QMutexLocker locker(&m_writeCacheMutex);
+        std::lock_guard<std::mutex> locker(m_writeCacheMutex);
         batch.swap(m_writeCache);
       }
       m_ioThreadPool->start(new BufferToChunkWriter(const_cast<CubeIoHandler *>(this), batch));
@@ -751,7 +800,7 @@ namespace Tavi {
   }
 
   void CubeIoHandler::noteWriterError(const IException &error) const {
-    QMutexLocker locker(&m_writeCacheMutex);
+    std::lock_guard<std::mutex> locker(m_writeCacheMutex);
     if (!m_writerError) {
       m_writerError.reset(new IException(error));
     }
@@ -760,13 +809,12 @@ namespace Tavi {
   void CubeIoHandler::rethrowWriterError() const {
     std::unique_ptr<IException> error;
     {
-      QMutexLocker locker(&m_writeCacheMutex);
+      std::lock_guard<std::mutex> locker(m_writeCacheMutex);
       error.swap(m_writerError);
     }
     if (error) {
       throw IException(*error, IException::IoError,
-                       "Writing cube data to [" + m_dataFile->fileName() + "] in the background "
-                       "failed",
+                       "Writing cube data to [" + m_dataFileName + "] in the background failed",
                        TAVI_FILEINFO);
     }
   }
@@ -857,13 +905,6 @@ namespace Tavi {
       return m_virtualBands->at(virtualBand - 1);
     }
     return 0;
-  }
-
-  int CubeIoHandler::bufferBandOf(int physicalBand) const {
-    if (!m_virtualBands) {
-      return physicalBand;
-    }
-    return m_virtualBands->indexOf(physicalBand) + 1;
   }
 
   RawCubeChunk *CubeIoHandler::getChunk(int chunkIndex, bool allocateIfNecessary) const {

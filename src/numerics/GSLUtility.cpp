@@ -9,6 +9,14 @@ namespace Tavi {
   namespace GSL {
     GSLUtility *GSLUtility::_instance = nullptr;
 
+    namespace {
+      // GSL's own default handler aborts the process. The bridge is made when
+      // the library is loaded, before any GSL call of ours or of a program,
+      // so that a GSL failure is always an exception (or, after an
+      // interpolation object switched the handler off, a status code).
+      const GSLUtility *const bridgeAtLoad = GSLUtility::getInstance();
+    }
+
 
     /** Creates the bridge on the first call, installing its error handler. */
     GSLUtility *GSLUtility::getInstance() {

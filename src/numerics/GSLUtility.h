@@ -17,8 +17,8 @@ namespace Tavi {
      * an IException, and it converts between TNT arrays and GSL vectors and
      * matrices.
      *
-     * One instance exists per process, made on the first request and never
-     * destroyed. The first request must not race with another. The handler
+     * One instance exists per process, made when the library is loaded and
+     * never destroyed, so requests never race to create it. The handler
      * is process-wide: whichever of it and the interpolation classes (which
      * switch GSL's handler off) was installed last decides how GSL reports.
      */

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <sstream>
 
+#include <QFileInfo>
+
 #include "FileName.h"
 #include "IException.h"
 #include "Message.h"
@@ -61,8 +63,10 @@ namespace Tavi {
     QString path = FileName(file).expanded();
     setFileName(path);
 
+    // A folder opens like a file but reads as nothing, which would pass for
+    // an empty label.
     std::ifstream stream(path.toLatin1().constData());
-    if (!stream) {
+    if (!stream || QFileInfo(path).isDir()) {
       throw IException(IException::IoError, Message::FileOpen(path), TAVI_FILEINFO);
     }
 
@@ -242,12 +246,18 @@ namespace Tavi {
       if (!m_terminator.isEmpty()) {
         stream << scope.format().formatEOL().toLatin1().constData();
       }
+      stream.flush();
     }
     catch (IException &e) {
       throw IException(e, IException::IoError,
                        "Unable to write PVL to file [" + path + "]", TAVI_FILEINFO);
     }
     catch (...) {
+      throw IException(IException::IoError,
+                       "Unable to write PVL to file [" + path + "]", TAVI_FILEINFO);
+    }
+    // A full disk or a lost device shows only in the stream's state.
+    if (!stream) {
       throw IException(IException::IoError,
                        "Unable to write PVL to file [" + path + "]", TAVI_FILEINFO);
     }
@@ -269,8 +279,13 @@ namespace Tavi {
       if (!m_terminator.isEmpty()) {
         stream << scope.format().formatEOL().toLatin1().constData();
       }
+      stream.flush();
     }
     catch (...) {
+      throw IException(IException::IoError,
+                       "Unable to append PVL infomation to file [" + path + "]", TAVI_FILEINFO);
+    }
+    if (!stream) {
       throw IException(IException::IoError,
                        "Unable to append PVL infomation to file [" + path + "]", TAVI_FILEINFO);
     }

@@ -30,6 +30,9 @@ namespace Tavi {
     m_keywordMap.clear();
     m_keywordMapFile.clear();
     m_charLimit = 80;
+    m_unitsCheckedFor = nullptr;
+    m_unitsCheckedSize = 0;
+    m_singleUnit = true;
   }
 
 
@@ -94,13 +97,13 @@ namespace Tavi {
       value = "(" + value;
     }
 
-    const bool singleUnit = isSingleUnit(keyword);
     const QString unit = keyword.unit(valueIndex);
-    if (!singleUnit && !unit.isEmpty()) {
+    const bool last = (valueIndex == count - 1);
+    const bool singleUnit = hasSingleUnit(keyword, valueIndex);
+    if (!unit.isEmpty() && !singleUnit) {
       value += " <" + unit + ">";
     }
 
-    const bool last = (valueIndex == count - 1);
     if (last) {
       if (count > 1) {
         value += ")";
@@ -216,6 +219,21 @@ namespace Tavi {
       result = (quoteKind == '"') ? "'" + result + "'" : "\"" + result + "\"";
     }
     return result;
+  }
+
+
+  /**
+   * isSingleUnit for the keyword whose values are being formatted one after
+   * the other: worked out at the first value and reused for the rest, so
+   * that writing a long array stays linear in its length.
+   */
+  bool PvlFormat::hasSingleUnit(const PvlKeyword &keyword, int valueIndex) {
+    if (valueIndex == 0 || m_unitsCheckedFor != &keyword || m_unitsCheckedSize != keyword.size()) {
+      m_unitsCheckedFor = &keyword;
+      m_unitsCheckedSize = keyword.size();
+      m_singleUnit = isSingleUnit(keyword);
+    }
+    return m_singleUnit;
   }
 
 

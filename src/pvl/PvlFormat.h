@@ -55,10 +55,15 @@ namespace Tavi {
 
     private:
       void init();
+      bool hasSingleUnit(const PvlKeyword &keyword, int valueIndex);
 
       QString m_keywordMapFile;
       Pvl m_keywordMap;
       int m_charLimit;
+      //! The keyword whose units were last compared, while its values are written.
+      const PvlKeyword *m_unitsCheckedFor;
+      int m_unitsCheckedSize;
+      bool m_singleUnit;
   };
 }
 

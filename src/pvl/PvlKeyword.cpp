@@ -659,6 +659,135 @@ namespace Tavi {
   }
 
 
+  namespace {
+    /**
+     * A reading position in a keyword text. Values are taken from the front
+     * by moving the position instead of copying the rest of the text, so
+     * reading an array of many values stays linear in its length.
+     */
+    class KeywordCursor {
+      public:
+        explicit KeywordCursor(const QString &text, int position = 0)
+            : m_text(text), m_position(position), m_end(text.size()) {
+          while (m_end > 0 && m_text[m_end - 1].isSpace()) {
+            --m_end;
+          }
+          skipSpace();
+        }
+
+        bool atEnd() const {
+          return m_position >= m_end;
+        }
+
+        bool startsWith(QChar c) const {
+          return !atEnd() && m_text[m_position] == c;
+        }
+
+        QChar first() const {
+          return m_text[m_position];
+        }
+
+        int position() const {
+          return m_position;
+        }
+
+        //! Steps over the first character and the white space after it.
+        void advance() {
+          ++m_position;
+          skipSpace();
+        }
+
+        void skipToEnd() {
+          m_position = m_end;
+        }
+
+        QString rest() const {
+          return m_text.mid(m_position, m_end - m_position);
+        }
+
+        QString readValue(bool &quoteProblem,
+                          const std::vector<std::pair<char, char>> &otherDelimiters);
+
+      private:
+        void skipSpace() {
+          while (m_position < m_end && m_text[m_position].isSpace()) {
+            ++m_position;
+          }
+        }
+
+        const QString &m_text;
+        int m_position;
+        int m_end;
+    };
+
+
+    QString KeywordCursor::readValue(bool &quoteProblem,
+                                     const std::vector<std::pair<char, char>> &otherDelimiters) {
+      skipSpace();
+      if (atEnd()) {
+        return "";
+      }
+
+      QChar closing = ' ';
+      bool quoted = false;
+      bool keepDelimiters = false;
+      const QChar opening = m_text[m_position];
+      if (opening == '\'' || opening == '"') {
+        closing = opening;
+        quoted = true;
+      }
+      else if (opening == '<') {
+        closing = '>';
+        quoted = true;
+      }
+      else {
+        static const QString bareDelimiters(")}, \t<=");
+        for (int i = m_position; i < m_end; i++) {
+          if (bareDelimiters.contains(m_text[i])) {
+            closing = m_text[i];
+            break;
+          }
+        }
+      }
+
+      for (const std::pair<char, char> &delimiters : otherDelimiters) {
+        if (opening == delimiters.first) {
+          closing = delimiters.second;
+          quoted = true;
+          keepDelimiters = true;
+        }
+      }
+
+      const int start = quoted ? m_position + 1 : m_position;
+      int closingPosition = -1;
+      for (int i = start; i < m_end && closingPosition < 0; i++) {
+        if (m_text[i] == closing) {
+          closingPosition = i;
+        }
+      }
+
+      if (closingPosition >= 0) {
+        QString value = m_text.mid(start, closingPosition - start);
+        m_position = quoted ? closingPosition + 1 : closingPosition;
+        skipSpace();
+        if (keepDelimiters) {
+          value = opening + value + closing;
+        }
+        return value;
+      }
+
+      if (quoted) {
+        quoteProblem = true;
+        return "";
+      }
+
+      QString value = m_text.mid(start, m_end - start);
+      m_position = m_end;
+      return value;
+    }
+  }
+
+
   QString PvlKeyword::readValue(QString &keyword, bool &quoteProblem) {
     return readValue(keyword, quoteProblem, std::vector<std::pair<char, char>>());
   }
@@ -672,65 +801,9 @@ namespace Tavi {
    */
   QString PvlKeyword::readValue(QString &keyword, bool &quoteProblem,
                                 const std::vector<std::pair<char, char>> &otherDelimiters) {
-    keyword = keyword.trimmed();
-    if (keyword.isEmpty()) {
-      return "";
-    }
-
-    QChar closing = ' ';
-    bool quoted = false;
-    bool keepDelimiters = false;
-    const QChar first = keyword[0];
-    if (first == '\'' || first == '"') {
-      closing = first;
-      quoted = true;
-    }
-    else if (first == '<') {
-      closing = '>';
-      quoted = true;
-    }
-    else {
-      static const QString bareDelimiters(")},  \t<=");
-      for (const QChar &c : keyword) {
-        if (bareDelimiters.contains(c)) {
-          closing = c;
-          break;
-        }
-      }
-    }
-
-    for (const std::pair<char, char> &delimiters : otherDelimiters) {
-      if (first == delimiters.first) {
-        closing = delimiters.second;
-        quoted = true;
-        keepDelimiters = true;
-      }
-    }
-
-    QChar opening;
-    if (quoted) {
-      opening = first;
-      keyword.remove(0, 1);
-    }
-
-    int closingPosition = keyword.indexOf(closing);
-    if (closingPosition >= 0) {
-      QString value = keyword.left(closingPosition);
-      keyword = keyword.mid(quoted ? closingPosition + 1 : closingPosition).trimmed();
-      if (keepDelimiters) {
-        value = opening + value + closing;
-      }
-      return value;
-    }
-
-    if (quoted) {
-      keyword.prepend(opening);
-      quoteProblem = true;
-      return "";
-    }
-
-    QString value = keyword;
-    keyword.clear();
+    KeywordCursor cursor(keyword);
+    QString value = cursor.readValue(quoteProblem, otherDelimiters);
+    keyword = cursor.rest();
     return value;
   }
 
@@ -850,84 +923,86 @@ namespace Tavi {
   }
 
 
-  /**
-   * Parses a complete keyword text into its comments, name and (value, unit)
-   * pairs. Returns false when the text ends before the keyword does, so that
-   * the caller reads the next line and tries again.
-   */
-  bool PvlKeyword::readCleanKeyword(QString keyword,
-                                    std::vector<QString> &keywordComments,
-                                    QString &keywordName,
-                                    std::vector<std::pair<QString, QString>> &keywordValues) {
-    keywordComments.clear();
-    keywordName = "";
-    keywordValues.clear();
-    bool incomplete = false;
+  namespace {
+    //! What the parse of one keyword text found, and where an open array may go on.
+    struct KeywordParse {
+      std::vector<QString> comments;
+      QString name;
+      std::vector<std::pair<QString, QString>> values;
+      bool arrayOpen = false;
+      int resumeAt = 0;
+      int lastItemStart = -1;
+      QChar closing;
+      QChar wrongClosing;
+    };
 
-    if (keyword.isEmpty()) {
-      return false;
-    }
 
-    if (!stripLeadingComments(keyword, keywordComments)) {
-      return false;
-    }
+    //! The end of a keyword: nothing but a trailing comment may follow its values.
+    bool finishKeyword(KeywordCursor &cursor, KeywordParse &parse, bool incomplete) {
+      if (incomplete) {
+        return false;
+      }
 
-    if (keyword.isEmpty()) {
-      return false;
-    }
+      const QString rest = cursor.rest();
+      if (!rest.isEmpty() &&
+          (rest[0] == '#' || (rest.size() >= 2 && rest[0] == '/' && (rest[1] == '/' || rest[1] == '*')))) {
+        parse.comments.push_back(rest);
+        if (rest.startsWith("/*") && !rest.endsWith("*/")) {
+          return false;
+        }
+        cursor.skipToEnd();
+      }
 
-    keywordName = readValue(keyword, incomplete);
-    if (keyword.isEmpty()) {
+      if (!cursor.atEnd()) {
+        throw IException(IException::UnclassifiedError,
+                         "Keyword has extraneous data [" + cursor.rest() + "] at the end",
+                         TAVI_FILEINFO);
+      }
       return true;
     }
 
-    if (keyword[0] != '=') {
-      throw IException(IException::UnclassifiedError,
-                       "Expected an assignment [=] when reading PVL, but found [" +
-                       QString(keyword[0]) + "]",
-                       TAVI_FILEINFO);
-    }
 
-    keyword = keyword.mid(1).trimmed();
-    if (keyword.isEmpty()) {
-      return false;
-    }
+    /**
+     * Reads the items of an array whose opening bracket has been passed. When
+     * the text ends first, the parse notes where reading can go on once the
+     * next line is joined: at the item that the end of the text cut short.
+     */
+    bool readArray(KeywordCursor &cursor, KeywordParse &parse) {
+      static const std::vector<std::pair<char, char>> groupDelimiters = {{'(', ')'}, {'{', '}'}};
+      bool incomplete = false;
+      bool closed = cursor.startsWith(parse.closing);
+      parse.arrayOpen = true;
 
-    if (keyword[0] == '(' || keyword[0] == '{') {
-      const QChar closing = keyword[0] == '(' ? ')' : '}';
-      const QChar wrongClosing = keyword[0] == '(' ? '}' : ')';
-      const std::vector<std::pair<char, char>> groupDelimiters = {{'(', ')'}, {'{', '}'}};
+      while (!cursor.atEnd() && !cursor.startsWith(parse.closing)) {
+        const int itemStart = cursor.position();
+        parse.resumeAt = itemStart;
 
-      keyword = keyword.mid(1).trimmed();
-      bool closed = !keyword.isEmpty() && keyword[0] == closing;
-
-      while (!keyword.isEmpty() && keyword[0] != closing) {
         QString unit;
-        QString item = readValue(keyword, incomplete, groupDelimiters);
+        QString item = cursor.readValue(incomplete, groupDelimiters);
 
-        if (keyword.startsWith(wrongClosing)) {
+        if (cursor.startsWith(parse.wrongClosing)) {
           throw IException(IException::UnclassifiedError,
                            "Incorrect array close when reading PVL; expected [" +
-                           QString(closing) + "] but found [" + QString(wrongClosing) +
-                           "] in keyword named [" + keywordName + "]",
+                           QString(parse.closing) + "] but found [" + QString(parse.wrongClosing) +
+                           "] in keyword named [" + parse.name + "]",
                            TAVI_FILEINFO);
         }
 
-        if (keyword.startsWith('<')) {
-          unit = readValue(keyword, incomplete);
+        if (cursor.startsWith('<')) {
+          unit = cursor.readValue(incomplete, {});
         }
 
-        if (keyword.isEmpty()) {
+        if (cursor.atEnd()) {
           return false;
         }
 
         bool commaFound = false;
-        if (keyword.startsWith(',')) {
+        if (cursor.startsWith(',')) {
           commaFound = true;
-          keyword = keyword.mid(1).trimmed();
+          cursor.advance();
         }
 
-        bool closingFound = !keyword.isEmpty() && keyword[0] == closing;
+        bool closingFound = cursor.startsWith(parse.closing);
         if (closingFound) {
           closed = true;
         }
@@ -947,53 +1022,120 @@ namespace Tavi {
                            TAVI_FILEINFO);
         }
 
-        keywordValues.push_back(std::make_pair(item, unit));
+        parse.values.push_back(std::make_pair(item, unit));
+        parse.lastItemStart = itemStart;
       }
 
       if (!closed) {
+        // The last item ended with a comma and the text: what follows the
+        // comma decides about it, so it is read again with the next line.
+        if (parse.lastItemStart >= 0) {
+          parse.values.pop_back();
+          parse.resumeAt = parse.lastItemStart;
+          parse.lastItemStart = -1;
+        }
+        else {
+          parse.resumeAt = cursor.position();
+        }
         return false;
       }
 
-      keyword = keyword.mid(1).trimmed();
-      if (keyword.startsWith('<')) {
-        QString unit = readValue(keyword, incomplete);
-        for (std::pair<QString, QString> &value : keywordValues) {
+      parse.arrayOpen = false;
+      cursor.advance();
+      if (cursor.startsWith('<')) {
+        QString unit = cursor.readValue(incomplete, {});
+        for (std::pair<QString, QString> &value : parse.values) {
           if (value.second.isEmpty()) {
             value.second = unit;
           }
         }
       }
-    }
-    else {
-      QString unit;
-      QString value = readValue(keyword, incomplete);
-      if (keyword.startsWith('<')) {
-        unit = readValue(keyword, incomplete);
-      }
-      keywordValues.push_back(std::make_pair(value, unit));
+      return finishKeyword(cursor, parse, incomplete);
     }
 
-    if (incomplete) {
-      return false;
-    }
 
-    if (!keyword.isEmpty() &&
-        (keyword[0] == '#' ||
-         (keyword.size() >= 2 && keyword[0] == '/' && (keyword[1] == '/' || keyword[1] == '*')))) {
-      keywordComments.push_back(keyword);
-      if (keyword.startsWith("/*") && !keyword.endsWith("*/")) {
+    //! Parses the keyword part (name, assignment, values) of a keyword text.
+    bool parseKeywordBody(const QString &body, KeywordParse &parse) {
+      if (body.isEmpty()) {
         return false;
       }
-      keyword.clear();
+
+      bool incomplete = false;
+      KeywordCursor cursor(body);
+      parse.name = cursor.readValue(incomplete, {});
+      if (cursor.atEnd()) {
+        return true;
+      }
+
+      if (!cursor.startsWith('=')) {
+        throw IException(IException::UnclassifiedError,
+                         "Expected an assignment [=] when reading PVL, but found [" +
+                         QString(cursor.first()) + "]",
+                         TAVI_FILEINFO);
+      }
+
+      cursor.advance();
+      if (cursor.atEnd()) {
+        return false;
+      }
+
+      if (cursor.startsWith('(') || cursor.startsWith('{')) {
+        const bool parenthesis = cursor.startsWith('(');
+        parse.closing = parenthesis ? ')' : '}';
+        parse.wrongClosing = parenthesis ? '}' : ')';
+        cursor.advance();
+        return readArray(cursor, parse);
+      }
+
+      QString unit;
+      QString value = cursor.readValue(incomplete, {});
+      if (cursor.startsWith('<')) {
+        unit = cursor.readValue(incomplete, {});
+      }
+      parse.values.push_back(std::make_pair(value, unit));
+      return finishKeyword(cursor, parse, incomplete);
     }
 
-    if (!keyword.isEmpty()) {
-      throw IException(IException::UnclassifiedError,
-                       "Keyword has extraneous data [" + keyword + "] at the end",
-                       TAVI_FILEINFO);
+
+    //! Parses a whole keyword text, its leading comment lines included.
+    bool parseKeywordText(QString keyword, KeywordParse &parse, QString &body) {
+      parse = KeywordParse();
+      if (keyword.isEmpty() || !stripLeadingComments(keyword, parse.comments)) {
+        return false;
+      }
+      body = keyword;
+      return parseKeywordBody(body, parse);
     }
 
-    return true;
+
+    //! Goes on reading an open array whose text has grown by a joined line.
+    bool resumeArray(const QString &body, KeywordParse &parse) {
+      KeywordCursor cursor(body, parse.resumeAt);
+      return readArray(cursor, parse);
+    }
+  }
+
+
+  /**
+   * Parses a complete keyword text into its comments, name and (value, unit)
+   * pairs. Returns false when the text ends before the keyword does, so that
+   * the caller reads the next line and tries again.
+   */
+  bool PvlKeyword::readCleanKeyword(QString keyword,
+                                    std::vector<QString> &keywordComments,
+                                    QString &keywordName,
+                                    std::vector<std::pair<QString, QString>> &keywordValues) {
+    keywordComments.clear();
+    keywordName = "";
+    keywordValues.clear();
+
+    KeywordParse parse;
+    QString body;
+    bool complete = parseKeywordText(keyword, parse, body);
+    keywordComments = parse.comments;
+    keywordName = parse.name;
+    keywordValues = parse.values;
+    return complete;
   }
 
 
@@ -1005,38 +1147,14 @@ namespace Tavi {
         is.unget();
       }
     }
-  }
 
 
-  /**
-   * Reads the next keyword of the stream with its leading comments, joining
-   * continuation lines. On malformed text the stream is put back to the start
-   * of the line that completed the faulty keyword text, so that the label
-   * reader can name that line.
-   */
-  std::istream &operator>>(std::istream &is, PvlKeyword &result) {
-    result = PvlKeyword();
-    QString keywordString;
-    bool keywordDone = false;
-    bool multiLineComment = false;
-    bool error = !is.good();
-
-    while (!error && !keywordDone) {
-      std::istream::pos_type beforeLine = is.tellg();
-      QString line = PvlKeyword::readLine(is, multiLineComment);
-
-      if (line.isEmpty() && !is.good()) {
-        if (keywordString.isEmpty() || keywordString.endsWith('\n')) {
-          line = "End";
-          if (multiLineComment) {
-            error = true;
-          }
-        }
-        else {
-          error = true;
-        }
-      }
-
+    /**
+     * Recognises a comment line: "#" and "//" lines, and the lines of a block
+     * comment, whose pieces are closed with their own marker as they come.
+     * The opening marker of a block goes into the keyword text at once.
+     */
+    bool recogniseComment(QString &line, QString &keywordString, bool &multiLineComment) {
       bool comment = false;
       if (!multiLineComment) {
         if (line.startsWith("#")) {
@@ -1065,63 +1183,12 @@ namespace Tavi {
           line = line.left(line.indexOf("*/")).trimmed() + " */";
         }
       }
-
-      if (line.isEmpty()) {
-        continue;
-      }
-
-      if (comment) {
-        keywordString += line + "\n";
-        continue;
-      }
-
-      if (keywordString.isEmpty()) {
-        keywordString = line;
-      }
-      else if (keywordString.endsWith('-')) {
-        keywordString.chop(1);
-        keywordString += line;
-      }
-      else {
-        keywordString += " " + line;
-      }
-
-      if (line.endsWith('-')) {
-        continue;
-      }
-
-      std::vector<QString> comments;
-      QString name;
-      std::vector<std::pair<QString, QString>> values;
-      bool complete = false;
-      try {
-        complete = PvlKeyword::readCleanKeyword(keywordString, comments, name, values);
-      }
-      catch (IException &e) {
-        recoverFromEndOfFile(is);
-        is.seekg(beforeLine, std::ios::beg);
-        throw IException(e, IException::UnclassifiedError,
-                         "Unable to read PVL keyword [" + keywordString + "]",
-                         TAVI_FILEINFO);
-      }
-
-      if (complete) {
-        if (is.good() && is.peek() == '<' && !values.empty()) {
-          continue;
-        }
-        result.setName(name);
-        result.addComments(comments);
-        for (const std::pair<QString, QString> &value : values) {
-          result.addValue(value.first, value.second);
-        }
-        keywordDone = true;
-      }
-      else if (!is.good()) {
-        error = true;
-      }
+      return comment;
     }
 
-    if (error) {
+
+    //! The input ended before a keyword was complete: says which way.
+    [[noreturn]] void raiseEndOfInput(QString keywordString, bool multiLineComment) {
       int lastLineEnd = keywordString.lastIndexOf('\n');
       if (lastLineEnd >= 0) {
         keywordString = keywordString.mid(lastLineEnd + 1);
@@ -1139,6 +1206,111 @@ namespace Tavi {
                   " a valid Pvl Keyword";
       }
       throw IException(IException::UnclassifiedError, message, TAVI_FILEINFO);
+    }
+  }
+
+
+  /**
+   * Reads the next keyword of the stream with its leading comments, joining
+   * continuation lines. On malformed text the stream is put back to the start
+   * of the line that completed the faulty keyword text, so that the label
+   * reader can name that line.
+   */
+  std::istream &operator>>(std::istream &is, PvlKeyword &result) {
+    result = PvlKeyword();
+    QString keywordString;
+    bool keywordDone = false;
+    bool multiLineComment = false;
+    bool error = !is.good();
+    KeywordParse parse;
+    QString body;
+    bool arrayCanResume = false;
+
+    while (!error && !keywordDone) {
+      std::istream::pos_type beforeLine = is.tellg();
+      QString line = PvlKeyword::readLine(is, multiLineComment);
+
+      if (line.isEmpty() && !is.good()) {
+        if (keywordString.isEmpty() || keywordString.endsWith('\n')) {
+          line = "End";
+          if (multiLineComment) {
+            error = true;
+          }
+        }
+        else {
+          error = true;
+        }
+      }
+
+      const bool comment = recogniseComment(line, keywordString, multiLineComment);
+      if (line.isEmpty()) {
+        continue;
+      }
+
+      if (comment) {
+        keywordString += line + "\n";
+        arrayCanResume = false;
+        continue;
+      }
+
+      bool joinedWithBlank = false;
+      if (keywordString.isEmpty()) {
+        keywordString = line;
+      }
+      else if (keywordString.endsWith('-')) {
+        keywordString.chop(1);
+        keywordString += line;
+      }
+      else {
+        keywordString += " " + line;
+        joinedWithBlank = true;
+      }
+
+      if (line.endsWith('-')) {
+        arrayCanResume = false;
+        continue;
+      }
+
+      bool complete = false;
+      try {
+        // A long array spread over many lines is read on from where the last
+        // line left it, instead of from the start at every line; anything
+        // that could change what came before is parsed whole again.
+        if (arrayCanResume && joinedWithBlank && !line.contains("/*") && !line.contains("*/")) {
+          body += " " + line;
+          complete = resumeArray(body, parse);
+        }
+        else {
+          complete = parseKeywordText(keywordString, parse, body);
+        }
+        arrayCanResume = !complete && parse.arrayOpen;
+      }
+      catch (IException &e) {
+        recoverFromEndOfFile(is);
+        is.seekg(beforeLine, std::ios::beg);
+        throw IException(e, IException::UnclassifiedError,
+                         "Unable to read PVL keyword [" + keywordString + "]",
+                         TAVI_FILEINFO);
+      }
+
+      if (complete) {
+        if (is.good() && is.peek() == '<' && !parse.values.empty()) {
+          continue;
+        }
+        result.setName(parse.name);
+        result.addComments(parse.comments);
+        for (const std::pair<QString, QString> &value : parse.values) {
+          result.addValue(value.first, value.second);
+        }
+        keywordDone = true;
+      }
+      else if (!is.good()) {
+        error = true;
+      }
+    }
+
+    if (error) {
+      raiseEndOfInput(keywordString, multiLineComment);
     }
 
     return is;
@@ -1190,33 +1362,33 @@ namespace Tavi {
     }
 
 
+    //! Spans are recorded left to right, so the one that may hold a position is found by halving.
     bool insideSpan(const std::vector<QuotedSpan> &spans, int position) {
-      for (const QuotedSpan &span : spans) {
-        if (span.first <= position && position <= span.last) {
-          return true;
-        }
-      }
-      return false;
+      auto after = std::upper_bound(spans.begin(), spans.end(), position,
+                                    [](int p, const QuotedSpan &span) { return p < span.first; });
+      return after != spans.begin() && position <= (after - 1)->last;
     }
 
 
     /**
-     * Where to break the rest of a value: the rightmost blank within the room
-     * that is outside quotes, not last and not before a unit, or else the
-     * rightmost blank at all; blanks after a hyphen are never used. -1 when
-     * there is no blank to break at.
+     * Where to break the rest of a value (the text from offset on): the
+     * rightmost blank within the room that is outside quotes, not last and
+     * not before a unit, or else the rightmost blank at all; blanks after a
+     * hyphen are never used. -1 when there is no blank to break at.
      */
-    int breakPosition(const QString &rest, int room, int consumed,
+    int breakPosition(const QString &text, int offset, int room,
                       const std::vector<QuotedSpan> &spans) {
+      const int restSize = text.size() - offset;
       int fallback = -1;
       for (int p = room; p >= 1; p--) {
-        if (rest[p] != ' ' || rest[p - 1] == '-') {
+        const QChar c = text[offset + p];
+        if (c != ' ' || text[offset + p - 1] == '-') {
           continue;
         }
         if (fallback < 0) {
           fallback = p;
         }
-        if (!insideSpan(spans, consumed + p) && p != rest.size() - 1 && rest[p + 1] != '<') {
+        if (!insideSpan(spans, offset + p) && p != restSize - 1 && text[offset + p + 1] != '<') {
           return p;
         }
       }
@@ -1242,32 +1414,30 @@ namespace Tavi {
     }
 
     std::vector<QuotedSpan> spans;
-    QString rest = cleanForWrapping(textToWrite, spans);
-    int consumed = 0;
+    const QString text = cleanForWrapping(textToWrite, spans);
+    int offset = 0;
 
-    while (rest.size() > room) {
-      int cut = breakPosition(rest, room, consumed, spans);
+    while (text.size() - offset > room) {
+      int cut = breakPosition(text, offset, room, spans);
       if (cut >= 0) {
-        writeText(os, rest.left(cut));
+        writeText(os, text.mid(offset, cut));
       }
       else {
-        cut = (rest.mid(room - 1, 2) == "//") ? room - 2 : room - 1;
-        writeText(os, rest.left(cut) + "-");
+        cut = (text.mid(offset + room - 1, 2) == "//") ? room - 2 : room - 1;
+        writeText(os, text.mid(offset, cut) + "-");
       }
-      rest.remove(0, cut);
-      consumed += cut;
+      offset += cut;
 
-      if (rest.isEmpty()) {
+      if (offset == text.size()) {
         return os;
       }
       writeText(os, eol);
       writeSpaces(os, continuationColumn);
-      if (rest.startsWith(' ')) {
-        rest.remove(0, 1);
-        consumed++;
+      if (text[offset] == ' ') {
+        offset++;
       }
     }
-    writeText(os, rest);
+    writeText(os, text.mid(offset));
     return os;
   }
 

@@ -91,6 +91,10 @@ namespace Tavi {
       result.addComment(formatTemplate->comment(i));
     }
 
+    // Only an object template has objects and groups to follow; a group given
+    // as the template of an object lends it its keywords alone.
+    withBlocks = withBlocks && formatTemplate->type() == "Object";
+
     for (PvlContainer::ConstPvlKeywordIterator it = formatTemplate->begin();
          it != formatTemplate->end(); ++it) {
       if (!it->isNamed(includeKeyword)) {

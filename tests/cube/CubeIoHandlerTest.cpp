@@ -8,6 +8,8 @@
 #include "Brick.h"
 #include "Buffer.h"
 #include "Cube.h"
+#include "CubeBsqHandler.h"
+#include "CubeTileHandler.h"
 #include "CubeCachingAlgorithm.h"
 #include "CubeIoHandler.h"
 #include "ErrorExpectations.h"
@@ -266,4 +268,53 @@ TEST(CubeIoHandler, BackgroundWriteFailureReachesTheNextCall) {
   Testing::expectFailure([&] { handler.read(line); }, IException::IoError,
                          "**I/O ERROR** Writing cube data to [" + file.name() +
                              "] in the background failed.\n**I/O ERROR** The disk is full.");
+}
+
+namespace {
+  //! Shows the chunk shape a layout chose.
+  template <typename Layout> class ShapeOf : public Layout {
+    public:
+      ShapeOf(QFile *file, const Pvl &label) : Layout(file, nullptr, label, true) {
+      }
+      int samples() const {
+        return this->getSampleCountInChunk();
+      }
+      int lines() const {
+        return this->getLineCountInChunk();
+      }
+  };
+}
+
+TEST(CubeIoHandler, LayoutChunkShapes) {
+  ScratchFile file;
+  const struct {
+    int samples, lines;
+    int chunkLines;
+  } bandSequential[] = {{1000, 5000, 5000}, {100000, 7919, 1}, {100000, 7920, 2640}};
+  for (const auto &c : bandSequential) {
+    ShapeOf<CubeBsqHandler> layout(&file, coreLabel(c.samples, c.lines, 2));
+    EXPECT_EQ(layout.samples(), c.samples);
+    EXPECT_EQ(layout.lines(), c.chunkLines) << c.lines;
+    EXPECT_EQ(layout.getDataSize(), qint64(c.samples) * c.lines * 2 * 4);
+  }
+
+  ShapeOf<CubeTileHandler> tiles(&file, coreLabel(1009, 1009, 1));
+  EXPECT_EQ(tiles.samples(), 128);
+  EXPECT_EQ(tiles.lines(), 128);
+  EXPECT_EQ(tiles.getDataSize(), 8 * 8 * 65536);
+
+  // An opened cube keeps the tile shape its label states.
+  Pvl label = coreLabel(1009, 1009, 1);
+  PvlObject &core = label.findObject("TaviCube").findObject("Core");
+  core += PvlKeyword("Format", "Tile");
+  core += PvlKeyword("TileSamples", "500");
+  core += PvlKeyword("TileLines", "7");
+  ShapeOf<CubeTileHandler> stated(&file, label);
+  EXPECT_EQ(stated.samples(), 500);
+  EXPECT_EQ(stated.lines(), 7);
+
+  // Writing the keywords replaces them in place.
+  stated.updateLabels(label);
+  EXPECT_EQ(core["TileSamples"][0], QString("500"));
+  EXPECT_EQ(core.keywords(), 4);
 }

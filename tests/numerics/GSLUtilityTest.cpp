@@ -14,6 +14,15 @@ using Tavi::GSL::GSLUtility;
 using Tavi::Testing::expectFailure;
 
 
+TEST(GSLUtility, GslErrorsAreExceptionsBeforeTheBridgeIsAskedFor) {
+  gsl_vector *v = gsl_vector_calloc(2);
+  expectFailure([&] { gsl_vector_get(v, 5); }, IException::ProgrammerError,
+                "**PROGRAMMER ERROR** GSLError (" + QString::number(GSL_EINVAL)
+                + ") -> index out of range.");
+  gsl_vector_free(v);
+}
+
+
 TEST(GSLUtility, IsOneInstanceThatChecksStatuses) {
   GSLUtility *gsl = GSLUtility::getInstance();
   EXPECT_EQ(gsl, GSLUtility::getInstance());

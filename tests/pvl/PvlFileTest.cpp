@@ -2,6 +2,7 @@
 #include <string>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,22 @@ namespace {
     catch (IException &e) {
       EXPECT_EQ(e.toString(false),
                 "**I/O ERROR** Unable to create [" + folder.filePath("no/such/folder.lbl") + "].");
+    }
+    try {
+      Pvl folderAsLabel(folder.path());
+      FAIL();
+    }
+    catch (IException &e) {
+      EXPECT_EQ(e.toString(false), "**I/O ERROR** Unable to open [" + folder.path() + "].");
+    }
+    if (QFileInfo("/dev/full").exists()) {
+      try {
+        label.write("/dev/full");
+        FAIL();
+      }
+      catch (IException &e) {
+        EXPECT_EQ(e.toString(false), "**I/O ERROR** Unable to write PVL to file [/dev/full].");
+      }
     }
     try {
       label.append(folder.filePath("no/such/folder.lbl"));

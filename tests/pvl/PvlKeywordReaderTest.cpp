@@ -75,6 +75,10 @@ namespace {
       {"Note = \"first\nsecond\"", {"Note|first second"}},
       {"Path = /usr/loc-\nal/bin", {"Path|/usr/local/bin"}},
       {"List = (1, 2,\n3)", {"List|1|2|3"}},
+      {"List = (\n1,\n2\n)\nNext = 1", {"List|1|2", "Next|1"}},
+      {"List = (1,\n\"x\ny\", 2) <m>", {"List|1<m>|x y<m>|2<m>"}},
+      {"List = (1 <m\nkm>, 2)", {"List|1<m km>|2"}},
+      {"List = ({1,\n2}, (3,\n4))", {"List|{1, 2}|(3, 4)"}},
       {"Key =\n7", {"Key|7"}},
       {"A = 5#c", {"A|5#c"}},
       {"A = 5 #c", {"A|5|#c"}},
@@ -111,6 +115,22 @@ namespace {
       {"Bad = (1, 2,)",
        "**ERROR** Unable to read PVL keyword [Bad = (1, 2,)].\n"
        "**ERROR** Unexpected close of keyword-value array when reading PVL."},
+      {"Bad = (1, 2,\n)",
+       "**ERROR** Unable to read PVL keyword [Bad = (1, 2, )].\n"
+       "**ERROR** Unexpected close of keyword-value array when reading PVL."},
+      {"Bad = (1,\n2 3)",
+       "**ERROR** Unable to read PVL keyword [Bad = (1, 2 3)].\n"
+       "**ERROR** Found extra data after [2] in array when reading PVL."},
+      {"Bad = (1,\n2}",
+       "**ERROR** Unable to read PVL keyword [Bad = (1, 2}].\n"
+       "**ERROR** Incorrect array close when reading PVL; expected [)] but found [}] in keyword "
+       "named [Bad]."},
+      {"Bad = (1,\n2) extra",
+       "**ERROR** Unable to read PVL keyword [Bad = (1, 2) extra].\n"
+       "**ERROR** Keyword has extraneous data [extra] at the end."},
+      {"Bad = (1,\n# between\n2)",
+       "**ERROR** Unable to read PVL keyword [Bad = (1,# between\n 2)].\n"
+       "**ERROR** Expected a comment in PVL but found [Bad = (1,# between\n 2)]."},
       {"Bad = (1 2)",
        "**ERROR** Unable to read PVL keyword [Bad = (1 2)].\n"
        "**ERROR** Found extra data after [1] in array when reading PVL."},
