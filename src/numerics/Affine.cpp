@@ -162,13 +162,13 @@ namespace Tavi {
 
 
   /** The forward row of a 1-based variable: the factors of x and y, then the constant. */
-  std::vector<double> Affine::Coefficients(int var) {
+  std::vector<double> Affine::Coefficients(int var) const {
     int row = var - 1;
     return {p_matrix[row][0], p_matrix[row][1], p_matrix[row][2]};
   }
 
 
-  std::vector<double> Affine::InverseCoefficients(int var) {
+  std::vector<double> Affine::InverseCoefficients(int var) const {
     int row = var - 1;
     return {p_invmat[row][0], p_invmat[row][1], p_invmat[row][2]};
   }

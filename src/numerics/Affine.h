@@ -37,8 +37,8 @@ namespace Tavi {
       double TargetX() const;
       double TargetY() const;
 
-      std::vector<double> Coefficients(int var);
-      std::vector<double> InverseCoefficients(int var);
+      std::vector<double> Coefficients(int var) const;
+      std::vector<double> InverseCoefficients(int var) const;
 
       AMatrix ForwardMatrix() const;
       AMatrix InverseMatrix() const;

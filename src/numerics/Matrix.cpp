@@ -65,7 +65,7 @@ namespace Tavi {
 
 
   /** Pivot sign times the product of the diagonal of the LU decomposition. */
-  double Matrix::Determinant() {
+  double Matrix::Determinant() const {
     if (Rows() != Columns()) {
       refuse("Unable to calculate the determinant, the matrix is not square.", TAVI_FILEINFO);
     }
@@ -74,7 +74,7 @@ namespace Tavi {
   }
 
 
-  double Matrix::Trace() {
+  double Matrix::Trace() const {
     if (Rows() != Columns()) {
       refuse("Unable to calculate the trace, the matrix is not square.", TAVI_FILEINFO);
     }
@@ -87,7 +87,7 @@ namespace Tavi {
 
 
   /** The real parts of the eigenvalues, in the order of the decomposition. */
-  std::vector<double> Matrix::Eigenvalues() {
+  std::vector<double> Matrix::Eigenvalues() const {
     if (Rows() != Columns()) {
       refuse("Unable to calculate eigenvalues, the matrix is not square.", TAVI_FILEINFO);
     }
@@ -103,7 +103,7 @@ namespace Tavi {
 
 
   /** The eigenvectors as the columns of the result. */
-  Matrix Matrix::Eigenvectors() {
+  Matrix Matrix::Eigenvectors() const {
     if (Rows() != Columns()) {
       refuse("Unable to calculate eigenvectors, the matrix is not square.", TAVI_FILEINFO);
     }
@@ -114,7 +114,7 @@ namespace Tavi {
   }
 
 
-  Matrix Matrix::Add(Matrix &matrix) {
+  Matrix Matrix::Add(const Matrix &matrix) const {
     if (Rows() != matrix.Rows() || Columns() != matrix.Columns()) {
       refuse("Incompatible matrix dimensions, cannot add the matrices.", TAVI_FILEINFO);
     }
@@ -122,7 +122,7 @@ namespace Tavi {
   }
 
 
-  Matrix Matrix::Subtract(Matrix &matrix) {
+  Matrix Matrix::Subtract(const Matrix &matrix) const {
     if (Rows() != matrix.Rows() || Columns() != matrix.Columns()) {
       refuse("Incompatible matrix dimensions, cannot subtract the matrices.", TAVI_FILEINFO);
     }
@@ -130,7 +130,7 @@ namespace Tavi {
   }
 
 
-  Matrix Matrix::Multiply(Matrix &matrix) {
+  Matrix Matrix::Multiply(const Matrix &matrix) const {
     if (Columns() != matrix.Rows()) {
       refuse("Incompatible matrix dimensions, cannot multiply the matrices.", TAVI_FILEINFO);
     }
@@ -138,7 +138,7 @@ namespace Tavi {
   }
 
 
-  Matrix Matrix::Multiply(double scalar) {
+  Matrix Matrix::Multiply(double scalar) const {
     Matrix product(p_matrix);
     for (int i = 0; i < Rows(); i++) {
       for (int j = 0; j < Columns(); j++) {
@@ -149,7 +149,7 @@ namespace Tavi {
   }
 
 
-  Matrix Matrix::MultiplyElementWise(Matrix &matrix) {
+  Matrix Matrix::MultiplyElementWise(const Matrix &matrix) const {
     if (Rows() != matrix.Rows() || Columns() != matrix.Columns()) {
       refuse("Incompatible matrix dimensions, cannot multiply the matrices.", TAVI_FILEINFO);
     }
@@ -157,7 +157,7 @@ namespace Tavi {
   }
 
 
-  Matrix Matrix::Transpose() {
+  Matrix Matrix::Transpose() const {
     TNT::Array2D<double> transpose(Columns(), Rows());
     for (int i = 0; i < Rows(); i++) {
       for (int j = 0; j < Columns(); j++) {
@@ -172,7 +172,7 @@ namespace Tavi {
    * Inverse through the LU decomposition. A determinant that is exactly 0
    * is refused; one that is NaN is not.
    */
-  Matrix Matrix::Inverse() {
+  Matrix Matrix::Inverse() const {
     if (Rows() != Columns()) {
       refuse("Unable to calculate the inverse, the matrix is not square.", TAVI_FILEINFO);
     }
@@ -191,7 +191,7 @@ namespace Tavi {
 
 
   /** Rows on lines of their own, elements separated by one blank. */
-  std::ostream &operator<<(std::ostream &os, Matrix &matrix) {
+  std::ostream &operator<<(std::ostream &os, const Matrix &matrix) {
     for (int i = 0; i < matrix.Rows(); i++) {
       if (i > 0) {
         os << std::endl;

@@ -25,23 +25,23 @@ namespace Tavi {
       double *operator[](int index);
       const double *operator[](int index) const;
 
-      double Determinant();
-      double Trace();
-      std::vector<double> Eigenvalues();
-      Matrix Eigenvectors();
-      Matrix Add(Matrix &matrix);
-      Matrix Subtract(Matrix &matrix);
-      Matrix Multiply(Matrix &matrix);
-      Matrix Multiply(double scalar);
-      Matrix MultiplyElementWise(Matrix &matrix);
-      Matrix Transpose();
-      Matrix Inverse();
+      double Determinant() const;
+      double Trace() const;
+      std::vector<double> Eigenvalues() const;
+      Matrix Eigenvectors() const;
+      Matrix Add(const Matrix &matrix) const;
+      Matrix Subtract(const Matrix &matrix) const;
+      Matrix Multiply(const Matrix &matrix) const;
+      Matrix Multiply(double scalar) const;
+      Matrix MultiplyElementWise(const Matrix &matrix) const;
+      Matrix Transpose() const;
+      Matrix Inverse() const;
 
     private:
       TNT::Array2D<double> p_matrix;
   };
 
-  std::ostream &operator<<(std::ostream &os, Matrix &matrix);
+  std::ostream &operator<<(std::ostream &os, const Matrix &matrix);
 }
 
 #endif

@@ -51,7 +51,7 @@ namespace Tavi {
 
 
   /** The rotation matrix in row order. */
-  std::vector<double> Quaternion::ToMatrix() {
+  std::vector<double> Quaternion::ToMatrix() const {
     double matrix[3][3];
     q2m_c(p_quaternion.data(), matrix);
     std::vector<double> result;
@@ -70,7 +70,7 @@ namespace Tavi {
    * times [angle2] about axis2 times [angle1] about axis1 (1 = x, 2 = y,
    * 3 = z). The result is ordered (angle1, angle2, angle3).
    */
-  std::vector<double> Quaternion::ToAngles(int axis3, int axis2, int axis1) {
+  std::vector<double> Quaternion::ToAngles(int axis3, int axis2, int axis1) const {
     std::vector<double> rotation = ToMatrix();
     double matrix[3][3];
     for (int i = 0; i < 3; i++) {
@@ -107,7 +107,7 @@ namespace Tavi {
    * The unit quaternion whose scalar part was multiplied by the scale
    * before renormalising, polished to a non-negative scalar part.
    */
-  Quaternion Quaternion::operator*(const double &scalar) {
+  Quaternion Quaternion::operator*(const double &scalar) const {
     Quaternion result(*this);
     double q0 = result.p_quaternion[0];
     double t = (scalar * scalar - 1.0) * q0 * q0 + 1.0;
@@ -131,7 +131,7 @@ namespace Tavi {
   }
 
 
-  Quaternion Quaternion::Conjugate() {
+  Quaternion Quaternion::Conjugate() const {
     Quaternion conjugate(*this);
     for (int i = 1; i < 4; i++) {
       conjugate.p_quaternion[i] = -conjugate.p_quaternion[i];
@@ -141,7 +141,7 @@ namespace Tavi {
 
 
   /** The vector rotated by this quaternion: q·(0, v)·q*. */
-  std::vector<double> Quaternion::Qxv(const std::vector<double> &vin) {
+  std::vector<double> Quaternion::Qxv(const std::vector<double> &vin) const {
     if (vin.size() != 3) {
       throw IException(IException::ProgrammerError, "Unexpected vector size -- 3 expected",
                        TAVI_FILEINFO);
@@ -155,7 +155,7 @@ namespace Tavi {
 
 
   /** Negates the given quaternion when its scalar part is negative. */
-  void Quaternion::Polish(Quaternion &quat) {
+  void Quaternion::Polish(Quaternion &quat) const {
     if (quat.p_quaternion[0] < 0.0) {
       for (double &component : quat.p_quaternion) {
         component = -component;

@@ -14,21 +14,21 @@ namespace Tavi {
     public:
       Quaternion();
       explicit Quaternion(const std::vector<double> rotation);
+      Quaternion(const Quaternion &quat);
       ~Quaternion();
 
       void Set(std::vector<double> rotation);
-      std::vector<double> ToMatrix();
-      std::vector<double> ToAngles(int axis3, int axis2, int axis1);
+      std::vector<double> ToMatrix() const;
+      std::vector<double> ToAngles(int axis3, int axis2, int axis1) const;
 
       Quaternion &operator*=(const Quaternion &quat);
       Quaternion operator*(const Quaternion &quat) const;
-      Quaternion operator*(const double &scalar);
+      Quaternion operator*(const double &scalar) const;
       Quaternion &operator=(const Quaternion &quat);
-      Quaternion(const Quaternion &quat);
 
-      Quaternion Conjugate();
-      std::vector<double> Qxv(const std::vector<double> &vin);
-      void Polish(Quaternion &quat);
+      Quaternion Conjugate() const;
+      std::vector<double> Qxv(const std::vector<double> &vin) const;
+      void Polish(Quaternion &quat) const;
 
       std::vector<double> GetQuaternion() const;
       double &operator[](int index);

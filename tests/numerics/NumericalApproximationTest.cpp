@@ -151,6 +151,8 @@ TEST(NumericalApproximationDomain, ToleranceIsTheMachineEpsilon) {
   // Accepted by the tolerance but below GSL's own minimum: still a value.
   EXPECT_DOUBLE_EQ(approx.Evaluate(1 - 1e-16), 1.0);
   EXPECT_DOUBLE_EQ(approx.GslFirstDerivative(1 - 1e-16), 2.0);
+  EXPECT_DOUBLE_EQ(approx.GslSecondDerivative(3 + 1e-16), 0.0);
+  EXPECT_DOUBLE_EQ(approx.GslIntegral(1 - 1e-16, 3 + 1e-16), 4.5);
 }
 
 

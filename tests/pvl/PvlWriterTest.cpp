@@ -408,4 +408,50 @@ namespace {
     label.write(path);
     EXPECT_EQ(label.format(), nullptr);
   }
+
+
+  TEST(PvlWriter, ObjectTemplatesAndPdsObjects) {
+    Pvl templateLabel;
+    PvlObject second("Second");
+    second.addComment("second comes first");
+    second += PvlKeyword("Z", "x");
+    second += PvlKeyword("Y", "x");
+    templateLabel.addObject(second);
+
+    PvlObject first("first");
+    first += PvlKeyword("K", "1");
+    PvlObject inSecond("SECOND");
+    inSecond += PvlKeyword("Y", "1");
+    inSecond += PvlKeyword("Z", "2");
+    Pvl label;
+    label.addObject(first);
+    label.addObject(inSecond);
+    label.setFormatTemplate(templateLabel);
+    EXPECT_EQ(textOf(label),
+              "# second comes first\n"
+              "Object = SECOND\n"
+              "  Z = 2\n"
+              "  Y = 1\n"
+              "End_Object\n"
+              "\n"
+              "Object = first\n"
+              "  K = 1\n"
+              "End_Object\n"
+              "End");
+
+    PvlFormatPds pds;
+    label.setFormatTemplate(nullptr);
+    label.setFormat(&pds);
+    label.setTerminator("END");
+    EXPECT_EQ(textOf(label),
+              "OBJECT = FIRST\r\n"
+              "  K = 1\r\n"
+              "END_OBJECT = FIRST\r\n"
+              "\r\n"
+              "OBJECT = SECOND\r\n"
+              "  Y = 1\r\n"
+              "  Z = 2\r\n"
+              "END_OBJECT = SECOND\r\n"
+              "END");
+  }
 }
