@@ -14,7 +14,8 @@
 namespace Tavi {
   namespace Testing {
     /**
-     * The calling side of the launcher tests: the test program "stage" and a
+     * The calling side of the launcher tests: the test programs "stage" and
+     * "relay" (which runs stage as its own child) and a
      * program that never connects ("silent") installed under
      * "$TAVIROOT/bin/", and an application object of a calling program
      * "caller" whose description lies beside it, so that relayed reports
@@ -31,6 +32,8 @@ namespace Tavi {
           }
           install(TAVI_TEST_PROGRAM_DIR "/stage", "stage");
           install(TAVI_TEST_PROGRAM_DIR "/stage.xml", "stage.xml");
+          install(TAVI_TEST_PROGRAM_DIR "/relay", "relay");
+          install(TAVI_TEST_PROGRAM_DIR "/relay.xml", "relay.xml");
           const QString silent = bin() + "/silent";
           if (!QFile::exists(silent)) {
             QFile script(silent);

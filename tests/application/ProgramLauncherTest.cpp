@@ -52,6 +52,22 @@ TEST_F(ProgramLauncherTest, AFailingChildRaisesItsErrorsChained) {
                 "**I/O ERROR** First problem.");
 }
 
+TEST_F(ProgramLauncherTest, ReportsAndErrorsPassThroughAChainOfPrograms) {
+  testing::internal::CaptureStdout();
+  ProgramLauncher::RunTaviProgram("relay", QStringList("ACTION=REPORT"));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("37% Processed\r"), std::string::npos) << out;
+  EXPECT_NE(out.find("Group = Result\n  From = relayed\nEnd_Group\n"), std::string::npos)
+      << out;
+
+  expectFailure([] { ProgramLauncher::RunTaviProgram("relay", QStringList("ACTION=FAIL")); },
+                IException::UnclassifiedError,
+                "**ERROR** Running Tavi program [relay] failed with return status [1].\n"
+                "**ERROR** Running Tavi program [stage] failed with return status [2].\n"
+                "**USER ERROR** Second problem.\n"
+                "**I/O ERROR** First problem.");
+}
+
 TEST_F(ProgramLauncherTest, ErrorsOfASucceedingChildAreDropped) {
   EXPECT_NO_THROW(ProgramLauncher::RunTaviProgram("stage", QStringList("ACTION=SENDERROR")));
 }
