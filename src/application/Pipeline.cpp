@@ -4,17 +4,17 @@
 
 #include <QFile>
 
+#include "Application.h"
+#include "CubeAttributeInput.h"
 #include "FileName.h"
 #include "IException.h"
 #include "PipelineApplication.h"
 #include "Preference.h"
-#include "Application.h"
-#include "CubeAttributeInput.h"
-#include "UserInterface.h"
 #include "ProgramLauncher.h"
 #include "Progress.h"
 #include "PvlGroup.h"
 #include "TextFile.h"
+#include "UserInterface.h"
 
 namespace Tavi {
   namespace {

@@ -1,9 +1,9 @@
 #include "PipelineApplication.h"
 
+#include "Application.h"
 #include "FileName.h"
 #include "IException.h"
 #include "Pipeline.h"
-#include "Application.h"
 #include "UserInterface.h"
 
 namespace Tavi {

@@ -393,3 +393,11 @@ TEST_F(PipelineTest, ListFilesGiveInputsBranchesAndDerivedOutputs) {
             "prog FROM=\"/d/b.cub\" TO=\"/o/y.cub\"\n"
             "prog FROM=\"/d/c.cub\" TO=\"/o/z.cub\"\n");
 }
+
+TEST_F(PipelineTest, AnEmptyPipelineRunsNothing) {
+  Pipeline pipeline;
+  EXPECT_NO_THROW(pipeline.Prepare());
+  EXPECT_NO_THROW(pipeline.Run());
+  EXPECT_EQ(listing(pipeline), "");
+  EXPECT_EQ(pipeline.FinalOutput(0, false), "");
+}
