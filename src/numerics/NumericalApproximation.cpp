@@ -476,72 +476,40 @@ namespace Tavi {
 
 
   double NumericalApproximation::GslFirstDerivative(double a) {
-    try {
-      if (!GslComputed()) {
-        ComputeGsl();
-      }
-    }
-    catch (IException &e) {
-      throw wrapped(e, "GslFirstDerivative() - Unable to compute the first derivative at a = "
-                    + text(a) + " using the GSL interpolation", TAVI_FILEINFO);
-    }
-    if (!InsideDomain(a)) {
-      ReportException(IException::ProgrammerError, "GslFirstDerivative()",
-                      "Invalid argument. Value entered, a = " + text(a) + ", is outside of domain = ["
-                      + text(DomainMinimum()) + ", " + text(DomainMaximum()) + "]", TAVI_FILEINFO);
-    }
-    try {
-      double value;
-      GslIntegrityCheck(gsl_spline_eval_deriv_e(p_spline, clampToGslDomain(a), p_accel, &value),
-                        TAVI_FILEINFO);
-      return value;
-    }
-    catch (IException &e) {
-      throw wrapped(e, "GslFirstDerivative() - Unable to compute the first derivative at a = "
-                    + text(a) + ". GSL integrity check failed", TAVI_FILEINFO);
-    }
+    return gslDerivative(a, "GslFirstDerivative()", "first", gsl_spline_eval_deriv_e);
   }
 
 
   double NumericalApproximation::GslSecondDerivative(double a) {
-    try {
-      if (!GslComputed()) {
-        ComputeGsl();
-      }
-    }
-    catch (IException &e) {
-      throw wrapped(e, "GslSecondDerivative() - Unable to compute the second derivative at a = "
-                    + text(a) + " using the GSL interpolation", TAVI_FILEINFO);
-    }
+    return gslDerivative(a, "GslSecondDerivative()", "second", gsl_spline_eval_deriv2_e);
+  }
+
+
+  //! The two GSL derivatives differ only in their names and in the evaluation they call.
+  double NumericalApproximation::gslDerivative(double a, const std::string &method,
+                                               const std::string &order,
+                                               GslDerivativeEvaluation evaluate) {
+    const std::string failure = method + " - Unable to compute the " + order
+                                + " derivative at a = " + text(a);
+    ensureGslComputed(failure + " using the GSL interpolation");
     if (!InsideDomain(a)) {
-      ReportException(IException::ProgrammerError, "GslSecondDerivative()",
-                      "Invalid argument. Value entered, a = " + text(a) + ", is outside of domain = ["
-                      + text(DomainMinimum()) + ", " + text(DomainMaximum()) + "]", TAVI_FILEINFO);
+      ReportException(IException::ProgrammerError, method, outsideDomain(a), TAVI_FILEINFO);
     }
     try {
       double value;
-      GslIntegrityCheck(gsl_spline_eval_deriv2_e(p_spline, clampToGslDomain(a), p_accel, &value),
-                        TAVI_FILEINFO);
+      GslIntegrityCheck(evaluate(p_spline, clampToGslDomain(a), p_accel, &value), TAVI_FILEINFO);
       return value;
     }
     catch (IException &e) {
-      throw wrapped(e, "GslSecondDerivative() - Unable to compute the second derivative at a = "
-                    + text(a) + ". GSL integrity check failed", TAVI_FILEINFO);
+      throw wrapped(e, failure + ". GSL integrity check failed", TAVI_FILEINFO);
     }
   }
 
 
   double NumericalApproximation::GslIntegral(double a, double b) {
     std::string interval = "(" + text(a) + ", " + text(b) + ")";
-    try {
-      if (!GslComputed()) {
-        ComputeGsl();
-      }
-    }
-    catch (IException &e) {
-      throw wrapped(e, "GslIntegral() - Unable to compute the integral on the interval (a,b) = "
-                    + interval + " using the GSL interpolation", TAVI_FILEINFO);
-    }
+    ensureGslComputed("GslIntegral() - Unable to compute the integral on the interval (a,b) = "
+                      + interval + " using the GSL interpolation");
     if (a > b) {
       ReportException(IException::ProgrammerError, "GslIntegral()",
                       "Invalid interval entered: [a,b] = [" + text(a) + ", " + text(b) + "]",
@@ -571,8 +539,7 @@ namespace Tavi {
                                                      unsigned int n, double h) {
     if (!InsideDomain(a)) {
       ReportException(IException::ProgrammerError, label,
-                      "Invalid argument. Value entered, a = " + text(a) + ", is outside of domain = ["
-                      + text(DomainMinimum()) + ", " + text(DomainMaximum()) + "]", TAVI_FILEINFO);
+                      outsideDomain(a), TAVI_FILEINFO);
     }
 
     double reach = (n - 1.0) * h;
@@ -982,8 +949,7 @@ namespace Tavi {
       return a;
     }
     ReportException(IException::ProgrammerError, "Evaluate()",
-                    "Invalid argument. Value entered, a = " + text(a) + ", is outside of domain = ["
-                    + text(DomainMinimum()) + ", " + text(DomainMaximum()) + "]", TAVI_FILEINFO);
+                    outsideDomain(a), TAVI_FILEINFO);
     return a;
   }
 
@@ -1409,5 +1375,25 @@ namespace Tavi {
    */
   double NumericalApproximation::clampToGslDomain(double a) const {
     return std::min(std::max(a, p_spline->interp->xmin), p_spline->interp->xmax);
+  }
+
+
+  //! The reason given for every point refused as outside the domain.
+  std::string NumericalApproximation::outsideDomain(double a) {
+    return "Invalid argument. Value entered, a = " + text(a) + ", is outside of domain = ["
+           + text(DomainMinimum()) + ", " + text(DomainMaximum()) + "]";
+  }
+
+
+  //! Computes the GSL spline on first use; a failure is wrapped in the caller's words.
+  void NumericalApproximation::ensureGslComputed(const std::string &failure) {
+    try {
+      if (!GslComputed()) {
+        ComputeGsl();
+      }
+    }
+    catch (IException &e) {
+      throw wrapped(e, failure, TAVI_FILEINFO);
+    }
   }
 }

@@ -152,6 +152,13 @@ namespace Tavi {
       void discardDerivedState();
       void copyStateFrom(const NumericalApproximation &other);
       double clampToGslDomain(double a) const;
+      std::string outsideDomain(double a);
+      void ensureGslComputed(const std::string &failure);
+      //! A gsl_spline_eval_deriv*_e: the derivative of one order at a point.
+      using GslDerivativeEvaluation = int (*)(const gsl_spline *, double, gsl_interp_accel *,
+                                              double *);
+      double gslDerivative(double a, const std::string &method, const std::string &order,
+                           GslDerivativeEvaluation evaluate);
       void checkDifferenceDomain(const std::string &label, DifferenceDirection direction,
                                  double a, unsigned int n, double h);
       std::vector<double> differenceSamples(DifferenceDirection direction, double a,

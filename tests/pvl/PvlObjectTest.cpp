@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FailureText.h"
 #include "QtPrinting.h"
 
 #include "IException.h"
@@ -7,20 +8,9 @@
 #include "PvlObject.h"
 
 using namespace Tavi;
+using Tavi::Testing::failureOf;
 
 namespace {
-  template <typename Action>
-  QString failureOf(Action action) {
-    try {
-      action();
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "no failure";
-  }
-
-
   PvlGroup groupWith(const QString &name, const QString &keyword, const QString &value) {
     PvlGroup group(name);
     group += PvlKeyword(keyword, value);

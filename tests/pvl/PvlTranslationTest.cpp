@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FailureText.h"
 #include "QtPrinting.h"
 #include "TemporaryFolder.h"
 
@@ -13,20 +14,9 @@
 #include "PvlTranslationTable.h"
 
 using namespace Tavi;
+using Tavi::Testing::failureOf;
 
 namespace {
-  template <typename Action>
-  QString failureOf(Action action) {
-    try {
-      action();
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "no failure";
-  }
-
-
   Pvl labelOf(const std::string &text) {
     std::stringstream stream(text);
     Pvl label;
