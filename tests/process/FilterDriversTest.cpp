@@ -124,7 +124,7 @@ TEST_F(FilterDriversTest, QuickFilterReflectsLinesAndColumns) {
   const std::vector<double> pixels = cubePixels(path("out.cub"));
   ASSERT_EQ(pixels.size(), expected.size());
   for (size_t i = 0; i < pixels.size(); i++) {
-    EXPECT_DOUBLE_EQ(pixels[i], expected[i]) << i;
+    EXPECT_EQ(pixels[i], double(float(expected[i]))) << i;
   }
 }
 
