@@ -1,5 +1,6 @@
 #include "ProcessRubberSheet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -217,16 +218,76 @@ namespace Tavi {
       }
     }
 
-    InputWindow window(*InputCubes[0], iportal, interp);
-    const int band = otile.Band();
+    if (!fillFromInputArea(otile, interp)) {
+      InputWindow window(*InputCubes[0], iportal, interp);
+      const int band = otile.Band();
+      for (int i = 0; i < otile.size(); i++) {
+        if (m_lineMap[i] == Null) {
+          otile[i] = Null;
+        }
+        else {
+          otile[i] = window.valueAt(m_sampMap[i], m_lineMap[i], band);
+        }
+      }
+    }
+  }
+
+  bool ProcessRubberSheet::fillFromInputArea(TileManager &otile, const Interpolator &interp) {
+    const int windowSamples = interp.Samples();
+    const int windowLines = interp.Lines();
+    const double hotSample = interp.HotSample();
+    const double hotLine = interp.HotLine();
+
+    // The input area under every interpolation window of the tile.
+    int minSample = std::numeric_limits<int>::max();
+    int maxSample = std::numeric_limits<int>::min();
+    int minLine = std::numeric_limits<int>::max();
+    int maxLine = std::numeric_limits<int>::min();
+    for (int i = 0; i < otile.size(); i++) {
+      if (m_lineMap[i] != Null) {
+        const int first = int(std::floor(m_sampMap[i] - hotSample));
+        const int top = int(std::floor(m_lineMap[i] - hotLine));
+        minSample = std::min(minSample, first);
+        maxSample = std::max(maxSample, first);
+        minLine = std::min(minLine, top);
+        maxLine = std::max(maxLine, top);
+      }
+    }
+    if (minSample > maxSample) {
+      otile = Null;
+      return true;
+    }
+
+    // A mapping that spreads one tile over a much larger input area is
+    // cheaper to read window by window.
+    const qint64 areaSamples = qint64(maxSample) - minSample + windowSamples;
+    const qint64 areaLines = qint64(maxLine) - minLine + windowLines;
+    if (areaSamples * areaLines > 4 * qint64(otile.size()) + 256) {
+      return false;
+    }
+
+    Cube &in = *InputCubes[0];
+    Portal area(int(areaSamples), int(areaLines), in.pixelType());
+    area.SetBasePosition(minSample, minLine, otile.Band());
+    in.read(area);
+
+    double window[16];
     for (int i = 0; i < otile.size(); i++) {
       if (m_lineMap[i] == Null) {
         otile[i] = Null;
+        continue;
       }
-      else {
-        otile[i] = window.valueAt(m_sampMap[i], m_lineMap[i], band);
+      const int first = int(std::floor(m_sampMap[i] - hotSample)) - minSample;
+      const int top = int(std::floor(m_lineMap[i] - hotLine)) - minLine;
+      const double *corner = area.DoubleData() + qint64(top) * areaSamples + first;
+      for (int j = 0; j < windowLines; j++) {
+        for (int k = 0; k < windowSamples; k++) {
+          window[j * windowSamples + k] = corner[j * areaSamples + k];
+        }
       }
+      otile[i] = interp.Interpolate(m_sampMap[i], m_lineMap[i], window);
     }
+    return true;
   }
 
   void ProcessRubberSheet::refineQuad(std::deque<Quad> &quadList, Transform &trans,

@@ -68,6 +68,8 @@ namespace Tavi {
 
       void QuadTree(TileManager &otile, Portal &iportal, Transform &trans, Interpolator &interp,
                     bool useLastTileMap);
+      //! Interpolates the tile from one read of the input area under it; false when too large.
+      bool fillFromInputArea(TileManager &otile, const Interpolator &interp);
       void ProcessQuad(std::deque<Quad> &quadList, Transform &trans,
                        std::vector<double> &lineMap, std::vector<double> &sampMap);
       void SplitQuad(std::deque<Quad> &quadList);

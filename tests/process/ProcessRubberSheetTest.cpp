@@ -276,3 +276,22 @@ TEST_F(RubberSheetTest, InterpolatorErrorsReachTheCaller) {
   expectError([&] { p.StartProcess(identity, unset); }, IException::ProgrammerError,
               "Interpolator type not set");
 }
+
+TEST_F(RubberSheetTest, AMappingSpreadOverALargeInputAreaReadsWindowByWindow) {
+  makeCube(path("in.cub"), 40, 40, 1, linearValue);
+  // Each tile of 8 covers 32 x 32 input pixels: too large to read in one piece.
+  const Mapping shrink = [](double &inS, double &inL, double outS, double outL) {
+    inS = 4.0 * outS - 1.75;
+    inL = 4.0 * outL - 2.25;
+    return true;
+  };
+  MappingTransform slow(10, 10, shrink);
+  MappingTransform quads(10, 10, shrink);
+  const std::vector<double> bySlowGeom = resample(slow, Interpolator::BiLinearKernel, 10, 10, 1, 2, 1);
+  const std::vector<double> byQuads = resample(quads, Interpolator::BiLinearKernel, 10, 10, 1, 8, 2);
+  ASSERT_EQ(byQuads.size(), 100u);
+  for (size_t i = 0; i < byQuads.size(); i++) {
+    EXPECT_NEAR(byQuads[i], bySlowGeom[i], 1e-9) << i;
+    EXPECT_NE(byQuads[i], Null) << i;
+  }
+}
