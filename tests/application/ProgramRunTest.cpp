@@ -393,7 +393,7 @@ TEST(ProgramRun, ParameterWindowRunsEachPressOfRunAndTheRunEndsWithZero) {
   RunPreferences preferences;
   preferences.terminalOutput = "On";
   ProgramRunner runner(preferences);
-  runner.environment().insert("PROBE_GUI_RUNS", "PROGRESS,GUILOG,FAIL,STOP");
+  runner.environment().insert("PROBE_GUI_RUNS", "PROGRESS,GUILOG,FAIL,STOP,REPORT");
   const ProgramResult result = runner.run({});
   EXPECT_EQ(0, result.status);
   EXPECT_EQ("", result.err);
@@ -416,7 +416,10 @@ TEST(ProgramRun, ParameterWindowRunsEachPressOfRunAndTheRunEndsWithZero) {
                 "**I/O ERROR** Unable to read [w.cub].]\n"
                 "window warning shown\n"
                 "window progress text: Working\n"
-                "window progress text: Stopped\n",
+                "window progress text: Stopped\n"
+                "window message: [**USER ERROR** Helper failed.]\n"
+                "window progress text: Error\n"
+                "window warning shown\n",
             out);
 }
 
