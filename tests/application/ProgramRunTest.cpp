@@ -499,3 +499,19 @@ TEST(ProgramRun, InfoReportOfABatchAppendsTheLaterRowsLogs) {
                 Accounting + "End_Object\nEnd\n",
             report.substr(secondLog));
 }
+
+TEST(ProgramRun, LastReadsTheHistoryNamedAfterTheDescribedProgram) {
+  RunPreferences preferences;
+  preferences.historyRecording = "On";
+  ProgramRunner runner(preferences);
+  // A program file of another name than the program its description describes.
+  QDir().mkpath(runner.path("bin"));
+  ASSERT_TRUE(QFile::copy(ProgramRunner::probe(), runner.path("bin/Probe-2")));
+  ASSERT_TRUE(QFile::copy(TAVI_TEST_PROGRAM_DIR "/probe.xml", runner.path("bin/Probe-2.xml")));
+
+  EXPECT_EQ(0, runner.runProgram(runner.path("bin/Probe-2"), {"FROM=a.cub", "COUNT=7"}).status);
+  EXPECT_EQ("(no file)", runner.read(".Tavi/history/Probe-2.par"));
+  const ProgramResult last = runner.runProgram(runner.path("bin/Probe-2"), {"-LAST"});
+  EXPECT_EQ(0, last.status) << last.err;
+  EXPECT_TRUE(startsWith(last.out, "Group = Results\n  From  = a.cub\n  Count = 7\n")) << last.out;
+}
