@@ -7,6 +7,7 @@
 #include "IString.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "SubArea.h"
 
 namespace Tavi {
   Enlarge::Enlarge(Cube *inCube, const double sampleScale, const double lineScale)
@@ -61,6 +62,33 @@ namespace Tavi {
     inSample = (outSample - 0.5) / mdSampleScale + 0.5 + (mdStartSample - 1.0);
     inLine = (outLine - 0.5) / mdLineScale + 0.5 + (mdStartLine - 1.0);
     return true;
+  }
+
+  PvlGroup Enlarge::UpdateOutputLabel(Cube *outCube) {
+    const int startSample = int(mdStartSample);
+    const int endSample = int(mdEndSample);
+    const int startLine = int(mdStartLine);
+    const int endLine = int(mdEndLine);
+    const double lineIncrement = 1.0 / mdLineScale;
+    const double sampleIncrement = 1.0 / mdSampleScale;
+
+    PvlGroup results("Results");
+    results.addKeyword(PvlKeyword("InputLines", toString(mInCube->lineCount())));
+    results.addKeyword(PvlKeyword("InputSamples", toString(mInCube->sampleCount())));
+    results.addKeyword(PvlKeyword("StartingLine", toString(startLine)));
+    results.addKeyword(PvlKeyword("StartingSample", toString(startSample)));
+    results.addKeyword(PvlKeyword("EndingLine", toString(endLine)));
+    results.addKeyword(PvlKeyword("EndingSample", toString(endSample)));
+    results.addKeyword(PvlKeyword("LineIncrement", toString(lineIncrement, 14)));
+    results.addKeyword(PvlKeyword("SampleIncrement", toString(sampleIncrement, 14)));
+    results.addKeyword(PvlKeyword("OutputLines", toString(miOutputLines)));
+    results.addKeyword(PvlKeyword("OutputSamples", toString(miOutputSamples)));
+
+    SubArea subArea;
+    subArea.SetSubArea(mInCube->lineCount(), mInCube->sampleCount(), startLine, startSample,
+                       endLine, endSample, lineIncrement, sampleIncrement);
+    subArea.UpdateLabel(mInCube, outCube, results);
+    return results;
   }
 
   void Enlarge::computeOutputSize() {

@@ -453,3 +453,46 @@ TEST(ProgramRun, InfoReportDescribesTheRunAndNeverChangesItsStatus) {
                 runner.path("missing/report.txt").toStdString() + "].\n",
             result.err);
 }
+
+TEST(ProgramRun, WebHelpFailureOfTheBrowserIsAnError) {
+  ProgramRunner runner;
+  const ProgramResult result = runner.run({"FROM=a.cub", "-WEB"});
+  EXPECT_EQ(3, result.status);
+  EXPECT_EQ("**PROGRAMMER ERROR** Executing command [false " + root().toStdString() +
+                "/doc/Application/presentation/Tabbed/probe/probe.html] failed with return "
+                "status [256].\n",
+            result.err);
+}
+
+TEST(ProgramRun, WidgetApplicationObjectOnRequestWithoutADisplay) {
+  ProgramRunner runner;
+  runner.environment().insert("PROBE_FORCE_GUI_APP", "1");
+  runner.environment().remove("DISPLAY");
+  const ProgramResult result = runner.run({"FROM=a.cub"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ("application object: QApplication\n" + LoggedGroups, result.out);
+}
+
+TEST(ProgramRun, InfoReportOfABatchAppendsTheLaterRowsLogs) {
+  ProgramRunner runner;
+  runner.environment().insert("TAVI3DATA", "/data/tavi");
+  runner.write("rows.lis", "a\nb\nc\n");
+  const ProgramResult result =
+      runner.run({"FROM=$1.cub", "-BATCHLIST=rows.lis", "-INFO=report.txt"});
+  EXPECT_EQ(0, result.status) << result.err;
+  const std::string report = ProgramRunner::masked(runner.read("report.txt"));
+  const std::string executable = "\n############ Executable Information #############\n\n";
+  const size_t executablePart = report.find(executable);
+  ASSERT_NE(std::string::npos, executablePart);
+  const size_t secondLog = report.find("Object = probe", executablePart);
+  ASSERT_NE(std::string::npos, secondLog);
+  EXPECT_EQ(programHeader("    FROM   = b.cub\n    ACTION = LOG\n    COUNT  = 3\n") +
+                "\n  Group = Results\n    From  = b.cub\n    Count = 3\n  End_Group\n"
+                "\n  Group = More\n    Done = Yes\n  End_Group\n\n" +
+                Accounting + "End_Object\nEnd\n" +
+                programHeader("    FROM   = c.cub\n    ACTION = LOG\n    COUNT  = 3\n") +
+                "\n  Group = Results\n    From  = c.cub\n    Count = 3\n  End_Group\n"
+                "\n  Group = More\n    Done = Yes\n  End_Group\n\n" +
+                Accounting + "End_Object\nEnd\n",
+            report.substr(secondLog));
+}

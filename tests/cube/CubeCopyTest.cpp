@@ -321,3 +321,14 @@ TEST(CubeGeometry, MadeOnceByTheRegisteredModels) {
   EXPECT_EQ(made, 1);
   Cube::setProjectionMaker(nullptr);
 }
+
+TEST_F(CubeCopy, TablesAreFoundByNameAndRemovedByExactType) {
+  Cube cube{FileName(m_source), "rw"};
+  EXPECT_TRUE(cube.hasTable("first"));
+  EXPECT_FALSE(cube.hasTable("Third"));
+  EXPECT_FALSE(cube.deleteBlob("table", "First"));
+  EXPECT_FALSE(cube.deleteBlob("Table", "first"));
+  EXPECT_TRUE(cube.deleteBlob("Table", "First"));
+  EXPECT_FALSE(cube.hasTable("First"));
+  EXPECT_TRUE(cube.hasTable("Second"));
+}

@@ -230,3 +230,14 @@ TEST_F(DataThreadTest, ChangeListenersHoldTheWrittenBrick) {
   back.read(line);
   EXPECT_EQ(line[3], 7.0);
 }
+
+TEST_F(DataThreadTest, AFailedQueuedRequestLeavesTheThreadServing) {
+  const int cube = m_thread->AddCube(FileName(m_path));
+  request("ReadCube", 42, 1, 1, 2, 2, 1, &m_firstReader);
+  request("ReadCube", cube, 1, 1, 2, 2, 1, &m_secondReader);
+  ASSERT_TRUE(serveUntil([&] { return m_reads.size() == 1; }));
+  EXPECT_EQ(m_reads[0].requester, &m_secondReader);
+  done(cube, m_reads[0].brick);
+  settle();
+  EXPECT_EQ(m_thread->BricksInMemory(), 0);
+}

@@ -152,6 +152,12 @@ int main(int argc, char *argv[]) {
     new QCoreApplication(count, arguments);
     return new ProbeWindow();
   });
+  if (std::getenv("PROBE_FORCE_GUI_APP")) {
+    Application::p_applicationForceGuiApp = true;
+  }
   Application app(argc, argv);
+  if (std::getenv("PROBE_FORCE_GUI_APP")) {
+    say(QString("application object: ") + QCoreApplication::instance()->metaObject()->className());
+  }
   return app.Run(probe);
 }
