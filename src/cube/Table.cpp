@@ -145,6 +145,11 @@ namespace Tavi {
 
   void Table::ReadData(std::istream &stream) {
     const int recordSize = RecordSize();
+    // Records without fields hold no bytes; reading them one by one would
+    // only spin through a damaged label's record count.
+    if (recordSize == 0) {
+      return;
+    }
     for (int r = 0; r < m_recordsToRead; r++) {
       stream.seekg(std::streamoff(p_startByte - 1) + std::streamoff(r) * recordSize,
                    std::ios::beg);

@@ -62,6 +62,7 @@ namespace Tavi {
 
   TableField::TableField(const QString &name, Type type, int size)
       : m_name(name), m_type(type), m_size(size), m_bytes(bytesPerValue(type) * size) {
+    checkSize();
     initializeValues();
   }
 
@@ -86,7 +87,18 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
     m_bytes = bytesPerValue(m_type) * m_size;
+    checkSize();
     initializeValues();
+  }
+
+  // A negative size, as a damaged label may hold, would make every record
+  // image negative in length.
+  void TableField::checkSize() const {
+    if (m_size < 0) {
+      throw IException(IException::ProgrammerError,
+                       "Field [" + m_name + "] has invalid size [" + Tavi::toString(m_size) + "].",
+                       TAVI_FILEINFO);
+    }
   }
 
   void TableField::initializeValues() {

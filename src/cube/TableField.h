@@ -64,6 +64,7 @@ namespace Tavi {
       static QString toString(const TableField &field, const QString &delimiter = ",");
 
     private:
+      void checkSize() const;
       void initializeValues();
       //! The stored text up to its first NUL character.
       QString textUpToNul() const;

@@ -476,72 +476,40 @@ namespace Tavi {
 
 
   double NumericalApproximation::GslFirstDerivative(double a) {
-    try {
-      if (!GslComputed()) {
-        ComputeGsl();
-      }
-    }
-    catch (IException &e) {
-      throw wrapped(e, "GslFirstDerivative() - Unable to compute the first derivative at a = "
-                    + text(a) + " using the GSL interpolation", TAVI_FILEINFO);
-    }
-    if (!InsideDomain(a)) {
-      ReportException(IException::ProgrammerError, "GslFirstDerivative()",
-                      "Invalid argument. Value entered, a = " + text(a) + ", is outside of domain = ["
-                      + text(DomainMinimum()) + ", " + text(DomainMaximum()) + "]", TAVI_FILEINFO);
-    }
-    try {
-      double value;
-      GslIntegrityCheck(gsl_spline_eval_deriv_e(p_spline, clampToGslDomain(a), p_accel, &value),
-                        TAVI_FILEINFO);
-      return value;
-    }
-    catch (IException &e) {
-      throw wrapped(e, "GslFirstDerivative() - Unable to compute the first derivative at a = "
-                    + text(a) + ". GSL integrity check failed", TAVI_FILEINFO);
-    }
+    return gslDerivative(a, "GslFirstDerivative()", "first", gsl_spline_eval_deriv_e);
   }
 
 
   double NumericalApproximation::GslSecondDerivative(double a) {
-    try {
-      if (!GslComputed()) {
-        ComputeGsl();
-      }
-    }
-    catch (IException &e) {
-      throw wrapped(e, "GslSecondDerivative() - Unable to compute the second derivative at a = "
-                    + text(a) + " using the GSL interpolation", TAVI_FILEINFO);
-    }
+    return gslDerivative(a, "GslSecondDerivative()", "second", gsl_spline_eval_deriv2_e);
+  }
+
+
+  //! The two GSL derivatives differ only in their names and in the evaluation they call.
+  double NumericalApproximation::gslDerivative(double a, const std::string &method,
+                                               const std::string &order,
+                                               GslDerivativeEvaluation evaluate) {
+    const std::string failure = method + " - Unable to compute the " + order
+                                + " derivative at a = " + text(a);
+    ensureGslComputed(failure + " using the GSL interpolation");
     if (!InsideDomain(a)) {
-      ReportException(IException::ProgrammerError, "GslSecondDerivative()",
-                      "Invalid argument. Value entered, a = " + text(a) + ", is outside of domain = ["
-                      + text(DomainMinimum()) + ", " + text(DomainMaximum()) + "]", TAVI_FILEINFO);
+      ReportException(IException::ProgrammerError, method, outsideDomain(a), TAVI_FILEINFO);
     }
     try {
       double value;
-      GslIntegrityCheck(gsl_spline_eval_deriv2_e(p_spline, clampToGslDomain(a), p_accel, &value),
-                        TAVI_FILEINFO);
+      GslIntegrityCheck(evaluate(p_spline, clampToGslDomain(a), p_accel, &value), TAVI_FILEINFO);
       return value;
     }
     catch (IException &e) {
-      throw wrapped(e, "GslSecondDerivative() - Unable to compute the second derivative at a = "
-                    + text(a) + ". GSL integrity check failed", TAVI_FILEINFO);
+      throw wrapped(e, failure + ". GSL integrity check failed", TAVI_FILEINFO);
     }
   }
 
 
   double NumericalApproximation::GslIntegral(double a, double b) {
     std::string interval = "(" + text(a) + ", " + text(b) + ")";
-    try {
-      if (!GslComputed()) {
-        ComputeGsl();
-      }
-    }
-    catch (IException &e) {
-      throw wrapped(e, "GslIntegral() - Unable to compute the integral on the interval (a,b) = "
-                    + interval + " using the GSL interpolation", TAVI_FILEINFO);
-    }
+    ensureGslComputed("GslIntegral() - Unable to compute the integral on the interval (a,b) = "
+                      + interval + " using the GSL interpolation");
     if (a > b) {
       ReportException(IException::ProgrammerError, "GslIntegral()",
                       "Invalid interval entered: [a,b] = [" + text(a) + ", " + text(b) + "]",
@@ -571,8 +539,7 @@ namespace Tavi {
                                                      unsigned int n, double h) {
     if (!InsideDomain(a)) {
       ReportException(IException::ProgrammerError, label,
-                      "Invalid argument. Value entered, a = " + text(a) + ", is outside of domain = ["
-                      + text(DomainMinimum()) + ", " + text(DomainMaximum()) + "]", TAVI_FILEINFO);
+                      outsideDomain(a), TAVI_FILEINFO);
     }
 
     double reach = (n - 1.0) * h;
@@ -611,10 +578,16 @@ namespace Tavi {
   }
 
 
-  std::vector<double> NumericalApproximation::differenceSamples(DifferenceDirection direction,
+  /**
+   * The samples a difference formula needs, after checking that they lie in
+   * the domain; a failure to evaluate one names the formula and its arguments.
+   */
+  std::vector<double> NumericalApproximation::differenceSamples(const std::string &method,
+                                                                DifferenceDirection direction,
+                                                                const std::string &order,
                                                                 double a, unsigned int n,
-                                                                double h,
-                                                                const std::string &wrapPrefix) {
+                                                                double h) {
+    checkDifferenceDomain(method, direction, a, n, h);
     if (!p_validated) {
       ValidateDataSet();
     }
@@ -633,16 +606,20 @@ namespace Tavi {
       }
     }
     catch (IException &e) {
-      throw wrapped(e, wrapPrefix + text(a) + ", " + text(n) + ", " + text(h) + ")", TAVI_FILEINFO);
+      const char *directionName = direction == Forward    ? "forward"
+                                  : direction == Backward ? "backward"
+                                                          : "center";
+      throw wrapped(e, method + " - Unable to calculate " + directionName + " " + order
+                    + " difference for (a, n, h) = (" + text(a) + ", " + text(n) + ", " + text(h)
+                    + ")", TAVI_FILEINFO);
     }
     return samples;
   }
 
 
   double NumericalApproximation::ForwardFirstDifference(double a, unsigned int n, double h) {
-    checkDifferenceDomain("ForwardFirstDifference()", Forward, a, n, h);
-    std::vector<double> f = differenceSamples(Forward, a, n, h,
-        "ForwardFirstDifference() - Unable to calculate forward first difference for (a, n, h) = (");
+    std::vector<double> f =
+        differenceSamples("ForwardFirstDifference()", Forward, "first", a, n, h);
     switch (n) {
       case 2:
         return (f[1] - f[0]) / h;
@@ -657,9 +634,8 @@ namespace Tavi {
 
 
   double NumericalApproximation::BackwardFirstDifference(double a, unsigned int n, double h) {
-    checkDifferenceDomain("BackwardFirstDifference()", Backward, a, n, h);
-    std::vector<double> f = differenceSamples(Backward, a, n, h,
-        "BackwardFirstDifference() - Unable to calculate backward first difference for (a, n, h) = (");
+    std::vector<double> f =
+        differenceSamples("BackwardFirstDifference()", Backward, "first", a, n, h);
     switch (n) {
       case 2:
         return (f[1] - f[0]) / h;
@@ -674,9 +650,7 @@ namespace Tavi {
 
 
   double NumericalApproximation::CenterFirstDifference(double a, unsigned int n, double h) {
-    checkDifferenceDomain("CenterFirstDifference()", Center, a, n, h);
-    std::vector<double> f = differenceSamples(Center, a, n, h,
-        "CenterFirstDifference() - Unable to calculate center first difference for (a, n, h) = (");
+    std::vector<double> f = differenceSamples("CenterFirstDifference()", Center, "first", a, n, h);
     switch (n) {
       case 3:
         return (f[2] - f[0]) / (2 * h);
@@ -691,9 +665,8 @@ namespace Tavi {
 
 
   double NumericalApproximation::ForwardSecondDifference(double a, unsigned int n, double h) {
-    checkDifferenceDomain("ForwardSecondDifference()", Forward, a, n, h);
-    std::vector<double> f = differenceSamples(Forward, a, n, h,
-        "ForwardSecondDifference() - Unable to calculate forward second difference for (a, n, h) = (");
+    std::vector<double> f =
+        differenceSamples("ForwardSecondDifference()", Forward, "second", a, n, h);
     if (n == 3) {
       return (f[0] - 2 * f[1] + f[2]) / (h * h);
     }
@@ -704,9 +677,8 @@ namespace Tavi {
 
 
   double NumericalApproximation::BackwardSecondDifference(double a, unsigned int n, double h) {
-    checkDifferenceDomain("BackwardSecondDifference()", Backward, a, n, h);
-    std::vector<double> f = differenceSamples(Backward, a, n, h,
-        "BackwardSecondDifference() - Unable to calculate backward second difference for (a, n, h) = (");
+    std::vector<double> f =
+        differenceSamples("BackwardSecondDifference()", Backward, "second", a, n, h);
     if (n == 3) {
       return (f[0] - 2 * f[1] + f[2]) / (h * h);
     }
@@ -717,9 +689,8 @@ namespace Tavi {
 
 
   double NumericalApproximation::CenterSecondDifference(double a, unsigned int n, double h) {
-    checkDifferenceDomain("CenterSecondDifference()", Center, a, n, h);
-    std::vector<double> f = differenceSamples(Center, a, n, h,
-        "CenterSecondDifference() - Unable to calculate center second difference for (a, n, h) = (");
+    std::vector<double> f =
+        differenceSamples("CenterSecondDifference()", Center, "second", a, n, h);
     switch (n) {
       case 3:
         return (f[0] - 2 * f[1] + f[2]) / (h * h);
@@ -982,8 +953,7 @@ namespace Tavi {
       return a;
     }
     ReportException(IException::ProgrammerError, "Evaluate()",
-                    "Invalid argument. Value entered, a = " + text(a) + ", is outside of domain = ["
-                    + text(DomainMinimum()) + ", " + text(DomainMaximum()) + "]", TAVI_FILEINFO);
+                    outsideDomain(a), TAVI_FILEINFO);
     return a;
   }
 
@@ -1409,5 +1379,25 @@ namespace Tavi {
    */
   double NumericalApproximation::clampToGslDomain(double a) const {
     return std::min(std::max(a, p_spline->interp->xmin), p_spline->interp->xmax);
+  }
+
+
+  //! The reason given for every point refused as outside the domain.
+  std::string NumericalApproximation::outsideDomain(double a) {
+    return "Invalid argument. Value entered, a = " + text(a) + ", is outside of domain = ["
+           + text(DomainMinimum()) + ", " + text(DomainMaximum()) + "]";
+  }
+
+
+  //! Computes the GSL spline on first use; a failure is wrapped in the caller's words.
+  void NumericalApproximation::ensureGslComputed(const std::string &failure) {
+    try {
+      if (!GslComputed()) {
+        ComputeGsl();
+      }
+    }
+    catch (IException &e) {
+      throw wrapped(e, failure, TAVI_FILEINFO);
+    }
   }
 }

@@ -152,11 +152,19 @@ namespace Tavi {
       void discardDerivedState();
       void copyStateFrom(const NumericalApproximation &other);
       double clampToGslDomain(double a) const;
+      std::string outsideDomain(double a);
+      void ensureGslComputed(const std::string &failure);
+      //! A gsl_spline_eval_deriv*_e: the derivative of one order at a point.
+      using GslDerivativeEvaluation = int (*)(const gsl_spline *, double, gsl_interp_accel *,
+                                              double *);
+      double gslDerivative(double a, const std::string &method, const std::string &order,
+                           GslDerivativeEvaluation evaluate);
       void checkDifferenceDomain(const std::string &label, DifferenceDirection direction,
                                  double a, unsigned int n, double h);
-      std::vector<double> differenceSamples(DifferenceDirection direction, double a,
-                                            unsigned int n, double h,
-                                            const std::string &wrapPrefix);
+      std::vector<double> differenceSamples(const std::string &method,
+                                            DifferenceDirection direction,
+                                            const std::string &order, double a, unsigned int n,
+                                            double h);
       template <typename GroupTerm>
       double compositeRule(double a, double b, unsigned int points, GroupTerm groupTerm,
                            const std::string &wrapText);

@@ -8,7 +8,7 @@
 
 #include "IException.h"
 #include "IString.h"
-#include "XmlStackedHandler.h"
+#include "XmlElementTextHandler.h"
 #include "XmlStackedHandlerReader.h"
 
 namespace Tavi {
@@ -21,20 +21,20 @@ namespace Tavi {
    * reader's parse runs: the counts and the identity from their text
    * elements, one node per complete "quantileInfo" row, in document order.
    */
-  class StatCumProbDistDynCalc::XmlHandler : public XmlStackedHandler {
+  class StatCumProbDistDynCalc::XmlHandler : public XmlElementTextHandler {
     public:
       XmlHandler(StatCumProbDistDynCalc *distribution, Project *project);
 
       bool startElement(const QString &namespaceURI, const QString &localName,
                         const QString &qName, const QXmlAttributes &atts) override;
-      bool characters(const QString &ch) override;
-      bool endElement(const QString &namespaceURI, const QString &localName,
-                      const QString &qName) override;
+
+    protected:
+      void readElementText(const QString &localName, const QString &qName,
+                           const QString &text) override;
 
     private:
       StatCumProbDistDynCalc *m_distribution;
       Project *m_project;
-      QString m_characters;
   };
 
   QT_WARNING_POP
@@ -406,8 +406,7 @@ namespace Tavi {
                                                         const QString &localName,
                                                         const QString &qName,
                                                         const QXmlAttributes &atts) {
-    m_characters.clear();
-    XmlStackedHandler::startElement(namespaceURI, localName, qName, atts);
+    XmlElementTextHandler::startElement(namespaceURI, localName, qName, atts);
     if (qName != "quantileInfo") return true;
 
     const QString quantile = atts.value("quantile");
@@ -425,23 +424,13 @@ namespace Tavi {
     return true;
   }
 
-  bool StatCumProbDistDynCalc::XmlHandler::characters(const QString &ch) {
-    m_characters += ch;
-    return XmlStackedHandler::characters(ch);
-  }
-
-  bool StatCumProbDistDynCalc::XmlHandler::endElement(const QString &namespaceURI,
-                                                      const QString &localName,
-                                                      const QString &qName) {
-    if (!m_characters.isEmpty()) {
-      StatCumProbDistDynCalc &d = *m_distribution;
-      if (qName == "id") d.m_id = idFromText(m_characters);
-      else if (qName == "numberCells") d.m_numberCells = unsigned(toInt(m_characters));
-      else if (qName == "numberQuantiles") d.m_numberQuantiles = unsigned(toInt(m_characters));
-      else if (qName == "numberObservations") d.m_numberObservations = unsigned(toInt(m_characters));
-    }
-    m_characters.clear();
-    return XmlStackedHandler::endElement(namespaceURI, localName, qName);
+  void StatCumProbDistDynCalc::XmlHandler::readElementText(const QString &, const QString &qName,
+                                                           const QString &text) {
+    StatCumProbDistDynCalc &d = *m_distribution;
+    if (qName == "id") d.m_id = idFromText(text);
+    else if (qName == "numberCells") d.m_numberCells = unsigned(toInt(text));
+    else if (qName == "numberQuantiles") d.m_numberQuantiles = unsigned(toInt(text));
+    else if (qName == "numberObservations") d.m_numberObservations = unsigned(toInt(text));
   }
 
   QT_WARNING_POP

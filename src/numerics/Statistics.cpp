@@ -8,7 +8,7 @@
 
 #include "IException.h"
 #include "IString.h"
-#include "XmlStackedHandler.h"
+#include "XmlElementTextHandler.h"
 #include "XmlStackedHandlerReader.h"
 
 namespace Tavi {
@@ -22,20 +22,17 @@ namespace Tavi {
    * the "range" and "pixelCounts" wrappers are optional; a field that is
    * missing keeps its value, and the valid range is taken as read.
    */
-  class Statistics::XmlHandler : public XmlStackedHandler {
+  class Statistics::XmlHandler : public XmlElementTextHandler {
     public:
       XmlHandler(Statistics *statistics, Project *project);
 
-      bool startElement(const QString &namespaceURI, const QString &localName,
-                        const QString &qName, const QXmlAttributes &atts) override;
-      bool characters(const QString &ch) override;
-      bool endElement(const QString &namespaceURI, const QString &localName,
-                      const QString &qName) override;
+    protected:
+      void readElementText(const QString &localName, const QString &qName,
+                           const QString &text) override;
 
     private:
       Statistics *m_statistics;
       Project *m_project;
-      QString m_characters;
   };
 
   QT_WARNING_POP
@@ -439,41 +436,25 @@ namespace Tavi {
       : m_statistics(statistics), m_project(project) {
   }
 
-  bool Statistics::XmlHandler::startElement(const QString &namespaceURI, const QString &localName,
-                                            const QString &qName, const QXmlAttributes &atts) {
-    m_characters.clear();
-    XmlStackedHandler::startElement(namespaceURI, localName, qName, atts);
-    return true;
-  }
-
-  bool Statistics::XmlHandler::characters(const QString &ch) {
-    m_characters += ch;
-    return XmlStackedHandler::characters(ch);
-  }
-
-  bool Statistics::XmlHandler::endElement(const QString &namespaceURI, const QString &localName,
-                                          const QString &qName) {
-    if (!m_characters.isEmpty()) {
-      Statistics &s = *m_statistics;
-      if (localName == "sum") s.m_sum = toDouble(m_characters);
-      else if (localName == "sumSquares") s.m_sumSquares = toDouble(m_characters);
-      else if (localName == "minimum") s.m_minimum = toDouble(m_characters);
-      else if (localName == "maximum") s.m_maximum = toDouble(m_characters);
-      else if (localName == "validMinimum") s.m_validMinimum = toDouble(m_characters);
-      else if (localName == "validMaximum") s.m_validMaximum = toDouble(m_characters);
-      else if (localName == "totalPixels") s.m_totalPixels = toBigInt(m_characters);
-      else if (localName == "validPixels") s.m_validPixels = toBigInt(m_characters);
-      else if (localName == "nullPixels") s.m_nullPixels = toBigInt(m_characters);
-      else if (localName == "lisPixels") s.m_lisPixels = toBigInt(m_characters);
-      else if (localName == "lrsPixels") s.m_lrsPixels = toBigInt(m_characters);
-      else if (localName == "hisPixels") s.m_hisPixels = toBigInt(m_characters);
-      else if (localName == "hrsPixels") s.m_hrsPixels = toBigInt(m_characters);
-      else if (localName == "underRangePixels") s.m_underRangePixels = toBigInt(m_characters);
-      else if (localName == "overRangePixels") s.m_overRangePixels = toBigInt(m_characters);
-      else if (localName == "removedData") s.m_removedData = toBool(m_characters);
-    }
-    m_characters.clear();
-    return XmlStackedHandler::endElement(namespaceURI, localName, qName);
+  void Statistics::XmlHandler::readElementText(const QString &localName, const QString &,
+                                               const QString &text) {
+    Statistics &s = *m_statistics;
+    if (localName == "sum") s.m_sum = toDouble(text);
+    else if (localName == "sumSquares") s.m_sumSquares = toDouble(text);
+    else if (localName == "minimum") s.m_minimum = toDouble(text);
+    else if (localName == "maximum") s.m_maximum = toDouble(text);
+    else if (localName == "validMinimum") s.m_validMinimum = toDouble(text);
+    else if (localName == "validMaximum") s.m_validMaximum = toDouble(text);
+    else if (localName == "totalPixels") s.m_totalPixels = toBigInt(text);
+    else if (localName == "validPixels") s.m_validPixels = toBigInt(text);
+    else if (localName == "nullPixels") s.m_nullPixels = toBigInt(text);
+    else if (localName == "lisPixels") s.m_lisPixels = toBigInt(text);
+    else if (localName == "lrsPixels") s.m_lrsPixels = toBigInt(text);
+    else if (localName == "hisPixels") s.m_hisPixels = toBigInt(text);
+    else if (localName == "hrsPixels") s.m_hrsPixels = toBigInt(text);
+    else if (localName == "underRangePixels") s.m_underRangePixels = toBigInt(text);
+    else if (localName == "overRangePixels") s.m_overRangePixels = toBigInt(text);
+    else if (localName == "removedData") s.m_removedData = toBool(text);
   }
 
   QT_WARNING_POP

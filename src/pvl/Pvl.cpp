@@ -10,6 +10,7 @@
 #include "FileName.h"
 #include "IException.h"
 #include "Message.h"
+#include "PvlBlockReading.h"
 #include "PvlFormat.h"
 #include "PvlWriteScope.h"
 
@@ -153,25 +154,7 @@ namespace Tavi {
                            TAVI_FILEINFO);
         }
 
-        if (keyword.isNamed("Group")) {
-          if (is.eof() && !is.bad()) {
-            is.clear();
-          }
-          is.seekg(beforeKeyword, std::ios::beg);
-          PvlGroup newGroup;
-          is >> newGroup;
-          result.addGroup(newGroup);
-        }
-        else if (keyword.isNamed("Object")) {
-          if (is.eof() && !is.bad()) {
-            is.clear();
-          }
-          is.seekg(beforeKeyword, std::ios::beg);
-          PvlObject newObject;
-          is >> newObject;
-          result.addObject(newObject);
-        }
-        else {
+        if (!PvlBlockReading::readNestedBlock(is, beforeKeyword, keyword, result)) {
           result.addKeyword(keyword);
         }
 

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "IException.h"
+#include "PvlBlockReading.h"
 #include "PvlFormat.h"
 #include "PvlWriteScope.h"
 
@@ -32,40 +33,18 @@ namespace Tavi {
   }
 
 
-  namespace {
-    //! Lets a stream that has run into its end be sought again.
-    void clearEndOfFile(std::istream &is) {
-      if (is.eof() && !is.bad()) {
-        is.clear();
-      }
-    }
-
-
-    QString joinedValues(const PvlKeyword &keyword) {
-      QString joined;
-      for (int i = 0; i < keyword.size(); i++) {
-        if (i > 0) {
-          joined += ", ";
-        }
-        joined += keyword[i];
-      }
-      return joined;
-    }
-  }
-
-
   /**
    * Reads one group, from its "Group" keyword to its end keyword. A keyword
    * read at the very end of the input is not added: a group must be closed.
    */
   std::istream &operator>>(std::istream &is, PvlGroup &result) {
+    using namespace PvlBlockReading;
     PvlKeyword keyword;
     std::istream::pos_type beforeKeyword = is.tellg();
     is >> keyword;
 
     if (!keyword.isNamed("Group")) {
-      clearEndOfFile(is);
-      is.seekg(beforeKeyword, std::ios::beg);
+      returnTo(is, beforeKeyword);
       throw IException(IException::UnclassifiedError,
                        "Expected PVL keyword named [Group], found keyword named [" +
                        keyword.name() + "] when reading PVL",
@@ -73,26 +52,21 @@ namespace Tavi {
     }
 
     if (keyword.size() != 1) {
-      clearEndOfFile(is);
-      is.seekg(beforeKeyword, std::ios::beg);
+      returnTo(is, beforeKeyword);
       throw IException(IException::UnclassifiedError,
                        "Expected a single value for group name, found [(" +
                        joinedValues(keyword) + ")] when reading PVL",
                        TAVI_FILEINFO);
     }
 
-    result.setName(keyword[0]);
-    for (int i = 0; i < keyword.comments(); i++) {
-      result.addComment(keyword.comment(i));
-    }
+    takeNameAndComments(keyword, result);
 
     beforeKeyword = is.tellg();
     is >> keyword;
 
     while (is.good() && !keyword.isNamed("EndGroup")) {
       if (keyword.isNamed("Group") || keyword.isNamed("Object") || keyword.isNamed("EndObject")) {
-        clearEndOfFile(is);
-        is.seekg(beforeKeyword, std::ios::beg);
+        returnTo(is, beforeKeyword);
         throw IException(IException::UnclassifiedError,
                          "Unexpected [" + keyword.name() + "] in Group [" + result.name() +
                          "] when reading PVL",

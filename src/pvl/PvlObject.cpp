@@ -6,6 +6,7 @@
 
 #include "IException.h"
 #include "Message.h"
+#include "PvlBlockReading.h"
 #include "PvlFormat.h"
 #include "PvlWriteScope.h"
 
@@ -362,40 +363,19 @@ namespace Tavi {
   }
 
 
-  namespace {
-    void clearEndOfFile(std::istream &is) {
-      if (is.eof() && !is.bad()) {
-        is.clear();
-      }
-    }
-
-
-    QString joinedValues(const PvlKeyword &keyword) {
-      QString joined;
-      for (int i = 0; i < keyword.size(); i++) {
-        if (i > 0) {
-          joined += ", ";
-        }
-        joined += keyword[i];
-      }
-      return joined;
-    }
-  }
-
-
   /**
    * Reads one object with everything nested in it. Nested groups and objects
    * are read by putting the stream back to their first keyword, so that
    * their own reader sees it and the comments before it.
    */
   std::istream &operator>>(std::istream &is, PvlObject &result) {
+    using namespace PvlBlockReading;
     PvlKeyword keyword;
     std::istream::pos_type beforeKeyword = is.tellg();
     is >> keyword;
 
     if (!keyword.isNamed("Object")) {
-      clearEndOfFile(is);
-      is.seekg(beforeKeyword, std::ios::beg);
+      returnTo(is, beforeKeyword);
       throw IException(IException::ProgrammerError,
                        "Expected PVL keyword named [Object], found keyword named [" +
                        keyword.name() + "]",
@@ -403,18 +383,14 @@ namespace Tavi {
     }
 
     if (keyword.size() != 1) {
-      clearEndOfFile(is);
-      is.seekg(beforeKeyword, std::ios::beg);
+      returnTo(is, beforeKeyword);
       throw IException(IException::UnclassifiedError,
                        "Expected a single value for PVL object name, found [(" +
                        joinedValues(keyword) + ")]",
                        TAVI_FILEINFO);
     }
 
-    result.setName(keyword[0]);
-    for (int i = 0; i < keyword.comments(); i++) {
-      result.addComment(keyword.comment(i));
-    }
+    takeNameAndComments(keyword, result);
 
     beforeKeyword = is.tellg();
     is >> keyword;
@@ -422,29 +398,14 @@ namespace Tavi {
 
     while (haveKeyword && !keyword.isNamed("EndObject")) {
       if (keyword.isNamed("EndGroup")) {
-        clearEndOfFile(is);
-        is.seekg(beforeKeyword, std::ios::beg);
+        returnTo(is, beforeKeyword);
         throw IException(IException::UnclassifiedError,
                          "Unexpected [" + keyword.name() + "] in PVL Object [" +
                          result.name() + "]",
                          TAVI_FILEINFO);
       }
 
-      if (keyword.isNamed("Group")) {
-        clearEndOfFile(is);
-        is.seekg(beforeKeyword, std::ios::beg);
-        PvlGroup newGroup;
-        is >> newGroup;
-        result.addGroup(newGroup);
-      }
-      else if (keyword.isNamed("Object")) {
-        clearEndOfFile(is);
-        is.seekg(beforeKeyword, std::ios::beg);
-        PvlObject newObject;
-        is >> newObject;
-        result.addObject(newObject);
-      }
-      else {
+      if (!readNestedBlock(is, beforeKeyword, keyword, result)) {
         result.addKeyword(keyword);
       }
 
@@ -462,8 +423,7 @@ namespace Tavi {
     }
 
     if (!haveKeyword) {
-      clearEndOfFile(is);
-      is.seekg(beforeKeyword, std::ios::beg);
+      returnTo(is, beforeKeyword);
       throw IException(IException::UnclassifiedError,
                        "PVL Object [" + result.name() + "] EndObject not found before end of file",
                        TAVI_FILEINFO);

@@ -15,6 +15,17 @@ namespace Tavi {
     }
 
 
+    //! A keyword or a bare value ends at white space or at "=".
+    bool belongsToToken(int c) {
+      return !isWhiteSpace(c) && c != '=';
+    }
+
+
+    bool belongsToComment(int c) {
+      return c != '\n' && c != '\r';
+    }
+
+
     QString trimmedTail(const QString &text) {
       int end = text.size();
       while (end > 0 && isWhiteSpace(text[end - 1].toLatin1())) {
@@ -219,36 +230,34 @@ namespace Tavi {
 
 
   QString PvlTokenizer::ReadToken(std::istream &stream) {
-    QString token;
-    int c = stream.get();
-    while (c != EOF && !isWhiteSpace(c) && c != 0 && c != '=') {
-      token += QChar::fromLatin1(static_cast<char>(c));
-      int next = stream.peek();
-      ValidateCharacter(next);
-      if (next == EOF) {
-        return token;
-      }
-      c = stream.get();
-    }
-    stream.unget();
-    return token;
+    return ReadWhile(stream, belongsToToken);
   }
 
 
   QString PvlTokenizer::ReadComment(std::istream &stream) {
-    QString comment;
+    return ReadWhile(stream, belongsToComment);
+  }
+
+
+  /**
+   * The characters from the next one on for as long as they belong, leaving
+   * the first that does not in the stream; the end of the input, or a NUL,
+   * ends any run.
+   */
+  QString PvlTokenizer::ReadWhile(std::istream &stream, bool (*belongs)(int c)) {
+    QString text;
     int c = stream.get();
-    while (c != EOF && c != 0 && c != '\n' && c != '\r') {
-      comment += QChar::fromLatin1(static_cast<char>(c));
+    while (c != EOF && c != 0 && belongs(c)) {
+      text += QChar::fromLatin1(static_cast<char>(c));
       int next = stream.peek();
       ValidateCharacter(next);
       if (next == EOF) {
-        return comment;
+        return text;
       }
       c = stream.get();
     }
     stream.unget();
-    return comment;
+    return text;
   }
 
 

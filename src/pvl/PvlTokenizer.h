@@ -38,6 +38,7 @@ namespace Tavi {
       void AddComment(const QString &text, bool afterNewline);
       QString ReadToQuote(std::istream &stream, char quote);
       QString ReadToClose(std::istream &stream, char open, char close);
+      QString ReadWhile(std::istream &stream, bool (*belongs)(int c));
 
       std::vector<PvlToken> m_tokenList;
   };

@@ -113,6 +113,31 @@ TEST_F(CubeCopy, FullCopyCarriesGroupsBlobsAndPixels) {
   EXPECT_EQ(int(second[0]["N"]), 2);
 }
 
+TEST_F(CubeCopy, DetachedCopyKeepsBlobsInFilesOfTheirOwn) {
+  Cube source{FileName(m_source)};
+  std::unique_ptr<Cube> copy(
+      source.copy(FileName(m_folder.filePath("split.cub")), attributes("+Detached+Bsq+Msb")));
+  copy->close();
+  EXPECT_TRUE(QFile::exists(m_folder.filePath("split.lbl")));
+  EXPECT_TRUE(QFile::exists(m_folder.filePath("split.Table.First")));
+  const Pvl label(m_folder.filePath("split.lbl"));
+  EXPECT_EQ(label.findObject("Table")["^Table"][0], "split.Table.First");
+  EXPECT_EQ(label.findObject("TaviCube").findObject("Core")["^Core"][0], "split.cub");
+
+  Cube back{FileName(m_folder.filePath("split.lbl"))};
+  EXPECT_EQ(back.byteOrder(), Msb);
+  EXPECT_EQ(back.format(), Cube::Bsq);
+  EXPECT_EQ(pixel(back, 1, 2, 3), 302.25);
+  Table first("First");
+  back.read(first);
+  EXPECT_EQ(int(first[0]["N"]), 1);
+
+  std::unique_ptr<Cube> again(
+      back.copy(FileName(m_folder.filePath("again.cub")), attributes("")));
+  EXPECT_EQ(again->labelSize(), back.labelSize(true) + 6144);
+  EXPECT_EQ(pixel(*again, 1, 2, 3), 302.25);
+}
+
 TEST_F(CubeCopy, VirtualBandsBecomeTheCopysBands) {
   Cube source;
   source.setVirtualBands(std::vector<QString>{"2"});
@@ -295,4 +320,15 @@ TEST(CubeGeometry, MadeOnceByTheRegisteredModels) {
   EXPECT_EQ(cube.projection(), reinterpret_cast<Projection *>(&made));
   EXPECT_EQ(made, 1);
   Cube::setProjectionMaker(nullptr);
+}
+
+TEST_F(CubeCopy, TablesAreFoundByNameAndRemovedByExactType) {
+  Cube cube{FileName(m_source), "rw"};
+  EXPECT_TRUE(cube.hasTable("first"));
+  EXPECT_FALSE(cube.hasTable("Third"));
+  EXPECT_FALSE(cube.deleteBlob("table", "First"));
+  EXPECT_FALSE(cube.deleteBlob("Table", "first"));
+  EXPECT_TRUE(cube.deleteBlob("Table", "First"));
+  EXPECT_FALSE(cube.hasTable("First"));
+  EXPECT_TRUE(cube.hasTable("Second"));
 }

@@ -34,7 +34,10 @@ TEST_F(CubeManagerTest, SameNameGivesSameCubeAttributesGiveAnother) {
   const QString path = cube("three.cub", 3);
   CubeManager manager;
   Cube *first = manager.OpenCube(path);
+  QFile::copy(path, path + ".kept");
+  QFile::remove(path);
   EXPECT_EQ(manager.OpenCube(path), first);
+  QFile::rename(path + ".kept", path);
   Cube *band2 = manager.OpenCube(path + "+2");
   EXPECT_NE(band2, first);
   EXPECT_EQ(band2->bandCount(), 1);
@@ -53,11 +56,15 @@ TEST_F(CubeManagerTest, EvictsTheLeastRecentlyRequested) {
   EXPECT_EQ(manager.OpenCube(one), firstOne);
   Cube *firstThree = manager.OpenCube(three);
 
-  // One and three stayed; two was closed and is opened afresh.
+  // With the files gone, only the cubes still cached can be handed out:
+  // one and three stayed open, two was closed and would have to be reopened.
+  for (const QString &path : {one, two, three}) {
+    QFile::remove(path);
+  }
   EXPECT_EQ(manager.OpenCube(one), firstOne);
   EXPECT_EQ(manager.OpenCube(three), firstThree);
-  manager.OpenCube(two);
-  EXPECT_EQ(manager.OpenCube(three), firstThree);
+  EXPECT_THROW(manager.OpenCube(two), IException);
+  EXPECT_EQ(manager.OpenCube(one), firstOne);
 }
 
 TEST_F(CubeManagerTest, FailedOpenLeavesNothingBehind) {

@@ -109,6 +109,10 @@ TEST(TableField, LabelGroupRoundTrip) {
   EXPECT_TRUE(rebuilt.isReal());
   EXPECT_EQ(rebuilt.bytes(), 16);
 
+  group["Size"] = "-2";
+  expectError([&] { TableField negative(group); }, IException::ProgrammerError,
+              "Field [Q] has invalid size [-2].");
+  group["Size"] = "4";
   group["Type"] = "double";
   expectError([&] { TableField bad(group); }, IException::ProgrammerError,
               "Field [Q] has invalid type.");

@@ -4,33 +4,16 @@
 #include <QString>
 
 #include <cmath>
-#include <functional>
 
 #include "Angle.h"
+#include "FailureText.h"
 #include "QtPrinting.h"
 #include "IException.h"
 #include "SpecialPixel.h"
 
 using namespace Tavi;
-
-namespace {
-  // The rendering of one programmer error without file and line.
-  QString programmerError(const QString &message) {
-    return "**PROGRAMMER ERROR** " + message + ".";
-  }
-
-  QString failureOf(const std::function<void()> &action) {
-    try {
-      action();
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "no failure";
-  }
-
-
-}
+using Tavi::Testing::failureOf;
+using Tavi::Testing::programmerError;
 
 TEST(Angle, ConvertsBetweenDegreesAndRadians) {
   Angle rightAngle(90.0, Angle::Degrees);

@@ -1,28 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "FailureText.h"
 #include "QtPrinting.h"
 
 #include <QString>
-
-#include <functional>
 
 #include "CollectorMap.h"
 #include "IException.h"
 #include "IString.h"
 
 using namespace Tavi;
+using Tavi::Testing::failureOf;
 
 namespace {
-  QString messageOf(const std::function<void()> &action) {
-    try {
-      action();
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "no exception";
-  }
-
   //! Counts the values the map lets go of.
   int removedValues = 0;
   template <typename T> struct CountingRemoval {
@@ -68,11 +58,11 @@ TEST(CollectorMap, PositionsAndLookupFailures) {
   EXPECT_EQ(2, map.key(0));
   EXPECT_EQ(90, map.getNth(2));
   EXPECT_EQ("**PROGRAMMER ERROR** Requested key index (3) out of range.",
-            messageOf([&] { map.key(3); }));
+            failureOf([&] { map.key(3); }));
   EXPECT_EQ("**PROGRAMMER ERROR** Requested index (-1) out of range.",
-            messageOf([&] { map.getNth(-1); }));
+            failureOf([&] { map.getNth(-1); }));
   EXPECT_EQ("**PROGRAMMER ERROR** Requested value does not exist!.",
-            messageOf([&] { map.get(4); }));
+            failureOf([&] { map.get(4); }));
   EXPECT_EQ(3, map.size());
 }
 

@@ -1,24 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "FailureText.h"
 #include "QtPrinting.h"
 
 #include "Column.h"
 #include "IException.h"
 
 using namespace Tavi;
+using Tavi::Testing::failureOf;
 
 namespace {
-  // The failure's type and text, or "none".
-  QString failureOf(const std::function<void()> &action) {
-    try {
-      action();
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "none";
-  }
-
   TEST(Column, Defaults) {
     const Column column;
     EXPECT_EQ(column.Name(), "");
@@ -64,15 +55,15 @@ namespace {
         {[] { Column().SetName("A very long heading indeed"); }, "none"},
     };
     for (const auto &c : cases) {
-      EXPECT_EQ(failureOf(c.action), QString(c.failure));
+      EXPECT_EQ(failureOf(c.action, "none"), QString(c.failure));
     }
   }
 
   TEST(Column, FailedSetterLeavesTheColumnUnchanged) {
     Column column("Name", 10, Column::Real, Column::Decimal);
-    EXPECT_NE(failureOf([&] { column.SetType(Column::Integer); }), "none");
-    EXPECT_NE(failureOf([&] { column.SetWidth(2); }), "none");
-    EXPECT_NE(failureOf([&] { column.SetName("Much too long"); }), "none");
+    EXPECT_NE(failureOf([&] { column.SetType(Column::Integer); }, "none"), "none");
+    EXPECT_NE(failureOf([&] { column.SetWidth(2); }, "none"), "none");
+    EXPECT_NE(failureOf([&] { column.SetName("Much too long"); }, "none"), "none");
     EXPECT_EQ(column.DataType(), Column::Real);
     EXPECT_EQ(column.Width(), 10u);
     EXPECT_EQ(column.Name(), "Name");

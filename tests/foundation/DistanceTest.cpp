@@ -2,34 +2,20 @@
 
 #include <QString>
 
-#include <functional>
 #include <limits>
 
 #include "Displacement.h"
 #include "Distance.h"
+#include "FailureText.h"
 #include "QtPrinting.h"
 #include "IException.h"
 #include "SpecialPixel.h"
 
 using namespace Tavi;
+using Tavi::Testing::failureOf;
+using Tavi::Testing::programmerError;
 
 namespace {
-  QString programmerError(const QString &message) {
-    return "**PROGRAMMER ERROR** " + message + ".";
-  }
-
-  QString failureOf(const std::function<void()> &action) {
-    try {
-      action();
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "no failure";
-  }
-
-
-
   QString negativeDistance(const QString &meters) {
     return programmerError("Negative distances are not supported, the value [" + meters +
                            " meters] cannot be stored in the Distance class");

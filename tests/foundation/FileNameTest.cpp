@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FailureText.h"
 #include "QtPrinting.h"
 #include "TemporaryFolder.h"
 
@@ -11,19 +12,10 @@
 #include "IException.h"
 
 using namespace Tavi;
+using Tavi::Testing::failureOf;
 using Tavi::Testing::TemporaryFolder;
 
 namespace {
-  QString failureOf(const std::function<void()> &action) {
-    try {
-      action();
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "no failure";
-  }
-
   class FileNameVariables : public ::testing::Test {
     protected:
       void SetUp() override {

@@ -3,9 +3,9 @@
 #include <QString>
 
 #include <cmath>
-#include <functional>
 
 #include "Distance.h"
+#include "FailureText.h"
 #include "QtPrinting.h"
 #include "IException.h"
 #include "Latitude.h"
@@ -14,22 +14,10 @@
 #include "SpecialPixel.h"
 
 using namespace Tavi;
+using Tavi::Testing::failureOf;
+using Tavi::Testing::programmerError;
 
 namespace {
-  QString programmerError(const QString &message) {
-    return "**PROGRAMMER ERROR** " + message + ".";
-  }
-
-  QString failureOf(const std::function<void()> &action) {
-    try {
-      action();
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "no failure";
-  }
-
   const Distance MarsEquatorial(3396190.0, Distance::Meters);
   const Distance MarsPolar(3376200.0, Distance::Meters);
   const double Planetographic45 = 45.33823195338079;

@@ -6,8 +6,8 @@
 #include <QStringList>
 
 #include <cmath>
-#include <functional>
 
+#include "FailureText.h"
 #include "QtPrinting.h"
 #include "IException.h"
 #include "Longitude.h"
@@ -16,22 +16,10 @@
 #include "SpecialPixel.h"
 
 using namespace Tavi;
+using Tavi::Testing::failureOf;
+using Tavi::Testing::programmerError;
 
 namespace {
-  QString programmerError(const QString &message) {
-    return "**PROGRAMMER ERROR** " + message + ".";
-  }
-
-  QString failureOf(const std::function<void()> &action) {
-    try {
-      action();
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "no failure";
-  }
-
   Longitude east(double degrees, Longitude::Domain domain = Longitude::Domain0To360) {
     return Longitude(degrees, Angle::Degrees, Longitude::PositiveEast, domain);
   }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "FailureText.h"
 #include "QtPrinting.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +15,11 @@
 #include "Progress.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "TemporaryFolder.h"
 
 using namespace Tavi;
+using Tavi::Testing::TemporaryFolder;
+using Tavi::Testing::failureOf;
 
 namespace {
   void setPreferences(const QString &progressBar, const QString &percent) {
@@ -44,15 +47,6 @@ namespace {
     return text;
   }
 
-  QString messageOf(const std::function<void()> &action) {
-    try {
-      action();
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "no exception";
-  }
 }
 
 TEST(Progress, TerminalSeriesWithoutAnApplication) {
@@ -79,7 +73,7 @@ TEST(Progress, TerminalSeriesWithoutAnApplication) {
     EXPECT_EQ(c.expected, outputPerCheck(progress, c.expected.size()))
         << c.steps << " steps, increment " << c.increment;
     EXPECT_EQ("**PROGRAMMER ERROR** Step exceeds maximumSteps in [Progress::CheckStatus].",
-              messageOf([&] { progress.CheckStatus(); }));
+              failureOf([&] { progress.CheckStatus(); }));
   }
 }
 
@@ -112,9 +106,15 @@ TEST(Progress, QuietWhenTheBarIsOffOrDisplayDisabled) {
 
 TEST(Progress, ReportsGoThroughTheApplicationObject) {
   setPreferences("On", "10");
-  char program[] = "/opt/tavi/bin/stretch";
-  char *argv[] = {program, nullptr};
-  int argc = 1;
+  // A program with its description beside it, given a parameter so that it runs without a window.
+  TemporaryFolder folder;
+  folder.writeFile("stretch.xml", "<application name=\"stretch\"><groups><group name=\"G\">"
+                                  "<parameter name=\"FROM\"><type>string</type></parameter>"
+                                  "</group></groups></application>");
+  QByteArray path = folder.filePath("stretch").toLocal8Bit();
+  char argument[] = "FROM=x";
+  char *argv[] = {path.data(), argument, nullptr};
+  int argc = 2;
   {
     Application app(argc, argv);
     Progress progress;
@@ -147,9 +147,9 @@ TEST(Progress, StepErrors) {
   setPreferences("Off", "10");
   Progress progress;
   EXPECT_EQ("**PROGRAMMER ERROR** Value for [steps] must be greater than or equal to zero in "
-            "[Progress::SetMaximumSteps].", messageOf([&] { progress.SetMaximumSteps(-1); }));
+            "[Progress::SetMaximumSteps].", failureOf([&] { progress.SetMaximumSteps(-1); }));
   EXPECT_EQ("**PROGRAMMER ERROR** Value for [steps] must not be zero in [Progress::AddSteps].",
-            messageOf([&] { progress.AddSteps(0); }));
+            failureOf([&] { progress.AddSteps(0); }));
 
   progress.SetMaximumSteps(10);
   for (int step = 0; step < 3; step++) {
@@ -163,17 +163,17 @@ TEST(Progress, StepErrors) {
     progress.CheckStatus();
   }
   EXPECT_EQ("**PROGRAMMER ERROR** Step exceeds maximumSteps in [Progress::AddSteps].",
-            messageOf([&] { progress.AddSteps(-5); }));
+            failureOf([&] { progress.AddSteps(-5); }));
   EXPECT_EQ(5, progress.MaximumSteps());
 
   Progress fresh;
   fresh.SetMaximumSteps(2);
   EXPECT_EQ("**PROGRAMMER ERROR** Maximum steps must be greater than zero in "
-            "[Progress::AddSteps].", messageOf([&] { fresh.AddSteps(-2); }));
+            "[Progress::AddSteps].", failureOf([&] { fresh.AddSteps(-2); }));
 }
 
 TEST(Progress, OnlyIncrementsThatDivideAHundred) {
   setPreferences("Off", "3");
   EXPECT_EQ("**USER ERROR** Invalid preference for [ProgressBarPercent] in group "
-            "[UserInterface] must be 1, 2, 5, or 10.", messageOf([] { Progress progress; }));
+            "[UserInterface] must be 1, 2, 5, or 10.", failureOf([] { Progress progress; }));
 }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "FailureText.h"
 #include "QtPrinting.h"
 
 #include <QFile>
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 #include "IException.h"
@@ -13,25 +13,11 @@
 #include "TextFile.h"
 
 using namespace Tavi;
+using Tavi::Testing::contentsOf;
+using Tavi::Testing::failureOf;
 using Tavi::Testing::TemporaryFolder;
 
 namespace {
-  QByteArray contentsOf(const QString &path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-  }
-
-  QString messageOf(const std::function<void()> &action) {
-    try {
-      action();
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "no exception";
-  }
-
   QByteArray numberedLines(int count) {
     QByteArray text;
     for (int line = 1; line <= count; line++) {
@@ -98,7 +84,7 @@ TEST(TextFile, OpenModes) {
   EXPECT_EQ(QByteArray("new\n"), contentsOf(empty));
 
   EXPECT_EQ("**I/O ERROR** TextFile:Open: -> Output file already exists [output]:[" + full + "].",
-            messageOf([&] { TextFile output(full, "output"); }));
+            failureOf([&] { TextFile output(full, "output"); }));
 
   { TextFile overwrite(full, "Overwrite"); overwrite.PutLine("over"); }
   EXPECT_EQ(QByteArray("over\n"), contentsOf(full));
@@ -112,11 +98,11 @@ TEST(TextFile, OpenModes) {
 
   EXPECT_EQ("**PROGRAMMER ERROR** TextFile::-> Unknown openmode: "
             "(input, output, overwrite, append):[read]:[" + full + "].",
-            messageOf([&] { TextFile file(full, "read"); }));
+            failureOf([&] { TextFile file(full, "read"); }));
 
   QString absent = folder.filePath("absent.txt");
   EXPECT_EQ("**I/O ERROR** TextFile:Open:-> Unable to open: [input]:[" + absent + "].",
-            messageOf([&] { TextFile file(absent, "input"); }));
+            failureOf([&] { TextFile file(absent, "input"); }));
 }
 
 TEST(TextFile, OpenAndUseErrors) {
@@ -127,15 +113,15 @@ TEST(TextFile, OpenAndUseErrors) {
   TextFile file(path);
   EXPECT_EQ("**PROGRAMMER ERROR** TextFile:Open:-> Already opened with this object: "
             "[input]:[" + path + "].",
-            messageOf([&] { file.Open(other, "input"); }));
+            failureOf([&] { file.Open(other, "input"); }));
   EXPECT_EQ("**PROGRAMMER ERROR** TextFile:PutLine: -> Attempt to write to INPUT - "
             "Read Only text file: [" + path + "].",
-            messageOf([&] { file.PutLine("z"); }));
+            failureOf([&] { file.PutLine("z"); }));
 
   file.Close();
   EXPECT_FALSE(file.OpenChk());
   EXPECT_EQ("**PROGRAMMER ERROR** TextFile::-> File not open: [" + path + "].",
-            messageOf([&] { file.GetLine(); }));
+            failureOf([&] { file.GetLine(); }));
   // A closed file can be opened again.
   file.Open(other);
   QString line;
@@ -152,7 +138,7 @@ TEST(TextFile, WritingAfterReadingToTheEndNeedsARewind) {
   while (file.GetLine()) {
   }
   EXPECT_EQ("**I/O ERROR** TextFile:PutLine: -> Error writing text file: [" + path + "].",
-            messageOf([&] { file.PutLine("two"); }));
+            failureOf([&] { file.PutLine("two"); }));
   file.Rewind();
   file.PutLine("two");
   file.Close();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FailureText.h"
 #include "QtPrinting.h"
 
 #include "IException.h"
@@ -8,20 +9,9 @@
 #include "PvlKeyword.h"
 
 using namespace Tavi;
+using Tavi::Testing::failureOf;
 
 namespace {
-  template <typename Action>
-  QString failureOf(Action action) {
-    try {
-      action();
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "no failure";
-  }
-
-
   QString names(const PvlContainer &container) {
     QString text;
     for (auto it = container.begin(); it != container.end(); ++it) {

@@ -1,26 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "FailureText.h"
 #include "QtPrinting.h"
 
 #include "IException.h"
 #include "PvlKeyword.h"
 
 using namespace Tavi;
+using Tavi::Testing::failureOf;
 
 namespace {
-  //! The exception's chain, newest first, without source file and line.
-  template <typename Action>
-  QString failureOf(Action action) {
-    try {
-      action();
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "no failure";
-  }
-
-
   TEST(PvlKeyword, NamesAreTrimmedAndMayNotHoldWhiteSpace) {
     EXPECT_EQ(PvlKeyword("  Gain  ").name(), "Gain");
     EXPECT_EQ(PvlKeyword("").name(), "");

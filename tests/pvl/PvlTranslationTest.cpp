@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FailureText.h"
+#include "PvlTestLabels.h"
 #include "QtPrinting.h"
 #include "TemporaryFolder.h"
 
@@ -13,28 +15,10 @@
 #include "PvlTranslationTable.h"
 
 using namespace Tavi;
+using PvlTestLabels::labelOf;
+using Tavi::Testing::failureOf;
 
 namespace {
-  template <typename Action>
-  QString failureOf(Action action) {
-    try {
-      action();
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "no failure";
-  }
-
-
-  Pvl labelOf(const std::string &text) {
-    std::stringstream stream(text);
-    Pvl label;
-    stream >> label;
-    return label;
-  }
-
-
   const std::string table =
       "Group = Target\n"
       "  Auto\n"
