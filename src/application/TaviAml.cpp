@@ -1190,4 +1190,63 @@ namespace Tavi {
 
     return excused;
   }
+
+
+  void TaviAml::CommandLine(Pvl &pvl) const {
+    PvlGroup parameters("UserParameters");
+    for (const TaviGroupData &group : m_data.groups) {
+      for (const TaviParameterData &param : group.parameters) {
+        const std::vector<QString> &values =
+            param.values.empty() ? param.defaultValues : param.values;
+        if (values.empty()) {
+          continue;
+        }
+        PvlKeyword keyword(param.name);
+        for (const QString &value : values) {
+          keyword.addValue(value);
+        }
+        parameters += keyword;
+      }
+    }
+
+    // A chosen list option drops the parameters it excludes from the entry.
+    for (const TaviGroupData &group : m_data.groups) {
+      for (const TaviParameterData &param : group.parameters) {
+        if ((param.values.empty() && param.defaultValues.empty()) || param.listOptions.empty()) {
+          continue;
+        }
+        for (const TaviListOptionData &option : param.listOptions) {
+          if (!isChosenInHistory(param, option)) {
+            continue;
+          }
+          for (const QString &excluded : option.exclusions) {
+            const QString name = ReturnParam(excluded)->name;
+            if (parameters.hasKeyword(name)) {
+              parameters.deleteKeyword(name);
+            }
+          }
+        }
+      }
+    }
+
+    pvl.clear();
+    pvl.addGroup(parameters);
+  }
+
+
+  bool TaviAml::isChosenInHistory(const TaviParameterData &param,
+                                  const TaviListOptionData &option) const {
+    const QString type = param.type.toLower();
+    if (type == "string" || type == "combo") {
+      return GetAsString(param.name).toUpper() == option.value.toUpper();
+    }
+    if (type == "integer") {
+      // Only control characters are trimmed here; blanks stay significant.
+      const std::string controls = "\n\r\t\f\v\b";
+      return IString::Trim(controls, IString::ToStd(GetAsString(param.name))) ==
+             IString::Trim(controls, IString::ToStd(option.value));
+    }
+    // Other types have no comparable value, so each of their options counts as chosen.
+    return true;
+  }
 }

@@ -157,6 +157,9 @@ namespace Tavi {
       void CreatePVL(Pvl &pvl, QString guiGroupName, QString objectName, QString pvlGroupName,
                      std::vector<QString> &include);
 
+      //! Empties pvl and fills it with one group "UserParameters" of the current parameters.
+      void CommandLine(Pvl &pvl) const;
+
       //! Reads "YES", "TRUE", "Y", "T" as true and "NO", "FALSE", "F", "N" and "" as false.
       bool StringToBool(QString value) const;
 
@@ -209,6 +212,9 @@ namespace Tavi {
       void verifyListOptionRelations(const TaviParameterData &param) const;
       void verifyRequired(const TaviParameterData &param) const;
       bool isExcusedFromEntry(const TaviParameterData &param) const;
+      //! Whether the history entry counts the option as the parameter's choice.
+      bool isChosenInHistory(const TaviParameterData &param,
+                             const TaviListOptionData &option) const;
 
       TaviAmlData m_data;
   };

@@ -10,7 +10,6 @@
 #include <QMutexLocker>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSemaphore>
 
 #include "Blob.h"
 #include "Buffer.h"
@@ -19,15 +18,20 @@
 #include "CubeCachingAlgorithm.h"
 #include "CubePreferences.h"
 #include "CubeTileHandler.h"
+#include "DataFileMutex.h"
 #include "FileName.h"
+#include "Histogram.h"
 #include "IException.h"
 #include "IString.h"
+#include "LineManager.h"
 #include "Message.h"
+#include "Progress.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
 #include "SpecialPixel.h"
+#include "Statistics.h"
 
 namespace Tavi {
   namespace {
@@ -37,23 +41,23 @@ namespace Tavi {
     //! Holds the I/O handler's data file mutex for one scope.
     class DataFileLock {
       public:
-        explicit DataFileLock(QSemaphore *semaphore) : m_semaphore(semaphore) {
-          if (m_semaphore) {
-            m_semaphore->acquire();
+        explicit DataFileLock(DataFileMutex *mutex) : m_fileMutex(mutex) {
+          if (m_fileMutex) {
+            m_fileMutex->lock();
           }
         }
         ~DataFileLock() {
           release();
         }
         void release() {
-          if (m_semaphore) {
-            m_semaphore->release();
-            m_semaphore = nullptr;
+          if (m_fileMutex) {
+            m_fileMutex->unlock();
+            m_fileMutex = nullptr;
           }
         }
 
       private:
-        QSemaphore *m_semaphore;
+        DataFileMutex *m_fileMutex;
     };
 
     /**
@@ -1066,6 +1070,333 @@ namespace Tavi {
                        "Cube file [" + name.original() + "] exists, user preference does not "
                        "allow overwrite",
                        TAVI_FILEINFO);
+    }
+  }
+}
+
+// Statistics, copies, external DN data and the geometry seam.
+
+namespace Tavi {
+  namespace {
+    /**
+     * How cameras and map projections are made from a cube: the geometry
+     * subsystems, built on top of this one, register their factories here,
+     * so that the cube can hand out its camera without depending on them.
+     */
+    struct GeometryMakers {
+      QMutex mutex;
+      Cube::CameraMaker camera;
+      Cube::ProjectionMaker projection;
+    };
+
+    GeometryMakers &geometryMakers() {
+      static GeometryMakers makers;
+      return makers;
+    }
+
+    //! The bands a whole-cube pass visits: band 0 means all of them.
+    struct BandPass {
+      BandPass(int band, int bandCount, int lineCount)
+          : first(band == 0 ? 1 : band), last(band == 0 ? bandCount : band),
+            steps(lineCount * (last - first + 1)) {
+      }
+      int first;
+      int last;
+      int steps;
+    };
+
+    //! Reads every line of the chosen bands, handing each line's values on.
+    template <typename Consumer>
+    void passOverLines(Cube &cube, const BandPass &pass, Progress &progress, Consumer consume) {
+      LineManager line(cube);
+      for (int band = pass.first; band <= pass.last; band++) {
+        for (int l = 1; l <= cube.lineCount(); l++) {
+          line.SetLine(l, band);
+          cube.read(line);
+          consume(line.DoubleData(), unsigned(line.size()));
+          progress.CheckStatus();
+        }
+      }
+    }
+  }
+
+  Statistics *Cube::statistics(const int &band, QString msg) {
+    return statistics(band, ValidMinimum, ValidMaximum, msg);
+  }
+
+  Statistics *Cube::statistics(const int &band, const double &validMin, const double &validMax,
+                               QString msg) {
+    if (!isOpen()) {
+      throw IException(IException::ProgrammerError,
+                       "Cannot create statistics object for an unopened cube", TAVI_FILEINFO);
+    }
+    if (band < 0 || band > bandCount()) {
+      throw IException(IException::ProgrammerError, "Invalid band in [CubeInfo::Statistics]",
+                       TAVI_FILEINFO);
+    }
+
+    std::unique_ptr<Statistics> stats(new Statistics);
+    stats->SetValidRange(validMin, validMax);
+
+    const BandPass pass(band, bandCount(), lineCount());
+    Progress progress;
+    progress.SetText(msg);
+    progress.SetMaximumSteps(pass.steps);
+    progress.CheckStatus();
+    passOverLines(*this, pass, progress, [&stats](const double *values, unsigned int count) {
+      stats->AddData(values, count);
+    });
+    return stats.release();
+  }
+
+  Histogram *Cube::histogram(const int &band, QString msg) {
+    return histogram(band, ValidMinimum, ValidMaximum, msg);
+  }
+
+  Histogram *Cube::histogram(const int &band, const double &validMin, const double &validMax,
+                             QString msg) {
+    if (!isOpen()) {
+      throw IException(IException::ProgrammerError,
+                       "Cannot create histogram object for an unopened cube", TAVI_FILEINFO);
+    }
+    if (band < 0 || band > bandCount()) {
+      throw IException(IException::ProgrammerError, "Invalid band in [CubeInfo::Histogram]",
+                       TAVI_FILEINFO);
+    }
+
+    const BandPass pass(band, bandCount(), lineCount());
+    Progress progress;
+    std::unique_ptr<Histogram> hist(
+        new Histogram(*this, band, &progress, 1.0, 1.0, Null, Null, 0, false));
+
+    // The default range keeps the binning range the histogram chose for the cube.
+    const double binStart = validMin == ValidMinimum ? hist->ValidMinimum() : validMin;
+    const double binEnd = validMax == ValidMaximum ? hist->ValidMaximum() : validMax;
+    hist->SetValidRange(binStart, binEnd);
+
+    progress.SetText(msg);
+    progress.SetMaximumSteps(pass.steps);
+    progress.CheckStatus();
+    passOverLines(*this, pass, progress, [&hist](const double *values, unsigned int count) {
+      hist->AddData(values, count);
+    });
+    return hist.release();
+  }
+
+  Cube *Cube::copy(FileName newFile, const CubeAttributeOutput &newFileAttributes) {
+    if (!isOpen()) {
+      throw IException(IException::UnclassifiedError,
+                       "Cube::copy requires the originating cube to be open", TAVI_FILEINFO);
+    }
+
+    std::unique_ptr<Cube> result(new Cube);
+    const bool external = newFileAttributes.labelAttachment() == External;
+    if (external) {
+      // The copy reads the DNs from this cube's file, so they must be there.
+      if (isReadWrite()) {
+        writeLabels();
+        m_ioHandler->clearCache(true);
+      }
+      result->setExternalDnData(FileName(fileName()));
+    }
+    else {
+      result->setDimensions(sampleCount(), lineCount(), bandCount());
+      result->setByteOrder(newFileAttributes.byteOrder());
+      result->setFormat(newFileAttributes.fileFormat());
+      if (newFileAttributes.labelAttachment() == Detached) {
+        result->setLabelsAttached(false);
+      }
+
+      const PixelType newType = newFileAttributes.propagatePixelType()
+                                    ? pixelType()
+                                    : newFileAttributes.pixelType();
+      result->setPixelType(newType);
+
+      if (!newFileAttributes.propagateMinimumMaximum()) {
+        result->setMinMax(newFileAttributes.minimum(), newFileAttributes.maximum());
+      }
+      else if (newType == Real) {
+        result->setBaseMultiplier(0.0, 1.0);
+      }
+      else if (int(newType) < int(pixelType())) {
+        throw IException(IException::UserError,
+                         QString("Cannot reduce the output PixelType for [%1] from [%2] without "
+                                 "output pixel range")
+                             .arg(newFile.original())
+                             .arg(fileName()),
+                         TAVI_FILEINFO);
+      }
+      else {
+        result->setBaseMultiplier(base(), multiplier());
+      }
+
+      result->setLabelSize(labelSize(true) + 6144);
+    }
+
+    result->create(newFile.expanded());
+    try {
+      copyLabelAndBlobsInto(*result);
+      if (!external) {
+        copyDnDataInto(*result);
+      }
+    }
+    catch (IException &) {
+      // An incomplete copy is no copy: its files go with it.
+      result->close(true);
+      throw;
+    }
+    return result.release();
+  }
+
+  void Cube::setExternalDnData(FileName cubeFileWithDnData) {
+    openCheck();
+    try {
+      initLabelFromFile(cubeFileWithDnData, false);
+      initCoreFromLabel(*m_label);
+    }
+    catch (IException &) {
+      m_label.reset();
+      m_labelFile.reset();
+      m_labelFileName.reset();
+      throw;
+    }
+
+    m_label.reset();
+    m_storesDnData = false;
+    m_dataFileName.reset(new FileName(cubeFileWithDnData));
+    m_labelFile.reset();
+    m_labelFileName.reset();
+  }
+
+  void Cube::relocateDnData(FileName dnDataFile) {
+    if (!isOpen()) {
+      throw IException(IException::UnclassifiedError,
+                       QString("Cannot relocate the DN data to [%1] for an external cube label "
+                               "file which is not open.")
+                           .arg(dnDataFile.original()),
+                       TAVI_FILEINFO);
+    }
+    if (m_storesDnData) {
+      throw IException(IException::UnclassifiedError,
+                       QString("The cube [%1] stores DN data. It cannot be relocated to [%2] - "
+                               "this is only supported for external cube label files.")
+                           .arg(m_labelFileName->original())
+                           .arg(dnDataFile.original()),
+                       TAVI_FILEINFO);
+    }
+    // Reopening a read-only cube rereads its label file, which would quietly
+    // bring back the old pointer; only a cube that can write its label moves.
+    if (!m_labelFile->isWritable()) {
+      throw IException(IException::ProgrammerError,
+                       QString("The external cube [%1] is opened read-only, so its DN data cannot "
+                               "be relocated to [%2]")
+                           .arg(m_labelFileName->original())
+                           .arg(dnDataFile.original()),
+                       TAVI_FILEINFO);
+    }
+
+    m_label->findObject("TaviCube").findObject("Core")["^DnFile"][0] = dnDataFile.original();
+    reopen("rw");
+  }
+
+  FileName Cube::externalCubeFileName() const {
+    if (!isOpen()) {
+      throw IException(IException::UnclassifiedError,
+                       "An external cube label file must be opened in order to use "
+                       "Cube::getExternalCubeFileName",
+                       TAVI_FILEINFO);
+    }
+    if (m_storesDnData) {
+      throw IException(IException::UnclassifiedError,
+                       "Cube::getExternalCubeFileName can only be called on an external cube "
+                       "label file",
+                       TAVI_FILEINFO);
+    }
+    return FileName(coreOf(*m_label)["^DnFile"][0]);
+  }
+
+  void Cube::setCameraMaker(CameraMaker maker) {
+    GeometryMakers &makers = geometryMakers();
+    QMutexLocker locker(&makers.mutex);
+    makers.camera = std::move(maker);
+  }
+
+  void Cube::setProjectionMaker(ProjectionMaker maker) {
+    GeometryMakers &makers = geometryMakers();
+    QMutexLocker locker(&makers.mutex);
+    makers.projection = std::move(maker);
+  }
+
+  Camera *Cube::camera() {
+    if (!m_camera && isOpen()) {
+      CameraMaker maker;
+      {
+        GeometryMakers &makers = geometryMakers();
+        QMutexLocker locker(&makers.mutex);
+        maker = makers.camera;
+      }
+      if (!maker) {
+        throw IException(IException::ProgrammerError,
+                         "No camera model is available to build the camera of cube [" +
+                             m_labelFileName->name() + "]",
+                         TAVI_FILEINFO);
+      }
+      m_camera = maker(*this);
+    }
+    return m_camera.get();
+  }
+
+  Projection *Cube::projection() {
+    if (!m_projection && isOpen()) {
+      ProjectionMaker maker;
+      {
+        GeometryMakers &makers = geometryMakers();
+        QMutexLocker locker(&makers.mutex);
+        maker = makers.projection;
+      }
+      if (!maker) {
+        throw IException(IException::ProgrammerError,
+                         "No map projection is available to build the projection of cube [" +
+                             m_labelFileName->name() + "]",
+                         TAVI_FILEINFO);
+      }
+      m_projection = maker(*m_label);
+    }
+    return m_projection.get();
+  }
+
+  void Cube::copyLabelAndBlobsInto(Cube &target) {
+    const PvlObject &sourceCube = m_label->findObject("TaviCube");
+    PvlObject &targetCube = target.m_label->findObject("TaviCube");
+    for (int g = 0; g < sourceCube.groups(); g++) {
+      targetCube.addGroup(sourceCube.group(g));
+    }
+
+    if (m_label->hasObject("NaifKeywords")) {
+      target.m_label->addObject(m_label->findObject("NaifKeywords"));
+    }
+
+    for (int o = 0; o < m_label->objects(); o++) {
+      const PvlObject &object = m_label->object(o);
+      const bool isBlob = PvlKeyword::stringEqual(object.name(), "Table") ||
+                          PvlKeyword::stringEqual(object.name(), "Polygon") ||
+                          PvlKeyword::stringEqual(object.name(), "OriginalLabel") ||
+                          PvlKeyword::stringEqual(object.name(), "History");
+      if (isBlob) {
+        Blob blob(object["Name"][0], object.name());
+        read(blob);
+        target.write(blob);
+      }
+    }
+  }
+
+  void Cube::copyDnDataInto(Cube &target) {
+    LineManager input(*this);
+    LineManager output(target);
+    for (input.first(), output.first(); !input.atEnd(); input.advance(), output.advance()) {
+      read(input);
+      output.Copy(input, false);
+      target.write(output);
     }
   }
 }

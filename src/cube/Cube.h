@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,12 +17,16 @@ class QMutex;
 namespace Tavi {
   class Blob;
   class Buffer;
+  class Camera;
   class CubeAttributeOutput;
   class CubeCachingAlgorithm;
   class CubeIoHandler;
   class FileName;
+  class Histogram;
+  class Projection;
   class Pvl;
   class PvlGroup;
+  class Statistics;
 
   /**
    * The handle through which programs create, open, read, write and close a
@@ -102,6 +107,30 @@ namespace Tavi {
       //! Bytes of DN data the I/O handler holds in memory right now (0 when closed).
       qint64 cachedDataBytes() const;
 
+      // Statistics of the pixel values; the caller owns the result.
+      Statistics *statistics(const int &band = 1, QString msg = "Gathering statistics");
+      Statistics *statistics(const int &band, const double &validMin, const double &validMax,
+                             QString msg = "Gathering statistics");
+      Histogram *histogram(const int &band = 1, QString msg = "Gathering histogram");
+      Histogram *histogram(const int &band, const double &validMin, const double &validMax,
+                           QString msg = "Gathering histogram");
+
+      // Copies and external DN data.
+      //! A copy under a new name, open read-write and owned by the caller.
+      Cube *copy(FileName newFile, const CubeAttributeOutput &newFileAttributes);
+      void setExternalDnData(FileName cubeFileWithDnData);
+      void relocateDnData(FileName dnDataFile);
+      FileName externalCubeFileName() const;
+
+      // Geometry. The camera and map projection models register how they are
+      // built from a cube; the cube keeps what they build until it is destroyed.
+      using CameraMaker = std::function<std::shared_ptr<Camera>(Cube &)>;
+      using ProjectionMaker = std::function<std::shared_ptr<Projection>(Pvl &)>;
+      static void setCameraMaker(CameraMaker maker);
+      static void setProjectionMaker(ProjectionMaker maker);
+      Camera *camera();
+      Projection *projection();
+
     private:
       Cube(const Cube &) = delete;
       Cube &operator=(const Cube &) = delete;
@@ -124,6 +153,8 @@ namespace Tavi {
       static QString labelText(Pvl &label);
       Pvl storedLabel() const;
       void refuseExistingFile(const FileName &name) const;
+      void copyLabelAndBlobsInto(Cube &target);
+      void copyDnDataInto(Cube &target);
 
       std::unique_ptr<QFile> m_labelFile;
       std::unique_ptr<QFile> m_dataFile;
@@ -148,6 +179,8 @@ namespace Tavi {
       std::unique_ptr<QList<int>> m_virtualBandList;
       //! The BandBin group as stored, while the label shows a virtual band selection.
       std::unique_ptr<PvlGroup> m_physicalBandBin;
+      std::shared_ptr<Camera> m_camera;
+      std::shared_ptr<Projection> m_projection;
   };
 }
 

@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QMutexLocker>
-#include <QSemaphore>
 #include <QThreadPool>
 
 #include "Buffer.h"
@@ -31,15 +30,15 @@ namespace Tavi {
     //! Holds the data file mutex for one scope.
     class FileLock {
       public:
-        explicit FileLock(QSemaphore *semaphore) : m_semaphore(semaphore) {
-          m_semaphore->acquire();
+        explicit FileLock(DataFileMutex *mutex) : m_mutex(mutex) {
+          m_mutex->lock();
         }
         ~FileLock() {
-          m_semaphore->release();
+          m_mutex->unlock();
         }
 
       private:
-        QSemaphore *m_semaphore;
+        DataFileMutex *m_mutex;
     };
 
     inline uint8_t byteSwap(uint8_t value) {
@@ -95,6 +94,24 @@ namespace Tavi {
         (void)multiplier;
         return value;
       }
+    }
+
+    /**
+     * Rounds half away from zero, exactly, for values well inside the 64-bit
+     * range (the callers clamp first). The fraction x - trunc(x) is exact, so
+     * no sum near a half can round the wrong way, and no library call sits in
+     * the pixel loop.
+     */
+    inline long long roundHalfAway(double x) {
+      long long whole = static_cast<long long>(x);
+      const double fraction = x - static_cast<double>(whole);
+      if (fraction >= 0.5) {
+        whole++;
+      }
+      else if (fraction <= -0.5) {
+        whole--;
+      }
+      return whole;
     }
 
     inline bool isValidDouble(double value) {
@@ -159,7 +176,7 @@ namespace Tavi {
           const double x = scaled<Scaled>(value, base, multiplier);
           if (x > 32767.5) return HIGH_REPR_SAT2;
           if (!(x > VALID_MIN2 - 0.5)) return LOW_REPR_SAT2;
-          const long rounded = std::lround(x);
+          const long long rounded = roundHalfAway(x);
           return rounded >= 32768 ? HIGH_REPR_SAT2 : Stored(rounded);
         }
         if (value == Null) return NULL2;
@@ -190,7 +207,7 @@ namespace Tavi {
           const double x = scaled<Scaled>(value, base, multiplier);
           if (x > VALID_MAXU2 + 0.5) return HIGH_REPR_SATU2;
           if (!(x >= VALID_MINU2 - 0.5)) return LOW_REPR_SATU2;
-          const long rounded = std::lround(x);
+          const long long rounded = roundHalfAway(x);
           return rounded > VALID_MAXU2 ? HIGH_REPR_SATU2 : Stored(rounded);
         }
         if (value == Null) return NULLU2;
@@ -215,10 +232,13 @@ namespace Tavi {
         const double lowest = double(std::numeric_limits<T>::lowest());
         const double highest = double(std::numeric_limits<T>::max());
         if (isValidDouble(value)) {
-          const double x = std::round(scaled<Scaled>(value, base, multiplier));
-          if (!(x > lowest)) return std::numeric_limits<T>::lowest();
-          if (x >= highest) return std::numeric_limits<T>::max();
-          return Stored(x);
+          const double x = scaled<Scaled>(value, base, multiplier);
+          if (!(x > lowest - 0.5)) return std::numeric_limits<T>::lowest();
+          if (x >= highest + 0.5) return std::numeric_limits<T>::max();
+          const long long rounded = roundHalfAway(x);
+          if (rounded < std::numeric_limits<T>::lowest()) return std::numeric_limits<T>::lowest();
+          if (rounded > std::numeric_limits<T>::max()) return std::numeric_limits<T>::max();
+          return Stored(rounded);
         }
         return (value == His || value == Hrs) ? std::numeric_limits<T>::max()
                                                : std::numeric_limits<T>::lowest();
@@ -332,7 +352,7 @@ namespace Tavi {
       BufferToChunkWriter(CubeIoHandler *ioHandler, QList<Buffer *> buffersToWrite)
           : m_ioHandler(ioHandler), m_buffersToWrite(buffersToWrite) {
         m_timer.start();
-        m_ioHandler->m_writeThreadMutex->acquire();
+        m_ioHandler->m_writeThreadMutex->lock();
       }
 
       ~BufferToChunkWriter() override {
@@ -344,7 +364,7 @@ namespace Tavi {
         adjusted = std::min(adjusted, flushThresholdMaximum);
         m_ioHandler->m_idealFlushSize = adjusted;
         qDeleteAll(m_buffersToWrite);
-        m_ioHandler->m_writeThreadMutex->release();
+        m_ioHandler->m_writeThreadMutex->unlock();
       }
 
       void run() override {
@@ -380,12 +400,13 @@ namespace Tavi {
         m_multiplier(1.0), m_swapBytes(false), m_numSamples(0), m_numLines(0), m_numBands(0),
         m_samplesInChunk(-1), m_linesInChunk(-1), m_bandsInChunk(-1),
         m_lastOperationWasWrite(false), m_useOptimizedCubeWrite(false),
-        m_writeThreadMutex(new QSemaphore(1)), m_idealFlushSize(flushThresholdMinimum),
+        m_writeThreadMutex(new DataFileMutex), m_idealFlushSize(flushThresholdMinimum),
         m_consecutiveOverflowCount(0), m_readRun(nullptr), m_writeRun(nullptr) {
     if (!m_dataFile) {
       throw IException(IException::ProgrammerError,
                        "Cannot create a CubeIoHandler with a NULL data file", TAVI_FILEINFO);
     }
+    m_dataFileName = m_dataFile->fileName();
 
     const QString writeMode = CubePreferences::writeThreadMode();
     m_useOptimizedCubeWrite = (writeMode == "optimized");
@@ -514,7 +535,7 @@ namespace Tavi {
     if (m_ioThreadPool) {
       Buffer *copy = new Buffer(bufferToWrite);
       {
-        QMutexLocker locker(&m_writeCacheMutex);
+        std::lock_guard<std::mutex> locker(m_writeCacheMutex);
         m_writeCache.append(copy);
       }
       flushWriteCache(false);
@@ -569,11 +590,13 @@ namespace Tavi {
   void CubeIoHandler::updateLabels(Pvl &) {
   }
 
-  QSemaphore *CubeIoHandler::dataFileMutex() {
+  DataFileMutex *CubeIoHandler::dataFileMutex() {
     return m_writeThreadMutex.get();
   }
 
   qint64 CubeIoHandler::cachedBytes() const {
+    // The background writer changes the cache while it runs.
+    FileLock lock(m_writeThreadMutex.get());
     qint64 total = 0;
     for (const RawCubeChunk *chunk : m_rawData) {
       total += chunk->getByteCount();
@@ -691,8 +714,8 @@ namespace Tavi {
 
   void CubeIoHandler::blockUntilThreadPoolEmpty() const {
     if (m_ioThreadPool) {
-      m_writeThreadMutex->acquire();
-      m_writeThreadMutex->release();
+      m_writeThreadMutex->lock();
+      m_writeThreadMutex->unlock();
     }
   }
 
@@ -703,16 +726,16 @@ namespace Tavi {
 
     int queued;
     {
-      QMutexLocker locker(&m_writeCacheMutex);
+      std::lock_guard<std::mutex> locker(m_writeCacheMutex);
       queued = m_writeCache.size();
     }
     const bool cacheOverflowing = queued > 10 * m_idealFlushSize;
     const bool shouldFlush = queued >= m_idealFlushSize || force;
     bool canFlush = false;
     if (shouldFlush) {
-      canFlush = m_writeThreadMutex->tryAcquire();
+      canFlush = m_writeThreadMutex->tryLock();
       if (canFlush) {
-        m_writeThreadMutex->release();
+        m_writeThreadMutex->unlock();
       }
     }
 
@@ -730,7 +753,7 @@ namespace Tavi {
 
     if (waitForWriter) {
       blockUntilThreadPoolEmpty();
-      QMutexLocker locker(&m_writeCacheMutex);
+      std::lock_guard<std::mutex> locker(m_writeCacheMutex);
       if (!m_writeCache.isEmpty()) {
         m_idealFlushSize = m_writeCache.size();
         canFlush = true;
@@ -744,7 +767,7 @@ namespace Tavi {
       }
       QList<Buffer *> pending;
       {
-        QMutexLocker locker(&m_writeCacheMutex);
+        std::lock_guard<std::mutex> locker(m_writeCacheMutex);
         pending.swap(m_writeCache);
       }
       CubeIoHandler *self = const_cast<CubeIoHandler *>(this);
@@ -764,7 +787,7 @@ namespace Tavi {
     if (canFlush && m_ioThreadPool) {
       QList<Buffer *> batch;
       {
-        QMutexLocker locker(&m_writeCacheMutex);
+        std::lock_guard<std::mutex> locker(m_writeCacheMutex);
         batch.swap(m_writeCache);
       }
       m_ioThreadPool->start(new BufferToChunkWriter(const_cast<CubeIoHandler *>(this), batch));
@@ -777,7 +800,7 @@ namespace Tavi {
   }
 
   void CubeIoHandler::noteWriterError(const IException &error) const {
-    QMutexLocker locker(&m_writeCacheMutex);
+    std::lock_guard<std::mutex> locker(m_writeCacheMutex);
     if (!m_writerError) {
       m_writerError.reset(new IException(error));
     }
@@ -786,13 +809,12 @@ namespace Tavi {
   void CubeIoHandler::rethrowWriterError() const {
     std::unique_ptr<IException> error;
     {
-      QMutexLocker locker(&m_writeCacheMutex);
+      std::lock_guard<std::mutex> locker(m_writeCacheMutex);
       error.swap(m_writerError);
     }
     if (error) {
       throw IException(*error, IException::IoError,
-                       "Writing cube data to [" + m_dataFile->fileName() + "] in the background "
-                       "failed",
+                       "Writing cube data to [" + m_dataFileName + "] in the background failed",
                        TAVI_FILEINFO);
     }
   }

@@ -7,12 +7,13 @@
 #include <QPair>
 
 #include <atomic>
+#include <mutex>
 #include <memory>
 
+#include "DataFileMutex.h"
 #include "PixelType.h"
 
 class QFile;
-class QSemaphore;
 class QThreadPool;
 
 namespace Tavi {
@@ -55,9 +56,8 @@ namespace Tavi {
 
       virtual void updateLabels(Pvl &labels);
 
-      //! Serialises all access to the data file. A binary semaphore, because the
-      //! background writer releases it in another thread than the one that took it.
-      QSemaphore *dataFileMutex();
+      //! Serialises all access to the data file.
+      DataFileMutex *dataFileMutex();
 
       //! Bytes of DN data held in the chunk cache right now.
       qint64 cachedBytes() const;
@@ -139,6 +139,8 @@ namespace Tavi {
       void writeNullDataToDisk() const;
 
       QFile *m_dataFile;
+      //! The data file's name, for messages raised while the writer uses the file.
+      QString m_dataFileName;
       qint64 m_startByte;
       PixelType m_pixelType;
       double m_base;
@@ -156,12 +158,12 @@ namespace Tavi {
       int m_bandsInChunk;
       mutable std::unique_ptr<QList<RawCubeChunk *>> m_lastProcessByLineChunks;
       mutable std::unique_ptr<QByteArray> m_nullChunkData;
-      mutable QMutex m_writeCacheMutex;
+      mutable std::mutex m_writeCacheMutex;
       mutable QList<Buffer *> m_writeCache;
       mutable std::unique_ptr<QThreadPool> m_ioThreadPool;
       mutable bool m_lastOperationWasWrite;
       bool m_useOptimizedCubeWrite;
-      std::unique_ptr<QSemaphore> m_writeThreadMutex;
+      std::unique_ptr<DataFileMutex> m_writeThreadMutex;
       mutable std::atomic<int> m_idealFlushSize;
       mutable int m_consecutiveOverflowCount;
 

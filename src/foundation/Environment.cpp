@@ -15,10 +15,12 @@ namespace Tavi {
   Environment::Environment() {
     QString taviRoot = getEnvironmentValue("TAVIROOT", "");
     // Qt must find its image-format and SQL-driver plug-ins in the
-    // installation only; without an installation root nothing is changed
-    // (the application framework refuses to start without one).
+    // installation. The folder is added, not put in place of the list, so
+    // that Qt still finds its own platform plug-ins; without an installation
+    // root nothing is changed (the application framework refuses to start
+    // without one).
     if (!taviRoot.isEmpty()) {
-      QCoreApplication::setLibraryPaths(QStringList(taviRoot + "/3rdParty/plugins"));
+      QCoreApplication::addLibraryPath(taviRoot + "/3rdParty/plugins");
     }
   }
 

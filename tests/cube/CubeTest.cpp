@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -583,4 +585,34 @@ TEST(Cube, ReadingABandSequentialCubeKeepsOneChunk) {
   }
   EXPECT_EQ(peak, bandBytes);
   EXPECT_EQ(line[511], 300.0 + 512 + 0.25 * 512);
+}
+
+TEST(Cube, WritesFromSeveralThreadsAreSerialised) {
+  Testing::TemporaryFolder folder;
+  const QString name = folder.filePath("threads.cub");
+  Cube cube;
+  cube.setDimensions(100, 400, 1);
+  cube.create(name);
+  std::vector<std::thread> workers;
+  for (int worker = 0; worker < 4; worker++) {
+    workers.emplace_back([&cube, worker] {
+      LineManager line(cube);
+      for (int l = worker + 1; l <= 400; l += 4) {
+        line.SetLine(l);
+        line = 10.0 * l;
+        cube.write(line);
+      }
+    });
+  }
+  for (std::thread &worker : workers) {
+    worker.join();
+  }
+  cube.close();
+
+  cube.open(name);
+  LineManager line(cube);
+  for (line.first(); !line.atEnd(); line.advance()) {
+    cube.read(line);
+    ASSERT_EQ(line[99], 10.0 * line.Line());
+  }
 }

@@ -3,6 +3,7 @@
 #include "QtPrinting.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 
@@ -65,10 +66,13 @@ TEST(Environment, MissingVersionFileIsTheTextFileError) {
   }
 }
 
-TEST(Environment, QtPluginsAreLookedForInTheInstallation) {
+TEST(Environment, QtPluginsAreLookedForInTheInstallationFirst) {
+  const QString plugins = TestEnvironment::instance().taviRoot() + "/3rdParty/plugins";
+  QDir().mkpath(plugins);
+  const QStringList qtOwn = QCoreApplication::libraryPaths();
   Environment setup;
-  EXPECT_EQ(QStringList(TestEnvironment::instance().taviRoot() + "/3rdParty/plugins"),
-            QCoreApplication::libraryPaths());
+  // Qt's own folders stay, so that it still finds its platform plug-ins.
+  EXPECT_EQ(QStringList(QDir(plugins).canonicalPath()) + qtOwn, QCoreApplication::libraryPaths());
 
   QCoreApplication::setLibraryPaths(QStringList("/elsewhere"));
   setenv("TAVIROOT", "", 1);

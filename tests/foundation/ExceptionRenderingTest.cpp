@@ -10,8 +10,10 @@
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "TemporaryFolder.h"
 
 using namespace Tavi;
+using Tavi::Testing::TemporaryFolder;
 
 namespace {
   IException twoLevelChain() {
@@ -108,10 +110,16 @@ TEST(ExceptionRendering, PvlFormOfSpecialEntries) {
 
 TEST(ExceptionRendering, ProgramIsTheApplicationName) {
   setErrorFacility("On", "Standard");
-  char program[] = "./mosaic";
-  char *argv[] = {program, nullptr};
-  int argc = 1;
+  // A program with its description beside it, given a parameter so that it runs without a window.
+  TemporaryFolder folder;
+  folder.writeFile("mosaic.xml", "<application name=\"mosaic\"><groups><group name=\"G\">"
+                                 "<parameter name=\"FROM\"><type>string</type></parameter>"
+                                 "</group></groups></application>");
+  QByteArray program = folder.filePath("mosaic").toLocal8Bit();
+  char argument[] = "FROM=x";
+  char *argv[] = {program.data(), argument, nullptr};
+  int argc = 2;
   Application app(argc, argv);
   Pvl pvl = IException(IException::IoError, "x", nullptr, 0).toPvl();
-  EXPECT_EQ("./mosaic", pvl.group(0)["Program"][0]);
+  EXPECT_EQ(folder.filePath("mosaic"), pvl.group(0)["Program"][0]);
 }

@@ -15,8 +15,10 @@
 #include "Progress.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "TemporaryFolder.h"
 
 using namespace Tavi;
+using Tavi::Testing::TemporaryFolder;
 using Tavi::Testing::failureOf;
 
 namespace {
@@ -104,9 +106,15 @@ TEST(Progress, QuietWhenTheBarIsOffOrDisplayDisabled) {
 
 TEST(Progress, ReportsGoThroughTheApplicationObject) {
   setPreferences("On", "10");
-  char program[] = "/opt/tavi/bin/stretch";
-  char *argv[] = {program, nullptr};
-  int argc = 1;
+  // A program with its description beside it, given a parameter so that it runs without a window.
+  TemporaryFolder folder;
+  folder.writeFile("stretch.xml", "<application name=\"stretch\"><groups><group name=\"G\">"
+                                  "<parameter name=\"FROM\"><type>string</type></parameter>"
+                                  "</group></groups></application>");
+  QByteArray path = folder.filePath("stretch").toLocal8Bit();
+  char argument[] = "FROM=x";
+  char *argv[] = {path.data(), argument, nullptr};
+  int argc = 2;
   {
     Application app(argc, argv);
     Progress progress;

@@ -1,0 +1,85 @@
+#ifndef CubeDataThread_h
+#define CubeDataThread_h
+
+#include <QAtomicInt>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QPair>
+#include <QThread>
+
+class QReadWriteLock;
+
+namespace Tavi {
+  class Brick;
+  class Cube;
+  class FileName;
+
+  /**
+   * The worker thread that reads and writes pixel data for the cube viewers.
+   * Viewers register cubes, then ask by signal for single-band rectangles
+   * (bricks); the thread reads them into memory, lets several readers share
+   * one brick, gives a writer a brick of its own freshly read from the cube,
+   * writes it back when the writer is done and tells the interested viewers.
+   * Every brick handed out is guarded by a read-write lock that the thread
+   * only ever tries, so that it keeps serving the "done" notices that release
+   * them while it waits.
+   */
+  class CubeDataThread : public QThread {
+      Q_OBJECT
+
+    public:
+      CubeDataThread();
+      ~CubeDataThread() override;
+
+      int AddCube(const FileName &fileName, bool readWriteRequired = false);
+      int AddCube(Cube *cube);
+      void RemoveCube(int cubeId);
+
+      void AddChangeListener();
+      void RemoveChangeListener();
+
+      int BricksInMemory();
+      Cube *GetCube(int cubeId);
+      int FindCubeId(const Cube *cube);
+
+    public slots:
+      void ReadCube(int cubeId, int startSample, int startLine, int endSample, int endLine,
+                    int band, void *caller);
+      void ReadWriteCube(int cubeId, int startSample, int startLine, int endSample, int endLine,
+                         int band, void *caller);
+      void DoneWithData(int cubeId, const Tavi::Brick *data);
+
+    signals:
+      void ReadReady(void *requester, int cubeId, const Tavi::Brick *data);
+      void ReadWriteReady(void *requester, int cubeId, Tavi::Brick *data);
+      void BrickChanged(int cubeId, const Tavi::Brick *data);
+
+    protected:
+      bool event(QEvent *event) override;
+
+    private:
+      CubeDataThread(const CubeDataThread &) = delete;
+      CubeDataThread &operator=(const CubeDataThread &) = delete;
+
+      void checkCubeId(int cubeId);
+      void GetCubeData(int cubeId, int startSample, int startLine, int endSample, int endLine,
+                       int band, void *caller, bool sharedLock);
+      int OverlapIndex(const Brick *overlapping, int cubeId, int instanceNum, bool &exact);
+      bool FreeBrick(int brickIndex);
+      void deleteBrick(int brickIndex);
+      void AcquireLock(QReadWriteLock *lock, bool readLock);
+
+      //! Each cube id with whether the thread owns (opened) the cube.
+      QMap<int, QPair<bool, Cube *>> m_managedCubes;
+      QMutex m_managedCubesMutex;
+      QList<QPair<QReadWriteLock *, Brick *>> m_managedData;
+      QList<int> m_managedDataSources;
+      QAtomicInt m_numChangeListeners;
+      int m_currentLocksWaiting;
+      int m_nextCubeId;
+      QAtomicInt m_stopping;
+  };
+}
+
+#endif

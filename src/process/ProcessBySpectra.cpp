@@ -1,0 +1,114 @@
+#include "ProcessBySpectra.h"
+
+#include "Cube.h"
+#include "CubeAttributeInput.h"
+#include "IException.h"
+
+namespace Tavi {
+  namespace {
+    void failProgrammer(const QString &message, const char *file, int line) {
+      throw IException(IException::ProgrammerError, message, file, line);
+    }
+  }
+
+
+  ProcessBySpectra::ProcessBySpectra(int type) : p_spectraType(PerPixel) {
+    SetType(type);
+  }
+
+
+  ProcessBySpectra::~ProcessBySpectra() = default;
+
+
+  Cube *ProcessBySpectra::SetInputCube(const QString &parameter, int requirements) {
+    return ProcessByBrick::SetInputCube(parameter, requirements | SpatialMatch);
+  }
+
+
+  Cube *ProcessBySpectra::SetInputCube(const QString &fileName, CubeAttributeInput &att,
+                                       int requirements) {
+    return ProcessByBrick::SetInputCube(fileName, att, requirements | SpatialMatch);
+  }
+
+
+  void ProcessBySpectra::SetType(int type) {
+    if (type != PerPixel && type != ByLine && type != BySample) {
+      failProgrammer("The specified spectra type is invalid", TAVI_FILEINFO);
+    }
+    p_spectraType = type;
+  }
+
+
+  int ProcessBySpectra::Type() const {
+    return p_spectraType;
+  }
+
+
+  void ProcessBySpectra::StartProcess(void funct(Buffer &in)) {
+    SetBrickSizesForProcessCubeInPlace();
+    ProcessByBrick::StartProcess(funct);
+  }
+
+
+  void ProcessBySpectra::StartProcess(void funct(Buffer &in, Buffer &out)) {
+    SetBrickSizesForProcessCube();
+    ProcessByBrick::StartProcess(funct);
+  }
+
+
+  void ProcessBySpectra::StartProcess(void funct(std::vector<Buffer *> &in,
+                                                 std::vector<Buffer *> &out)) {
+    SetBrickSizesForProcessCubes();
+    ProcessByBrick::StartProcess(funct);
+  }
+
+
+  void ProcessBySpectra::SetBrickSizesForProcessCube() {
+    if (InputCubes.size() != 1) {
+      failProgrammer("You must specify exactly one input cube", TAVI_FILEINFO);
+    }
+    if (OutputCubes.size() != 1) {
+      failProgrammer("You must specify exactly one output cube", TAVI_FILEINFO);
+    }
+    int ns, nl, nb;
+    spectrumShape(*InputCubes[0], ns, nl, nb);
+    SetInputBrickSize(ns, nl, nb);
+    spectrumShape(*OutputCubes[0], ns, nl, nb);
+    SetOutputBrickSize(ns, nl, nb);
+  }
+
+
+  void ProcessBySpectra::SetBrickSizesForProcessCubeInPlace() {
+    const size_t cubes = InputCubes.size() + OutputCubes.size();
+    if (cubes > 1) {
+      failProgrammer("You can only specify exactly one input or output cube", TAVI_FILEINFO);
+    }
+    if (cubes == 0) {
+      failProgrammer("You haven't specified an input or output cube", TAVI_FILEINFO);
+    }
+    int ns, nl, nb;
+    spectrumShape(InputCubes.empty() ? *OutputCubes[0] : *InputCubes[0], ns, nl, nb);
+    SetBrickSize(ns, nl, nb);
+  }
+
+
+  void ProcessBySpectra::SetBrickSizesForProcessCubes() {
+    int ns, nl, nb;
+    for (size_t i = 0; i < InputCubes.size(); i++) {
+      spectrumShape(*InputCubes[i], ns, nl, nb);
+      SetInputBrickSize(ns, nl, nb, int(i + 1));
+    }
+    for (size_t o = 0; o < OutputCubes.size(); o++) {
+      spectrumShape(*OutputCubes[o], ns, nl, nb);
+      SetOutputBrickSize(ns, nl, nb, int(o + 1));
+    }
+  }
+
+
+  void ProcessBySpectra::spectrumShape(const Cube &cube, int &samples, int &lines,
+                                       int &bands) const {
+    samples = (p_spectraType == ByLine) ? cube.sampleCount() : 1;
+    lines = (p_spectraType == BySample) ? cube.lineCount() : 1;
+    bands = cube.bandCount();
+  }
+}

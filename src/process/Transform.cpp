@@ -1,0 +1,9 @@
+#include "Transform.h"
+
+namespace Tavi {
+  Transform::Transform() {
+  }
+
+  Transform::~Transform() {
+  }
+}

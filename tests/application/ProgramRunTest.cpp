@@ -1,0 +1,498 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "QtPrinting.h"
+
+#include "ProgramRunner.h"
+#include "TestEnvironment.h"
+
+using namespace Tavi::Testing;
+
+namespace {
+  //! The history entry of a probe run, as its session log and history write it.
+  std::string programHeader(const std::string &parameters) {
+    return "Object = probe\n"
+           "  TaviVersion       = \"7.1.0 2024-05-06 | stable\"\n"
+           "  ProgramVersion    = 2024-03-01\n"
+           "  ProgramPath       = <programs>\n"
+           "  ExecutionDateTime = *\n"
+           "  HostName          = testhost\n"
+           "  UserName          = tester\n"
+           "  Description       = \"Exercises the program run\"\n"
+           "\n"
+           "  Group = UserParameters\n" +
+           parameters + "  End_Group\n";
+  }
+
+  const std::string Accounting = "  Group = Accounting\n"
+                                "    ConnectTime = *\n"
+                                "    CpuTime     = *\n"
+                                "  End_Group\n";
+
+  const std::string LoggedGroups = "Group = Results\n"
+                                  "  From  = a.cub\n"
+                                  "  Count = 3\n"
+                                  "End_Group\n"
+                                  "\n"
+                                  "Group = More\n"
+                                  "  Done = Yes\n"
+                                  "End_Group\n";
+
+  const std::string FailureText = "**USER ERROR** Cannot process [x.cub].\n"
+                                 "**I/O ERROR** Unable to read [x.cub].\n";
+
+  QString root() {
+    return TestEnvironment::instance().taviRoot();
+  }
+}
+
+TEST(ProgramRun, SingleRunLogsEachGroupAndWritesTheSessionLogFile) {
+  RunPreferences preferences;
+  preferences.fileOutput = "on";
+  ProgramRunner runner(preferences);
+  runner.write("print.prt", "earlier\n");
+
+  const ProgramResult result = runner.run({"FROM=a.cub"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(LoggedGroups, result.out);
+  EXPECT_EQ("", result.err);
+  // Appended, with no "End" line, the accounting last.
+  EXPECT_EQ("earlier\n" +
+                programHeader("    FROM   = a.cub\n    ACTION = LOG\n    COUNT  = 3\n") +
+                "\n  Group = Results\n    From  = a.cub\n    Count = 3\n  End_Group\n"
+                "\n  Group = More\n    Done = Yes\n  End_Group\n\n" +
+                Accounting + "End_Object\n\n\n",
+            ProgramRunner::masked(runner.read("print.prt")));
+}
+
+TEST(ProgramRun, TerminalOutputEchoesTheWholeLogOnceAtTheEnd) {
+  ProgramRunner runner;
+  const ProgramResult result = runner.run({"FROM=a.cub", "-VERBOSE", "ACTION=L"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(programHeader("    FROM   = a.cub\n    ACTION = L\n    COUNT  = 3\n") +
+                "\n  Group = Results\n    From  = a.cub\n    Count = 3\n  End_Group\n"
+                "\n  Group = More\n    Done = Yes\n  End_Group\n\n" +
+                Accounting + "End_Object\nEnd\n",
+            ProgramRunner::masked(result.out));
+  EXPECT_EQ("(no file)", runner.read("print.prt"));
+}
+
+TEST(ProgramRun, FailureGoesToStandardErrorWithItsTypeAsExitStatus) {
+  RunPreferences preferences;
+  preferences.fileOutput = "On";
+  preferences.fileAccess = "overwrite";
+  ProgramRunner runner(preferences);
+  runner.write("print.prt", "replaced\n");
+
+  const ProgramResult result = runner.run({"FROM=x.cub", "ACTION=FAIL"});
+  EXPECT_EQ(2, result.status);
+  EXPECT_EQ("", result.out);
+  EXPECT_EQ(FailureText, result.err);
+  // The chosen option's exclusion keeps COUNT out of the entry; no accounting after an error.
+  EXPECT_EQ(programHeader("    FROM   = x.cub\n    ACTION = FAIL\n") +
+                "\n  Group = Error\n    Program = <programs>/probe\n    Class   = \"USER ERROR\"\n"
+                "    Code    = 2\n    Message = \"Cannot process [x.cub]\"\n    File    = probe.cpp\n"
+                "    Line    = 9\n  End_Group\n"
+                "\n  Group = Error\n    Program = <programs>/probe\n    Class   = \"I/O ERROR\"\n"
+                "    Code    = 4\n    Message = \"Unable to read [x.cub]\"\n    File    = probe.cpp\n"
+                "    Line    = 7\n  End_Group\nEnd_Object\n\n\n",
+            ProgramRunner::masked(runner.read("print.prt")));
+}
+
+TEST(ProgramRun, FailureWithTerminalOutputShowsTheWholeLogOnStandardError) {
+  RunPreferences preferences;
+  preferences.terminalOutput = "On";
+  ProgramRunner runner(preferences);
+  const ProgramResult result = runner.run({"FROM=x.cub", "ACTION=FAIL"});
+  EXPECT_EQ(2, result.status);
+  EXPECT_EQ("", result.out);
+  EXPECT_TRUE(startsWith(ProgramRunner::masked(result.err), programHeader("    FROM   = x.cub\n    ACTION = FAIL\n") +
+                              "\n  Group = Error\n"));
+  const std::string end = "  End_Group\nEnd_Object\nEnd\n";
+  EXPECT_EQ(end, result.err.substr(result.err.size() - end.size()));
+}
+
+TEST(ProgramRun, ProgressOnTheTerminal) {
+  ProgramRunner runner;
+  const ProgramResult result = runner.run({"ACTION=PROGRESS"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ("probe: Working\n37% Processed\r100% Processed\n", result.out);
+}
+
+TEST(ProgramRun, CommandLineErrors) {
+  const struct {
+    QStringList arguments;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"=x"}, 2, "**USER ERROR** Unknown parameter [=x].\n"},
+      {{"X=(a"}, 2, "**USER ERROR** Invalid array format [(a].\n"},
+      {{"NAMES=(a)b"}, 2, "**USER ERROR** Invalid array format [(a)b].\n"},
+      {{"NAMES=(a\\"}, 2, "**USER ERROR** Invalid array format [(a\\].\n"},
+      {{"BOGUS=1"}, 2, "**USER ERROR** Invalid command line.\n**USER ERROR** Unknown parameter [BOGUS].\n"},
+      {{"-l"}, 2, "**USER ERROR** Ambiguous Reserve Parameter [-L]. Please clarify.\n"},
+      {{"-p=1"}, 2, "**USER ERROR** Ambiguous Reserve Parameter [-P]. Please clarify.\n"},
+      {{"-guix"}, 2,
+       "**USER ERROR** Invalid Reserve Parameter Option [-GUIX]. Choices are  [-GUI,-NOGUI,"
+       "-BATCHLIST,-LAST,-RESTORE,-WEBHELP,-HELP,-ERRLIST,-ONERROR,-SAVE,-INFO,-PREFERENCE,-LOG,"
+       "-VERBOSE].\n"},
+      {{"-onerror=(a,b)"}, 2, "**USER ERROR** Invalid value for reserve parameter [-ONERROR].\n"},
+      {{"-onerror=never"}, 2,
+       "**USER ERROR** [never] is an invalid value for -ONERROR, options are ABORT or CONTINUE.\n"},
+      {{"-onerror=Continue"}, 2,
+       "**USER ERROR** -ERRLIST and -ONERROR=continue cannot be used without  the -BATCHLIST "
+       "option.\n"},
+      {{"-errlist="}, 2, "**USER ERROR** -ERRLIST expects a file name.\n"},
+      {{"-PID=12", "-GUI"}, 1, "**ERROR** -GUI and -PID are incompatible arguments.\n"},
+      {{"-GUI", "-PID=12"}, 1, "**ERROR** -GUI and -PID are incompatible arguments.\n"},
+      {{"-PID=twelve"}, 1, "**ERROR** Failed to convert string [twelve] to an integer.\n"},
+      {{"-LAST"}, 2, "**USER ERROR** The history file [$HOME/.Tavi/history/probe.par] does not exist.\n"},
+      {{"-RESTORE"}, 2, "**USER ERROR** The history file [] does not exist.\n"},
+      {{"-BATCHLIST=none.lis"}, 2, "**USER ERROR** The batchlist file [none.lis] could not be opened.\n"},
+      {{"COUNT=0"}, 2,
+       "**USER ERROR** Parameter [COUNT] must be greater than or equal to [1].\n"},
+  };
+  ProgramRunner runner;
+  for (const auto &c : cases) {
+    const ProgramResult result = runner.run(c.arguments);
+    EXPECT_EQ(c.status, result.status) << c.arguments.join(" ").toStdString();
+    EXPECT_EQ(c.err, result.err) << c.arguments.join(" ").toStdString();
+    EXPECT_EQ("", result.out) << c.arguments.join(" ").toStdString();
+  }
+}
+
+TEST(ProgramRun, ArgumentForms) {
+  const struct {
+    QStringList arguments;
+    std::string from;
+    std::string names;
+  } cases[] = {
+      {{"FROM=a.cub"}, "a.cub", ""},
+      {{"FROM=", "a.cub"}, "a.cub", ""},
+      {{"FROM", "=", "a.cub"}, "a.cub", ""},
+      {{"fr=b=c"}, "\"b=c\"", ""},
+      {{"FROM=x", "FROM=y"}, "y", ""},
+      {{"FROM=\\(a)"}, "(a)", ""},
+      {{"FROM=\\\\(a)"}, "\"\\(a)\"", ""},
+      {{"FROM=a", "NAMES=(1, 2 ,3)"}, "a", "(1, 2, 3)"},
+      {{"FROM=a", "NAMES=(a b )"}, "a", "\"a b\""},
+      {{"FROM=a", "NAMES=(\"x, y\",'p q')"}, "a", "(\"x, y\", \"p q\")"},
+      {{"FROM=a", "NAMES=(a,,b)"}, "a", "(a, Null, b)"},
+      {{"FROM=a", "NAMES=(a\\,b)"}, "a", "\"a,b\""},
+  };
+  ProgramRunner runner;
+  for (const auto &c : cases) {
+    const ProgramResult result = runner.run(c.arguments);
+    EXPECT_EQ(0, result.status) << c.arguments.join(" ").toStdString() << result.err.c_str();
+    std::string expected = "Group = Results\n  From  = " + c.from + "\n  Count = 3\n";
+    if (!c.names.empty()) {
+      expected = "Group = Results\n  From  = " + c.from + "\n  Count = 3\n  Names = " + c.names +
+                 "\n";
+    }
+    EXPECT_TRUE(startsWith(result.out, expected + "End_Group\n"))
+        << c.arguments.join(" ").toStdString() << "\n" << result.out.c_str();
+  }
+}
+
+TEST(ProgramRun, DescriptionIsFoundBesideTheExecutableOrInTheInstallation) {
+  ProgramRunner runner;
+  const QString copy = runner.path("bin/probe");
+  QDir().mkpath(runner.path("bin"));
+  ASSERT_TRUE(QFile::copy(ProgramRunner::probe(), copy));
+
+  ProgramResult result = runner.runProgram(copy, {"FROM=a.cub"});
+  EXPECT_EQ(4, result.status);
+  EXPECT_EQ("**I/O ERROR** Unable to open [" + root().toStdString() + "/bin/xml/probe.xml].\n",
+            result.err);
+
+  // A description in the working folder is not the program's.
+  QFile::copy(TAVI_TEST_PROGRAM_DIR "/probe.xml", runner.path("probe.xml"));
+  runner.environment().insert("PATH", runner.path("bin") + ":" +
+                                          runner.environment().value("PATH"));
+  result = runner.runProgram("/bin/sh", {"-c", "exec probe FROM=a.cub"});
+  EXPECT_EQ(4, result.status);
+  EXPECT_EQ("**I/O ERROR** Unable to open [" + root().toStdString() + "/bin/xml/probe.xml].\n",
+            result.err);
+
+  QFile::copy(TAVI_TEST_PROGRAM_DIR "/probe.xml", runner.path("bin/probe.xml"));
+  result = runner.runProgram("/bin/sh", {"-c", "exec probe FROM=a.cub"});
+  EXPECT_EQ(0, result.status) << result.err.c_str();
+  EXPECT_EQ(LoggedGroups, result.out);
+  QFile::remove(runner.path("bin/probe.xml"));
+
+  QDir().mkpath(root() + "/bin/xml");
+  QFile::copy(TAVI_TEST_PROGRAM_DIR "/probe.xml", root() + "/bin/xml/probe.xml");
+  result = runner.runProgram(copy, {"FROM=a.cub"});
+  QFile::remove(root() + "/bin/xml/probe.xml");
+  EXPECT_EQ(0, result.status) << result.err.c_str();
+  EXPECT_EQ(LoggedGroups, result.out);
+}
+
+TEST(ProgramRun, InstallationRootIsRequired) {
+  ProgramRunner runner;
+  for (const bool unset : {true, false}) {
+    if (unset) {
+      runner.environment().remove("TAVIROOT");
+    }
+    else {
+      runner.environment().insert("TAVIROOT", "");
+    }
+    const ProgramResult result = runner.run({"FROM=a.cub"});
+    EXPECT_TRUE(result.crashed);
+    EXPECT_EQ("Please set TAVIROOT before running any Tavi applications\n", result.err);
+  }
+}
+
+TEST(ProgramRun, HelpListsParametersAndEndsTheRun) {
+  const std::string all = "FROM   = Null\n"
+                         "TO     = Null\n"
+                         "ACTION = (*LOG, FAIL, PROGRESS, GUILOG, WRITE)\n"
+                         "COUNT  = 3\n"
+                         "NAMES  = Null\n";
+  ProgramRunner runner;
+  for (const QStringList &arguments :
+       {QStringList{"-h"}, QStringList{"-He"}, QStringList{"FROM=(a", "-guix", "-HELP"}}) {
+    const ProgramResult result = runner.run(arguments);
+    EXPECT_EQ(0, result.status) << arguments.join(" ").toStdString();
+    EXPECT_EQ(all, result.out) << arguments.join(" ").toStdString();
+    EXPECT_EQ("", result.err);
+  }
+
+  const ProgramResult one = runner.run({"-help=count"});
+  EXPECT_EQ(0, one.status);
+  EXPECT_EQ("ParameterName      = COUNT\n"
+            "Brief              = \"A count\"\n"
+            "Type               = integer\n"
+            "Default            = 3\n"
+            "GreaterThanOrEqual = 1\n",
+            one.out);
+
+  const ProgramResult ambiguousFirst = runner.run({"-l", "-HELP"});
+  EXPECT_EQ(2, ambiguousFirst.status);
+  EXPECT_EQ("", ambiguousFirst.out);
+}
+
+TEST(ProgramRun, HistoryIsSavedAndRestoredWithLast) {
+  RunPreferences preferences;
+  preferences.historyRecording = "On";
+  preferences.historyLength = "2";
+  ProgramRunner runner(preferences);
+
+  EXPECT_EQ(0, runner.run({"FROM=a.cub", "COUNT=5"}).status);
+  EXPECT_EQ(0, runner.run({"FROM=b.cub", "COUNT=3", "NAMES=(p,q)"}).status);
+  // A run whose parameters fail verification is recorded before it fails.
+  EXPECT_EQ(2, runner.run({"FROM=c.cub", "COUNT=0"}).status);
+  const std::string history = "Group = UserParameters\n"
+                             "  FROM   = b.cub\n"
+                             "  ACTION = LOG\n"
+                             "  COUNT  = 3\n"
+                             "  NAMES  = (p, q)\n"
+                             "End_Group\n"
+                             "\n"
+                             "Group = UserParameters\n"
+                             "  FROM   = c.cub\n"
+                             "  ACTION = LOG\n"
+                             "  COUNT  = 0\n"
+                             "End_Group\n"
+                             "End\n";
+  EXPECT_EQ(history, runner.read(".Tavi/history/probe.par"));
+
+  EXPECT_EQ(0, runner.run({"FROM=d.cub", "COUNT=2"}).status);
+  const ProgramResult last = runner.run({"-LAST", "FROM=e.cub"});
+  EXPECT_EQ(0, last.status) << last.err.c_str();
+  EXPECT_TRUE(startsWith(last.out, "Group = Results\n  From  = e.cub\n  Count = 2\n"))
+      << last.out.c_str();
+
+  // -SAVE writes its own file and leaves the history alone.
+  const std::string before = runner.read(".Tavi/history/probe.par");
+  EXPECT_EQ(0, runner.run({"FROM=f.cub", "-SAVE=mine.par"}).status);
+  EXPECT_EQ(before, runner.read(".Tavi/history/probe.par"));
+  EXPECT_EQ("Group = UserParameters\n  FROM   = f.cub\n  ACTION = LOG\n  COUNT  = 3\nEnd_Group\nEnd\n",
+            runner.read("mine.par"));
+  const ProgramResult restored = runner.run({"-RESTORE=mine.par", "COUNT=4"});
+  EXPECT_TRUE(startsWith(restored.out, "Group = Results\n  From  = f.cub\n  Count = 4\n"))
+      << restored.err.c_str();
+
+  const ProgramResult corrupt = runner.run({"FROM=x.cub", "-RESTORE=mine.par"});
+  EXPECT_EQ(2, corrupt.status);
+  EXPECT_EQ("**USER ERROR** The history file [mine.par] is corrupt, please fix or delete this "
+            "file.\n",
+            corrupt.err);
+}
+
+TEST(ProgramRun, BatchListRunsEachRowAndListsTheFailures) {
+  ProgramRunner runner;
+  runner.write("rows.lis", "a LOG\n\"my b\" FAIL\nc,WRITE\nd\tFAIL\n");
+  ProgramResult result = runner.run({"FROM=$1.cub", "ACTION=$2", "TO=out.txt", "-BATCHLIST=rows.lis",
+                                     "-ONERROR=CONTINUE", "-ERRLIST=errors.lis"});
+  EXPECT_EQ(2, result.status);
+  const std::string program = ProgramRunner::probeText();
+  EXPECT_EQ(program + " FROM=a.cub ACTION=LOG TO=out.txt \n" + LoggedGroups +
+                program + " FROM=my b.cub ACTION=FAIL TO=out.txt \n" +
+                program + " FROM=c.cub ACTION=WRITE TO=out.txt \n" +
+                program + " FROM=d.cub ACTION=FAIL TO=out.txt \n",
+            result.out);
+  EXPECT_EQ("**USER ERROR** Cannot process [my b.cub].\n**I/O ERROR** Unable to read [my b.cub].\n"
+            "**USER ERROR** Cannot process [d.cub].\n**I/O ERROR** Unable to read [d.cub].\n",
+            result.err);
+  EXPECT_EQ("c.cub\n", runner.read("out.txt"));
+  // A column with a blank is quoted, so the error list reruns as the same rows.
+  EXPECT_EQ("\"my b\" FAIL \nd FAIL \n", runner.read("errors.lis"));
+
+  result = runner.run({"FROM=$1", "ACTION=$2", "-BATCHLIST=errors.lis", "-ERRLIST=again.lis"});
+  EXPECT_EQ(2, result.status);
+  EXPECT_EQ(program + " FROM=my b ACTION=FAIL \n", result.out);
+  EXPECT_EQ("\"my b\" FAIL \nd FAIL \n", runner.read("again.lis"));
+}
+
+TEST(ProgramRun, BatchListEdges) {
+  ProgramRunner runner;
+  runner.write("two.lis", "a b\n\n");
+  runner.write("one.lis", "a\n\n");
+  runner.write("empty.lis", "");
+  const struct {
+    QStringList arguments;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"-BATCHLIST=two.lis"}, 2, "",
+       "**USER ERROR** The number of columns must be constant in batchlist.\n"},
+      {{"-BATCHLIST=empty.lis"}, 2, "",
+       "**USER ERROR** The list file [empty.lis] does not contain any data.\n"},
+      {{"-BATCHLIST=one.lis", "-SAVE"}, 2, "",
+       "**USER ERROR** -BATCHLIST cannot be used with -GUI, -SAVE, -RESTORE, or -LAST.\n"},
+      {{"-BATCHLIST=one.lis", "FROM=$1", "ACTION=WRITE", "TO=x$2"}, 2, " FROM=a ACTION=WRITE ",
+       "**USER ERROR** The batchlist has no column [$2]; its rows have [1] columns.\n"},
+      {{"-BATCHLIST=one.lis", "FROM=<$1>$$1$x.a$", "ACTION=WRITE", "TO=w.txt"}, 0,
+       " FROM=<a>$a$x.a ACTION=WRITE TO=w.txt \n FROM=<>$$x.a ACTION=WRITE TO=w.txt \n", ""},
+  };
+  for (const auto &c : cases) {
+    const ProgramResult result = runner.run(c.arguments);
+    EXPECT_EQ(c.status, result.status) << c.arguments.join(" ").toStdString();
+    EXPECT_EQ(c.err, result.err) << c.arguments.join(" ").toStdString();
+    EXPECT_EQ(c.out, QString::fromStdString(result.out).remove(ProgramRunner::probe()).toStdString())
+        << c.arguments.join(" ").toStdString();
+  }
+  EXPECT_EQ("<a>$a$x.a\n<>$$x.a\n", runner.read("w.txt"));
+}
+
+TEST(ProgramRun, BatchListAbortWritesTheRemainingRows) {
+  ProgramRunner runner;
+  runner.write("rows.lis", "a LOG\nb FAIL\nc LOG\nd LOG\n");
+  const ProgramResult result =
+      runner.run({"FROM=$1", "ACTION=$2", "-BATCHLIST=rows.lis", "-ERRLIST=errors.lis"});
+  EXPECT_EQ(2, result.status);
+  EXPECT_EQ("b FAIL \nc LOG \nd LOG \n", runner.read("errors.lis"));
+  EXPECT_FALSE(contains(result.out, "FROM=c"));
+}
+
+TEST(ProgramRun, ParameterWindowRunsEachPressOfRunAndTheRunEndsWithZero) {
+  RunPreferences preferences;
+  preferences.terminalOutput = "On";
+  ProgramRunner runner(preferences);
+  runner.environment().insert("PROBE_GUI_RUNS", "PROGRESS,GUILOG,FAIL,STOP");
+  const ProgramResult result = runner.run({});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ("", result.err);
+  const std::string out = ProgramRunner::masked(result.out);
+  const std::string logEnd = "\n" + Accounting + "End_Object\nEnd\n]\n";
+  EXPECT_EQ("window progress text: Working\n"
+            "window progress: 37\n"
+            "window progress: 50\n"
+            "window progress: 100\n"
+            "window log: [" + programHeader("    FROM   = w.cub\n    ACTION = PROGRESS\n    COUNT  = 3\n") + logEnd +
+                "window progress: 100\n"
+                "window progress text: Done\n"
+                "window log: [plain text]\n"
+                "window log: [Group = Shown\n  Value = 1\nEnd_Group\n]\n"
+                "window log: [" +
+                programHeader("    FROM   = w.cub\n    ACTION = GUILOG\n    COUNT  = 3\n") + logEnd +
+                "window progress: 100\n"
+                "window progress text: Done\n"
+                "window message: [**USER ERROR** Cannot process [w.cub].\n"
+                "**I/O ERROR** Unable to read [w.cub].]\n"
+                "window warning shown\n"
+                "window progress text: Working\n"
+                "window progress text: Stopped\n",
+            out);
+}
+
+TEST(ProgramRun, InfoReportDescribesTheRunAndNeverChangesItsStatus) {
+  ProgramRunner runner;
+  ProgramResult result = runner.run({"FROM=a.cub", "-INFO=report.txt"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(LoggedGroups, result.out);
+  EXPECT_EQ("**WARNING** Unable to write the run-time information report\n"
+            "**PROGRAMMER ERROR** Executing command [printenv TAVI3DATA] failed with return "
+            "status [256].\n",
+            result.err);
+  EXPECT_EQ("(no file)", runner.read("report.txt"));
+
+  runner.environment().insert("TAVI3DATA", "/data/tavi");
+  result = runner.run({"FROM=x.cub", "ACTION=FAIL", "-INFO=report.txt"});
+  EXPECT_EQ(2, result.status);
+  EXPECT_EQ(FailureText, result.err);
+  const std::string report = runner.read("report.txt");
+  EXPECT_TRUE(startsWith(ProgramRunner::masked(report), 
+      programHeader("    FROM   = x.cub\n    ACTION = FAIL\n") + "\n  Group = Error\n"))
+      << report.c_str();
+  EXPECT_TRUE(contains(report, "Group = EnviromentVariables\n  Shell     = "));
+  EXPECT_TRUE(contains(report, "  TAVI3DATA = /data/tavi\nEnd_Group\nEnd\n\n"
+                              "############### User Preferences ################\n\n"));
+  EXPECT_TRUE(contains(report, "\n############ System Disk Space #############\n\n"));
+  EXPECT_TRUE(contains(report, "\n############ Executable Information #############\n\n"));
+  EXPECT_TRUE(contains(report, "\t" + ProgramRunner::probeText() + ":\n"));
+
+  result = runner.run({"FROM=a.cub", "-INFO=" + runner.path("missing/report.txt")});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ("**WARNING** Unable to write the run-time information report\n"
+            "**I/O ERROR** Error opening debugging log file [" +
+                runner.path("missing/report.txt").toStdString() + "].\n",
+            result.err);
+}
+
+TEST(ProgramRun, WebHelpFailureOfTheBrowserIsAnError) {
+  ProgramRunner runner;
+  const ProgramResult result = runner.run({"FROM=a.cub", "-WEB"});
+  EXPECT_EQ(3, result.status);
+  EXPECT_EQ("**PROGRAMMER ERROR** Executing command [false " + root().toStdString() +
+                "/doc/Application/presentation/Tabbed/probe/probe.html] failed with return "
+                "status [256].\n",
+            result.err);
+}
+
+TEST(ProgramRun, WidgetApplicationObjectOnRequestWithoutADisplay) {
+  ProgramRunner runner;
+  runner.environment().insert("PROBE_FORCE_GUI_APP", "1");
+  runner.environment().remove("DISPLAY");
+  const ProgramResult result = runner.run({"FROM=a.cub"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ("application object: QApplication\n" + LoggedGroups, result.out);
+}
+
+TEST(ProgramRun, InfoReportOfABatchAppendsTheLaterRowsLogs) {
+  ProgramRunner runner;
+  runner.environment().insert("TAVI3DATA", "/data/tavi");
+  runner.write("rows.lis", "a\nb\nc\n");
+  const ProgramResult result =
+      runner.run({"FROM=$1.cub", "-BATCHLIST=rows.lis", "-INFO=report.txt"});
+  EXPECT_EQ(0, result.status) << result.err;
+  const std::string report = ProgramRunner::masked(runner.read("report.txt"));
+  const std::string executable = "\n############ Executable Information #############\n\n";
+  const size_t executablePart = report.find(executable);
+  ASSERT_NE(std::string::npos, executablePart);
+  const size_t secondLog = report.find("Object = probe", executablePart);
+  ASSERT_NE(std::string::npos, secondLog);
+  EXPECT_EQ(programHeader("    FROM   = b.cub\n    ACTION = LOG\n    COUNT  = 3\n") +
+                "\n  Group = Results\n    From  = b.cub\n    Count = 3\n  End_Group\n"
+                "\n  Group = More\n    Done = Yes\n  End_Group\n\n" +
+                Accounting + "End_Object\nEnd\n" +
+                programHeader("    FROM   = c.cub\n    ACTION = LOG\n    COUNT  = 3\n") +
+                "\n  Group = Results\n    From  = c.cub\n    Count = 3\n  End_Group\n"
+                "\n  Group = More\n    Done = Yes\n  End_Group\n\n" +
+                Accounting + "End_Object\nEnd\n",
+            report.substr(secondLog));
+}

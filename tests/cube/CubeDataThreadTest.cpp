@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+
+#include "Brick.h"
+#include "Cube.h"
+#include "CubeDataThread.h"
+#include "ErrorExpectations.h"
+#include "FileName.h"
+#include "IException.h"
+#include "LineManager.h"
+#include "QtPrinting.h"
+#include "TemporaryFolder.h"
+
+using namespace Tavi;
+using Tavi::Testing::expectError;
+
+namespace {
+  QCoreApplication &application() {
+    static int argc = 1;
+    static char name[] = "CubeDataThreadTest";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+  }
+
+  //! Serves the test thread's events until the condition holds (or a generous bound passes).
+  bool serveUntil(const std::function<bool()> &condition, int milliseconds = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < milliseconds) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return condition();
+  }
+
+  struct Answer {
+    void *requester;
+    int cubeId;
+    const Brick *brick;
+  };
+
+  /**
+   * Viewers in the test thread: they ask the data thread by queued calls and
+   * note the answers that arrive back in this thread.
+   */
+  class DataThreadTest : public ::testing::Test {
+    protected:
+      void SetUp() override {
+        application();
+        m_path = m_folder.filePath("shared.cub");
+        Cube cube;
+        cube.setDimensions(8, 6, 2);
+        cube.create(m_path);
+        LineManager line(cube);
+        for (line.first(); !line.atEnd(); line.advance()) {
+          for (int i = 0; i < line.size(); i++) {
+            line[i] = 100.0 * line.Band() + 10.0 * line.Line() + (i + 1);
+          }
+          cube.write(line);
+        }
+        cube.close();
+
+        m_thread.reset(new CubeDataThread);
+        QObject::connect(m_thread.get(), &CubeDataThread::ReadReady, &m_context,
+                         [this](void *requester, int cubeId, const Brick *brick) {
+                           m_reads.append({requester, cubeId, brick});
+                         });
+        QObject::connect(m_thread.get(), &CubeDataThread::ReadWriteReady, &m_context,
+                         [this](void *requester, int cubeId, Brick *brick) {
+                           m_writes.append({requester, cubeId, brick});
+                         });
+        QObject::connect(m_thread.get(), &CubeDataThread::BrickChanged, &m_context,
+                         [this](int cubeId, const Brick *brick) {
+                           m_changes.append({nullptr, cubeId, brick});
+                         });
+      }
+
+      void TearDown() override {
+        m_thread.reset();
+      }
+
+      void request(const char *slot, int cubeId, int ss, int sl, int es, int el, int band,
+                   void *caller) {
+        QMetaObject::invokeMethod(m_thread.get(), slot, Qt::QueuedConnection, Q_ARG(int, cubeId),
+                                  Q_ARG(int, ss), Q_ARG(int, sl), Q_ARG(int, es), Q_ARG(int, el),
+                                  Q_ARG(int, band), Q_ARG(void *, caller));
+      }
+
+      void done(int cubeId, const Brick *brick) {
+        QMetaObject::invokeMethod(m_thread.get(), "DoneWithData", Qt::QueuedConnection,
+                                  Q_ARG(int, cubeId), Q_ARG(const Tavi::Brick *, brick));
+      }
+
+      //! Waits until the data thread has handled everything asked of it so far.
+      void settle() {
+        bool handled = false;
+        QMetaObject::invokeMethod(m_thread.get(), [&handled] { handled = true; },
+                                  Qt::BlockingQueuedConnection);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(handled);
+      }
+
+      Testing::TemporaryFolder m_folder;
+      QString m_path;
+      QObject m_context;
+      std::unique_ptr<CubeDataThread> m_thread;
+      QList<Answer> m_reads;
+      QList<Answer> m_writes;
+      QList<Answer> m_changes;
+      int m_firstReader = 0;
+      int m_secondReader = 0;
+      int m_writer = 0;
+  };
+}
+
+TEST_F(DataThreadTest, CubeIdsAreNeverReused) {
+  EXPECT_EQ(m_thread->AddCube(FileName(m_path)), 1);
+  Cube own{FileName(m_path)};
+  EXPECT_EQ(m_thread->AddCube(&own), 2);
+  EXPECT_EQ(m_thread->FindCubeId(&own), 2);
+  EXPECT_EQ(m_thread->GetCube(2), &own);
+  m_thread->RemoveCube(1);
+  EXPECT_EQ(m_thread->AddCube(FileName(m_path), true), 3);
+  EXPECT_TRUE(m_thread->GetCube(3)->isReadWrite());
+
+  expectError([&] { m_thread->RemoveCube(1); }, IException::ProgrammerError,
+              "CubeDataThread::RemoveCube failed because cube ID [1] not found");
+  expectError([&] { m_thread->GetCube(1); }, IException::ProgrammerError, "Invalid Cube ID [1]");
+  expectError([&] { m_thread->FindCubeId(nullptr); }, IException::ProgrammerError,
+              "Cube does not exist in this CubeDataThread");
+  expectError([&] { m_thread->ReadCube(7, 1, 1, 2, 2, 1, nullptr); }, IException::ProgrammerError,
+              "cube ID [7] is not a valid cube ID");
+  m_thread->RemoveCube(2);
+}
+
+TEST_F(DataThreadTest, ReadersOfTheSameAreaShareOneBrick) {
+  const int cube = m_thread->AddCube(FileName(m_path));
+  request("ReadCube", cube, 2, 3, 5, 4, 2, &m_firstReader);
+  request("ReadCube", cube, 2, 3, 5, 4, 2, &m_secondReader);
+  ASSERT_TRUE(serveUntil([&] { return m_reads.size() == 2; }));
+  EXPECT_EQ(m_reads[0].requester, &m_firstReader);
+  EXPECT_EQ(m_reads[1].requester, &m_secondReader);
+  EXPECT_EQ(m_reads[0].brick, m_reads[1].brick);
+  const Brick &brick = *m_reads[0].brick;
+  EXPECT_EQ(brick.size(), 8);
+  EXPECT_EQ(brick[0], 232.0);
+  EXPECT_EQ(brick[7], 245.0);
+  EXPECT_EQ(m_thread->BricksInMemory(), 1);
+
+  expectError([&] { m_thread->RemoveCube(cube); }, IException::ProgrammerError,
+              "CubeDataThread::RemoveCube failed cube ID [1] has requested Bricks");
+
+  done(cube, m_reads[0].brick);
+  settle();
+  EXPECT_EQ(m_thread->BricksInMemory(), 1);
+  done(cube, m_reads[1].brick);
+  settle();
+  EXPECT_EQ(m_thread->BricksInMemory(), 0);
+  m_thread->RemoveCube(cube);
+}
+
+TEST_F(DataThreadTest, WriterWaitsForReadersAndWritesBack) {
+  const int cube = m_thread->AddCube(FileName(m_path), true);
+  request("ReadCube", cube, 1, 1, 4, 2, 1, &m_firstReader);
+  // Another part of the same band counts as overlapping.
+  request("ReadCube", cube, 5, 5, 8, 6, 1, &m_secondReader);
+  ASSERT_TRUE(serveUntil([&] { return m_reads.size() == 2; }));
+  EXPECT_EQ(m_thread->BricksInMemory(), 2);
+
+  request("ReadWriteCube", cube, 1, 1, 4, 2, 1, &m_writer);
+  EXPECT_FALSE(serveUntil([&] { return !m_writes.isEmpty(); }, 100));
+  done(cube, m_reads[0].brick);
+  EXPECT_FALSE(serveUntil([&] { return !m_writes.isEmpty(); }, 100));
+  done(cube, m_reads[1].brick);
+  ASSERT_TRUE(serveUntil([&] { return m_writes.size() == 1; }));
+  EXPECT_EQ(m_writes[0].requester, &m_writer);
+  EXPECT_EQ(m_thread->BricksInMemory(), 1);
+
+  Brick *written = const_cast<Brick *>(m_writes[0].brick);
+  EXPECT_EQ((*written)[0], 111.0);
+  (*written)[0] = -5.0;
+  done(cube, written);
+  settle();
+  EXPECT_EQ(m_thread->BricksInMemory(), 0);
+
+  request("ReadCube", cube, 1, 1, 1, 1, 1, &m_firstReader);
+  ASSERT_TRUE(serveUntil([&] { return m_reads.size() == 3; }));
+  EXPECT_EQ((*m_reads[2].brick)[0], -5.0);
+  done(cube, m_reads[2].brick);
+  settle();
+}
+
+TEST_F(DataThreadTest, ChangeListenersHoldTheWrittenBrick) {
+  const int cube = m_thread->AddCube(FileName(m_path), true);
+  m_thread->AddChangeListener();
+  m_thread->AddChangeListener();
+  request("ReadWriteCube", cube, 3, 3, 4, 4, 2, &m_writer);
+  ASSERT_TRUE(serveUntil([&] { return m_writes.size() == 1; }));
+  Brick *brick = const_cast<Brick *>(m_writes[0].brick);
+  (*brick)[3] = 7.0;
+  done(cube, brick);
+  ASSERT_TRUE(serveUntil([&] { return m_changes.size() == 1; }));
+  settle();
+  EXPECT_EQ(m_changes.size(), 1);
+  EXPECT_EQ(m_changes[0].brick, brick);
+  EXPECT_EQ(m_changes[0].cubeId, cube);
+  EXPECT_EQ(m_thread->BricksInMemory(), 1);
+
+  done(cube, brick);
+  settle();
+  EXPECT_EQ(m_thread->BricksInMemory(), 1);
+  done(cube, brick);
+  settle();
+  EXPECT_EQ(m_thread->BricksInMemory(), 0);
+  m_thread->RemoveChangeListener();
+  m_thread->RemoveChangeListener();
+
+  // The thread's own cube reaches the file when the thread lets it go.
+  m_thread.reset();
+  Cube back{FileName(m_path)};
+  LineManager line(back);
+  line.SetLine(4, 2);
+  back.read(line);
+  EXPECT_EQ(line[3], 7.0);
+}
+
+TEST_F(DataThreadTest, AFailedQueuedRequestLeavesTheThreadServing) {
+  const int cube = m_thread->AddCube(FileName(m_path));
+  request("ReadCube", 42, 1, 1, 2, 2, 1, &m_firstReader);
+  request("ReadCube", cube, 1, 1, 2, 2, 1, &m_secondReader);
+  ASSERT_TRUE(serveUntil([&] { return m_reads.size() == 1; }));
+  EXPECT_EQ(m_reads[0].requester, &m_secondReader);
+  done(cube, m_reads[0].brick);
+  settle();
+  EXPECT_EQ(m_thread->BricksInMemory(), 0);
+}
