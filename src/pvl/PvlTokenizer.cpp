@@ -127,9 +127,7 @@ namespace Tavi {
         return;
       }
 
-      SkipWhiteSpace(stream);
-      c = stream.peek();
-      ValidateCharacter(c);
+      c = PeekPastWhiteSpace(stream);
       if (c == EOF) {
         m_tokenList.push_back(token);
         return;
@@ -140,10 +138,7 @@ namespace Tavi {
       }
 
       stream.get();
-      SkipWhiteSpace(stream);
-      c = stream.peek();
-      ValidateCharacter(c);
-
+      c = PeekPastWhiteSpace(stream);
       if (c == EOF) {
         m_tokenList.push_back(token);
         return;
@@ -226,6 +221,15 @@ namespace Tavi {
       ValidateCharacter(c);
     }
     return foundNewline;
+  }
+
+
+  //! The first character after the white space, left in the stream.
+  int PvlTokenizer::PeekPastWhiteSpace(std::istream &stream) {
+    SkipWhiteSpace(stream);
+    int c = stream.peek();
+    ValidateCharacter(c);
+    return c;
   }
 
 

@@ -27,6 +27,7 @@ namespace Tavi {
     private:
       void ValidateCharacter(int c);
       bool SkipWhiteSpace(std::istream &stream);
+      int PeekPastWhiteSpace(std::istream &stream);
       QString ReadToken(std::istream &stream);
       QString ReadComment(std::istream &stream);
       QString ReadToDoubleQuote(std::istream &stream);
