@@ -33,8 +33,9 @@ build: configure
 install: build
 	@cmake --install $(BUILD) > /dev/null
 
+# The example runs in the build folder, where its session log (print.prt) and cube land.
 run: install
-	@TAVIROOT=$(PREFIX) LD_LIBRARY_PATH=$(PREFIX)/lib $(BUILD)/examples/tavi_example
+	@cd $(BUILD) && TAVIROOT=$(PREFIX) LD_LIBRARY_PATH=$(PREFIX)/lib examples/tavi_example TO=ramp.cub SAMPLES=64 LINES=48 BANDS=2
 
 test: build
 	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300

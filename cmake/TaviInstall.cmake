@@ -28,3 +28,10 @@ install(FILES "${CMAKE_CURRENT_BINARY_DIR}/TaviConfig.cmake"
 # area under data/base, where the preferences' DataDirectory group finds it.
 install(FILES data/TaviPreferences DESTINATION .)
 install(DIRECTORY data/base DESTINATION data)
+
+# The version file at the installation root, from which programs take the
+# version text of their history entries: version, date, product, release.
+string(TIMESTAMP TAVI_BUILD_DATE "%Y-%m-%d" UTC)
+file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/version"
+  "${PROJECT_VERSION}\n${TAVI_BUILD_DATE}\nTavi\nstable\n")
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/version" DESTINATION .)

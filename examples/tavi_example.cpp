@@ -1,104 +1,82 @@
-// A first look at the library: how numbers become label text, and how a
-// failure deep inside gathers context on its way up to the program.
-#include <iostream>
-
+// A small program on the application framework: its parameters come from
+// the command line (tavi_example TO=ramp.cub SAMPLES=64 LINES=48 BANDS=2),
+// its description tavi_example.xml lies beside the executable, its results
+// go to the session log and the terminal, and a failure ends it with the
+// error's type as exit status.
 #include <QFileInfo>
-#include <QTemporaryDir>
 
+#include "Application.h"
 #include "Cube.h"
 #include "IException.h"
 #include "IString.h"
 #include "LineManager.h"
+#include "Progress.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
 #include "SpecialPixel.h"
+#include "UserInterface.h"
 
 using namespace Tavi;
 
 namespace {
-  void readPixels(const QString &dataFile) {
-    throw IException(IException::IoError, "Unable to read [" + dataFile + "].", TAVI_FILEINFO);
-  }
-
-  void openCube(const QString &cubeFile) {
-    try {
-      readPixels("a.dat");
-    }
-    catch (IException &e) {
-      throw IException(e, IException::UserError, "Cannot open [" + cubeFile + "]", TAVI_FILEINFO);
-    }
-  }
-
-  void runProgram() {
-    try {
-      openCube("a.cub");
-    }
-    catch (IException &e) {
-      throw IException(e, IException::UnclassifiedError, "The program stopped", TAVI_FILEINFO);
-    }
-  }
-
-  void showNumbers() {
-    const double values[] = {0.0, 1.0, 0.5, 1.0 / 3.0, 123.456, 1e13, 1e14, 6.02214076e23};
-    std::cout << "Numbers as they appear in labels (14 and 17 significant digits):" << std::endl;
-    for (double value : values) {
-      std::cout << "  " << toString(value) << "    " << toString(value, 17) << std::endl;
-    }
-    std::cout << "  booleans: " << toString(true) << ", " << toString(false)
-              << "; \"on\" reads back as " << toString(toBool("on")) << std::endl;
-  }
-
-  //! Creates a small cube, writes a ramp into it line by line, and reads it back.
-  void showCube() {
-    QTemporaryDir folder;
-    const QString name = folder.filePath("ramp.cub");
-    Cube cube;
-    cube.setDimensions(64, 48, 2);
-    cube.setPixelType(SignedWord);
-    cube.setMinMax(0.0, 1000.0);
-    cube.create(name);
+  //! Writes a ramp (10 per line, 0.5 per band) with the first sample of each line Null.
+  void writeRamp(Cube &cube) {
+    Progress progress;
+    progress.SetText("Writing");
+    progress.SetMaximumSteps(cube.lineCount() * cube.bandCount());
+    progress.CheckStatus();
     LineManager line(cube);
     for (line.first(); !line.atEnd(); line.advance()) {
       for (int i = 0; i < line.size(); i++) {
         line[i] = (i == 0) ? Null : 10.0 * line.Line() + 0.5 * line.Band();
       }
       cube.write(line);
+      progress.CheckStatus();
     }
+  }
+
+  PvlGroup lastLineOf(Cube &cube, int band) {
+    LineManager line(cube);
+    line.SetLine(cube.lineCount(), band);
+    cube.read(line);
+    PvlGroup group("Band" + toString(band));
+    PvlKeyword values("LastLine");
+    values.addValue(PixelToString(line[0]));
+    values.addValue(PixelToString(line[1]));
+    values.addValue(PixelToString(line[line.size() - 1]));
+    group += values;
+    return group;
+  }
+
+  void rampCube() {
+    UserInterface &ui = Application::GetUserInterface();
+    const QString name = ui.GetFileName("TO");
+
+    Cube cube;
+    cube.setDimensions(ui.GetInteger("SAMPLES"), ui.GetInteger("LINES"), ui.GetInteger("BANDS"));
+    cube.setPixelType(SignedWord);
+    cube.setMinMax(0.0, 10.0 * ui.GetInteger("LINES") + 0.5 * ui.GetInteger("BANDS"));
+    cube.create(name);
+    writeRamp(cube);
     cube.close();
 
     cube.open(name);
-    std::cout << "A cube of " << cube.sampleCount() << " x " << cube.lineCount() << " x "
-              << cube.bandCount() << " " << pixelTypeText(cube.pixelType()) << " pixels, "
-              << QFileInfo(name).size() << " bytes on disk:" << std::endl;
+    PvlGroup results("Results");
+    results += PvlKeyword("Cube", name);
+    results += PvlKeyword("Samples", toString(cube.sampleCount()));
+    results += PvlKeyword("Lines", toString(cube.lineCount()));
+    results += PvlKeyword("Bands", toString(cube.bandCount()));
+    results += PvlKeyword("PixelType", pixelTypeText(cube.pixelType()));
+    results += PvlKeyword("FileSize", toString(static_cast<BigInt>(QFileInfo(name).size())), "bytes");
+    Application::Log(results);
     for (int band = 1; band <= cube.bandCount(); band++) {
-      line.SetLine(48, band);
-      cube.read(line);
-      std::cout << "  band " << band << ", line 48: " << PixelToString(line[0]) << ", "
-                << PixelToString(line[1]) << " ... " << PixelToString(line[63]) << std::endl;
+      Application::Log(lastLineOf(cube, band));
     }
     cube.close();
   }
 }
 
-int main() {
-  showNumbers();
-
-  std::cout << std::endl;
-  try {
-    showCube();
-  }
-  catch (IException &e) {
-    std::cout << e.toString() << std::endl;
-    return 1;
-  }
-
-  std::cout << std::endl << "An error with its context, newest first:" << std::endl;
-  try {
-    runProgram();
-  }
-  catch (IException &e) {
-    std::cout << e.toString(true) << std::endl;
-    std::cout << std::endl << "The same without source files and lines:" << std::endl;
-    std::cout << e.toString(false) << std::endl;
-    return 0;
-  }
-  return 1;
+int main(int argc, char *argv[]) {
+  Application app(argc, argv);
+  return app.Run(rampCube);
 }

@@ -1,15 +1,18 @@
 #include "ProgramLauncher.h"
 
-#include <cstdlib>
-#include <memory>
-#include <sstream>
-#include <vector>
-
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QStringList>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <vector>
 
 #include "Application.h"
 #include "FileName.h"
@@ -21,151 +24,208 @@
 
 namespace Tavi {
   namespace {
-    const int startWait = 30000;
-    const int endWait = 30000;
-    const int readWait = 1000;
-    const char messageSeparator = 0x1B;
+    const char MessageSeparator = 0x1B;
 
     int connectionDeadline = 30000;
 
-    //! Cuts the child's byte stream into messages: code, ESC, data, ESC, line feed.
-    class MessageReader {
+    /**
+     * Cuts the byte stream of a child into messages: code, ESC, data, ESC,
+     * line feed. Its state lives across reads, so a message that arrives in
+     * two pieces is applied whole.
+     */
+    class ChildMessageScanner {
       public:
-        //! Applies every message the chunk completes; a message may span chunks.
-        void read(const QByteArray &chunk, std::vector<IException> &errors) {
-          for (const char byte : chunk) {
-            if (m_skipLineEnd) {
-              m_skipLineEnd = false;
+        void scan(const QByteArray &bytes) {
+          for (const char byte : bytes) {
+            if (m_skipNext) {
+              m_skipNext = false;
+              continue;
             }
-            else if (byte != messageSeparator) {
-              (m_inData ? m_data : m_code) += QChar::fromLatin1(byte);
+            if (byte != MessageSeparator) {
+              (m_inData ? m_data : m_code).append(byte);
+              continue;
             }
-            else if (!m_inData) {
+            if (!m_inData) {
               m_inData = true;
+              continue;
             }
-            else {
-              const QString code = m_code;
-              const QString data = m_data;
-              m_code.clear();
-              m_data.clear();
-              m_inData = false;
-              m_skipLineEnd = true;
-              errors.push_back(ProgramLauncher::ProcessTaviMessageFromChild(code, data));
-            }
+            const QString code = QString::fromLatin1(m_code);
+            const QString data = QString::fromLatin1(m_data);
+            m_code.clear();
+            m_data.clear();
+            m_inData = false;
+            m_skipNext = true;
+            m_errors.push_back(ProgramLauncher::ProcessTaviMessageFromChild(code, data));
           }
         }
 
+        /**
+         * The errors of every message as one chain. A child sends its chain
+         * newest first, so the chain is built from the last error back, and
+         * renders in the child's own order.
+         */
+        IException errors() const {
+          IException chain;
+          for (auto error = m_errors.rbegin(); error != m_errors.rend(); ++error) {
+            chain.append(*error);
+          }
+          return chain;
+        }
+
       private:
-        QString m_code;
-        QString m_data;
+        QByteArray m_code;
+        QByteArray m_data;
         bool m_inData = false;
-        bool m_skipLineEnd = false;
+        bool m_skipNext = false;
+        std::vector<IException> m_errors;
     };
 
-    Pvl parsePvl(const QString &text) {
-      std::istringstream stream(text.toStdString());
+    //! Whether the process at the other end of the socket runs as this user.
+    bool peerIsThisUser(QLocalSocket &link) {
+      struct ucred credentials;
+      socklen_t length = sizeof(credentials);
+      return getsockopt(static_cast<int>(link.socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
+                        &credentials, &length) == 0 &&
+             credentials.uid == geteuid();
+    }
+
+    Pvl parsedPvl(const QString &text) {
       Pvl pvl;
+      std::istringstream stream(text.toStdString());
       stream >> pvl;
       return pvl;
     }
 
-    QString keywordText(const PvlGroup &group, const QString &name) {
-      return group.hasKeyword(name) ? QString(group[name][0]) : QString();
+    QString valueOr(const PvlGroup &group, const QString &keyword, const QString &fallback) {
+      return group.hasKeyword(keyword) && group[keyword].size() > 0 ? group[keyword][0] : fallback;
     }
 
-    //! The child's error as its group describes it; missing keywords leave parts empty.
+    //! The error an "Error" group describes; what the group leaves out stays empty.
     IException rebuiltError(const PvlGroup &group) {
-      const int code = group.hasKeyword("Code") ? toInt(group["Code"][0]) : 1;
-      const int line = group.hasKeyword("Line") ? toInt(group["Line"][0]) : -1;
-      const QByteArray file = keywordText(group, "File").toLatin1();
-      return IException(static_cast<IException::ErrorType>(code), keywordText(group, "Message"),
+      int code = IException::UnclassifiedError;
+      try {
+        code = toInt(valueOr(group, "Code", "1"));
+      }
+      catch (IException &) {
+      }
+      if (code < IException::UnclassifiedError || code > IException::IoError) {
+        code = IException::UnclassifiedError;
+      }
+      const QByteArray file = valueOr(group, "File", "").toLatin1();
+      int line = -1;
+      try {
+        line = toInt(valueOr(group, "Line", "-1"));
+      }
+      catch (IException &) {
+      }
+      return IException(static_cast<IException::ErrorType>(code), valueOr(group, "Message", ""),
                         file.isEmpty() ? nullptr : file.constData(), line);
     }
 
-    QString serverName() {
-      return "tavi_" + Application::UserName() + "_" +
-             QString::number(QCoreApplication::applicationPid());
-    }
-
-    //! The program under "$TAVIROOT/bin/", whatever directory the name came with.
-    QString installedProgram(const QString &programName) {
-      const FileName program("$TAVIROOT/bin/" + FileName(programName).name());
-      if (!program.fileExists()) {
-        throw IException(IException::UnclassifiedError,
-                         "Program [" + programName + "] does not appear to be a valid Tavi 3 program",
-                         TAVI_FILEINFO);
-      }
-      return program.expanded();
-    }
-
-    //! Kills a child still running when the launcher leaves, whatever the reason.
+    //! Stops the child that still runs when the launcher leaves, whatever the reason.
     struct ChildStopper {
       QProcess &child;
       ~ChildStopper() {
         if (child.state() != QProcess::NotRunning) {
           child.kill();
-          child.waitForFinished(endWait);
+          child.waitForFinished(30000);
         }
       }
     };
 
-    std::unique_ptr<QLocalSocket> waitForConnection(QLocalServer &server, QProcess &child,
-                                                    const QString &programName) {
+    /**
+     * The connection of the child, once it has made one; a programmer error
+     * when it ended first or did not connect before the deadline (it would
+     * otherwise hold this program for ever).
+     */
+    std::unique_ptr<QLocalSocket> childConnection(QLocalServer &server, QProcess &child,
+                                                  const QString &programName) {
       QElapsedTimer waited;
       waited.start();
-      while (!server.hasPendingConnections()) {
+      while (true) {
         if (child.state() == QProcess::NotRunning) {
           throw IException(IException::ProgrammerError,
                            "Tavi child process failed to communicate with parent", TAVI_FILEINFO);
         }
         const qint64 left = connectionDeadline - waited.elapsed();
         if (left <= 0) {
-          // A child that never connects would otherwise hold its parent for ever.
           child.kill();
-          child.waitForFinished(endWait);
-          IException late(IException::ProgrammerError,
-                          "Tavi child process [" + programName + "] did not connect within [" +
-                              QString::number(connectionDeadline) + "] ms and was stopped",
-                          TAVI_FILEINFO);
+          child.waitForFinished(30000);
+          const IException late(IException::ProgrammerError,
+                                "Tavi child process [" + programName + "] did not connect within [" +
+                                    toString(connectionDeadline) + "] ms and was stopped",
+                                TAVI_FILEINFO);
           throw IException(late, IException::ProgrammerError,
                            "Tavi child process failed to communicate with parent", TAVI_FILEINFO);
         }
-        server.waitForNewConnection(static_cast<int>(qMin<qint64>(left, connectionDeadline)));
+        if (server.waitForNewConnection(static_cast<int>(left))) {
+          std::unique_ptr<QLocalSocket> link(server.nextPendingConnection());
+          link->setParent(nullptr);
+          // Only a process of this user may report as the child.
+          if (peerIsThisUser(*link)) {
+            return link;
+          }
+        }
         child.waitForFinished(100);
       }
-      return std::unique_ptr<QLocalSocket>(server.nextPendingConnection());
-    }
-
-    //! Applies the child's messages until it closes the link; the result holds its errors.
-    IException receiveMessages(QLocalSocket &link) {
-      MessageReader reader;
-      std::vector<IException> received;
-      while (link.state() != QLocalSocket::UnconnectedState) {
-        if (link.bytesAvailable() == 0 && !link.waitForReadyRead(readWait)) {
-          continue;
-        }
-        reader.read(link.readAll(), received);
-      }
-      reader.read(link.readAll(), received);
-
-      // A child sends its errors newest first; the chain keeps the oldest first.
-      IException errors;
-      for (auto error = received.rbegin(); error != received.rend(); ++error) {
-        errors.append(*error);
-      }
-      return errors;
     }
   }
+
+
+  void ProgramLauncher::RunTaviProgram(const QString &programName, const QString &parameters) {
+    // Only the parameters are split; the program path stays whole, blanks and all.
+    RunTaviProgram(programName, QProcess::splitCommand(parameters));
+  }
+
+
+  void ProgramLauncher::RunTaviProgram(const QString &programName, const QStringList &arguments) {
+    const FileName program("$TAVIROOT/bin/" + FileName(programName).name());
+    const QString pid = toString(static_cast<int>(getpid()));
+    if (!program.fileExists()) {
+      throw IException(IException::UnclassifiedError,
+                       "Program [" + programName + "] does not appear to be a valid Tavi 3 program",
+                       TAVI_FILEINFO);
+    }
+
+    const QString serverName = "tavi_" + Application::UserName() + "_" + pid;
+    QLocalServer server;
+    server.setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(serverName);
+    server.listen(serverName);
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    const ChildStopper stopper{child};
+    child.start(program.expanded(), arguments + QStringList("-pid=" + pid));
+    child.waitForStarted(30000);
+
+    std::unique_ptr<QLocalSocket> link = childConnection(server, child, programName);
+    ChildMessageScanner scanner;
+    while (link->state() == QLocalSocket::ConnectedState || link->bytesAvailable() > 0) {
+      link->waitForReadyRead(1000);
+      scanner.scan(link->readAll());
+    }
+
+    child.waitForFinished(30000);
+    if (child.exitCode() != 0) {
+      throw IException(scanner.errors(), IException::UnclassifiedError,
+                       "Running Tavi program [" + programName + "] failed with return status [" +
+                           toString(child.exitCode()) + "]",
+                       TAVI_FILEINFO);
+    }
+  }
+
 
   void ProgramLauncher::RunSystemCommand(const QString &fullCommand) {
     const int status = std::system(fullCommand.toLatin1().constData());
     if (status != 0) {
       throw IException(IException::ProgrammerError,
                        "Executing command [" + fullCommand + "] failed with return status [" +
-                           QString::number(status) + "]",
+                           toString(status) + "]",
                        TAVI_FILEINFO);
     }
   }
+
 
   void ProgramLauncher::RunSystemCommand(const QString &program, const QStringList &arguments) {
     QProcess process;
@@ -174,66 +234,43 @@ namespace Tavi {
     // The status reads as the shell's wait status would: the exit code times
     // 256, or -1 when the program could not be started or did not end normally.
     int status = -1;
-    if (process.waitForStarted(startWait) && process.waitForFinished(-1) &&
+    if (process.waitForStarted(30000) && process.waitForFinished(-1) &&
         process.exitStatus() == QProcess::NormalExit) {
       status = process.exitCode() * 256;
     }
     if (status != 0) {
       throw IException(IException::ProgrammerError,
                        "Executing command [" + (QStringList(program) + arguments).join(" ") +
-                           "] failed with return status [" + QString::number(status) + "]",
+                           "] failed with return status [" + toString(status) + "]",
                        TAVI_FILEINFO);
     }
   }
 
-  void ProgramLauncher::RunTaviProgram(const QString &programName, const QString &parameters) {
-    RunTaviProgram(programName, QProcess::splitCommand(parameters));
+
+  void ProgramLauncher::SetConnectionDeadline(int milliseconds) {
+    connectionDeadline = milliseconds;
   }
 
-  void ProgramLauncher::RunTaviProgram(const QString &programName, const QStringList &arguments) {
-    const QString program = installedProgram(programName);
 
-    QLocalServer server;
-    server.setSocketOptions(QLocalServer::UserAccessOption);
-    // A socket left behind by an ended process of the same id would block the name.
-    QLocalServer::removeServer(serverName());
-    server.listen(serverName());
-
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    ChildStopper stopper{child};
-    child.start(program, arguments + QStringList(
-                             "-pid=" + QString::number(QCoreApplication::applicationPid())));
-    child.waitForStarted(startWait);
-
-    std::unique_ptr<QLocalSocket> link = waitForConnection(server, child, programName);
-    const IException errors = receiveMessages(*link);
-
-    child.waitForFinished(endWait);
-    const int status = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
-    if (status != 0) {
-      throw IException(errors, IException::UnclassifiedError,
-                       "Running Tavi program [" + programName + "] failed with return status [" +
-                           QString::number(status) + "]",
-                       TAVI_FILEINFO);
-    }
+  int ProgramLauncher::ConnectionDeadline() {
+    return connectionDeadline;
   }
 
-  IException ProgramLauncher::ProcessTaviMessageFromChild(const QString &code,
-                                                          const QString &msg) {
+
+  IException ProgramLauncher::ProcessTaviMessageFromChild(const QString &code, const QString &msg) {
     IException errors;
     if (code == "ERROR") {
-      // The groups stand newest first, as an error writes them.
-      const Pvl pvl = parsePvl(msg);
-      for (int g = pvl.groups() - 1; g >= 0; g--) {
-        errors.append(rebuiltError(pvl.group(g)));
+      // The groups come newest first; the chain is built from the oldest.
+      const Pvl groups = parsedPvl(msg);
+      for (int g = groups.groups() - 1; g >= 0; g--) {
+        errors.append(rebuiltError(groups.group(g)));
       }
       return errors;
     }
-
     if (!iApp) {
       return errors;
     }
+
     if (code == "PROGRESS") {
       Application::UpdateProgress(toInt(msg), true);
     }
@@ -241,23 +278,15 @@ namespace Tavi {
       Application::UpdateProgress(msg, true);
     }
     else if (code == "LOG") {
-      // Only a single result group is passed on; a whole session log is dropped.
-      const Pvl pvl = parsePvl(msg);
-      if (pvl.groups() == 1 && pvl.keywords() == 0 && pvl.objects() == 0) {
-        Application::Log(pvl.group(0));
+      // A single result group is this program's own; a whole session log is dropped.
+      const Pvl log = parsedPvl(msg);
+      if (log.groups() == 1 && log.keywords() == 0 && log.objects() == 0) {
+        Application::Log(log.group(0));
       }
     }
     else if (code == "GUILOG") {
       Application::GuiLog(msg);
     }
     return errors;
-  }
-
-  void ProgramLauncher::SetConnectionDeadline(int milliseconds) {
-    connectionDeadline = milliseconds;
-  }
-
-  int ProgramLauncher::ConnectionDeadline() {
-    return connectionDeadline;
   }
 }

@@ -8,29 +8,27 @@ namespace Tavi {
   class IException;
 
   /**
-   * Starts other programs from inside a program: a fixed shell command, or
-   * a sibling program of the installation as a linked child whose progress,
-   * log output and errors come back over a local socket and are reported as
-   * this program's own.
+   * Starts other programs from inside a program: a shell command line, or
+   * another program of the installation as a linked child. A linked child
+   * reports to this program over a local socket that only this user can
+   * reach; its progress and results are shown as this program's own, and
+   * its errors become the cause of the error raised when it fails.
    *
-   * Children are started from their program path and an argument list, so
-   * that no file name is ever read by a shell.
+   * A child is started from its program path and an argument list, so no
+   * file name is ever read by a shell; a child that does not connect in
+   * time is stopped.
    */
   class ProgramLauncher {
     public:
-      ProgramLauncher() = delete;
-
-      //! Runs a fixed command text through the system shell; raises on a nonzero status.
-      static void RunSystemCommand(const QString &fullCommand);
-      //! Runs a program with its arguments, no shell between; raises on a nonzero status.
-      static void RunSystemCommand(const QString &program, const QStringList &arguments);
-
-      //! Runs the sibling program with the parameter text that would follow it on a command line.
+      //! Runs the program of that name from "$TAVIROOT/bin/" with the parameter text and waits for it.
       static void RunTaviProgram(const QString &programName, const QString &parameters);
-      //! Runs the sibling program with one argument per parameter.
+      //! The same with one argument per parameter, passed on as they stand.
       static void RunTaviProgram(const QString &programName, const QStringList &arguments);
-
-      //! Applies one message of a child; the result holds the errors it carried.
+      //! Runs a command line through the shell and waits for it; a nonzero status is an error.
+      static void RunSystemCommand(const QString &fullCommand);
+      //! Runs a program with its arguments, no shell between; a nonzero status is an error.
+      static void RunSystemCommand(const QString &program, const QStringList &arguments);
+      //! Applies one message of a child; returns the errors an "ERROR" message carries.
       static IException ProcessTaviMessageFromChild(const QString &code, const QString &msg);
 
       //! How long a started child may take to connect before it is stopped (30,000 ms).

@@ -20,8 +20,10 @@ namespace Tavi {
   }
 
 
-  TextFile::TextFile(const QString &fileName, const char *openMode, QString *lines,
-                     const int &maxLines, const bool skipComments) : p_openmode(0) {
+  //! Opens the file and reads all of it into the lines, or writes them all to it.
+  template <typename Lines>
+  void TextFile::openAndTransfer(const QString &fileName, const char *openMode, Lines &lines,
+                                 int maxLines, bool skipComments) {
     useFileDefaults();
     Open(fileName, openMode, "");
     if (p_openmode == 1) {
@@ -33,16 +35,15 @@ namespace Tavi {
   }
 
 
+  TextFile::TextFile(const QString &fileName, const char *openMode, QString *lines,
+                     const int &maxLines, const bool skipComments) : p_openmode(0) {
+    openAndTransfer(fileName, openMode, lines, maxLines, skipComments);
+  }
+
+
   TextFile::TextFile(const QString &fileName, const char *openMode, std::vector<QString> &lines,
                      const int &maxLines, const bool skipComments) : p_openmode(0) {
-    useFileDefaults();
-    Open(fileName, openMode, "");
-    if (p_openmode == 1) {
-      GetFile(lines, maxLines, skipComments);
-    }
-    else {
-      PutFile(lines, maxLines);
-    }
+    openAndTransfer(fileName, openMode, lines, maxLines, skipComments);
   }
 
 

@@ -69,6 +69,9 @@ namespace Tavi {
 
     private:
       void useFileDefaults();
+      template <typename Lines>
+      void openAndTransfer(const QString &fileName, const char *openMode, Lines &lines,
+                           int maxLines, bool skipComments);
       bool isCommentLine(const QString &line) const;
       bool readPendingLine(QString &line, bool skipComments);
       void restoreEndOfFile(bool wasAtEnd);

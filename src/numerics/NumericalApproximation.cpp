@@ -578,10 +578,16 @@ namespace Tavi {
   }
 
 
-  std::vector<double> NumericalApproximation::differenceSamples(DifferenceDirection direction,
+  /**
+   * The samples a difference formula needs, after checking that they lie in
+   * the domain; a failure to evaluate one names the formula and its arguments.
+   */
+  std::vector<double> NumericalApproximation::differenceSamples(const std::string &method,
+                                                                DifferenceDirection direction,
+                                                                const std::string &order,
                                                                 double a, unsigned int n,
-                                                                double h,
-                                                                const std::string &wrapPrefix) {
+                                                                double h) {
+    checkDifferenceDomain(method, direction, a, n, h);
     if (!p_validated) {
       ValidateDataSet();
     }
@@ -600,16 +606,20 @@ namespace Tavi {
       }
     }
     catch (IException &e) {
-      throw wrapped(e, wrapPrefix + text(a) + ", " + text(n) + ", " + text(h) + ")", TAVI_FILEINFO);
+      const char *directionName = direction == Forward    ? "forward"
+                                  : direction == Backward ? "backward"
+                                                          : "center";
+      throw wrapped(e, method + " - Unable to calculate " + directionName + " " + order
+                    + " difference for (a, n, h) = (" + text(a) + ", " + text(n) + ", " + text(h)
+                    + ")", TAVI_FILEINFO);
     }
     return samples;
   }
 
 
   double NumericalApproximation::ForwardFirstDifference(double a, unsigned int n, double h) {
-    checkDifferenceDomain("ForwardFirstDifference()", Forward, a, n, h);
-    std::vector<double> f = differenceSamples(Forward, a, n, h,
-        "ForwardFirstDifference() - Unable to calculate forward first difference for (a, n, h) = (");
+    std::vector<double> f =
+        differenceSamples("ForwardFirstDifference()", Forward, "first", a, n, h);
     switch (n) {
       case 2:
         return (f[1] - f[0]) / h;
@@ -624,9 +634,8 @@ namespace Tavi {
 
 
   double NumericalApproximation::BackwardFirstDifference(double a, unsigned int n, double h) {
-    checkDifferenceDomain("BackwardFirstDifference()", Backward, a, n, h);
-    std::vector<double> f = differenceSamples(Backward, a, n, h,
-        "BackwardFirstDifference() - Unable to calculate backward first difference for (a, n, h) = (");
+    std::vector<double> f =
+        differenceSamples("BackwardFirstDifference()", Backward, "first", a, n, h);
     switch (n) {
       case 2:
         return (f[1] - f[0]) / h;
@@ -641,9 +650,7 @@ namespace Tavi {
 
 
   double NumericalApproximation::CenterFirstDifference(double a, unsigned int n, double h) {
-    checkDifferenceDomain("CenterFirstDifference()", Center, a, n, h);
-    std::vector<double> f = differenceSamples(Center, a, n, h,
-        "CenterFirstDifference() - Unable to calculate center first difference for (a, n, h) = (");
+    std::vector<double> f = differenceSamples("CenterFirstDifference()", Center, "first", a, n, h);
     switch (n) {
       case 3:
         return (f[2] - f[0]) / (2 * h);
@@ -658,9 +665,8 @@ namespace Tavi {
 
 
   double NumericalApproximation::ForwardSecondDifference(double a, unsigned int n, double h) {
-    checkDifferenceDomain("ForwardSecondDifference()", Forward, a, n, h);
-    std::vector<double> f = differenceSamples(Forward, a, n, h,
-        "ForwardSecondDifference() - Unable to calculate forward second difference for (a, n, h) = (");
+    std::vector<double> f =
+        differenceSamples("ForwardSecondDifference()", Forward, "second", a, n, h);
     if (n == 3) {
       return (f[0] - 2 * f[1] + f[2]) / (h * h);
     }
@@ -671,9 +677,8 @@ namespace Tavi {
 
 
   double NumericalApproximation::BackwardSecondDifference(double a, unsigned int n, double h) {
-    checkDifferenceDomain("BackwardSecondDifference()", Backward, a, n, h);
-    std::vector<double> f = differenceSamples(Backward, a, n, h,
-        "BackwardSecondDifference() - Unable to calculate backward second difference for (a, n, h) = (");
+    std::vector<double> f =
+        differenceSamples("BackwardSecondDifference()", Backward, "second", a, n, h);
     if (n == 3) {
       return (f[0] - 2 * f[1] + f[2]) / (h * h);
     }
@@ -684,9 +689,8 @@ namespace Tavi {
 
 
   double NumericalApproximation::CenterSecondDifference(double a, unsigned int n, double h) {
-    checkDifferenceDomain("CenterSecondDifference()", Center, a, n, h);
-    std::vector<double> f = differenceSamples(Center, a, n, h,
-        "CenterSecondDifference() - Unable to calculate center second difference for (a, n, h) = (");
+    std::vector<double> f =
+        differenceSamples("CenterSecondDifference()", Center, "second", a, n, h);
     switch (n) {
       case 3:
         return (f[0] - 2 * f[1] + f[2]) / (h * h);

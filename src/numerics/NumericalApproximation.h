@@ -161,9 +161,10 @@ namespace Tavi {
                            GslDerivativeEvaluation evaluate);
       void checkDifferenceDomain(const std::string &label, DifferenceDirection direction,
                                  double a, unsigned int n, double h);
-      std::vector<double> differenceSamples(DifferenceDirection direction, double a,
-                                            unsigned int n, double h,
-                                            const std::string &wrapPrefix);
+      std::vector<double> differenceSamples(const std::string &method,
+                                            DifferenceDirection direction,
+                                            const std::string &order, double a, unsigned int n,
+                                            double h);
       template <typename GroupTerm>
       double compositeRule(double a, double b, unsigned int points, GroupTerm groupTerm,
                            const std::string &wrapText);

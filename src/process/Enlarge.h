@@ -29,6 +29,9 @@ namespace Tavi {
       bool Xform(double &inSample, double &inLine, const double outSample,
                  const double outLine) override;
 
+      //! After the run: the "Results" group, with the output label brought to the new grid.
+      PvlGroup UpdateOutputLabel(Cube *outCube);
+
 
     private:
       void computeOutputSize();

@@ -10,6 +10,7 @@
 #include "CubeAttributeInput.h"
 #include "CubeAttributeOutput.h"
 #include "FileName.h"
+#include "History.h"
 #include "IException.h"
 #include "LineManager.h"
 #include "Preference.h"
@@ -19,6 +20,7 @@
 #include "PvlKeyword.h"
 #include "PvlObject.h"
 #include "Statistics.h"
+#include "UserInterface.h"
 
 namespace Tavi {
   namespace {
@@ -70,6 +72,14 @@ namespace Tavi {
   }
 
 
+  Cube *Process::SetInputCube(const QString &parameter, int requirements) {
+    UserInterface &ui = Application::GetUserInterface();
+    const QString fileName = ui.GetFileName(parameter, "");
+    const CubeAttributeInput att = ui.GetInputAttribute(parameter);
+    return SetInputCube(fileName, att, requirements);
+  }
+
+
   Cube *Process::SetInputCube(const QString &fileName, const CubeAttributeInput &att,
                               int requirements) {
     std::unique_ptr<Cube> cube(new Cube);
@@ -91,6 +101,27 @@ namespace Tavi {
       throw IException(IException::UserError, "Input cube does not exist", TAVI_FILEINFO);
     }
     AddInputCube(inCube, false);
+  }
+
+
+  Cube *Process::SetOutputCube(const QString &parameter) {
+    if (InputCubes.empty()) {
+      throw IException(IException::ProgrammerError,
+                       "No input images have been selected ... therefore"
+                       "the output image size can not be determined",
+                       TAVI_FILEINFO);
+    }
+    const Cube &first = *InputCubes[0];
+    return SetOutputCube(parameter, first.sampleCount(), first.lineCount(), first.bandCount());
+  }
+
+
+  Cube *Process::SetOutputCube(const QString &parameter, int samples, int lines, int bands) {
+    checkOutputSize(samples, lines, bands);
+    UserInterface &ui = Application::GetUserInterface();
+    const QString fileName = ui.GetFileName(parameter, "");
+    const CubeAttributeOutput att = ui.GetOutputAttribute(parameter);
+    return SetOutputCube(fileName, att, samples, lines, bands);
   }
 
 
@@ -195,13 +226,40 @@ namespace Tavi {
   }
 
 
+  /**
+   * A first input with histories passes each on with this run's entry added;
+   * otherwise the cube gets a history of its own with the one entry. Without
+   * an application object there is no run to record.
+   */
   void Process::WriteHistory(Cube &cube) {
     if (!p_propagateHistory || !iApp) {
       return;
     }
-    // The history blob and the run's history entry arrive with the blob
-    // layer and the full application object; until then no entry is written.
-    (void) cube;
+
+    bool written = false;
+    if (!InputCubes.empty()) {
+      const Cube &first = *InputCubes[0];
+      const Pvl &label = *first.label();
+      for (int o = 0; o < label.objects(); o++) {
+        const PvlObject &object = label.object(o);
+        if (!PvlKeyword::stringEqual(object.name(), "History")) {
+          continue;
+        }
+        History history(object["Name"][0]);
+        first.read(history);
+        PvlObject entry = iApp->History();
+        history.AddEntry(entry);
+        cube.write(history);
+        written = true;
+      }
+    }
+
+    if (!written) {
+      History history(cubeObjectName);
+      PvlObject entry = iApp->History();
+      history.AddEntry(entry);
+      cube.write(history);
+    }
   }
 
 

@@ -47,11 +47,16 @@ namespace Tavi {
       virtual void EndProcess();
       virtual void Finalize();
 
+      //! An input named by a cube parameter of the program: its file name and attributes.
+      virtual Cube *SetInputCube(const QString &parameter, int requirements = 0);
       virtual Cube *SetInputCube(const QString &fileName, const CubeAttributeInput &att,
                                  int requirements = 0);
       //! An input the caller opened and keeps; no requirement is tested.
       virtual void SetInputCube(Cube *inCube);
 
+      //! An output named by a cube parameter, with the first input's dimensions.
+      virtual Cube *SetOutputCube(const QString &parameter);
+      virtual Cube *SetOutputCube(const QString &parameter, int samples, int lines, int bands);
       virtual Cube *SetOutputCube(const QString &fileName, const CubeAttributeOutput &att,
                                   int samples, int lines, int bands);
 

@@ -30,6 +30,11 @@ namespace Tavi {
   ProcessByBrick::~ProcessByBrick() = default;
 
 
+  Cube *ProcessByBrick::SetInputCube(const QString &parameter, int requirements) {
+    return Process::SetInputCube(parameter, requirements | AllMatchOrOne);
+  }
+
+
   Cube *ProcessByBrick::SetInputCube(const QString &fileName, const CubeAttributeInput &att,
                                      int requirements) {
     return Process::SetInputCube(fileName, att, requirements | AllMatchOrOne);

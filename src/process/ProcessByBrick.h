@@ -210,6 +210,8 @@ namespace Tavi {
       using Process::SetOutputCube;
       using Process::StartProcess;
 
+      //! Inputs of a brick driver match the first input, or are one, in each dimension.
+      Cube *SetInputCube(const QString &parameter, int requirements = 0) override;
       Cube *SetInputCube(const QString &fileName, const CubeAttributeInput &att,
                          int requirements = 0) override;
       //! An output with the first input's dimensions.

@@ -20,6 +20,11 @@ namespace Tavi {
   ProcessByLine::~ProcessByLine() = default;
 
 
+  Cube *ProcessByLine::SetInputCube(const QString &parameter, int requirements) {
+    return ProcessByBrick::SetInputCube(parameter, requirements | SpatialMatch | BandMatchOrOne);
+  }
+
+
   Cube *ProcessByLine::SetInputCube(const QString &fileName, CubeAttributeInput &att,
                                     int requirements) {
     return Process::SetInputCube(fileName, att, requirements | SpatialMatch | BandMatchOrOne);

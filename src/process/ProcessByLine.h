@@ -18,6 +18,8 @@ namespace Tavi {
       using ProcessByBrick::SetInputCube;
       using ProcessByBrick::StartProcess;
 
+      //! By parameter: each dimension matches the first input or is one.
+      Cube *SetInputCube(const QString &parameter, int requirements = 0) override;
       /**
        * An input whose lines and samples must match the first input's and
        * whose band count must be one or the first input's. (An attribute

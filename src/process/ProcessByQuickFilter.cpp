@@ -2,12 +2,14 @@
 
 #include <limits>
 
+#include "Application.h"
 #include "Cube.h"
 #include "FilterCachingAlgorithm.h"
 #include "IException.h"
 #include "LineManager.h"
 #include "Progress.h"
 #include "QuickFilter.h"
+#include "UserInterface.h"
 
 namespace Tavi {
   namespace {
@@ -42,6 +44,16 @@ namespace Tavi {
   }
 
 
+  void ProcessByQuickFilter::GetFilterParameters() {
+    UserInterface &ui = Application::GetUserInterface();
+    p_boxcarSamples = ui.GetInteger("SAMPLES");
+    p_boxcarLines = ui.GetInteger("LINES");
+    p_low = ui.WasEntered("LOW") ? ui.GetDouble("LOW") : -std::numeric_limits<double>::max();
+    p_high = ui.WasEntered("HIGH") ? ui.GetDouble("HIGH") : std::numeric_limits<double>::max();
+    p_minimum = ui.WasEntered("MINIMUM") ? ui.GetInteger("MINIMUM") : 0;
+  }
+
+
   void ProcessByQuickFilter::StartProcess(void funct(Buffer &in, Buffer &out,
                                                      QuickFilter &filter)) {
     checkCubes();
@@ -52,6 +64,10 @@ namespace Tavi {
     LineManager entering(inCube);
     LineManager leaving(inCube);
     LineManager outLine(outCube);
+
+    if (p_getParametersFromUser) {
+      GetFilterParameters();
+    }
 
     const int lines = inCube.lineCount();
     if (2 * lines - 1 < p_boxcarLines) {

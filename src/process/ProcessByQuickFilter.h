@@ -26,6 +26,8 @@ namespace Tavi {
 
       //! Sets the parameters; the program's parameters are then never read.
       void SetFilterParameters(int samples, int lines, double low, double high, int minimum);
+      //! Reads SAMPLES and LINES, and LOW, HIGH and MINIMUM when they were entered.
+      void GetFilterParameters();
 
     private:
       void checkCubes() const;

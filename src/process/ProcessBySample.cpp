@@ -20,6 +20,11 @@ namespace Tavi {
   ProcessBySample::~ProcessBySample() = default;
 
 
+  Cube *ProcessBySample::SetInputCube(const QString &parameter, int requirements) {
+    return ProcessByBrick::SetInputCube(parameter, requirements | SpatialMatch | BandMatchOrOne);
+  }
+
+
   Cube *ProcessBySample::SetInputCube(const QString &fileName, CubeAttributeInput &att,
                                       int requirements) {
     return Process::SetInputCube(fileName, att, requirements | SpatialMatch | BandMatchOrOne);

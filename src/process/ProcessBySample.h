@@ -16,6 +16,8 @@ namespace Tavi {
       using ProcessByBrick::SetInputCube;
       using ProcessByBrick::StartProcess;
 
+      //! By parameter: each dimension matches the first input or is one.
+      Cube *SetInputCube(const QString &parameter, int requirements = 0) override;
       //! An input whose lines and samples match the first input's, with one or its bands.
       Cube *SetInputCube(const QString &fileName, CubeAttributeInput &att, int requirements = 0);
 

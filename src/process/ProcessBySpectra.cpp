@@ -20,6 +20,11 @@ namespace Tavi {
   ProcessBySpectra::~ProcessBySpectra() = default;
 
 
+  Cube *ProcessBySpectra::SetInputCube(const QString &parameter, int requirements) {
+    return ProcessByBrick::SetInputCube(parameter, requirements | SpatialMatch);
+  }
+
+
   Cube *ProcessBySpectra::SetInputCube(const QString &fileName, CubeAttributeInput &att,
                                        int requirements) {
     return ProcessByBrick::SetInputCube(fileName, att, requirements | SpatialMatch);

@@ -23,6 +23,8 @@ namespace Tavi {
       using ProcessByBrick::SetInputCube;
       using ProcessByBrick::StartProcess;
 
+      //! By parameter: lines and samples match the first input's.
+      Cube *SetInputCube(const QString &parameter, int requirements = 0) override;
       //! An input whose lines and samples match the first input's.
       Cube *SetInputCube(const QString &fileName, CubeAttributeInput &att, int requirements = 0);
 

@@ -8,6 +8,7 @@
 #include "Portal.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "SubArea.h"
 
 namespace Tavi {
   Reduce::Reduce(Cube *inCube, const double sampleScale, const double lineScale)
@@ -53,6 +54,26 @@ namespace Tavi {
     // The line portal spans the area, so that an area reaching past the cube
     // reads Null there instead of running off the portal's end.
     m_iPortal = std::make_unique<Portal>(std::max(miInputSamples, 1), 1, mInCube->pixelType());
+  }
+
+  PvlGroup Reduce::UpdateOutputLabel(Cube *outCube) {
+    PvlGroup results("Results");
+    results.addKeyword(PvlKeyword("InputLines", toString(miInputLines)));
+    results.addKeyword(PvlKeyword("InputSamples", toString(miInputSamples)));
+    results.addKeyword(PvlKeyword("StartingLine", toString(miStartLine)));
+    results.addKeyword(PvlKeyword("StartingSample", toString(miStartSample)));
+    results.addKeyword(PvlKeyword("EndingLine", toString(miEndLine)));
+    results.addKeyword(PvlKeyword("EndingSample", toString(miEndSample)));
+    results.addKeyword(PvlKeyword("LineIncrement", toString(mdLineScale, 14)));
+    results.addKeyword(PvlKeyword("SampleIncrement", toString(mdSampleScale, 14)));
+    results.addKeyword(PvlKeyword("OutputLines", toString(miOutputLines)));
+    results.addKeyword(PvlKeyword("OutputSamples", toString(miOutputSamples)));
+
+    SubArea subArea;
+    subArea.SetSubArea(mInCube->lineCount(), mInCube->sampleCount(), miStartLine, miStartSample,
+                       miEndLine, miEndSample, mdLineScale, mdSampleScale);
+    subArea.UpdateLabel(mInCube, outCube, results);
+    return results;
   }
 
   void Reduce::readInputLine(int line) const {

@@ -33,6 +33,9 @@ namespace Tavi {
         return miOutputLines;
       }
 
+      //! After the run: the "Results" group, with the output label brought to the new grid.
+      PvlGroup UpdateOutputLabel(Cube *outCube);
+
 
     protected:
       //! Reads the input line at this line position of the current band into the line portal.

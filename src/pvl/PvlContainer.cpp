@@ -78,6 +78,12 @@ namespace Tavi {
 
 
   PvlKeyword &PvlContainer::findKeyword(const QString &name) {
+    return *existingKeyword(name);
+  }
+
+
+  //! The first keyword of that name, which the caller requires to be there.
+  PvlContainer::PvlKeywordIterator PvlContainer::existingKeyword(const QString &name) {
     PvlKeywordIterator found = findKeyword(name, begin(), end());
     if (found == end()) {
       throw IException(IException::UnclassifiedError,
@@ -85,7 +91,7 @@ namespace Tavi {
                        this->name() + "]" + fileSuffix(),
                        TAVI_FILEINFO);
     }
-    return *found;
+    return found;
   }
 
 
@@ -173,14 +179,7 @@ namespace Tavi {
 
 
   void PvlContainer::deleteKeyword(const QString &name) {
-    PvlKeywordIterator found = findKeyword(name, begin(), end());
-    if (found == end()) {
-      throw IException(IException::UnclassifiedError,
-                       "PVL Keyword [" + name + "] does not exist in [" + type() + " = " +
-                       this->name() + "]" + fileSuffix(),
-                       TAVI_FILEINFO);
-    }
-    m_keywords.erase(found);
+    m_keywords.erase(existingKeyword(name));
   }
 
 

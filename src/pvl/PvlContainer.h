@@ -97,6 +97,7 @@ namespace Tavi {
 
     private:
       void init();
+      PvlKeywordIterator existingKeyword(const QString &name);
 
       friend std::ostream &operator<<(std::ostream &os, PvlContainer &container);
 

@@ -15,6 +15,17 @@ namespace Tavi {
     }
 
 
+    //! A keyword or a bare value ends at white space or at "=".
+    bool belongsToToken(int c) {
+      return !isWhiteSpace(c) && c != '=';
+    }
+
+
+    bool belongsToComment(int c) {
+      return c != '\n' && c != '\r';
+    }
+
+
     QString trimmedTail(const QString &text) {
       int end = text.size();
       while (end > 0 && isWhiteSpace(text[end - 1].toLatin1())) {
@@ -116,9 +127,7 @@ namespace Tavi {
         return;
       }
 
-      SkipWhiteSpace(stream);
-      c = stream.peek();
-      ValidateCharacter(c);
+      c = PeekPastWhiteSpace(stream);
       if (c == EOF) {
         m_tokenList.push_back(token);
         return;
@@ -129,10 +138,7 @@ namespace Tavi {
       }
 
       stream.get();
-      SkipWhiteSpace(stream);
-      c = stream.peek();
-      ValidateCharacter(c);
-
+      c = PeekPastWhiteSpace(stream);
       if (c == EOF) {
         m_tokenList.push_back(token);
         return;
@@ -218,37 +224,44 @@ namespace Tavi {
   }
 
 
+  //! The first character after the white space, left in the stream.
+  int PvlTokenizer::PeekPastWhiteSpace(std::istream &stream) {
+    SkipWhiteSpace(stream);
+    int c = stream.peek();
+    ValidateCharacter(c);
+    return c;
+  }
+
+
   QString PvlTokenizer::ReadToken(std::istream &stream) {
-    QString token;
-    int c = stream.get();
-    while (c != EOF && !isWhiteSpace(c) && c != 0 && c != '=') {
-      token += QChar::fromLatin1(static_cast<char>(c));
-      int next = stream.peek();
-      ValidateCharacter(next);
-      if (next == EOF) {
-        return token;
-      }
-      c = stream.get();
-    }
-    stream.unget();
-    return token;
+    return ReadWhile(stream, belongsToToken);
   }
 
 
   QString PvlTokenizer::ReadComment(std::istream &stream) {
-    QString comment;
+    return ReadWhile(stream, belongsToComment);
+  }
+
+
+  /**
+   * The characters from the next one on for as long as they belong, leaving
+   * the first that does not in the stream; the end of the input, or a NUL,
+   * ends any run.
+   */
+  QString PvlTokenizer::ReadWhile(std::istream &stream, bool (*belongs)(int c)) {
+    QString text;
     int c = stream.get();
-    while (c != EOF && c != 0 && c != '\n' && c != '\r') {
-      comment += QChar::fromLatin1(static_cast<char>(c));
+    while (c != EOF && c != 0 && belongs(c)) {
+      text += QChar::fromLatin1(static_cast<char>(c));
       int next = stream.peek();
       ValidateCharacter(next);
       if (next == EOF) {
-        return comment;
+        return text;
       }
       c = stream.get();
     }
     stream.unget();
-    return comment;
+    return text;
   }
 
 

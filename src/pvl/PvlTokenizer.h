@@ -27,6 +27,7 @@ namespace Tavi {
     private:
       void ValidateCharacter(int c);
       bool SkipWhiteSpace(std::istream &stream);
+      int PeekPastWhiteSpace(std::istream &stream);
       QString ReadToken(std::istream &stream);
       QString ReadComment(std::istream &stream);
       QString ReadToDoubleQuote(std::istream &stream);
@@ -38,6 +39,7 @@ namespace Tavi {
       void AddComment(const QString &text, bool afterNewline);
       QString ReadToQuote(std::istream &stream, char quote);
       QString ReadToClose(std::istream &stream, char open, char close);
+      QString ReadWhile(std::istream &stream, bool (*belongs)(int c));
 
       std::vector<PvlToken> m_tokenList;
   };

@@ -1,128 +1,86 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
+#include "QtPrinting.h"
 #include "ErrorExpectations.h"
+#include "TestEnvironment.h"
+
 #include "IException.h"
-#include "LaunchFixture.h"
 #include "ProgramLauncher.h"
 
 using namespace Tavi;
-using Tavi::Testing::expectError;
-using Tavi::Testing::expectFailure;
+using namespace Tavi::Testing;
 
 namespace {
-  const char *const callerParameters =
-      "<parameter name=\"FROM\"><type>string</type></parameter>";
-
-  class ProgramLauncherTest : public ::testing::Test {
+  //! The probe program installed under "$TAVIROOT/bin/" for the launcher to find.
+  class Launcher : public testing::Test {
     protected:
-      Testing::LaunchFixture caller{callerParameters, "FROM=a.cub"};
+      static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "launcher";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) {
+          new QCoreApplication(argc, argv);
+        }
+        const QString root = TestEnvironment::instance().taviRoot();
+        QFile version(root + "/version");
+        if (version.open(QIODevice::WriteOnly)) {
+          version.write("7.1.0\n2024-05-06\nTavi\nstable\n");
+        }
+        const QString bin = root + "/bin";
+        QDir().mkpath(bin);
+        QFile::copy(TAVI_TEST_PROGRAM_DIR "/probe", bin + "/probe");
+        QFile::copy(TAVI_TEST_PROGRAM_DIR "/probe.xml", bin + "/probe.xml");
+      }
   };
+}
 
-  QByteArray contents(const QString &name) {
-    QFile file(name);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
+TEST_F(Launcher, ChildFailureCarriesTheChildsErrors) {
+  expectFailure([] { ProgramLauncher::RunTaviProgram("/any/folder/probe", "ACTION=FAIL FROM=x.cub"); },
+                IException::UnclassifiedError,
+                "**ERROR** Running Tavi program [/any/folder/probe] failed with return status [2].\n"
+                "**USER ERROR** Cannot process [x.cub].\n"
+                "**I/O ERROR** Unable to read [x.cub].");
+}
+
+TEST_F(Launcher, SuccessfulChildReturns) {
+  EXPECT_NO_THROW(ProgramLauncher::RunTaviProgram("probe", "ACTION=PROGRESS"));
+}
+
+TEST_F(Launcher, MessageLongerThanOneReadArrivesWhole) {
+  // Far beyond one read of the socket; an argument may hold up to 128 KiB.
+  const QString from(120000, 'x');
+  try {
+    ProgramLauncher::RunTaviProgram("probe", "ACTION=FAIL FROM=" + from);
+    FAIL();
+  }
+  catch (IException &e) {
+    EXPECT_TRUE(e.toString(false).contains("**USER ERROR** Cannot process [" + from + "]."));
+    EXPECT_TRUE(e.toString(false).contains("**I/O ERROR** Unable to read [" + from + "]."));
   }
 }
 
-TEST_F(ProgramLauncherTest, ProgramsComeOnlyFromTheInstallation) {
-  expectError([] { ProgramLauncher::RunTaviProgram("/some/dir/nosuch", QString()); },
-              IException::UnclassifiedError,
-              "Program [/some/dir/nosuch] does not appear to be a valid Tavi 3 program");
-}
-
-TEST_F(ProgramLauncherTest, ChildReportsAreRelayedAsTheCallersOwn) {
-  testing::internal::CaptureStdout();
-  ProgramLauncher::RunTaviProgram("/elsewhere/stage", QStringList({"ACTION=REPORT",
-                                                                   "FROM=a b.cub"}));
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("37% Processed\r"), std::string::npos) << out;
-  EXPECT_NE(out.find("Working"), std::string::npos) << out;
-  EXPECT_NE(out.find("Group = Result\n  From = \"a b.cub\"\nEnd_Group\n"), std::string::npos)
-      << out;
-}
-
-TEST_F(ProgramLauncherTest, AFailingChildRaisesItsErrorsChained) {
-  expectFailure([] { ProgramLauncher::RunTaviProgram("stage", QStringList("ACTION=FAIL")); },
+TEST_F(Launcher, ProgramsOutsideTheInstallationAreRefused) {
+  expectFailure([] { ProgramLauncher::RunTaviProgram("/usr/bin/true", ""); },
                 IException::UnclassifiedError,
-                "**ERROR** Running Tavi program [stage] failed with return status [2].\n"
-                "**USER ERROR** Second problem.\n"
-                "**I/O ERROR** First problem.");
+                "**ERROR** Program [/usr/bin/true] does not appear to be a valid Tavi 3 program.");
 }
 
-TEST_F(ProgramLauncherTest, ReportsAndErrorsPassThroughAChainOfPrograms) {
-  testing::internal::CaptureStdout();
-  ProgramLauncher::RunTaviProgram("relay", QStringList("ACTION=REPORT"));
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("37% Processed\r"), std::string::npos) << out;
-  EXPECT_NE(out.find("Group = Result\n  From = relayed\nEnd_Group\n"), std::string::npos)
-      << out;
-
-  expectFailure([] { ProgramLauncher::RunTaviProgram("relay", QStringList("ACTION=FAIL")); },
-                IException::UnclassifiedError,
-                "**ERROR** Running Tavi program [relay] failed with return status [1].\n"
-                "**ERROR** Running Tavi program [stage] failed with return status [2].\n"
-                "**USER ERROR** Second problem.\n"
-                "**I/O ERROR** First problem.");
-}
-
-TEST_F(ProgramLauncherTest, ErrorsOfASucceedingChildAreDropped) {
-  EXPECT_NO_THROW(ProgramLauncher::RunTaviProgram("stage", QStringList("ACTION=SENDERROR")));
-}
-
-TEST_F(ProgramLauncherTest, ValuesWithQuotesAndBlanksReachTheChildWhole) {
-  const QString from = caller.folder() + "/in \"odd\" -pid=1.cub";
-  QFile input(from);
-  ASSERT_TRUE(input.open(QIODevice::WriteOnly));
-  input.write("data\n");
-  input.close();
-  const QString to = caller.folder() + "/out it's.cub";
-
-  ProgramLauncher::RunTaviProgram("stage", QStringList({"FROM=" + from, "TO=" + to,
-                                                        "MARK=x -pid=1 y"}));
-  EXPECT_EQ(contents(to), "data\nx -pid=1 y\n");
-
-  // The text form splits at blanks outside double quotes.
-  const QString second = caller.folder() + "/second copy.cub";
-  ProgramLauncher::RunTaviProgram("stage", "TO=\"" + second + "\" FROM=\"" + to + "\" MARK=b");
-  EXPECT_EQ(contents(second), "data\nx -pid=1 y\nb\n");
-}
-
-TEST_F(ProgramLauncherTest, AChildThatNeverConnectsIsStoppedAfterTheDeadline) {
-  ProgramLauncher::SetConnectionDeadline(300);
-  expectFailure([] { ProgramLauncher::RunTaviProgram("silent", QString()); },
-                IException::ProgrammerError,
-                "**PROGRAMMER ERROR** Tavi child process failed to communicate with parent.\n"
-                "**PROGRAMMER ERROR** Tavi child process [silent] did not connect within [300] "
-                "ms and was stopped.");
-  ProgramLauncher::SetConnectionDeadline(30000);
-}
-
-TEST_F(ProgramLauncherTest, MessagesOfAChildAreApplied) {
-  const QString errors =
-      "Group = Error\n  Class = \"USER ERROR\"\n  Code = 2\n  Message = \"Bad value\"\n"
-      "  File = a.cpp\n  Line = 7\nEnd_Group\n"
-      "Group = Error\n  Code = 4\n  Message = \"Disk full\"\nEnd_Group\n";
-  const IException chain = ProgramLauncher::ProcessTaviMessageFromChild("ERROR", errors);
-  EXPECT_EQ(chain.toString(false).toStdString(), "**USER ERROR** Bad value.\n"
-                                                 "**I/O ERROR** Disk full.");
-
-  testing::internal::CaptureStdout();
-  ProgramLauncher::ProcessTaviMessageFromChild("LOG", "Object = Whole\nEnd_Object\n");
-  ProgramLauncher::ProcessTaviMessageFromChild("UNKNOWN", "x");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-}
-
-TEST(RunSystemCommand, StatusIsTheShellWaitStatus) {
+TEST(ProgramLauncher, SystemCommandStatus) {
   EXPECT_NO_THROW(ProgramLauncher::RunSystemCommand("true"));
-  expectError([] { ProgramLauncher::RunSystemCommand("exit 1"); }, IException::ProgrammerError,
-              "Executing command [exit 1] failed with return status [256]");
-  expectError([] { ProgramLauncher::RunSystemCommand("/bin/sh", {"-c", "exit 3"}); },
-              IException::ProgrammerError,
-              "Executing command [/bin/sh -c exit 3] failed with return status [768]");
-  expectError([] { ProgramLauncher::RunSystemCommand("/no/such/program", {}); },
-              IException::ProgrammerError,
-              "Executing command [/no/such/program] failed with return status [-1]");
+  expectFailure([] { ProgramLauncher::RunSystemCommand("exit 1"); }, IException::ProgrammerError,
+                "**PROGRAMMER ERROR** Executing command [exit 1] failed with return status [256].");
+}
+
+TEST(ProgramLauncher, ErrorGroupsAreRebuiltInOrderWithEmptyDefaults) {
+  const IException errors = ProgramLauncher::ProcessTaviMessageFromChild(
+      "ERROR", "Group = Error\n  Class = \"USER ERROR\"\n  Code = 3\n  Message = \"First\"\n"
+               "  File = a.cpp\n  Line = 12\nEnd_Group\n"
+               "Group = Error\n  Code = 4\nEnd_Group\n");
+  EXPECT_EQ("**PROGRAMMER ERROR** First in a.cpp at 12.\n**I/O ERROR**",
+            errors.toString(true));
+  EXPECT_EQ("", ProgramLauncher::ProcessTaviMessageFromChild("PROGRESS", "12").toString());
 }

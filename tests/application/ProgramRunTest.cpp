@@ -393,7 +393,7 @@ TEST(ProgramRun, ParameterWindowRunsEachPressOfRunAndTheRunEndsWithZero) {
   RunPreferences preferences;
   preferences.terminalOutput = "On";
   ProgramRunner runner(preferences);
-  runner.environment().insert("PROBE_GUI_RUNS", "PROGRESS,GUILOG,FAIL,STOP");
+  runner.environment().insert("PROBE_GUI_RUNS", "PROGRESS,GUILOG,FAIL,STOP,REPORT");
   const ProgramResult result = runner.run({});
   EXPECT_EQ(0, result.status);
   EXPECT_EQ("", result.err);
@@ -416,7 +416,10 @@ TEST(ProgramRun, ParameterWindowRunsEachPressOfRunAndTheRunEndsWithZero) {
                 "**I/O ERROR** Unable to read [w.cub].]\n"
                 "window warning shown\n"
                 "window progress text: Working\n"
-                "window progress text: Stopped\n",
+                "window progress text: Stopped\n"
+                "window message: [**USER ERROR** Helper failed.]\n"
+                "window progress text: Error\n"
+                "window warning shown\n",
             out);
 }
 
@@ -452,4 +455,63 @@ TEST(ProgramRun, InfoReportDescribesTheRunAndNeverChangesItsStatus) {
             "**I/O ERROR** Error opening debugging log file [" +
                 runner.path("missing/report.txt").toStdString() + "].\n",
             result.err);
+}
+
+TEST(ProgramRun, WebHelpFailureOfTheBrowserIsAnError) {
+  ProgramRunner runner;
+  const ProgramResult result = runner.run({"FROM=a.cub", "-WEB"});
+  EXPECT_EQ(3, result.status);
+  EXPECT_EQ("**PROGRAMMER ERROR** Executing command [false " + root().toStdString() +
+                "/doc/Application/presentation/Tabbed/probe/probe.html] failed with return "
+                "status [256].\n",
+            result.err);
+}
+
+TEST(ProgramRun, WidgetApplicationObjectOnRequestWithoutADisplay) {
+  ProgramRunner runner;
+  runner.environment().insert("PROBE_FORCE_GUI_APP", "1");
+  runner.environment().remove("DISPLAY");
+  const ProgramResult result = runner.run({"FROM=a.cub"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ("application object: QApplication\n" + LoggedGroups, result.out);
+}
+
+TEST(ProgramRun, InfoReportOfABatchAppendsTheLaterRowsLogs) {
+  ProgramRunner runner;
+  runner.environment().insert("TAVI3DATA", "/data/tavi");
+  runner.write("rows.lis", "a\nb\nc\n");
+  const ProgramResult result =
+      runner.run({"FROM=$1.cub", "-BATCHLIST=rows.lis", "-INFO=report.txt"});
+  EXPECT_EQ(0, result.status) << result.err;
+  const std::string report = ProgramRunner::masked(runner.read("report.txt"));
+  const std::string executable = "\n############ Executable Information #############\n\n";
+  const size_t executablePart = report.find(executable);
+  ASSERT_NE(std::string::npos, executablePart);
+  const size_t secondLog = report.find("Object = probe", executablePart);
+  ASSERT_NE(std::string::npos, secondLog);
+  EXPECT_EQ(programHeader("    FROM   = b.cub\n    ACTION = LOG\n    COUNT  = 3\n") +
+                "\n  Group = Results\n    From  = b.cub\n    Count = 3\n  End_Group\n"
+                "\n  Group = More\n    Done = Yes\n  End_Group\n\n" +
+                Accounting + "End_Object\nEnd\n" +
+                programHeader("    FROM   = c.cub\n    ACTION = LOG\n    COUNT  = 3\n") +
+                "\n  Group = Results\n    From  = c.cub\n    Count = 3\n  End_Group\n"
+                "\n  Group = More\n    Done = Yes\n  End_Group\n\n" +
+                Accounting + "End_Object\nEnd\n",
+            report.substr(secondLog));
+}
+
+TEST(ProgramRun, LastReadsTheHistoryNamedAfterTheDescribedProgram) {
+  RunPreferences preferences;
+  preferences.historyRecording = "On";
+  ProgramRunner runner(preferences);
+  // A program file of another name than the program its description describes.
+  QDir().mkpath(runner.path("bin"));
+  ASSERT_TRUE(QFile::copy(ProgramRunner::probe(), runner.path("bin/Probe-2")));
+  ASSERT_TRUE(QFile::copy(TAVI_TEST_PROGRAM_DIR "/probe.xml", runner.path("bin/Probe-2.xml")));
+
+  EXPECT_EQ(0, runner.runProgram(runner.path("bin/Probe-2"), {"FROM=a.cub", "COUNT=7"}).status);
+  EXPECT_EQ("(no file)", runner.read(".Tavi/history/Probe-2.par"));
+  const ProgramResult last = runner.runProgram(runner.path("bin/Probe-2"), {"-LAST"});
+  EXPECT_EQ(0, last.status) << last.err;
+  EXPECT_TRUE(startsWith(last.out, "Group = Results\n  From  = a.cub\n  Count = 7\n")) << last.out;
 }

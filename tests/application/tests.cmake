@@ -39,4 +39,5 @@ configure_file("${CMAKE_CURRENT_LIST_DIR}/programs/relay.xml" "${TAVI_TEST_PROGR
   COPYONLY)
 add_dependencies(tavi_test_programs tavi_test_stage tavi_test_relay)
 set(TAVI_TEST_EXTRA_LIBS_ProgramLauncherTest tavi_test_programs)
+set(TAVI_TEST_EXTRA_LIBS_LinkedChildTest tavi_test_programs)
 set(TAVI_TEST_EXTRA_LIBS_PipelineRunTest tavi_test_programs)

@@ -13,17 +13,11 @@
 #include "TextFile.h"
 
 using namespace Tavi;
+using Tavi::Testing::contentsOf;
 using Tavi::Testing::failureOf;
 using Tavi::Testing::TemporaryFolder;
 
 namespace {
-  QByteArray contentsOf(const QString &path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-  }
-
-
   QByteArray numberedLines(int count) {
     QByteArray text;
     for (int line = 1; line <= count; line++) {

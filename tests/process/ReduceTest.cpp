@@ -4,11 +4,13 @@
 
 #include "Average.h"
 #include "Cube.h"
+#include "CubeAttributeOutput.h"
 #include "CubeFixtures.h"
 #include "ErrorExpectations.h"
 #include "IException.h"
 #include "LineManager.h"
 #include "Nearest.h"
+#include "ProcessByLine.h"
 #include "SpecialPixel.h"
 #include "TemporaryFolder.h"
 
@@ -185,5 +187,26 @@ TEST(Average, AnAreaBelowTheFirstLineAveragesItsOwnBlocks) {
     // Blocks of lines 4-5 and 6-7, samples 3-4 and 5-6.
     EXPECT_EQ(bandValues(*out, b), (std::vector<double>{1000.0 * b + 48.5, 1000.0 * b + 50.5,
                                                         1000.0 * b + 68.5, 1000.0 * b + 70.5}));
+  }
+}
+
+TEST(Average, RunsThroughTheLineDriverOverTheOutputAlone) {
+  TemporaryFolder folder;
+  auto in = makeCube(folder.filePath("in.cub"), 6, 6, 2, sampleLineBand);
+  const Average average(in.get(), 3.0, 3.0, 0.5, "");
+  ProcessByLine p;
+  p.SetInputCube(in.get());
+  CubeAttributeOutput real;
+  real.setPixelType(Real);
+  p.SetOutputCube(folder.filePath("out.cub"), real, average.outputSamples(),
+                  average.outputLines(), 2);
+  p.ClearInputCubes();
+  p.ProcessCubeInPlace(average, false);
+  p.EndProcess();
+
+  Cube out(folder.filePath("out.cub"));
+  for (int b = 1; b <= 2; b++) {
+    EXPECT_EQ(bandValues(out, b), (std::vector<double>{1000.0 * b + 22, 1000.0 * b + 25,
+                                                       1000.0 * b + 52, 1000.0 * b + 55}));
   }
 }

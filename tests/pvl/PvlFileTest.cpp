@@ -14,15 +14,9 @@
 #include "PvlFormatPds.h"
 
 using namespace Tavi;
+using Tavi::Testing::contentsOf;
 
 namespace {
-  QByteArray contentsOf(const QString &path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-  }
-
-
   //! Everything the model holds, one line per item, for comparing two trees.
   void describe(const PvlKeyword &keyword, const QString &indent, QString &out) {
     for (int i = 0; i < keyword.comments(); i++) {

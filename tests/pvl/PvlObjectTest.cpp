@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FailureText.h"
+#include "PvlTestLabels.h"
 #include "QtPrinting.h"
 
 #include "IException.h"
@@ -8,16 +9,10 @@
 #include "PvlObject.h"
 
 using namespace Tavi;
+using PvlTestLabels::groupWith;
 using Tavi::Testing::failureOf;
 
 namespace {
-  PvlGroup groupWith(const QString &name, const QString &keyword, const QString &value) {
-    PvlGroup group(name);
-    group += PvlKeyword(keyword, value);
-    return group;
-  }
-
-
   //! Root holding object A (group G) and object B (object C holding group G).
   PvlObject nestedTree() {
     PvlObject root("Root");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PvlTestLabels.h"
 #include "QtPrinting.h"
 #include "TemporaryFolder.h"
 
@@ -10,6 +11,7 @@
 #include "Pvl.h"
 
 using namespace Tavi;
+using PvlTestLabels::labelOf;
 
 namespace {
   QString failureOf(const std::string &text) {
@@ -22,14 +24,6 @@ namespace {
       return e.toString(false);
     }
     return "no failure";
-  }
-
-
-  Pvl labelOf(const std::string &text) {
-    std::stringstream stream(text);
-    Pvl label;
-    stream >> label;
-    return label;
   }
 
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FailureText.h"
+#include "PvlTestLabels.h"
 #include "QtPrinting.h"
 #include "TemporaryFolder.h"
 
@@ -14,17 +15,10 @@
 #include "PvlTranslationTable.h"
 
 using namespace Tavi;
+using PvlTestLabels::labelOf;
 using Tavi::Testing::failureOf;
 
 namespace {
-  Pvl labelOf(const std::string &text) {
-    std::stringstream stream(text);
-    Pvl label;
-    stream >> label;
-    return label;
-  }
-
-
   const std::string table =
       "Group = Target\n"
       "  Auto\n"

@@ -3,22 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include "PvlTestLabels.h"
 #include "QtPrinting.h"
 
 #include "IException.h"
 #include "Pvl.h"
 
 using namespace Tavi;
+using PvlTestLabels::labelOf;
 
 namespace {
-  Pvl labelOf(const std::string &text) {
-    std::stringstream stream(text);
-    Pvl label;
-    stream >> label;
-    return label;
-  }
-
-
   //! "ok" and what the results hold, or the failure's chain.
   QString validate(const std::string &templateText, const std::string &labelText) {
     Pvl templateLabel = labelOf(templateText);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PvlTestLabels.h"
 #include "QtPrinting.h"
 #include "TemporaryFolder.h"
 
@@ -12,6 +13,7 @@
 #include "PvlFormatPds.h"
 
 using namespace Tavi;
+using PvlTestLabels::groupWith;
 
 namespace {
   template <typename Writable>
@@ -26,13 +28,6 @@ namespace {
     std::ostringstream stream;
     stream << keyword;
     return stream.str();
-  }
-
-
-  PvlGroup groupWith(const QString &name, const QString &keyword, const QString &value) {
-    PvlGroup group(name);
-    group += PvlKeyword(keyword, value);
-    return group;
   }
 
 

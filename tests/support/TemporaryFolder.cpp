@@ -32,5 +32,11 @@ namespace Tavi {
       }
       return fullPath;
     }
+
+    QByteArray contentsOf(const QString &path) {
+      QFile file(path);
+      file.open(QIODevice::ReadOnly);
+      return file.readAll();
+    }
   }
 }

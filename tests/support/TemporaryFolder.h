@@ -1,6 +1,7 @@
 #ifndef TemporaryFolder_h
 #define TemporaryFolder_h
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -23,6 +24,9 @@ namespace Tavi {
       private:
         QTemporaryDir m_dir;
     };
+
+    //! What a file written by the code under test holds; empty when it cannot be read.
+    QByteArray contentsOf(const QString &path);
   }
 }
 

@@ -43,6 +43,43 @@ void publish(ToolkitState &state, PoolAssignment assignment) {
   state.pool().apply(KernelPool::ProgramSource, {assignment});
 }
 
+void requireRoom(SpiceInt room) {
+  require(room >= 1, "SPICE(BADARRAYSIZE)", "The room for values must be at least 1, not " + std::to_string(room) + ".");
+}
+
+// Where the values a get routine hands out lie: from the start index (a negative one counts as
+// 0) as many as the room holds. No variable and no values when the name is not in the pool, holds
+// the other kind of value, or has none from that index on.
+struct PoolSlice {
+  const KernelPool::Variable *variable = nullptr;
+  size_t first = 0;
+  size_t count = 0;
+};
+
+PoolSlice sliceOf(ToolkitState &state, ConstSpiceChar *name, SpiceInt start, SpiceInt room, bool numeric) {
+  const KernelPool::Variable *variable = lookUp(state, name);
+  size_t first = static_cast<size_t>(std::max(start, 0));
+  if (variable == nullptr || variable->numeric != numeric || first >= variable->size()) {
+    return PoolSlice();
+  }
+  return PoolSlice{variable, first, std::min(variable->size() - first, static_cast<size_t>(room))};
+}
+
+void requireValueCount(SpiceInt n) {
+  require(n >= 1, "SPICE(BADARRAYSIZE)", "At least one value must be given, not " + std::to_string(n) + ".");
+}
+
+// The double and the integer put routines differ only in the type of what they copy.
+template <typename Number>
+void publishNumbers(ToolkitState &state, ConstSpiceChar *name, SpiceInt n, const Number *values) {
+  PoolAssignment assignment;
+  assignment.name = poolName(name);
+  requireValueCount(n);
+  require(values != nullptr, "SPICE(NULLPOINTER)", "The values are a null pointer.");
+  assignment.numbers.assign(values, values + n);
+  publish(state, assignment);
+}
+
 void describe(const LoadedKernel &entry, SpiceInt typlen, SpiceInt srclen, SpiceChar *filtyp, SpiceChar *source,
               SpiceInt *handle) {
   TextTools::copyOut(LoadedKernel::typeName(entry.type), typlen, filtyp);
@@ -111,16 +148,14 @@ void gdpool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt *n, 
               SpiceBoolean *found) {
   runRoutine("gdpool_c", [&](ToolkitState &state) {
     requirePointer(found, "found");
-    require(room >= 1, "SPICE(BADARRAYSIZE)", "The room for values must be at least 1, not " + std::to_string(room) + ".");
-    const KernelPool::Variable *variable = lookUp(state, name);
-    size_t first = static_cast<size_t>(std::max(start, 0));
-    *found = variable != nullptr && variable->numeric && first < variable->size() ? SPICETRUE : SPICEFALSE;
+    requireRoom(room);
+    PoolSlice slice = sliceOf(state, name, start, room, true);
+    *found = slice.variable != nullptr ? SPICETRUE : SPICEFALSE;
     if (*found) {
       requirePointer(n, "n");
       requirePointer(values, "values");
-      size_t count = std::min(variable->size() - first, static_cast<size_t>(room));
-      std::memcpy(values, variable->numbers.data() + first, count * sizeof(double));
-      *n = static_cast<SpiceInt>(count);
+      std::memcpy(values, slice.variable->numbers.data() + slice.first, slice.count * sizeof(double));
+      *n = static_cast<SpiceInt>(slice.count);
     }
   });
 }
@@ -129,25 +164,23 @@ void gipool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt *n, 
               SpiceBoolean *found) {
   runRoutine("gipool_c", [&](ToolkitState &state) {
     requirePointer(found, "found");
-    require(room >= 1, "SPICE(BADARRAYSIZE)", "The room for values must be at least 1, not " + std::to_string(room) + ".");
-    const KernelPool::Variable *variable = lookUp(state, name);
-    size_t first = static_cast<size_t>(std::max(start, 0));
-    bool present = variable != nullptr && variable->numeric && first < variable->size();
-    if (!present) {
+    requireRoom(room);
+    PoolSlice slice = sliceOf(state, name, start, room, true);
+    if (slice.variable == nullptr) {
       *found = SPICEFALSE;
       return;
     }
     requirePointer(n, "n");
     requirePointer(ivals, "ivals");
-    size_t count = std::min(variable->size() - first, static_cast<size_t>(room));
-    for (size_t i = 0; i < count; ++i) {
-      double rounded = std::round(variable->numbers[first + i]);
+    for (size_t i = 0; i < slice.count; ++i) {
+      size_t index = slice.first + i;
+      double rounded = std::round(slice.variable->numbers[index]);
       require(rounded >= INT_MIN && rounded <= INT_MAX, "SPICE(INTOUTOFRANGE)",
-              "The value of [" + std::string(name) + "] at index " + std::to_string(first + i) +
+              "The value of [" + std::string(name) + "] at index " + std::to_string(index) +
                   " does not fit in an integer.");
       ivals[i] = static_cast<SpiceInt>(rounded);
     }
-    *n = static_cast<SpiceInt>(count);
+    *n = static_cast<SpiceInt>(slice.count);
     *found = SPICETRUE;
   });
 }
@@ -156,20 +189,18 @@ void gcpool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt leno
               SpiceBoolean *found) {
   runRoutine("gcpool_c", [&](ToolkitState &state) {
     requirePointer(found, "found");
-    require(room >= 1, "SPICE(BADARRAYSIZE)", "The room for values must be at least 1, not " + std::to_string(room) + ".");
+    requireRoom(room);
     require(lenout >= 1, "SPICE(STRINGTOOSHORT)", "The string length must be at least 1, not " + std::to_string(lenout) + ".");
-    const KernelPool::Variable *variable = lookUp(state, name);
-    size_t first = static_cast<size_t>(std::max(start, 0));
-    *found = variable != nullptr && !variable->numeric && first < variable->size() ? SPICETRUE : SPICEFALSE;
+    PoolSlice slice = sliceOf(state, name, start, room, false);
+    *found = slice.variable != nullptr ? SPICETRUE : SPICEFALSE;
     if (*found) {
       requirePointer(n, "n");
       requirePointer(cvals, "cvals");
-      size_t count = std::min(variable->size() - first, static_cast<size_t>(room));
       char *out = static_cast<char *>(cvals);
-      for (size_t i = 0; i < count; ++i) {
-        TextTools::copyOut(variable->strings[first + i], lenout, out + i * static_cast<size_t>(lenout));
+      for (size_t i = 0; i < slice.count; ++i) {
+        TextTools::copyOut(slice.variable->strings[slice.first + i], lenout, out + i * static_cast<size_t>(lenout));
       }
-      *n = static_cast<SpiceInt>(count);
+      *n = static_cast<SpiceInt>(slice.count);
     }
   });
 }
@@ -187,25 +218,11 @@ void dtpool_c(ConstSpiceChar *name, SpiceBoolean *found, SpiceInt *n, SpiceChar 
 }
 
 void pdpool_c(ConstSpiceChar *name, SpiceInt n, ConstSpiceDouble *dvals) {
-  runRoutine("pdpool_c", [&](ToolkitState &state) {
-    PoolAssignment assignment;
-    assignment.name = poolName(name);
-    require(n >= 1, "SPICE(BADARRAYSIZE)", "At least one value must be given, not " + std::to_string(n) + ".");
-    require(dvals != nullptr, "SPICE(NULLPOINTER)", "The values are a null pointer.");
-    assignment.numbers.assign(dvals, dvals + n);
-    publish(state, assignment);
-  });
+  runRoutine("pdpool_c", [&](ToolkitState &state) { publishNumbers(state, name, n, dvals); });
 }
 
 void pipool_c(ConstSpiceChar *name, SpiceInt n, ConstSpiceInt *ivals) {
-  runRoutine("pipool_c", [&](ToolkitState &state) {
-    PoolAssignment assignment;
-    assignment.name = poolName(name);
-    require(n >= 1, "SPICE(BADARRAYSIZE)", "At least one value must be given, not " + std::to_string(n) + ".");
-    require(ivals != nullptr, "SPICE(NULLPOINTER)", "The values are a null pointer.");
-    assignment.numbers.assign(ivals, ivals + n);
-    publish(state, assignment);
-  });
+  runRoutine("pipool_c", [&](ToolkitState &state) { publishNumbers(state, name, n, ivals); });
 }
 
 void pcpool_c(ConstSpiceChar *name, SpiceInt n, SpiceInt lenvals, const void *cvals) {
@@ -213,7 +230,7 @@ void pcpool_c(ConstSpiceChar *name, SpiceInt n, SpiceInt lenvals, const void *cv
     PoolAssignment assignment;
     assignment.name = poolName(name);
     assignment.numeric = false;
-    require(n >= 1, "SPICE(BADARRAYSIZE)", "At least one value must be given, not " + std::to_string(n) + ".");
+    requireValueCount(n);
     require(lenvals >= 1, "SPICE(STRINGTOOSHORT)", "The string length must be at least 1.");
     require(cvals != nullptr, "SPICE(NULLPOINTER)", "The values are a null pointer.");
     const char *text = static_cast<const char *>(cvals);

@@ -1,0 +1,6 @@
+# The pixel conversion loops of the cube I/O engine are written so that the
+# compiler can vectorise them; that needs the full optimiser for this file.
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/CubeIoHandler.cpp"
+    PROPERTIES COMPILE_OPTIONS "-O3")
+endif()

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+#include "Buffer.h"
+#include "Cube.h"
+#include "ErrorExpectations.h"
+#include "IException.h"
+#include "ProcessByBrick.h"
+#include "ProcessByLine.h"
+#include "ProcessCubes.h"
+#include "Progress.h"
+#include "SpecialPixel.h"
+#include "TemporaryFolder.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  //! A function object with some arithmetic per pixel, safe to call from many threads.
+  struct Curve {
+    void operator()(Buffer &in, Buffer &out) const {
+      for (int i = 0; i < in.size(); i++) {
+        out[i] = IsSpecial(in[i]) ? in[i] : std::sqrt(in[i]) * 3.0 + in.Line() * 0.125;
+      }
+    }
+  };
+
+  //! Counts how often each position's line was handed over, from any thread.
+  struct LineCounter {
+    explicit LineCounter(int lines) : counts(lines) {}
+    void operator()(Buffer &brick) const {
+      counts[brick.Line() - 1]++;
+      order.push_back(brick.Line());
+    }
+    mutable std::vector<std::atomic<int>> counts;
+    mutable std::vector<int> order;   // only read in serial runs
+  };
+
+  class ThreadedRunTest : public ::testing::Test {
+    protected:
+      void SetUp() override {
+        threads = QThreadPool::globalInstance()->maxThreadCount();
+        QThreadPool::globalInstance()->setMaxThreadCount(4);
+      }
+      void TearDown() override {
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+      }
+
+      QString run(PixelType type, bool threaded, const QString &name) {
+        const QString in = folder.filePath(QString("in") + pixelTypeText(type) + ".cub");
+        if (!QFile::exists(in)) {
+          makeCube(in, 37, 53, 3, [](int s, int l, int b) { return (s * 7 + l * 3 + b) % 200; },
+                   type, 0.0, 1.0);
+        }
+        ProcessByLine p;
+        p.SetInputCube(in, CubeAttributeInput());
+        CubeAttributeOutput att;
+        att.setPixelType(type);
+        if (type != Real && type != Double) {
+          att.setMinimum(0.0);
+          att.setMaximum(200.0);
+        }
+        const QString out = folder.filePath(name);
+        p.SetOutputCube(out, att);
+        p.ProcessCube(Curve(), threaded);
+        EXPECT_EQ(p.Progress()->CurrentStep(), 53 * 3 + 1);
+        p.EndProcess();
+        return out;
+      }
+
+      int threads = 1;
+      TemporaryFolder folder;
+  };
+
+  QByteArray pixelBytes(const QString &name) {
+    Cube cube{FileName(name)};
+    QFile file(name);
+    file.open(QIODevice::ReadOnly);
+    const qint64 dataBytes =
+        qint64(cube.sampleCount()) * cube.lineCount() * cube.bandCount() * SizeOf(cube.pixelType());
+    return file.readAll().mid(cube.labelSize(false), dataBytes);
+  }
+}
+
+
+TEST_F(ThreadedRunTest, ThreadedOutputsEqualSerialOnesBitForBit) {
+  for (PixelType type : {UnsignedByte, SignedWord, Real}) {
+    SCOPED_TRACE(pixelTypeText(type).toStdString());
+    const QString serial = run(type, false, "serial" + pixelTypeText(type) + ".cub");
+    const QString threaded = run(type, true, "threaded" + pixelTypeText(type) + ".cub");
+    EXPECT_EQ(pixelBytes(serial), pixelBytes(threaded));
+    EXPECT_EQ(cubePixels(serial), cubePixels(threaded));
+  }
+}
+
+
+TEST_F(ThreadedRunTest, EveryPositionRunsOnceAndProgressReachesTheEnd) {
+  const QString name = folder.filePath("lines.cub");
+  makeCube(name, 4, 300, 1);
+  ProcessByLine p;
+  p.SetInputCube(name, CubeAttributeInput());
+  LineCounter counter(300);
+  p.ProcessCubeInPlace(counter, true);
+  for (int l = 0; l < 300; l++) {
+    EXPECT_EQ(counter.counts[l].load(), 1) << l;
+  }
+  EXPECT_EQ(p.Progress()->MaximumSteps(), 300);
+  EXPECT_EQ(p.Progress()->CurrentStep(), 301);
+}
+
+
+TEST_F(ThreadedRunTest, OneThreadRunsSeriallyInPositionOrder) {
+  QThreadPool::globalInstance()->setMaxThreadCount(1);
+  const QString name = folder.filePath("lines.cub");
+  makeCube(name, 4, 20, 1);
+  ProcessByLine p;
+  p.SetInputCube(name, CubeAttributeInput());
+  LineCounter counter(20);
+  p.ProcessCubeInPlace(counter, true);
+  std::vector<int> expected;
+  for (int l = 1; l <= 20; l++) {
+    expected.push_back(l);
+  }
+  EXPECT_EQ(counter.order, expected);
+}
+
+
+TEST_F(ThreadedRunTest, AWorkersFailureReachesTheCallerAndStopsTheRun) {
+  const QString name = folder.filePath("in.cub");
+  makeCube(name, 8, 400, 1);
+  std::atomic<int> calls(0);
+  auto failOnLine = [&calls](Buffer &in, Buffer &out) {
+    calls++;
+    if (in.Line() == 7) {
+      throw IException(IException::UserError, "Line [7] cannot be filtered", TAVI_FILEINFO);
+    }
+    out.Copy(in, false);
+  };
+
+  for (bool threaded : {true, false}) {
+    SCOPED_TRACE(threaded);
+    calls = 0;
+    ProcessByLine p;
+    p.SetInputCube(name, CubeAttributeInput());
+    p.SetOutputCube(folder.filePath(threaded ? "t.cub" : "s.cub"), realOutput());
+    expectError([&]() { p.ProcessCube(failOnLine, threaded); }, IException::UserError,
+                "Line [7] cannot be filtered");
+    // The run stopped well before the end, and its progress never claimed the end.
+    EXPECT_LT(calls.load(), 400);
+    EXPECT_LT(p.Progress()->CurrentStep(), 401);
+    p.EndProcess();
+  }
+}
+
+
+TEST_F(ThreadedRunTest, IteratorIsRandomAccess) {
+  using It = ProcessByBrick::ProcessIterator;
+  static_assert(std::is_same<std::iterator_traits<It>::iterator_category,
+                             std::random_access_iterator_tag>::value,
+                "concurrent map reports progress only over random-access iterators");
+  It begin(0);
+  It end(12);
+  EXPECT_EQ(std::distance(begin, end), 12);
+  It it = begin;
+  std::advance(it, 5);
+  EXPECT_EQ(*it, 5);
+  EXPECT_EQ(*(++it), 6);
+  EXPECT_TRUE(it < end);
+  EXPECT_EQ(end - it, 6);
+}
