@@ -172,21 +172,21 @@ namespace {
     for (PixelType type : {UnsignedByte, SignedWord, Real}) {
       const std::string typeName = pixelTypeText(type).toStdString();
       benchmark::RegisterBenchmark(("PlainWrite/" + typeName).c_str(), PlainWrite, type)
-          ->Unit(benchmark::kMillisecond);
+          ->Unit(benchmark::kMillisecond)->UseRealTime();
       benchmark::RegisterBenchmark(("PlainRead/" + typeName).c_str(), PlainRead, type)
-          ->Unit(benchmark::kMillisecond);
+          ->Unit(benchmark::kMillisecond)->UseRealTime();
       benchmark::RegisterBenchmark(("PlainCopy/" + typeName).c_str(), PlainCopy, type)
-          ->Unit(benchmark::kMillisecond);
+          ->Unit(benchmark::kMillisecond)->UseRealTime();
       for (Cube::Format format : {Cube::Bsq, Cube::Tile}) {
         for (ByteOrder order : {Lsb, Msb}) {
           const std::string name = typeName + "/" + byteOrderText(order).toStdString() + "/" +
                                    (format == Cube::Bsq ? "Bsq" : "Tile");
           benchmark::RegisterBenchmark(("CubeWrite/" + name).c_str(), CubeWrite, type, order,
                                        format)
-              ->Unit(benchmark::kMillisecond);
+              ->Unit(benchmark::kMillisecond)->UseRealTime();
           benchmark::RegisterBenchmark(("CubeRead/" + name).c_str(), CubeRead, type, order,
                                        format)
-              ->Unit(benchmark::kMillisecond);
+              ->Unit(benchmark::kMillisecond)->UseRealTime();
         }
       }
     }

@@ -4,7 +4,8 @@
 //
 // LineCopy/<type> copies a 4096 x 4096 x 3 cube (TAVI_BENCH_SIZE=n makes it
 // n x n x 3) line by line through ProcessByLine; PlainCopy/<type> copies the
-// same number of bytes between two files with read and write calls. The
+// same number of bytes between two files with read and write calls, and
+// CubeCopy/<type> the same copy through the cube layer without a driver. The
 // line copy should run at no less than half the plain rate.
 //
 // Threaded/<threads> runs a CPU-heavy function object over a 1024 x 1024 cube
@@ -110,6 +111,36 @@ namespace {
         p.SetOutputCube(out, outputAttribute(type));
         p.StartProcess(copyLine);
         p.EndProcess();
+      }
+    }
+    catch (IException &e) {
+      state.SkipWithError(e.toString().toLatin1().constData());
+    }
+    state.SetBytesProcessed(state.iterations() * cubeBytes(type));
+  }
+
+  //! The cube layer alone: the same copy with line managers and no driver.
+  void CubeCopy(benchmark::State &state, PixelType type) {
+    try {
+      makeInput(type, cubeSide(), bands);
+      const QString out = workFolder().filePath("cubecopy" + pixelTypeText(type) + ".cub");
+      for (auto _ : state) {
+        QFile::remove(out);
+        Cube in;
+        in.open(inputName(type, cubeSide()));
+        Cube copy;
+        copy.setDimensions(in.sampleCount(), in.lineCount(), in.bandCount());
+        copy.setPixelType(type);
+        copy.setBaseMultiplier(in.base(), in.multiplier());
+        copy.create(out);
+        LineManager inLine(in);
+        LineManager outLine(copy);
+        for (inLine.first(), outLine.first(); !inLine.atEnd(); inLine.advance(), outLine.advance()) {
+          in.read(inLine);
+          outLine.Copy(inLine, false);
+          copy.write(outLine);
+        }
+        copy.close();
       }
     }
     catch (IException &e) {
@@ -226,6 +257,8 @@ namespace {
     for (PixelType type : {UnsignedByte, Real}) {
       const std::string typeName = pixelTypeText(type).toStdString();
       benchmark::RegisterBenchmark(("PlainCopy/" + typeName).c_str(), PlainCopy, type)
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("CubeCopy/" + typeName).c_str(), CubeCopy, type)
           ->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark(("LineCopy/" + typeName).c_str(), LineCopy, type)
           ->Unit(benchmark::kMillisecond);

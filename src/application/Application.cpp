@@ -19,6 +19,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "CubeManager.h"
 #include "Environment.h"
 #include "FileName.h"
 #include "IException.h"
@@ -311,6 +312,8 @@ namespace Tavi {
 
 
   void Application::FunctionCleanup() {
+    // Cubes the run left open are closed (and their labels written) before the log tells of it.
+    CubeManager::instance().CleanCubes();
     SessionLog &log = SessionLog::TheLog();
     log.Write();
     if (log.TerminalOutput()) {

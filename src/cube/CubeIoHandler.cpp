@@ -341,6 +341,7 @@ namespace Tavi {
     const qint64 untrimmedCacheBytes = 1024 * 1024;
     const int flushThresholdMinimum = 32;
     const int flushThresholdMaximum = 5000;
+    const int maximumSpareBuffers = 64;
   }
 
   /**
@@ -372,6 +373,7 @@ namespace Tavi {
           while (!m_buffersToWrite.isEmpty()) {
             std::unique_ptr<Buffer> buffer(m_buffersToWrite.takeFirst());
             m_ioHandler->synchronousWrite(*buffer);
+            m_ioHandler->recycleBuffer(buffer.release());
           }
           if (!m_ioHandler->m_dataFile->flush()) {
             throw IException(IException::IoError,
@@ -434,6 +436,7 @@ namespace Tavi {
     qDeleteAll(m_cachingAlgorithms);
     qDeleteAll(m_rawData);
     qDeleteAll(m_writeCache);
+    qDeleteAll(m_spareBuffers);
   }
 
   void CubeIoHandler::readCoreProperties(const Pvl &label) {
@@ -533,7 +536,7 @@ namespace Tavi {
     m_lastOperationWasWrite = true;
 
     if (m_ioThreadPool) {
-      Buffer *copy = new Buffer(bufferToWrite);
+      Buffer *copy = copyOf(bufferToWrite);
       {
         std::lock_guard<std::mutex> locker(m_writeCacheMutex);
         m_writeCache.append(copy);
@@ -776,6 +779,7 @@ namespace Tavi {
         while (!pending.isEmpty()) {
           std::unique_ptr<Buffer> buffer(pending.takeFirst());
           self->synchronousWrite(*buffer);
+          recycleBuffer(buffer.release());
         }
       }
       catch (...) {
@@ -797,6 +801,40 @@ namespace Tavi {
     if (force) {
       blockUntilThreadPoolEmpty();
     }
+  }
+
+  Buffer *CubeIoHandler::copyOf(const Buffer &buffer) const {
+    Buffer *copy = nullptr;
+    {
+      std::lock_guard<std::mutex> locker(m_writeCacheMutex);
+      if (!m_spareBuffers.isEmpty()) {
+        const Buffer *spare = m_spareBuffers.last();
+        if (spare->SampleDimension() == buffer.SampleDimension() &&
+            spare->LineDimension() == buffer.LineDimension() &&
+            spare->BandDimension() == buffer.BandDimension() && spare->Type() == buffer.Type()) {
+          copy = m_spareBuffers.takeLast();
+        }
+      }
+    }
+    if (!copy) {
+      return new Buffer(buffer);
+    }
+    copy->Copy(buffer, true);
+    copy->SetBasePosition(buffer.Sample(), buffer.Line(), buffer.Band());
+    return copy;
+  }
+
+  void CubeIoHandler::recycleBuffer(Buffer *written) const {
+    // A pass writes buffers of one shape; keeping a few written ones spares
+    // an allocation, and the page faults of fresh memory, for every write.
+    {
+      std::lock_guard<std::mutex> locker(m_writeCacheMutex);
+      if (m_spareBuffers.size() < maximumSpareBuffers) {
+        m_spareBuffers.append(written);
+        return;
+      }
+    }
+    delete written;
   }
 
   void CubeIoHandler::noteWriterError(const IException &error) const {

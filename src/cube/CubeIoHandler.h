@@ -106,6 +106,9 @@ namespace Tavi {
       void blockUntilThreadPoolEmpty() const;
       void flushWriteCache(bool force) const;
       void rethrowWriterError() const;
+      //! A copy of a buffer for the write queue, made in a written buffer of the same shape.
+      Buffer *copyOf(const Buffer &buffer) const;
+      void recycleBuffer(Buffer *written) const;
       void noteWriterError(const IException &error) const;
 
       static bool bufferLessThan(Buffer *const &lhs, Buffer *const &rhs);
@@ -160,6 +163,8 @@ namespace Tavi {
       mutable std::unique_ptr<QByteArray> m_nullChunkData;
       mutable std::mutex m_writeCacheMutex;
       mutable QList<Buffer *> m_writeCache;
+      //! Written buffers kept for the next copies (guarded like the queue).
+      mutable QList<Buffer *> m_spareBuffers;
       mutable std::unique_ptr<QThreadPool> m_ioThreadPool;
       mutable bool m_lastOperationWasWrite;
       bool m_useOptimizedCubeWrite;

@@ -40,11 +40,21 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
 
-    if (pdStartSample >= 1.0) mdStartSample = pdStartSample;
-    if (pdEndSample <= mInCube->sampleCount()) mdEndSample = pdEndSample;
-    if (pdStartLine >= 1.0) mdStartLine = pdStartLine;
-    if (pdEndLine <= mInCube->lineCount()) mdEndLine = pdEndLine;
+    const double startSample = pdStartSample >= 1.0 ? pdStartSample : mdStartSample;
+    const double endSample = pdEndSample <= mInCube->sampleCount() ? pdEndSample : mdEndSample;
+    const double startLine = pdStartLine >= 1.0 ? pdStartLine : mdStartLine;
+    const double endLine = pdEndLine <= mInCube->lineCount() ? pdEndLine : mdEndLine;
+    // A start kept and an end replaced (or the reverse) can cross as well,
+    // which would give the output a negative size.
+    if (startSample > endSample || startLine > endLine) {
+      throw IException(IException::ProgrammerError, "Error in Input Area Dimesions",
+                       TAVI_FILEINFO);
+    }
 
+    mdStartSample = startSample;
+    mdEndSample = endSample;
+    mdStartLine = startLine;
+    mdEndLine = endLine;
     computeOutputSize();
   }
 

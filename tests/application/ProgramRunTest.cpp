@@ -393,7 +393,7 @@ TEST(ProgramRun, ParameterWindowRunsEachPressOfRunAndTheRunEndsWithZero) {
   RunPreferences preferences;
   preferences.terminalOutput = "On";
   ProgramRunner runner(preferences);
-  runner.environment().insert("PROBE_GUI_RUNS", "PROGRESS,GUILOG,FAIL,STOP");
+  runner.environment().insert("PROBE_GUI_RUNS", "PROGRESS,GUILOG,FAIL,STOP,REPORT");
   const ProgramResult result = runner.run({});
   EXPECT_EQ(0, result.status);
   EXPECT_EQ("", result.err);
@@ -416,7 +416,10 @@ TEST(ProgramRun, ParameterWindowRunsEachPressOfRunAndTheRunEndsWithZero) {
                 "**I/O ERROR** Unable to read [w.cub].]\n"
                 "window warning shown\n"
                 "window progress text: Working\n"
-                "window progress text: Stopped\n",
+                "window progress text: Stopped\n"
+                "window message: [**USER ERROR** Helper failed.]\n"
+                "window progress text: Error\n"
+                "window warning shown\n",
             out);
 }
 
@@ -495,4 +498,20 @@ TEST(ProgramRun, InfoReportOfABatchAppendsTheLaterRowsLogs) {
                 "\n  Group = More\n    Done = Yes\n  End_Group\n\n" +
                 Accounting + "End_Object\nEnd\n",
             report.substr(secondLog));
+}
+
+TEST(ProgramRun, LastReadsTheHistoryNamedAfterTheDescribedProgram) {
+  RunPreferences preferences;
+  preferences.historyRecording = "On";
+  ProgramRunner runner(preferences);
+  // A program file of another name than the program its description describes.
+  QDir().mkpath(runner.path("bin"));
+  ASSERT_TRUE(QFile::copy(ProgramRunner::probe(), runner.path("bin/Probe-2")));
+  ASSERT_TRUE(QFile::copy(TAVI_TEST_PROGRAM_DIR "/probe.xml", runner.path("bin/Probe-2.xml")));
+
+  EXPECT_EQ(0, runner.runProgram(runner.path("bin/Probe-2"), {"FROM=a.cub", "COUNT=7"}).status);
+  EXPECT_EQ("(no file)", runner.read(".Tavi/history/Probe-2.par"));
+  const ProgramResult last = runner.runProgram(runner.path("bin/Probe-2"), {"-LAST"});
+  EXPECT_EQ(0, last.status) << last.err;
+  EXPECT_TRUE(startsWith(last.out, "Group = Results\n  From  = a.cub\n  Count = 7\n")) << last.out;
 }

@@ -56,6 +56,9 @@ TEST(Enlarge, ReversedAreasAndEmptyScalesAreRefused) {
               "Error in Input Area Dimesions");
   expectError([&] { enlarge.SetInputArea(1, 10, 7, 6); }, IException::ProgrammerError,
               "Error in Input Area Dimesions");
+  // The end beyond the cube is not taken, and the old end lies before the new start.
+  expectError([&] { enlarge.SetInputArea(15, 20, 1, 10); }, IException::ProgrammerError,
+              "Error in Input Area Dimesions");
   EXPECT_EQ(enlarge.OutputSamples(), 20);
   EXPECT_EQ(enlarge.OutputLines(), 30);
 

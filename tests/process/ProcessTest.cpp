@@ -17,6 +17,9 @@
 #include "PvlKeyword.h"
 #include "PvlObject.h"
 #include "Statistics.h"
+#include "Table.h"
+#include "TableField.h"
+#include "TableRecord.h"
 #include "TemporaryFolder.h"
 
 using namespace Tavi;
@@ -336,4 +339,32 @@ TEST_F(ProcessTest, MissionDataNeedsItsDirectory) {
   folder.writeFile("calib.0003.db", "3");
   EXPECT_EQ(p.MissionData("Here", "calib.????.db", true), folder.filePath("calib.0003.db"));
   EXPECT_EQ(p.MissionData("Here", "x.txt"), folder.filePath("x.txt"));
+}
+
+
+TEST_F(ProcessTest, TablesReadBackRecordByRecordFromTheOutput) {
+  const QString in = makeInput("in.cub", {2, 2, 1});
+  {
+    Cube cube{FileName(in), "rw"};
+    TableField name("Name", TableField::Text, 8);
+    TableField value("Value", TableField::Double);
+    TableRecord record;
+    record += name;
+    record += value;
+    Table table("Readings", record);
+    for (int i = 0; i < 3; i++) {
+      record[0] = QString("row%1").arg(i);
+      record[1] = 0.5 * i;
+      table += record;
+    }
+    cube.write(table);
+  }
+  Process p;
+  p.SetInputCube(in, CubeAttributeInput());
+  Cube *out = p.SetOutputCube(cubePath("out.cub"), realOutput(), 2, 2, 1);
+  Table copy("Readings");
+  out->read(copy);
+  ASSERT_EQ(copy.Records(), 3);
+  EXPECT_EQ(QString(copy[2][0]), "row2");
+  EXPECT_EQ(double(copy[2][1]), 1.0);
 }

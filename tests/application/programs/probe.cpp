@@ -29,13 +29,19 @@ namespace {
   /**
    * The stand-in window: each run of PROBE_GUI_RUNS (a comma-separated list
    * of ACTION values, "STOP" for a run the user stops) is started as the
-   * Run button would start it.
+   * Run button would start it; "REPORT" stands for a failing helper button.
    */
   class ProbeWindow : public ParameterWindowInterface {
     public:
       int Exec(std::function<void()> function) override {
         const QStringList runs = QString::fromLocal8Bit(std::getenv("PROBE_GUI_RUNS")).split(",");
         for (const QString &run : runs) {
+          if (run == "REPORT") {
+            // What a failing helper button reports.
+            IException failure(IException::UserError, "Helper failed", "probe.cpp", 3);
+            iApp->GuiReportError(failure);
+            continue;
+          }
           m_stopRequested = (run == "STOP");
           runOnce(function, m_stopRequested ? "PROGRESS" : run);
         }
