@@ -35,6 +35,8 @@ namespace Tavi {
       ProcessRubberSheet(int startSize = 128, int endSize = 8);
       ~ProcessRubberSheet() override;
 
+      using Process::StartProcess;
+
       //! Resamples output band b from input band b, with a transform from output to input.
       virtual void StartProcess(Transform &trans, Interpolator &interp);
 

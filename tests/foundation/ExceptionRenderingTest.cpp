@@ -10,10 +10,10 @@
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
-#include "TemporaryFolder.h"
+#include "ProgramCommandLine.h"
 
 using namespace Tavi;
-using Tavi::Testing::TemporaryFolder;
+using Tavi::Testing::ProgramCommandLine;
 
 namespace {
   IException twoLevelChain() {
@@ -110,16 +110,8 @@ TEST(ExceptionRendering, PvlFormOfSpecialEntries) {
 
 TEST(ExceptionRendering, ProgramIsTheApplicationName) {
   setErrorFacility("On", "Standard");
-  // A program with its description beside it, given a parameter so that it runs without a window.
-  TemporaryFolder folder;
-  folder.writeFile("mosaic.xml", "<application name=\"mosaic\"><groups><group name=\"G\">"
-                                 "<parameter name=\"FROM\"><type>string</type></parameter>"
-                                 "</group></groups></application>");
-  QByteArray program = folder.filePath("mosaic").toLocal8Bit();
-  char argument[] = "FROM=x";
-  char *argv[] = {program.data(), argument, nullptr};
-  int argc = 2;
-  Application app(argc, argv);
+  ProgramCommandLine mosaic("mosaic");
+  Application app(mosaic.argc(), mosaic.argv());
   Pvl pvl = IException(IException::IoError, "x", nullptr, 0).toPvl();
-  EXPECT_EQ(folder.filePath("mosaic"), pvl.group(0)["Program"][0]);
+  EXPECT_EQ(mosaic.programPath(), pvl.group(0)["Program"][0]);
 }

@@ -15,11 +15,11 @@
 #include "Progress.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
-#include "TemporaryFolder.h"
+#include "ProgramCommandLine.h"
 
 using namespace Tavi;
-using Tavi::Testing::TemporaryFolder;
 using Tavi::Testing::failureOf;
+using Tavi::Testing::ProgramCommandLine;
 
 namespace {
   void setPreferences(const QString &progressBar, const QString &percent) {
@@ -106,17 +106,9 @@ TEST(Progress, QuietWhenTheBarIsOffOrDisplayDisabled) {
 
 TEST(Progress, ReportsGoThroughTheApplicationObject) {
   setPreferences("On", "10");
-  // A program with its description beside it, given a parameter so that it runs without a window.
-  TemporaryFolder folder;
-  folder.writeFile("stretch.xml", "<application name=\"stretch\"><groups><group name=\"G\">"
-                                  "<parameter name=\"FROM\"><type>string</type></parameter>"
-                                  "</group></groups></application>");
-  QByteArray path = folder.filePath("stretch").toLocal8Bit();
-  char argument[] = "FROM=x";
-  char *argv[] = {path.data(), argument, nullptr};
-  int argc = 2;
+  ProgramCommandLine stretch("stretch");
   {
-    Application app(argc, argv);
+    Application app(stretch.argc(), stretch.argv());
     Progress progress;
     progress.SetText("Stretching");
     progress.SetMaximumSteps(1);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FailureText.h"
 #include "PvlTestLabels.h"
 #include "QtPrinting.h"
 #include "TemporaryFolder.h"
@@ -14,16 +15,13 @@ using namespace Tavi;
 using PvlTestLabels::labelOf;
 
 namespace {
+  //! How reading the text as a label fails, or "no failure".
   QString failureOf(const std::string &text) {
-    std::stringstream stream(text);
-    Pvl label;
-    try {
+    return Testing::failureOf([&] {
+      std::stringstream stream(text);
+      Pvl label;
       stream >> label;
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "no failure";
+    });
   }
 
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FailureText.h"
 #include "QtPrinting.h"
 
 #include "IException.h"
@@ -27,16 +28,13 @@ namespace {
   }
 
 
+  //! How tokenizing the text fails, or "no failure".
   QString failureOf(const std::string &text) {
-    std::stringstream stream(text);
-    PvlTokenizer tokenizer;
-    try {
+    return Testing::failureOf([&] {
+      std::stringstream stream(text);
+      PvlTokenizer tokenizer;
       tokenizer.Load(stream);
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "no failure";
+    });
   }
 
 
