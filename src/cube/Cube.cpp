@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSemaphore>
+#include <QStringList>
 
 #include "Blob.h"
 #include "Buffer.h"
@@ -28,6 +29,7 @@
 #include "PvlKeyword.h"
 #include "PvlObject.h"
 #include "SpecialPixel.h"
+#include "ThreadHandOff.h"
 
 namespace Tavi {
   namespace {
@@ -40,6 +42,7 @@ namespace Tavi {
         explicit DataFileLock(QSemaphore *semaphore) : m_semaphore(semaphore) {
           if (m_semaphore) {
             m_semaphore->acquire();
+            handOffTo(m_semaphore);
           }
         }
         ~DataFileLock() {
@@ -47,6 +50,7 @@ namespace Tavi {
         }
         void release() {
           if (m_semaphore) {
+            handOffFrom(m_semaphore);
             m_semaphore->release();
             m_semaphore = nullptr;
           }
@@ -73,6 +77,46 @@ namespace Tavi {
 
     const PvlObject &coreOf(const Pvl &label) {
       return label.findObject("TaviCube").findObject("Core");
+    }
+
+    /**
+     * The labels an external cube's ^DnFile pointers lead through. A chain
+     * that returns to a label it has passed would be followed for ever, so
+     * the return is refused.
+     */
+    class DnFileChain {
+      public:
+        explicit DnFileChain(const QString &firstLabel) : m_firstLabel(firstLabel) {
+          pass(firstLabel);
+        }
+
+        void pass(const QString &label) {
+          const QFileInfo info(FileName(label).expanded());
+          const QString path = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+          if (m_passed.contains(path)) {
+            throw IException(IException::IoError,
+                             "The ^DnFile pointers of [" + m_firstLabel + "] lead back to [" +
+                                 label + "]",
+                             TAVI_FILEINFO);
+          }
+          m_passed.append(path);
+        }
+
+      private:
+        QString m_firstLabel;
+        QStringList m_passed;
+    };
+
+    //! The label at the end of the label's ^DnFile chain: the one of the cube that holds the DNs.
+    Pvl labelHoldingData(const Pvl &label) {
+      Pvl current = label;
+      DnFileChain chain(label.fileName());
+      while (coreOf(current).hasKeyword("^DnFile")) {
+        const FileName target = resolvePointer(coreOf(current)["^DnFile"][0], current.fileName());
+        chain.pass(target.expanded());
+        current = Pvl(target.expanded());
+      }
+      return current;
     }
   }
 
@@ -844,7 +888,9 @@ namespace Tavi {
     }
 
     FileName current = *m_dataFileName;
+    DnFileChain chain(m_labelFileName->expanded());
     while (true) {
+      chain.pass(current.expanded());
       const Pvl label(current.expanded());
       const PvlObject &core = coreOf(label);
       if (core.hasKeyword("^DnFile")) {
@@ -860,21 +906,12 @@ namespace Tavi {
   }
 
   Pvl Cube::realDataFileLabel() const {
-    Pvl label = *m_label;
-    while (coreOf(label).hasKeyword("^DnFile")) {
-      const FileName target = resolvePointer(coreOf(label)["^DnFile"][0], label.fileName());
-      label = Pvl(target.expanded());
-    }
-    return label;
+    return labelHoldingData(*m_label);
   }
 
   void Cube::initCoreFromLabel(const Pvl &label) {
-    const PvlObject &core = coreOf(label);
-    if (core.hasKeyword("^DnFile")) {
-      const FileName target = resolvePointer(core["^DnFile"][0], label.fileName());
-      initCoreFromLabel(Pvl(target.expanded()));
-      return;
-    }
+    const Pvl dataLabel = labelHoldingData(label);
+    const PvlObject &core = coreOf(dataLabel);
 
     const PvlGroup &dims = core.findGroup("Dimensions");
     m_samples = toInt(dims["Samples"][0]);

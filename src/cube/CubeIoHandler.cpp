@@ -25,6 +25,7 @@
 #include "RawCubeChunk.h"
 #include "RegionalCachingAlgorithm.h"
 #include "SpecialPixel.h"
+#include "ThreadHandOff.h"
 
 namespace Tavi {
   namespace {
@@ -33,13 +34,30 @@ namespace Tavi {
       public:
         explicit FileLock(QSemaphore *semaphore) : m_semaphore(semaphore) {
           m_semaphore->acquire();
+          handOffTo(m_semaphore);
         }
         ~FileLock() {
+          handOffFrom(m_semaphore);
           m_semaphore->release();
         }
 
       private:
         QSemaphore *m_semaphore;
+    };
+
+    //! Holds the write cache mutex for one scope, the hand-over told to the thread sanitizer.
+    class WriteCacheLock {
+      public:
+        explicit WriteCacheLock(QMutex &mutex) : m_locker(&mutex), m_mutex(mutex) {
+          handOffTo(&m_mutex);
+        }
+        ~WriteCacheLock() {
+          handOffFrom(&m_mutex);
+        }
+
+      private:
+        QMutexLocker m_locker;
+        QMutex &m_mutex;
     };
 
     inline uint8_t byteSwap(uint8_t value) {
@@ -333,6 +351,8 @@ namespace Tavi {
           : m_ioHandler(ioHandler), m_buffersToWrite(buffersToWrite) {
         m_timer.start();
         m_ioHandler->m_writeThreadMutex->acquire();
+        handOffTo(m_ioHandler->m_writeThreadMutex.get());
+        handOffFrom(this);
       }
 
       ~BufferToChunkWriter() override {
@@ -344,10 +364,15 @@ namespace Tavi {
         adjusted = std::min(adjusted, flushThresholdMaximum);
         m_ioHandler->m_idealFlushSize = adjusted;
         qDeleteAll(m_buffersToWrite);
-        m_ioHandler->m_writeThreadMutex->release();
+        // Nothing of the handler is touched after the hand-over: once the
+        // semaphore is given back, the handler may be destroyed.
+        QSemaphore *writeThreadMutex = m_ioHandler->m_writeThreadMutex.get();
+        handOffFrom(writeThreadMutex);
+        writeThreadMutex->release();
       }
 
       void run() override {
+        handOffTo(this);
         try {
           while (!m_buffersToWrite.isEmpty()) {
             std::unique_ptr<Buffer> buffer(m_buffersToWrite.takeFirst());
@@ -394,8 +419,6 @@ namespace Tavi {
       m_ioThreadPool->setMaxThreadCount(1);
     }
 
-    m_cachingAlgorithms.append(new RegionalCachingAlgorithm);
-
     readCoreProperties(label);
     chooseConversions();
 
@@ -403,11 +426,16 @@ namespace Tavi {
       m_dataIsOnDiskMap.reset(new QMap<int, bool>);
     }
     setVirtualBands(virtualBandList);
+
+    // Last, so that a label refused above leaves nothing behind: the
+    // destructor does not run for a constructor that throws.
+    m_cachingAlgorithms.append(new RegionalCachingAlgorithm);
   }
 
   CubeIoHandler::~CubeIoHandler() {
     if (m_ioThreadPool) {
       m_ioThreadPool->waitForDone();
+      handOffTo(m_writeThreadMutex.get());
     }
     m_ioThreadPool.reset();
     qDeleteAll(m_cachingAlgorithms);
@@ -469,10 +497,14 @@ namespace Tavi {
 
   void CubeIoHandler::read(Buffer &bufferToFill) const {
     rethrowWriterError();
-    const int cacheCountBefore = m_rawData.size();
 
+    // The cache is counted only once no writer runs: before that the
+    // background writer may be adding chunks to it. Written chunks that the
+    // flush brought in count as grown cache, as they did before.
+    bool flushedWrites = false;
     if (m_lastOperationWasWrite) {
       flushWriteCache(true);
+      flushedWrites = true;
       m_lastOperationWasWrite = false;
       if (m_useOptimizedCubeWrite) {
         m_ioThreadPool.reset();
@@ -481,6 +513,7 @@ namespace Tavi {
     }
 
     FileLock lock(m_writeThreadMutex.get());
+    const int cacheCountBefore = m_rawData.size();
 
     QList<RawCubeChunk *> chunks;
     QList<int> bands;
@@ -502,7 +535,7 @@ namespace Tavi {
       writeIntoDouble(*chunks[i], bufferToFill, bands[i]);
     }
 
-    if (m_rawData.size() != cacheCountBefore) {
+    if (flushedWrites || m_rawData.size() != cacheCountBefore) {
       minimizeCache(chunks, bufferToFill);
     }
   }
@@ -514,7 +547,7 @@ namespace Tavi {
     if (m_ioThreadPool) {
       Buffer *copy = new Buffer(bufferToWrite);
       {
-        QMutexLocker locker(&m_writeCacheMutex);
+        WriteCacheLock locker(m_writeCacheMutex);
         m_writeCache.append(copy);
       }
       flushWriteCache(false);
@@ -692,6 +725,7 @@ namespace Tavi {
   void CubeIoHandler::blockUntilThreadPoolEmpty() const {
     if (m_ioThreadPool) {
       m_writeThreadMutex->acquire();
+      handOffTo(m_writeThreadMutex.get());
       m_writeThreadMutex->release();
     }
   }
@@ -703,7 +737,7 @@ namespace Tavi {
 
     int queued;
     {
-      QMutexLocker locker(&m_writeCacheMutex);
+      WriteCacheLock locker(m_writeCacheMutex);
       queued = m_writeCache.size();
     }
     const bool cacheOverflowing = queued > 10 * m_idealFlushSize;
@@ -712,6 +746,7 @@ namespace Tavi {
     if (shouldFlush) {
       canFlush = m_writeThreadMutex->tryAcquire();
       if (canFlush) {
+        handOffTo(m_writeThreadMutex.get());
         m_writeThreadMutex->release();
       }
     }
@@ -730,7 +765,7 @@ namespace Tavi {
 
     if (waitForWriter) {
       blockUntilThreadPoolEmpty();
-      QMutexLocker locker(&m_writeCacheMutex);
+      WriteCacheLock locker(m_writeCacheMutex);
       if (!m_writeCache.isEmpty()) {
         m_idealFlushSize = m_writeCache.size();
         canFlush = true;
@@ -744,7 +779,7 @@ namespace Tavi {
       }
       QList<Buffer *> pending;
       {
-        QMutexLocker locker(&m_writeCacheMutex);
+        WriteCacheLock locker(m_writeCacheMutex);
         pending.swap(m_writeCache);
       }
       CubeIoHandler *self = const_cast<CubeIoHandler *>(this);
@@ -764,7 +799,7 @@ namespace Tavi {
     if (canFlush && m_ioThreadPool) {
       QList<Buffer *> batch;
       {
-        QMutexLocker locker(&m_writeCacheMutex);
+        WriteCacheLock locker(m_writeCacheMutex);
         batch.swap(m_writeCache);
       }
       m_ioThreadPool->start(new BufferToChunkWriter(const_cast<CubeIoHandler *>(this), batch));
@@ -777,7 +812,7 @@ namespace Tavi {
   }
 
   void CubeIoHandler::noteWriterError(const IException &error) const {
-    QMutexLocker locker(&m_writeCacheMutex);
+    WriteCacheLock locker(m_writeCacheMutex);
     if (!m_writerError) {
       m_writerError.reset(new IException(error));
     }
@@ -786,7 +821,7 @@ namespace Tavi {
   void CubeIoHandler::rethrowWriterError() const {
     std::unique_ptr<IException> error;
     {
-      QMutexLocker locker(&m_writeCacheMutex);
+      WriteCacheLock locker(m_writeCacheMutex);
       error.swap(m_writerError);
     }
     if (error) {
