@@ -1,5 +1,6 @@
 #include "History.h"
 
+#include "Application.h"
 #include "IException.h"
 #include "PvlBlobText.h"
 #include "PvlKeyword.h"
@@ -27,6 +28,16 @@ namespace Tavi {
 
   void History::AddEntry(PvlObject &entry) {
     m_history.addObject(entry);
+  }
+
+  void History::AddEntry() {
+    if (!iApp) {
+      throw IException(IException::ProgrammerError,
+                       "A history entry of the running program needs a running application",
+                       TAVI_FILEINFO);
+    }
+    PvlObject entry = iApp->History();
+    AddEntry(entry);
   }
 
   Pvl History::ReturnHist() {

@@ -29,6 +29,8 @@ namespace Tavi {
       using Blob::Read;
 
       void AddEntry(PvlObject &entry);
+      //! Appends the running program's own entry; an application must be running.
+      void AddEntry();
       //! All recorded runs: the text read from the cube plus what earlier writes appended.
       Pvl ReturnHist();
 

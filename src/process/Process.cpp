@@ -247,8 +247,7 @@ namespace Tavi {
         }
         History history(object["Name"][0]);
         first.read(history);
-        PvlObject entry = iApp->History();
-        history.AddEntry(entry);
+        history.AddEntry();
         cube.write(history);
         written = true;
       }
@@ -256,8 +255,7 @@ namespace Tavi {
 
     if (!written) {
       History history(cubeObjectName);
-      PvlObject entry = iApp->History();
-      history.AddEntry(entry);
+      history.AddEntry();
       cube.write(history);
     }
   }

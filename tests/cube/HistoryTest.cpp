@@ -179,3 +179,10 @@ TEST(OriginalLabel, KeptVerbatimAndCarriedFromCubeToCube) {
   EXPECT_EQ(labels["PDS_VERSION_ID"][0], "PDS3");
   EXPECT_EQ(labels.findObject("IMAGE")["LINES"][0], "2");
 }
+
+// Outside a program run there is no entry of the running program to add.
+TEST(History, OwnEntryNeedsARunningApplication) {
+  History history("TaviCube");
+  Testing::expectError([&] { history.AddEntry(); }, IException::ProgrammerError,
+                       "A history entry of the running program needs a running application");
+}

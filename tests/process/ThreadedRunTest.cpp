@@ -135,14 +135,16 @@ TEST_F(ThreadedRunTest, OneThreadRunsSeriallyInPositionOrder) {
 TEST_F(ThreadedRunTest, AWorkersFailureReachesTheCallerAndStopsTheRun) {
   const QString name = folder.filePath("in.cub");
   makeCube(name, 8, 400, 1);
+  // Every line fails, so whichever line a worker takes first fails at once:
+  // once the first failure is kept, no worker starts another line, and each
+  // thread (the pool's and the caller's) makes at most one call, however the
+  // scheduler orders the lines.
   std::atomic<int> calls(0);
-  auto failOnLine = [&calls](Buffer &in, Buffer &out) {
+  auto failEveryLine = [&calls](Buffer &, Buffer &) {
     calls++;
-    if (in.Line() == 7) {
-      throw IException(IException::UserError, "Line [7] cannot be filtered", TAVI_FILEINFO);
-    }
-    out.Copy(in, false);
+    throw IException(IException::UserError, "No line can be filtered", TAVI_FILEINFO);
   };
+  const int mostCalls = QThreadPool::globalInstance()->maxThreadCount() + 1;
 
   for (bool threaded : {true, false}) {
     SCOPED_TRACE(threaded);
@@ -150,10 +152,10 @@ TEST_F(ThreadedRunTest, AWorkersFailureReachesTheCallerAndStopsTheRun) {
     ProcessByLine p;
     p.SetInputCube(name, CubeAttributeInput());
     p.SetOutputCube(folder.filePath(threaded ? "t.cub" : "s.cub"), realOutput());
-    expectError([&]() { p.ProcessCube(failOnLine, threaded); }, IException::UserError,
-                "Line [7] cannot be filtered");
+    expectError([&]() { p.ProcessCube(failEveryLine, threaded); }, IException::UserError,
+                "No line can be filtered");
     // The run stopped well before the end, and its progress never claimed the end.
-    EXPECT_LT(calls.load(), 400);
+    EXPECT_LE(calls.load(), threaded ? mostCalls : 1);
     EXPECT_LT(p.Progress()->CurrentStep(), 401);
     p.EndProcess();
   }

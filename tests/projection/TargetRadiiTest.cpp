@@ -104,7 +104,7 @@ TEST_F(TargetRadii, RefusesTargetsWithoutRadii) {
 
 TEST_F(TargetRadii, CompletesAMappingGroupFromTheLabel) {
   Pvl label;
-  PvlObject cube("IsisCube");
+  PvlObject cube("TaviCube");
   PvlGroup instrument("Instrument");
   instrument += PvlKeyword("TargetName", "Mars");
   cube.addGroup(instrument);
