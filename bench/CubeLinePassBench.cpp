@@ -24,6 +24,7 @@
 #include "Cube.h"
 #include "IException.h"
 #include "LineManager.h"
+#include "PlainFileCopy.h"
 
 using namespace Tavi;
 
@@ -154,17 +155,7 @@ namespace {
     const QByteArray target = source + ".copy";
     std::vector<char> block(1 << 20);
     for (auto _ : state) {
-      const int in = ::open(source.constData(), O_RDONLY);
-      const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ssize_t got;
-      while ((got = ::read(in, block.data(), block.size())) > 0) {
-        if (::write(out, block.data(), size_t(got)) != got) {
-          state.SkipWithError("plain copy failed");
-          break;
-        }
-      }
-      ::close(in);
-      ::close(out);
+      Tavi::Bench::copyPlainFile(state, source, target, block);
     }
     state.SetBytesProcessed(state.iterations() * cubeBytes(type));
   }

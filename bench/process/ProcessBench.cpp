@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "../BenchmarkMain.h"
+#include "../PlainFileCopy.h"
 #include "Buffer.h"
 #include "Cube.h"
 #include "CubeAttributeInput.h"
@@ -165,17 +166,7 @@ namespace {
       ::close(fd);
     }
     for (auto _ : state) {
-      const int in = ::open(source.constData(), O_RDONLY);
-      const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ssize_t got;
-      while ((got = ::read(in, block.data(), block.size())) > 0) {
-        if (::write(out, block.data(), size_t(got)) != got) {
-          state.SkipWithError("plain copy failed");
-          break;
-        }
-      }
-      ::close(in);
-      ::close(out);
+      Tavi::Bench::copyPlainFile(state, source, target, block);
     }
     state.SetBytesProcessed(state.iterations() * cubeBytes(type));
   }
