@@ -2,6 +2,8 @@
 #   make run   installs what is missing, builds, installs and runs the example
 #   make test  installs what is missing, builds and runs every test
 # SANITIZE=1 (AddressSanitizer and UBSan) or SANITIZE=thread select a sanitizer build.
+#   make fuzz  installs clang and libFuzzer, builds the fuzz targets and runs
+#              each for FUZZ_SECONDS (default 60)
 
 JOBS    ?= $(shell nproc)
 SANITIZE ?=
@@ -11,13 +13,16 @@ ifeq ($(SANITIZE),)
 else ifeq ($(SANITIZE),thread)
   BUILD ?= build-tsan
   SANITIZER := thread
+  # The tests that run threads: the cube write-behind thread, first uses
+  # of process-wide state from several threads, concurrent kernel loads.
+  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|cube[.](CubeIoHandler|CubeSettings|Cube)[.])
 else
   BUILD ?= build-asan
   SANITIZER := address
 endif
 PREFIX  ?= $(CURDIR)/$(BUILD)/install
 
-.PHONY: all deps configure build install run test clean
+.PHONY: all deps configure build install run test fuzz clean
 
 all: build
 
@@ -38,7 +43,16 @@ run: install
 	@cd $(BUILD) && TAVIROOT=$(PREFIX) LD_LIBRARY_PATH=$(PREFIX)/lib examples/tavi_example TO=ramp.cub SAMPLES=64 LINES=48 BANDS=2
 
 test: build
-	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300
+	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300 $(if $(TESTS),-R '$(TESTS)')
+
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+fuzz:
+	@scripts/install-deps --fuzz
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DTAVI_SANITIZE=fuzzer -DTAVI_BUILD_TESTS=OFF > $(FUZZ_BUILD).configure.log 2>&1 || (cat $(FUZZ_BUILD).configure.log; exit 1)
+	@cmake --build $(FUZZ_BUILD) --target tavi_fuzzers -j $(JOBS)
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzzers $(FUZZ_BUILD)
 
 clean:
-	rm -rf build build-asan build-tsan *.configure.log
+	rm -rf build build-asan build-tsan build-fuzz *.configure.log

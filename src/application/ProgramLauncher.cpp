@@ -1,5 +1,6 @@
 #include "ProgramLauncher.h"
 
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -24,6 +25,8 @@
 namespace Tavi {
   namespace {
     const char MessageSeparator = 0x1B;
+
+    int connectionDeadline = 30000;
 
     /**
      * Cuts the byte stream of a child into messages: code, ESC, data, ESC,
@@ -119,14 +122,43 @@ namespace Tavi {
                         file.isEmpty() ? nullptr : file.constData(), line);
     }
 
-    //! The connection of the child, once it has made one; a programmer error when it ended first.
-    std::unique_ptr<QLocalSocket> childConnection(QLocalServer &server, QProcess &child) {
+    //! Stops the child that still runs when the launcher leaves, whatever the reason.
+    struct ChildStopper {
+      QProcess &child;
+      ~ChildStopper() {
+        if (child.state() != QProcess::NotRunning) {
+          child.kill();
+          child.waitForFinished(30000);
+        }
+      }
+    };
+
+    /**
+     * The connection of the child, once it has made one; a programmer error
+     * when it ended first or did not connect before the deadline (it would
+     * otherwise hold this program for ever).
+     */
+    std::unique_ptr<QLocalSocket> childConnection(QLocalServer &server, QProcess &child,
+                                                  const QString &programName) {
+      QElapsedTimer waited;
+      waited.start();
       while (true) {
         if (child.state() == QProcess::NotRunning) {
           throw IException(IException::ProgrammerError,
                            "Tavi child process failed to communicate with parent", TAVI_FILEINFO);
         }
-        if (server.waitForNewConnection(30000)) {
+        const qint64 left = connectionDeadline - waited.elapsed();
+        if (left <= 0) {
+          child.kill();
+          child.waitForFinished(30000);
+          const IException late(IException::ProgrammerError,
+                                "Tavi child process [" + programName + "] did not connect within [" +
+                                    toString(connectionDeadline) + "] ms and was stopped",
+                                TAVI_FILEINFO);
+          throw IException(late, IException::ProgrammerError,
+                           "Tavi child process failed to communicate with parent", TAVI_FILEINFO);
+        }
+        if (server.waitForNewConnection(static_cast<int>(left))) {
           std::unique_ptr<QLocalSocket> link(server.nextPendingConnection());
           link->setParent(nullptr);
           // Only a process of this user may report as the child.
@@ -141,9 +173,14 @@ namespace Tavi {
 
 
   void ProgramLauncher::RunTaviProgram(const QString &programName, const QString &parameters) {
+    // Only the parameters are split; the program path stays whole, blanks and all.
+    RunTaviProgram(programName, QProcess::splitCommand(parameters));
+  }
+
+
+  void ProgramLauncher::RunTaviProgram(const QString &programName, const QStringList &arguments) {
     const FileName program("$TAVIROOT/bin/" + FileName(programName).name());
     const QString pid = toString(static_cast<int>(getpid()));
-    const QString command = program.expanded() + " " + parameters + " -pid=" + pid;
     if (!program.fileExists()) {
       throw IException(IException::UnclassifiedError,
                        "Program [" + programName + "] does not appear to be a valid Tavi 3 program",
@@ -158,12 +195,11 @@ namespace Tavi {
 
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    QStringList arguments = QProcess::splitCommand(command);
-    const QString executable = arguments.takeFirst();
-    child.start(executable, arguments);
+    const ChildStopper stopper{child};
+    child.start(program.expanded(), arguments + QStringList("-pid=" + pid));
     child.waitForStarted(30000);
 
-    std::unique_ptr<QLocalSocket> link = childConnection(server, child);
+    std::unique_ptr<QLocalSocket> link = childConnection(server, child, programName);
     ChildMessageScanner scanner;
     while (link->state() == QLocalSocket::ConnectedState || link->bytesAvailable() > 0) {
       link->waitForReadyRead(1000);
@@ -188,6 +224,36 @@ namespace Tavi {
                            toString(status) + "]",
                        TAVI_FILEINFO);
     }
+  }
+
+
+  void ProgramLauncher::RunSystemCommand(const QString &program, const QStringList &arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, arguments);
+    // The status reads as the shell's wait status would: the exit code times
+    // 256, or -1 when the program could not be started or did not end normally.
+    int status = -1;
+    if (process.waitForStarted(30000) && process.waitForFinished(-1) &&
+        process.exitStatus() == QProcess::NormalExit) {
+      status = process.exitCode() * 256;
+    }
+    if (status != 0) {
+      throw IException(IException::ProgrammerError,
+                       "Executing command [" + (QStringList(program) + arguments).join(" ") +
+                           "] failed with return status [" + toString(status) + "]",
+                       TAVI_FILEINFO);
+    }
+  }
+
+
+  void ProgramLauncher::SetConnectionDeadline(int milliseconds) {
+    connectionDeadline = milliseconds;
+  }
+
+
+  int ProgramLauncher::ConnectionDeadline() {
+    return connectionDeadline;
   }
 
 

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/EntityResolver.hpp>
 #include <xercesc/sax/SAXException.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
@@ -48,6 +50,19 @@ namespace Tavi {
 
         XercesPlatform(const XercesPlatform &) = delete;
         XercesPlatform &operator=(const XercesPlatform &) = delete;
+    };
+
+    /**
+     * Answers every external entity and DTD a description names with empty
+     * text, so that reading a description never opens another file or goes
+     * to the network.
+     */
+    class NoExternalEntities : public EntityResolver {
+      public:
+        InputSource *resolveEntity(const XMLCh *const, const XMLCh *const systemId) override {
+          static const XMLByte nothing[] = {0};
+          return new MemBufInputSource(nothing, 0, systemId, false);
+        }
     };
 
     bool contains(const std::vector<QString> &names, const QString &name) {
@@ -109,6 +124,7 @@ namespace Tavi {
   // the description is read, and are released however the reading ends.
   void TaviAml::StartParser(const QString &xmlFile) {
     XercesPlatform platform;
+    NoExternalEntities noExternalEntities;
     std::unique_ptr<SAX2XMLReader> reader;
     std::unique_ptr<TaviXMLApplication> rootHandler;
     try {
@@ -116,6 +132,8 @@ namespace Tavi {
       reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
       reader->setFeature(XMLUni::fgXercesSchema, false);
       reader->setFeature(XMLUni::fgXercesSchemaFullChecking, false);
+      reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
+      reader->setEntityResolver(&noExternalEntities);
       rootHandler.reset(new TaviXMLApplication(reader.get(), &m_data));
       reader->parse(reinterpret_cast<const XMLCh *>(xmlFile.utf16()));
     }

@@ -78,6 +78,46 @@ namespace Tavi {
     const PvlObject &coreOf(const Pvl &label) {
       return label.findObject("TaviCube").findObject("Core");
     }
+
+    /**
+     * The labels an external cube's ^DnFile pointers lead through. A chain
+     * that returns to a label it has passed would be followed for ever, so
+     * the return is refused.
+     */
+    class DnFileChain {
+      public:
+        explicit DnFileChain(const QString &firstLabel) : m_firstLabel(firstLabel) {
+          pass(firstLabel);
+        }
+
+        void pass(const QString &label) {
+          const QFileInfo info(FileName(label).expanded());
+          const QString path = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+          if (m_passed.contains(path)) {
+            throw IException(IException::IoError,
+                             "The ^DnFile pointers of [" + m_firstLabel + "] lead back to [" +
+                                 label + "]",
+                             TAVI_FILEINFO);
+          }
+          m_passed.append(path);
+        }
+
+      private:
+        QString m_firstLabel;
+        QStringList m_passed;
+    };
+
+    //! The label at the end of the label's ^DnFile chain: the one of the cube that holds the DNs.
+    Pvl labelHoldingData(const Pvl &label) {
+      Pvl current = label;
+      DnFileChain chain(label.fileName());
+      while (coreOf(current).hasKeyword("^DnFile")) {
+        const FileName target = resolvePointer(coreOf(current)["^DnFile"][0], current.fileName());
+        chain.pass(target.expanded());
+        current = Pvl(target.expanded());
+      }
+      return current;
+    }
   }
 
   Cube::Cube() {
@@ -848,7 +888,9 @@ namespace Tavi {
     }
 
     FileName current = *m_dataFileName;
+    DnFileChain chain(m_labelFileName->expanded());
     while (true) {
+      chain.pass(current.expanded());
       const Pvl label(current.expanded());
       const PvlObject &core = coreOf(label);
       if (core.hasKeyword("^DnFile")) {
@@ -864,21 +906,12 @@ namespace Tavi {
   }
 
   Pvl Cube::realDataFileLabel() const {
-    Pvl label = *m_label;
-    while (coreOf(label).hasKeyword("^DnFile")) {
-      const FileName target = resolvePointer(coreOf(label)["^DnFile"][0], label.fileName());
-      label = Pvl(target.expanded());
-    }
-    return label;
+    return labelHoldingData(*m_label);
   }
 
   void Cube::initCoreFromLabel(const Pvl &label) {
-    const PvlObject &core = coreOf(label);
-    if (core.hasKeyword("^DnFile")) {
-      const FileName target = resolvePointer(core["^DnFile"][0], label.fileName());
-      initCoreFromLabel(Pvl(target.expanded()));
-      return;
-    }
+    const Pvl dataLabel = labelHoldingData(label);
+    const PvlObject &core = coreOf(dataLabel);
 
     const PvlGroup &dims = core.findGroup("Dimensions");
     m_samples = toInt(dims["Samples"][0]);

@@ -1,10 +1,17 @@
 #include "CubeAttributeInput.h"
 
+#include <cstdlib>
+
 #include <QRegExp>
 
+#include "IException.h"
 #include "IString.h"
 
 namespace Tavi {
+  namespace {
+    const int mostBandsInARange = 100000;
+  }
+
   CubeAttributeInput::CubeAttributeInput() : CubeAttribute<CubeAttributeInput>(testFunctions()) {
   }
 
@@ -27,9 +34,18 @@ namespace Tavi {
       }
       const int first = toInt(piece.left(hyphen));
       const int last = toInt(piece.mid(hyphen + 1));
+      // Counted in 64 bits: a range may end at the largest integer. A range
+      // longer than any cube's band list would only exhaust the memory.
+      const qint64 count = std::llabs(qint64(last) - qint64(first)) + 1;
+      if (count > mostBandsInARange) {
+        throw IException(IException::UserError,
+                         "Band range [" + piece + "] names more than " +
+                             Tavi::toString(mostBandsInARange) + " bands",
+                         TAVI_FILEINFO);
+      }
       const int step = first <= last ? 1 : -1;
-      for (int band = first; band != last + step; band += step) {
-        result.push_back(Tavi::toString(band));
+      for (qint64 i = 0; i < count; i++) {
+        result.push_back(Tavi::toString(int(first + i * step)));
       }
     }
     return result;

@@ -24,6 +24,7 @@
 #include "RawCubeChunk.h"
 #include "RegionalCachingAlgorithm.h"
 #include "SpecialPixel.h"
+#include "ThreadHandOff.h"
 
 namespace Tavi {
   namespace {
@@ -354,6 +355,9 @@ namespace Tavi {
           : m_ioHandler(ioHandler), m_buffersToWrite(buffersToWrite) {
         m_timer.start();
         m_ioHandler->m_writeThreadMutex->lock();
+        // The thread pool queues this task inside Qt, where the thread
+        // sanitizer cannot see; run() takes the hand-over back.
+        handOffFrom(this);
       }
 
       ~BufferToChunkWriter() override {
@@ -365,10 +369,15 @@ namespace Tavi {
         adjusted = std::min(adjusted, flushThresholdMaximum);
         m_ioHandler->m_idealFlushSize = adjusted;
         qDeleteAll(m_buffersToWrite);
-        m_ioHandler->m_writeThreadMutex->unlock();
+        // The handler's destructor waits for the pool inside Qt; this
+        // hand-over tells the thread sanitizer that the writer is done.
+        DataFileMutex *writeThreadMutex = m_ioHandler->m_writeThreadMutex.get();
+        handOffFrom(writeThreadMutex);
+        writeThreadMutex->unlock();
       }
 
       void run() override {
+        handOffTo(this);
         try {
           while (!m_buffersToWrite.isEmpty()) {
             std::unique_ptr<Buffer> buffer(m_buffersToWrite.takeFirst());
@@ -417,8 +426,6 @@ namespace Tavi {
       m_ioThreadPool->setMaxThreadCount(1);
     }
 
-    m_cachingAlgorithms.append(new RegionalCachingAlgorithm);
-
     readCoreProperties(label);
     chooseConversions();
 
@@ -426,11 +433,16 @@ namespace Tavi {
       m_dataIsOnDiskMap.reset(new QMap<int, bool>);
     }
     setVirtualBands(virtualBandList);
+
+    // Last, so that a label refused above leaves nothing behind: the
+    // destructor does not run for a constructor that throws.
+    m_cachingAlgorithms.append(new RegionalCachingAlgorithm);
   }
 
   CubeIoHandler::~CubeIoHandler() {
     if (m_ioThreadPool) {
       m_ioThreadPool->waitForDone();
+      handOffTo(m_writeThreadMutex.get());
     }
     m_ioThreadPool.reset();
     qDeleteAll(m_cachingAlgorithms);
@@ -493,10 +505,14 @@ namespace Tavi {
 
   void CubeIoHandler::read(Buffer &bufferToFill) const {
     rethrowWriterError();
-    const int cacheCountBefore = m_rawData.size();
 
+    // The cache is counted only once no writer runs: before that the
+    // background writer may be adding chunks to it. Written chunks that the
+    // flush brought in count as grown cache, as they did before.
+    bool flushedWrites = false;
     if (m_lastOperationWasWrite) {
       flushWriteCache(true);
+      flushedWrites = true;
       m_lastOperationWasWrite = false;
       if (m_useOptimizedCubeWrite) {
         m_ioThreadPool.reset();
@@ -505,6 +521,7 @@ namespace Tavi {
     }
 
     FileLock lock(m_writeThreadMutex.get());
+    const int cacheCountBefore = m_rawData.size();
 
     QList<RawCubeChunk *> chunks;
     QList<int> bands;
@@ -526,7 +543,7 @@ namespace Tavi {
       writeIntoDouble(*chunks[i], bufferToFill, bands[i]);
     }
 
-    if (m_rawData.size() != cacheCountBefore) {
+    if (flushedWrites || m_rawData.size() != cacheCountBefore) {
       minimizeCache(chunks, bufferToFill);
     }
   }

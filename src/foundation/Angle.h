@@ -18,8 +18,9 @@ namespace Tavi {
    */
   class Angle {
     public:
-      //! The unit a number given to or asked of an angle is in.
-      enum Units {
+      //! The unit a number given to or asked of an angle is in. Any int may be
+      //! handed in (and is refused when unknown), hence the fixed underlying type.
+      enum Units : int {
         Degrees = 0,
         Radians = 1
       };

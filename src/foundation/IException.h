@@ -23,7 +23,9 @@ namespace Tavi {
    */
   class IException : public std::exception {
     public:
-      enum ErrorType {
+      // A fixed underlying type, because an exit status or a stored number
+      // may name a type that is not listed; it is rendered without a name.
+      enum ErrorType : int {
         UnclassifiedError = 1,
         UserError,
         ProgrammerError,

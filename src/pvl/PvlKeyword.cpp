@@ -632,7 +632,7 @@ namespace Tavi {
           is.clear();
           is.seekg(0, std::ios::end);
           is.get();
-          return lineOfData;
+          return lineOfData.trimmed();
         }
         if (is.good()) {
           lineOfData += QChar::fromLatin1(static_cast<char>(next));
@@ -1371,18 +1371,48 @@ namespace Tavi {
 
 
     /**
+     * Whether a continuation line may start at this position of the text:
+     * the reader drops the white space a line starts with and takes a line that
+     * starts with "#", "//" or a slash and star for a comment.
+     */
+    bool lineMayStartAt(const QString &text, int position) {
+      if (position >= text.size()) {
+        return false;
+      }
+      const QChar c = text[position];
+      if (c.isSpace() || c == '#') {
+        return false;
+      }
+      const QChar next = (position + 1 < text.size()) ? text[position + 1] : QChar();
+      return !(c == '/' && (next == '*' || next == '/'));
+    }
+
+
+    /**
+     * Whether the line may end before the blank at this position: the reader
+     * folds a line break and the white space around it into one blank, so
+     * white space beside the blank would be lost, and a line ending in a
+     * hyphen continues without any blank.
+     */
+    bool breakableBlank(const QString &text, int position) {
+      const QChar before = text[position - 1];
+      return text[position] == ' ' && before != '-' && !before.isSpace() &&
+             lineMayStartAt(text, position + 1);
+    }
+
+
+    /**
      * Where to break the rest of a value (the text from offset on): the
-     * rightmost blank within the room that is outside quotes, not last and
-     * not before a unit, or else the rightmost blank at all; blanks after a
-     * hyphen are never used. -1 when there is no blank to break at.
+     * rightmost breakable blank within the room that is outside quotes, not
+     * last and not before a unit, or else the rightmost breakable blank at
+     * all. -1 when there is no blank to break at.
      */
     int breakPosition(const QString &text, int offset, int room,
                       const std::vector<QuotedSpan> &spans) {
       const int restSize = text.size() - offset;
       int fallback = -1;
-      for (int p = room; p >= 1; p--) {
-        const QChar c = text[offset + p];
-        if (c != ' ' || text[offset + p - 1] == '-') {
+      for (int p = std::min(room, restSize - 1); p >= 1; p--) {
+        if (!breakableBlank(text, offset + p)) {
           continue;
         }
         if (fallback < 0) {
@@ -1393,6 +1423,37 @@ namespace Tavi {
         }
       }
       return fallback;
+    }
+
+
+    //! Where to cut the rest of a value with a continuation hyphen within the room, or -1.
+    int hyphenCutPosition(const QString &text, int offset, int room) {
+      for (int cut = room - 1; cut >= 1; cut--) {
+        if (lineMayStartAt(text, offset + cut)) {
+          return cut;
+        }
+      }
+      return -1;
+    }
+
+
+    /**
+     * Where the rest of a value first may end its line beyond the room, when
+     * nothing within the room can: a longer line reads back the same, a
+     * shorter one would not. -1 when the rest has to stay on one line.
+     */
+    int firstBreakBeyond(const QString &text, int offset, int room, bool &hyphen) {
+      for (int p = room; offset + p < text.size(); p++) {
+        if (breakableBlank(text, offset + p)) {
+          hyphen = false;
+          return p;
+        }
+        if (lineMayStartAt(text, offset + p)) {
+          hyphen = true;
+          return p;
+        }
+      }
+      return -1;
     }
   }
 
@@ -1418,14 +1479,19 @@ namespace Tavi {
     int offset = 0;
 
     while (text.size() - offset > room) {
+      bool hyphen = false;
       int cut = breakPosition(text, offset, room, spans);
-      if (cut >= 0) {
-        writeText(os, text.mid(offset, cut));
+      if (cut < 0) {
+        hyphen = true;
+        cut = hyphenCutPosition(text, offset, room);
       }
-      else {
-        cut = (text.mid(offset + room - 1, 2) == "//") ? room - 2 : room - 1;
-        writeText(os, text.mid(offset, cut) + "-");
+      if (cut < 0) {
+        cut = firstBreakBeyond(text, offset, room, hyphen);
       }
+      if (cut < 0) {
+        break;
+      }
+      writeText(os, text.mid(offset, cut) + (hyphen ? "-" : ""));
       offset += cut;
 
       if (offset == text.size()) {
@@ -1468,13 +1534,10 @@ namespace Tavi {
     }
     os << " = ";
 
-    if (keyword.size() == 0) {
-      writeText(os, format->formatValue(keyword, 0));
-      return os;
-    }
-
+    // A keyword without values is written as its null value, wrapped like
+    // any value, so that it writes the same as the keyword read back from it.
     QString values;
-    for (int i = 0; i < keyword.size(); i++) {
+    for (int i = 0; i < std::max(1, keyword.size()); i++) {
       values += format->formatValue(keyword, i);
     }
     int startColumn = keyword.indent() + std::max(keyword.width(), static_cast<int>(name.size())) + 3;

@@ -20,7 +20,7 @@ namespace {
 
     const struct {
       QString rendering;
-      const char *expected;
+      QString expected;
     } cases[] = {
         {two.toString(true),
          "**USER ERROR** Cannot open [a.cub] in Cube at 700.\n"
@@ -41,11 +41,11 @@ namespace {
          "**USER ERROR** Cannot open [a.cub] in Cube at 700.\n"
          "**I/O ERROR** Unable to read [a.dat] in Reader at 12."},
         // Until the error preferences are read, the plain rendering shows file and line.
-        {three.toString(), three.toString(true).toLatin1().constData()},
-        {QString::fromLatin1(three.what()), three.toString(true).toLatin1().constData()},
+        {three.toString(), three.toString(true)},
+        {QString::fromLatin1(three.what()), three.toString(true)},
     };
     for (const auto &c : cases) {
-      EXPECT_EQ(c.rendering, QString(c.expected));
+      EXPECT_EQ(c.rendering, c.expected);
     }
   }
 

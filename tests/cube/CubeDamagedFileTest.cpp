@@ -1,0 +1,86 @@
+// Damaged and hostile cube files opened read-only: each is refused with an
+// error, never followed for ever, never read past its end.
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include "Cube.h"
+#include "ErrorExpectations.h"
+#include "IException.h"
+#include "QtPrinting.h"
+#include "TemporaryFolder.h"
+
+using namespace Tavi;
+
+namespace {
+  QByteArray externalLabel(const QString &dnFile) {
+    return QString("Object = TaviCube\n"
+                   "  Object = Core\n"
+                   "    ^DnFile = %1\n"
+                   "  End_Object\n"
+                   "End_Object\n"
+                   "Object = Label\n"
+                   "  Bytes = 65536\n"
+                   "End_Object\n"
+                   "End\n")
+        .arg(dnFile)
+        .toLatin1();
+  }
+
+  //! The error of opening the file read-only, rendered without file and line.
+  QString openFailure(const QString &file) {
+    try {
+      Cube cube;
+      cube.open(file);
+    }
+    catch (IException &e) {
+      return e.toString(false);
+    }
+    return "opened";
+  }
+}
+
+TEST(CubeDamagedFile, DnFileChainsThatReturnAreRefused) {
+  Testing::TemporaryFolder folder;
+  folder.writeFile("self.ecub", externalLabel("self.ecub"));
+  folder.writeFile("a.ecub", externalLabel("b.ecub"));
+  folder.writeFile("b.ecub", externalLabel("./a.ecub"));
+
+  EXPECT_EQ(openFailure(folder.filePath("self.ecub")),
+            "**I/O ERROR** The ^DnFile pointers of [" + folder.filePath("self.ecub") +
+                "] lead back to [" + folder.filePath("self.ecub") + "].");
+  EXPECT_EQ(openFailure(folder.filePath("a.ecub")),
+            "**I/O ERROR** The ^DnFile pointers of [" + folder.filePath("a.ecub") +
+                "] lead back to [" + folder.filePath("./a.ecub") + "].");
+}
+
+TEST(CubeDamagedFile, RefusedCoreLeavesNothingBehind) {
+  // The I/O handler refuses the label after it has begun to set itself up;
+  // under the address sanitizer a leak of that start fails this test.
+  Testing::TemporaryFolder folder;
+  const QByteArray label = "Object = TaviCube\n"
+                           "  Object = Core\n"
+                           "    Format = Tile\n"
+                           "    TileSamples = 4\n"
+                           "    TileLines = 4\n"
+                           "    Group = Dimensions\n"
+                           "      Samples = 3\n"
+                           "      Lines = 5\n"
+                           "      Bands = 1\n"
+                           "    End_Group\n"
+                           "    Group = Pixels\n"
+                           "      Type = SignedWord\n"
+                           "      ByteOrder = Msb\n"
+                           "      Base = 0.0\n"
+                           "      Multiplier = 1.0\n"
+                           "    End_Group\n"
+                           "  End_Object\n"
+                           "End_Object\n"
+                           "Object = Label\n"
+                           "  Bytes = 1024\n"
+                           "End_Object\n"
+                           "End\n";
+  folder.writeFile("nostart.cub", label + QByteArray(1024 - label.size() + 4 * 4 * 2, '\0'));
+  EXPECT_EQ(openFailure(folder.filePath("nostart.cub")),
+            "**ERROR** PVL Keyword [StartByte] does not exist in [Object = Core].");
+}

@@ -1,0 +1,116 @@
+#include "FuzzEnvironment.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace Tavi {
+  namespace Fuzzing {
+    namespace {
+      QTemporaryDir *theFolder = nullptr;
+
+      QByteArray systemPreferences() {
+        return "Group = ErrorFacility\n"
+               "  FileLine = Off\n"
+               "  Format = Standard\n"
+               "End_Group\n"
+               "Group = DataDirectory\n"
+               "  Base = \"" TAVI_BASE_DATA_DIR "\"\n"
+               "  Temporary = .\n"
+               "End_Group\n"
+               "Group = Performance\n"
+               "  GlobalThreads = 1\n"
+               "  CubeWriteThread = Never\n"
+               "End_Group\n"
+               "Group = UserInterface\n"
+               "  ProgressBar = Off\n"
+               "  ProgressBarPercent = 10\n"
+               "  HistoryRecording = Off\n"
+               "End_Group\n"
+               "Group = SessionLog\n"
+               "  TerminalOutput = Off\n"
+               "  FileOutput = Off\n"
+               "  FileName = print.prt\n"
+               "  FileAccess = Append\n"
+               "End_Group\n"
+               "End\n";
+      }
+
+      void writeOrDie(const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(bytes) != bytes.size()) {
+          FuzzEnvironment::fail("cannot write the scratch file", path.toStdString());
+        }
+      }
+    }
+
+    void FuzzEnvironment::prepare() {
+      if (theFolder) {
+        return;
+      }
+      theFolder = new QTemporaryDir(QDir::tempPath() + "/tavi-fuzz-XXXXXX");
+      if (!theFolder->isValid()) {
+        fail("cannot create the fuzzing environment", QDir::tempPath().toStdString());
+      }
+      const QString root = theFolder->path() + "/root";
+      const QString home = theFolder->path() + "/home";
+      QDir().mkpath(home + "/.Tavi");
+      QDir().mkpath(scratchFolder());
+      writeOrDie(root + "/TaviPreferences", systemPreferences());
+      setenv("TAVIROOT", root.toLocal8Bit().constData(), 1);
+      setenv("HOME", home.toLocal8Bit().constData(), 1);
+      setenv("LANG", "en_US", 1);
+      // The folder goes when the process ends normally; a crash leaves it
+      // for inspection beside the crashing input.
+      std::atexit([] { delete theFolder; theFolder = nullptr; });
+    }
+
+    std::string FuzzEnvironment::text(const uint8_t *data, size_t size) {
+      return std::string(reinterpret_cast<const char *>(data), size);
+    }
+
+    std::vector<std::string> FuzzEnvironment::parts(const std::string &text, size_t count) {
+      const std::string separator = "\n%%\n";
+      std::vector<std::string> result;
+      size_t start = 0;
+      while (result.size() + 1 < count) {
+        size_t end = text.find(separator, start);
+        if (end == std::string::npos) {
+          break;
+        }
+        result.push_back(text.substr(start, end - start));
+        start = end + separator.size();
+      }
+      result.push_back(start <= text.size() ? text.substr(start) : std::string());
+      result.resize(count);
+      return result;
+    }
+
+    QString FuzzEnvironment::scratchFolder() {
+      return theFolder->path() + "/scratch";
+    }
+
+    QString FuzzEnvironment::writeScratchFile(const QString &name, const uint8_t *data,
+                                              size_t size) {
+      const QString path = scratchFolder() + "/" + name;
+      writeOrDie(path, QByteArray(reinterpret_cast<const char *>(data), int(size)));
+      return path;
+    }
+
+    QString FuzzEnvironment::writeScratchFile(const QString &name, const std::string &bytes) {
+      return writeScratchFile(name, reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+    }
+
+    void FuzzEnvironment::fail(const std::string &what, const std::string &detail) {
+      std::fprintf(stderr, "FUZZ FINDING: %s\n%s\n", what.c_str(), detail.c_str());
+      std::abort();
+    }
+  }
+}

@@ -1,0 +1,38 @@
+#ifndef FuzzEnvironment_h
+#define FuzzEnvironment_h
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+namespace Tavi {
+  namespace Fuzzing {
+    /**
+     * What every fuzz target shares: a private TAVIROOT and HOME made once
+     * per process (so preferences and data areas resolve as in the tests, and
+     * nothing of the user's own installation is read), a scratch folder for
+     * inputs that the library only takes as files, and the way a target
+     * reports a broken promise (an abort, which libFuzzer records as a crash
+     * with the input that caused it).
+     */
+    class FuzzEnvironment {
+      public:
+        static void prepare();
+
+        static std::string text(const uint8_t *data, size_t size);
+        static QString writeScratchFile(const QString &name, const uint8_t *data, size_t size);
+        static QString writeScratchFile(const QString &name, const std::string &bytes);
+        static QString scratchFolder();
+
+        //! The parts of an input that holds several texts, separated by lines of "%%".
+        static std::vector<std::string> parts(const std::string &text, size_t count);
+
+        [[noreturn]] static void fail(const std::string &what, const std::string &detail);
+    };
+  }
+}
+
+#endif

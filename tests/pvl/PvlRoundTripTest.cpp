@@ -1,0 +1,84 @@
+// Labels written and read back keep every keyword and value exactly,
+// whatever the names and values hold where the writer wraps lines.
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "QtPrinting.h"
+
+#include "Pvl.h"
+#include "PvlKeyword.h"
+
+using namespace Tavi;
+
+namespace {
+  Pvl read(const std::string &text) {
+    std::istringstream in(text);
+    Pvl label;
+    in >> label;
+    return label;
+  }
+
+  std::string written(Pvl &label) {
+    std::ostringstream out;
+    out << label;
+    return out.str();
+  }
+
+  //! Every keyword's name and values, one line each, for comparing labels whole.
+  QString contents(const Pvl &label) {
+    QString text;
+    for (int i = 0; i < label.keywords(); i++) {
+      const PvlKeyword &keyword = label[i];
+      text += keyword.name() + ":";
+      for (int v = 0; v < keyword.size(); v++) {
+        text += "[" + keyword[v] + "]";
+      }
+      text += "\n";
+    }
+    return text;
+  }
+}
+
+TEST(PvlRoundTrip, WrappedValuesReadBackUnchanged) {
+  const std::string longName(130, 'N');
+  const struct {
+    const char *what;
+    std::string text;
+  } cases[] = {
+      {"runs of blanks inside quotes",
+       "NOTE = \"" + std::string(20, 'a') + std::string(40, ' ') + "b  c   d" +
+           std::string(60, 'e') + "\"\n"},
+      {"form feeds where a line would break",
+       "NOTE = \"A value over " + std::string(50, 'p') + "\f\f\f\f\f two lines " +
+           std::string(40, 'q') + "\"\n"},
+      {"comment marks where a continuation line would start",
+       "NOTE = \"" + std::string(60, 'a') + " #b //c /*d*/ " + std::string(70, 'e') + "\"\n"},
+      {"a name longer than the line", longName + " = Null\n" + longName + " = (abc, \"d e f\")\n"},
+      {"a quoted value of blanks only", "X = (\"" + std::string(100, ' ') + "\", 1)\n"},
+  };
+  for (const auto &c : cases) {
+    Pvl original = read(c.text);
+    const std::string once = written(original);
+    Pvl again = read(once);
+    EXPECT_EQ(contents(again), contents(original)) << c.what << "\n" << once;
+    EXPECT_EQ(written(again), once) << c.what;
+  }
+}
+
+TEST(PvlRoundTrip, KeywordWithoutValueWritesAsItsNullValueReadBack) {
+  const std::string name(130, 'K');
+  Pvl label = read(name + "\nEnd\n");
+  Pvl again = read(written(label));
+  EXPECT_EQ(written(again), written(label));
+  EXPECT_EQ(contents(again), QString::fromStdString(name) + ":[Null]\n");
+}
+
+TEST(PvlRoundTrip, LastLineIsTrimmedLikeEveryOther) {
+  // An indented comment on a last line without a line end is a comment,
+  // not a keyword named after its first word.
+  EXPECT_EQ(contents(read(" #/")), QString());
+  EXPECT_EQ(contents(read("A = 1\n   # done")), QString("A:[1]\n"));
+  EXPECT_EQ(contents(read("A = 1\n   B = 2   ")), QString("A:[1]\nB:[2]\n"));
+}
