@@ -20,9 +20,11 @@
 #include <memory>
 #include <vector>
 
+#include "BenchmarkMain.h"
 #include "Cube.h"
 #include "IException.h"
 #include "LineManager.h"
+#include "PlainFileCopy.h"
 
 using namespace Tavi;
 
@@ -153,17 +155,7 @@ namespace {
     const QByteArray target = source + ".copy";
     std::vector<char> block(1 << 20);
     for (auto _ : state) {
-      const int in = ::open(source.constData(), O_RDONLY);
-      const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ssize_t got;
-      while ((got = ::read(in, block.data(), block.size())) > 0) {
-        if (::write(out, block.data(), size_t(got)) != got) {
-          state.SkipWithError("plain copy failed");
-          break;
-        }
-      }
-      ::close(in);
-      ::close(out);
+      Tavi::Bench::copyPlainFile(state, source, target, block);
     }
     state.SetBytesProcessed(state.iterations() * cubeBytes(type));
   }
@@ -194,17 +186,5 @@ namespace {
 }
 
 int main(int argc, char **argv) {
-  // Without an installation the source tree stands in for one: a temporary
-  // root holds the system preferences and points its data area at data/.
-  QTemporaryDir root(QDir::tempPath() + "/tavi-bench-root-XXXXXX");
-  if (!qEnvironmentVariableIsSet("TAVIROOT")) {
-    QFile::copy(QString(TAVI_SOURCE_DATA_DIR) + "/TaviPreferences", root.filePath("TaviPreferences"));
-    QFile::link(QString(TAVI_SOURCE_DATA_DIR), root.filePath("data"));
-    qputenv("TAVIROOT", root.path().toLocal8Bit());
-  }
-  benchmark::Initialize(&argc, argv);
-  registerAll();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return Tavi::Bench::runBenchmarks(argc, argv, registerAll);
 }

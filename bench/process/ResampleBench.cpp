@@ -19,6 +19,7 @@
 
 #include <string>
 
+#include "../BenchmarkMain.h"
 #include "Average.h"
 #include "Cube.h"
 #include "CubeAttributeInput.h"
@@ -224,18 +225,5 @@ namespace {
 }
 
 int main(int argc, char **argv) {
-  // Without an installation the source tree stands in for one: a temporary
-  // root holds the system preferences and points its data area at data/.
-  QTemporaryDir root(QDir::tempPath() + "/tavi-bench-root-XXXXXX");
-  if (!qEnvironmentVariableIsSet("TAVIROOT")) {
-    QFile::copy(QString(TAVI_SOURCE_DATA_DIR) + "/TaviPreferences",
-                root.filePath("TaviPreferences"));
-    QFile::link(QString(TAVI_SOURCE_DATA_DIR), root.filePath("data"));
-    qputenv("TAVIROOT", root.path().toLocal8Bit());
-  }
-  benchmark::Initialize(&argc, argv);
-  registerAll();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return Tavi::Bench::runBenchmarks(argc, argv, registerAll);
 }

@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include "IException.h"
-#include "IString.h"
 #include "Pvl.h"
 #include "RawCubeChunk.h"
 
@@ -37,27 +36,11 @@ namespace Tavi {
   }
 
   void CubeBsqHandler::readRaw(RawCubeChunk &chunkToFill) {
-    QFile *file = getDataFile();
-    const qint64 startByte = getChunkStartByte(chunkToFill);
-    const qint64 count = chunkToFill.getByteCount();
-    if (!file->seek(startByte) || file->read(chunkToFill.getRawPointer(), count) != count) {
-      throw IException(IException::IoError,
-                       "Reading from the file [" + file->fileName() + "] failed with reading [" +
-                           toString(count) + "] bytes at position [" + toString(startByte) + "]",
-                       TAVI_FILEINFO);
-    }
+    readChunkBytes(chunkToFill, getChunkStartByte(chunkToFill));
   }
 
   void CubeBsqHandler::writeRaw(const RawCubeChunk &chunkToWrite) {
-    QFile *file = getDataFile();
-    const qint64 startByte = getChunkStartByte(chunkToWrite);
-    const qint64 count = chunkToWrite.getByteCount();
-    if (!file->seek(startByte) || file->write(chunkToWrite.getRawPointer(), count) != count) {
-      throw IException(IException::IoError,
-                       "Writing to the file [" + file->fileName() + "] failed with writing [" +
-                           toString(count) + "] bytes at position [" + toString(startByte) + "]",
-                       TAVI_FILEINFO);
-    }
+    writeChunkBytes(chunkToWrite, getChunkStartByte(chunkToWrite));
   }
 
   int CubeBsqHandler::findGoodSize(int maxSize, int dimensionSize) const {
@@ -70,9 +53,5 @@ namespace Tavi {
       }
     }
     return 1;
-  }
-
-  qint64 CubeBsqHandler::getChunkStartByte(const RawCubeChunk &chunk) const {
-    return getDataStartByte() + qint64(getChunkIndex(chunk)) * qint64(getBytesPerChunk());
   }
 }

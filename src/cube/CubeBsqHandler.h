@@ -24,7 +24,6 @@ namespace Tavi {
 
     private:
       int findGoodSize(int maxSize, int dimensionSize) const;
-      qint64 getChunkStartByte(const RawCubeChunk &chunk) const;
   };
 }
 

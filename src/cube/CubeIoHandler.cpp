@@ -628,6 +628,35 @@ namespace Tavi {
     return m_dataFile;
   }
 
+  qint64 CubeIoHandler::getChunkStartByte(const RawCubeChunk &chunk) const {
+    return getDataStartByte() + qint64(getChunkIndex(chunk)) * qint64(getBytesPerChunk());
+  }
+
+
+  void CubeIoHandler::readChunkBytes(RawCubeChunk &chunkToFill, qint64 startByte) {
+    QFile *file = getDataFile();
+    const qint64 count = chunkToFill.getByteCount();
+    if (!file->seek(startByte) || file->read(chunkToFill.getRawPointer(), count) != count) {
+      throw IException(IException::IoError,
+                       "Reading from the file [" + file->fileName() + "] failed with reading [" +
+                           toString(count) + "] bytes at position [" + toString(startByte) + "]",
+                       TAVI_FILEINFO);
+    }
+  }
+
+
+  void CubeIoHandler::writeChunkBytes(const RawCubeChunk &chunkToWrite, qint64 startByte) {
+    QFile *file = getDataFile();
+    const qint64 count = chunkToWrite.getByteCount();
+    if (!file->seek(startByte) || file->write(chunkToWrite.getRawPointer(), count) != count) {
+      throw IException(IException::IoError,
+                       "Writing to the file [" + file->fileName() + "] failed with writing [" +
+                           toString(count) + "] bytes at position [" + toString(startByte) + "]",
+                       TAVI_FILEINFO);
+    }
+  }
+
+
   qint64 CubeIoHandler::getDataStartByte() const {
     return m_startByte;
   }

@@ -81,6 +81,13 @@ namespace Tavi {
 
       void setChunkSizes(int numSamples, int numLines, int numBands);
 
+      //! Where the chunk starts when chunks follow the DN start in chunk-index order.
+      qint64 getChunkStartByte(const RawCubeChunk &chunk) const;
+      //! Fills the chunk's bytes from the file, from startByte on.
+      void readChunkBytes(RawCubeChunk &chunkToFill, qint64 startByte);
+      //! Stores the chunk's bytes in the file, from startByte on.
+      void writeChunkBytes(const RawCubeChunk &chunkToWrite, qint64 startByte);
+
       //! Fills the chunk's bytes from the file.
       virtual void readRaw(RawCubeChunk &chunkToFill) = 0;
       //! Stores the chunk's bytes in the file.

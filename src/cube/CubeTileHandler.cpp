@@ -46,27 +46,11 @@ namespace Tavi {
   }
 
   void CubeTileHandler::readRaw(RawCubeChunk &chunkToFill) {
-    QFile *file = getDataFile();
-    const qint64 startByte = getTileStartByte(chunkToFill);
-    const qint64 count = chunkToFill.getByteCount();
-    if (!file->seek(startByte) || file->read(chunkToFill.getRawPointer(), count) != count) {
-      throw IException(IException::IoError,
-                       "Reading from the file [" + file->fileName() + "] failed with reading [" +
-                           toString(count) + "] bytes at position [" + toString(startByte) + "]",
-                       TAVI_FILEINFO);
-    }
+    readChunkBytes(chunkToFill, getChunkStartByte(chunkToFill));
   }
 
   void CubeTileHandler::writeRaw(const RawCubeChunk &chunkToWrite) {
-    QFile *file = getDataFile();
-    const qint64 startByte = getTileStartByte(chunkToWrite);
-    const qint64 count = chunkToWrite.getByteCount();
-    if (!file->seek(startByte) || file->write(chunkToWrite.getRawPointer(), count) != count) {
-      throw IException(IException::IoError,
-                       "Writing to the file [" + file->fileName() + "] failed with writing [" +
-                           toString(count) + "] bytes at position [" + toString(startByte) + "]",
-                       TAVI_FILEINFO);
-    }
+    writeChunkBytes(chunkToWrite, getChunkStartByte(chunkToWrite));
   }
 
   int CubeTileHandler::findGoodSize(int maxSize, int dimensionSize) const {
@@ -79,9 +63,5 @@ namespace Tavi {
       }
     }
     return minimumDivisorSide;
-  }
-
-  qint64 CubeTileHandler::getTileStartByte(const RawCubeChunk &chunk) const {
-    return getDataStartByte() + qint64(getChunkIndex(chunk)) * qint64(getBytesPerChunk());
   }
 }

@@ -23,7 +23,6 @@ namespace Tavi {
 
     private:
       int findGoodSize(int maxSize, int dimensionSize) const;
-      qint64 getTileStartByte(const RawCubeChunk &chunk) const;
   };
 }
 

@@ -33,6 +33,25 @@ namespace Tavi {
     void failUser(const QString &message, const char *file, int line) {
       throw IException(IException::UserError, message, file, line);
     }
+
+    void failProgrammer(const QString &message, const char *file, int line) {
+      throw IException(IException::ProgrammerError, message, file, line);
+    }
+
+    //! One dimension a driver may need cubes to share, with the word its messages use.
+    struct DimensionCheck {
+      int flag;
+      const char *word;
+      int (Cube::*count)() const;
+    };
+
+    // The flags are Process::SharedDimension's. Lines before samples before bands:
+    // the order the checks have always been reported in.
+    const DimensionCheck dimensionChecks[] = {
+      {1, "lines", &Cube::lineCount},
+      {2, "samples", &Cube::sampleCount},
+      {4, "bands", &Cube::bandCount},
+    };
   }
 
 
@@ -548,6 +567,59 @@ namespace Tavi {
       Blob blob(object["Name"][0], object.name());
       from.read(blob);
       to.write(blob);
+    }
+  }
+
+
+  void Process::requireOneInputAndOneOutput() const {
+    if (InputCubes.size() != 1) {
+      failProgrammer("You must specify exactly one input cube", TAVI_FILEINFO);
+    }
+    if (OutputCubes.size() != 1) {
+      failProgrammer("You must specify exactly one output cube", TAVI_FILEINFO);
+    }
+  }
+
+
+  const Cube &Process::requireOneCube() const {
+    const size_t cubes = InputCubes.size() + OutputCubes.size();
+    if (cubes > 1) {
+      failProgrammer("You can only specify exactly one input or output cube", TAVI_FILEINFO);
+    }
+    if (cubes == 0) {
+      failProgrammer("You haven't specified an input or output cube", TAVI_FILEINFO);
+    }
+    return InputCubes.empty() ? *OutputCubes[0] : *InputCubes[0];
+  }
+
+
+  void Process::requireSomeCube() const {
+    if (InputCubes.empty() && OutputCubes.empty()) {
+      failProgrammer("You have not specified any input or output cubes", TAVI_FILEINFO);
+    }
+  }
+
+
+  void Process::requireSameDimensions(const Cube &in, const Cube &out, int dimensions) const {
+    for (const DimensionCheck &check : dimensionChecks) {
+      if ((dimensions & check.flag) && (in.*check.count)() != (out.*check.count)()) {
+        failProgrammer(QString("The number of ") + check.word +
+                           " in the input and output cubes must match",
+                       TAVI_FILEINFO);
+      }
+    }
+  }
+
+
+  void Process::requireOutputsLike(const Cube &first, int dimensions) const {
+    for (const Cube *out : OutputCubes) {
+      for (const DimensionCheck &check : dimensionChecks) {
+        if ((dimensions & check.flag) && (out->*check.count)() != (first.*check.count)()) {
+          failProgrammer(QString("All output cubes must have the same number of ") + check.word +
+                             " as the first input cube or output cube",
+                         TAVI_FILEINFO);
+        }
+      }
     }
   }
 }

@@ -95,6 +95,18 @@ namespace Tavi {
       void ClearOutputCubes();
 
     protected:
+      //! The dimensions a driver needs its cubes to share; combine with |.
+      enum SharedDimension { SameLines = 1, SameSamples = 2, SameBands = 4 };
+
+      // Checks the drivers make before a run, failing with a programmer error.
+      void requireOneInputAndOneOutput() const;
+      //! Exactly one cube in all, for runs in place; returns it.
+      const Cube &requireOneCube() const;
+      void requireSomeCube() const;
+      void requireSameDimensions(const Cube &in, const Cube &out, int dimensions) const;
+      //! Every output cube shares the given dimensions with the first cube of the run.
+      void requireOutputsLike(const Cube &first, int dimensions) const;
+
       std::unique_ptr<Tavi::Progress> p_progress;
       bool p_propagateLabels;
       bool p_propagateTables;

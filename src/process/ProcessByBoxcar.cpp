@@ -30,26 +30,10 @@ namespace Tavi {
 
 
   void ProcessByBoxcar::StartProcess(void funct(Buffer &window, double &result)) {
-    if (InputCubes.size() != 1) {
-      failProgrammer("You must specify exactly one input cube", TAVI_FILEINFO);
-    }
-    if (OutputCubes.size() != 1) {
-      failProgrammer("You must specify exactly one output cube", TAVI_FILEINFO);
-    }
+    requireOneInputAndOneOutput();
     Cube &in = *InputCubes[0];
     Cube &out = *OutputCubes[0];
-    if (in.lineCount() != out.lineCount()) {
-      failProgrammer("The number of lines in the input and output cubes must match",
-                     TAVI_FILEINFO);
-    }
-    if (in.sampleCount() != out.sampleCount()) {
-      failProgrammer("The number of samples in the input and output cubes must match",
-                     TAVI_FILEINFO);
-    }
-    if (in.bandCount() != out.bandCount()) {
-      failProgrammer("The number of bands in the input and output cubes must match",
-                     TAVI_FILEINFO);
-    }
+    requireSameDimensions(in, out, SameLines | SameSamples | SameBands);
     if (!p_boxsizeSet) {
       failProgrammer("Use the SetBoxcarSize method to set the boxcar size", TAVI_FILEINFO);
     }

@@ -2,16 +2,8 @@
 
 #include "Cube.h"
 #include "CubeAttributeInput.h"
-#include "IException.h"
 
 namespace Tavi {
-  namespace {
-    void failProgrammer(const QString &message, const char *file, int line) {
-      throw IException(IException::ProgrammerError, message, file, line);
-    }
-  }
-
-
   ProcessByLine::ProcessByLine() {
     SetWrap(true);
   }
@@ -56,55 +48,25 @@ namespace Tavi {
 
 
   void ProcessByLine::VerifyCubeIO() {
-    if (InputCubes.size() != 1) {
-      failProgrammer("You must specify exactly one input cube", TAVI_FILEINFO);
-    }
-    if (OutputCubes.size() != 1) {
-      failProgrammer("You must specify exactly one output cube", TAVI_FILEINFO);
-    }
+    requireOneInputAndOneOutput();
     const Cube &in = *InputCubes[0];
     const Cube &out = *OutputCubes[0];
-    if (in.lineCount() != out.lineCount()) {
-      failProgrammer("The number of lines in the input and output cubes must match",
-                     TAVI_FILEINFO);
-    }
-    if (in.bandCount() != out.bandCount()) {
-      failProgrammer("The number of bands in the input and output cubes must match",
-                     TAVI_FILEINFO);
-    }
+    requireSameDimensions(in, out, SameLines | SameBands);
     SetInputBrickSize(in.sampleCount(), 1, 1);
     SetOutputBrickSize(out.sampleCount(), 1, 1);
   }
 
 
   void ProcessByLine::VerifyCubeInPlace() {
-    const size_t cubes = InputCubes.size() + OutputCubes.size();
-    if (cubes > 1) {
-      failProgrammer("You can only specify exactly one input or output cube", TAVI_FILEINFO);
-    }
-    if (cubes == 0) {
-      failProgrammer("You haven't specified an input or output cube", TAVI_FILEINFO);
-    }
-    const Cube &cube = InputCubes.empty() ? *OutputCubes[0] : *InputCubes[0];
+    const Cube &cube = requireOneCube();
     SetBrickSize(cube.sampleCount(), 1, 1);
   }
 
 
   void ProcessByLine::VerifyCubeIOList() {
-    if (InputCubes.empty() && OutputCubes.empty()) {
-      failProgrammer("You have not specified any input or output cubes", TAVI_FILEINFO);
-    }
-    for (const Cube *out : OutputCubes) {
-      if (out->lineCount() != OutputCubes[0]->lineCount()) {
-        failProgrammer("All output cubes must have the same number of lines "
-                       "as the first input cube or output cube",
-                       TAVI_FILEINFO);
-      }
-      if (out->bandCount() != OutputCubes[0]->bandCount()) {
-        failProgrammer("All output cubes must have the same number of bands "
-                       "as the first input cube or output cube",
-                       TAVI_FILEINFO);
-      }
+    requireSomeCube();
+    if (!OutputCubes.empty()) {
+      requireOutputsLike(*OutputCubes[0], SameLines | SameBands);
     }
     for (size_t i = 0; i < InputCubes.size(); i++) {
       SetInputBrickSize(InputCubes[i]->sampleCount(), 1, 1, int(i + 1));

@@ -64,12 +64,7 @@ namespace Tavi {
 
 
   void ProcessBySpectra::SetBrickSizesForProcessCube() {
-    if (InputCubes.size() != 1) {
-      failProgrammer("You must specify exactly one input cube", TAVI_FILEINFO);
-    }
-    if (OutputCubes.size() != 1) {
-      failProgrammer("You must specify exactly one output cube", TAVI_FILEINFO);
-    }
+    requireOneInputAndOneOutput();
     int ns, nl, nb;
     spectrumShape(*InputCubes[0], ns, nl, nb);
     SetInputBrickSize(ns, nl, nb);
@@ -79,15 +74,8 @@ namespace Tavi {
 
 
   void ProcessBySpectra::SetBrickSizesForProcessCubeInPlace() {
-    const size_t cubes = InputCubes.size() + OutputCubes.size();
-    if (cubes > 1) {
-      failProgrammer("You can only specify exactly one input or output cube", TAVI_FILEINFO);
-    }
-    if (cubes == 0) {
-      failProgrammer("You haven't specified an input or output cube", TAVI_FILEINFO);
-    }
     int ns, nl, nb;
-    spectrumShape(InputCubes.empty() ? *OutputCubes[0] : *InputCubes[0], ns, nl, nb);
+    spectrumShape(requireOneCube(), ns, nl, nb);
     SetBrickSize(ns, nl, nb);
   }
 

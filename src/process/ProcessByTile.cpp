@@ -63,20 +63,7 @@ namespace Tavi {
     if (OutputCubes.empty()) {
       failProgrammer("You must specify exactly one output cube", TAVI_FILEINFO);
     }
-    const Cube &in = *InputCubes[0];
-    const Cube &out = *OutputCubes[0];
-    if (in.lineCount() != out.lineCount()) {
-      failProgrammer("The number of lines in the input and output cubes must match",
-                     TAVI_FILEINFO);
-    }
-    if (in.sampleCount() != out.sampleCount()) {
-      failProgrammer("The number of samples in the input and output cubes must match",
-                     TAVI_FILEINFO);
-    }
-    if (in.bandCount() != out.bandCount()) {
-      failProgrammer("The number of bands in the input and output cubes must match",
-                     TAVI_FILEINFO);
-    }
+    requireSameDimensions(*InputCubes[0], *OutputCubes[0], SameLines | SameSamples | SameBands);
     requireTileSize();
     SetBrickSize(p_tileSamples, p_tileLines, 1);
   }
@@ -92,19 +79,9 @@ namespace Tavi {
 
 
   void ProcessByTile::SetBrickSizesForProcessCubes() {
-    if (InputCubes.empty() && OutputCubes.empty()) {
-      failProgrammer("You have not specified any input or output cubes", TAVI_FILEINFO);
-    }
+    requireSomeCube();
     requireTileSize();
-    const int bands =
-        InputCubes.empty() ? OutputCubes[0]->bandCount() : InputCubes[0]->bandCount();
-    for (const Cube *out : OutputCubes) {
-      if (out->bandCount() != bands) {
-        failProgrammer("All output cubes must have the same number of bands "
-                       "as the first input cube or output cube",
-                       TAVI_FILEINFO);
-      }
-    }
+    requireOutputsLike(InputCubes.empty() ? *OutputCubes[0] : *InputCubes[0], SameBands);
     SetBrickSize(p_tileSamples, p_tileLines, 1);
   }
 

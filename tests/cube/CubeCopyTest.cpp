@@ -16,6 +16,7 @@
 #include "Histogram.h"
 #include "IException.h"
 #include "LineManager.h"
+#include "NumberedCube.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -29,35 +30,11 @@
 #include "TemporaryFolder.h"
 
 using namespace Tavi;
+using Tavi::Testing::createCube;
 using Tavi::Testing::expectError;
+using Tavi::Testing::pixel;
 
 namespace {
-  //! Pixel (s, l, b) holds 100 b + l + s / 4.
-  void createCube(const QString &name, int samples, int lines, int bands,
-                  const std::function<void(Cube &)> &configure = nullptr) {
-    Cube cube;
-    cube.setDimensions(samples, lines, bands);
-    if (configure) {
-      configure(cube);
-    }
-    cube.create(name);
-    LineManager line(cube);
-    for (line.first(); !line.atEnd(); line.advance()) {
-      for (int i = 0; i < line.size(); i++) {
-        line[i] = 100.0 * line.Band() + line.Line() + 0.25 * (i + 1);
-      }
-      cube.write(line);
-    }
-    cube.close();
-  }
-
-  double pixel(Cube &cube, int sample, int line, int band) {
-    LineManager manager(cube);
-    manager.SetLine(line, band);
-    cube.read(manager);
-    return manager[sample - 1];
-  }
-
   void addTable(Cube &cube, const QString &name, int value) {
     TableRecord record;
     record += TableField("N", TableField::Integer);

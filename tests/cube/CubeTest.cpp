@@ -16,6 +16,7 @@
 #include "FileName.h"
 #include "IException.h"
 #include "LineManager.h"
+#include "NumberedCube.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -25,40 +26,12 @@
 #include "TemporaryFolder.h"
 
 using namespace Tavi;
+using Tavi::Testing::createCube;
+using Tavi::Testing::contentsOf;
 using Tavi::Testing::expectError;
+using Tavi::Testing::pixel;
 
 namespace {
-  QByteArray fileBytes(const QString &path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-  }
-
-  void createCube(const QString &name, int samples, int lines, int bands,
-                  const std::function<void(Cube &)> &configure = nullptr) {
-    Cube cube;
-    cube.setDimensions(samples, lines, bands);
-    if (configure) {
-      configure(cube);
-    }
-    cube.create(name);
-    LineManager line(cube);
-    for (line.first(); !line.atEnd(); line.advance()) {
-      for (int i = 0; i < line.size(); i++) {
-        line[i] = 100.0 * line.Band() + line.Line() + 0.25 * (i + 1);
-      }
-      cube.write(line);
-    }
-    cube.close();
-  }
-
-  double pixel(Cube &cube, int sample, int line, int band) {
-    LineManager manager(cube);
-    manager.SetLine(line, band);
-    cube.read(manager);
-    return manager[sample - 1];
-  }
-
   //! A blob whose bytes a test sets and reads.
   class TestBlob : public Blob {
     public:
@@ -199,13 +172,13 @@ TEST(Cube, AttachedAndDetachedNames) {
 TEST(Cube, OverwriteIsRefusedWithoutPermission) {
   Testing::TemporaryFolder folder;
   createCube(folder.filePath("kept.cub"), 3, 3, 1);
-  const QByteArray before = fileBytes(folder.filePath("kept.cub"));
+  const QByteArray before = contentsOf(folder.filePath("kept.cub"));
   Cube cube;
   cube.setDimensions(5, 5, 1);
   expectError([&] { cube.create(folder.filePath("kept.cub")); }, IException::UserError,
               "Cube file [" + folder.filePath("kept.cub") +
                   "] exists, user preference does not allow overwrite");
-  EXPECT_EQ(fileBytes(folder.filePath("kept.cub")), before);
+  EXPECT_EQ(contentsOf(folder.filePath("kept.cub")), before);
   EXPECT_FALSE(cube.isOpen());
 
   // An empty file may be replaced.
@@ -221,7 +194,7 @@ TEST(Cube, OverwriteIsRefusedWithoutPermission) {
   expectError([&] { detached.create(folder.filePath("data")); }, IException::UserError,
               "Cube file [" + folder.filePath("data.cub") +
                   "] exists, user preference does not allow overwrite");
-  EXPECT_EQ(fileBytes(folder.filePath("data.cub")), QByteArray("precious"));
+  EXPECT_EQ(contentsOf(folder.filePath("data.cub")), QByteArray("precious"));
   EXPECT_FALSE(QFile::exists(folder.filePath("data.lbl")));
 }
 
@@ -306,7 +279,7 @@ TEST(Cube, LabelSpace) {
   fits.setLabelSize(length + 1);
   fits.create(folder.filePath("fits"));
   fits.close();
-  const QByteArray bytes = fileBytes(folder.filePath("fits.cub"));
+  const QByteArray bytes = contentsOf(folder.filePath("fits.cub"));
   EXPECT_EQ(bytes.indexOf('\0'), length);
   EXPECT_EQ(bytes.at(length - 1), '\n');
 
@@ -319,7 +292,7 @@ TEST(Cube, LabelSpace) {
   expectError([&] { growing.close(); }, IException::IoError,
               "Label space is full in [fits.cub] unable to write labels");
   EXPECT_FALSE(growing.isOpen());
-  EXPECT_EQ(fileBytes(folder.filePath("fits.cub")).left(length + 1), bytes.left(length + 1));
+  EXPECT_EQ(contentsOf(folder.filePath("fits.cub")).left(length + 1), bytes.left(length + 1));
 }
 
 TEST(Cube, LabelGroups) {
@@ -348,7 +321,7 @@ TEST(Cube, UnknownPixelTypeIsRefusedAtOpen) {
   Testing::TemporaryFolder folder;
   const QString name = folder.filePath("odd.cub");
   createCube(name, 2, 2, 1);
-  QByteArray bytes = fileBytes(name);
+  QByteArray bytes = contentsOf(name);
   const int at = bytes.indexOf("= Real");
   ASSERT_GT(at, 0);
   bytes.replace(at, 6, "= Huge");
@@ -520,10 +493,10 @@ TEST(Cube, DetachedBlobsLieBesideTheLabel) {
   TestBlob stats("Stats");
   stats.setBytes(QByteArray("detached bytes"));
   cube.write(stats);
-  EXPECT_EQ(fileBytes(folder.filePath("base.Table.Stats")), QByteArray("detached bytes"));
+  EXPECT_EQ(contentsOf(folder.filePath("base.Table.Stats")), QByteArray("detached bytes"));
   cube.close();
 
-  const QString label = QString::fromLatin1(fileBytes(folder.filePath("base.lbl")));
+  const QString label = QString::fromLatin1(contentsOf(folder.filePath("base.lbl")));
   EXPECT_TRUE(label.contains(QRegularExpression("\\^Table\\s*=\\s*base.Table.Stats")));
 
   const QString here = QDir::currentPath();
@@ -547,7 +520,7 @@ TEST(Cube, BlobsInFilesOfTheirOwn) {
   written.setBytes(QByteArray("0123456789"));
   written.Write(file);
 
-  const QByteArray bytes = fileBytes(file);
+  const QByteArray bytes = contentsOf(file);
   const QString text = QString::fromLatin1(bytes.left(bytes.indexOf('\0')));
   const QRegularExpressionMatch start =
       QRegularExpression("StartByte\\s*=\\s*(\\d+)").match(text);

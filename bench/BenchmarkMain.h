@@ -1,0 +1,35 @@
+#ifndef BenchmarkMain_h
+#define BenchmarkMain_h
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace Tavi {
+  namespace Bench {
+    /**
+     * The body of a benchmark program's main(): runs what registerAll
+     * registers. Without an installation the source tree stands in for one:
+     * a temporary root holds the system preferences and points its data area
+     * at data/ (TAVI_SOURCE_DATA_DIR, set by each benchmark's build).
+     */
+    inline int runBenchmarks(int argc, char **argv, void (*registerAll)()) {
+      QTemporaryDir root(QDir::tempPath() + "/tavi-bench-root-XXXXXX");
+      if (!qEnvironmentVariableIsSet("TAVIROOT")) {
+        QFile::copy(QString(TAVI_SOURCE_DATA_DIR) + "/TaviPreferences",
+                    root.filePath("TaviPreferences"));
+        QFile::link(QString(TAVI_SOURCE_DATA_DIR), root.filePath("data"));
+        qputenv("TAVIROOT", root.path().toLocal8Bit());
+      }
+      benchmark::Initialize(&argc, argv);
+      registerAll();
+      benchmark::RunSpecifiedBenchmarks();
+      benchmark::Shutdown();
+      return 0;
+    }
+  }
+}
+
+#endif
