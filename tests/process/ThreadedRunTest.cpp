@@ -37,10 +37,12 @@ namespace {
     explicit LineCounter(int lines) : counts(lines) {}
     void operator()(Buffer &brick) const {
       counts[brick.Line() - 1]++;
+      std::lock_guard<std::mutex> lock(orderMutex);
       order.push_back(brick.Line());
     }
     mutable std::vector<std::atomic<int>> counts;
-    mutable std::vector<int> order;   // only read in serial runs
+    mutable std::mutex orderMutex;
+    mutable std::vector<int> order;   // in call order; only meaningful in serial runs
   };
 
   class ThreadedRunTest : public ::testing::Test {
