@@ -142,17 +142,20 @@ namespace Tavi {
       static double toDouble(Stored value, const double *byteTable, double, double) {
         return byteTable[value];
       }
+      /*
+       * Without branches, so that the compiler can convert several pixels at
+       * once: a value below a half (or not a number) is 0, one above 254.5 is
+       * 255, the rest round half up; of the special values only the high
+       * saturations are 255.
+       */
       template <bool Scaled>
       static Stored fromDouble(double value, double base, double multiplier) {
-        if (isValidDouble(value)) {
-          const double x = scaled<Scaled>(value, base, multiplier);
-          if (!(x >= 0.5)) return 0;
-          if (x > 254.5) return 255;
-          const int rounded = int(x + 0.5);
-          if (rounded <= 0) return 0;
-          return rounded <= 254 ? Stored(rounded) : 255;
-        }
-        return (value == His || value == Hrs) ? 255 : 0;
+        const double x = scaled<Scaled>(value, base, multiplier);
+        double shifted = (x >= 0.5) ? x + 0.5 : 0.0;
+        shifted = (shifted > 255.0) ? 255.0 : shifted;
+        const Stored valid = Stored(int(shifted));
+        const Stored special = (value == His || value == Hrs) ? 255 : 0;
+        return isValidDouble(value) ? valid : special;
       }
     };
 
