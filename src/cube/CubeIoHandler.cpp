@@ -142,17 +142,20 @@ namespace Tavi {
       static double toDouble(Stored value, const double *byteTable, double, double) {
         return byteTable[value];
       }
+      /*
+       * Without branches, so that the compiler can convert several pixels at
+       * once: a value below a half (or not a number) is 0, one above 254.5 is
+       * 255, the rest round half up; of the special values only the high
+       * saturations are 255.
+       */
       template <bool Scaled>
       static Stored fromDouble(double value, double base, double multiplier) {
-        if (isValidDouble(value)) {
-          const double x = scaled<Scaled>(value, base, multiplier);
-          if (!(x >= 0.5)) return 0;
-          if (x > 254.5) return 255;
-          const int rounded = int(x + 0.5);
-          if (rounded <= 0) return 0;
-          return rounded <= 254 ? Stored(rounded) : 255;
-        }
-        return (value == His || value == Hrs) ? 255 : 0;
+        const double x = scaled<Scaled>(value, base, multiplier);
+        double shifted = (x >= 0.5) ? x + 0.5 : 0.0;
+        shifted = (shifted > 255.0) ? 255.0 : shifted;
+        const Stored valid = Stored(int(shifted));
+        const Stored special = (value == His || value == Hrs) ? 255 : 0;
+        return isValidDouble(value) ? valid : special;
       }
     };
 
@@ -381,7 +384,7 @@ namespace Tavi {
         try {
           while (!m_buffersToWrite.isEmpty()) {
             std::unique_ptr<Buffer> buffer(m_buffersToWrite.takeFirst());
-            m_ioHandler->synchronousWrite(*buffer);
+            m_ioHandler->synchronousWrite(*buffer, true);
             m_ioHandler->recycleBuffer(buffer.release());
           }
           if (!m_ioHandler->m_dataFile->flush()) {
@@ -562,7 +565,7 @@ namespace Tavi {
     }
     else {
       FileLock lock(m_writeThreadMutex.get());
-      synchronousWrite(bufferToWrite);
+      synchronousWrite(bufferToWrite, false);
     }
   }
 
@@ -824,7 +827,7 @@ namespace Tavi {
       try {
         while (!pending.isEmpty()) {
           std::unique_ptr<Buffer> buffer(pending.takeFirst());
-          self->synchronousWrite(*buffer);
+          self->synchronousWrite(*buffer, true);
           recycleBuffer(buffer.release());
         }
       }
@@ -857,16 +860,25 @@ namespace Tavi {
         const Buffer *spare = m_spareBuffers.last();
         if (spare->SampleDimension() == buffer.SampleDimension() &&
             spare->LineDimension() == buffer.LineDimension() &&
-            spare->BandDimension() == buffer.BandDimension() && spare->Type() == buffer.Type()) {
+            spare->BandDimension() == buffer.BandDimension()) {
           copy = m_spareBuffers.takeLast();
         }
       }
     }
-    if (!copy) {
+    if (!copy && buffer.size() < 1) {
+      // A shapeless buffer has nothing to convert and no chunk to reach.
       return new Buffer(buffer);
     }
-    copy->Copy(buffer, true);
+    if (!copy) {
+      copy = new Buffer(buffer.SampleDimension(), buffer.LineDimension(), buffer.BandDimension(),
+                        m_pixelType);
+    }
     copy->SetBasePosition(buffer.Sample(), buffer.Line(), buffer.Band());
+    // Converting here, while the caller's values are still in the processor's
+    // cache, leaves the queue a fraction of the doubles' size to hold and the
+    // writer only bytes to place.
+    m_writeRun(buffer.DoubleData(), static_cast<char *>(copy->RawData()), buffer.size(), m_base,
+               m_multiplier);
     return copy;
   }
 
@@ -1123,7 +1135,7 @@ namespace Tavi {
     delete chunk;
   }
 
-  void CubeIoHandler::synchronousWrite(const Buffer &bufferToWrite) {
+  void CubeIoHandler::synchronousWrite(const Buffer &bufferToWrite, bool queuedCopy) {
     QList<RawCubeChunk *> chunks;
     QList<int> bands;
     const int firstBand = bufferToWrite.Band();
@@ -1166,7 +1178,7 @@ namespace Tavi {
     }
 
     for (int i = 0; i < chunks.size(); i++) {
-      writeIntoRaw(bufferToWrite, *chunks[i], bands[i]);
+      writeIntoRaw(bufferToWrite, *chunks[i], bands[i], queuedCopy);
     }
 
     minimizeCache(chunks, bufferToWrite);
@@ -1216,7 +1228,7 @@ namespace Tavi {
   }
 
   void CubeIoHandler::writeIntoRaw(const Buffer &buffer, RawCubeChunk &output,
-                                   int bufferBand) const {
+                                   int bufferBand, bool queuedCopy) const {
     output.setDirty(true);
     if (bufferBand < buffer.Band() || bufferBand > buffer.Band() + buffer.BandDimension() - 1) {
       return;
@@ -1241,6 +1253,7 @@ namespace Tavi {
     const int runLength = lastSample - firstSample + 1;
     char *chunkData = output.getRawPointer();
     const double *values = buffer.DoubleData();
+    const char *storedElements = static_cast<const char *>(buffer.RawData());
 
     const qint64 chunkPlane = qint64(output.sampleCount()) * output.lineCount();
     for (int line = firstLine; line <= lastLine; line++) {
@@ -1251,8 +1264,14 @@ namespace Tavi {
           (firstSample - buffer.Sample()) +
           qint64(buffer.SampleDimension()) *
               ((line - buffer.Line()) + qint64(buffer.LineDimension()) * (bufferBand - buffer.Band()));
-      m_writeRun(values + bufferIndex, chunkData + chunkOffset * elementSize, runLength, m_base,
-                 m_multiplier);
+      char *stored = chunkData + chunkOffset * elementSize;
+      if (queuedCopy) {
+        std::memcpy(stored, storedElements + bufferIndex * elementSize,
+                    size_t(runLength) * size_t(elementSize));
+      }
+      else {
+        m_writeRun(values + bufferIndex, stored, runLength, m_base, m_multiplier);
+      }
     }
   }
 

@@ -113,7 +113,11 @@ namespace Tavi {
       void blockUntilThreadPoolEmpty() const;
       void flushWriteCache(bool force) const;
       void rethrowWriterError() const;
-      //! A copy of a buffer for the write queue, made in a written buffer of the same shape.
+      /**
+       * A copy of a buffer for the write queue, made in a written buffer of the
+       * same shape. The copy holds the values already converted to the file's
+       * stored elements in its raw array, its doubles are left unset.
+       */
       Buffer *copyOf(const Buffer &buffer) const;
       void recycleBuffer(Buffer *written) const;
       void noteWriterError(const IException &error) const;
@@ -141,10 +145,12 @@ namespace Tavi {
       QByteArray chunkBytes() const;
       void recycle(RawCubeChunk *chunk) const;
 
-      void synchronousWrite(const Buffer &bufferToWrite);
+      //! Writes a buffer into its chunks; a queued copy brings its stored elements.
+      void synchronousWrite(const Buffer &bufferToWrite, bool queuedCopy);
 
       void writeIntoDouble(const RawCubeChunk &chunk, Buffer &output, int bufferBand) const;
-      void writeIntoRaw(const Buffer &buffer, RawCubeChunk &output, int bufferBand) const;
+      void writeIntoRaw(const Buffer &buffer, RawCubeChunk &output, int bufferBand,
+                        bool queuedCopy) const;
 
       void writeNullDataToDisk() const;
 

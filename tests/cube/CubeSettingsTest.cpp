@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "Cube.h"
 #include "ErrorExpectations.h"
+#include "SpecialPixel.h"
 #include "IException.h"
 #include "IString.h"
 #include "LineManager.h"
@@ -111,6 +115,57 @@ TEST(CubeSettings, EveryWriteModeReadsBackWhatWasWritten) {
       line.SetLine(1, 1);
       cube.read(line);
       EXPECT_EQ(line[0], -1.0) << mode;
+    }
+  }
+  setPreference("Performance", "CubeWriteThread", "Optimized");
+}
+
+TEST(CubeSettings, WriteBehindStoresTheSameBytesAsDirectWrites) {
+  // Values at the rounding and saturation edges of every stored type, the
+  // special pixels, and a value that is not a number.
+  const std::vector<double> values = {Null, Lrs, Lis, His, Hrs, -1e300, -40000.5, -32768.5,
+                                      -2.5, -0.5, 0.0, 0.49999999999999994, 0.5, 1.5, 2.5,
+                                      127.5, 254.4999, 254.5, 254.50001, 255.5, 32767.5,
+                                      65535.5, 3.5e38, 1e300, std::nan("")};
+  const struct {
+    PixelType type;
+    double base, multiplier;
+  } cases[] = {{UnsignedByte, 0.0, 1.0}, {UnsignedByte, 10.0, 0.5}, {SignedByte, 0.0, 1.0},
+               {SignedWord, 0.0, 1.0},   {SignedWord, -3.0, 2.0},   {UnsignedWord, 0.0, 1.0},
+               {SignedInteger, 0.0, 1.0}, {UnsignedInteger, 0.0, 1.0}, {Real, 0.0, 1.0},
+               {Double, 0.0, 1.0}};
+  Testing::TemporaryFolder folder;
+  for (const auto &c : cases) {
+    for (ByteOrder order : {Lsb, Msb}) {
+      QByteArray bytes[2];
+      const char *modes[] = {"Off", "Always"};
+      for (int m = 0; m < 2; m++) {
+        setPreference("Performance", "CubeWriteThread", modes[m]);
+        const QString name = folder.filePath(QString(modes[m]) + ".cub");
+        {
+          Cube cube;
+          cube.setDimensions(int(values.size()), 3, 2);
+          cube.setPixelType(c.type);
+          cube.setByteOrder(order);
+          if (c.type != Real && c.type != Double) {
+            cube.setBaseMultiplier(c.base, c.multiplier);
+          }
+          cube.create(name);
+          LineManager line(cube);
+          for (line.first(); !line.atEnd(); line.advance()) {
+            for (int i = 0; i < line.size(); i++) {
+              line[i] = values[size_t(i)] * (line.Line() == 2 ? -1.0 : 1.0);
+            }
+            cube.write(line);
+          }
+          cube.close();
+        }
+        QFile data(folder.filePath(QString(modes[m]) + ".cub"));
+        ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+        bytes[m] = data.readAll();
+        data.remove();
+      }
+      EXPECT_EQ(bytes[0], bytes[1]) << pixelTypeText(c.type).toStdString() << " " << c.base;
     }
   }
   setPreference("Performance", "CubeWriteThread", "Optimized");
