@@ -372,11 +372,13 @@ namespace Tavi {
         adjusted = std::min(adjusted, flushThresholdMaximum);
         m_ioHandler->m_idealFlushSize = adjusted;
         qDeleteAll(m_buffersToWrite);
-        // The handler's destructor waits for the pool inside Qt; this
-        // hand-over tells the thread sanitizer that the writer is done.
+        // The handler's destructor waits for the pool inside Qt, so the
+        // handler outlives this task; the hand-over after the unlock tells
+        // the thread sanitizer that everything the writer did, its unlock
+        // included, comes before that destructor.
         DataFileMutex *writeThreadMutex = m_ioHandler->m_writeThreadMutex.get();
-        handOffFrom(writeThreadMutex);
         writeThreadMutex->unlock();
+        handOffFrom(writeThreadMutex);
       }
 
       void run() override {
