@@ -68,6 +68,10 @@ namespace Tavi {
                     "\n  FileName = print.prt\n  FileAccess = " + preferences.fileAccess +
                     "\nEnd_Group\nEnd\n");
           m_environment.insert("HOME", m_folder.path());
+          // The run-time report needs every variable it lists, and a CI job
+          // may start without a login shell's SHELL or PWD.
+          m_environment.insert("SHELL", "/bin/sh");
+          m_environment.insert("PWD", m_folder.path());
           m_environment.insert("TAVIROOT", root);
           m_environment.insert("USER", "tester");
           m_environment.insert("HOST", "testhost");
