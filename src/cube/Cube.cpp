@@ -917,6 +917,14 @@ namespace Tavi {
     m_samples = toInt(dims["Samples"][0]);
     m_lines = toInt(dims["Lines"][0]);
     m_bands = toInt(dims["Bands"][0]);
+    // The I/O handlers divide by these; a damaged label must not reach them.
+    if (m_samples < 1 || m_lines < 1 || m_bands < 1) {
+      throw IException(IException::IoError,
+                       "The cube label gives [" + toString(m_samples) + "] samples, [" +
+                           toString(m_lines) + "] lines and [" + toString(m_bands) +
+                           "] bands; each must be at least 1",
+                       TAVI_FILEINFO);
+    }
 
     const PvlGroup &pixelsGroup = core.findGroup("Pixels");
     m_byteOrder = byteOrderFromText(pixelsGroup["ByteOrder"][0]);

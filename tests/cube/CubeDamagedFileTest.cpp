@@ -84,3 +84,55 @@ TEST(CubeDamagedFile, RefusedCoreLeavesNothingBehind) {
   EXPECT_EQ(openFailure(folder.filePath("nostart.cub")),
             "**ERROR** PVL Keyword [StartByte] does not exist in [Object = Core].");
 }
+
+TEST(CubeDamagedFile, DimensionsBelowOneAreRefused) {
+  // Each layout divides by its dimensions when it sets itself up or reads.
+  const struct {
+    const char *format;
+    int samples;
+    int lines;
+    int bands;
+  } cases[] = {
+      {"BandSequential", 0, 5, 2}, {"BandSequential", 3, 0, 1}, {"Tile", 2, 0, 3},
+      {"Tile", 2, 4, 0},           {"Tile", -2, 4, 1},
+  };
+  Testing::TemporaryFolder folder;
+  for (const auto &c : cases) {
+    const QByteArray label = QString("Object = TaviCube\n"
+                                     "  Object = Core\n"
+                                     "    StartByte = 1025\n"
+                                     "    Format = %1\n"
+                                     "    TileSamples = 8\n"
+                                     "    TileLines = 4\n"
+                                     "    Group = Dimensions\n"
+                                     "      Samples = %2\n"
+                                     "      Lines = %3\n"
+                                     "      Bands = %4\n"
+                                     "    End_Group\n"
+                                     "    Group = Pixels\n"
+                                     "      Type = SignedWord\n"
+                                     "      ByteOrder = Msb\n"
+                                     "      Base = 0.0\n"
+                                     "      Multiplier = 1.0\n"
+                                     "    End_Group\n"
+                                     "  End_Object\n"
+                                     "End_Object\n"
+                                     "Object = Label\n"
+                                     "  Bytes = 1024\n"
+                                     "End_Object\n"
+                                     "End\n")
+                                 .arg(c.format)
+                                 .arg(c.samples)
+                                 .arg(c.lines)
+                                 .arg(c.bands)
+                                 .toLatin1();
+    folder.writeFile("empty.cub", label + QByteArray(1024 - label.size() + 8 * 4 * 2, '\0'));
+    EXPECT_EQ(openFailure(folder.filePath("empty.cub")),
+              QString("**I/O ERROR** The cube label gives [%1] samples, [%2] lines and [%3] "
+                      "bands; each must be at least 1.")
+                  .arg(c.samples)
+                  .arg(c.lines)
+                  .arg(c.bands))
+        << c.format;
+  }
+}
