@@ -91,8 +91,25 @@ namespace Tavi {
     if (value.isEmpty()) {
       value = "Null";
     }
-    value = addQuotes(value);
+    const QString spelled = addQuotes(value);
+    const QString text = withPunctuation(keyword, valueIndex, spelled);
+    // A lone value in brackets is written bare, as an array; it stays so only
+    // when that array reads back and is written as the same text. Else, as
+    // with "(a = b)" (unreadable), "(x)" or "()" (read as another value), it
+    // is quoted.
+    const bool bareBrackets =
+        spelled == value && (value.startsWith('(') || value.startsWith('{'));
+    if (count == 1 && bareBrackets && !readsBackAs(text)) {
+      return withPunctuation(keyword, valueIndex, withQuotes(value, true));
+    }
+    return text;
+  }
 
+
+  //! The spelled value with the array punctuation and units of its place in the keyword.
+  QString PvlFormat::withPunctuation(const PvlKeyword &keyword, int valueIndex,
+                                     QString value) {
+    const int count = keyword.size();
     if (count > 1 && valueIndex == 0) {
       value = "(" + value;
     }
@@ -201,7 +218,12 @@ namespace Tavi {
         break;
       }
     }
+    return withQuotes(value, needsQuotes);
+  }
 
+
+  //! The value with its quote characters made one kind, wrapped in the other kind when asked.
+  QString PvlFormat::withQuotes(const QString &value, bool wrapped) {
     QString result = value;
     QChar quoteKind;
     for (QChar &c : result) {
@@ -215,10 +237,36 @@ namespace Tavi {
       }
     }
 
-    if (needsQuotes) {
+    if (wrapped) {
       result = (quoteKind == '"') ? "'" + result + "'" : "\"" + result + "\"";
     }
     return result;
+  }
+
+
+  //! Whether the value text of a keyword, read back, is written as the same text.
+  bool PvlFormat::readsBackAs(const QString &valueText) {
+    std::vector<QString> comments;
+    QString name;
+    std::vector<std::pair<QString, QString>> values;
+    try {
+      if (!PvlKeyword::readCleanKeyword("Value = " + valueText, comments, name, values)) {
+        return false;
+      }
+    }
+    catch (IException &) {
+      return false;
+    }
+
+    PvlKeyword again("Value");
+    for (const std::pair<QString, QString> &value : values) {
+      again.addValue(value.first, value.second);
+    }
+    QString written;
+    for (int i = 0; i == 0 || i < again.size(); i++) {
+      written += formatValue(again, i);
+    }
+    return written == valueText;
   }
 
 

@@ -56,6 +56,9 @@ namespace Tavi {
     private:
       void init();
       bool hasSingleUnit(const PvlKeyword &keyword, int valueIndex);
+      QString withPunctuation(const PvlKeyword &keyword, int valueIndex, QString value);
+      static QString withQuotes(const QString &value, bool wrapped);
+      bool readsBackAs(const QString &valueText);
 
       QString m_keywordMapFile;
       Pvl m_keywordMap;

@@ -67,6 +67,29 @@ TEST(PvlRoundTrip, WrappedValuesReadBackUnchanged) {
   }
 }
 
+TEST(PvlRoundTrip, LoneBracketedValuesReadBackUnchanged) {
+  // The one value of each keyword is an array group kept as text; written
+  // bare, each would read back as other values or not at all.
+  const char *cases[] = {
+      "A = ((1, 0, 0sureDuration      = 95.0 <MI>))\n",
+      "A = ((x))\n",
+      "A = (())\n",
+      "A = ({x})\n",
+      "A = ((1,2))\n",
+      "A = ((1 <m>, 2)) <s>\n",
+      "A = ({(a)})\n",
+      "A = ((a, 'b))\nB = 1\n",
+  };
+  for (const char *text : cases) {
+    Pvl original = read(text);
+    const std::string once = written(original);
+    Pvl again;
+    ASSERT_NO_THROW(again = read(once)) << text << once;
+    EXPECT_EQ(contents(again), contents(original)) << text << once;
+    EXPECT_EQ(written(again), once) << text;
+  }
+}
+
 TEST(PvlRoundTrip, KeywordWithoutValueWritesAsItsNullValueReadBack) {
   const std::string name(130, 'K');
   Pvl label = read(name + "\nEnd\n");

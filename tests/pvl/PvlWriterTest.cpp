@@ -129,6 +129,14 @@ namespace {
       {PvlKeyword("K", "it's a 'b\""), "K = \"it's a 'b'\""},
       {PvlKeyword("K", "(1, 2)"), "K = (1, 2)"},
       {PvlKeyword("K", "(1) (2)"), "K = \"(1) (2)\""},
+      // A lone value in brackets stays bare only where it reads back as the same text.
+      {PvlKeyword("K", "(a = b)"), "K = \"(a = b)\""},
+      {PvlKeyword("K", "(x)"), "K = \"(x)\""},
+      {PvlKeyword("K", "()"), "K = \"()\""},
+      {PvlKeyword("K", "{1, 2}"), "K = \"{1, 2}\""},
+      {PvlKeyword("K", "(1,2)"), "K = \"(1,2)\""},
+      {PvlKeyword("K", "(\"a b\", 2)"), "K = (\"a b\", 2)"},
+      {PvlKeyword("K", "(say \"hi\", 2)"), "K = '(say \"hi\", 2)'"},
     };
     for (const auto &c : cases) {
       EXPECT_EQ(textOf(c.keyword), c.text);
@@ -143,6 +151,12 @@ namespace {
     differing.addValue("2");
     differing.addValue("3", "s");
     EXPECT_EQ(textOf(differing), "K = (1 <m>, 2, 3 <s>)");
+    PvlKeyword groups("K");
+    groups.addValue("(x)");
+    groups.addValue("(a = b)");
+    EXPECT_EQ(textOf(groups), "K = ((x), (a = b))");
+    PvlKeyword sequenceWithUnit("K", "(1, 2)", "m");
+    EXPECT_EQ(textOf(sequenceWithUnit), "K = (1, 2) <m>");
   }
 
 
