@@ -3,6 +3,7 @@
 #include "FuzzEnvironment.h"
 #include "IException.h"
 #include "TaviAml.h"
+#include "XmlPlatform.h"
 
 using namespace Tavi;
 using Tavi::Fuzzing::FuzzEnvironment;
@@ -42,6 +43,7 @@ namespace {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   FuzzEnvironment::prepare();
+  Tavi::Fuzzing::keepXmlPlatformStarted();
   return 0;
 }
 
