@@ -1,6 +1,6 @@
 // A translation table and an input label (separated by a "%%" line): the
-// table is checked, every one of its groups is looked up and translated, and
-// the automatic translation is run over the label.
+// table is read once and checked, every one of its groups is looked up and
+// translated, and the automatic translation is run over the label.
 #include <sstream>
 
 #include "FuzzEnvironment.h"
@@ -8,17 +8,15 @@
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlTranslationManager.h"
-#include "PvlTranslationTable.h"
 
 using namespace Tavi;
 using Tavi::Fuzzing::FuzzEnvironment;
 
 namespace {
   // Reading a table checks it; the lookups are what the importers call.
-  class TableProbe : public PvlTranslationTable {
+  class TranslationProbe : public PvlTranslationManager {
     public:
-      explicit TableProbe(std::istream &in) {
-        AddTable(in);
+      TranslationProbe(Pvl &input, std::istream &table) : PvlTranslationManager(input, table) {
       }
 
       void lookUpEveryGroup() {
@@ -32,8 +30,9 @@ namespace {
           probe([&] { OutputPosition(name); });
           probe([&] { InputGroup(name); });
           probe([&] { InputGroup(name, 1); });
-          probe([&] { Translate(name); });
-          probe([&] { Translate(name, "VALUE"); });
+          probe([&] { PvlTranslationTable::Translate(name); });
+          probe([&] { PvlTranslationTable::Translate(name, "VALUE"); });
+          probe([&] { PvlTranslationManager::Translate(name); });
         }
       }
 
@@ -55,29 +54,27 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::vector<std::string> parts = FuzzEnvironment::parts(FuzzEnvironment::text(data, size), 2);
-  try {
-    std::istringstream table(parts[0]);
-    TableProbe probe(table);
-    probe.lookUpEveryGroup();
-  }
-  catch (IException &) {
-  }
-
   Pvl input;
+  bool labelRead = true;
   try {
     std::istringstream label(parts[1]);
     label >> input;
   }
   catch (IException &) {
-    return 0;
+    labelRead = false;
   }
+  // A label that did not read is translated as no label at all.
+  Pvl noLabel;
   try {
     std::istringstream table(parts[0]);
-    PvlTranslationManager manager(input, table);
-    Pvl output;
-    manager.Auto(output);
-    std::ostringstream written;
-    written << output;
+    TranslationProbe probe(labelRead ? input : noLabel, table);
+    probe.lookUpEveryGroup();
+    if (labelRead) {
+      Pvl output;
+      probe.Auto(output);
+      std::ostringstream written;
+      written << output;
+    }
   }
   catch (IException &) {
   }
