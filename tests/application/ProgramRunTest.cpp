@@ -174,7 +174,7 @@ TEST(ProgramRun, ArgumentForms) {
       {{"FROM", "=", "a.cub"}, "a.cub", ""},
       {{"fr=b=c"}, "\"b=c\"", ""},
       {{"FROM=x", "FROM=y"}, "y", ""},
-      {{"FROM=\\(a)"}, "(a)", ""},
+      {{"FROM=\\(a)"}, "\"(a)\"", ""},
       {{"FROM=\\\\(a)"}, "\"\\(a)\"", ""},
       {{"FROM=a", "NAMES=(1, 2 ,3)"}, "a", "(1, 2, 3)"},
       {{"FROM=a", "NAMES=(a b )"}, "a", "\"a b\""},
