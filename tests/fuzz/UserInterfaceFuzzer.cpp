@@ -3,10 +3,11 @@
 // description of every kind of parameter. The command line holds one
 // argument per line, as a shell hands them over (an argument may hold
 // blanks); the batch list is written as "list.lis" and the history as
-// "unitTest.par", the file -LAST reads, both in the scratch folder, which is
-// the current folder while the input runs. What is accepted runs as a program run would: each
-// batch row is set (a failing row goes to the error list), or the whole
-// store is verified, and every parameter is read back by its typed getter.
+// "unitTest.par", the file -LAST reads, both in the scratch folder, which
+// is the current folder while the input runs. What is accepted runs as a
+// program run would: each batch row is set (a failing row goes to the error
+// list), or the whole store is verified, and every parameter is read back
+// by its typed getter.
 #include <cctype>
 #include <iostream>
 #include <sstream>
@@ -15,7 +16,6 @@
 #include <vector>
 
 #include <QDir>
-#include <QStringList>
 
 #include "FuzzEnvironment.h"
 #include "IException.h"
