@@ -210,8 +210,12 @@ namespace Tavi {
       return value;
     }
 
-    bool needsQuotes = value.endsWith('-');
-    static const QString specials(" (){},=");
+    // Besides the characters that end or split a bare value ("<" starts a
+    // unit, a tab separates), a quote at the start would open a quoted value
+    // and white space at either end would be trimmed away on reading.
+    bool needsQuotes = value.endsWith('-') || value.startsWith('"') || value.startsWith('\'') ||
+                       value.front().isSpace() || value.back().isSpace();
+    static const QString specials(" (){},=<\t");
     for (const QChar &c : value) {
       if (specials.contains(c)) {
         needsQuotes = true;

@@ -90,6 +90,25 @@ TEST(PvlRoundTrip, LoneBracketedValuesReadBackUnchanged) {
   }
 }
 
+TEST(PvlRoundTrip, QuotedValuesThatLookBareReadBackUnchanged) {
+  // Each value needs its quotes although it holds no blank, bracket, comma
+  // or "=": bare, it opens a quote or a unit, splits at a tab or loses the
+  // white space at its ends.
+  const char *cases[] = {
+      "A = \"'abc\"\nB = 1\n", "A = '\"abc'\nB = 1\n", "A = \"<abc\"\nB = 1\n",
+      "A = \"a<b\"\n",          "A = \"a\tb\"\n",         "A = \"\fb\"\n",
+      "A = \"b\f\"\n",          "A = (\"'x\", \"y<\")\n",
+  };
+  for (const char *text : cases) {
+    Pvl original = read(text);
+    const std::string once = written(original);
+    Pvl again;
+    ASSERT_NO_THROW(again = read(once)) << text << once;
+    EXPECT_EQ(contents(again), contents(original)) << text << once;
+    EXPECT_EQ(written(again), once) << text;
+  }
+}
+
 TEST(PvlRoundTrip, KeywordWithoutValueWritesAsItsNullValueReadBack) {
   const std::string name(130, 'K');
   Pvl label = read(name + "\nEnd\n");

@@ -127,6 +127,16 @@ namespace {
       {PvlKeyword("K", "minus-"), "K = \"minus-\""},
       {PvlKeyword("K", "say \"hi\""), "K = 'say \"hi\"'"},
       {PvlKeyword("K", "it's a 'b\""), "K = \"it's a 'b'\""},
+      // Bare, each of these would open a quote or a unit, split or lose its ends.
+      {PvlKeyword("K", "'open"), "K = \"'open\""},
+      {PvlKeyword("K", "\"open"), "K = '\"open'"},
+      {PvlKeyword("K", "<open"), "K = \"<open\""},
+      {PvlKeyword("K", "a<b"), "K = \"a<b\""},
+      {PvlKeyword("K", "a\tb"), "K = \"a\tb\""},
+      {PvlKeyword("K", "\fb"), "K = \"\fb\""},
+      {PvlKeyword("K", "b\f"), "K = \"b\f\""},
+      {PvlKeyword("K", "a'b"), "K = a'b"},
+      {PvlKeyword("K", "a>b"), "K = a>b"},
       {PvlKeyword("K", "(1, 2)"), "K = (1, 2)"},
       {PvlKeyword("K", "(1) (2)"), "K = \"(1) (2)\""},
       // A lone value in brackets stays bare only where it reads back as the same text.
