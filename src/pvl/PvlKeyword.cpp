@@ -946,9 +946,19 @@ namespace Tavi {
       const QString rest = cursor.rest();
       if (!rest.isEmpty() &&
           (rest[0] == '#' || (rest.size() >= 2 && rest[0] == '/' && (rest[1] == '/' || rest[1] == '*')))) {
-        parse.comments.push_back(rest);
         if (rest.startsWith("/*") && !rest.endsWith("*/")) {
+          parse.comments.push_back(rest);
           return false;
+        }
+        if (rest.startsWith("/*")) {
+          // Written back, it stands before the keyword, where a block comment
+          // reads with blanks inside its markers, lined up with the others:
+          // kept so from the start, the label reads back as it was written.
+          QString comment = rest;
+          stripBlockComments(comment, parse.comments);
+        }
+        else {
+          parse.comments.push_back(rest);
         }
         cursor.skipToEnd();
       }

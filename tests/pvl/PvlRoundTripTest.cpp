@@ -109,6 +109,25 @@ TEST(PvlRoundTrip, QuotedValuesThatLookBareReadBackUnchanged) {
   }
 }
 
+TEST(PvlRoundTrip, TrailingBlockCommentsReadBackUnchanged) {
+  // The writer puts a trailing comment before its keyword, where block
+  // comments read with blanks inside their markers and lined up.
+  const char *cases[] = {
+      "A = //c /*d*/\nB = 1\n",
+      "/* a */\nA = 1 /* longer */\n",
+      "/* a much longer one */\nA = 1 /*b*/\n",
+      "A = 1 /* open\nmore*/\n",
+      "A = 1 #c\n",
+  };
+  for (const char *text : cases) {
+    Pvl original = read(text);
+    const std::string once = written(original);
+    Pvl again = read(once);
+    EXPECT_EQ(written(again), once) << text;
+  }
+  EXPECT_EQ(read("A = 1 /*d*/\n")["A"].comment(0), "/* d */");
+}
+
 TEST(PvlRoundTrip, KeywordWithoutValueWritesAsItsNullValueReadBack) {
   const std::string name(130, 'K');
   Pvl label = read(name + "\nEnd\n");
