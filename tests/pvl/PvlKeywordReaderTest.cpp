@@ -153,6 +153,10 @@ namespace {
        "**ERROR** Keyword has extraneous data ['s'] at the end."},
       {"A = 1 # deg\xb0 more\nB = 2", "**ERROR** PVL input contains no Pvl Keywords."},
       {"'A B' = 1", "**USER ERROR** [A B] is invalid. Keyword name cannot contain whitespace."},
+      // Written back as "Not/*d*/ = Null", its line would end before the "=".
+      {"Not/*d*/\nB = 1",
+       "**ERROR** Unable to read PVL keyword [Not/*d*/].\n"
+       "**ERROR** Keyword name [Not/*d*/] holds a block comment."},
       {"A = 1", "**ERROR** PVL input contains no Pvl Keywords."},
     };
     for (const auto &c : cases) {
