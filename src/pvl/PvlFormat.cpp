@@ -96,10 +96,13 @@ namespace Tavi {
     // A lone value in brackets is written bare, as an array; it stays so only
     // when that array reads back and is written as the same text. Else, as
     // with "(a = b)" (unreadable), "(x)" or "()" (read as another value), it
-    // is quoted.
+    // is quoted. A group's or object's name must read back as one value,
+    // which bare brackets never do.
     const bool bareBrackets =
         spelled == value && (value.startsWith('(') || value.startsWith('{'));
-    if (count == 1 && bareBrackets && !readsBackAs(text)) {
+    const bool blockName = PvlKeyword::stringEqual(keyword.name(), "Group") ||
+                           PvlKeyword::stringEqual(keyword.name(), "Object");
+    if (count == 1 && bareBrackets && (blockName || !readsBackAs(text))) {
       return withPunctuation(keyword, valueIndex, withQuotes(value, true));
     }
     return text;

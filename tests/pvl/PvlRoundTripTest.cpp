@@ -79,6 +79,8 @@ TEST(PvlRoundTrip, LoneBracketedValuesReadBackUnchanged) {
       "A = ((1 <m>, 2)) <s>\n",
       "A = ({(a)})\n",
       "A = ((a, 'b))\nB = 1\n",
+      "Group = ((1, 2))\n  A = 1\nEnd_Group\n",
+      "Object = ({x, y})\nEnd_Object\n",
   };
   for (const char *text : cases) {
     Pvl original = read(text);

@@ -167,6 +167,8 @@ namespace {
     EXPECT_EQ(textOf(groups), "K = ((x), (a = b))");
     PvlKeyword sequenceWithUnit("K", "(1, 2)", "m");
     EXPECT_EQ(textOf(sequenceWithUnit), "K = (1, 2) <m>");
+    PvlGroup bracketedName("(1, 2)");
+    EXPECT_EQ(textOf(bracketedName), "Group = \"(1, 2)\"\nEnd_Group");
   }
 
 
