@@ -946,6 +946,14 @@ namespace Tavi {
       const QString rest = cursor.rest();
       if (!rest.isEmpty() &&
           (rest[0] == '#' || (rest.size() >= 2 && rest[0] == '/' && (rest[1] == '/' || rest[1] == '*')))) {
+        // Written back before its keyword, a block comment holding another
+        // opening marker would be refused as a nested comment.
+        if (rest.startsWith("/*") && rest.indexOf("/*", 2) >= 0) {
+          throw IException(IException::UnclassifiedError,
+                           "Error when reading a pvl: Cannot have ['/*'] inside a multi-line "
+                           "comment",
+                           TAVI_FILEINFO);
+        }
         if (rest.startsWith("/*") && !rest.endsWith("*/")) {
           parse.comments.push_back(rest);
           return false;

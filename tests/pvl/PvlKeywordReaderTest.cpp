@@ -146,6 +146,9 @@ namespace {
       {"/* a /* b */",
        "**ERROR** Error when reading a pvl: Cannot have ['/*'] inside a multi-line comment."},
       {"/* open\nmore", "**ERROR** PVL input ends while still in a multi-line comment."},
+      {"A = 1 /* a /* b */",
+       "**ERROR** Unable to read PVL keyword [A = 1 /* a /* b */].\n"
+       "**ERROR** Error when reading a pvl: Cannot have ['/*'] inside a multi-line comment."},
       {"A = (1, 2",
        "**ERROR** The PVL keyword [A = (1, 2] does not appear to be a valid Pvl Keyword."},
       {"A = 'it''s'",
