@@ -1072,6 +1072,25 @@ namespace Tavi {
     }
 
 
+    /**
+     * Whether the name, written bare, reads as this name again and not as a
+     * comment. White space is left to the name's own check.
+     */
+    bool readsBackAsName(const QString &name) {
+      for (const QChar &c : name) {
+        if (c.isSpace()) {
+          return true;
+        }
+      }
+      if (name.startsWith('#') || name.startsWith("//") || name.startsWith("/*")) {
+        return false;
+      }
+      QString text = name;
+      bool quoteProblem = false;
+      return PvlKeyword::readValue(text, quoteProblem) == name && text.isEmpty() && !quoteProblem;
+    }
+
+
     //! Parses the keyword part (name, assignment, values) of a keyword text.
     bool parseKeywordBody(const QString &body, KeywordParse &parse) {
       if (body.isEmpty()) {
@@ -1087,6 +1106,12 @@ namespace Tavi {
       if (commentStart >= 0 && parse.name.indexOf("*/", commentStart + 2) >= 0) {
         throw IException(IException::UnclassifiedError,
                          "Keyword name [" + parse.name + "] holds a block comment",
+                         TAVI_FILEINFO);
+      }
+      // Names are written bare: a quoted name must read back as itself.
+      if (!readsBackAsName(parse.name)) {
+        throw IException(IException::UnclassifiedError,
+                         "Keyword name [" + parse.name + "] cannot be written without quotes",
                          TAVI_FILEINFO);
       }
       if (cursor.atEnd()) {

@@ -156,6 +156,16 @@ namespace {
        "**ERROR** Keyword has extraneous data ['s'] at the end."},
       {"A = 1 # deg\xb0 more\nB = 2", "**ERROR** PVL input contains no Pvl Keywords."},
       {"'A B' = 1", "**USER ERROR** [A B] is invalid. Keyword name cannot contain whitespace."},
+      // Names are written bare, where each of these would read as another name or a comment.
+      {"\"'abc\" = 1",
+       "**ERROR** Unable to read PVL keyword [\"'abc\" = 1].\n"
+       "**ERROR** Keyword name ['abc] cannot be written without quotes."},
+      {"'a=b' = 1",
+       "**ERROR** Unable to read PVL keyword ['a=b' = 1].\n"
+       "**ERROR** Keyword name [a=b] cannot be written without quotes."},
+      {"'#x' = 1",
+       "**ERROR** Unable to read PVL keyword ['#x' = 1].\n"
+       "**ERROR** Keyword name [#x] cannot be written without quotes."},
       // Written back as "Not/*d*/ = Null", its line would end before the "=".
       {"Not/*d*/\nB = 1",
        "**ERROR** Unable to read PVL keyword [Not/*d*/].\n"
