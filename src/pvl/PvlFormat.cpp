@@ -87,7 +87,11 @@ namespace Tavi {
       return "Null";
     }
 
+    // The written text drops line ends (a keyword is one logical line), so
+    // quoting is decided on what remains.
     QString value = keyword[valueIndex];
+    value.remove('\r');
+    value.remove('\n');
     if (value.isEmpty()) {
       value = "Null";
     }

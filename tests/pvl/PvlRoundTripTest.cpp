@@ -109,6 +109,14 @@ TEST(PvlRoundTrip, QuotedValuesThatLookBareReadBackUnchanged) {
     EXPECT_EQ(contents(again), contents(original)) << text << once;
     EXPECT_EQ(written(again), once) << text;
   }
+
+  // Line ends are dropped from written values; what is left decides the quotes.
+  for (const char *text : {"A = \"\rb\"\n", "A = \"\r\"\nB = 1\n"}) {
+    Pvl original = read(text);
+    const std::string once = written(original);
+    Pvl again = read(once);
+    EXPECT_EQ(written(again), once) << text;
+  }
 }
 
 TEST(PvlRoundTrip, TrailingBlockCommentsReadBackUnchanged) {
