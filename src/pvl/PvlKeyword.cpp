@@ -1103,7 +1103,7 @@ namespace Tavi {
       // A line ends after the end of a block comment, so a name holding one
       // would be parted from its value when the keyword is written back.
       const int commentStart = parse.name.indexOf("/*");
-      if (commentStart >= 0 && parse.name.indexOf("*/", commentStart + 2) >= 0) {
+      if (commentStart >= 0 && parse.name.indexOf("*/", commentStart + 1) >= 0) {
         throw IException(IException::UnclassifiedError,
                          "Keyword name [" + parse.name + "] holds a block comment",
                          TAVI_FILEINFO);

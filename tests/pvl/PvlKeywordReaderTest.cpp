@@ -170,6 +170,9 @@ namespace {
       {"Not/*d*/\nB = 1",
        "**ERROR** Unable to read PVL keyword [Not/*d*/].\n"
        "**ERROR** Keyword name [Not/*d*/] holds a block comment."},
+      {"No/*/\nB = 1",
+       "**ERROR** Unable to read PVL keyword [No/*/].\n"
+       "**ERROR** Keyword name [No/*/] holds a block comment."},
       {"A = 1", "**ERROR** PVL input contains no Pvl Keywords."},
     };
     for (const auto &c : cases) {
