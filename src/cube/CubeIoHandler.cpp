@@ -9,6 +9,14 @@
 #include <limits>
 #include <type_traits>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TAVI_VECTOR_KERNELS 1
+#define TAVI_AVX2 __attribute__((target("avx2")))
+#else
+#define TAVI_VECTOR_KERNELS 0
+#endif
+
 #include <QFile>
 #include <QMutexLocker>
 #include <QThreadPool>
@@ -299,46 +307,359 @@ namespace Tavi {
       }
     };
 
-    template <typename Traits, bool Swap>
+    /*
+     * Vector kernels for the stored types that whole-cube passes move most,
+     * for processors with AVX2 (chosen when the handler is made; the scalar
+     * loops serve the others). Each converts a multiple of its block width
+     * from the front of a run and says how many it converted; the scalar loop
+     * finishes the rest, so both must give the same bits. Special values are
+     * chosen by masks (selects), never by branches, and without a fused
+     * multiply-add the products and sums round exactly as the scalar ones do.
+     * Types without a kernel convert nothing here.
+     */
+    template <typename Traits, bool Swap> struct VectorRead {
+      static constexpr bool available = false;
+      static int run(const char *, double *, char *, int, double, double) {
+        return 0;
+      }
+    };
+
+    template <typename Traits, bool Swap, bool Scaled> struct VectorWrite {
+      static constexpr bool available = false;
+      static int run(const double *, char *, int, double, double) {
+        return 0;
+      }
+    };
+
+#if TAVI_VECTOR_KERNELS
+    bool processorHasAvx2() {
+      static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+      return hasAvx2;
+    }
+
+    TAVI_AVX2 inline __m256d set(double value) {
+      return _mm256_set1_pd(value);
+    }
+
+    //! whenSet where mask is set, otherwise elsewhere.
+    TAVI_AVX2 inline __m256d select(__m256d mask, __m256d whenSet, __m256d otherwise) {
+      return _mm256_blendv_pd(otherwise, whenSet, mask);
+    }
+
+    TAVI_AVX2 inline __m256d equal(__m256d a, double b) {
+      return _mm256_cmp_pd(a, set(b), _CMP_EQ_OQ);
+    }
+
+    TAVI_AVX2 inline __m256d atLeast(__m256d a, double b) {
+      return _mm256_cmp_pd(a, set(b), _CMP_GE_OQ);
+    }
+
+    TAVI_AVX2 inline __m256d above(__m256d a, double b) {
+      return _mm256_cmp_pd(a, set(b), _CMP_GT_OQ);
+    }
+
+    TAVI_AVX2 inline __m128i swapBytesOf16(__m128i words) {
+      return _mm_shuffle_epi8(words, _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12,
+                                                   15, 14));
+    }
+
+    TAVI_AVX2 inline __m256i swapBytesOf32(__m256i words) {
+      const __m256i order = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13,
+                                             12, 3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14,
+                                             13, 12);
+      return _mm256_shuffle_epi8(words, order);
+    }
+
+    template <bool Scaled>
+    TAVI_AVX2 inline __m256d scaledQuad(__m256d value, double base, double multiplier) {
+      if constexpr (Scaled) {
+        return _mm256_div_pd(_mm256_sub_pd(value, set(base)), set(multiplier));
+      }
+      else {
+        (void)base;
+        (void)multiplier;
+        return value;
+      }
+    }
+
+    //! The low and high four 32-bit integers of eight, as doubles.
+    TAVI_AVX2 inline __m256d lowQuad(__m256i ints) {
+      return _mm256_cvtepi32_pd(_mm256_castsi256_si128(ints));
+    }
+
+    TAVI_AVX2 inline __m256d highQuad(__m256i ints) {
+      return _mm256_cvtepi32_pd(_mm256_extracti128_si256(ints, 1));
+    }
+
+    //! Eight doubles holding integers of the 16-bit range, as eight 16-bit integers.
+    TAVI_AVX2 inline __m128i packedWords(__m256d low, __m256d high) {
+      return _mm_packs_epi32(_mm256_cvttpd_epi32(low), _mm256_cvttpd_epi32(high));
+    }
+
+    template <> struct VectorRead<UnsignedByteTraits, false> {
+      static constexpr bool available = true;
+
+      TAVI_AVX2 static __m256d quad(__m256d stored, double base, double multiplier) {
+        const __m256d value = _mm256_add_pd(_mm256_mul_pd(stored, set(multiplier)), set(base));
+        const __m256d withNull = select(equal(stored, NULL1), set(Null), value);
+        return select(equal(stored, HIGH_REPR_SAT1), set(Hrs), withNull);
+      }
+
+      TAVI_AVX2 static int run(const char *stored, double *values, char *raw, int count,
+                               double base, double multiplier) {
+        int i = 0;
+        for (; i + 8 <= count; i += 8) {
+          const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(stored + i));
+          if (raw) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(raw + i), bytes);
+          }
+          const __m256i ints = _mm256_cvtepu8_epi32(bytes);
+          _mm256_storeu_pd(values + i, quad(lowQuad(ints), base, multiplier));
+          _mm256_storeu_pd(values + i + 4, quad(highQuad(ints), base, multiplier));
+        }
+        return i;
+      }
+    };
+
+    template <bool Scaled> struct VectorWrite<UnsignedByteTraits, false, Scaled> {
+      static constexpr bool available = true;
+
+      //! The stored bytes, still as doubles: the valid rounded, the specials 0 or 255.
+      TAVI_AVX2 static __m256d quad(const double *values, double base, double multiplier) {
+        const __m256d value = _mm256_loadu_pd(values);
+        const __m256d x = scaledQuad<Scaled>(value, base, multiplier);
+        const __m256d shifted = _mm256_and_pd(atLeast(x, 0.5), _mm256_add_pd(x, set(0.5)));
+        const __m256d valid = _mm256_min_pd(shifted, set(255.0));
+        const __m256d high = _mm256_or_pd(equal(value, His), equal(value, Hrs));
+        const __m256d special = _mm256_and_pd(high, set(255.0));
+        return select(atLeast(value, ValidMinimum), valid, special);
+      }
+
+      TAVI_AVX2 static int run(const double *values, char *stored, int count, double base,
+                               double multiplier) {
+        int i = 0;
+        for (; i + 8 <= count; i += 8) {
+          const __m128i words = packedWords(quad(values + i, base, multiplier),
+                                            quad(values + i + 4, base, multiplier));
+          _mm_storel_epi64(reinterpret_cast<__m128i *>(stored + i),
+                           _mm_packus_epi16(words, words));
+        }
+        return i;
+      }
+    };
+
+    template <bool Swap> struct VectorRead<SignedWordTraits, Swap> {
+      static constexpr bool available = true;
+
+      TAVI_AVX2 static __m256d quad(__m256d stored, double base, double multiplier) {
+        const __m256d value = _mm256_add_pd(_mm256_mul_pd(stored, set(multiplier)), set(base));
+        __m256d special = set(Lrs);
+        special = select(equal(stored, NULL2), set(Null), special);
+        special = select(equal(stored, LOW_INSTR_SAT2), set(Lis), special);
+        special = select(equal(stored, HIGH_INSTR_SAT2), set(His), special);
+        special = select(equal(stored, HIGH_REPR_SAT2), set(Hrs), special);
+        return select(atLeast(stored, VALID_MIN2), value, special);
+      }
+
+      TAVI_AVX2 static int run(const char *stored, double *values, char *raw, int count,
+                               double base, double multiplier) {
+        int i = 0;
+        for (; i + 8 <= count; i += 8) {
+          __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i *>(stored + 2 * i));
+          if constexpr (Swap) {
+            words = swapBytesOf16(words);
+          }
+          if (raw) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(raw + 2 * i), words);
+          }
+          const __m256i ints = _mm256_cvtepi16_epi32(words);
+          _mm256_storeu_pd(values + i, quad(lowQuad(ints), base, multiplier));
+          _mm256_storeu_pd(values + i + 4, quad(highQuad(ints), base, multiplier));
+        }
+        return i;
+      }
+    };
+
+    template <bool Swap, bool Scaled> struct VectorWrite<SignedWordTraits, Swap, Scaled> {
+      static constexpr bool available = true;
+
+      //! The stored words as doubles, each an integer of the word's range.
+      TAVI_AVX2 static __m256d quad(const double *values, double base, double multiplier) {
+        const __m256d value = _mm256_loadu_pd(values);
+        const __m256d x = scaledQuad<Scaled>(value, base, multiplier);
+        const __m256d aboveRange = above(x, 32767.5);
+        const __m256d inRange = _mm256_andnot_pd(aboveRange, above(x, VALID_MIN2 - 0.5));
+        // Outside the range x is set to 0, so that the truncation stays defined.
+        const __m256d inside = _mm256_and_pd(inRange, x);
+        const __m256d whole = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(inside));
+        const __m256d fraction = _mm256_sub_pd(inside, whole);
+        const __m256d up = _mm256_and_pd(atLeast(fraction, 0.5), set(1.0));
+        const __m256d down =
+            _mm256_and_pd(_mm256_cmp_pd(fraction, set(-0.5), _CMP_LE_OQ), set(1.0));
+        const __m256d rounded = _mm256_sub_pd(_mm256_add_pd(whole, up), down);
+        const __m256d inRangeValue =
+            select(atLeast(rounded, 32768.0), set(HIGH_REPR_SAT2), rounded);
+        const __m256d valid = select(inRange, inRangeValue,
+                                     select(aboveRange, set(HIGH_REPR_SAT2), set(LOW_REPR_SAT2)));
+
+        __m256d special = set(LOW_REPR_SAT2);
+        special = select(equal(value, Null), set(NULL2), special);
+        special = select(equal(value, Lis), set(LOW_INSTR_SAT2), special);
+        special = select(equal(value, His), set(HIGH_INSTR_SAT2), special);
+        special = select(equal(value, Hrs), set(HIGH_REPR_SAT2), special);
+        return select(atLeast(value, ValidMinimum), valid, special);
+      }
+
+      TAVI_AVX2 static int run(const double *values, char *stored, int count, double base,
+                               double multiplier) {
+        int i = 0;
+        for (; i + 8 <= count; i += 8) {
+          __m128i words = packedWords(quad(values + i, base, multiplier),
+                                      quad(values + i + 4, base, multiplier));
+          if constexpr (Swap) {
+            words = swapBytesOf16(words);
+          }
+          _mm_storeu_si128(reinterpret_cast<__m128i *>(stored + 2 * i), words);
+        }
+        return i;
+      }
+    };
+
+    template <bool Swap> struct VectorRead<RealTraits, Swap> {
+      static constexpr bool available = true;
+
+      TAVI_AVX2 static __m256d quad(__m128 floats) {
+        const __m256d stored = _mm256_cvtps_pd(floats);
+        __m256d special = set(Lrs);
+        special = select(equal(stored, NULL4), set(Null), special);
+        special = select(equal(stored, LOW_INSTR_SAT4), set(Lis), special);
+        special = select(equal(stored, HIGH_INSTR_SAT4), set(His), special);
+        special = select(equal(stored, HIGH_REPR_SAT4), set(Hrs), special);
+        return select(atLeast(stored, VALID_MIN4), stored, special);
+      }
+
+      TAVI_AVX2 static int run(const char *stored, double *values, char *raw, int count, double,
+                               double) {
+        int i = 0;
+        for (; i + 8 <= count; i += 8) {
+          __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(stored + 4 * i));
+          if constexpr (Swap) {
+            bits = swapBytesOf32(bits);
+          }
+          if (raw) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(raw + 4 * i), bits);
+          }
+          const __m256 floats = _mm256_castsi256_ps(bits);
+          _mm256_storeu_pd(values + i, quad(_mm256_castps256_ps128(floats)));
+          _mm256_storeu_pd(values + i + 4, quad(_mm256_extractf128_ps(floats, 1)));
+        }
+        return i;
+      }
+    };
+
+    template <bool Swap, bool Scaled> struct VectorWrite<RealTraits, Swap, Scaled> {
+      static constexpr bool available = true;
+
+      /*
+       * The stored floats, chosen as doubles: the special floats are exact
+       * doubles, so narrowing the choice gives their bits, and a valid value
+       * narrows as the scalar loop narrows it.
+       */
+      TAVI_AVX2 static __m128 quad(const double *values, double base, double multiplier) {
+        const __m256d value = _mm256_loadu_pd(values);
+        const __m256d x = scaledQuad<Scaled>(value, base, multiplier);
+        const __m256d below = _mm256_cmp_pd(x, set(VALID_MIN4), _CMP_NGE_UQ);
+        const __m256d valid = select(below, set(LOW_REPR_SAT4),
+                                     select(above(x, FLT_MAX), set(HIGH_REPR_SAT4), x));
+
+        __m256d special = set(LOW_REPR_SAT4);
+        special = select(equal(value, Null), set(NULL4), special);
+        special = select(equal(value, Lis), set(LOW_INSTR_SAT4), special);
+        special = select(equal(value, His), set(HIGH_INSTR_SAT4), special);
+        special = select(equal(value, Hrs), set(HIGH_REPR_SAT4), special);
+        return _mm256_cvtpd_ps(select(atLeast(value, ValidMinimum), valid, special));
+      }
+
+      TAVI_AVX2 static int run(const double *values, char *stored, int count, double base,
+                               double multiplier) {
+        int i = 0;
+        for (; i + 8 <= count; i += 8) {
+          const __m256 floats = _mm256_insertf128_ps(
+              _mm256_castps128_ps256(quad(values + i, base, multiplier)),
+              quad(values + i + 4, base, multiplier), 1);
+          __m256i bits = _mm256_castps_si256(floats);
+          if constexpr (Swap) {
+            bits = swapBytesOf32(bits);
+          }
+          _mm256_storeu_si256(reinterpret_cast<__m256i *>(stored + 4 * i), bits);
+        }
+        return i;
+      }
+    };
+#else
+    bool processorHasAvx2() {
+      return false;
+    }
+#endif
+
+    //! With Vector the processor's vector kernel converts the front of the run.
+    template <typename Traits, bool Swap, bool Vector>
     void readRun(const char *stored, double *values, char *raw, int count,
                  const double *byteTable, double base, double multiplier) {
       using T = typename Traits::Stored;
-      for (int i = 0; i < count; i++) {
+      int done = 0;
+      if constexpr (Vector) {
+        done = VectorRead<Traits, Swap>::run(stored, values, raw, count, base, multiplier);
+      }
+      for (int i = done; i < count; i++) {
         const T element = loadElement<T, Swap>(stored + size_t(i) * sizeof(T));
         values[i] = Traits::toDouble(element, byteTable, base, multiplier);
-      }
-      if (raw) {
-        if constexpr (Swap) {
-          for (int i = 0; i < count; i++) {
-            const T element = loadElement<T, Swap>(stored + size_t(i) * sizeof(T));
-            std::memcpy(raw + size_t(i) * sizeof(T), &element, sizeof(T));
-          }
-        }
-        else {
-          std::memcpy(raw, stored, size_t(count) * sizeof(T));
+        if (raw) {
+          std::memcpy(raw + size_t(i) * sizeof(T), &element, sizeof(T));
         }
       }
     }
 
-    template <typename Traits, bool Swap, bool Scaled>
+    template <typename Traits, bool Swap, bool Scaled, bool Vector>
     void writeRun(const double *values, char *stored, int count, double base,
                   double multiplier) {
       using T = typename Traits::Stored;
-      for (int i = 0; i < count; i++) {
+      int done = 0;
+      if constexpr (Vector) {
+        done = VectorWrite<Traits, Swap, Scaled>::run(values, stored, count, base, multiplier);
+      }
+      for (int i = done; i < count; i++) {
         storeElement<T, Swap>(Traits::template fromDouble<Scaled>(values[i], base, multiplier),
                               stored + size_t(i) * sizeof(T));
       }
     }
 
     template <typename Traits, bool Swap>
+    CubeIoHandler::ReadRun selectReadRun() {
+      if (VectorRead<Traits, Swap>::available && processorHasAvx2()) {
+        return &readRun<Traits, Swap, VectorRead<Traits, Swap>::available>;
+      }
+      return &readRun<Traits, Swap, false>;
+    }
+
+    template <typename Traits, bool Swap, bool Scaled>
+    CubeIoHandler::WriteRun selectWriteRun() {
+      using Kernel = VectorWrite<Traits, Swap, Scaled>;
+      if (Kernel::available && processorHasAvx2()) {
+        return &writeRun<Traits, Swap, Scaled, Kernel::available>;
+      }
+      return &writeRun<Traits, Swap, Scaled, false>;
+    }
+
+    template <typename Traits, bool Swap>
     CubeIoHandler::WriteRun selectWriteRun(bool identity) {
-      return identity ? &writeRun<Traits, Swap, false> : &writeRun<Traits, Swap, true>;
+      return identity ? selectWriteRun<Traits, Swap, false>() : selectWriteRun<Traits, Swap, true>();
     }
 
     template <typename Traits>
     void selectRuns(bool swap, bool identity, CubeIoHandler::ReadRun &read,
                     CubeIoHandler::WriteRun &write) {
-      read = swap ? &readRun<Traits, true> : &readRun<Traits, false>;
+      read = swap ? selectReadRun<Traits, true>() : selectReadRun<Traits, false>();
       write = swap ? selectWriteRun<Traits, true>(identity) : selectWriteRun<Traits, false>(identity);
     }
 
@@ -536,7 +857,10 @@ namespace Tavi {
       bands.append(bufferToFill.Band());
     }
     else {
-      bufferToFill = Null;
+      // Pixels outside the cube read as Null; a buffer inside it is filled whole below.
+      if (!liesInsideCube(bufferToFill)) {
+        bufferToFill = Null;
+      }
       QPair<QList<RawCubeChunk *>, QList<int>> found = findCubeChunks(
           bufferToFill.Sample(), bufferToFill.SampleDimension(), bufferToFill.Line(),
           bufferToFill.LineDimension(), bufferToFill.Band(), bufferToFill.BandDimension());
@@ -992,6 +1316,20 @@ namespace Tavi {
       return false;
     }
     chunk = getChunk(index, true);
+    return true;
+  }
+
+  bool CubeIoHandler::liesInsideCube(const Buffer &buffer) const {
+    if (buffer.Sample() < 1 || buffer.Sample() + buffer.SampleDimension() - 1 > m_numSamples ||
+        buffer.Line() < 1 || buffer.Line() + buffer.LineDimension() - 1 > m_numLines) {
+      return false;
+    }
+    for (int band = buffer.Band(); band < buffer.Band() + buffer.BandDimension(); band++) {
+      const int physicalBand = physicalBandOf(band);
+      if (physicalBand < 1 || physicalBand > m_numBands) {
+        return false;
+      }
+    }
     return true;
   }
 

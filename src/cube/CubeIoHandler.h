@@ -132,6 +132,8 @@ namespace Tavi {
                           RawCubeChunk *&chunk) const;
 
       int physicalBandOf(int virtualBand) const;
+      //! Whether every pixel of the buffer is a pixel of the cube.
+      bool liesInsideCube(const Buffer &buffer) const;
 
       RawCubeChunk *getChunk(int chunkIndex, bool allocateIfNecessary) const;
       int getChunkCount() const;
