@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <type_traits>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -28,6 +29,7 @@
 #include "EndianSwapper.h"
 #include "IException.h"
 #include "IString.h"
+#include "Message.h"
 #include "Pvl.h"
 #include "RawCubeChunk.h"
 #include "RegionalCachingAlgorithm.h"
@@ -421,13 +423,59 @@ namespace Tavi {
       }
     };
 
+    /*
+     * A product with the reciprocal of the multiplier lies within a few units
+     * in the last place of the quotient, and a division costs several
+     * products. Where the stored byte of the product is the stored byte of the
+     * quotient (anywhere but at a hair's breadth from a rounding edge, where
+     * the sum with a half is an integer, and for a reciprocal that is a normal
+     * number), the product serves; the quotient is worked out for the rare
+     * block of four that comes near an edge.
+     */
+    class ByteScaling {
+      public:
+        ByteScaling(double base, double multiplier)
+            : m_base(base), m_multiplier(multiplier), m_reciprocal(1.0 / multiplier),
+              m_reciprocalServes(std::isnormal(multiplier) && std::isnormal(m_reciprocal)) {
+        }
+
+        TAVI_AVX2 __m256d scaled(__m256d value) const {
+          const __m256d difference = _mm256_sub_pd(value, set(m_base));
+          const __m256d product = _mm256_mul_pd(difference, set(m_reciprocal));
+          if (!m_reciprocalServes || _mm256_movemask_pd(nearRoundingEdge(product)) != 0) {
+            return _mm256_div_pd(difference, set(m_multiplier));
+          }
+          return product;
+        }
+
+      private:
+        TAVI_AVX2 static __m256d nearRoundingEdge(__m256d x) {
+          const double margin = 0x1p-30;
+          const __m256d sum = _mm256_add_pd(x, set(0.5));
+          const __m256d distance = _mm256_andnot_pd(
+              set(-0.0), _mm256_sub_pd(sum, _mm256_round_pd(sum, _MM_FROUND_TO_NEAREST_INT |
+                                                                     _MM_FROUND_NO_EXC)));
+          const __m256d inWindow = _mm256_and_pd(atLeast(x, 0.5 - margin),
+                                                 _mm256_cmp_pd(x, set(255.5 + margin), _CMP_LE_OQ));
+          return _mm256_and_pd(inWindow, _mm256_cmp_pd(distance, set(margin), _CMP_LE_OQ));
+        }
+
+        double m_base;
+        double m_multiplier;
+        double m_reciprocal;
+        bool m_reciprocalServes;
+    };
+
     template <bool Scaled> struct VectorWrite<UnsignedByteTraits, false, Scaled> {
       static constexpr bool available = true;
 
       //! The stored bytes, still as doubles: the valid rounded, the specials 0 or 255.
-      TAVI_AVX2 static __m256d quad(const double *values, double base, double multiplier) {
+      TAVI_AVX2 static __m256d quad(const double *values, const ByteScaling &scaling) {
         const __m256d value = _mm256_loadu_pd(values);
-        const __m256d x = scaledQuad<Scaled>(value, base, multiplier);
+        __m256d x = value;
+        if constexpr (Scaled) {
+          x = scaling.scaled(value);
+        }
         const __m256d shifted = _mm256_and_pd(atLeast(x, 0.5), _mm256_add_pd(x, set(0.5)));
         const __m256d valid = _mm256_min_pd(shifted, set(255.0));
         const __m256d high = _mm256_or_pd(equal(value, His), equal(value, Hrs));
@@ -437,10 +485,11 @@ namespace Tavi {
 
       TAVI_AVX2 static int run(const double *values, char *stored, int count, double base,
                                double multiplier) {
+        const ByteScaling scaling(base, multiplier);
         int i = 0;
         for (; i + 8 <= count; i += 8) {
-          const __m128i words = packedWords(quad(values + i, base, multiplier),
-                                            quad(values + i + 4, base, multiplier));
+          const __m128i words =
+              packedWords(quad(values + i, scaling), quad(values + i + 4, scaling));
           _mm_storel_epi64(reinterpret_cast<__m128i *>(stored + i),
                            _mm_packus_epi16(words, words));
         }
@@ -666,8 +715,37 @@ namespace Tavi {
     const qint64 untrimmedCacheBytes = 1024 * 1024;
     const int flushThresholdMinimum = 32;
     const int flushThresholdMaximum = 5000;
-    const int maximumSpareBuffers = 64;
+    //! Stored bytes of written copies kept for reuse.
+    const qint64 maximumSpareBytes = 32 * 1024 * 1024;
+    //! Written copies the background writer hands back at a time.
+    const int recycledAtOnce = 64;
   }
+
+  /**
+   * A written buffer's place in the write queue: the buffer's shape and
+   * position, with its values already converted to the file's stored elements
+   * in the raw array. It has no doubles, which a queued write never reads, so
+   * the queue holds only the bytes that reach the file.
+   */
+  class CubeIoHandler::QueuedCopy : public Buffer {
+    public:
+      QueuedCopy(int samples, int lines, int bands, PixelType type) {
+        p_nsamps = samples;
+        p_nlines = lines;
+        p_nbands = bands;
+        p_npixels = samples * lines * bands;
+        p_pixelType = type;
+        p_rawbuf = new (std::nothrow) char[size_t(byteCount())];
+        if (!p_rawbuf) {
+          throw IException(IException::UnclassifiedError, Message::MemoryAllocationFailed(),
+                           TAVI_FILEINFO);
+        }
+      }
+
+      qint64 byteCount() const {
+        return qint64(std::max(p_npixels, 0)) * std::max(SizeOf(p_pixelType), 0);
+      }
+  };
 
   /**
    * One batch of write-behind: takes over the queued buffers, holds the data
@@ -675,7 +753,7 @@ namespace Tavi {
    */
   class CubeIoHandler::BufferToChunkWriter : public QRunnable {
     public:
-      BufferToChunkWriter(CubeIoHandler *ioHandler, QList<Buffer *> buffersToWrite)
+      BufferToChunkWriter(CubeIoHandler *ioHandler, QList<QueuedCopy *> buffersToWrite)
           : m_ioHandler(ioHandler), m_buffersToWrite(buffersToWrite) {
         m_timer.start();
         m_ioHandler->m_writeThreadMutex->lock();
@@ -704,12 +782,18 @@ namespace Tavi {
 
       void run() override {
         handOffTo(this);
+        // Written copies go back in groups: one lock of the queue for many.
+        QList<QueuedCopy *> written;
         try {
           while (!m_buffersToWrite.isEmpty()) {
-            std::unique_ptr<Buffer> buffer(m_buffersToWrite.takeFirst());
+            std::unique_ptr<QueuedCopy> buffer(m_buffersToWrite.takeFirst());
             m_ioHandler->synchronousWrite(*buffer, true);
-            m_ioHandler->recycleBuffer(buffer.release());
+            written.append(buffer.release());
+            if (written.size() >= recycledAtOnce) {
+              m_ioHandler->recycleCopies(written);
+            }
           }
+          m_ioHandler->recycleCopies(written);
           if (!m_ioHandler->m_dataFile->flush()) {
             throw IException(IException::IoError,
                              "Unable to write [" + m_ioHandler->m_dataFile->fileName() + "]",
@@ -723,11 +807,12 @@ namespace Tavi {
           m_ioHandler->noteWriterError(
               IException(IException::UnclassifiedError, QString(e.what()), TAVI_FILEINFO));
         }
+        m_ioHandler->recycleCopies(written);
       }
 
     private:
       CubeIoHandler *m_ioHandler;
-      QList<Buffer *> m_buffersToWrite;
+      QList<QueuedCopy *> m_buffersToWrite;
       QElapsedTimer m_timer;
   };
 
@@ -735,7 +820,7 @@ namespace Tavi {
                                const Pvl &label, bool alreadyOnDisk)
       : m_dataFile(dataFile), m_startByte(0), m_pixelType(None), m_base(0.0),
         m_multiplier(1.0), m_swapBytes(false), m_numSamples(0), m_numLines(0), m_numBands(0),
-        m_samplesInChunk(-1), m_linesInChunk(-1), m_bandsInChunk(-1),
+        m_samplesInChunk(-1), m_linesInChunk(-1), m_bandsInChunk(-1), m_spareBytes(0),
         m_lastOperationWasWrite(false), m_useOptimizedCubeWrite(false),
         m_writeThreadMutex(new DataFileMutex), m_idealFlushSize(flushThresholdMinimum),
         m_consecutiveOverflowCount(0), m_readRun(nullptr), m_writeRun(nullptr) {
@@ -882,7 +967,7 @@ namespace Tavi {
     m_lastOperationWasWrite = true;
 
     if (m_ioThreadPool) {
-      Buffer *copy = copyOf(bufferToWrite);
+      QueuedCopy *copy = copyOf(bufferToWrite);
       {
         std::lock_guard<std::mutex> locker(m_writeCacheMutex);
         m_writeCache.append(copy);
@@ -1143,28 +1228,31 @@ namespace Tavi {
       if (m_consecutiveOverflowCount > 10) {
         m_ioThreadPool.reset();
       }
-      QList<Buffer *> pending;
+      QList<QueuedCopy *> pending;
       {
         std::lock_guard<std::mutex> locker(m_writeCacheMutex);
         pending.swap(m_writeCache);
       }
       CubeIoHandler *self = const_cast<CubeIoHandler *>(this);
       FileLock lock(m_writeThreadMutex.get());
+      QList<QueuedCopy *> written;
       try {
         while (!pending.isEmpty()) {
-          std::unique_ptr<Buffer> buffer(pending.takeFirst());
+          std::unique_ptr<QueuedCopy> buffer(pending.takeFirst());
           self->synchronousWrite(*buffer, true);
-          recycleBuffer(buffer.release());
+          written.append(buffer.release());
         }
       }
       catch (...) {
         qDeleteAll(pending);
+        recycleCopies(written);
         throw;
       }
+      recycleCopies(written);
     }
 
     if (canFlush && m_ioThreadPool) {
-      QList<Buffer *> batch;
+      QList<QueuedCopy *> batch;
       {
         std::lock_guard<std::mutex> locker(m_writeCacheMutex);
         batch.swap(m_writeCache);
@@ -1178,47 +1266,53 @@ namespace Tavi {
     }
   }
 
-  Buffer *CubeIoHandler::copyOf(const Buffer &buffer) const {
-    Buffer *copy = nullptr;
+  CubeIoHandler::QueuedCopy *CubeIoHandler::copyOf(const Buffer &buffer) const {
+    QueuedCopy *copy = nullptr;
     {
       std::lock_guard<std::mutex> locker(m_writeCacheMutex);
       if (!m_spareBuffers.isEmpty()) {
-        const Buffer *spare = m_spareBuffers.last();
+        const QueuedCopy *spare = m_spareBuffers.last();
         if (spare->SampleDimension() == buffer.SampleDimension() &&
             spare->LineDimension() == buffer.LineDimension() &&
             spare->BandDimension() == buffer.BandDimension()) {
           copy = m_spareBuffers.takeLast();
+          m_spareBytes -= copy->byteCount();
         }
       }
     }
-    if (!copy && buffer.size() < 1) {
-      // A shapeless buffer has nothing to convert and no chunk to reach.
-      return new Buffer(buffer);
-    }
     if (!copy) {
-      copy = new Buffer(buffer.SampleDimension(), buffer.LineDimension(), buffer.BandDimension(),
-                        m_pixelType);
+      copy = new QueuedCopy(buffer.SampleDimension(), buffer.LineDimension(),
+                            buffer.BandDimension(), m_pixelType);
     }
     copy->SetBasePosition(buffer.Sample(), buffer.Line(), buffer.Band());
     // Converting here, while the caller's values are still in the processor's
     // cache, leaves the queue a fraction of the doubles' size to hold and the
     // writer only bytes to place.
-    m_writeRun(buffer.DoubleData(), static_cast<char *>(copy->RawData()), buffer.size(), m_base,
-               m_multiplier);
+    if (buffer.size() > 0) {
+      m_writeRun(buffer.DoubleData(), static_cast<char *>(copy->RawData()), buffer.size(),
+                 m_base, m_multiplier);
+    }
     return copy;
   }
 
-  void CubeIoHandler::recycleBuffer(Buffer *written) const {
-    // A pass writes buffers of one shape; keeping a few written ones spares
-    // an allocation, and the page faults of fresh memory, for every write.
+  void CubeIoHandler::recycleCopies(QList<QueuedCopy *> &written) const {
+    // A pass writes buffers of one shape; keeping written copies spares an
+    // allocation, and the page faults of fresh memory, for every write.
+    QList<QueuedCopy *> surplus;
     {
       std::lock_guard<std::mutex> locker(m_writeCacheMutex);
-      if (m_spareBuffers.size() < maximumSpareBuffers) {
-        m_spareBuffers.append(written);
-        return;
+      for (QueuedCopy *copy : written) {
+        if (m_spareBytes + copy->byteCount() <= maximumSpareBytes) {
+          m_spareBuffers.append(copy);
+          m_spareBytes += copy->byteCount();
+        }
+        else {
+          surplus.append(copy);
+        }
       }
     }
-    delete written;
+    written.clear();
+    qDeleteAll(surplus);
   }
 
   void CubeIoHandler::noteWriterError(const IException &error) const {
