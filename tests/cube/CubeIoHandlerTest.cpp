@@ -342,6 +342,11 @@ namespace {
         32768.0, -32752.0, -32752.49999999999, -32752.5, -32753.0, 65522.5, 1e10, -1e10,
         double(FLT_MAX), 3.4028235677973366e38, -double(FLT_MAX), double(VALID_MIN4), 1e-40,
         123.456, infinity, -infinity};
+    // Every rounding edge of the bytes: with a multiplier such as 0.7 some of
+    // these quotients and products with the reciprocal round apart.
+    for (int k = 3; k < 256; k++) {
+      stored.push_back(k + 0.5);
+    }
     std::vector<double> values;
     for (double s : stored) {
       values.push_back(s * multiplier + base);
@@ -361,7 +366,7 @@ TEST(CubeIoHandler, LongRunsConvertAsSinglePixelsDo) {
   const int blockWidth = 8;
   const struct {
     double base, multiplier;
-  } scalings[] = {{0.0, 1.0}, {-3.5, 0.25}, {100.0, 3.0}};
+  } scalings[] = {{0.0, 1.0}, {-3.5, 0.25}, {100.0, 3.0}, {0.0, 0.1}, {0.0, 0.7}};
   for (const QString type : {"UnsignedByte", "SignedWord", "UnsignedWord", "Real", "Double",
                               "SignedByte", "SignedInteger", "UnsignedInteger"}) {
     for (const QString order : {"Lsb", "Msb"}) {
