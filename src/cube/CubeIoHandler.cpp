@@ -423,73 +423,73 @@ namespace Tavi {
       }
     };
 
-    /*
-     * A product with the reciprocal of the multiplier lies within a few units
-     * in the last place of the quotient, and a division costs several
-     * products. Where the stored byte of the product is the stored byte of the
-     * quotient (anywhere but at a hair's breadth from a rounding edge, where
-     * the sum with a half is an integer, and for a reciprocal that is a normal
-     * number), the product serves; the quotient is worked out for the rare
-     * block of four that comes near an edge.
-     */
-    class ByteScaling {
-      public:
-        ByteScaling(double base, double multiplier)
-            : m_base(base), m_multiplier(multiplier), m_reciprocal(1.0 / multiplier),
-              m_reciprocalServes(std::isnormal(multiplier) && std::isnormal(m_reciprocal)) {
-        }
-
-        TAVI_AVX2 __m256d scaled(__m256d value) const {
-          const __m256d difference = _mm256_sub_pd(value, set(m_base));
-          const __m256d product = _mm256_mul_pd(difference, set(m_reciprocal));
-          if (!m_reciprocalServes || _mm256_movemask_pd(nearRoundingEdge(product)) != 0) {
-            return _mm256_div_pd(difference, set(m_multiplier));
-          }
-          return product;
-        }
-
-      private:
-        TAVI_AVX2 static __m256d nearRoundingEdge(__m256d x) {
-          const double margin = 0x1p-30;
-          const __m256d sum = _mm256_add_pd(x, set(0.5));
-          const __m256d distance = _mm256_andnot_pd(
-              set(-0.0), _mm256_sub_pd(sum, _mm256_round_pd(sum, _MM_FROUND_TO_NEAREST_INT |
-                                                                     _MM_FROUND_NO_EXC)));
-          const __m256d inWindow = _mm256_and_pd(atLeast(x, 0.5 - margin),
-                                                 _mm256_cmp_pd(x, set(255.5 + margin), _CMP_LE_OQ));
-          return _mm256_and_pd(inWindow, _mm256_cmp_pd(distance, set(margin), _CMP_LE_OQ));
-        }
-
-        double m_base;
-        double m_multiplier;
-        double m_reciprocal;
-        bool m_reciprocalServes;
-    };
-
     template <bool Scaled> struct VectorWrite<UnsignedByteTraits, false, Scaled> {
       static constexpr bool available = true;
 
       //! The stored bytes, still as doubles: the valid rounded, the specials 0 or 255.
-      TAVI_AVX2 static __m256d quad(const double *values, const ByteScaling &scaling) {
-        const __m256d value = _mm256_loadu_pd(values);
-        __m256d x = value;
-        if constexpr (Scaled) {
-          x = scaling.scaled(value);
-        }
+      TAVI_AVX2 static __m256d exactQuad(__m256d value, __m256d x) {
         const __m256d shifted = _mm256_and_pd(atLeast(x, 0.5), _mm256_add_pd(x, set(0.5)));
         const __m256d valid = _mm256_min_pd(shifted, set(255.0));
+        return select(atLeast(value, ValidMinimum), valid, specialBytes(value));
+      }
+
+      TAVI_AVX2 static __m256d specialBytes(__m256d value) {
         const __m256d high = _mm256_or_pd(equal(value, His), equal(value, Hrs));
-        const __m256d special = _mm256_and_pd(high, set(255.0));
-        return select(atLeast(value, ValidMinimum), valid, special);
+        return _mm256_and_pd(high, set(255.0));
+      }
+
+      TAVI_AVX2 static __m128i exactInts(__m256d value, double base, double multiplier) {
+        return _mm256_cvttpd_epi32(
+            exactQuad(value, scaledQuad<Scaled>(value, base, multiplier)));
+      }
+
+      /*
+       * With a scaling, the product with the reciprocal of the multiplier
+       * lies within a few units in the last place of the quotient, and a
+       * division costs several products. Truncated a margin above and a
+       * margin below, the product plus a half gives the quotient's byte when
+       * both truncations agree: no rounding edge lies that near. Clamped a
+       * half away from the ends of the byte range, the truncations saturate
+       * to 0 and 255 when packed. Where they differ (rarely), or for a
+       * reciprocal that is no normal number, the quotient decides.
+       */
+      TAVI_AVX2 static __m128i scaledInts(__m256d value, double base, double multiplier,
+                                          double reciprocal, bool reciprocalServes) {
+        const double margin = 0x1p-30;
+        const __m256d product =
+            _mm256_mul_pd(_mm256_sub_pd(value, set(base)), set(reciprocal));
+        const __m256d clamped = _mm256_min_pd(_mm256_max_pd(product, set(-2.0)), set(256.0));
+        const __m256d isValid = atLeast(value, ValidMinimum);
+        const __m256d special = specialBytes(value);
+        const __m128i above = _mm256_cvttpd_epi32(
+            select(isValid, _mm256_add_pd(clamped, set(0.5 + margin)), special));
+        const __m128i below = _mm256_cvttpd_epi32(
+            select(isValid, _mm256_add_pd(clamped, set(0.5 - margin)), special));
+        if (!reciprocalServes ||
+            _mm_movemask_epi8(_mm_cmpeq_epi32(above, below)) != 0xFFFF) {
+          return exactInts(value, base, multiplier);
+        }
+        return above;
       }
 
       TAVI_AVX2 static int run(const double *values, char *stored, int count, double base,
                                double multiplier) {
-        const ByteScaling scaling(base, multiplier);
+        const double reciprocal = 1.0 / multiplier;
+        const bool reciprocalServes = std::isnormal(multiplier) && std::isnormal(reciprocal);
         int i = 0;
         for (; i + 8 <= count; i += 8) {
-          const __m128i words =
-              packedWords(quad(values + i, scaling), quad(values + i + 4, scaling));
+          const __m256d low = _mm256_loadu_pd(values + i);
+          const __m256d high = _mm256_loadu_pd(values + i + 4);
+          __m128i words;
+          if constexpr (Scaled) {
+            words = _mm_packs_epi32(
+                scaledInts(low, base, multiplier, reciprocal, reciprocalServes),
+                scaledInts(high, base, multiplier, reciprocal, reciprocalServes));
+          }
+          else {
+            words = _mm_packs_epi32(exactInts(low, base, multiplier),
+                                    exactInts(high, base, multiplier));
+          }
           _mm_storel_epi64(reinterpret_cast<__m128i *>(stored + i),
                            _mm_packus_epi16(words, words));
         }
