@@ -1554,18 +1554,22 @@ namespace Tavi {
   }
 
   QByteArray CubeIoHandler::chunkBytes() const {
-    if (m_spareChunkBytes.size() == getBytesPerChunk()) {
-      QByteArray bytes;
-      bytes.swap(m_spareChunkBytes);
-      return bytes;
+    while (!m_spareChunkBytes.isEmpty()) {
+      QByteArray bytes = m_spareChunkBytes.takeLast();
+      if (bytes.size() == getBytesPerChunk()) {
+        return bytes;
+      }
     }
     return QByteArray(getBytesPerChunk(), Qt::Uninitialized);
   }
 
   void CubeIoHandler::recycle(RawCubeChunk *chunk) const {
     // Fresh memory for a large chunk costs a page fault per page on first
-    // touch; a pass that frees one chunk and loads the next reuses the bytes.
-    m_spareChunkBytes = chunk->takeRawData();
+    // touch. A pass by lines frees a row of chunks (one band-sequential chunk,
+    // a row of tiles) and loads the next row, so the bytes of one row are kept.
+    if (m_spareChunkBytes.size() < getChunkCountInSampleDimension()) {
+      m_spareChunkBytes.append(chunk->takeRawData());
+    }
     delete chunk;
   }
 

@@ -145,7 +145,7 @@ namespace Tavi {
 
       void minimizeCache(const QList<RawCubeChunk *> &justUsed, const Buffer &justRequested) const;
       void freeChunk(RawCubeChunk *chunkToFree) const;
-      //! The bytes for a new chunk, reusing those of the last freed chunk.
+      //! The bytes for a new chunk, reusing those of a freed chunk.
       QByteArray chunkBytes() const;
       void recycle(RawCubeChunk *chunk) const;
 
@@ -193,8 +193,8 @@ namespace Tavi {
       //! The first failure of the background writer, raised at the next call.
       mutable std::unique_ptr<IException> m_writerError;
 
-      //! The bytes of the last freed chunk, kept for the next one.
-      mutable QByteArray m_spareChunkBytes;
+      //! The bytes of the last freed chunks (at most one row of chunks), kept for the next ones.
+      mutable QList<QByteArray> m_spareChunkBytes;
 
       ReadRun m_readRun;
       WriteRun m_writeRun;
