@@ -335,7 +335,10 @@ namespace Tavi {
 
 #if TAVI_VECTOR_KERNELS
     bool processorHasAvx2() {
-      static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+      static const bool hasAvx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+      }();
       return hasAvx2;
     }
 
