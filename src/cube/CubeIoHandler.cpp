@@ -718,7 +718,7 @@ namespace Tavi {
     const qint64 untrimmedCacheBytes = 1024 * 1024;
     const int flushThresholdMinimum = 32;
     const int flushThresholdMaximum = 5000;
-    //! Stored bytes of written copies kept for reuse.
+    //! Bytes of written copies, and of freed chunks past the first, kept for reuse.
     const qint64 maximumSpareBytes = 32 * 1024 * 1024;
     //! Written copies the background writer hands back at a time.
     const int recycledAtOnce = 64;
@@ -1569,8 +1569,11 @@ namespace Tavi {
   void CubeIoHandler::recycle(RawCubeChunk *chunk) const {
     // Fresh memory for a large chunk costs a page fault per page on first
     // touch. A pass by lines frees a row of chunks (one band-sequential chunk,
-    // a row of tiles) and loads the next row, so the bytes of one row are kept.
-    if (m_spareChunkBytes.size() < getChunkCountInSampleDimension()) {
+    // a row of tiles) and loads the next row, so the bytes of one row are
+    // kept, within a budget beyond the first.
+    const int spares = m_spareChunkBytes.size();
+    if (spares == 0 || (spares < getChunkCountInSampleDimension() &&
+                        qint64(spares + 1) * getBytesPerChunk() <= maximumSpareBytes)) {
       m_spareChunkBytes.append(chunk->takeRawData());
     }
     delete chunk;
