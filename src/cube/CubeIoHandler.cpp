@@ -539,19 +539,18 @@ namespace Tavi {
       TAVI_AVX2 static __m256d quad(const double *values, double base, double multiplier) {
         const __m256d value = _mm256_loadu_pd(values);
         const __m256d x = scaledQuad<Scaled>(value, base, multiplier);
-        const __m256d aboveRange = above(x, 32767.5);
+        // 32767.5 itself rounds to 32768, past the range, like every larger value.
+        const __m256d aboveRange = atLeast(x, 32767.5);
         const __m256d inRange = _mm256_andnot_pd(aboveRange, above(x, VALID_MIN2 - 0.5));
-        // Outside the range x is set to 0, so that the truncation stays defined.
         const __m256d inside = _mm256_and_pd(inRange, x);
-        const __m256d whole = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(inside));
-        const __m256d fraction = _mm256_sub_pd(inside, whole);
-        const __m256d up = _mm256_and_pd(atLeast(fraction, 0.5), set(1.0));
-        const __m256d down =
-            _mm256_and_pd(_mm256_cmp_pd(fraction, set(-0.5), _CMP_LE_OQ), set(1.0));
-        const __m256d rounded = _mm256_sub_pd(_mm256_add_pd(whole, up), down);
-        const __m256d inRangeValue =
-            select(atLeast(rounded, 32768.0), set(HIGH_REPR_SAT2), rounded);
-        const __m256d valid = select(inRange, inRangeValue,
+        const __m256d whole = _mm256_round_pd(inside, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        // A fraction of a half or more, either way, moves one away from zero.
+        const __m256d sign = set(-0.0);
+        const __m256d fraction = _mm256_andnot_pd(sign, _mm256_sub_pd(inside, whole));
+        const __m256d away = _mm256_and_pd(atLeast(fraction, 0.5),
+                                           _mm256_or_pd(_mm256_and_pd(sign, inside), set(1.0)));
+        const __m256d rounded = _mm256_add_pd(whole, away);
+        const __m256d valid = select(inRange, rounded,
                                      select(aboveRange, set(HIGH_REPR_SAT2), set(LOW_REPR_SAT2)));
 
         __m256d special = set(LOW_REPR_SAT2);
