@@ -14,6 +14,7 @@
 #include <immintrin.h>
 #define TAVI_VECTOR_KERNELS 1
 #define TAVI_AVX2 __attribute__((target("avx2")))
+#define TAVI_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
 #else
 #define TAVI_VECTOR_KERNELS 0
 #endif
@@ -333,7 +334,35 @@ namespace Tavi {
       }
     };
 
+    /*
+     * Wider kernels, for processors with AVX-512, for the single bytes, whose
+     * conversions have the least work per pixel. They take the front of a run
+     * in blocks of sixteen and leave the rest to the AVX2 kernels.
+     */
+    template <typename Traits> struct WideRead {
+      static constexpr bool available = false;
+      static int run(const char *, double *, char *, int, double, double) {
+        return 0;
+      }
+    };
+
+    template <typename Traits, bool Scaled> struct WideWrite {
+      static constexpr bool available = false;
+      static int run(const double *, char *, int, double, double) {
+        return 0;
+      }
+    };
+
 #if TAVI_VECTOR_KERNELS
+    bool processorHasAvx512() {
+      static const bool hasAvx512 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+               __builtin_cpu_supports("avx512vl") != 0;
+      }();
+      return hasAvx512;
+    }
+
     bool processorHasAvx2() {
       static const bool hasAvx2 = [] {
         __builtin_cpu_init();
@@ -500,6 +529,126 @@ namespace Tavi {
       }
     };
 
+    // The compiler's own AVX-512 headers start some conversions from an
+    // undefined register, which its flow analysis takes for a use before a set.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+    template <> struct WideRead<UnsignedByteTraits> {
+      static constexpr bool available = true;
+
+      TAVI_AVX512 static __m512d eight(__m256i ints, double base, double multiplier) {
+        const __m512d stored = _mm512_cvtepi32_pd(ints);
+        const __m512d value = _mm512_add_pd(_mm512_mul_pd(stored, _mm512_set1_pd(multiplier)),
+                                            _mm512_set1_pd(base));
+        const __mmask8 isNull = _mm512_cmp_pd_mask(stored, _mm512_set1_pd(NULL1), _CMP_EQ_OQ);
+        const __mmask8 isHrs =
+            _mm512_cmp_pd_mask(stored, _mm512_set1_pd(HIGH_REPR_SAT1), _CMP_EQ_OQ);
+        return _mm512_mask_mov_pd(_mm512_mask_mov_pd(value, isNull, _mm512_set1_pd(Null)), isHrs,
+                                  _mm512_set1_pd(Hrs));
+      }
+
+      TAVI_AVX512 static int run(const char *stored, double *values, char *raw, int count,
+                                 double base, double multiplier) {
+        int i = 0;
+        for (; i + 16 <= count; i += 16) {
+          const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(stored + i));
+          if (raw) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(raw + i), bytes);
+          }
+          const __m512i ints = _mm512_cvtepu8_epi32(bytes);
+          _mm512_storeu_pd(values + i, eight(_mm512_castsi512_si256(ints), base, multiplier));
+          _mm512_storeu_pd(values + i + 8,
+                           eight(_mm512_extracti64x4_epi64(ints, 1), base, multiplier));
+        }
+        return i;
+      }
+    };
+
+    template <bool Scaled> struct WideWrite<UnsignedByteTraits, Scaled> {
+      static constexpr bool available = true;
+
+      //! The stored bytes as 32-bit integers: the valid rounded, the specials 0 or 255.
+      TAVI_AVX512 static __m256i exactInts(__m512d value, double base, double multiplier) {
+        __m512d x = value;
+        if constexpr (Scaled) {
+          x = _mm512_div_pd(_mm512_sub_pd(value, _mm512_set1_pd(base)),
+                            _mm512_set1_pd(multiplier));
+        }
+        const __m512d half = _mm512_set1_pd(0.5);
+        const __m512d shifted =
+            _mm512_maskz_add_pd(_mm512_cmp_pd_mask(x, half, _CMP_GE_OQ), x, half);
+        const __m512d valid = _mm512_min_pd(shifted, _mm512_set1_pd(255.0));
+        return _mm512_cvttpd_epi32(
+            _mm512_mask_mov_pd(specialBytes(value), validMask(value), valid));
+      }
+
+      TAVI_AVX512 static __mmask8 validMask(__m512d value) {
+        return _mm512_cmp_pd_mask(value, _mm512_set1_pd(ValidMinimum), _CMP_GE_OQ);
+      }
+
+      TAVI_AVX512 static __m512d specialBytes(__m512d value) {
+        const __mmask8 high = _mm512_cmp_pd_mask(value, _mm512_set1_pd(His), _CMP_EQ_OQ) |
+                              _mm512_cmp_pd_mask(value, _mm512_set1_pd(Hrs), _CMP_EQ_OQ);
+        return _mm512_maskz_mov_pd(high, _mm512_set1_pd(255.0));
+      }
+
+      //! As the AVX2 kernel: two truncations of the reciprocal product, the quotient where they differ.
+      TAVI_AVX512 static __m256i scaledInts(__m512d value, double base, double multiplier,
+                                            double reciprocal, bool reciprocalServes) {
+        const double margin = 0x1p-30;
+        const __m512d product = _mm512_mul_pd(_mm512_sub_pd(value, _mm512_set1_pd(base)),
+                                              _mm512_set1_pd(reciprocal));
+        const __m512d clamped = _mm512_min_pd(_mm512_max_pd(product, _mm512_set1_pd(-2.0)),
+                                              _mm512_set1_pd(256.0));
+        const __mmask8 isValid = validMask(value);
+        const __m512d special = specialBytes(value);
+        const __m256i above = _mm512_cvttpd_epi32(
+            _mm512_mask_add_pd(special, isValid, clamped, _mm512_set1_pd(0.5 + margin)));
+        const __m256i below = _mm512_cvttpd_epi32(
+            _mm512_mask_add_pd(special, isValid, clamped, _mm512_set1_pd(0.5 - margin)));
+        if (!reciprocalServes || _mm256_cmpneq_epi32_mask(above, below) != 0) {
+          return exactInts(value, base, multiplier);
+        }
+        return above;
+      }
+
+      TAVI_AVX512 static __m256i ints(const double *values, double base, double multiplier,
+                                      double reciprocal, bool reciprocalServes) {
+        const __m512d value = _mm512_loadu_pd(values);
+        if constexpr (Scaled) {
+          return scaledInts(value, base, multiplier, reciprocal, reciprocalServes);
+        }
+        else {
+          (void)reciprocal;
+          (void)reciprocalServes;
+          return exactInts(value, base, multiplier);
+        }
+      }
+
+      TAVI_AVX512 static int run(const double *values, char *stored, int count, double base,
+                                 double multiplier) {
+        const double reciprocal = 1.0 / multiplier;
+        const bool reciprocalServes = std::isnormal(multiplier) && std::isnormal(reciprocal);
+        int i = 0;
+        for (; i + 16 <= count; i += 16) {
+          const __m512i both = _mm512_inserti64x4(
+              _mm512_castsi256_si512(
+                  ints(values + i, base, multiplier, reciprocal, reciprocalServes)),
+              ints(values + i + 8, base, multiplier, reciprocal, reciprocalServes), 1);
+          // Truncations below 0 become 0; those above 255 saturate.
+          _mm_storeu_si128(reinterpret_cast<__m128i *>(stored + i),
+                           _mm512_cvtusepi32_epi8(_mm512_max_epi32(both, _mm512_setzero_si512())));
+        }
+        return i;
+      }
+    };
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
     template <bool Swap> struct VectorRead<SignedWordTraits, Swap> {
       static constexpr bool available = true;
 
@@ -648,19 +797,30 @@ namespace Tavi {
       }
     };
 #else
+    bool processorHasAvx512() {
+      return false;
+    }
+
     bool processorHasAvx2() {
       return false;
     }
 #endif
 
-    //! With Vector the processor's vector kernel converts the front of the run.
-    template <typename Traits, bool Swap, bool Vector>
+    //! How much of a run the vector kernels convert: none, the AVX2 ones, or the AVX-512 ones first.
+    enum class Kernels { None, Avx2, Avx512 };
+
+    template <typename Traits, bool Swap, Kernels Level>
     void readRun(const char *stored, double *values, char *raw, int count,
                  const double *byteTable, double base, double multiplier) {
       using T = typename Traits::Stored;
       int done = 0;
-      if constexpr (Vector) {
-        done = VectorRead<Traits, Swap>::run(stored, values, raw, count, base, multiplier);
+      if constexpr (Level == Kernels::Avx512) {
+        done = WideRead<Traits>::run(stored, values, raw, count, base, multiplier);
+      }
+      if constexpr (Level != Kernels::None) {
+        done += VectorRead<Traits, Swap>::run(stored + size_t(done) * sizeof(T), values + done,
+                                              raw ? raw + size_t(done) * sizeof(T) : nullptr,
+                                              count - done, base, multiplier);
       }
       for (int i = done; i < count; i++) {
         const T element = loadElement<T, Swap>(stored + size_t(i) * sizeof(T));
@@ -671,13 +831,17 @@ namespace Tavi {
       }
     }
 
-    template <typename Traits, bool Swap, bool Scaled, bool Vector>
+    template <typename Traits, bool Swap, bool Scaled, Kernels Level>
     void writeRun(const double *values, char *stored, int count, double base,
                   double multiplier) {
       using T = typename Traits::Stored;
       int done = 0;
-      if constexpr (Vector) {
-        done = VectorWrite<Traits, Swap, Scaled>::run(values, stored, count, base, multiplier);
+      if constexpr (Level == Kernels::Avx512) {
+        done = WideWrite<Traits, Scaled>::run(values, stored, count, base, multiplier);
+      }
+      if constexpr (Level != Kernels::None) {
+        done += VectorWrite<Traits, Swap, Scaled>::run(
+            values + done, stored + size_t(done) * sizeof(T), count - done, base, multiplier);
       }
       for (int i = done; i < count; i++) {
         storeElement<T, Swap>(Traits::template fromDouble<Scaled>(values[i], base, multiplier),
@@ -685,21 +849,38 @@ namespace Tavi {
       }
     }
 
+    //! The widest kernels the processor runs for a conversion, by what exists of them.
+    Kernels kernelsFor(bool vectorExists, bool wideExists) {
+      if (vectorExists && wideExists && processorHasAvx512() && processorHasAvx2()) {
+        return Kernels::Avx512;
+      }
+      if (vectorExists && processorHasAvx2()) {
+        return Kernels::Avx2;
+      }
+      return Kernels::None;
+    }
+
     template <typename Traits, bool Swap>
     CubeIoHandler::ReadRun selectReadRun() {
-      if (VectorRead<Traits, Swap>::available && processorHasAvx2()) {
-        return &readRun<Traits, Swap, VectorRead<Traits, Swap>::available>;
+      // The wide kernels know no byte order; only single bytes have them.
+      switch (kernelsFor(VectorRead<Traits, Swap>::available,
+                         WideRead<Traits>::available && !Swap)) {
+        case Kernels::Avx512: return &readRun<Traits, Swap, Kernels::Avx512>;
+        case Kernels::Avx2:   return &readRun<Traits, Swap, Kernels::Avx2>;
+        case Kernels::None:   break;
       }
-      return &readRun<Traits, Swap, false>;
+      return &readRun<Traits, Swap, Kernels::None>;
     }
 
     template <typename Traits, bool Swap, bool Scaled>
     CubeIoHandler::WriteRun selectWriteRun() {
-      using Kernel = VectorWrite<Traits, Swap, Scaled>;
-      if (Kernel::available && processorHasAvx2()) {
-        return &writeRun<Traits, Swap, Scaled, Kernel::available>;
+      switch (kernelsFor(VectorWrite<Traits, Swap, Scaled>::available,
+                         WideWrite<Traits, Scaled>::available && !Swap)) {
+        case Kernels::Avx512: return &writeRun<Traits, Swap, Scaled, Kernels::Avx512>;
+        case Kernels::Avx2:   return &writeRun<Traits, Swap, Scaled, Kernels::Avx2>;
+        case Kernels::None:   break;
       }
-      return &writeRun<Traits, Swap, Scaled, false>;
+      return &writeRun<Traits, Swap, Scaled, Kernels::None>;
     }
 
     template <typename Traits, bool Swap>

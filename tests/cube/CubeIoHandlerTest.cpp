@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <limits>
@@ -360,10 +361,12 @@ namespace {
 }
 
 TEST(CubeIoHandler, LongRunsConvertAsSinglePixelsDo) {
-  // A long run goes through the processor's vector kernels where it has them,
-  // a single pixel through the plain loop; each edge value is tried in every
-  // position of a vector block.
+  // A long run goes through the processor's widest vector kernels where it has
+  // them, a piece shorter than their blocks through the narrower ones, a single
+  // pixel through the plain loop; each edge value is tried in every position
+  // of a vector block.
   const int blockWidth = 8;
+  const int pieceWidth = blockWidth + 3;
   const struct {
     double base, multiplier;
   } scalings[] = {{0.0, 1.0}, {-3.5, 0.25}, {100.0, 3.0}, {0.0, 0.1}, {0.0, 0.7}};
@@ -379,11 +382,14 @@ TEST(CubeIoHandler, LongRunsConvertAsSinglePixelsDo) {
                                         .toStdString();
         const PixelType pixelType = pixelTypeFromText(type);
         ScratchFile runsFile("runs.cub");
+        ScratchFile piecesFile("pieces.cub");
         ScratchFile pixelsFile("pixels.cub");
         MemoryHandler runs(&runsFile, label, false, samples, blockWidth);
+        MemoryHandler pieces(&piecesFile, label, false, samples, blockWidth);
         MemoryHandler pixels(&pixelsFile, label, false, samples, blockWidth);
 
         Buffer line(samples, 1, 1, pixelType);
+        Buffer piece(pieceWidth, 1, 1, pixelType);
         Buffer pixel(1, 1, 1, pixelType);
         for (int l = 1; l <= blockWidth; l++) {
           line.SetBasePosition(1, l, 1);
@@ -394,10 +400,24 @@ TEST(CubeIoHandler, LongRunsConvertAsSinglePixelsDo) {
             pixels.write(pixel);
           }
           runs.write(line);
+          for (int s = 0; s + pieceWidth <= samples; s += pieceWidth) {
+            piece.SetBasePosition(s + 1, l, 1);
+            std::copy(&line[s], &line[s] + pieceWidth, &piece[0]);
+            pieces.write(piece);
+          }
         }
         runs.clearCache(true);
+        pieces.clearCache(true);
         pixels.clearCache(true);
         ASSERT_EQ(runs.disk(), pixels.disk()) << context;
+        const int pieceBytes = pieceWidth * SizeOf(pixelType);
+        for (int l = 0; l < blockWidth; l++) {
+          for (int s = 0; s + pieceWidth <= samples; s += pieceWidth) {
+            const int offset = (l * samples + s) * SizeOf(pixelType);
+            ASSERT_EQ(pieces.disk().mid(offset, pieceBytes), pixels.disk().mid(offset, pieceBytes))
+                << context << " line " << l + 1 << " piece at " << s;
+          }
+        }
 
         const int elementSize = SizeOf(pixelType);
         for (int l = 1; l <= blockWidth; l++) {
@@ -413,6 +433,17 @@ TEST(CubeIoHandler, LongRunsConvertAsSinglePixelsDo) {
                                   pixel.RawData(), size_t(elementSize)),
                       0)
                 << context << " line " << l << " sample " << s;
+          }
+          for (int s = 0; s + pieceWidth <= samples; s += pieceWidth) {
+            piece.SetBasePosition(s + 1, l, 1);
+            runs.read(piece);
+            ASSERT_EQ(std::memcmp(&piece[0], &line[s], sizeof(double) * pieceWidth), 0)
+                << context << " line " << l << " piece at " << s;
+            ASSERT_EQ(std::memcmp(piece.RawData(),
+                                  static_cast<const char *>(line.RawData()) + s * elementSize,
+                                  size_t(pieceBytes)),
+                      0)
+                << context << " line " << l << " piece at " << s;
           }
         }
       }
