@@ -248,12 +248,14 @@ namespace {
   void registerAll() {
     for (PixelType type : {UnsignedByte, Real}) {
       const std::string typeName = pixelTypeText(type).toStdString();
+      // Rates by wall-clock time: the cube's background writer works in a
+      // thread of its own, which the main thread's processor time leaves out.
       benchmark::RegisterBenchmark(("PlainCopy/" + typeName).c_str(), PlainCopy, type)
-          ->Unit(benchmark::kMillisecond);
+          ->Unit(benchmark::kMillisecond)->UseRealTime();
       benchmark::RegisterBenchmark(("CubeCopy/" + typeName).c_str(), CubeCopy, type)
-          ->Unit(benchmark::kMillisecond);
+          ->Unit(benchmark::kMillisecond)->UseRealTime();
       benchmark::RegisterBenchmark(("LineCopy/" + typeName).c_str(), LineCopy, type)
-          ->Unit(benchmark::kMillisecond);
+          ->Unit(benchmark::kMillisecond)->UseRealTime();
     }
     benchmark::RegisterBenchmark("Threaded", Threaded)
         ->Arg(1)

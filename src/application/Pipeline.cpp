@@ -475,7 +475,9 @@ namespace Tavi {
       output = "./" + FileName(input).baseName();
       if (addModifiers) {
         if (branches.size() != 1) {
-          output += "." + (finalCount < 2 ? branches.value(branch) : naming->OutputNameModifier());
+          output += "." + (finalCount < 2
+                               ? PipelineApplication::BranchNameInFile(branches.value(branch))
+                               : naming->OutputNameModifier());
         }
         else if (finalCount >= 2) {
           output += "." + naming->OutputNameModifier();
@@ -488,7 +490,8 @@ namespace Tavi {
       return output;
     }
     const FileName file(output);
-    return file.path() + "/" + file.baseName() + "." + branches.value(branch) + "." +
+    return file.path() + "/" + file.baseName() + "." +
+           PipelineApplication::BranchNameInFile(branches.value(branch)) + "." +
            naming->OutputExtension();
   }
 

@@ -189,6 +189,10 @@ namespace Tavi {
     return branch >= 0 && branch < p_branchEnabled.size() && p_branchEnabled[branch];
   }
 
+  QString PipelineApplication::BranchNameInFile(const QString &branch) {
+    return QString(branch).replace('/', '_');
+  }
+
   QStringList PipelineApplication::OutputBranches() const {
     if (p_enabled) {
       return p_outputBranches;
@@ -414,7 +418,8 @@ namespace Tavi {
         return name;
       }
       const QString branchName = folder + "/" + FileName(name).baseName() + "." +
-                                 p_outputBranches[branch] + "." + p_outputExtension;
+                                 BranchNameInFile(p_outputBranches[branch]) + "." +
+                                 p_outputExtension;
       if (writingBefore == p_outputs.size()) {
         p_outputs << branchName;
       }

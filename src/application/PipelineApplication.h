@@ -71,6 +71,14 @@ namespace Tavi {
       //! Whether output branch index is created; false beyond the branches.
       bool BranchEnabled(int branch) const;
 
+      /**
+       * The branch name as it stands inside a file name. A branch named after
+       * an input file carries that file's path; its folder separators would
+       * send the file into folders that do not exist, so they become
+       * underscores.
+       */
+      static QString BranchNameInFile(const QString &branch);
+
       //! The output branches; a disabled application passes its branches through.
       QStringList OutputBranches() const;
       QStringList InputBranches() const;

@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -139,7 +137,6 @@ namespace Tavi {
   }
 
   void Cube::construct() {
-    m_mutex.reset(new QMutex);
     m_formatTemplateFile.reset(new FileName("$base/templates/labels/CubeFormatTemplate.pft"));
     initialize();
   }
@@ -190,7 +187,7 @@ namespace Tavi {
       // Pending background writes and cached chunks reach the file first, so
       // that their failure is reported here instead of being lost.
       try {
-        QMutexLocker locker(m_mutex.get());
+        std::lock_guard<std::mutex> locker(m_mutex);
         m_ioHandler->clearCache(true);
       }
       catch (IException &) {
@@ -497,7 +494,7 @@ namespace Tavi {
       throw IException(IException::ProgrammerError, "Try opening a file before you read it",
                        TAVI_FILEINFO);
     }
-    QMutexLocker locker(m_mutex.get());
+    std::lock_guard<std::mutex> locker(m_mutex);
     m_ioHandler->read(bufferToFill);
   }
 
@@ -519,7 +516,7 @@ namespace Tavi {
                            "file for DNs",
                        TAVI_FILEINFO);
     }
-    QMutexLocker locker(m_mutex.get());
+    std::lock_guard<std::mutex> locker(m_mutex);
     m_ioHandler->write(bufferToWrite);
   }
 
@@ -529,7 +526,7 @@ namespace Tavi {
                        "The cube is not opened so you can't read a blob from it", TAVI_FILEINFO);
     }
     const FileName cubeFile = m_tempCube ? *m_tempCube : *m_labelFileName;
-    QMutexLocker locker(m_mutex.get());
+    std::lock_guard<std::mutex> locker(m_mutex);
     DataFileLock fileLock(m_ioHandler->dataFileMutex());
     blob.Read(cubeFile.expanded(), *label());
   }
@@ -545,7 +542,7 @@ namespace Tavi {
     }
 
     if (m_attached) {
-      QMutexLocker locker(m_mutex.get());
+      std::lock_guard<std::mutex> locker(m_mutex);
       DataFileLock fileLock(m_ioHandler->dataFileMutex());
       const QString labelFile = m_labelFile->fileName();
       std::fstream stream(labelFile.toLocal8Bit().constData(),
@@ -739,7 +736,7 @@ namespace Tavi {
 
   void Cube::clearIoCache() {
     if (isOpen()) {
-      QMutexLocker locker(m_mutex.get());
+      std::lock_guard<std::mutex> locker(m_mutex);
       m_ioHandler->clearCache(true);
     }
   }
@@ -1066,7 +1063,7 @@ namespace Tavi {
     Pvl stored = storedLabel();
 
     if (m_attached) {
-      QMutexLocker locker(m_mutex.get());
+      std::unique_lock<std::mutex> locker(m_mutex);
       DataFileLock fileLock(m_ioHandler->dataFileMutex());
 
       const QByteArray text = labelText(stored).toLatin1();
@@ -1125,7 +1122,7 @@ namespace Tavi {
      * so that the cube can hand out its camera without depending on them.
      */
     struct GeometryMakers {
-      QMutex mutex;
+      std::mutex mutex;
       Cube::CameraMaker camera;
       Cube::ProjectionMaker projection;
     };
@@ -1358,13 +1355,13 @@ namespace Tavi {
 
   void Cube::setCameraMaker(CameraMaker maker) {
     GeometryMakers &makers = geometryMakers();
-    QMutexLocker locker(&makers.mutex);
+    std::lock_guard<std::mutex> locker(makers.mutex);
     makers.camera = std::move(maker);
   }
 
   void Cube::setProjectionMaker(ProjectionMaker maker) {
     GeometryMakers &makers = geometryMakers();
-    QMutexLocker locker(&makers.mutex);
+    std::lock_guard<std::mutex> locker(makers.mutex);
     makers.projection = std::move(maker);
   }
 
@@ -1373,7 +1370,7 @@ namespace Tavi {
       CameraMaker maker;
       {
         GeometryMakers &makers = geometryMakers();
-        QMutexLocker locker(&makers.mutex);
+        std::lock_guard<std::mutex> locker(makers.mutex);
         maker = makers.camera;
       }
       if (!maker) {
@@ -1392,7 +1389,7 @@ namespace Tavi {
       ProjectionMaker maker;
       {
         GeometryMakers &makers = geometryMakers();
-        QMutexLocker locker(&makers.mutex);
+        std::lock_guard<std::mutex> locker(makers.mutex);
         maker = makers.projection;
       }
       if (!maker) {

@@ -6,13 +6,13 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "ByteOrder.h"
 #include "PixelType.h"
 
 class QFile;
-class QMutex;
 
 namespace Tavi {
   class Blob;
@@ -162,7 +162,7 @@ namespace Tavi {
       ByteOrder m_byteOrder;
       Format m_format;
       PixelType m_pixelType;
-      std::unique_ptr<QMutex> m_mutex;
+      mutable std::mutex m_mutex;
       std::unique_ptr<FileName> m_labelFileName;
       std::unique_ptr<FileName> m_dataFileName;
       std::unique_ptr<FileName> m_tempCube;

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QMetaType>
-#include <QMutexLocker>
 #include <QReadWriteLock>
 
 #include "Brick.h"
@@ -10,6 +9,7 @@
 #include "FileName.h"
 #include "IException.h"
 #include "IString.h"
+#include "ThreadHandOff.h"
 
 namespace Tavi {
   namespace {
@@ -89,21 +89,21 @@ namespace Tavi {
       cube->open(fileName.expanded(), "r");
     }
 
-    QMutexLocker locker(&m_managedCubesMutex);
+    std::lock_guard<std::mutex> locker(m_managedCubesMutex);
     const int cubeId = m_nextCubeId++;
     m_managedCubes.insert(cubeId, qMakePair(true, cube.release()));
     return cubeId;
   }
 
   int CubeDataThread::AddCube(Cube *cube) {
-    QMutexLocker locker(&m_managedCubesMutex);
+    std::lock_guard<std::mutex> locker(m_managedCubesMutex);
     const int cubeId = m_nextCubeId++;
     m_managedCubes.insert(cubeId, qMakePair(false, cube));
     return cubeId;
   }
 
   void CubeDataThread::RemoveCube(int cubeId) {
-    QMutexLocker locker(&m_managedCubesMutex);
+    std::unique_lock<std::mutex> locker(m_managedCubesMutex);
     if (!m_managedCubes.contains(cubeId)) {
       locker.unlock();
       throw IException(IException::ProgrammerError,
@@ -133,12 +133,12 @@ namespace Tavi {
   }
 
   int CubeDataThread::BricksInMemory() {
-    QMutexLocker locker(&m_managedCubesMutex);
+    std::lock_guard<std::mutex> locker(m_managedCubesMutex);
     return m_managedData.size();
   }
 
   Cube *CubeDataThread::GetCube(int cubeId) {
-    QMutexLocker locker(&m_managedCubesMutex);
+    std::lock_guard<std::mutex> locker(m_managedCubesMutex);
     if (!m_managedCubes.contains(cubeId)) {
       throw IException(IException::ProgrammerError,
                        "Invalid Cube ID [" + toString(cubeId) + "]", TAVI_FILEINFO);
@@ -147,7 +147,7 @@ namespace Tavi {
   }
 
   int CubeDataThread::FindCubeId(const Cube *cube) {
-    QMutexLocker locker(&m_managedCubesMutex);
+    std::lock_guard<std::mutex> locker(m_managedCubesMutex);
     for (auto it = m_managedCubes.constBegin(); it != m_managedCubes.constEnd(); ++it) {
       if (it.value().second == cube) {
         return it.key();
@@ -170,6 +170,7 @@ namespace Tavi {
   }
 
   void CubeDataThread::DoneWithData(int cubeId, const Brick *data) {
+    handOffTo(data);
     bool exact = false;
     int index = OverlapIndex(data, cubeId, 0, exact);
     if (index < 0) {
@@ -205,7 +206,7 @@ namespace Tavi {
                          TAVI_FILEINFO);
       }
       {
-        QMutexLocker locker(&m_managedCubesMutex);
+        std::lock_guard<std::mutex> locker(m_managedCubesMutex);
         Brick copy(*m_managedData[index].second);
         m_managedCubes.value(m_managedDataSources[index]).second->write(copy);
       }
@@ -216,6 +217,7 @@ namespace Tavi {
         for (int l = 0; l < listeners; l++) {
           AcquireLock(lock, true);
         }
+        handOffFrom(m_managedData[index].second);
         emit BrickChanged(m_managedDataSources[index], m_managedData[index].second);
       }
       else if (FreeBrick(index)) {
@@ -240,7 +242,7 @@ namespace Tavi {
   }
 
   void CubeDataThread::checkCubeId(int cubeId) {
-    QMutexLocker locker(&m_managedCubesMutex);
+    std::lock_guard<std::mutex> locker(m_managedCubesMutex);
     if (!m_managedCubes.contains(cubeId)) {
       throw IException(IException::ProgrammerError,
                        "cube ID [" + toString(cubeId) + "] is not a valid cube ID",
@@ -252,7 +254,7 @@ namespace Tavi {
                                    int endLine, int band, void *caller, bool sharedLock) {
     std::unique_ptr<Brick> request;
     {
-      QMutexLocker locker(&m_managedCubesMutex);
+      std::lock_guard<std::mutex> locker(m_managedCubesMutex);
       // A cube removed since the request was checked has nothing to answer with.
       if (!m_managedCubes.contains(cubeId)) {
         return;
@@ -304,7 +306,7 @@ namespace Tavi {
 
     Brick *answer = nullptr;
     if (chosen < 0) {
-      QMutexLocker locker(&m_managedCubesMutex);
+      std::lock_guard<std::mutex> locker(m_managedCubesMutex);
       m_managedCubes.value(cubeId).second->read(*request);
       QReadWriteLock *lock = new QReadWriteLock;
       if (sharedLock) {
@@ -321,6 +323,7 @@ namespace Tavi {
       answer = m_managedData[chosen].second;
     }
 
+    handOffFrom(answer);
     if (sharedLock) {
       emit ReadReady(caller, cubeId, answer);
     }
@@ -358,7 +361,7 @@ namespace Tavi {
     }
     lock->unlock();
 
-    QMutexLocker locker(&m_managedCubesMutex);
+    std::lock_guard<std::mutex> locker(m_managedCubesMutex);
     // A wait in progress holds indexes into the brick list; freeing would shift them.
     if (m_currentLocksWaiting != 0) {
       return false;

@@ -4,9 +4,10 @@
 #include <QAtomicInt>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QPair>
 #include <QThread>
+
+#include <mutex>
 
 class QReadWriteLock;
 
@@ -23,7 +24,11 @@ namespace Tavi {
    * writes it back when the writer is done and tells the interested viewers.
    * Every brick handed out is guarded by a read-write lock that the thread
    * only ever tries, so that it keeps serving the "done" notices that release
-   * them while it waits.
+   * them while it waits. Bricks travel in queued signals, which Qt orders
+   * where the thread sanitizer cannot see: the thread hands each brick over
+   * with handOffFrom(brick) before it signals and takes it back with
+   * handOffTo(brick) when it is done with, so that a viewer that does the same
+   * on its side is checked like any other code (ThreadHandOff.h).
    */
   class CubeDataThread : public QThread {
       Q_OBJECT
@@ -72,7 +77,7 @@ namespace Tavi {
 
       //! Each cube id with whether the thread owns (opened) the cube.
       QMap<int, QPair<bool, Cube *>> m_managedCubes;
-      QMutex m_managedCubesMutex;
+      std::mutex m_managedCubesMutex;
       QList<QPair<QReadWriteLock *, Brick *>> m_managedData;
       QList<int> m_managedDataSources;
       QAtomicInt m_numChangeListeners;

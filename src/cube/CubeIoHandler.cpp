@@ -7,7 +7,17 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <type_traits>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TAVI_VECTOR_KERNELS 1
+#define TAVI_AVX2 __attribute__((target("avx2")))
+#define TAVI_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
+#else
+#define TAVI_VECTOR_KERNELS 0
+#endif
 
 #include <QFile>
 #include <QMutexLocker>
@@ -20,6 +30,7 @@
 #include "EndianSwapper.h"
 #include "IException.h"
 #include "IString.h"
+#include "Message.h"
 #include "Pvl.h"
 #include "RawCubeChunk.h"
 #include "RegionalCachingAlgorithm.h"
@@ -299,54 +310,625 @@ namespace Tavi {
       }
     };
 
-    template <typename Traits, bool Swap>
+    /*
+     * Vector kernels for the stored types that whole-cube passes move most,
+     * for processors with AVX2 (chosen when the handler is made; the scalar
+     * loops serve the others). Each converts a multiple of its block width
+     * from the front of a run and says how many it converted; the scalar loop
+     * finishes the rest, so both must give the same bits. Special values are
+     * chosen by masks (selects), never by branches, and without a fused
+     * multiply-add the products and sums round exactly as the scalar ones do.
+     * Types without a kernel convert nothing here.
+     */
+    template <typename Traits, bool Swap> struct VectorRead {
+      static constexpr bool available = false;
+      static int run(const char *, double *, char *, int, double, double) {
+        return 0;
+      }
+    };
+
+    template <typename Traits, bool Swap, bool Scaled> struct VectorWrite {
+      static constexpr bool available = false;
+      static int run(const double *, char *, int, double, double) {
+        return 0;
+      }
+    };
+
+    /*
+     * Wider kernels, for processors with AVX-512, for the single bytes, whose
+     * conversions have the least work per pixel. They take the front of a run
+     * in blocks of sixteen and leave the rest to the AVX2 kernels.
+     */
+    template <typename Traits> struct WideRead {
+      static constexpr bool available = false;
+      static int run(const char *, double *, char *, int, double, double) {
+        return 0;
+      }
+    };
+
+    template <typename Traits, bool Scaled> struct WideWrite {
+      static constexpr bool available = false;
+      static int run(const double *, char *, int, double, double) {
+        return 0;
+      }
+    };
+
+#if TAVI_VECTOR_KERNELS
+    bool processorHasAvx512() {
+      static const bool hasAvx512 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+               __builtin_cpu_supports("avx512vl") != 0;
+      }();
+      return hasAvx512;
+    }
+
+    bool processorHasAvx2() {
+      static const bool hasAvx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+      }();
+      return hasAvx2;
+    }
+
+    TAVI_AVX2 inline __m256d set(double value) {
+      return _mm256_set1_pd(value);
+    }
+
+    //! whenSet where mask is set, otherwise elsewhere.
+    TAVI_AVX2 inline __m256d select(__m256d mask, __m256d whenSet, __m256d otherwise) {
+      return _mm256_blendv_pd(otherwise, whenSet, mask);
+    }
+
+    TAVI_AVX2 inline __m256d equal(__m256d a, double b) {
+      return _mm256_cmp_pd(a, set(b), _CMP_EQ_OQ);
+    }
+
+    TAVI_AVX2 inline __m256d atLeast(__m256d a, double b) {
+      return _mm256_cmp_pd(a, set(b), _CMP_GE_OQ);
+    }
+
+    TAVI_AVX2 inline __m256d above(__m256d a, double b) {
+      return _mm256_cmp_pd(a, set(b), _CMP_GT_OQ);
+    }
+
+    TAVI_AVX2 inline __m128i swapBytesOf16(__m128i words) {
+      return _mm_shuffle_epi8(words, _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12,
+                                                   15, 14));
+    }
+
+    TAVI_AVX2 inline __m256i swapBytesOf32(__m256i words) {
+      const __m256i order = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13,
+                                             12, 3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14,
+                                             13, 12);
+      return _mm256_shuffle_epi8(words, order);
+    }
+
+    template <bool Scaled>
+    TAVI_AVX2 inline __m256d scaledQuad(__m256d value, double base, double multiplier) {
+      if constexpr (Scaled) {
+        return _mm256_div_pd(_mm256_sub_pd(value, set(base)), set(multiplier));
+      }
+      else {
+        (void)base;
+        (void)multiplier;
+        return value;
+      }
+    }
+
+    //! The low and high four 32-bit integers of eight, as doubles.
+    TAVI_AVX2 inline __m256d lowQuad(__m256i ints) {
+      return _mm256_cvtepi32_pd(_mm256_castsi256_si128(ints));
+    }
+
+    TAVI_AVX2 inline __m256d highQuad(__m256i ints) {
+      return _mm256_cvtepi32_pd(_mm256_extracti128_si256(ints, 1));
+    }
+
+    //! Eight doubles holding integers of the 16-bit range, as eight 16-bit integers.
+    TAVI_AVX2 inline __m128i packedWords(__m256d low, __m256d high) {
+      return _mm_packs_epi32(_mm256_cvttpd_epi32(low), _mm256_cvttpd_epi32(high));
+    }
+
+    template <> struct VectorRead<UnsignedByteTraits, false> {
+      static constexpr bool available = true;
+
+      TAVI_AVX2 static __m256d quad(__m256d stored, double base, double multiplier) {
+        const __m256d value = _mm256_add_pd(_mm256_mul_pd(stored, set(multiplier)), set(base));
+        const __m256d withNull = select(equal(stored, NULL1), set(Null), value);
+        return select(equal(stored, HIGH_REPR_SAT1), set(Hrs), withNull);
+      }
+
+      TAVI_AVX2 static int run(const char *stored, double *values, char *raw, int count,
+                               double base, double multiplier) {
+        int i = 0;
+        for (; i + 8 <= count; i += 8) {
+          const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(stored + i));
+          if (raw) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(raw + i), bytes);
+          }
+          const __m256i ints = _mm256_cvtepu8_epi32(bytes);
+          _mm256_storeu_pd(values + i, quad(lowQuad(ints), base, multiplier));
+          _mm256_storeu_pd(values + i + 4, quad(highQuad(ints), base, multiplier));
+        }
+        return i;
+      }
+    };
+
+    template <bool Scaled> struct VectorWrite<UnsignedByteTraits, false, Scaled> {
+      static constexpr bool available = true;
+
+      //! The stored bytes, still as doubles: the valid rounded, the specials 0 or 255.
+      TAVI_AVX2 static __m256d exactQuad(__m256d value, __m256d x) {
+        const __m256d shifted = _mm256_and_pd(atLeast(x, 0.5), _mm256_add_pd(x, set(0.5)));
+        const __m256d valid = _mm256_min_pd(shifted, set(255.0));
+        return select(atLeast(value, ValidMinimum), valid, specialBytes(value));
+      }
+
+      TAVI_AVX2 static __m256d specialBytes(__m256d value) {
+        const __m256d high = _mm256_or_pd(equal(value, His), equal(value, Hrs));
+        return _mm256_and_pd(high, set(255.0));
+      }
+
+      TAVI_AVX2 static __m128i exactInts(__m256d value, double base, double multiplier) {
+        return _mm256_cvttpd_epi32(
+            exactQuad(value, scaledQuad<Scaled>(value, base, multiplier)));
+      }
+
+      /*
+       * With a scaling, the product with the reciprocal of the multiplier
+       * lies within a few units in the last place of the quotient, and a
+       * division costs several products. Truncated a margin above and a
+       * margin below, the product plus a half gives the quotient's byte when
+       * both truncations agree: no rounding edge lies that near. Clamped a
+       * half away from the ends of the byte range, the truncations saturate
+       * to 0 and 255 when packed. Where they differ (rarely), or for a
+       * reciprocal that is no normal number, the quotient decides.
+       */
+      TAVI_AVX2 static __m128i scaledInts(__m256d value, double base, double multiplier,
+                                          double reciprocal, bool reciprocalServes) {
+        const double margin = 0x1p-30;
+        const __m256d product =
+            _mm256_mul_pd(_mm256_sub_pd(value, set(base)), set(reciprocal));
+        const __m256d clamped = _mm256_min_pd(_mm256_max_pd(product, set(-2.0)), set(256.0));
+        const __m256d isValid = atLeast(value, ValidMinimum);
+        const __m256d special = specialBytes(value);
+        const __m128i above = _mm256_cvttpd_epi32(
+            select(isValid, _mm256_add_pd(clamped, set(0.5 + margin)), special));
+        const __m128i below = _mm256_cvttpd_epi32(
+            select(isValid, _mm256_add_pd(clamped, set(0.5 - margin)), special));
+        if (!reciprocalServes ||
+            _mm_movemask_epi8(_mm_cmpeq_epi32(above, below)) != 0xFFFF) {
+          return exactInts(value, base, multiplier);
+        }
+        return above;
+      }
+
+      TAVI_AVX2 static int run(const double *values, char *stored, int count, double base,
+                               double multiplier) {
+        const double reciprocal = 1.0 / multiplier;
+        const bool reciprocalServes = std::isnormal(multiplier) && std::isnormal(reciprocal);
+        int i = 0;
+        for (; i + 8 <= count; i += 8) {
+          const __m256d low = _mm256_loadu_pd(values + i);
+          const __m256d high = _mm256_loadu_pd(values + i + 4);
+          __m128i words;
+          if constexpr (Scaled) {
+            words = _mm_packs_epi32(
+                scaledInts(low, base, multiplier, reciprocal, reciprocalServes),
+                scaledInts(high, base, multiplier, reciprocal, reciprocalServes));
+          }
+          else {
+            words = _mm_packs_epi32(exactInts(low, base, multiplier),
+                                    exactInts(high, base, multiplier));
+          }
+          _mm_storel_epi64(reinterpret_cast<__m128i *>(stored + i),
+                           _mm_packus_epi16(words, words));
+        }
+        return i;
+      }
+    };
+
+    // The compiler's own AVX-512 headers start some conversions from an
+    // undefined register, which its flow analysis takes for a use before a set.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+    template <> struct WideRead<UnsignedByteTraits> {
+      static constexpr bool available = true;
+
+      TAVI_AVX512 static __m512d eight(__m256i ints, double base, double multiplier) {
+        const __m512d stored = _mm512_cvtepi32_pd(ints);
+        const __m512d value = _mm512_add_pd(_mm512_mul_pd(stored, _mm512_set1_pd(multiplier)),
+                                            _mm512_set1_pd(base));
+        const __mmask8 isNull = _mm512_cmp_pd_mask(stored, _mm512_set1_pd(NULL1), _CMP_EQ_OQ);
+        const __mmask8 isHrs =
+            _mm512_cmp_pd_mask(stored, _mm512_set1_pd(HIGH_REPR_SAT1), _CMP_EQ_OQ);
+        return _mm512_mask_mov_pd(_mm512_mask_mov_pd(value, isNull, _mm512_set1_pd(Null)), isHrs,
+                                  _mm512_set1_pd(Hrs));
+      }
+
+      TAVI_AVX512 static int run(const char *stored, double *values, char *raw, int count,
+                                 double base, double multiplier) {
+        int i = 0;
+        for (; i + 16 <= count; i += 16) {
+          const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(stored + i));
+          if (raw) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(raw + i), bytes);
+          }
+          const __m512i ints = _mm512_cvtepu8_epi32(bytes);
+          _mm512_storeu_pd(values + i, eight(_mm512_castsi512_si256(ints), base, multiplier));
+          _mm512_storeu_pd(values + i + 8,
+                           eight(_mm512_extracti64x4_epi64(ints, 1), base, multiplier));
+        }
+        return i;
+      }
+    };
+
+    template <bool Scaled> struct WideWrite<UnsignedByteTraits, Scaled> {
+      static constexpr bool available = true;
+
+      //! The stored bytes as 32-bit integers: the valid rounded, the specials 0 or 255.
+      TAVI_AVX512 static __m256i exactInts(__m512d value, double base, double multiplier) {
+        __m512d x = value;
+        if constexpr (Scaled) {
+          x = _mm512_div_pd(_mm512_sub_pd(value, _mm512_set1_pd(base)),
+                            _mm512_set1_pd(multiplier));
+        }
+        const __m512d half = _mm512_set1_pd(0.5);
+        const __m512d shifted =
+            _mm512_maskz_add_pd(_mm512_cmp_pd_mask(x, half, _CMP_GE_OQ), x, half);
+        const __m512d valid = _mm512_min_pd(shifted, _mm512_set1_pd(255.0));
+        return _mm512_cvttpd_epi32(
+            _mm512_mask_mov_pd(specialBytes(value), validMask(value), valid));
+      }
+
+      TAVI_AVX512 static __mmask8 validMask(__m512d value) {
+        return _mm512_cmp_pd_mask(value, _mm512_set1_pd(ValidMinimum), _CMP_GE_OQ);
+      }
+
+      TAVI_AVX512 static __m512d specialBytes(__m512d value) {
+        const __mmask8 high = _mm512_cmp_pd_mask(value, _mm512_set1_pd(His), _CMP_EQ_OQ) |
+                              _mm512_cmp_pd_mask(value, _mm512_set1_pd(Hrs), _CMP_EQ_OQ);
+        return _mm512_maskz_mov_pd(high, _mm512_set1_pd(255.0));
+      }
+
+      //! As the AVX2 kernel: two truncations of the reciprocal product, the quotient where they differ.
+      TAVI_AVX512 static __m256i scaledInts(__m512d value, double base, double multiplier,
+                                            double reciprocal, bool reciprocalServes) {
+        const double margin = 0x1p-30;
+        const __m512d product = _mm512_mul_pd(_mm512_sub_pd(value, _mm512_set1_pd(base)),
+                                              _mm512_set1_pd(reciprocal));
+        const __m512d clamped = _mm512_min_pd(_mm512_max_pd(product, _mm512_set1_pd(-2.0)),
+                                              _mm512_set1_pd(256.0));
+        const __mmask8 isValid = validMask(value);
+        const __m512d special = specialBytes(value);
+        const __m256i above = _mm512_cvttpd_epi32(
+            _mm512_mask_add_pd(special, isValid, clamped, _mm512_set1_pd(0.5 + margin)));
+        const __m256i below = _mm512_cvttpd_epi32(
+            _mm512_mask_add_pd(special, isValid, clamped, _mm512_set1_pd(0.5 - margin)));
+        if (!reciprocalServes || _mm256_cmpneq_epi32_mask(above, below) != 0) {
+          return exactInts(value, base, multiplier);
+        }
+        return above;
+      }
+
+      TAVI_AVX512 static __m256i ints(const double *values, double base, double multiplier,
+                                      double reciprocal, bool reciprocalServes) {
+        const __m512d value = _mm512_loadu_pd(values);
+        if constexpr (Scaled) {
+          return scaledInts(value, base, multiplier, reciprocal, reciprocalServes);
+        }
+        else {
+          (void)reciprocal;
+          (void)reciprocalServes;
+          return exactInts(value, base, multiplier);
+        }
+      }
+
+      TAVI_AVX512 static int run(const double *values, char *stored, int count, double base,
+                                 double multiplier) {
+        const double reciprocal = 1.0 / multiplier;
+        const bool reciprocalServes = std::isnormal(multiplier) && std::isnormal(reciprocal);
+        int i = 0;
+        for (; i + 16 <= count; i += 16) {
+          const __m512i both = _mm512_inserti64x4(
+              _mm512_castsi256_si512(
+                  ints(values + i, base, multiplier, reciprocal, reciprocalServes)),
+              ints(values + i + 8, base, multiplier, reciprocal, reciprocalServes), 1);
+          // Truncations below 0 become 0; those above 255 saturate.
+          _mm_storeu_si128(reinterpret_cast<__m128i *>(stored + i),
+                           _mm512_cvtusepi32_epi8(_mm512_max_epi32(both, _mm512_setzero_si512())));
+        }
+        return i;
+      }
+    };
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+    template <bool Swap> struct VectorRead<SignedWordTraits, Swap> {
+      static constexpr bool available = true;
+
+      TAVI_AVX2 static __m256d quad(__m256d stored, double base, double multiplier) {
+        const __m256d value = _mm256_add_pd(_mm256_mul_pd(stored, set(multiplier)), set(base));
+        __m256d special = set(Lrs);
+        special = select(equal(stored, NULL2), set(Null), special);
+        special = select(equal(stored, LOW_INSTR_SAT2), set(Lis), special);
+        special = select(equal(stored, HIGH_INSTR_SAT2), set(His), special);
+        special = select(equal(stored, HIGH_REPR_SAT2), set(Hrs), special);
+        return select(atLeast(stored, VALID_MIN2), value, special);
+      }
+
+      TAVI_AVX2 static int run(const char *stored, double *values, char *raw, int count,
+                               double base, double multiplier) {
+        int i = 0;
+        for (; i + 8 <= count; i += 8) {
+          __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i *>(stored + 2 * i));
+          if constexpr (Swap) {
+            words = swapBytesOf16(words);
+          }
+          if (raw) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(raw + 2 * i), words);
+          }
+          const __m256i ints = _mm256_cvtepi16_epi32(words);
+          _mm256_storeu_pd(values + i, quad(lowQuad(ints), base, multiplier));
+          _mm256_storeu_pd(values + i + 4, quad(highQuad(ints), base, multiplier));
+        }
+        return i;
+      }
+    };
+
+    template <bool Swap, bool Scaled> struct VectorWrite<SignedWordTraits, Swap, Scaled> {
+      static constexpr bool available = true;
+
+      //! The stored words as doubles, each an integer of the word's range.
+      TAVI_AVX2 static __m256d quad(const double *values, double base, double multiplier) {
+        const __m256d value = _mm256_loadu_pd(values);
+        const __m256d x = scaledQuad<Scaled>(value, base, multiplier);
+        // 32767.5 itself rounds to 32768, past the range, like every larger value.
+        const __m256d aboveRange = atLeast(x, 32767.5);
+        const __m256d inRange = _mm256_andnot_pd(aboveRange, above(x, VALID_MIN2 - 0.5));
+        const __m256d inside = _mm256_and_pd(inRange, x);
+        const __m256d whole = _mm256_round_pd(inside, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        // A fraction of a half or more, either way, moves one away from zero.
+        const __m256d sign = set(-0.0);
+        const __m256d fraction = _mm256_andnot_pd(sign, _mm256_sub_pd(inside, whole));
+        const __m256d away = _mm256_and_pd(atLeast(fraction, 0.5),
+                                           _mm256_or_pd(_mm256_and_pd(sign, inside), set(1.0)));
+        const __m256d rounded = _mm256_add_pd(whole, away);
+        const __m256d valid = select(inRange, rounded,
+                                     select(aboveRange, set(HIGH_REPR_SAT2), set(LOW_REPR_SAT2)));
+
+        __m256d special = set(LOW_REPR_SAT2);
+        special = select(equal(value, Null), set(NULL2), special);
+        special = select(equal(value, Lis), set(LOW_INSTR_SAT2), special);
+        special = select(equal(value, His), set(HIGH_INSTR_SAT2), special);
+        special = select(equal(value, Hrs), set(HIGH_REPR_SAT2), special);
+        return select(atLeast(value, ValidMinimum), valid, special);
+      }
+
+      TAVI_AVX2 static int run(const double *values, char *stored, int count, double base,
+                               double multiplier) {
+        int i = 0;
+        for (; i + 8 <= count; i += 8) {
+          __m128i words = packedWords(quad(values + i, base, multiplier),
+                                      quad(values + i + 4, base, multiplier));
+          if constexpr (Swap) {
+            words = swapBytesOf16(words);
+          }
+          _mm_storeu_si128(reinterpret_cast<__m128i *>(stored + 2 * i), words);
+        }
+        return i;
+      }
+    };
+
+    template <bool Swap> struct VectorRead<RealTraits, Swap> {
+      static constexpr bool available = true;
+
+      TAVI_AVX2 static __m256d quad(__m128 floats) {
+        const __m256d stored = _mm256_cvtps_pd(floats);
+        __m256d special = set(Lrs);
+        special = select(equal(stored, NULL4), set(Null), special);
+        special = select(equal(stored, LOW_INSTR_SAT4), set(Lis), special);
+        special = select(equal(stored, HIGH_INSTR_SAT4), set(His), special);
+        special = select(equal(stored, HIGH_REPR_SAT4), set(Hrs), special);
+        return select(atLeast(stored, VALID_MIN4), stored, special);
+      }
+
+      TAVI_AVX2 static int run(const char *stored, double *values, char *raw, int count, double,
+                               double) {
+        int i = 0;
+        for (; i + 8 <= count; i += 8) {
+          __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(stored + 4 * i));
+          if constexpr (Swap) {
+            bits = swapBytesOf32(bits);
+          }
+          if (raw) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(raw + 4 * i), bits);
+          }
+          const __m256 floats = _mm256_castsi256_ps(bits);
+          _mm256_storeu_pd(values + i, quad(_mm256_castps256_ps128(floats)));
+          _mm256_storeu_pd(values + i + 4, quad(_mm256_extractf128_ps(floats, 1)));
+        }
+        return i;
+      }
+    };
+
+    template <bool Swap, bool Scaled> struct VectorWrite<RealTraits, Swap, Scaled> {
+      static constexpr bool available = true;
+
+      /*
+       * The stored floats, chosen as doubles: the special floats are exact
+       * doubles, so narrowing the choice gives their bits, and a valid value
+       * narrows as the scalar loop narrows it.
+       */
+      TAVI_AVX2 static __m128 quad(const double *values, double base, double multiplier) {
+        const __m256d value = _mm256_loadu_pd(values);
+        const __m256d x = scaledQuad<Scaled>(value, base, multiplier);
+        const __m256d below = _mm256_cmp_pd(x, set(VALID_MIN4), _CMP_NGE_UQ);
+        const __m256d valid = select(below, set(LOW_REPR_SAT4),
+                                     select(above(x, FLT_MAX), set(HIGH_REPR_SAT4), x));
+
+        __m256d special = set(LOW_REPR_SAT4);
+        special = select(equal(value, Null), set(NULL4), special);
+        special = select(equal(value, Lis), set(LOW_INSTR_SAT4), special);
+        special = select(equal(value, His), set(HIGH_INSTR_SAT4), special);
+        special = select(equal(value, Hrs), set(HIGH_REPR_SAT4), special);
+        return _mm256_cvtpd_ps(select(atLeast(value, ValidMinimum), valid, special));
+      }
+
+      TAVI_AVX2 static int run(const double *values, char *stored, int count, double base,
+                               double multiplier) {
+        int i = 0;
+        for (; i + 8 <= count; i += 8) {
+          const __m256 floats = _mm256_insertf128_ps(
+              _mm256_castps128_ps256(quad(values + i, base, multiplier)),
+              quad(values + i + 4, base, multiplier), 1);
+          __m256i bits = _mm256_castps_si256(floats);
+          if constexpr (Swap) {
+            bits = swapBytesOf32(bits);
+          }
+          _mm256_storeu_si256(reinterpret_cast<__m256i *>(stored + 4 * i), bits);
+        }
+        return i;
+      }
+    };
+#else
+    bool processorHasAvx512() {
+      return false;
+    }
+
+    bool processorHasAvx2() {
+      return false;
+    }
+#endif
+
+    //! How much of a run the vector kernels convert: none, the AVX2 ones, or the AVX-512 ones first.
+    enum class Kernels { None, Avx2, Avx512 };
+
+    template <typename Traits, bool Swap, Kernels Level>
     void readRun(const char *stored, double *values, char *raw, int count,
                  const double *byteTable, double base, double multiplier) {
       using T = typename Traits::Stored;
-      for (int i = 0; i < count; i++) {
+      int done = 0;
+      if constexpr (Level == Kernels::Avx512) {
+        done = WideRead<Traits>::run(stored, values, raw, count, base, multiplier);
+      }
+      if constexpr (Level != Kernels::None) {
+        done += VectorRead<Traits, Swap>::run(stored + size_t(done) * sizeof(T), values + done,
+                                              raw ? raw + size_t(done) * sizeof(T) : nullptr,
+                                              count - done, base, multiplier);
+      }
+      for (int i = done; i < count; i++) {
         const T element = loadElement<T, Swap>(stored + size_t(i) * sizeof(T));
         values[i] = Traits::toDouble(element, byteTable, base, multiplier);
-      }
-      if (raw) {
-        if constexpr (Swap) {
-          for (int i = 0; i < count; i++) {
-            const T element = loadElement<T, Swap>(stored + size_t(i) * sizeof(T));
-            std::memcpy(raw + size_t(i) * sizeof(T), &element, sizeof(T));
-          }
-        }
-        else {
-          std::memcpy(raw, stored, size_t(count) * sizeof(T));
+        if (raw) {
+          std::memcpy(raw + size_t(i) * sizeof(T), &element, sizeof(T));
         }
       }
     }
 
-    template <typename Traits, bool Swap, bool Scaled>
+    template <typename Traits, bool Swap, bool Scaled, Kernels Level>
     void writeRun(const double *values, char *stored, int count, double base,
                   double multiplier) {
       using T = typename Traits::Stored;
-      for (int i = 0; i < count; i++) {
+      int done = 0;
+      if constexpr (Level == Kernels::Avx512) {
+        done = WideWrite<Traits, Scaled>::run(values, stored, count, base, multiplier);
+      }
+      if constexpr (Level != Kernels::None) {
+        done += VectorWrite<Traits, Swap, Scaled>::run(
+            values + done, stored + size_t(done) * sizeof(T), count - done, base, multiplier);
+      }
+      for (int i = done; i < count; i++) {
         storeElement<T, Swap>(Traits::template fromDouble<Scaled>(values[i], base, multiplier),
                               stored + size_t(i) * sizeof(T));
       }
     }
 
+    //! The widest kernels the processor runs for a conversion, by what exists of them.
+    Kernels kernelsFor(bool vectorExists, bool wideExists) {
+      if (vectorExists && wideExists && processorHasAvx512() && processorHasAvx2()) {
+        return Kernels::Avx512;
+      }
+      if (vectorExists && processorHasAvx2()) {
+        return Kernels::Avx2;
+      }
+      return Kernels::None;
+    }
+
+    template <typename Traits, bool Swap>
+    CubeIoHandler::ReadRun selectReadRun() {
+      // The wide kernels know no byte order; only single bytes have them.
+      switch (kernelsFor(VectorRead<Traits, Swap>::available,
+                         WideRead<Traits>::available && !Swap)) {
+        case Kernels::Avx512: return &readRun<Traits, Swap, Kernels::Avx512>;
+        case Kernels::Avx2:   return &readRun<Traits, Swap, Kernels::Avx2>;
+        case Kernels::None:   break;
+      }
+      return &readRun<Traits, Swap, Kernels::None>;
+    }
+
+    template <typename Traits, bool Swap, bool Scaled>
+    CubeIoHandler::WriteRun selectWriteRun() {
+      switch (kernelsFor(VectorWrite<Traits, Swap, Scaled>::available,
+                         WideWrite<Traits, Scaled>::available && !Swap)) {
+        case Kernels::Avx512: return &writeRun<Traits, Swap, Scaled, Kernels::Avx512>;
+        case Kernels::Avx2:   return &writeRun<Traits, Swap, Scaled, Kernels::Avx2>;
+        case Kernels::None:   break;
+      }
+      return &writeRun<Traits, Swap, Scaled, Kernels::None>;
+    }
+
     template <typename Traits, bool Swap>
     CubeIoHandler::WriteRun selectWriteRun(bool identity) {
-      return identity ? &writeRun<Traits, Swap, false> : &writeRun<Traits, Swap, true>;
+      return identity ? selectWriteRun<Traits, Swap, false>() : selectWriteRun<Traits, Swap, true>();
     }
 
     template <typename Traits>
     void selectRuns(bool swap, bool identity, CubeIoHandler::ReadRun &read,
                     CubeIoHandler::WriteRun &write) {
-      read = swap ? &readRun<Traits, true> : &readRun<Traits, false>;
+      read = swap ? selectReadRun<Traits, true>() : selectReadRun<Traits, false>();
       write = swap ? selectWriteRun<Traits, true>(identity) : selectWriteRun<Traits, false>(identity);
     }
 
     const qint64 untrimmedCacheBytes = 1024 * 1024;
     const int flushThresholdMinimum = 32;
     const int flushThresholdMaximum = 5000;
-    const int maximumSpareBuffers = 64;
+    //! Bytes of written copies, and of freed chunks past the first, kept for reuse.
+    const qint64 maximumSpareBytes = 32 * 1024 * 1024;
+    //! Written copies the background writer hands back at a time.
+    const int recycledAtOnce = 64;
   }
+
+  /**
+   * A written buffer's place in the write queue: the buffer's shape and
+   * position, with its values already converted to the file's stored elements
+   * in the raw array. It has no doubles, which a queued write never reads, so
+   * the queue holds only the bytes that reach the file.
+   */
+  class CubeIoHandler::QueuedCopy : public Buffer {
+    public:
+      QueuedCopy(int samples, int lines, int bands, PixelType type) {
+        p_nsamps = samples;
+        p_nlines = lines;
+        p_nbands = bands;
+        p_npixels = samples * lines * bands;
+        p_pixelType = type;
+        p_rawbuf = new (std::nothrow) char[size_t(byteCount())];
+        if (!p_rawbuf) {
+          throw IException(IException::UnclassifiedError, Message::MemoryAllocationFailed(),
+                           TAVI_FILEINFO);
+        }
+      }
+
+      qint64 byteCount() const {
+        return qint64(std::max(p_npixels, 0)) * std::max(SizeOf(p_pixelType), 0);
+      }
+  };
 
   /**
    * One batch of write-behind: takes over the queued buffers, holds the data
@@ -354,7 +936,7 @@ namespace Tavi {
    */
   class CubeIoHandler::BufferToChunkWriter : public QRunnable {
     public:
-      BufferToChunkWriter(CubeIoHandler *ioHandler, QList<Buffer *> buffersToWrite)
+      BufferToChunkWriter(CubeIoHandler *ioHandler, QList<QueuedCopy *> buffersToWrite)
           : m_ioHandler(ioHandler), m_buffersToWrite(buffersToWrite) {
         m_timer.start();
         m_ioHandler->m_writeThreadMutex->lock();
@@ -383,12 +965,18 @@ namespace Tavi {
 
       void run() override {
         handOffTo(this);
+        // Written copies go back in groups: one lock of the queue for many.
+        QList<QueuedCopy *> written;
         try {
           while (!m_buffersToWrite.isEmpty()) {
-            std::unique_ptr<Buffer> buffer(m_buffersToWrite.takeFirst());
+            std::unique_ptr<QueuedCopy> buffer(m_buffersToWrite.takeFirst());
             m_ioHandler->synchronousWrite(*buffer, true);
-            m_ioHandler->recycleBuffer(buffer.release());
+            written.append(buffer.release());
+            if (written.size() >= recycledAtOnce) {
+              m_ioHandler->recycleCopies(written);
+            }
           }
+          m_ioHandler->recycleCopies(written);
           if (!m_ioHandler->m_dataFile->flush()) {
             throw IException(IException::IoError,
                              "Unable to write [" + m_ioHandler->m_dataFile->fileName() + "]",
@@ -402,11 +990,12 @@ namespace Tavi {
           m_ioHandler->noteWriterError(
               IException(IException::UnclassifiedError, QString(e.what()), TAVI_FILEINFO));
         }
+        m_ioHandler->recycleCopies(written);
       }
 
     private:
       CubeIoHandler *m_ioHandler;
-      QList<Buffer *> m_buffersToWrite;
+      QList<QueuedCopy *> m_buffersToWrite;
       QElapsedTimer m_timer;
   };
 
@@ -414,7 +1003,7 @@ namespace Tavi {
                                const Pvl &label, bool alreadyOnDisk)
       : m_dataFile(dataFile), m_startByte(0), m_pixelType(None), m_base(0.0),
         m_multiplier(1.0), m_swapBytes(false), m_numSamples(0), m_numLines(0), m_numBands(0),
-        m_samplesInChunk(-1), m_linesInChunk(-1), m_bandsInChunk(-1),
+        m_samplesInChunk(-1), m_linesInChunk(-1), m_bandsInChunk(-1), m_spareBytes(0),
         m_lastOperationWasWrite(false), m_useOptimizedCubeWrite(false),
         m_writeThreadMutex(new DataFileMutex), m_idealFlushSize(flushThresholdMinimum),
         m_consecutiveOverflowCount(0), m_readRun(nullptr), m_writeRun(nullptr) {
@@ -536,7 +1125,10 @@ namespace Tavi {
       bands.append(bufferToFill.Band());
     }
     else {
-      bufferToFill = Null;
+      // Pixels outside the cube read as Null; a buffer inside it is filled whole below.
+      if (!liesInsideCube(bufferToFill)) {
+        bufferToFill = Null;
+      }
       QPair<QList<RawCubeChunk *>, QList<int>> found = findCubeChunks(
           bufferToFill.Sample(), bufferToFill.SampleDimension(), bufferToFill.Line(),
           bufferToFill.LineDimension(), bufferToFill.Band(), bufferToFill.BandDimension());
@@ -558,7 +1150,7 @@ namespace Tavi {
     m_lastOperationWasWrite = true;
 
     if (m_ioThreadPool) {
-      Buffer *copy = copyOf(bufferToWrite);
+      QueuedCopy *copy = copyOf(bufferToWrite);
       {
         std::lock_guard<std::mutex> locker(m_writeCacheMutex);
         m_writeCache.append(copy);
@@ -819,28 +1411,31 @@ namespace Tavi {
       if (m_consecutiveOverflowCount > 10) {
         m_ioThreadPool.reset();
       }
-      QList<Buffer *> pending;
+      QList<QueuedCopy *> pending;
       {
         std::lock_guard<std::mutex> locker(m_writeCacheMutex);
         pending.swap(m_writeCache);
       }
       CubeIoHandler *self = const_cast<CubeIoHandler *>(this);
       FileLock lock(m_writeThreadMutex.get());
+      QList<QueuedCopy *> written;
       try {
         while (!pending.isEmpty()) {
-          std::unique_ptr<Buffer> buffer(pending.takeFirst());
+          std::unique_ptr<QueuedCopy> buffer(pending.takeFirst());
           self->synchronousWrite(*buffer, true);
-          recycleBuffer(buffer.release());
+          written.append(buffer.release());
         }
       }
       catch (...) {
         qDeleteAll(pending);
+        recycleCopies(written);
         throw;
       }
+      recycleCopies(written);
     }
 
     if (canFlush && m_ioThreadPool) {
-      QList<Buffer *> batch;
+      QList<QueuedCopy *> batch;
       {
         std::lock_guard<std::mutex> locker(m_writeCacheMutex);
         batch.swap(m_writeCache);
@@ -854,47 +1449,53 @@ namespace Tavi {
     }
   }
 
-  Buffer *CubeIoHandler::copyOf(const Buffer &buffer) const {
-    Buffer *copy = nullptr;
+  CubeIoHandler::QueuedCopy *CubeIoHandler::copyOf(const Buffer &buffer) const {
+    QueuedCopy *copy = nullptr;
     {
       std::lock_guard<std::mutex> locker(m_writeCacheMutex);
       if (!m_spareBuffers.isEmpty()) {
-        const Buffer *spare = m_spareBuffers.last();
+        const QueuedCopy *spare = m_spareBuffers.last();
         if (spare->SampleDimension() == buffer.SampleDimension() &&
             spare->LineDimension() == buffer.LineDimension() &&
             spare->BandDimension() == buffer.BandDimension()) {
           copy = m_spareBuffers.takeLast();
+          m_spareBytes -= copy->byteCount();
         }
       }
     }
-    if (!copy && buffer.size() < 1) {
-      // A shapeless buffer has nothing to convert and no chunk to reach.
-      return new Buffer(buffer);
-    }
     if (!copy) {
-      copy = new Buffer(buffer.SampleDimension(), buffer.LineDimension(), buffer.BandDimension(),
-                        m_pixelType);
+      copy = new QueuedCopy(buffer.SampleDimension(), buffer.LineDimension(),
+                            buffer.BandDimension(), m_pixelType);
     }
     copy->SetBasePosition(buffer.Sample(), buffer.Line(), buffer.Band());
     // Converting here, while the caller's values are still in the processor's
     // cache, leaves the queue a fraction of the doubles' size to hold and the
     // writer only bytes to place.
-    m_writeRun(buffer.DoubleData(), static_cast<char *>(copy->RawData()), buffer.size(), m_base,
-               m_multiplier);
+    if (buffer.size() > 0) {
+      m_writeRun(buffer.DoubleData(), static_cast<char *>(copy->RawData()), buffer.size(),
+                 m_base, m_multiplier);
+    }
     return copy;
   }
 
-  void CubeIoHandler::recycleBuffer(Buffer *written) const {
-    // A pass writes buffers of one shape; keeping a few written ones spares
-    // an allocation, and the page faults of fresh memory, for every write.
+  void CubeIoHandler::recycleCopies(QList<QueuedCopy *> &written) const {
+    // A pass writes buffers of one shape; keeping written copies spares an
+    // allocation, and the page faults of fresh memory, for every write.
+    QList<QueuedCopy *> surplus;
     {
       std::lock_guard<std::mutex> locker(m_writeCacheMutex);
-      if (m_spareBuffers.size() < maximumSpareBuffers) {
-        m_spareBuffers.append(written);
-        return;
+      for (QueuedCopy *copy : written) {
+        if (m_spareBytes + copy->byteCount() <= maximumSpareBytes) {
+          m_spareBuffers.append(copy);
+          m_spareBytes += copy->byteCount();
+        }
+        else {
+          surplus.append(copy);
+        }
       }
     }
-    delete written;
+    written.clear();
+    qDeleteAll(surplus);
   }
 
   void CubeIoHandler::noteWriterError(const IException &error) const {
@@ -992,6 +1593,20 @@ namespace Tavi {
       return false;
     }
     chunk = getChunk(index, true);
+    return true;
+  }
+
+  bool CubeIoHandler::liesInsideCube(const Buffer &buffer) const {
+    if (buffer.Sample() < 1 || buffer.Sample() + buffer.SampleDimension() - 1 > m_numSamples ||
+        buffer.Line() < 1 || buffer.Line() + buffer.LineDimension() - 1 > m_numLines) {
+      return false;
+    }
+    for (int band = buffer.Band(); band < buffer.Band() + buffer.BandDimension(); band++) {
+      const int physicalBand = physicalBandOf(band);
+      if (physicalBand < 1 || physicalBand > m_numBands) {
+        return false;
+      }
+    }
     return true;
   }
 
@@ -1122,18 +1737,25 @@ namespace Tavi {
   }
 
   QByteArray CubeIoHandler::chunkBytes() const {
-    if (m_spareChunkBytes.size() == getBytesPerChunk()) {
-      QByteArray bytes;
-      bytes.swap(m_spareChunkBytes);
-      return bytes;
+    while (!m_spareChunkBytes.isEmpty()) {
+      QByteArray bytes = m_spareChunkBytes.takeLast();
+      if (bytes.size() == getBytesPerChunk()) {
+        return bytes;
+      }
     }
     return QByteArray(getBytesPerChunk(), Qt::Uninitialized);
   }
 
   void CubeIoHandler::recycle(RawCubeChunk *chunk) const {
     // Fresh memory for a large chunk costs a page fault per page on first
-    // touch; a pass that frees one chunk and loads the next reuses the bytes.
-    m_spareChunkBytes = chunk->takeRawData();
+    // touch. A pass by lines frees a row of chunks (one band-sequential chunk,
+    // a row of tiles) and loads the next row, so the bytes of one row are
+    // kept, within a budget beyond the first.
+    const int spares = m_spareChunkBytes.size();
+    if (spares == 0 || (spares < getChunkCountInSampleDimension() &&
+                        qint64(spares + 1) * getBytesPerChunk() <= maximumSpareBytes)) {
+      m_spareChunkBytes.append(chunk->takeRawData());
+    }
     delete chunk;
   }
 

@@ -103,6 +103,7 @@ namespace Tavi {
 
     private:
       class BufferToChunkWriter;
+      class QueuedCopy;
 
       CubeIoHandler(const CubeIoHandler &) = delete;
       CubeIoHandler &operator=(const CubeIoHandler &) = delete;
@@ -114,12 +115,13 @@ namespace Tavi {
       void flushWriteCache(bool force) const;
       void rethrowWriterError() const;
       /**
-       * A copy of a buffer for the write queue, made in a written buffer of the
+       * A copy of a buffer for the write queue, made in a written copy of the
        * same shape. The copy holds the values already converted to the file's
-       * stored elements in its raw array, its doubles are left unset.
+       * stored elements.
        */
-      Buffer *copyOf(const Buffer &buffer) const;
-      void recycleBuffer(Buffer *written) const;
+      QueuedCopy *copyOf(const Buffer &buffer) const;
+      //! Keeps written copies for the next ones, as far as the spare budget goes; takes them all.
+      void recycleCopies(QList<QueuedCopy *> &written) const;
       void noteWriterError(const IException &error) const;
 
       static bool bufferLessThan(Buffer *const &lhs, Buffer *const &rhs);
@@ -132,6 +134,8 @@ namespace Tavi {
                           RawCubeChunk *&chunk) const;
 
       int physicalBandOf(int virtualBand) const;
+      //! Whether every pixel of the buffer is a pixel of the cube.
+      bool liesInsideCube(const Buffer &buffer) const;
 
       RawCubeChunk *getChunk(int chunkIndex, bool allocateIfNecessary) const;
       int getChunkCount() const;
@@ -141,7 +145,7 @@ namespace Tavi {
 
       void minimizeCache(const QList<RawCubeChunk *> &justUsed, const Buffer &justRequested) const;
       void freeChunk(RawCubeChunk *chunkToFree) const;
-      //! The bytes for a new chunk, reusing those of the last freed chunk.
+      //! The bytes for a new chunk, reusing those of a freed chunk.
       QByteArray chunkBytes() const;
       void recycle(RawCubeChunk *chunk) const;
 
@@ -175,9 +179,10 @@ namespace Tavi {
       mutable std::unique_ptr<QList<RawCubeChunk *>> m_lastProcessByLineChunks;
       mutable std::unique_ptr<QByteArray> m_nullChunkData;
       mutable std::mutex m_writeCacheMutex;
-      mutable QList<Buffer *> m_writeCache;
-      //! Written buffers kept for the next copies (guarded like the queue).
-      mutable QList<Buffer *> m_spareBuffers;
+      mutable QList<QueuedCopy *> m_writeCache;
+      //! Written copies kept for the next ones, and their bytes (guarded like the queue).
+      mutable QList<QueuedCopy *> m_spareBuffers;
+      mutable qint64 m_spareBytes;
       mutable std::unique_ptr<QThreadPool> m_ioThreadPool;
       mutable bool m_lastOperationWasWrite;
       bool m_useOptimizedCubeWrite;
@@ -188,8 +193,8 @@ namespace Tavi {
       //! The first failure of the background writer, raised at the next call.
       mutable std::unique_ptr<IException> m_writerError;
 
-      //! The bytes of the last freed chunk, kept for the next one.
-      mutable QByteArray m_spareChunkBytes;
+      //! The bytes of the last freed chunks (at most one row of chunks), kept for the next ones.
+      mutable QList<QByteArray> m_spareChunkBytes;
 
       ReadRun m_readRun;
       WriteRun m_writeRun;

@@ -5,11 +5,29 @@
 QT_WARNING_DISABLE_DEPRECATED
 
 namespace Tavi {
-  XmlStackedHandlerReader::XmlStackedHandlerReader() {
+  XmlStackedHandlerReader::XmlStackedHandlerReader() : m_forwarder(*this) {
+    setContentHandler(&m_forwarder);
   }
 
 
   XmlStackedHandlerReader::~XmlStackedHandlerReader() {
+  }
+
+
+  bool XmlStackedHandlerReader::parse(const QXmlInputSource *input, bool incremental) {
+    m_forwarder.reset();
+    return finishParse(QXmlSimpleReader::parse(input, incremental));
+  }
+
+
+  bool XmlStackedHandlerReader::parseContinue() {
+    return finishParse(QXmlSimpleReader::parseContinue());
+  }
+
+
+  bool XmlStackedHandlerReader::finishParse(bool parsed) {
+    m_forwarder.rethrowFailure();
+    return parsed;
   }
 
 
@@ -18,17 +36,8 @@ namespace Tavi {
       return;
     }
     m_contentHandlers.pop();
-
-    if (m_contentHandlers.isEmpty()) {
-      // Qt's parser does not look at the content handler again between the
-      // start and the end of an empty element, so a handler removed in
-      // between must be replaced by one that drops the events, not by none.
-      setContentHandler(&m_droppingHandler);
-    }
-    else {
-      XmlStackedHandler *top = m_contentHandlers.top();
-      top->setReader(this);
-      setContentHandler(top);
+    if (!m_contentHandlers.isEmpty()) {
+      m_contentHandlers.top()->setReader(this);
     }
   }
 
@@ -38,7 +47,6 @@ namespace Tavi {
 
     newHandler->setReader(this);
     m_contentHandlers.push(newHandler);
-    setContentHandler(newHandler);
 
     // The new handler was pushed while its element was starting in the
     // previous one: give it that start so it sees its own attributes.
@@ -50,5 +58,132 @@ namespace Tavi {
 
   XmlStackedHandler *XmlStackedHandlerReader::topContentHandler() {
     return m_contentHandlers.isEmpty() ? nullptr : m_contentHandlers.top();
+  }
+
+
+  XmlStackedHandlerReader::EventForwarder::EventForwarder(XmlStackedHandlerReader &reader)
+      : m_reader(reader) {
+  }
+
+
+  void XmlStackedHandlerReader::EventForwarder::reset() {
+    m_failure = nullptr;
+    m_errorString.clear();
+  }
+
+
+  void XmlStackedHandlerReader::EventForwarder::rethrowFailure() {
+    std::exception_ptr failure = m_failure;
+    m_failure = nullptr;
+    if (failure) {
+      std::rethrow_exception(failure);
+    }
+  }
+
+
+  /**
+   * The top handler is looked up for every event, so that a handler pushed or
+   * popped inside one event receives (or stops receiving) the next one. Once
+   * a handler has raised, every later event is refused too: the parser may
+   * still report the end of the document after the stop.
+   */
+  template <typename Event>
+  bool XmlStackedHandlerReader::EventForwarder::forward(const Event &event) {
+    if (m_failure) {
+      return false;
+    }
+    XmlStackedHandler *handler = m_reader.topContentHandler();
+    if (!handler) {
+      return true;
+    }
+    try {
+      if (event(*handler)) {
+        return true;
+      }
+      m_errorString = handler->errorString();
+    }
+    catch (...) {
+      m_failure = std::current_exception();
+      m_errorString = "A content handler raised an error";
+    }
+    return false;
+  }
+
+
+  void XmlStackedHandlerReader::EventForwarder::setDocumentLocator(QXmlLocator *locator) {
+    forward([locator](XmlStackedHandler &handler) {
+      handler.setDocumentLocator(locator);
+      return true;
+    });
+  }
+
+
+  bool XmlStackedHandlerReader::EventForwarder::startDocument() {
+    return forward([](XmlStackedHandler &handler) { return handler.startDocument(); });
+  }
+
+
+  bool XmlStackedHandlerReader::EventForwarder::endDocument() {
+    return forward([](XmlStackedHandler &handler) { return handler.endDocument(); });
+  }
+
+
+  bool XmlStackedHandlerReader::EventForwarder::startPrefixMapping(const QString &prefix,
+                                                                   const QString &uri) {
+    return forward([&](XmlStackedHandler &handler) {
+      return handler.startPrefixMapping(prefix, uri);
+    });
+  }
+
+
+  bool XmlStackedHandlerReader::EventForwarder::endPrefixMapping(const QString &prefix) {
+    return forward([&](XmlStackedHandler &handler) { return handler.endPrefixMapping(prefix); });
+  }
+
+
+  bool XmlStackedHandlerReader::EventForwarder::startElement(const QString &namespaceURI,
+                                                             const QString &localName,
+                                                             const QString &qName,
+                                                             const QXmlAttributes &atts) {
+    return forward([&](XmlStackedHandler &handler) {
+      return handler.startElement(namespaceURI, localName, qName, atts);
+    });
+  }
+
+
+  bool XmlStackedHandlerReader::EventForwarder::endElement(const QString &namespaceURI,
+                                                           const QString &localName,
+                                                           const QString &qName) {
+    return forward([&](XmlStackedHandler &handler) {
+      return handler.endElement(namespaceURI, localName, qName);
+    });
+  }
+
+
+  bool XmlStackedHandlerReader::EventForwarder::characters(const QString &ch) {
+    return forward([&](XmlStackedHandler &handler) { return handler.characters(ch); });
+  }
+
+
+  bool XmlStackedHandlerReader::EventForwarder::ignorableWhitespace(const QString &ch) {
+    return forward([&](XmlStackedHandler &handler) { return handler.ignorableWhitespace(ch); });
+  }
+
+
+  bool XmlStackedHandlerReader::EventForwarder::processingInstruction(const QString &target,
+                                                                      const QString &data) {
+    return forward([&](XmlStackedHandler &handler) {
+      return handler.processingInstruction(target, data);
+    });
+  }
+
+
+  bool XmlStackedHandlerReader::EventForwarder::skippedEntity(const QString &name) {
+    return forward([&](XmlStackedHandler &handler) { return handler.skippedEntity(name); });
+  }
+
+
+  QString XmlStackedHandlerReader::EventForwarder::errorString() const {
+    return m_errorString;
   }
 }

@@ -2,8 +2,10 @@
 #define XmlStackedHandlerReader_h
 
 #include <QStack>
-#include <QXmlDefaultHandler>
+#include <QXmlContentHandler>
 #include <QXmlSimpleReader>
+
+#include <exception>
 
 namespace Tavi {
   class XmlStackedHandler;
@@ -17,11 +19,19 @@ namespace Tavi {
    * pushes the handlers of the objects nested in it. The reader owns the
    * stack, not the handlers. Once the last handler is popped, the events
    * that follow are dropped.
+   *
+   * Qt's parser is not exception safe, so no exception of a handler may
+   * unwind through it: the reader catches it inside the event, stops the
+   * parse there, and raises it again once the parser has returned.
    */
   class XmlStackedHandlerReader : public QXmlSimpleReader {
     public:
       XmlStackedHandlerReader();
       ~XmlStackedHandlerReader() override;
+
+      using QXmlSimpleReader::parse;
+      bool parse(const QXmlInputSource *input, bool incremental) override;
+      bool parseContinue() override;
 
       virtual void popContentHandler();
       virtual void pushContentHandler(XmlStackedHandler *newHandler);
@@ -30,8 +40,50 @@ namespace Tavi {
       XmlStackedHandler *topContentHandler();
 
     private:
+      /**
+       * The one content handler the parser sees. It hands every event to
+       * the top of the stack (or drops it when the stack is empty) and
+       * turns an exception of that handler into a stop of the parse.
+       */
+      class EventForwarder : public QXmlContentHandler {
+        public:
+          explicit EventForwarder(XmlStackedHandlerReader &reader);
+
+          //! Forgets the failure of an earlier parse.
+          void reset();
+          //! Raises the exception a handler raised during the parse, if any.
+          void rethrowFailure();
+
+          void setDocumentLocator(QXmlLocator *locator) override;
+          bool startDocument() override;
+          bool endDocument() override;
+          bool startPrefixMapping(const QString &prefix, const QString &uri) override;
+          bool endPrefixMapping(const QString &prefix) override;
+          bool startElement(const QString &namespaceURI, const QString &localName,
+                            const QString &qName, const QXmlAttributes &atts) override;
+          bool endElement(const QString &namespaceURI, const QString &localName,
+                          const QString &qName) override;
+          bool characters(const QString &ch) override;
+          bool ignorableWhitespace(const QString &ch) override;
+          bool processingInstruction(const QString &target, const QString &data) override;
+          bool skippedEntity(const QString &name) override;
+          QString errorString() const override;
+
+        private:
+          //! Hands one event to the top handler; false stops the parse.
+          template <typename Event>
+          bool forward(const Event &event);
+
+          XmlStackedHandlerReader &m_reader;
+          std::exception_ptr m_failure;
+          QString m_errorString;
+      };
+
+      //! Raises again what a handler raised in the parse that just returned.
+      bool finishParse(bool parsed);
+
       QStack<XmlStackedHandler *> m_contentHandlers;
-      QXmlDefaultHandler m_droppingHandler;
+      EventForwarder m_forwarder;
   };
 
   QT_WARNING_POP

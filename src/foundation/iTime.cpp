@@ -1,11 +1,10 @@
 #include "iTime.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QRegExp>
 
 #include <ctime>
 #include <iomanip>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -24,8 +23,8 @@ namespace Tavi {
   namespace {
     // The toolkit keeps one kernel pool for the process; the mutex makes
     // sure two threads converting their first time load the kernel once.
-    QMutex &leapSecondMutex() {
-      static QMutex mutex;
+    std::mutex &leapSecondMutex() {
+      static std::mutex mutex;
       return mutex;
     }
 
@@ -223,7 +222,7 @@ namespace Tavi {
   }
 
   void iTime::LoadLeapSecondKernel() {
-    QMutexLocker lock(&leapSecondMutex());
+    std::lock_guard<std::mutex> lock(leapSecondMutex());
     if (p_lpInitialized) {
       return;
     }

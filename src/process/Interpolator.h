@@ -16,8 +16,12 @@ namespace Tavi {
    */
   class Interpolator {
     public:
-      //! The kinds of interpolation; the values are stored by callers, so they are fixed.
-      enum interpType {
+      /**
+       * The kinds of interpolation; the values are stored by callers, so they
+       * are fixed. A fixed underlying type too, because a stored number may
+       * name no kind: it is then refused by every query, not undefined.
+       */
+      enum interpType : int {
         UnsetKernel = 0,
         NearestNeighborKernel = 1,
         BiLinearKernel = 2,

@@ -325,8 +325,15 @@ namespace Tavi {
   }
 
 
+  //! Made on the calling thread just before the steps are queued.
   ProcessByBrick::ThreadedRun::ThreadedRun(int steps)
       : m_steps(steps), m_stepsEnded(0), m_failed(false) {
+    handOffFrom(startToken());
+  }
+
+
+  void ProcessByBrick::ThreadedRun::takeOverSteps() const {
+    handOffTo(endToken());
   }
 
 
@@ -403,6 +410,7 @@ namespace Tavi {
       future.cancel();
     }
     future.waitForFinished();
+    run.takeOverSteps();
     if (!run.failed()) {
       reportUpTo(p_progress->MaximumSteps());
     }

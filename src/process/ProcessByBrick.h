@@ -18,6 +18,7 @@
 #include "Cube.h"
 #include "Process.h"
 #include "Progress.h"
+#include "ThreadHandOff.h"
 
 namespace Tavi {
   class Buffer;
@@ -320,6 +321,7 @@ namespace Tavi {
 
           template <typename Step>
           void perform(const Step &step) {
+            handOffTo(startToken());
             if (!m_failed.load()) {
               try {
                 step();
@@ -329,17 +331,34 @@ namespace Tavi {
               }
             }
             stepEnded();
+            handOffFrom(endToken());
           }
 
           bool failed() const;
           //! Waits until every step has ended or one failed, at most the given time.
           void waitForEnd(int milliseconds);
           bool ended() const;
+          //! Called once the future has finished: the steps' work is the caller's now.
+          void takeOverSteps() const;
           void rethrowFailure();
 
         private:
           void recordFailure(std::exception_ptr failure);
           void stepEnded();
+
+          /*
+           * Qt's pool hands the steps to its workers and tells the future of
+           * their end inside Qt, where the thread sanitizer cannot see. What
+           * the caller prepared reaches each step through the start token;
+           * what the steps did reaches the caller through the end token.
+           * Two tokens, so that the steps stay unordered among themselves.
+           */
+          const void *startToken() const {
+            return &m_steps;
+          }
+          const void *endToken() const {
+            return &m_stepsEnded;
+          }
 
           const int m_steps;
           std::atomic<int> m_stepsEnded;

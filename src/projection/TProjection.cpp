@@ -1,9 +1,9 @@
 #include "TProjection.h"
 
 #include <QMap>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QObject>
+
+#include <mutex>
 
 #include "FileName.h"
 #include "IException.h"
@@ -25,7 +25,7 @@ namespace Tavi {
      * seen by the next process.
      */
     struct RadiiCache {
-      QMutex mutex;
+      std::mutex mutex;
       QMap<QString, PvlGroup> groups;
     };
 
@@ -74,7 +74,7 @@ namespace Tavi {
 
   PvlGroup TProjection::TargetRadii(QString target) {
     RadiiCache &cache = radiiCache();
-    QMutexLocker lock(&cache.mutex);
+    std::lock_guard<std::mutex> lock(cache.mutex);
     if (cache.groups.contains(target)) {
       return cache.groups.value(target);
     }

@@ -170,6 +170,58 @@ TEST_F(PipelineRunTest, AMergingRunReadsTheListFileItWrote) {
   EXPECT_FALSE(QFile::exists(caller.folder() + "/out.lis"));
 }
 
+TEST_F(PipelineRunTest, InputsGivenWithFoldersRunToOutputsNamedPerBranch) {
+  // Two inputs of one name in different folders: only their paths tell the branches apart.
+  QDir(caller.folder()).mkpath("d1");
+  QDir(caller.folder()).mkpath("d2");
+  write(caller.folder() + "/d1/in.cub", "first\n");
+  write(caller.folder() + "/d2/in.cub", "second\n");
+  Pipeline pipeline;
+  pipeline.SetInputFile(FileName("d1/in.cub"));
+  pipeline.SetInputFile(FileName("d2/in.cub"));
+  pipeline.SetOutputFile(FileName(output));
+  addStage(pipeline, "one", "lev1");
+  addStage(pipeline, "two", "lev2");
+
+  const QString cwd = QDir::currentPath();
+  QDir::setCurrent(caller.folder());
+  pipeline.Prepare();
+  const QString temporary = caller.folder() + "/out.lev1.";
+  EXPECT_EQ(pipeline.Application("one")->TemporaryFiles(),
+            QStringList({temporary + "d1_in.cub.cub", temporary + "d2_in.cub.cub"}));
+  pipeline.Run();
+  QDir::setCurrent(cwd);
+
+  EXPECT_EQ(contents(caller.folder() + "/out.d1_in.cub.cub"), "first\none\ntwo\n");
+  EXPECT_EQ(contents(caller.folder() + "/out.d2_in.cub.cub"), "second\none\ntwo\n");
+  EXPECT_EQ(QDir(caller.folder()).entryList(QStringList("*lev1*"), QDir::Files), QStringList());
+}
+
+TEST_F(PipelineRunTest, AListFileInAFolderRunsEachLineToItsDerivedOutput) {
+  QDir(caller.folder()).mkpath("lists");
+  write(caller.folder() + "/a.cub", "first\n");
+  write(caller.folder() + "/b.cub", "second\n");
+  write(caller.folder() + "/lists/in.lis", "a.cub\nb.cub\n");
+  const QString cwd = QDir::currentPath();
+  QDir::setCurrent(caller.folder());
+  Pipeline pipeline;
+  pipeline.SetInputListFile(FileName("lists/in.lis"));
+  addStage(pipeline, "one", "lev1");
+  addStage(pipeline, "two", "lev2");
+
+  pipeline.Prepare();
+  const QString temporary = caller.folder() + "/";
+  EXPECT_EQ(pipeline.Application("one")->TemporaryFiles(),
+            QStringList({temporary + "a.lev2.lev1.lists_in.lis 1.cub",
+                         temporary + "b.lev2.lev1.lists_in.lis 2.cub"}));
+  pipeline.Run();
+  QDir::setCurrent(cwd);
+
+  EXPECT_EQ(contents(caller.folder() + "/a.lev2.cub"), "first\none\ntwo\n");
+  EXPECT_EQ(contents(caller.folder() + "/b.lev2.cub"), "second\none\ntwo\n");
+  EXPECT_EQ(QDir(caller.folder()).entryList(QStringList("*lev1*"), QDir::Files), QStringList());
+}
+
 TEST(PipelineCallerTest, AListOfInputsNamesBranchesAfterTheParameter) {
   Testing::TemporaryFolder lists;
   const QString list = lists.writeFile("in.lis", "/d/a.cub\n/d/b.cub\n");

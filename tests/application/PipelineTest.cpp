@@ -96,6 +96,22 @@ TEST_F(PipelineTest, BranchesOfSeveralInputsAreNamedAfterTheFinalOutput) {
             "rm /tmp/out.lev1.b.cub.cub\n");
 }
 
+TEST_F(PipelineTest, InputPathsInBranchNamesBecomeOneWordOfTheFileNames) {
+  Pipeline pipeline;
+  pipeline.SetInputFile(FileName("/d1/in.cub"));
+  pipeline.SetInputFile(FileName("/d2/in.cub"));
+  addTwoLevels(pipeline);
+
+  EXPECT_EQ(pipeline.OriginalBranches(), QStringList({"/d1/in.cub", "/d2/in.cub"}));
+  EXPECT_EQ(listing(pipeline),
+            "progA FROM=\"/d1/in.cub\" TO=\"/tmp/in.lev1._d1_in.cub.cub\"\n"
+            "progA FROM=\"/d2/in.cub\" TO=\"/tmp/in.lev1._d2_in.cub.cub\"\n"
+            "progB FROM=\"/tmp/in.lev1._d1_in.cub.cub\" TO=\"./in._d1_in.cub.cub\"\n"
+            "progB FROM=\"/tmp/in.lev1._d2_in.cub.cub\" TO=\"./in._d2_in.cub.cub\"\n"
+            "rm /tmp/in.lev1._d1_in.cub.cub\n"
+            "rm /tmp/in.lev1._d2_in.cub.cub\n");
+}
+
 TEST_F(PipelineTest, AMergingProgramReadsAListFileOfAllOutputs) {
   Pipeline pipeline("mosaic");
   pipeline.SetInputFile(FileName("a.cub"));

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,6 +19,7 @@
 #include "LineManager.h"
 #include "QtPrinting.h"
 #include "TemporaryFolder.h"
+#include "ThreadHandOff.h"
 
 using namespace Tavi;
 using Tavi::Testing::expectError;
@@ -70,16 +73,29 @@ namespace {
         m_thread.reset(new CubeDataThread);
         QObject::connect(m_thread.get(), &CubeDataThread::ReadReady, &m_context,
                          [this](void *requester, int cubeId, const Brick *brick) {
+                           handOffTo(brick);
                            m_reads.append({requester, cubeId, brick});
                          });
         QObject::connect(m_thread.get(), &CubeDataThread::ReadWriteReady, &m_context,
                          [this](void *requester, int cubeId, Brick *brick) {
+                           handOffTo(brick);
                            m_writes.append({requester, cubeId, brick});
                          });
-        QObject::connect(m_thread.get(), &CubeDataThread::BrickChanged, &m_context,
-                         [this](int cubeId, const Brick *brick) {
-                           m_changes.append({nullptr, cubeId, brick});
-                         });
+        // Change notices are noted in the data thread itself: Qt keeps the
+        // arguments of a short queued call inside its own event, whose
+        // hand-over between threads the thread sanitizer cannot see.
+        QObject::connect(
+            m_thread.get(), &CubeDataThread::BrickChanged, m_thread.get(),
+            [this](int cubeId, const Brick *brick) {
+              std::lock_guard<std::mutex> lock(m_changesMutex);
+              m_changes.append({nullptr, cubeId, brick});
+            },
+            Qt::DirectConnection);
+      }
+
+      QList<Answer> changes() {
+        std::lock_guard<std::mutex> lock(m_changesMutex);
+        return m_changes;
       }
 
       void TearDown() override {
@@ -94,17 +110,22 @@ namespace {
       }
 
       void done(int cubeId, const Brick *brick) {
+        handOffFrom(brick);
         QMetaObject::invokeMethod(m_thread.get(), "DoneWithData", Qt::QueuedConnection,
                                   Q_ARG(int, cubeId), Q_ARG(const Tavi::Brick *, brick));
       }
 
-      //! Waits until the data thread has handled everything asked of it so far.
+      /**
+       * Waits until the data thread has handled everything asked of it so far.
+       * The call holds no state of its own, and the flag it sets is handed
+       * over explicitly, because the blocking call returns through Qt.
+       */
       void settle() {
-        bool handled = false;
-        QMetaObject::invokeMethod(m_thread.get(), [&handled] { handled = true; },
-                                  Qt::BlockingQueuedConnection);
+        static std::atomic<int> settled(0);
+        const int before = settled.load();
+        QMetaObject::invokeMethod(m_thread.get(), [] { settled++; }, Qt::BlockingQueuedConnection);
         QCoreApplication::processEvents();
-        ASSERT_TRUE(handled);
+        ASSERT_EQ(settled.load(), before + 1);
       }
 
       Testing::TemporaryFolder m_folder;
@@ -113,6 +134,7 @@ namespace {
       std::unique_ptr<CubeDataThread> m_thread;
       QList<Answer> m_reads;
       QList<Answer> m_writes;
+      std::mutex m_changesMutex;
       QList<Answer> m_changes;
       int m_firstReader = 0;
       int m_secondReader = 0;
@@ -206,11 +228,11 @@ TEST_F(DataThreadTest, ChangeListenersHoldTheWrittenBrick) {
   Brick *brick = const_cast<Brick *>(m_writes[0].brick);
   (*brick)[3] = 7.0;
   done(cube, brick);
-  ASSERT_TRUE(serveUntil([&] { return m_changes.size() == 1; }));
+  ASSERT_TRUE(serveUntil([&] { return changes().size() == 1; }));
   settle();
-  EXPECT_EQ(m_changes.size(), 1);
-  EXPECT_EQ(m_changes[0].brick, brick);
-  EXPECT_EQ(m_changes[0].cubeId, cube);
+  ASSERT_EQ(changes().size(), 1);
+  EXPECT_EQ(changes()[0].brick, brick);
+  EXPECT_EQ(changes()[0].cubeId, cube);
   EXPECT_EQ(m_thread->BricksInMemory(), 1);
 
   done(cube, brick);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include <QFile>
 
@@ -317,4 +321,132 @@ TEST(CubeIoHandler, LayoutChunkShapes) {
   stated.updateLabels(label);
   EXPECT_EQ(core["TileSamples"][0], QString("500"));
   EXPECT_EQ(core.keywords(), 4);
+}
+
+namespace {
+  Pvl storedLabel(int samples, int lines, const QString &type, const QString &order,
+                  double base, double multiplier) {
+    Pvl label = coreLabel(samples, lines, 1, type);
+    PvlGroup &pixels = label.findObject("TaviCube").findObject("Core").findGroup("Pixels");
+    pixels["ByteOrder"] = order;
+    pixels["Base"] = toString(base);
+    pixels["Multiplier"] = toString(multiplier);
+    return label;
+  }
+
+  //! Values at every edge of the stored ranges, their roundings and the special values.
+  std::vector<double> edgeValues(double base, double multiplier) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    std::vector<double> stored = {
+        0.0, -0.0, 0.49999999999999994, 0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 7.25, -7.75,
+        254.49999999999997, 254.5, 255.0, 255.5, 256.0, 32767.0, 32767.49999999999, 32767.5,
+        32768.0, -32752.0, -32752.49999999999, -32752.5, -32753.0, 65522.5, 1e10, -1e10,
+        double(FLT_MAX), 3.4028235677973366e38, -double(FLT_MAX), double(VALID_MIN4), 1e-40,
+        123.456, infinity, -infinity};
+    // Every rounding edge of the bytes: with a multiplier such as 0.7 some of
+    // these quotients and products with the reciprocal round apart.
+    for (int k = 3; k < 256; k++) {
+      stored.push_back(k + 0.5);
+    }
+    std::vector<double> values;
+    for (double s : stored) {
+      values.push_back(s * multiplier + base);
+    }
+    for (double special : {Null, Lrs, Lis, His, Hrs, ValidMinimum,
+                           std::numeric_limits<double>::quiet_NaN()}) {
+      values.push_back(special);
+    }
+    return values;
+  }
+}
+
+TEST(CubeIoHandler, LongRunsConvertAsSinglePixelsDo) {
+  // A long run goes through the processor's widest vector kernels where it has
+  // them, a piece shorter than their blocks through the narrower ones, a single
+  // pixel through the plain loop; each edge value is tried in every position
+  // of a vector block.
+  const int blockWidth = 8;
+  const int pieceWidth = blockWidth + 3;
+  const struct {
+    double base, multiplier;
+  } scalings[] = {{0.0, 1.0}, {-3.5, 0.25}, {100.0, 3.0}, {0.0, 0.1}, {0.0, 0.7}};
+  for (const QString type : {"UnsignedByte", "SignedWord", "UnsignedWord", "Real", "Double",
+                              "SignedByte", "SignedInteger", "UnsignedInteger"}) {
+    for (const QString order : {"Lsb", "Msb"}) {
+      for (const auto &scaling : scalings) {
+        const std::vector<double> values = edgeValues(scaling.base, scaling.multiplier);
+        const int samples = int(values.size()) + blockWidth + 3;
+        const Pvl label =
+            storedLabel(samples, blockWidth, type, order, scaling.base, scaling.multiplier);
+        const std::string context = (type + " " + order + " base " + toString(scaling.base))
+                                        .toStdString();
+        const PixelType pixelType = pixelTypeFromText(type);
+        ScratchFile runsFile("runs.cub");
+        ScratchFile piecesFile("pieces.cub");
+        ScratchFile pixelsFile("pixels.cub");
+        MemoryHandler runs(&runsFile, label, false, samples, blockWidth);
+        MemoryHandler pieces(&piecesFile, label, false, samples, blockWidth);
+        MemoryHandler pixels(&pixelsFile, label, false, samples, blockWidth);
+
+        Buffer line(samples, 1, 1, pixelType);
+        Buffer piece(pieceWidth, 1, 1, pixelType);
+        Buffer pixel(1, 1, 1, pixelType);
+        for (int l = 1; l <= blockWidth; l++) {
+          line.SetBasePosition(1, l, 1);
+          for (int s = 0; s < samples; s++) {
+            line[s] = values[size_t(s + l) % values.size()];
+            pixel.SetBasePosition(s + 1, l, 1);
+            pixel[0] = line[s];
+            pixels.write(pixel);
+          }
+          runs.write(line);
+          for (int s = 0; s + pieceWidth <= samples; s += pieceWidth) {
+            piece.SetBasePosition(s + 1, l, 1);
+            std::copy(&line[s], &line[s] + pieceWidth, &piece[0]);
+            pieces.write(piece);
+          }
+        }
+        runs.clearCache(true);
+        pieces.clearCache(true);
+        pixels.clearCache(true);
+        ASSERT_EQ(runs.disk(), pixels.disk()) << context;
+        const int pieceBytes = pieceWidth * SizeOf(pixelType);
+        for (int l = 0; l < blockWidth; l++) {
+          for (int s = 0; s + pieceWidth <= samples; s += pieceWidth) {
+            const int offset = (l * samples + s) * SizeOf(pixelType);
+            ASSERT_EQ(pieces.disk().mid(offset, pieceBytes), pixels.disk().mid(offset, pieceBytes))
+                << context << " line " << l + 1 << " piece at " << s;
+          }
+        }
+
+        const int elementSize = SizeOf(pixelType);
+        for (int l = 1; l <= blockWidth; l++) {
+          line.SetBasePosition(1, l, 1);
+          runs.read(line);
+          for (int s = 0; s < samples; s++) {
+            pixel.SetBasePosition(s + 1, l, 1);
+            runs.read(pixel);
+            ASSERT_EQ(std::memcmp(&line[s], &pixel[0], sizeof(double)), 0)
+                << context << " line " << l << " sample " << s << ": " << line[s] << " and "
+                << pixel[0];
+            ASSERT_EQ(std::memcmp(static_cast<const char *>(line.RawData()) + s * elementSize,
+                                  pixel.RawData(), size_t(elementSize)),
+                      0)
+                << context << " line " << l << " sample " << s;
+          }
+          for (int s = 0; s + pieceWidth <= samples; s += pieceWidth) {
+            piece.SetBasePosition(s + 1, l, 1);
+            runs.read(piece);
+            ASSERT_EQ(std::memcmp(&piece[0], &line[s], sizeof(double) * pieceWidth), 0)
+                << context << " line " << l << " piece at " << s;
+            ASSERT_EQ(std::memcmp(piece.RawData(),
+                                  static_cast<const char *>(line.RawData()) + s * elementSize,
+                                  size_t(pieceBytes)),
+                      0)
+                << context << " line " << l << " piece at " << s;
+          }
+        }
+      }
+    }
+  }
 }

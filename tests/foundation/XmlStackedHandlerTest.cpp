@@ -7,12 +7,15 @@
 #include <memory>
 #include <vector>
 
+#include "ErrorExpectations.h"
+#include "IException.h"
 #include "XmlStackedHandler.h"
 #include "XmlStackedHandlerReader.h"
 
 QT_WARNING_DISABLE_DEPRECATED
 
 using namespace Tavi;
+using Tavi::Testing::expectError;
 
 namespace {
   // Records every event it receives as "tag:event" and pushes a new
@@ -28,12 +31,16 @@ namespace {
         XmlStackedHandler::startElement(namespaceURI, localName, qName, atts);
         QString id = atts.value("id");
         m_log << m_tag + ":start " + localName + (id.isEmpty() ? "" : "#" + id);
+        if (localName == raiseAt) {
+          throw IException(IException::UserError, "Cannot read [" + localName + "]", TAVI_FILEINFO);
+        }
         if (localName == popAt && reader()) {
           reader()->popContentHandler();
         }
         else if (localName == m_childElement && reader() && !m_pushing) {
           m_children.push_back(std::make_unique<RecordingHandler>(
               m_tag + ">", m_log, m_childElement == "b" ? "c" : QString()));
+          m_children.back()->raiseAt = raiseAt;
           m_pushing = true;
           reader()->pushContentHandler(m_children.back().get());
           m_pushing = false;
@@ -48,6 +55,7 @@ namespace {
       }
 
       QString popAt;
+      QString raiseAt;
 
     private:
       QString m_tag;
@@ -121,4 +129,38 @@ TEST(XmlStackedHandler, FatalErrorStopsTheParse) {
   reader.pushContentHandler(&top);
   reader.setErrorHandler(&top);
   EXPECT_FALSE(parse(reader, "<a><b></a>"));
+}
+
+// A handler's exception must not unwind through Qt's parser: it stops the
+// parse where it was raised and comes out of parse() once the parser is done,
+// and the reader parses the next document as if nothing had happened.
+TEST(XmlStackedHandler, AHandlersErrorStopsTheParseAndLeavesParse) {
+  struct Case {
+    QString raiseAt;
+    QStringList eventsUpToTheError;
+  };
+  const std::vector<Case> cases = {
+    {"a", {"T:start a"}},
+    {"c", {"T:start a", "T:start b", "T>:start b", "T>:start c"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.raiseAt.toStdString());
+    QStringList log;
+    XmlStackedHandlerReader reader;
+    RecordingHandler top("T", log, "b");
+    top.raiseAt = c.raiseAt;
+    reader.pushContentHandler(&top);
+    expectError([&] { parse(reader, "<a><b><c/></b><c/><e/></a>"); }, IException::UserError,
+                "Cannot read [" + c.raiseAt + "]");
+    EXPECT_EQ(c.eventsUpToTheError, log);
+
+    while (reader.topContentHandler()) {
+      reader.popContentHandler();
+    }
+    QStringList nextLog;
+    RecordingHandler next("N", nextLog);
+    reader.pushContentHandler(&next);
+    EXPECT_TRUE(parse(reader, "<x/>"));
+    EXPECT_EQ(QStringList({"N:start x", "N:end x"}), nextLog);
+  }
 }

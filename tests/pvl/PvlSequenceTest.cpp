@@ -1,3 +1,4 @@
+#include <sstream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -5,7 +6,10 @@
 #include "QtPrinting.h"
 
 #include "IException.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "PvlObject.h"
 #include "PvlSequence.h"
 
 using namespace Tavi;
@@ -31,6 +35,48 @@ namespace {
     EXPECT_EQ(sequence[4], std::vector<QString>({"10", "20"}));
     EXPECT_EQ(sequence[5], std::vector<QString>({"bare"}));
     EXPECT_THROW(sequence[6], IException);
+  }
+
+
+  TEST(PvlSequence, OneItemGroupsKeepTheirParenthesesInsideALabel) {
+    std::stringstream text("Object = O\n"
+                           "  Group = G\n"
+                           "    Rows = ((x), (y, z))\n"
+                           "    One = (x)\n"
+                           "  End_Group\n"
+                           "End_Object\n"
+                           "End\n");
+    Pvl label;
+    text >> label;
+    PvlGroup &group = label.findObject("O").findGroup("G");
+
+    // Inside an array a group is one value, brackets included.
+    ASSERT_EQ(group["Rows"].size(), 2);
+    EXPECT_EQ(group["Rows"][0], "(x)");
+    EXPECT_EQ(group["Rows"][1], "(y, z)");
+    PvlSequence rows;
+    rows = group["Rows"];
+    EXPECT_EQ(rows[0], std::vector<QString>({"x"}));
+    EXPECT_EQ(rows[1], std::vector<QString>({"y", "z"}));
+
+    std::stringstream written;
+    written << label;
+    Pvl reread;
+    written >> reread;
+    const PvlKeyword &rowsAgain = reread.findObject("O").findGroup("G")["Rows"];
+    ASSERT_EQ(rowsAgain.size(), 2) << written.str();
+    EXPECT_EQ(rowsAgain[0], "(x)");
+    EXPECT_EQ(rowsAgain[1], "(y, z)");
+
+    // Alone, the parentheses are the array's own: one value x.
+    ASSERT_EQ(group["One"].size(), 1);
+    EXPECT_EQ(group["One"][0], "x");
+
+    // A value set in memory is text and comes back as it was put in.
+    PvlSequence single;
+    single += "(x)";
+    group["One"] = single;
+    EXPECT_EQ(label.findObject("O").findGroup("G")["One"][0], "(x)");
   }
 
 
