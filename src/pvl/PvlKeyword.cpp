@@ -960,9 +960,11 @@ namespace Tavi {
         }
         if (rest.startsWith("/*")) {
           // Written back, it stands before the keyword, where a block comment
-          // reads with blanks inside its markers, lined up with the others:
-          // kept so from the start, the label reads back as it was written.
-          QString comment = rest;
+          // reads trimmed inside one blank after and before its markers, lined
+          // up with the others: kept so from the start, the label reads back
+          // as it was written.
+          const QString inside = rest.size() >= 4 ? rest.mid(2, rest.size() - 4).trimmed() : QString();
+          QString comment = inside.isEmpty() ? "/* */" : "/* " + inside + " */";
           stripBlockComments(comment, parse.comments);
         }
         else {

@@ -127,6 +127,8 @@ TEST(PvlRoundTrip, TrailingBlockCommentsReadBackUnchanged) {
       "/* a */\nA = 1 /* longer */\n",
       "/* a much longer one */\nA = 1 /*b*/\n",
       "A = 1 /* open\nmore*/\n",
+      "A = 1 /**/\nB = 2\n",
+      "A = 1 /*   wide   */\n",
       "A = 1 #c\n",
   };
   for (const char *text : cases) {
