@@ -1087,6 +1087,10 @@ namespace Tavi {
       if (name.startsWith('#') || name.startsWith("//") || name.startsWith("/*")) {
         return false;
       }
+      // A label ends before a line that begins with a character that is not printable.
+      if (!name.isEmpty() && (name[0].unicode() < 32 || name[0].unicode() > 126)) {
+        return false;
+      }
       QString text = name;
       bool quoteProblem = false;
       return PvlKeyword::readValue(text, quoteProblem) == name && text.isEmpty() && !quoteProblem;

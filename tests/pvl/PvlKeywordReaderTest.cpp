@@ -166,6 +166,9 @@ namespace {
       {"'#x' = 1",
        "**ERROR** Unable to read PVL keyword ['#x' = 1].\n"
        "**ERROR** Keyword name [#x] cannot be written without quotes."},
+      {"'\x04x' = 1",
+       "**ERROR** Unable to read PVL keyword ['\x04x' = 1].\n"
+       "**ERROR** Keyword name [\x04x] cannot be written without quotes."},
       // Written back as "Not/*d*/ = Null", its line would end before the "=".
       {"Not/*d*/\nB = 1",
        "**ERROR** Unable to read PVL keyword [Not/*d*/].\n"
