@@ -265,9 +265,20 @@ TEST(CubeIoHandler, BackgroundWriteFailureReachesTheNextCall) {
   handler.addCachingAlgorithm(new FreeEverything);
   handler.failWrites();
   Buffer line(16, 1, 1, Real);
-  for (int l = 1; l <= 40; l++) {
-    fillLine(line, l, l);
-    handler.write(line);
+  // On a loaded machine the queue can overflow before the writer thread has
+  // run; the caller then writes on its own thread and meets the failure at
+  // that write. Either way it must reach the caller, never be lost.
+  try {
+    for (int l = 1; l <= 40; l++) {
+      fillLine(line, l, l);
+      handler.write(line);
+    }
+  }
+  catch (IException &e) {
+    EXPECT_EQ(e.errorType(), IException::IoError);
+    const QString rendering = e.toString(false);
+    EXPECT_TRUE(rendering.endsWith("**I/O ERROR** The disk is full.")) << rendering.toStdString();
+    return;
   }
   Testing::expectFailure([&] { handler.read(line); }, IException::IoError,
                          "**I/O ERROR** Writing cube data to [" + file.name() +
