@@ -710,12 +710,56 @@ namespace Tavi {
         return select(atLeast(value, ValidMinimum), valid, special);
       }
 
+      //! Where x is a valid value's scaling that rounds to a word of the valid range.
+      TAVI_AVX2 static __m256d plainMask(__m256d value, __m256d x) {
+        const __m256d inside = _mm256_and_pd(above(x, VALID_MIN2 - 0.5),
+                                             _mm256_cmp_pd(x, set(32767.5), _CMP_LT_OQ));
+        if constexpr (Scaled) {
+          return _mm256_and_pd(inside, atLeast(value, ValidMinimum));
+        }
+        else {
+          // Unscaled, every special value lies far below the range.
+          return inside;
+        }
+      }
+
+      /*
+       * Halves away from zero for the plain values alone: truncating x plus
+       * the largest double below a half, with the sign of x, gives exactly
+       * the rounding of the fraction method for every x of a word's range
+       * (the sum rounds up to the next integer only when x is at least a
+       * half past the last one).
+       */
+      TAVI_AVX2 static __m128i roundedPlain(__m256d x) {
+        const __m256d sign = _mm256_and_pd(x, set(-0.0));
+        const __m256d nearHalf = _mm256_or_pd(sign, set(0.49999999999999994));
+        return _mm256_cvttpd_epi32(_mm256_add_pd(x, nearHalf));
+      }
+
+      //! Eight words when all eight values are plain, else false.
+      TAVI_AVX2 static bool plainWords(const double *values, double base, double multiplier,
+                                       __m128i &words) {
+        const __m256d lowValue = _mm256_loadu_pd(values);
+        const __m256d highValue = _mm256_loadu_pd(values + 4);
+        const __m256d lowX = scaledQuad<Scaled>(lowValue, base, multiplier);
+        const __m256d highX = scaledQuad<Scaled>(highValue, base, multiplier);
+        const __m256d plain = _mm256_and_pd(plainMask(lowValue, lowX), plainMask(highValue, highX));
+        if (_mm256_movemask_pd(plain) != 0xF) {
+          return false;
+        }
+        words = _mm_packs_epi32(roundedPlain(lowX), roundedPlain(highX));
+        return true;
+      }
+
       TAVI_AVX2 static int run(const double *values, char *stored, int count, double base,
                                double multiplier) {
         int i = 0;
         for (; i + 8 <= count; i += 8) {
-          __m128i words = packedWords(quad(values + i, base, multiplier),
-                                      quad(values + i + 4, base, multiplier));
+          __m128i words;
+          if (!plainWords(values + i, base, multiplier, words)) {
+            words = packedWords(quad(values + i, base, multiplier),
+                                quad(values + i + 4, base, multiplier));
+          }
           if constexpr (Swap) {
             words = swapBytesOf16(words);
           }
