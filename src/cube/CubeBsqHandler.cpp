@@ -39,6 +39,11 @@ namespace Tavi {
     readChunkBytes(chunkToFill, getChunkStartByte(chunkToFill));
   }
 
+  bool CubeBsqHandler::readRawPart(RawCubeChunk &chunkToFill, int offset, int count) {
+    readChunkBytes(chunkToFill, getChunkStartByte(chunkToFill), offset, count);
+    return true;
+  }
+
   void CubeBsqHandler::writeRaw(const RawCubeChunk &chunkToWrite) {
     writeChunkBytes(chunkToWrite, getChunkStartByte(chunkToWrite));
   }

@@ -946,6 +946,14 @@ namespace Tavi {
     const qint64 maximumSpareBytes = 32 * 1024 * 1024;
     //! Written copies the background writer hands back at a time.
     const int recycledAtOnce = 64;
+    /*
+     * Chunks larger than this are filled as they are used, a part at a time:
+     * a pass by lines then converts each part while it is still in the
+     * processor's cache, instead of a whole band after the file read has
+     * pushed its first lines out.
+     */
+    const int largeChunkBytes = 1024 * 1024;
+    const int chunkPartBytes = 256 * 1024;
   }
 
   /**
@@ -1227,7 +1235,7 @@ namespace Tavi {
       auto first = m_rawData.begin();
       RawCubeChunk *chunk = first.value();
       if (chunk->isDirty()) {
-        const_cast<CubeIoHandler *>(this)->writeRaw(*chunk);
+        writeChunk(*chunk);
       }
       m_rawData.erase(first);
       delete chunk;
@@ -1285,6 +1293,22 @@ namespace Tavi {
     }
   }
 
+
+  void CubeIoHandler::readChunkBytes(RawCubeChunk &chunkToFill, qint64 startByte, int offset,
+                                     int count) {
+    QFile *file = getDataFile();
+    const qint64 position = startByte + offset;
+    if (!file->seek(position) || file->read(chunkToFill.getRawPointer() + offset, count) != count) {
+      throw IException(IException::IoError,
+                       "Reading from the file [" + file->fileName() + "] failed with reading [" +
+                           toString(count) + "] bytes at position [" + toString(position) + "]",
+                       TAVI_FILEINFO);
+    }
+  }
+
+  bool CubeIoHandler::readRawPart(RawCubeChunk &, int, int) {
+    return false;
+  }
 
   void CubeIoHandler::writeChunkBytes(const RawCubeChunk &chunkToWrite, qint64 startByte) {
     QFile *file = getDataFile();
@@ -1671,14 +1695,7 @@ namespace Tavi {
     }
 
     if (!m_dataIsOnDiskMap || (*m_dataIsOnDiskMap)[chunkIndex]) {
-      int startSample, startLine, startBand, endSample, endLine, endBand;
-      getChunkPlacement(chunkIndex, startSample, startLine, startBand, endSample, endLine,
-                        endBand);
-      std::unique_ptr<RawCubeChunk> loaded(new RawCubeChunk(
-          startSample, startLine, startBand, endSample, endLine, endBand, chunkBytes()));
-      const_cast<CubeIoHandler *>(this)->readRaw(*loaded);
-      loaded->setDirty(false);
-      chunk = loaded.release();
+      chunk = loadChunk(chunkIndex);
     }
     else {
       chunk = getNullChunk(chunkIndex);
@@ -1686,6 +1703,74 @@ namespace Tavi {
     }
     m_rawData.insert(chunkIndex, chunk);
     return chunk;
+  }
+
+  RawCubeChunk *CubeIoHandler::loadChunk(int chunkIndex) const {
+    int startSample, startLine, startBand, endSample, endLine, endBand;
+    getChunkPlacement(chunkIndex, startSample, startLine, startBand, endSample, endLine, endBand);
+    std::unique_ptr<RawCubeChunk> loaded(new RawCubeChunk(
+        startSample, startLine, startBand, endSample, endLine, endBand, chunkBytes()));
+    CubeIoHandler *self = const_cast<CubeIoHandler *>(this);
+    // A file that ends inside the chunk fails at once, for the whole chunk.
+    const qint64 total = loaded->getByteCount();
+    const bool inParts = total > largeChunkBytes &&
+                         m_dataFile->size() >= getChunkStartByte(*loaded) + total &&
+                         self->readRawPart(*loaded, 0, chunkPartBytes);
+    if (inParts) {
+      loaded->setUnfilled(false);
+      loaded->setFilledByteCount(chunkPartBytes);
+    }
+    else {
+      self->readRaw(*loaded);
+    }
+    loaded->setDirty(false);
+    return loaded.release();
+  }
+
+  void CubeIoHandler::fillChunkThrough(RawCubeChunk &chunk, qint64 endByte) const {
+    const int filled = chunk.filledByteCount();
+    if (endByte <= filled) {
+      return;
+    }
+    char *bytes = chunk.getRawPointer();
+    if (chunk.restIsNull()) {
+      // Every Null element has the same stored bytes: put one down, then repeat them.
+      const int elementSize = SizeOf(m_pixelType);
+      std::memcpy(bytes + filled, m_nullChunkData->constData(), size_t(elementSize));
+      qint64 done = elementSize;
+      const qint64 count = endByte - filled;
+      while (done < count) {
+        const qint64 step = std::min(done, count - done);
+        std::memcpy(bytes + filled + done, bytes + filled, size_t(step));
+        done += step;
+      }
+      chunk.setFilledByteCount(int(endByte));
+      return;
+    }
+    const int end = int(std::min(qint64(chunk.getByteCount()),
+                                 std::max(endByte, qint64(filled) + chunkPartBytes)));
+    try {
+      const_cast<CubeIoHandler *>(this)->readRawPart(chunk, filled, end - filled);
+    }
+    catch (...) {
+      // A chunk that could not be read leaves nothing in the cache.
+      if (!chunk.isDirty()) {
+        dropChunk(&chunk);
+      }
+      throw;
+    }
+    chunk.setFilledByteCount(end);
+  }
+
+  void CubeIoHandler::writeChunk(RawCubeChunk &chunk) const {
+    fillChunkThrough(chunk, chunk.getByteCount());
+    const_cast<CubeIoHandler *>(this)->writeRaw(chunk);
+  }
+
+  void CubeIoHandler::dropChunk(RawCubeChunk *chunk) const {
+    m_rawData.remove(getChunkIndex(*chunk));
+    m_lastProcessByLineChunks.reset();
+    delete chunk;
   }
 
   int CubeIoHandler::getChunkCount() const {
@@ -1726,16 +1811,11 @@ namespace Tavi {
       const double null = Null;
       m_writeRun(&null, m_nullChunkData->data(), 1, m_base, m_multiplier);
     }
-    char *bytes = chunk->getRawPointer();
-    const qint64 total = chunk->getByteCount();
-    if (total > 0) {
-      std::memcpy(bytes, m_nullChunkData->constData(), size_t(elementSize));
-      qint64 filled = elementSize;
-      while (filled < total) {
-        const qint64 step = std::min(filled, total - filled);
-        std::memcpy(bytes + filled, bytes, size_t(step));
-        filled += step;
-      }
+    // A large chunk becomes Null as it is used, so that lines written over
+    // in full are not set twice.
+    chunk->setUnfilled(true);
+    if (chunk->getByteCount() <= largeChunkBytes) {
+      fillChunkThrough(*chunk, chunk->getByteCount());
     }
     chunk->setDirty(true);
     return chunk.release();
@@ -1773,7 +1853,7 @@ namespace Tavi {
       return;
     }
     if (chunkToFree->isDirty()) {
-      const_cast<CubeIoHandler *>(this)->writeRaw(*chunkToFree);
+      writeChunk(*chunkToFree);
     }
     m_rawData.remove(index);
     recycle(chunkToFree);
@@ -1852,7 +1932,7 @@ namespace Tavi {
     minimizeCache(chunks, bufferToWrite);
   }
 
-  void CubeIoHandler::writeIntoDouble(const RawCubeChunk &chunk, Buffer &output,
+  void CubeIoHandler::writeIntoDouble(RawCubeChunk &chunk, Buffer &output,
                                       int bufferBand) const {
     if (bufferBand < output.Band() || bufferBand > output.Band() + output.BandDimension() - 1) {
       return;
@@ -1881,6 +1961,10 @@ namespace Tavi {
     char *raw = output.Type() == m_pixelType ? static_cast<char *>(output.RawData()) : nullptr;
 
     const qint64 chunkPlane = qint64(chunk.sampleCount()) * chunk.lineCount();
+    const qint64 lastElement = (physicalBand - chunk.getStartBand()) * chunkPlane +
+                               qint64(lastLine - chunk.getStartLine()) * chunk.sampleCount() +
+                               (lastSample - chunk.getStartSample());
+    fillChunkThrough(chunk, (lastElement + 1) * elementSize);
     for (int line = firstLine; line <= lastLine; line++) {
       const qint64 chunkOffset = (physicalBand - chunk.getStartBand()) * chunkPlane +
                                  qint64(line - chunk.getStartLine()) * chunk.sampleCount() +
@@ -1924,6 +2008,17 @@ namespace Tavi {
     const char *storedElements = static_cast<const char *>(buffer.RawData());
 
     const qint64 chunkPlane = qint64(output.sampleCount()) * output.lineCount();
+    const qint64 bandStart = (physicalBand - output.getStartBand()) * chunkPlane;
+    const qint64 firstByte =
+        (bandStart + qint64(firstLine - output.getStartLine()) * output.sampleCount()) *
+        elementSize;
+    const qint64 endByte =
+        (bandStart + qint64(lastLine - output.getStartLine() + 1) * output.sampleCount()) *
+        elementSize;
+    // Lines written over in full need no filling first.
+    const bool wholeLines = firstSample == output.getStartSample() &&
+                            lastSample == output.getStartSample() + output.sampleCount() - 1;
+    fillChunkThrough(output, wholeLines ? firstByte : endByte);
     for (int line = firstLine; line <= lastLine; line++) {
       const qint64 chunkOffset = (physicalBand - output.getStartBand()) * chunkPlane +
                                  qint64(line - output.getStartLine()) * output.sampleCount() +
@@ -1941,6 +2036,9 @@ namespace Tavi {
         m_writeRun(values + bufferIndex, stored, runLength, m_base, m_multiplier);
       }
     }
+    if (output.filledByteCount() >= firstByte) {
+      output.setFilledByteCount(int(std::max(qint64(output.filledByteCount()), endByte)));
+    }
   }
 
   void CubeIoHandler::writeNullDataToDisk() const {
@@ -1954,7 +2052,7 @@ namespace Tavi {
     for (int index = 0; index < chunkCount; index++) {
       if (!(*m_dataIsOnDiskMap)[index]) {
         std::unique_ptr<RawCubeChunk> nullChunk(getNullChunk(index));
-        const_cast<CubeIoHandler *>(this)->writeRaw(*nullChunk);
+        writeChunk(*nullChunk);
         (*m_dataIsOnDiskMap)[index] = true;
         recycle(nullChunk.release());
       }

@@ -92,6 +92,13 @@ namespace Tavi {
       virtual void readRaw(RawCubeChunk &chunkToFill) = 0;
       //! Stores the chunk's bytes in the file.
       virtual void writeRaw(const RawCubeChunk &chunkToWrite) = 0;
+      /**
+       * Fills count bytes of the chunk from its byte offset on and says so; a
+       * layout that reads only whole chunks reads nothing and says false.
+       */
+      virtual bool readRawPart(RawCubeChunk &chunkToFill, int offset, int count);
+      //! Fills count bytes of the chunk from its byte offset on, from startByte (the chunk's start) on.
+      void readChunkBytes(RawCubeChunk &chunkToFill, qint64 startByte, int offset, int count);
 
     public:
       //! Converts count stored elements into doubles and their native-order copies.
@@ -142,6 +149,14 @@ namespace Tavi {
       void getChunkPlacement(int chunkIndex, int &startSample, int &startLine, int &startBand,
                              int &endSample, int &endLine, int &endBand) const;
       RawCubeChunk *getNullChunk(int chunkIndex) const;
+      //! A chunk read from the file, a large one only in its first part.
+      RawCubeChunk *loadChunk(int chunkIndex) const;
+      //! Makes the chunk's first endByte bytes hold its data, reading ahead from the file.
+      void fillChunkThrough(RawCubeChunk &chunk, qint64 endByte) const;
+      //! Fills the chunk whole and stores it in the file.
+      void writeChunk(RawCubeChunk &chunk) const;
+      //! Takes a chunk out of the cache without writing it.
+      void dropChunk(RawCubeChunk *chunk) const;
 
       void minimizeCache(const QList<RawCubeChunk *> &justUsed, const Buffer &justRequested) const;
       void freeChunk(RawCubeChunk *chunkToFree) const;
@@ -152,7 +167,7 @@ namespace Tavi {
       //! Writes a buffer into its chunks; a queued copy brings its stored elements.
       void synchronousWrite(const Buffer &bufferToWrite, bool queuedCopy);
 
-      void writeIntoDouble(const RawCubeChunk &chunk, Buffer &output, int bufferBand) const;
+      void writeIntoDouble(RawCubeChunk &chunk, Buffer &output, int bufferBand) const;
       void writeIntoRaw(const Buffer &buffer, RawCubeChunk &output, int bufferBand,
                         bool queuedCopy) const;
 

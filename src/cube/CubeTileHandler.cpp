@@ -49,6 +49,11 @@ namespace Tavi {
     readChunkBytes(chunkToFill, getChunkStartByte(chunkToFill));
   }
 
+  bool CubeTileHandler::readRawPart(RawCubeChunk &chunkToFill, int offset, int count) {
+    readChunkBytes(chunkToFill, getChunkStartByte(chunkToFill), offset, count);
+    return true;
+  }
+
   void CubeTileHandler::writeRaw(const RawCubeChunk &chunkToWrite) {
     writeChunkBytes(chunkToWrite, getChunkStartByte(chunkToWrite));
   }
