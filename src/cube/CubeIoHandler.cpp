@@ -954,6 +954,8 @@ namespace Tavi {
      */
     const int largeChunkBytes = 1024 * 1024;
     const int chunkPartBytes = 256 * 1024;
+    //! How far past a read the chunk's bytes are asked for ahead of need.
+    const int prefetchedBytes = 64 * 1024;
   }
 
   /**
@@ -1976,6 +1978,16 @@ namespace Tavi {
       m_readRun(chunkData + chunkOffset * elementSize, values + bufferIndex,
                 raw ? raw + bufferIndex * elementSize : nullptr, runLength, m_byteTable, m_base,
                 m_multiplier);
+    }
+
+    // A pass by lines asks for the bytes after these next: requested now,
+    // they reach the processor's cache while the caller works on these.
+    const qint64 nextByte = (lastElement + 1) * elementSize;
+    const qint64 ahead = std::min(qint64(runLength) * (lastLine - firstLine + 1) * elementSize,
+                                  qint64(prefetchedBytes));
+    const qint64 prefetchEnd = std::min(qint64(chunk.filledByteCount()), nextByte + ahead);
+    for (qint64 byte = nextByte; byte < prefetchEnd; byte += 64) {
+      __builtin_prefetch(chunkData + byte, 0, 2);
     }
   }
 
