@@ -794,6 +794,13 @@ namespace Tavi {
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(raw + 4 * i), bits);
           }
           const __m256 floats = _mm256_castsi256_ps(bits);
+          // Mostly all eight are valid, and then widening them is all there is to do.
+          const __m256 valid = _mm256_cmp_ps(floats, _mm256_set1_ps(VALID_MIN4), _CMP_GE_OQ);
+          if (_mm256_movemask_ps(valid) == 0xFF) {
+            _mm256_storeu_pd(values + i, _mm256_cvtps_pd(_mm256_castps256_ps128(floats)));
+            _mm256_storeu_pd(values + i + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(floats, 1)));
+            continue;
+          }
           _mm256_storeu_pd(values + i, quad(_mm256_castps256_ps128(floats)));
           _mm256_storeu_pd(values + i + 4, quad(_mm256_extractf128_ps(floats, 1)));
         }
@@ -952,8 +959,8 @@ namespace Tavi {
      * processor's cache, instead of a whole band after the file read has
      * pushed its first lines out.
      */
-    const int largeChunkBytes = 1024 * 1024;
-    const int chunkPartBytes = 256 * 1024;
+    const int largeChunkBytes = 256 * 1024;
+    const int chunkPartBytes = 64 * 1024;
     //! How far past a read the chunk's bytes are asked for ahead of need.
     const int prefetchedBytes = 64 * 1024;
   }
