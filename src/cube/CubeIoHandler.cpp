@@ -10,6 +10,10 @@
 #include <new>
 #include <type_traits>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define TAVI_VECTOR_KERNELS 1
@@ -963,6 +967,28 @@ namespace Tavi {
     const int chunkPartBytes = 64 * 1024;
     //! How far past a read the chunk's bytes are asked for ahead of need.
     const int prefetchedBytes = 64 * 1024;
+
+    /*
+     * Fresh memory costs a page fault for every page on first touch: for a
+     * chunk of several megabytes, large pages cut thousands of faults to a
+     * few. Only a hint; the system may decline it.
+     */
+    void askForLargePages(QByteArray &bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+      const uintptr_t largePage = 2 * 1024 * 1024;
+      if (bytes.size() < int(2 * largePage)) {
+        return;
+      }
+      const uintptr_t start = reinterpret_cast<uintptr_t>(bytes.data());
+      const uintptr_t first = (start + largePage - 1) & ~(largePage - 1);
+      const uintptr_t last = (start + uintptr_t(bytes.size())) & ~(largePage - 1);
+      if (last > first) {
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+      }
+#else
+      (void)bytes;
+#endif
+    }
   }
 
   /**
@@ -1876,7 +1902,9 @@ namespace Tavi {
         return bytes;
       }
     }
-    return QByteArray(getBytesPerChunk(), Qt::Uninitialized);
+    QByteArray bytes(getBytesPerChunk(), Qt::Uninitialized);
+    askForLargePages(bytes);
+    return bytes;
   }
 
   void CubeIoHandler::recycle(RawCubeChunk *chunk) const {
