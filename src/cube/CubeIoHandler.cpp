@@ -631,13 +631,54 @@ namespace Tavi {
         }
       }
 
+      TAVI_AVX512 static __m512d clampedProduct(__m512d value, double base, double reciprocal) {
+        const __m512d product = _mm512_mul_pd(_mm512_sub_pd(value, _mm512_set1_pd(base)),
+                                              _mm512_set1_pd(reciprocal));
+        return _mm512_min_pd(_mm512_max_pd(product, _mm512_set1_pd(-2.0)), _mm512_set1_pd(256.0));
+      }
+
+      /*
+       * The usual case of a scaled run, sixteen valid values none of which
+       * lies near a rounding edge: the truncations of scaledInts, without its
+       * special values and with one test for all sixteen. False otherwise.
+       */
+      TAVI_AVX512 static bool validInts(const double *values, double base, double reciprocal,
+                                        __m512i &both) {
+        const __m512d low = _mm512_loadu_pd(values);
+        const __m512d high = _mm512_loadu_pd(values + 8);
+        if ((validMask(low) & validMask(high)) != 0xFF) {
+          return false;
+        }
+        const double margin = 0x1p-30;
+        const __m512d up = _mm512_set1_pd(0.5 + margin);
+        const __m512d down = _mm512_set1_pd(0.5 - margin);
+        const __m512d lowProduct = clampedProduct(low, base, reciprocal);
+        const __m512d highProduct = clampedProduct(high, base, reciprocal);
+        const __m256i lowAbove = _mm512_cvttpd_epi32(_mm512_add_pd(lowProduct, up));
+        const __m256i lowBelow = _mm512_cvttpd_epi32(_mm512_add_pd(lowProduct, down));
+        const __m256i highAbove = _mm512_cvttpd_epi32(_mm512_add_pd(highProduct, up));
+        const __m256i highBelow = _mm512_cvttpd_epi32(_mm512_add_pd(highProduct, down));
+        if ((_mm256_cmpneq_epi32_mask(lowAbove, lowBelow) |
+             _mm256_cmpneq_epi32_mask(highAbove, highBelow)) != 0) {
+          return false;
+        }
+        both = _mm512_inserti64x4(_mm512_castsi256_si512(lowAbove), highAbove, 1);
+        return true;
+      }
+
       TAVI_AVX512 static int run(const double *values, char *stored, int count, double base,
                                  double multiplier) {
         const double reciprocal = 1.0 / multiplier;
         const bool reciprocalServes = std::isnormal(multiplier) && std::isnormal(reciprocal);
         int i = 0;
         for (; i + 16 <= count; i += 16) {
-          const __m512i both = _mm512_inserti64x4(
+          __m512i both;
+          if (Scaled && reciprocalServes && validInts(values + i, base, reciprocal, both)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(stored + i),
+                             _mm512_cvtusepi32_epi8(_mm512_max_epi32(both, _mm512_setzero_si512())));
+            continue;
+          }
+          both = _mm512_inserti64x4(
               _mm512_castsi256_si512(
                   ints(values + i, base, multiplier, reciprocal, reciprocalServes)),
               ints(values + i + 8, base, multiplier, reciprocal, reciprocalServes), 1);
