@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -1014,22 +1015,36 @@ namespace Tavi {
      * chunk of several megabytes, large pages cut thousands of faults to a
      * few. Only a hint; the system may decline it.
      */
-    void askForLargePages(QByteArray &bytes) {
+    const size_t largePageBytes = 2 * 1024 * 1024;
+
+    void askForLargePages(char *bytes, size_t count) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-      const uintptr_t largePage = 2 * 1024 * 1024;
-      if (bytes.size() < int(2 * largePage)) {
-        return;
-      }
-      const uintptr_t start = reinterpret_cast<uintptr_t>(bytes.data());
-      const uintptr_t first = (start + largePage - 1) & ~(largePage - 1);
-      const uintptr_t last = (start + uintptr_t(bytes.size())) & ~(largePage - 1);
+      const uintptr_t start = reinterpret_cast<uintptr_t>(bytes);
+      const uintptr_t first = (start + largePageBytes - 1) & ~(largePageBytes - 1);
+      const uintptr_t last = (start + count) & ~(largePageBytes - 1);
       if (last > first) {
         madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
       }
 #else
       (void)bytes;
+      (void)count;
 #endif
     }
+
+    void askForLargePages(QByteArray &bytes) {
+      if (size_t(bytes.size()) >= 2 * largePageBytes) {
+        askForLargePages(bytes.data(), size_t(bytes.size()));
+      }
+    }
+
+    /*
+     * Write queue copies are small and many, and a new cube's first ones are
+     * fresh memory: carved from slabs in large pages, they cost a page fault
+     * per slab instead of one per copy. A slab lives while any copy in it does.
+     */
+    const size_t copySlabBytes = 2 * largePageBytes;
+    const size_t copyAlignment = 64;
+
   }
 
   /**
@@ -1040,22 +1055,41 @@ namespace Tavi {
    */
   class CubeIoHandler::QueuedCopy : public Buffer {
     public:
-      QueuedCopy(int samples, int lines, int bands, PixelType type) {
+      //! Stored elements in a slab of copies (or in bytes of its own without one).
+      QueuedCopy(int samples, int lines, int bands, PixelType type,
+                 std::shared_ptr<char> slab, char *bytes) : m_slab(std::move(slab)) {
         p_nsamps = samples;
         p_nlines = lines;
         p_nbands = bands;
         p_npixels = samples * lines * bands;
         p_pixelType = type;
-        p_rawbuf = new (std::nothrow) char[size_t(byteCount())];
-        if (!p_rawbuf) {
-          throw IException(IException::UnclassifiedError, Message::MemoryAllocationFailed(),
-                           TAVI_FILEINFO);
+        p_rawbuf = bytes;
+        if (!m_slab) {
+          p_rawbuf = new (std::nothrow) char[size_t(byteCount())];
+          if (!p_rawbuf) {
+            throw IException(IException::UnclassifiedError, Message::MemoryAllocationFailed(),
+                             TAVI_FILEINFO);
+          }
+        }
+      }
+
+      ~QueuedCopy() {
+        if (m_slab) {
+          // The bytes are the slab's, not the buffer's to free.
+          p_rawbuf = nullptr;
         }
       }
 
       qint64 byteCount() const {
-        return qint64(std::max(p_npixels, 0)) * std::max(SizeOf(p_pixelType), 0);
+        return byteCount(p_npixels, p_pixelType);
       }
+
+      static qint64 byteCount(int pixels, PixelType type) {
+        return qint64(std::max(pixels, 0)) * std::max(SizeOf(type), 0);
+      }
+
+    private:
+      std::shared_ptr<char> m_slab;
   };
 
   /**
@@ -1132,7 +1166,7 @@ namespace Tavi {
       : m_dataFile(dataFile), m_startByte(0), m_pixelType(None), m_base(0.0),
         m_multiplier(1.0), m_swapBytes(false), m_numSamples(0), m_numLines(0), m_numBands(0),
         m_samplesInChunk(-1), m_linesInChunk(-1), m_bandsInChunk(-1), m_spareBytes(0),
-        m_lastOperationWasWrite(false), m_useOptimizedCubeWrite(false),
+        m_copySlabUsed(0), m_lastOperationWasWrite(false), m_useOptimizedCubeWrite(false),
         m_writeThreadMutex(new DataFileMutex), m_idealFlushSize(flushThresholdMinimum),
         m_consecutiveOverflowCount(0), m_readRun(nullptr), m_writeRun(nullptr) {
     if (!m_dataFile) {
@@ -1608,8 +1642,7 @@ namespace Tavi {
       }
     }
     if (!copy) {
-      copy = new QueuedCopy(buffer.SampleDimension(), buffer.LineDimension(),
-                            buffer.BandDimension(), m_pixelType);
+      copy = newCopy(buffer);
     }
     copy->SetBasePosition(buffer.Sample(), buffer.Line(), buffer.Band());
     // Converting here, while the caller's values are still in the processor's
@@ -1620,6 +1653,29 @@ namespace Tavi {
                  m_base, m_multiplier);
     }
     return copy;
+  }
+
+  CubeIoHandler::QueuedCopy *CubeIoHandler::newCopy(const Buffer &buffer) const {
+    const size_t bytes = size_t(QueuedCopy::byteCount(buffer.size(), m_pixelType));
+    const size_t slot = (bytes + copyAlignment - 1) & ~(copyAlignment - 1);
+    if (slot == 0 || slot > copySlabBytes / 16) {
+      return new QueuedCopy(buffer.SampleDimension(), buffer.LineDimension(),
+                            buffer.BandDimension(), m_pixelType, nullptr, nullptr);
+    }
+    if (!m_copySlab || m_copySlabUsed + slot > copySlabBytes) {
+      char *slab = static_cast<char *>(std::aligned_alloc(largePageBytes, copySlabBytes));
+      if (!slab) {
+        throw IException(IException::UnclassifiedError, Message::MemoryAllocationFailed(),
+                         TAVI_FILEINFO);
+      }
+      askForLargePages(slab, copySlabBytes);
+      m_copySlab.reset(slab, std::free);
+      m_copySlabUsed = 0;
+    }
+    char *bytesOfCopy = m_copySlab.get() + m_copySlabUsed;
+    m_copySlabUsed += slot;
+    return new QueuedCopy(buffer.SampleDimension(), buffer.LineDimension(),
+                          buffer.BandDimension(), m_pixelType, m_copySlab, bytesOfCopy);
   }
 
   void CubeIoHandler::recycleCopies(QList<QueuedCopy *> &written) const {

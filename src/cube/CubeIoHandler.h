@@ -127,6 +127,8 @@ namespace Tavi {
        * stored elements.
        */
       QueuedCopy *copyOf(const Buffer &buffer) const;
+      //! A new copy for a buffer of that shape, in the current slab of copies where it fits.
+      QueuedCopy *newCopy(const Buffer &buffer) const;
       //! Keeps written copies for the next ones, as far as the spare budget goes; takes them all.
       void recycleCopies(QList<QueuedCopy *> &written) const;
       void noteWriterError(const IException &error) const;
@@ -198,6 +200,9 @@ namespace Tavi {
       //! Written copies kept for the next ones, and their bytes (guarded like the queue).
       mutable QList<QueuedCopy *> m_spareBuffers;
       mutable qint64 m_spareBytes;
+      //! The slab that new copies are carved from, and how much of it is taken (caller's thread only).
+      mutable std::shared_ptr<char> m_copySlab;
+      mutable size_t m_copySlabUsed;
       mutable std::unique_ptr<QThreadPool> m_ioThreadPool;
       mutable bool m_lastOperationWasWrite;
       bool m_useOptimizedCubeWrite;
