@@ -44,6 +44,11 @@ namespace Tavi {
     return true;
   }
 
+  bool CubeBsqHandler::writeRawPart(const RawCubeChunk &chunkToWrite, int offset, int count) {
+    writeChunkBytes(chunkToWrite, getChunkStartByte(chunkToWrite), offset, count);
+    return true;
+  }
+
   void CubeBsqHandler::writeRaw(const RawCubeChunk &chunkToWrite) {
     writeChunkBytes(chunkToWrite, getChunkStartByte(chunkToWrite));
   }

@@ -1007,6 +1007,8 @@ namespace Tavi {
      */
     const int largeChunkBytes = 256 * 1024;
     const int chunkPartBytes = 64 * 1024;
+    //! Parts of a large chunk written ahead to the file, once written in full.
+    const int storedPartBytes = 1024 * 1024;
     //! How far past a read the chunk's bytes are asked for ahead of need.
     const int prefetchedBytes = 64 * 1024;
 
@@ -1418,6 +1420,23 @@ namespace Tavi {
 
   bool CubeIoHandler::readRawPart(RawCubeChunk &, int, int) {
     return false;
+  }
+
+  bool CubeIoHandler::writeRawPart(const RawCubeChunk &, int, int) {
+    return false;
+  }
+
+  void CubeIoHandler::writeChunkBytes(const RawCubeChunk &chunkToWrite, qint64 startByte,
+                                      int offset, int count) {
+    QFile *file = getDataFile();
+    const qint64 position = startByte + offset;
+    if (!file->seek(position) ||
+        file->write(chunkToWrite.getRawPointer() + offset, count) != count) {
+      throw IException(IException::IoError,
+                       "Writing to the file [" + file->fileName() + "] failed with writing [" +
+                           toString(count) + "] bytes at position [" + toString(position) + "]",
+                       TAVI_FILEINFO);
+    }
   }
 
   void CubeIoHandler::writeChunkBytes(const RawCubeChunk &chunkToWrite, qint64 startByte) {
@@ -1896,7 +1915,25 @@ namespace Tavi {
 
   void CubeIoHandler::writeChunk(RawCubeChunk &chunk) const {
     fillChunkThrough(chunk, chunk.getByteCount());
-    const_cast<CubeIoHandler *>(this)->writeRaw(chunk);
+    CubeIoHandler *self = const_cast<CubeIoHandler *>(this);
+    const int stored = chunk.storedByteCount();
+    if (stored == 0 || !self->writeRawPart(chunk, stored, chunk.getByteCount() - stored)) {
+      self->writeRaw(chunk);
+    }
+    chunk.setStoredByteCount(chunk.getByteCount());
+  }
+
+  void CubeIoHandler::writeAhead(RawCubeChunk &chunk) const {
+    // A large chunk written line after line goes to the file a part at a
+    // time, so that closing the cube leaves only its last part to write.
+    const int stored = chunk.storedByteCount();
+    const int ready = (chunk.filledByteCount() - stored) / storedPartBytes * storedPartBytes;
+    if (chunk.getByteCount() <= largeChunkBytes || ready <= 0) {
+      return;
+    }
+    if (const_cast<CubeIoHandler *>(this)->writeRawPart(chunk, stored, ready)) {
+      chunk.setStoredByteCount(stored + ready);
+    }
   }
 
   void CubeIoHandler::dropChunk(RawCubeChunk *chunk) const {
@@ -2180,8 +2217,16 @@ namespace Tavi {
         m_writeRun(values + bufferIndex, stored, runLength, m_base, m_multiplier);
       }
     }
+    const qint64 touchedByte =
+        firstByte + qint64(firstSample - output.getStartSample()) * elementSize;
+    if (touchedByte < output.storedByteCount()) {
+      output.setStoredByteCount(int(touchedByte));
+    }
     if (output.filledByteCount() >= firstByte) {
       output.setFilledByteCount(int(std::max(qint64(output.filledByteCount()), endByte)));
+    }
+    if (wholeLines) {
+      writeAhead(output);
     }
   }
 

@@ -99,6 +99,14 @@ namespace Tavi {
       virtual bool readRawPart(RawCubeChunk &chunkToFill, int offset, int count);
       //! Fills count bytes of the chunk from its byte offset on, from startByte (the chunk's start) on.
       void readChunkBytes(RawCubeChunk &chunkToFill, qint64 startByte, int offset, int count);
+      /**
+       * Stores count bytes of the chunk from its byte offset on and says so; a
+       * layout that writes only whole chunks writes nothing and says false.
+       */
+      virtual bool writeRawPart(const RawCubeChunk &chunkToWrite, int offset, int count);
+      //! Stores count bytes of the chunk from its byte offset on, startByte being the chunk's start.
+      void writeChunkBytes(const RawCubeChunk &chunkToWrite, qint64 startByte, int offset,
+                           int count);
 
     public:
       //! Converts count stored elements into doubles and their native-order copies.
@@ -155,8 +163,10 @@ namespace Tavi {
       RawCubeChunk *loadChunk(int chunkIndex) const;
       //! Makes the chunk's first endByte bytes hold its data, reading ahead from the file.
       void fillChunkThrough(RawCubeChunk &chunk, qint64 endByte) const;
-      //! Fills the chunk whole and stores it in the file.
+      //! Fills the chunk whole and stores in the file what is not there yet.
       void writeChunk(RawCubeChunk &chunk) const;
+      //! Stores the whole parts of a chunk's filled front that are not yet in the file.
+      void writeAhead(RawCubeChunk &chunk) const;
       //! Takes a chunk out of the cache without writing it.
       void dropChunk(RawCubeChunk *chunk) const;
 

@@ -54,6 +54,11 @@ namespace Tavi {
     return true;
   }
 
+  bool CubeTileHandler::writeRawPart(const RawCubeChunk &chunkToWrite, int offset, int count) {
+    writeChunkBytes(chunkToWrite, getChunkStartByte(chunkToWrite), offset, count);
+    return true;
+  }
+
   void CubeTileHandler::writeRaw(const RawCubeChunk &chunkToWrite) {
     writeChunkBytes(chunkToWrite, getChunkStartByte(chunkToWrite));
   }

@@ -55,6 +55,17 @@ namespace Tavi {
         m_restIsNull = restIsNull;
       }
 
+      /**
+       * The first storedByteCount bytes stand in the file as they are here,
+       * written ahead by the engine; any change before that point takes it back.
+       */
+      int storedByteCount() const {
+        return m_storedBytes;
+      }
+      void setStoredByteCount(int storedBytes) {
+        m_storedBytes = storedBytes;
+      }
+
       //! Gives up the bytes, leaving the chunk empty, so that the engine can reuse them.
       QByteArray takeRawData();
       void setRawData(QByteArray rawData);
@@ -109,6 +120,7 @@ namespace Tavi {
       int m_startBand;
       int m_filledBytes;
       bool m_restIsNull;
+      int m_storedBytes;
   };
 }
 

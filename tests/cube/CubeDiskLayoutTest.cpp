@@ -388,6 +388,8 @@ TEST(CubeDiskLayout, LargeBandChunksKeepWhatWasWrittenAndNullElsewhere) {
   // A band of more than a mebibyte is one chunk that the engine fills as it
   // is used: parts read from the file, parts of a new cube set to Null, whole
   // lines written over, and a write-back that must first fill all the rest.
+  // Lines written in order go to the file ahead, a mebibyte at a time; a line
+  // written again before that point must still reach the file.
   Testing::TemporaryFolder folder;
   const int samples = 1024, lines = 600, bands = 2;
   const QString name = folder.filePath("large.cub");
@@ -423,11 +425,12 @@ TEST(CubeDiskLayout, LargeBandChunksKeepWhatWasWrittenAndNullElsewhere) {
     Cube cube(FileName(name), "rw");
     EXPECT_EQ(readLine(cube, 1, 1)[0], Null);
     writeLine(cube, 580, 1);
+    writeLine(cube, 10, 1);
     cube.close();
   }
 
   const auto expected = [&](int sample, int line, int band) {
-    const bool isWritten = (band == 1 && (line == 3 || line == 580 ||
+    const bool isWritten = (band == 1 && (line == 3 || line == 10 || line == 580 ||
                                           (line == 500 && sample >= 200 && sample < 300))) ||
                            (band == 2 && line >= 590);
     return isWritten ? written(sample, line, band) : Null;
