@@ -599,14 +599,17 @@ namespace Tavi {
         return _mm512_maskz_mov_pd(high, _mm512_set1_pd(255.0));
       }
 
+      TAVI_AVX512 static __m512d clampedProduct(__m512d value, double base, double reciprocal) {
+        const __m512d product = _mm512_mul_pd(_mm512_sub_pd(value, _mm512_set1_pd(base)),
+                                              _mm512_set1_pd(reciprocal));
+        return _mm512_min_pd(_mm512_max_pd(product, _mm512_set1_pd(-2.0)), _mm512_set1_pd(256.0));
+      }
+
       //! As the AVX2 kernel: two truncations of the reciprocal product, the quotient where they differ.
       TAVI_AVX512 static __m256i scaledInts(__m512d value, double base, double multiplier,
                                             double reciprocal, bool reciprocalServes) {
         const double margin = 0x1p-30;
-        const __m512d product = _mm512_mul_pd(_mm512_sub_pd(value, _mm512_set1_pd(base)),
-                                              _mm512_set1_pd(reciprocal));
-        const __m512d clamped = _mm512_min_pd(_mm512_max_pd(product, _mm512_set1_pd(-2.0)),
-                                              _mm512_set1_pd(256.0));
+        const __m512d clamped = clampedProduct(value, base, reciprocal);
         const __mmask8 isValid = validMask(value);
         const __m512d special = specialBytes(value);
         const __m256i above = _mm512_cvttpd_epi32(
@@ -630,12 +633,6 @@ namespace Tavi {
           (void)reciprocalServes;
           return exactInts(value, base, multiplier);
         }
-      }
-
-      TAVI_AVX512 static __m512d clampedProduct(__m512d value, double base, double reciprocal) {
-        const __m512d product = _mm512_mul_pd(_mm512_sub_pd(value, _mm512_set1_pd(base)),
-                                              _mm512_set1_pd(reciprocal));
-        return _mm512_min_pd(_mm512_max_pd(product, _mm512_set1_pd(-2.0)), _mm512_set1_pd(256.0));
       }
 
       /*
