@@ -543,10 +543,14 @@ namespace Tavi {
     template <> struct WideRead<UnsignedByteTraits> {
       static constexpr bool available = true;
 
+      TAVI_AVX512 static __m512d scaled(__m256i ints, double base, double multiplier) {
+        return _mm512_add_pd(_mm512_mul_pd(_mm512_cvtepi32_pd(ints), _mm512_set1_pd(multiplier)),
+                             _mm512_set1_pd(base));
+      }
+
       TAVI_AVX512 static __m512d eight(__m256i ints, double base, double multiplier) {
         const __m512d stored = _mm512_cvtepi32_pd(ints);
-        const __m512d value = _mm512_add_pd(_mm512_mul_pd(stored, _mm512_set1_pd(multiplier)),
-                                            _mm512_set1_pd(base));
+        const __m512d value = scaled(ints, base, multiplier);
         const __mmask8 isNull = _mm512_cmp_pd_mask(stored, _mm512_set1_pd(NULL1), _CMP_EQ_OQ);
         const __mmask8 isHrs =
             _mm512_cmp_pd_mask(stored, _mm512_set1_pd(HIGH_REPR_SAT1), _CMP_EQ_OQ);
@@ -563,6 +567,15 @@ namespace Tavi {
             _mm_storeu_si128(reinterpret_cast<__m128i *>(raw + i), bytes);
           }
           const __m512i ints = _mm512_cvtepu8_epi32(bytes);
+          // Without a 0 or a 255 among the sixteen, no special value is to be chosen.
+          const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
+                                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8(-1)));
+          if (_mm_movemask_epi8(special) == 0) {
+            _mm512_storeu_pd(values + i, scaled(_mm512_castsi512_si256(ints), base, multiplier));
+            _mm512_storeu_pd(values + i + 8,
+                             scaled(_mm512_extracti64x4_epi64(ints, 1), base, multiplier));
+            continue;
+          }
           _mm512_storeu_pd(values + i, eight(_mm512_castsi512_si256(ints), base, multiplier));
           _mm512_storeu_pd(values + i + 8,
                            eight(_mm512_extracti64x4_epi64(ints, 1), base, multiplier));
