@@ -438,8 +438,12 @@ namespace Tavi {
     template <> struct VectorRead<UnsignedByteTraits, false> {
       static constexpr bool available = true;
 
+      TAVI_AVX2 static __m256d scaledStored(__m256d stored, double base, double multiplier) {
+        return _mm256_add_pd(_mm256_mul_pd(stored, set(multiplier)), set(base));
+      }
+
       TAVI_AVX2 static __m256d quad(__m256d stored, double base, double multiplier) {
-        const __m256d value = _mm256_add_pd(_mm256_mul_pd(stored, set(multiplier)), set(base));
+        const __m256d value = scaledStored(stored, base, multiplier);
         const __m256d withNull = select(equal(stored, NULL1), set(Null), value);
         return select(equal(stored, HIGH_REPR_SAT1), set(Hrs), withNull);
       }
@@ -453,6 +457,14 @@ namespace Tavi {
             _mm_storel_epi64(reinterpret_cast<__m128i *>(raw + i), bytes);
           }
           const __m256i ints = _mm256_cvtepu8_epi32(bytes);
+          // Without a 0 or a 255 among the eight, no special value is to be chosen.
+          const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
+                                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8(-1)));
+          if ((_mm_movemask_epi8(special) & 0xFF) == 0) {
+            _mm256_storeu_pd(values + i, scaledStored(lowQuad(ints), base, multiplier));
+            _mm256_storeu_pd(values + i + 4, scaledStored(highQuad(ints), base, multiplier));
+            continue;
+          }
           _mm256_storeu_pd(values + i, quad(lowQuad(ints), base, multiplier));
           _mm256_storeu_pd(values + i + 4, quad(highQuad(ints), base, multiplier));
         }
