@@ -5,10 +5,15 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <type_traits>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -433,8 +438,12 @@ namespace Tavi {
     template <> struct VectorRead<UnsignedByteTraits, false> {
       static constexpr bool available = true;
 
+      TAVI_AVX2 static __m256d scaledStored(__m256d stored, double base, double multiplier) {
+        return _mm256_add_pd(_mm256_mul_pd(stored, set(multiplier)), set(base));
+      }
+
       TAVI_AVX2 static __m256d quad(__m256d stored, double base, double multiplier) {
-        const __m256d value = _mm256_add_pd(_mm256_mul_pd(stored, set(multiplier)), set(base));
+        const __m256d value = scaledStored(stored, base, multiplier);
         const __m256d withNull = select(equal(stored, NULL1), set(Null), value);
         return select(equal(stored, HIGH_REPR_SAT1), set(Hrs), withNull);
       }
@@ -448,6 +457,14 @@ namespace Tavi {
             _mm_storel_epi64(reinterpret_cast<__m128i *>(raw + i), bytes);
           }
           const __m256i ints = _mm256_cvtepu8_epi32(bytes);
+          // Without a 0 or a 255 among the eight, no special value is to be chosen.
+          const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
+                                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8(-1)));
+          if ((_mm_movemask_epi8(special) & 0xFF) == 0) {
+            _mm256_storeu_pd(values + i, scaledStored(lowQuad(ints), base, multiplier));
+            _mm256_storeu_pd(values + i + 4, scaledStored(highQuad(ints), base, multiplier));
+            continue;
+          }
           _mm256_storeu_pd(values + i, quad(lowQuad(ints), base, multiplier));
           _mm256_storeu_pd(values + i + 4, quad(highQuad(ints), base, multiplier));
         }
@@ -538,10 +555,14 @@ namespace Tavi {
     template <> struct WideRead<UnsignedByteTraits> {
       static constexpr bool available = true;
 
+      TAVI_AVX512 static __m512d scaled(__m256i ints, double base, double multiplier) {
+        return _mm512_add_pd(_mm512_mul_pd(_mm512_cvtepi32_pd(ints), _mm512_set1_pd(multiplier)),
+                             _mm512_set1_pd(base));
+      }
+
       TAVI_AVX512 static __m512d eight(__m256i ints, double base, double multiplier) {
         const __m512d stored = _mm512_cvtepi32_pd(ints);
-        const __m512d value = _mm512_add_pd(_mm512_mul_pd(stored, _mm512_set1_pd(multiplier)),
-                                            _mm512_set1_pd(base));
+        const __m512d value = scaled(ints, base, multiplier);
         const __mmask8 isNull = _mm512_cmp_pd_mask(stored, _mm512_set1_pd(NULL1), _CMP_EQ_OQ);
         const __mmask8 isHrs =
             _mm512_cmp_pd_mask(stored, _mm512_set1_pd(HIGH_REPR_SAT1), _CMP_EQ_OQ);
@@ -558,6 +579,15 @@ namespace Tavi {
             _mm_storeu_si128(reinterpret_cast<__m128i *>(raw + i), bytes);
           }
           const __m512i ints = _mm512_cvtepu8_epi32(bytes);
+          // Without a 0 or a 255 among the sixteen, no special value is to be chosen.
+          const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
+                                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8(-1)));
+          if (_mm_movemask_epi8(special) == 0) {
+            _mm512_storeu_pd(values + i, scaled(_mm512_castsi512_si256(ints), base, multiplier));
+            _mm512_storeu_pd(values + i + 8,
+                             scaled(_mm512_extracti64x4_epi64(ints, 1), base, multiplier));
+            continue;
+          }
           _mm512_storeu_pd(values + i, eight(_mm512_castsi512_si256(ints), base, multiplier));
           _mm512_storeu_pd(values + i + 8,
                            eight(_mm512_extracti64x4_epi64(ints, 1), base, multiplier));
@@ -594,14 +624,17 @@ namespace Tavi {
         return _mm512_maskz_mov_pd(high, _mm512_set1_pd(255.0));
       }
 
+      TAVI_AVX512 static __m512d clampedProduct(__m512d value, double base, double reciprocal) {
+        const __m512d product = _mm512_mul_pd(_mm512_sub_pd(value, _mm512_set1_pd(base)),
+                                              _mm512_set1_pd(reciprocal));
+        return _mm512_min_pd(_mm512_max_pd(product, _mm512_set1_pd(-2.0)), _mm512_set1_pd(256.0));
+      }
+
       //! As the AVX2 kernel: two truncations of the reciprocal product, the quotient where they differ.
       TAVI_AVX512 static __m256i scaledInts(__m512d value, double base, double multiplier,
                                             double reciprocal, bool reciprocalServes) {
         const double margin = 0x1p-30;
-        const __m512d product = _mm512_mul_pd(_mm512_sub_pd(value, _mm512_set1_pd(base)),
-                                              _mm512_set1_pd(reciprocal));
-        const __m512d clamped = _mm512_min_pd(_mm512_max_pd(product, _mm512_set1_pd(-2.0)),
-                                              _mm512_set1_pd(256.0));
+        const __m512d clamped = clampedProduct(value, base, reciprocal);
         const __mmask8 isValid = validMask(value);
         const __m512d special = specialBytes(value);
         const __m256i above = _mm512_cvttpd_epi32(
@@ -627,13 +660,48 @@ namespace Tavi {
         }
       }
 
+      /*
+       * The usual case of a scaled run, sixteen valid values none of which
+       * lies near a rounding edge: the truncations of scaledInts, without its
+       * special values and with one test for all sixteen. False otherwise.
+       */
+      TAVI_AVX512 static bool validInts(const double *values, double base, double reciprocal,
+                                        __m512i &both) {
+        const __m512d low = _mm512_loadu_pd(values);
+        const __m512d high = _mm512_loadu_pd(values + 8);
+        if ((validMask(low) & validMask(high)) != 0xFF) {
+          return false;
+        }
+        const double margin = 0x1p-30;
+        const __m512d up = _mm512_set1_pd(0.5 + margin);
+        const __m512d down = _mm512_set1_pd(0.5 - margin);
+        const __m512d lowProduct = clampedProduct(low, base, reciprocal);
+        const __m512d highProduct = clampedProduct(high, base, reciprocal);
+        const __m256i lowAbove = _mm512_cvttpd_epi32(_mm512_add_pd(lowProduct, up));
+        const __m256i lowBelow = _mm512_cvttpd_epi32(_mm512_add_pd(lowProduct, down));
+        const __m256i highAbove = _mm512_cvttpd_epi32(_mm512_add_pd(highProduct, up));
+        const __m256i highBelow = _mm512_cvttpd_epi32(_mm512_add_pd(highProduct, down));
+        if ((_mm256_cmpneq_epi32_mask(lowAbove, lowBelow) |
+             _mm256_cmpneq_epi32_mask(highAbove, highBelow)) != 0) {
+          return false;
+        }
+        both = _mm512_inserti64x4(_mm512_castsi256_si512(lowAbove), highAbove, 1);
+        return true;
+      }
+
       TAVI_AVX512 static int run(const double *values, char *stored, int count, double base,
                                  double multiplier) {
         const double reciprocal = 1.0 / multiplier;
         const bool reciprocalServes = std::isnormal(multiplier) && std::isnormal(reciprocal);
         int i = 0;
         for (; i + 16 <= count; i += 16) {
-          const __m512i both = _mm512_inserti64x4(
+          __m512i both;
+          if (Scaled && reciprocalServes && validInts(values + i, base, reciprocal, both)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(stored + i),
+                             _mm512_cvtusepi32_epi8(_mm512_max_epi32(both, _mm512_setzero_si512())));
+            continue;
+          }
+          both = _mm512_inserti64x4(
               _mm512_castsi256_si512(
                   ints(values + i, base, multiplier, reciprocal, reciprocalServes)),
               ints(values + i + 8, base, multiplier, reciprocal, reciprocalServes), 1);
@@ -710,12 +778,56 @@ namespace Tavi {
         return select(atLeast(value, ValidMinimum), valid, special);
       }
 
+      //! Where x is a valid value's scaling that rounds to a word of the valid range.
+      TAVI_AVX2 static __m256d plainMask(__m256d value, __m256d x) {
+        const __m256d inside = _mm256_and_pd(above(x, VALID_MIN2 - 0.5),
+                                             _mm256_cmp_pd(x, set(32767.5), _CMP_LT_OQ));
+        if constexpr (Scaled) {
+          return _mm256_and_pd(inside, atLeast(value, ValidMinimum));
+        }
+        else {
+          // Unscaled, every special value lies far below the range.
+          return inside;
+        }
+      }
+
+      /*
+       * Halves away from zero for the plain values alone: truncating x plus
+       * the largest double below a half, with the sign of x, gives exactly
+       * the rounding of the fraction method for every x of a word's range
+       * (the sum rounds up to the next integer only when x is at least a
+       * half past the last one).
+       */
+      TAVI_AVX2 static __m128i roundedPlain(__m256d x) {
+        const __m256d sign = _mm256_and_pd(x, set(-0.0));
+        const __m256d nearHalf = _mm256_or_pd(sign, set(0.49999999999999994));
+        return _mm256_cvttpd_epi32(_mm256_add_pd(x, nearHalf));
+      }
+
+      //! Eight words when all eight values are plain, else false.
+      TAVI_AVX2 static bool plainWords(const double *values, double base, double multiplier,
+                                       __m128i &words) {
+        const __m256d lowValue = _mm256_loadu_pd(values);
+        const __m256d highValue = _mm256_loadu_pd(values + 4);
+        const __m256d lowX = scaledQuad<Scaled>(lowValue, base, multiplier);
+        const __m256d highX = scaledQuad<Scaled>(highValue, base, multiplier);
+        const __m256d plain = _mm256_and_pd(plainMask(lowValue, lowX), plainMask(highValue, highX));
+        if (_mm256_movemask_pd(plain) != 0xF) {
+          return false;
+        }
+        words = _mm_packs_epi32(roundedPlain(lowX), roundedPlain(highX));
+        return true;
+      }
+
       TAVI_AVX2 static int run(const double *values, char *stored, int count, double base,
                                double multiplier) {
         int i = 0;
         for (; i + 8 <= count; i += 8) {
-          __m128i words = packedWords(quad(values + i, base, multiplier),
-                                      quad(values + i + 4, base, multiplier));
+          __m128i words;
+          if (!plainWords(values + i, base, multiplier, words)) {
+            words = packedWords(quad(values + i, base, multiplier),
+                                quad(values + i + 4, base, multiplier));
+          }
           if constexpr (Swap) {
             words = swapBytesOf16(words);
           }
@@ -750,6 +862,13 @@ namespace Tavi {
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(raw + 4 * i), bits);
           }
           const __m256 floats = _mm256_castsi256_ps(bits);
+          // Mostly all eight are valid, and then widening them is all there is to do.
+          const __m256 valid = _mm256_cmp_ps(floats, _mm256_set1_ps(VALID_MIN4), _CMP_GE_OQ);
+          if (_mm256_movemask_ps(valid) == 0xFF) {
+            _mm256_storeu_pd(values + i, _mm256_cvtps_pd(_mm256_castps256_ps128(floats)));
+            _mm256_storeu_pd(values + i + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(floats, 1)));
+            continue;
+          }
           _mm256_storeu_pd(values + i, quad(_mm256_castps256_ps128(floats)));
           _mm256_storeu_pd(values + i + 4, quad(_mm256_extractf128_ps(floats, 1)));
         }
@@ -902,6 +1021,54 @@ namespace Tavi {
     const qint64 maximumSpareBytes = 32 * 1024 * 1024;
     //! Written copies the background writer hands back at a time.
     const int recycledAtOnce = 64;
+    /*
+     * Chunks larger than this are filled as they are used, a part at a time:
+     * a pass by lines then converts each part while it is still in the
+     * processor's cache, instead of a whole band after the file read has
+     * pushed its first lines out.
+     */
+    const int largeChunkBytes = 256 * 1024;
+    const int chunkPartBytes = 64 * 1024;
+    //! Parts of a large chunk written ahead to the file, once written in full.
+    const int storedPartBytes = 1024 * 1024;
+    //! How far past a read the chunk's bytes are asked for ahead of need.
+    const int prefetchedBytes = 64 * 1024;
+
+    /*
+     * Fresh memory costs a page fault for every page on first touch: for a
+     * chunk of several megabytes, large pages cut thousands of faults to a
+     * few. Only a hint; the system may decline it.
+     */
+    const size_t largePageBytes = 2 * 1024 * 1024;
+
+    void askForLargePages(char *bytes, size_t count) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+      const uintptr_t start = reinterpret_cast<uintptr_t>(bytes);
+      const uintptr_t first = (start + largePageBytes - 1) & ~(largePageBytes - 1);
+      const uintptr_t last = (start + count) & ~(largePageBytes - 1);
+      if (last > first) {
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+      }
+#else
+      (void)bytes;
+      (void)count;
+#endif
+    }
+
+    void askForLargePages(QByteArray &bytes) {
+      if (size_t(bytes.size()) >= 2 * largePageBytes) {
+        askForLargePages(bytes.data(), size_t(bytes.size()));
+      }
+    }
+
+    /*
+     * Write queue copies are small and many, and a new cube's first ones are
+     * fresh memory: carved from slabs in large pages, they cost a page fault
+     * per slab instead of one per copy. A slab lives while any copy in it does.
+     */
+    const size_t copySlabBytes = 2 * largePageBytes;
+    const size_t copyAlignment = 64;
+
   }
 
   /**
@@ -912,22 +1079,41 @@ namespace Tavi {
    */
   class CubeIoHandler::QueuedCopy : public Buffer {
     public:
-      QueuedCopy(int samples, int lines, int bands, PixelType type) {
+      //! Stored elements in a slab of copies (or in bytes of its own without one).
+      QueuedCopy(int samples, int lines, int bands, PixelType type,
+                 std::shared_ptr<char> slab, char *bytes) : m_slab(std::move(slab)) {
         p_nsamps = samples;
         p_nlines = lines;
         p_nbands = bands;
         p_npixels = samples * lines * bands;
         p_pixelType = type;
-        p_rawbuf = new (std::nothrow) char[size_t(byteCount())];
-        if (!p_rawbuf) {
-          throw IException(IException::UnclassifiedError, Message::MemoryAllocationFailed(),
-                           TAVI_FILEINFO);
+        p_rawbuf = bytes;
+        if (!m_slab) {
+          p_rawbuf = new (std::nothrow) char[size_t(byteCount())];
+          if (!p_rawbuf) {
+            throw IException(IException::UnclassifiedError, Message::MemoryAllocationFailed(),
+                             TAVI_FILEINFO);
+          }
+        }
+      }
+
+      ~QueuedCopy() {
+        if (m_slab) {
+          // The bytes are the slab's, not the buffer's to free.
+          p_rawbuf = nullptr;
         }
       }
 
       qint64 byteCount() const {
-        return qint64(std::max(p_npixels, 0)) * std::max(SizeOf(p_pixelType), 0);
+        return byteCount(p_npixels, p_pixelType);
       }
+
+      static qint64 byteCount(int pixels, PixelType type) {
+        return qint64(std::max(pixels, 0)) * std::max(SizeOf(type), 0);
+      }
+
+    private:
+      std::shared_ptr<char> m_slab;
   };
 
   /**
@@ -1004,7 +1190,7 @@ namespace Tavi {
       : m_dataFile(dataFile), m_startByte(0), m_pixelType(None), m_base(0.0),
         m_multiplier(1.0), m_swapBytes(false), m_numSamples(0), m_numLines(0), m_numBands(0),
         m_samplesInChunk(-1), m_linesInChunk(-1), m_bandsInChunk(-1), m_spareBytes(0),
-        m_lastOperationWasWrite(false), m_useOptimizedCubeWrite(false),
+        m_copySlabUsed(0), m_lastOperationWasWrite(false), m_useOptimizedCubeWrite(false),
         m_writeThreadMutex(new DataFileMutex), m_idealFlushSize(flushThresholdMinimum),
         m_consecutiveOverflowCount(0), m_readRun(nullptr), m_writeRun(nullptr) {
     if (!m_dataFile) {
@@ -1183,7 +1369,7 @@ namespace Tavi {
       auto first = m_rawData.begin();
       RawCubeChunk *chunk = first.value();
       if (chunk->isDirty()) {
-        const_cast<CubeIoHandler *>(this)->writeRaw(*chunk);
+        writeChunk(*chunk);
       }
       m_rawData.erase(first);
       delete chunk;
@@ -1241,6 +1427,39 @@ namespace Tavi {
     }
   }
 
+
+  void CubeIoHandler::readChunkBytes(RawCubeChunk &chunkToFill, qint64 startByte, int offset,
+                                     int count) {
+    QFile *file = getDataFile();
+    const qint64 position = startByte + offset;
+    if (!file->seek(position) || file->read(chunkToFill.getRawPointer() + offset, count) != count) {
+      throw IException(IException::IoError,
+                       "Reading from the file [" + file->fileName() + "] failed with reading [" +
+                           toString(count) + "] bytes at position [" + toString(position) + "]",
+                       TAVI_FILEINFO);
+    }
+  }
+
+  bool CubeIoHandler::readRawPart(RawCubeChunk &, int, int) {
+    return false;
+  }
+
+  bool CubeIoHandler::writeRawPart(const RawCubeChunk &, int, int) {
+    return false;
+  }
+
+  void CubeIoHandler::writeChunkBytes(const RawCubeChunk &chunkToWrite, qint64 startByte,
+                                      int offset, int count) {
+    QFile *file = getDataFile();
+    const qint64 position = startByte + offset;
+    if (!file->seek(position) ||
+        file->write(chunkToWrite.getRawPointer() + offset, count) != count) {
+      throw IException(IException::IoError,
+                       "Writing to the file [" + file->fileName() + "] failed with writing [" +
+                           toString(count) + "] bytes at position [" + toString(position) + "]",
+                       TAVI_FILEINFO);
+    }
+  }
 
   void CubeIoHandler::writeChunkBytes(const RawCubeChunk &chunkToWrite, qint64 startByte) {
     QFile *file = getDataFile();
@@ -1464,8 +1683,7 @@ namespace Tavi {
       }
     }
     if (!copy) {
-      copy = new QueuedCopy(buffer.SampleDimension(), buffer.LineDimension(),
-                            buffer.BandDimension(), m_pixelType);
+      copy = newCopy(buffer);
     }
     copy->SetBasePosition(buffer.Sample(), buffer.Line(), buffer.Band());
     // Converting here, while the caller's values are still in the processor's
@@ -1476,6 +1694,29 @@ namespace Tavi {
                  m_base, m_multiplier);
     }
     return copy;
+  }
+
+  CubeIoHandler::QueuedCopy *CubeIoHandler::newCopy(const Buffer &buffer) const {
+    const size_t bytes = size_t(QueuedCopy::byteCount(buffer.size(), m_pixelType));
+    const size_t slot = (bytes + copyAlignment - 1) & ~(copyAlignment - 1);
+    if (slot == 0 || slot > copySlabBytes / 16) {
+      return new QueuedCopy(buffer.SampleDimension(), buffer.LineDimension(),
+                            buffer.BandDimension(), m_pixelType, nullptr, nullptr);
+    }
+    if (!m_copySlab || m_copySlabUsed + slot > copySlabBytes) {
+      char *slab = static_cast<char *>(std::aligned_alloc(largePageBytes, copySlabBytes));
+      if (!slab) {
+        throw IException(IException::UnclassifiedError, Message::MemoryAllocationFailed(),
+                         TAVI_FILEINFO);
+      }
+      askForLargePages(slab, copySlabBytes);
+      m_copySlab.reset(slab, std::free);
+      m_copySlabUsed = 0;
+    }
+    char *bytesOfCopy = m_copySlab.get() + m_copySlabUsed;
+    m_copySlabUsed += slot;
+    return new QueuedCopy(buffer.SampleDimension(), buffer.LineDimension(),
+                          buffer.BandDimension(), m_pixelType, m_copySlab, bytesOfCopy);
   }
 
   void CubeIoHandler::recycleCopies(QList<QueuedCopy *> &written) const {
@@ -1627,14 +1868,7 @@ namespace Tavi {
     }
 
     if (!m_dataIsOnDiskMap || (*m_dataIsOnDiskMap)[chunkIndex]) {
-      int startSample, startLine, startBand, endSample, endLine, endBand;
-      getChunkPlacement(chunkIndex, startSample, startLine, startBand, endSample, endLine,
-                        endBand);
-      std::unique_ptr<RawCubeChunk> loaded(new RawCubeChunk(
-          startSample, startLine, startBand, endSample, endLine, endBand, chunkBytes()));
-      const_cast<CubeIoHandler *>(this)->readRaw(*loaded);
-      loaded->setDirty(false);
-      chunk = loaded.release();
+      chunk = loadChunk(chunkIndex);
     }
     else {
       chunk = getNullChunk(chunkIndex);
@@ -1642,6 +1876,92 @@ namespace Tavi {
     }
     m_rawData.insert(chunkIndex, chunk);
     return chunk;
+  }
+
+  RawCubeChunk *CubeIoHandler::loadChunk(int chunkIndex) const {
+    int startSample, startLine, startBand, endSample, endLine, endBand;
+    getChunkPlacement(chunkIndex, startSample, startLine, startBand, endSample, endLine, endBand);
+    std::unique_ptr<RawCubeChunk> loaded(new RawCubeChunk(
+        startSample, startLine, startBand, endSample, endLine, endBand, chunkBytes()));
+    CubeIoHandler *self = const_cast<CubeIoHandler *>(this);
+    // A file that ends inside the chunk fails at once, for the whole chunk.
+    const qint64 total = loaded->getByteCount();
+    const bool inParts = total > largeChunkBytes &&
+                         m_dataFile->size() >= getChunkStartByte(*loaded) + total &&
+                         self->readRawPart(*loaded, 0, chunkPartBytes);
+    if (inParts) {
+      loaded->setUnfilled(false);
+      loaded->setFilledByteCount(chunkPartBytes);
+    }
+    else {
+      self->readRaw(*loaded);
+    }
+    loaded->setDirty(false);
+    return loaded.release();
+  }
+
+  void CubeIoHandler::fillChunkThrough(RawCubeChunk &chunk, qint64 endByte) const {
+    const int filled = chunk.filledByteCount();
+    if (endByte <= filled) {
+      return;
+    }
+    char *bytes = chunk.getRawPointer();
+    if (chunk.restIsNull()) {
+      // Every Null element has the same stored bytes: put one down, then repeat them.
+      const int elementSize = SizeOf(m_pixelType);
+      std::memcpy(bytes + filled, m_nullChunkData->constData(), size_t(elementSize));
+      qint64 done = elementSize;
+      const qint64 count = endByte - filled;
+      while (done < count) {
+        const qint64 step = std::min(done, count - done);
+        std::memcpy(bytes + filled + done, bytes + filled, size_t(step));
+        done += step;
+      }
+      chunk.setFilledByteCount(int(endByte));
+      return;
+    }
+    const int end = int(std::min(qint64(chunk.getByteCount()),
+                                 std::max(endByte, qint64(filled) + chunkPartBytes)));
+    try {
+      const_cast<CubeIoHandler *>(this)->readRawPart(chunk, filled, end - filled);
+    }
+    catch (...) {
+      // A chunk that could not be read leaves nothing in the cache.
+      if (!chunk.isDirty()) {
+        dropChunk(&chunk);
+      }
+      throw;
+    }
+    chunk.setFilledByteCount(end);
+  }
+
+  void CubeIoHandler::writeChunk(RawCubeChunk &chunk) const {
+    fillChunkThrough(chunk, chunk.getByteCount());
+    CubeIoHandler *self = const_cast<CubeIoHandler *>(this);
+    const int stored = chunk.storedByteCount();
+    if (stored == 0 || !self->writeRawPart(chunk, stored, chunk.getByteCount() - stored)) {
+      self->writeRaw(chunk);
+    }
+    chunk.setStoredByteCount(chunk.getByteCount());
+  }
+
+  void CubeIoHandler::writeAhead(RawCubeChunk &chunk) const {
+    // A large chunk written line after line goes to the file a part at a
+    // time, so that closing the cube leaves only its last part to write.
+    const int stored = chunk.storedByteCount();
+    const int ready = (chunk.filledByteCount() - stored) / storedPartBytes * storedPartBytes;
+    if (chunk.getByteCount() <= largeChunkBytes || ready <= 0) {
+      return;
+    }
+    if (const_cast<CubeIoHandler *>(this)->writeRawPart(chunk, stored, ready)) {
+      chunk.setStoredByteCount(stored + ready);
+    }
+  }
+
+  void CubeIoHandler::dropChunk(RawCubeChunk *chunk) const {
+    m_rawData.remove(getChunkIndex(*chunk));
+    m_lastProcessByLineChunks.reset();
+    delete chunk;
   }
 
   int CubeIoHandler::getChunkCount() const {
@@ -1682,16 +2002,11 @@ namespace Tavi {
       const double null = Null;
       m_writeRun(&null, m_nullChunkData->data(), 1, m_base, m_multiplier);
     }
-    char *bytes = chunk->getRawPointer();
-    const qint64 total = chunk->getByteCount();
-    if (total > 0) {
-      std::memcpy(bytes, m_nullChunkData->constData(), size_t(elementSize));
-      qint64 filled = elementSize;
-      while (filled < total) {
-        const qint64 step = std::min(filled, total - filled);
-        std::memcpy(bytes + filled, bytes, size_t(step));
-        filled += step;
-      }
+    // A large chunk becomes Null as it is used, so that lines written over
+    // in full are not set twice.
+    chunk->setUnfilled(true);
+    if (chunk->getByteCount() <= largeChunkBytes) {
+      fillChunkThrough(*chunk, chunk->getByteCount());
     }
     chunk->setDirty(true);
     return chunk.release();
@@ -1729,7 +2044,7 @@ namespace Tavi {
       return;
     }
     if (chunkToFree->isDirty()) {
-      const_cast<CubeIoHandler *>(this)->writeRaw(*chunkToFree);
+      writeChunk(*chunkToFree);
     }
     m_rawData.remove(index);
     recycle(chunkToFree);
@@ -1743,7 +2058,9 @@ namespace Tavi {
         return bytes;
       }
     }
-    return QByteArray(getBytesPerChunk(), Qt::Uninitialized);
+    QByteArray bytes(getBytesPerChunk(), Qt::Uninitialized);
+    askForLargePages(bytes);
+    return bytes;
   }
 
   void CubeIoHandler::recycle(RawCubeChunk *chunk) const {
@@ -1808,7 +2125,7 @@ namespace Tavi {
     minimizeCache(chunks, bufferToWrite);
   }
 
-  void CubeIoHandler::writeIntoDouble(const RawCubeChunk &chunk, Buffer &output,
+  void CubeIoHandler::writeIntoDouble(RawCubeChunk &chunk, Buffer &output,
                                       int bufferBand) const {
     if (bufferBand < output.Band() || bufferBand > output.Band() + output.BandDimension() - 1) {
       return;
@@ -1837,6 +2154,10 @@ namespace Tavi {
     char *raw = output.Type() == m_pixelType ? static_cast<char *>(output.RawData()) : nullptr;
 
     const qint64 chunkPlane = qint64(chunk.sampleCount()) * chunk.lineCount();
+    const qint64 lastElement = (physicalBand - chunk.getStartBand()) * chunkPlane +
+                               qint64(lastLine - chunk.getStartLine()) * chunk.sampleCount() +
+                               (lastSample - chunk.getStartSample());
+    fillChunkThrough(chunk, (lastElement + 1) * elementSize);
     for (int line = firstLine; line <= lastLine; line++) {
       const qint64 chunkOffset = (physicalBand - chunk.getStartBand()) * chunkPlane +
                                  qint64(line - chunk.getStartLine()) * chunk.sampleCount() +
@@ -1848,6 +2169,16 @@ namespace Tavi {
       m_readRun(chunkData + chunkOffset * elementSize, values + bufferIndex,
                 raw ? raw + bufferIndex * elementSize : nullptr, runLength, m_byteTable, m_base,
                 m_multiplier);
+    }
+
+    // A pass by lines asks for the bytes after these next: requested now,
+    // they reach the processor's cache while the caller works on these.
+    const qint64 nextByte = (lastElement + 1) * elementSize;
+    const qint64 ahead = std::min(qint64(runLength) * (lastLine - firstLine + 1) * elementSize,
+                                  qint64(prefetchedBytes));
+    const qint64 prefetchEnd = std::min(qint64(chunk.filledByteCount()), nextByte + ahead);
+    for (qint64 byte = nextByte; byte < prefetchEnd; byte += 64) {
+      __builtin_prefetch(chunkData + byte, 0, 2);
     }
   }
 
@@ -1880,6 +2211,17 @@ namespace Tavi {
     const char *storedElements = static_cast<const char *>(buffer.RawData());
 
     const qint64 chunkPlane = qint64(output.sampleCount()) * output.lineCount();
+    const qint64 bandStart = (physicalBand - output.getStartBand()) * chunkPlane;
+    const qint64 firstByte =
+        (bandStart + qint64(firstLine - output.getStartLine()) * output.sampleCount()) *
+        elementSize;
+    const qint64 endByte =
+        (bandStart + qint64(lastLine - output.getStartLine() + 1) * output.sampleCount()) *
+        elementSize;
+    // Lines written over in full need no filling first.
+    const bool wholeLines = firstSample == output.getStartSample() &&
+                            lastSample == output.getStartSample() + output.sampleCount() - 1;
+    fillChunkThrough(output, wholeLines ? firstByte : endByte);
     for (int line = firstLine; line <= lastLine; line++) {
       const qint64 chunkOffset = (physicalBand - output.getStartBand()) * chunkPlane +
                                  qint64(line - output.getStartLine()) * output.sampleCount() +
@@ -1897,6 +2239,17 @@ namespace Tavi {
         m_writeRun(values + bufferIndex, stored, runLength, m_base, m_multiplier);
       }
     }
+    const qint64 touchedByte =
+        firstByte + qint64(firstSample - output.getStartSample()) * elementSize;
+    if (touchedByte < output.storedByteCount()) {
+      output.setStoredByteCount(int(touchedByte));
+    }
+    if (output.filledByteCount() >= firstByte) {
+      output.setFilledByteCount(int(std::max(qint64(output.filledByteCount()), endByte)));
+    }
+    if (wholeLines) {
+      writeAhead(output);
+    }
   }
 
   void CubeIoHandler::writeNullDataToDisk() const {
@@ -1910,7 +2263,7 @@ namespace Tavi {
     for (int index = 0; index < chunkCount; index++) {
       if (!(*m_dataIsOnDiskMap)[index]) {
         std::unique_ptr<RawCubeChunk> nullChunk(getNullChunk(index));
-        const_cast<CubeIoHandler *>(this)->writeRaw(*nullChunk);
+        writeChunk(*nullChunk);
         (*m_dataIsOnDiskMap)[index] = true;
         recycle(nullChunk.release());
       }

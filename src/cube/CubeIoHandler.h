@@ -92,6 +92,21 @@ namespace Tavi {
       virtual void readRaw(RawCubeChunk &chunkToFill) = 0;
       //! Stores the chunk's bytes in the file.
       virtual void writeRaw(const RawCubeChunk &chunkToWrite) = 0;
+      /**
+       * Fills count bytes of the chunk from its byte offset on and says so; a
+       * layout that reads only whole chunks reads nothing and says false.
+       */
+      virtual bool readRawPart(RawCubeChunk &chunkToFill, int offset, int count);
+      //! Fills count bytes of the chunk from its byte offset on, from startByte (the chunk's start) on.
+      void readChunkBytes(RawCubeChunk &chunkToFill, qint64 startByte, int offset, int count);
+      /**
+       * Stores count bytes of the chunk from its byte offset on and says so; a
+       * layout that writes only whole chunks writes nothing and says false.
+       */
+      virtual bool writeRawPart(const RawCubeChunk &chunkToWrite, int offset, int count);
+      //! Stores count bytes of the chunk from its byte offset on, startByte being the chunk's start.
+      void writeChunkBytes(const RawCubeChunk &chunkToWrite, qint64 startByte, int offset,
+                           int count);
 
     public:
       //! Converts count stored elements into doubles and their native-order copies.
@@ -120,6 +135,8 @@ namespace Tavi {
        * stored elements.
        */
       QueuedCopy *copyOf(const Buffer &buffer) const;
+      //! A new copy for a buffer of that shape, in the current slab of copies where it fits.
+      QueuedCopy *newCopy(const Buffer &buffer) const;
       //! Keeps written copies for the next ones, as far as the spare budget goes; takes them all.
       void recycleCopies(QList<QueuedCopy *> &written) const;
       void noteWriterError(const IException &error) const;
@@ -142,6 +159,16 @@ namespace Tavi {
       void getChunkPlacement(int chunkIndex, int &startSample, int &startLine, int &startBand,
                              int &endSample, int &endLine, int &endBand) const;
       RawCubeChunk *getNullChunk(int chunkIndex) const;
+      //! A chunk read from the file, a large one only in its first part.
+      RawCubeChunk *loadChunk(int chunkIndex) const;
+      //! Makes the chunk's first endByte bytes hold its data, reading ahead from the file.
+      void fillChunkThrough(RawCubeChunk &chunk, qint64 endByte) const;
+      //! Fills the chunk whole and stores in the file what is not there yet.
+      void writeChunk(RawCubeChunk &chunk) const;
+      //! Stores the whole parts of a chunk's filled front that are not yet in the file.
+      void writeAhead(RawCubeChunk &chunk) const;
+      //! Takes a chunk out of the cache without writing it.
+      void dropChunk(RawCubeChunk *chunk) const;
 
       void minimizeCache(const QList<RawCubeChunk *> &justUsed, const Buffer &justRequested) const;
       void freeChunk(RawCubeChunk *chunkToFree) const;
@@ -152,7 +179,7 @@ namespace Tavi {
       //! Writes a buffer into its chunks; a queued copy brings its stored elements.
       void synchronousWrite(const Buffer &bufferToWrite, bool queuedCopy);
 
-      void writeIntoDouble(const RawCubeChunk &chunk, Buffer &output, int bufferBand) const;
+      void writeIntoDouble(RawCubeChunk &chunk, Buffer &output, int bufferBand) const;
       void writeIntoRaw(const Buffer &buffer, RawCubeChunk &output, int bufferBand,
                         bool queuedCopy) const;
 
@@ -183,6 +210,9 @@ namespace Tavi {
       //! Written copies kept for the next ones, and their bytes (guarded like the queue).
       mutable QList<QueuedCopy *> m_spareBuffers;
       mutable qint64 m_spareBytes;
+      //! The slab that new copies are carved from, and how much of it is taken (caller's thread only).
+      mutable std::shared_ptr<char> m_copySlab;
+      mutable size_t m_copySlabUsed;
       mutable std::unique_ptr<QThreadPool> m_ioThreadPool;
       mutable bool m_lastOperationWasWrite;
       bool m_useOptimizedCubeWrite;

@@ -23,7 +23,8 @@ namespace Tavi {
         m_bandCount(pixelsOf(placement.getDepth().meters()) + 1),
         m_startSample(pixelsOf(placement.getStartX().meters())),
         m_startLine(pixelsOf(placement.getStartY().meters())),
-        m_startBand(pixelsOf(placement.getStartZ().meters())) {
+        m_startBand(pixelsOf(placement.getStartZ().meters())), m_filledBytes(numBytes),
+        m_restIsNull(false), m_storedBytes(0) {
   }
 
   RawCubeChunk::RawCubeChunk(int startSample, int startLine, int startBand, int endSample,
@@ -31,7 +32,8 @@ namespace Tavi {
       : m_dirty(false), m_rawBytes(numBytes, '\0'), m_rawPointer(m_rawBytes.data()),
         m_sampleCount(endSample - startSample + 1), m_lineCount(endLine - startLine + 1),
         m_bandCount(endBand - startBand + 1), m_startSample(startSample),
-        m_startLine(startLine), m_startBand(startBand) {
+        m_startLine(startLine), m_startBand(startBand), m_filledBytes(m_rawBytes.size()),
+        m_restIsNull(false), m_storedBytes(0) {
   }
 
   RawCubeChunk::RawCubeChunk(int startSample, int startLine, int startBand, int endSample,
@@ -39,7 +41,8 @@ namespace Tavi {
       : m_dirty(false), m_rawBytes(std::move(bytes)), m_rawPointer(m_rawBytes.data()),
         m_sampleCount(endSample - startSample + 1), m_lineCount(endLine - startLine + 1),
         m_bandCount(endBand - startBand + 1), m_startSample(startSample),
-        m_startLine(startLine), m_startBand(startBand) {
+        m_startLine(startLine), m_startBand(startBand), m_filledBytes(m_rawBytes.size()),
+        m_restIsNull(false), m_storedBytes(0) {
   }
 
   RawCubeChunk::~RawCubeChunk() {
@@ -53,6 +56,8 @@ namespace Tavi {
     }
     m_rawBytes = std::move(rawData);
     m_rawPointer = m_rawBytes.data();
+    m_filledBytes = m_rawBytes.size();
+    m_storedBytes = 0;
     m_dirty = true;
   }
 
@@ -60,6 +65,8 @@ namespace Tavi {
     QByteArray bytes;
     bytes.swap(m_rawBytes);
     m_rawPointer = m_rawBytes.data();
+    m_filledBytes = 0;
+    m_storedBytes = 0;
     return bytes;
   }
 
@@ -81,16 +88,19 @@ namespace Tavi {
 
   void RawCubeChunk::setData(unsigned char value, int offset) {
     m_rawPointer[offset] = static_cast<char>(value);
+    m_storedBytes = 0;
     m_dirty = true;
   }
 
   void RawCubeChunk::setData(short value, int offset) {
     std::memcpy(m_rawPointer + size_t(offset) * sizeof(short), &value, sizeof(short));
+    m_storedBytes = 0;
     m_dirty = true;
   }
 
   void RawCubeChunk::setData(const float &value, const int &offset) {
     std::memcpy(m_rawPointer + size_t(offset) * sizeof(float), &value, sizeof(float));
+    m_storedBytes = 0;
     m_dirty = true;
   }
 }

@@ -36,6 +36,36 @@ namespace Tavi {
       const QByteArray &getRawData() const {
         return m_rawBytes;
       }
+      /**
+       * The engine may fill a large chunk as it is used: only the first
+       * filledByteCount bytes hold the chunk's data, the rest is still to come
+       * from the file or, for a chunk never written, is Null.
+       */
+      int filledByteCount() const {
+        return m_filledBytes;
+      }
+      bool restIsNull() const {
+        return m_restIsNull;
+      }
+      void setFilledByteCount(int filledBytes) {
+        m_filledBytes = filledBytes;
+      }
+      void setUnfilled(bool restIsNull) {
+        m_filledBytes = 0;
+        m_restIsNull = restIsNull;
+      }
+
+      /**
+       * The first storedByteCount bytes stand in the file as they are here,
+       * written ahead by the engine; any change before that point takes it back.
+       */
+      int storedByteCount() const {
+        return m_storedBytes;
+      }
+      void setStoredByteCount(int storedBytes) {
+        m_storedBytes = storedBytes;
+      }
+
       //! Gives up the bytes, leaving the chunk empty, so that the engine can reuse them.
       QByteArray takeRawData();
       void setRawData(QByteArray rawData);
@@ -88,6 +118,9 @@ namespace Tavi {
       int m_startSample;
       int m_startLine;
       int m_startBand;
+      int m_filledBytes;
+      bool m_restIsNull;
+      int m_storedBytes;
   };
 }
 

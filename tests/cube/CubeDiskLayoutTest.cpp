@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "Brick.h"
 #include "Cube.h"
+#include "FileName.h"
 #include "IException.h"
 #include "LineManager.h"
 #include "QtPrinting.h"
@@ -380,6 +382,75 @@ TEST(CubeDiskLayout, NeverWrittenCubeReadsNull) {
     }
   }
   EXPECT_EQ(others, 0);
+}
+
+TEST(CubeDiskLayout, LargeBandChunksKeepWhatWasWrittenAndNullElsewhere) {
+  // A band of more than a mebibyte is one chunk that the engine fills as it
+  // is used: parts read from the file, parts of a new cube set to Null, whole
+  // lines written over, and a write-back that must first fill all the rest.
+  // Lines written in order go to the file ahead, a mebibyte at a time; a line
+  // written again before that point must still reach the file.
+  Testing::TemporaryFolder folder;
+  const int samples = 1024, lines = 600, bands = 2;
+  const QString name = folder.filePath("large.cub");
+  const auto written = [](int sample, int line, int band) {
+    return double(band * 1000000 + line * 1000 + sample);
+  };
+  const auto writeLine = [&](Cube &cube, int line, int band) {
+    LineManager manager(cube);
+    manager.SetLine(line, band);
+    for (int i = 0; i < samples; i++) {
+      manager[i] = written(i + 1, line, band);
+    }
+    cube.write(manager);
+  };
+  {
+    Cube cube;
+    cube.setDimensions(samples, lines, bands);
+    cube.setFormat(Cube::Bsq);
+    cube.create(name);
+    writeLine(cube, 3, 1);
+    Brick partOfALine(samples, lines, bands, 100, 1, 1, Real);
+    partOfALine.SetBasePosition(200, 500, 1);
+    for (int i = 0; i < partOfALine.size(); i++) {
+      partOfALine[i] = written(200 + i, 500, 1);
+    }
+    cube.write(partOfALine);
+    for (int line = 590; line <= lines; line++) {
+      writeLine(cube, line, 2);
+    }
+    cube.close();
+  }
+  {
+    Cube cube(FileName(name), "rw");
+    EXPECT_EQ(readLine(cube, 1, 1)[0], Null);
+    writeLine(cube, 580, 1);
+    writeLine(cube, 10, 1);
+    cube.close();
+  }
+
+  const auto expected = [&](int sample, int line, int band) {
+    const bool isWritten = (band == 1 && (line == 3 || line == 10 || line == 580 ||
+                                          (line == 500 && sample >= 200 && sample < 300))) ||
+                           (band == 2 && line >= 590);
+    return isWritten ? written(sample, line, band) : Null;
+  };
+  Cube cube;
+  cube.open(name);
+  int mismatches = 0;
+  for (int band = 1; band <= bands; band++) {
+    // The second band from the bottom up: its first read fills the chunk whole.
+    for (int step = 0; step < lines; step++) {
+      const int line = band == 1 ? step + 1 : lines - step;
+      const std::vector<double> values = readLine(cube, line, band);
+      for (int i = 0; i < samples; i++) {
+        if (values[size_t(i)] != expected(i + 1, line, band)) {
+          mismatches++;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(CubeDiskLayout, DetachedCubeFiles) {

@@ -353,7 +353,11 @@ namespace {
         254.49999999999997, 254.5, 255.0, 255.5, 256.0, 32767.0, 32767.49999999999, 32767.5,
         32768.0, -32752.0, -32752.49999999999, -32752.5, -32753.0, 65522.5, 1e10, -1e10,
         double(FLT_MAX), 3.4028235677973366e38, -double(FLT_MAX), double(VALID_MIN4), 1e-40,
-        123.456, infinity, -infinity};
+        123.456, infinity, -infinity,
+        // Plain words next to one another, so that whole vector blocks of them
+        // round near a half and near the ends of the word range.
+        -0.49999999999999994, 1.4999999999999998, -2.4999999999999996, 16383.5, -16384.5,
+        32766.5, -32751.5, 32767.49999999999, -32752.49999999999};
     // Every rounding edge of the bytes: with a multiplier such as 0.7 some of
     // these quotients and products with the reciprocal round apart.
     for (int k = 3; k < 256; k++) {
