@@ -39,6 +39,16 @@ namespace {
     }
     return text;
   }
+
+  //! Written, the label reads back with the same contents and is written the same again.
+  void expectReadsBackUnchanged(const char *text) {
+    Pvl original = read(text);
+    const std::string once = written(original);
+    Pvl again;
+    ASSERT_NO_THROW(again = read(once)) << text << once;
+    EXPECT_EQ(contents(again), contents(original)) << text << once;
+    EXPECT_EQ(written(again), once) << text;
+  }
 }
 
 TEST(PvlRoundTrip, WrappedValuesReadBackUnchanged) {
@@ -83,12 +93,7 @@ TEST(PvlRoundTrip, LoneBracketedValuesReadBackUnchanged) {
       "Object = ({x, y})\nEnd_Object\n",
   };
   for (const char *text : cases) {
-    Pvl original = read(text);
-    const std::string once = written(original);
-    Pvl again;
-    ASSERT_NO_THROW(again = read(once)) << text << once;
-    EXPECT_EQ(contents(again), contents(original)) << text << once;
-    EXPECT_EQ(written(again), once) << text;
+    expectReadsBackUnchanged(text);
   }
 }
 
@@ -102,12 +107,7 @@ TEST(PvlRoundTrip, QuotedValuesThatLookBareReadBackUnchanged) {
       "A = \"b\f\"\n",          "A = (\"'x\", \"y<\")\n",
   };
   for (const char *text : cases) {
-    Pvl original = read(text);
-    const std::string once = written(original);
-    Pvl again;
-    ASSERT_NO_THROW(again = read(once)) << text << once;
-    EXPECT_EQ(contents(again), contents(original)) << text << once;
-    EXPECT_EQ(written(again), once) << text;
+    expectReadsBackUnchanged(text);
   }
 
   // Line ends are dropped from written values; what is left decides the quotes.
