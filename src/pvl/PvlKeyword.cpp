@@ -614,48 +614,113 @@ namespace Tavi {
       throw IException(IException::ProgrammerError, arraySubscriptMessage(index), TAVI_FILEINFO);
     }
   }
+  namespace {
+    /**
+     * What the text read so far of a keyword line is inside: a block comment,
+     * a quoted value (which may have begun on an earlier line of the same
+     * keyword), or a "#" or "//" comment that runs to the end of the line.
+     * Comment markers inside quotes or line comments are text.
+     */
+    class LineScan {
+      public:
+        LineScan(bool insideComment, QChar openQuote)
+            : m_insideComment(insideComment), m_openQuote(openQuote) {}
+
+        //! Takes in the last character of the line; true when the line ends after it.
+        bool endsAfter(const QString &line) {
+          const QChar last = line.back();
+          if (m_insideComment) {
+            return line.size() >= 2 && line.endsWith("*/");
+          }
+          if (m_lineComment) {
+            return false;
+          }
+          if (!m_openQuote.isNull()) {
+            if (last == m_openQuote) {
+              m_openQuote = QChar();
+            }
+            return false;
+          }
+          const QChar before = line.size() >= 2 ? line[line.size() - 2] : QChar(' ');
+          if (last == '"' || last == '\'') {
+            static const QString valueStarts(" \t\n=({,");
+            if (valueStarts.contains(before)) {
+              m_openQuote = last;
+            }
+          }
+          else if (last == '#' || (last == '/' && before == '/')) {
+            const QString soFar = line.trimmed();
+            m_lineComment = soFar == "#" || soFar == "//";
+          }
+          else if (last == '*' && before == '/') {
+            m_insideComment = true;
+          }
+          return false;
+        }
+
+        QChar openQuote() const {
+          return m_openQuote;
+        }
+
+      private:
+        bool m_insideComment;
+        QChar m_openQuote;
+        bool m_lineComment = false;
+    };
+
+
+    /**
+     * The next non-empty line of the stream, trimmed; `openQuote` carries an
+     * open quoted value from one line of a keyword to the next.
+     */
+    QString readKeywordLine(std::istream &is, bool insideComment, QChar &openQuote) {
+      QString lineOfData;
+      while (is.good() && lineOfData.isEmpty()) {
+        LineScan scan(insideComment, openQuote);
+        while (is.good() && (lineOfData.isEmpty() || !lineOfData.endsWith('\n'))) {
+          signed char next = static_cast<signed char>(is.get());
+          if (next <= 0) {
+            // Whatever follows is not PVL text: leave the stream at its end,
+            // flagged as ended, as if the text stopped here.
+            is.clear();
+            is.seekg(0, std::ios::end);
+            is.get();
+            openQuote = scan.openQuote();
+            return lineOfData.trimmed();
+          }
+          lineOfData += QChar::fromLatin1(static_cast<char>(next));
+          if (scan.endsAfter(lineOfData)) {
+            break;
+          }
+        }
+        openQuote = scan.openQuote();
+        lineOfData = lineOfData.trimmed();
+        // One peek per character: peeking again at the end of the stream
+        // would mark it failed, not just ended.
+        while (is.good()) {
+          int next = is.peek();
+          if (next != ' ' && next != '\r' && next != '\n') {
+            break;
+          }
+          is.get();
+        }
+      }
+      return lineOfData;
+    }
+  }
+
+
   /**
    * The next non-empty line of the stream, trimmed. A NUL byte or a byte from
    * 0x80 up ends the input as if the stream ended there, so a label may be
    * followed by binary data in the same file. A line also ends right after a
    * "*" "/" that closes a block comment opened on it, so that text after a
-   * closed comment is read as a line of its own.
+   * closed comment is read as a line of its own; comment markers inside a
+   * quoted value or a "#" or "//" comment line are text.
    */
   QString PvlKeyword::readLine(std::istream &is, bool insideComment) {
-    QString lineOfData;
-    while (is.good() && lineOfData.isEmpty()) {
-      while (is.good() && (lineOfData.isEmpty() || !lineOfData.endsWith('\n'))) {
-        signed char next = static_cast<signed char>(is.get());
-        if (next <= 0) {
-          // Whatever follows is not PVL text: leave the stream at its end,
-          // flagged as ended, as if the text stopped here.
-          is.clear();
-          is.seekg(0, std::ios::end);
-          is.get();
-          return lineOfData.trimmed();
-        }
-        if (is.good()) {
-          lineOfData += QChar::fromLatin1(static_cast<char>(next));
-        }
-        if (insideComment && lineOfData.size() >= 2 && lineOfData.endsWith("*/")) {
-          break;
-        }
-        else if (lineOfData.size() >= 2 && lineOfData.endsWith("/*")) {
-          insideComment = true;
-        }
-      }
-      lineOfData = lineOfData.trimmed();
-      // One peek per character: peeking again at the end of the stream
-      // would mark it failed, not just ended.
-      while (is.good()) {
-        int next = is.peek();
-        if (next != ' ' && next != '\r' && next != '\n') {
-          break;
-        }
-        is.get();
-      }
-    }
-    return lineOfData;
+    QChar openQuote;
+    return readKeywordLine(is, insideComment, openQuote);
   }
 
 
@@ -1282,10 +1347,12 @@ namespace Tavi {
     KeywordParse parse;
     QString body;
     bool arrayCanResume = false;
+    QChar openQuote;
 
     while (!error && !keywordDone) {
       std::istream::pos_type beforeLine = is.tellg();
-      QString line = PvlKeyword::readLine(is, multiLineComment);
+      const bool insideQuotes = !openQuote.isNull();
+      QString line = readKeywordLine(is, multiLineComment, openQuote);
 
       if (line.isEmpty() && !is.good()) {
         if (keywordString.isEmpty() || keywordString.endsWith('\n')) {
@@ -1299,7 +1366,8 @@ namespace Tavi {
         }
       }
 
-      const bool comment = recogniseComment(line, keywordString, multiLineComment);
+      // A line that goes on with a quoted value is text, whatever it begins with.
+      const bool comment = !insideQuotes && recogniseComment(line, keywordString, multiLineComment);
       if (line.isEmpty()) {
         continue;
       }

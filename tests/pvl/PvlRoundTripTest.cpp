@@ -119,6 +119,30 @@ TEST(PvlRoundTrip, QuotedValuesThatLookBareReadBackUnchanged) {
   }
 }
 
+TEST(PvlRoundTrip, CommentMarksInsideQuotesAreText) {
+  // A closing comment mark inside quotes once ended the line, so the rest of
+  // the value came back after a blank.
+  const char *cases[] = {
+      "A = \"/?cd(/**/\"\nB = 1\n",
+      "A = '/* x */'\n",
+      "A = (\"/*\", \"*/\", c) /* a comment */\n",
+      "A = \"x /* y\"\nB = \"*/\"\n",
+      "# b //c /*d*/ e]f\nA = 1\n",
+      "// it's /* d */ e\nA = 1\n",
+  };
+  for (const char *text : cases) {
+    expectReadsBackUnchanged(text);
+  }
+  EXPECT_EQ(read("A = \"/?cd(/**/\"\n")["A"][0], "/?cd(/**/");
+
+  // Wrapped, a quoted value goes on at the start of the next line, where a
+  // comment mark is still text.
+  const std::string longValue = "NOTE = \"" + std::string(60, 'a') + " b /**/" +
+                                std::string(60, 'o') + " # x //-" + std::string(70, 'e') + "\"\n";
+  expectReadsBackUnchanged(longValue.c_str());
+  EXPECT_EQ(read("A = \"x\n/* y */z\n# w\"\n")["A"][0], "x /* y */z # w");
+}
+
 TEST(PvlRoundTrip, TrailingBlockCommentsReadBackUnchanged) {
   // The writer puts a trailing comment before its keyword, where block
   // comments read with blanks inside their markers and lined up.
