@@ -101,15 +101,21 @@ namespace Tavi {
     // when that array reads back and is written as the same text. Else, as
     // with "(a = b)" (unreadable), "(x)" or "()" (read as another value), it
     // is quoted. A group's or object's name must read back as one value,
-    // which bare brackets never do.
+    // which bare brackets never do. Quoting makes the quotes inside one
+    // kind, so the choice is made on the value so made: written again, it
+    // is written the same way.
     const bool bareBrackets =
         spelled == value && (value.startsWith('(') || value.startsWith('{'));
+    if (count != 1 || !bareBrackets) {
+      return text;
+    }
     const bool blockName = PvlKeyword::stringEqual(keyword.name(), "Group") ||
                            PvlKeyword::stringEqual(keyword.name(), "Object");
-    if (count == 1 && bareBrackets && (blockName || !readsBackAs(text))) {
-      return withPunctuation(keyword, valueIndex, withQuotes(value, true));
+    const QString oneQuoteKind = withPunctuation(keyword, valueIndex, withQuotes(value, false));
+    if (!blockName && readsBackAs(oneQuoteKind)) {
+      return oneQuoteKind;
     }
-    return text;
+    return withPunctuation(keyword, valueIndex, withQuotes(value, true));
   }
 
 

@@ -616,62 +616,79 @@ namespace Tavi {
   }
   namespace {
     /**
-     * What the text read so far of a keyword line is inside: a block comment,
-     * a quoted value (which may have begun on an earlier line of the same
-     * keyword), or a "#" or "//" comment that runs to the end of the line.
-     * Comment markers inside quotes or line comments are text.
+     * Follows a line of keyword text character by character: what it is
+     * inside of, a block comment, a quoted value (which may have begun on an
+     * earlier line of the same keyword), a unit, or a "#" or "//" comment
+     * line. Comment markers inside quotes, units or comment lines are text.
      */
     class LineScan {
       public:
         LineScan(bool insideComment, QChar openQuote)
-            : m_insideComment(insideComment), m_openQuote(openQuote) {}
+            : m_insideComment(insideComment), m_open(openQuote) {}
 
         //! Takes in the last character of the line; true when the line ends after it.
         bool endsAfter(const QString &line) {
           const QChar last = line.back();
+          const QChar before = line.size() >= 2 ? line[line.size() - 2] : QChar(' ');
+          const bool firstText = m_onlyBlanks && !last.isSpace();
+          if (!last.isSpace()) {
+            m_onlyBlanks = false;
+          }
           if (m_insideComment) {
-            return line.size() >= 2 && line.endsWith("*/");
+            return before == '*' && last == '/';
           }
           if (m_lineComment) {
             return false;
           }
-          if (!m_openQuote.isNull()) {
-            if (last == m_openQuote) {
-              m_openQuote = QChar();
+          if (!m_open.isNull()) {
+            if (last == closing(m_open)) {
+              m_open = QChar();
             }
             return false;
           }
-          const QChar before = line.size() >= 2 ? line[line.size() - 2] : QChar(' ');
           if (last == '"' || last == '\'') {
             static const QString valueStarts(" \t\n=({,");
-            if (valueStarts.contains(before)) {
-              m_openQuote = last;
+            if (firstText || valueStarts.contains(before)) {
+              m_open = last;
             }
           }
-          else if (last == '#' || (last == '/' && before == '/')) {
-            const QString soFar = line.trimmed();
-            m_lineComment = soFar == "#" || soFar == "//";
+          else if (last == '<') {
+            m_open = last;
+          }
+          else if (last == '#') {
+            m_lineComment = firstText;
+          }
+          else if (last == '/' && before == '/') {
+            m_lineComment = m_slashFirst;
           }
           else if (last == '*' && before == '/') {
             m_insideComment = true;
           }
+          m_slashFirst = firstText && last == '/';
           return false;
         }
 
+        //! The opening quote, or "<" of a unit, of a value still open at the end of the line.
         QChar openQuote() const {
-          return m_openQuote;
+          return m_open;
         }
 
       private:
+        static QChar closing(QChar opening) {
+          return opening == '<' ? QChar('>') : opening;
+        }
+
         bool m_insideComment;
-        QChar m_openQuote;
+        QChar m_open;
         bool m_lineComment = false;
+        bool m_onlyBlanks = true;
+        bool m_slashFirst = false;
     };
 
 
     /**
-     * The next non-empty line of the stream, trimmed; `openQuote` carries an
-     * open quoted value from one line of a keyword to the next.
+     * The next non-empty line of the stream, trimmed; `openQuote` carries a
+     * quoted value or unit still open from one line of a keyword to the next.
      */
     QString readKeywordLine(std::istream &is, bool insideComment, QChar &openQuote) {
       QString lineOfData;
@@ -756,6 +773,11 @@ namespace Tavi {
           return m_position;
         }
 
+        //! The opening quote, or "<" of a unit, of a value the text ended inside, if any.
+        QChar unclosedQuote() const {
+          return m_unclosedQuote;
+        }
+
         //! Steps over the first character and the white space after it.
         void advance() {
           ++m_position;
@@ -783,6 +805,7 @@ namespace Tavi {
         const QString &m_text;
         int m_position;
         int m_end;
+        QChar m_unclosedQuote;
     };
 
 
@@ -843,6 +866,9 @@ namespace Tavi {
 
       if (quoted) {
         quoteProblem = true;
+        if (opening == '\'' || opening == '"' || opening == '<') {
+          m_unclosedQuote = opening;
+        }
         return "";
       }
 
@@ -999,6 +1025,8 @@ namespace Tavi {
       int lastItemStart = -1;
       QChar closing;
       QChar wrongClosing;
+      //! The opening quote, or "<" of a unit, of a value the text ended inside, if any.
+      QChar openQuote;
     };
 
 
@@ -1143,7 +1171,9 @@ namespace Tavi {
      * Whether the name, written bare, reads as this name again and not as a
      * comment. White space is left to the name's own check.
      */
-    bool readsBackAsName(const QString &name) {
+    bool readsBackAsName(const QString &nameAsRead) {
+      // The keyword keeps its name trimmed, and is written so.
+      const QString name = nameAsRead.trimmed();
       for (const QChar &c : name) {
         if (c.isSpace()) {
           return true;
@@ -1162,14 +1192,9 @@ namespace Tavi {
     }
 
 
-    //! Parses the keyword part (name, assignment, values) of a keyword text.
-    bool parseKeywordBody(const QString &body, KeywordParse &parse) {
-      if (body.isEmpty()) {
-        return false;
-      }
-
+    //! Parses the name, the assignment and the values at the cursor.
+    bool parseNameAndValues(KeywordCursor &cursor, KeywordParse &parse) {
       bool incomplete = false;
-      KeywordCursor cursor(body);
       parse.name = cursor.readValue(incomplete, {});
       // A line ends after the end of a block comment, so a name holding one
       // would be parted from its value when the keyword is written back.
@@ -1219,6 +1244,18 @@ namespace Tavi {
     }
 
 
+    //! Parses the keyword part (name, assignment, values) of a keyword text.
+    bool parseKeywordBody(const QString &body, KeywordParse &parse) {
+      if (body.isEmpty()) {
+        return false;
+      }
+      KeywordCursor cursor(body);
+      const bool complete = parseNameAndValues(cursor, parse);
+      parse.openQuote = cursor.unclosedQuote();
+      return complete;
+    }
+
+
     //! Parses a whole keyword text, its leading comment lines included.
     bool parseKeywordText(QString keyword, KeywordParse &parse, QString &body) {
       parse = KeywordParse();
@@ -1233,7 +1270,9 @@ namespace Tavi {
     //! Goes on reading an open array whose text has grown by a joined line.
     bool resumeArray(const QString &body, KeywordParse &parse) {
       KeywordCursor cursor(body, parse.resumeAt);
-      return readArray(cursor, parse);
+      const bool complete = readArray(cursor, parse);
+      parse.openQuote = cursor.unclosedQuote();
+      return complete;
     }
   }
 
@@ -1366,7 +1405,7 @@ namespace Tavi {
         }
       }
 
-      // A line that goes on with a quoted value is text, whatever it begins with.
+      // A line that goes on with a quoted value or a unit is text, whatever it begins with.
       const bool comment = !insideQuotes && recogniseComment(line, keywordString, multiLineComment);
       if (line.isEmpty()) {
         continue;
@@ -1409,6 +1448,7 @@ namespace Tavi {
           complete = parseKeywordText(keywordString, parse, body);
         }
         arrayCanResume = !complete && parse.arrayOpen;
+        openQuote = parse.openQuote;
       }
       catch (IException &e) {
         recoverFromEndOfFile(is);

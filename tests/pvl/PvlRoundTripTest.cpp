@@ -141,6 +141,30 @@ TEST(PvlRoundTrip, CommentMarksInsideQuotesAreText) {
                                 std::string(60, 'o') + " # x //-" + std::string(70, 'e') + "\"\n";
   expectReadsBackUnchanged(longValue.c_str());
   EXPECT_EQ(read("A = \"x\n/* y */z\n# w\"\n")["A"][0], "x /* y */z # w");
+
+  // A unit spread over lines keeps its comment marks as text too.
+  const std::string longUnit = "A = 2 <BYTE " + std::string(70, 'u') + " x #/*/B/* c>\nB = 1\n";
+  expectReadsBackUnchanged(longUnit.c_str());
+  EXPECT_EQ(read("A = 2 <m\n# x>\n")["A"].unit(), "m # x");
+}
+
+TEST(PvlRoundTrip, BracketedValuesWithBothQuoteKindsAreWrittenTheSameTwice) {
+  // Written, the quotes inside are made one kind; the choice between bare
+  // and quoted brackets is made on the value so made.
+  for (const char *text : {"A = ((1, 0su''b\"lin''))\n", "A = ((x, \"y' z))\n"}) {
+    Pvl original = read(text);
+    const std::string once = written(original);
+    Pvl again = read(once);
+    EXPECT_EQ(written(again), once) << text;
+  }
+}
+
+TEST(PvlRoundTrip, NamesThatTrimmedWouldNotReadBackAreRefused) {
+  // Kept trimmed, each name would begin with a control character or a
+  // comment mark, so the written label would lose it.
+  for (const char *text : {"P = 1\n  \" \x04" "b\"\n", "\x1e#\x0b= 1\n"}) {
+    EXPECT_ANY_THROW(read(text)) << text;
+  }
 }
 
 TEST(PvlRoundTrip, TrailingBlockCommentsReadBackUnchanged) {
