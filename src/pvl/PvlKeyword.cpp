@@ -615,85 +615,68 @@ namespace Tavi {
     }
   }
   namespace {
-    /**
-     * Follows a line of keyword text character by character: what it is
-     * inside of, a block comment, a quoted value (which may have begun on an
-     * earlier line of the same keyword), a unit, or a "#" or "//" comment
-     * line. Comment markers inside quotes, units or comment lines are text.
-     */
-    class LineScan {
-      public:
-        LineScan(bool insideComment, QChar openQuote)
-            : m_insideComment(insideComment), m_open(openQuote) {}
+    //! How a piece of keyword text read by readKeywordLine ended.
+    enum class LineEnd {
+      //! At a line end or the end of the input.
+      Line,
+      //! Right after the "*" "/" closing a block comment, with more text on its line.
+      CommentClose
+    };
 
-        //! Takes in the last character of the line; true when the line ends after it.
-        bool endsAfter(const QString &line) {
-          const QChar last = line.back();
-          const QChar before = line.size() >= 2 ? line[line.size() - 2] : QChar(' ');
-          const bool firstText = m_onlyBlanks && !last.isSpace();
-          if (!last.isSpace()) {
-            m_onlyBlanks = false;
-          }
-          if (m_insideComment) {
-            return before == '*' && last == '/';
+
+    //! The text without the white space at its end.
+    QString trimmedEnd(const QString &text) {
+      int size = text.size();
+      while (size > 0 && text[size - 1].isSpace()) {
+        --size;
+      }
+      return text.left(size);
+    }
+
+
+    /**
+     * Follows a line as it is read, to tell where a block comment opens. A
+     * "#" or "//" comment runs to the end of its line, so the markers of a
+     * block comment are text inside it.
+     */
+    class CommentScan {
+      public:
+        //! Takes in the last character of the line; true when it opens a block comment.
+        bool opensBlockComment(const QString &line) {
+          const int last = line.size() - 1;
+          if (m_firstText < 0 && !line[last].isSpace()) {
+            m_firstText = last;
+            m_lineComment = line[last] == '#';
           }
           if (m_lineComment) {
             return false;
           }
-          if (!m_open.isNull()) {
-            if (last == closing(m_open)) {
-              m_open = QChar();
-            }
+          if (last == m_firstText + 1 && line.endsWith("//")) {
+            m_lineComment = true;
             return false;
           }
-          if (last == '"' || last == '\'') {
-            static const QString valueStarts(" \t\n=({,");
-            if (firstText || valueStarts.contains(before)) {
-              m_open = last;
-            }
-          }
-          else if (last == '<') {
-            m_open = last;
-          }
-          else if (last == '#') {
-            m_lineComment = firstText;
-          }
-          else if (last == '/' && before == '/') {
-            m_lineComment = m_slashFirst;
-          }
-          else if (last == '*' && before == '/') {
-            m_insideComment = true;
-          }
-          m_slashFirst = firstText && last == '/';
-          return false;
-        }
-
-        //! The opening quote, or "<" of a unit, of a value still open at the end of the line.
-        QChar openQuote() const {
-          return m_open;
+          return last >= 1 && line.endsWith("/*");
         }
 
       private:
-        static QChar closing(QChar opening) {
-          return opening == '<' ? QChar('>') : opening;
-        }
-
-        bool m_insideComment;
-        QChar m_open;
+        int m_firstText = -1;
         bool m_lineComment = false;
-        bool m_onlyBlanks = true;
-        bool m_slashFirst = false;
     };
 
 
     /**
-     * The next non-empty line of the stream, trimmed; `openQuote` carries a
-     * quoted value or unit still open from one line of a keyword to the next.
+     * The next non-empty piece of keyword text, trimmed, and how it ended.
+     * With `continuesLine` the piece goes on with the line the last piece was
+     * cut from after a closed comment, and keeps the white space at its front;
+     * when that line holds nothing more, `continuesLine` is cleared and the
+     * next line is read as usual.
      */
-    QString readKeywordLine(std::istream &is, bool insideComment, QChar &openQuote) {
+    QString readKeywordLine(std::istream &is, bool insideComment, bool &continuesLine,
+                            LineEnd &end) {
       QString lineOfData;
+      end = LineEnd::Line;
       while (is.good() && lineOfData.isEmpty()) {
-        LineScan scan(insideComment, openQuote);
+        CommentScan scan;
         while (is.good() && (lineOfData.isEmpty() || !lineOfData.endsWith('\n'))) {
           signed char next = static_cast<signed char>(is.get());
           if (next <= 0) {
@@ -702,16 +685,32 @@ namespace Tavi {
             is.clear();
             is.seekg(0, std::ios::end);
             is.get();
-            openQuote = scan.openQuote();
-            return lineOfData.trimmed();
-          }
-          lineOfData += QChar::fromLatin1(static_cast<char>(next));
-          if (scan.endsAfter(lineOfData)) {
             break;
           }
+          lineOfData += QChar::fromLatin1(static_cast<char>(next));
+          if (insideComment && lineOfData.size() >= 2 && lineOfData.endsWith("*/")) {
+            end = LineEnd::CommentClose;
+            break;
+          }
+          if (!insideComment && scan.opensBlockComment(lineOfData)) {
+            insideComment = true;
+          }
         }
-        openQuote = scan.openQuote();
-        lineOfData = lineOfData.trimmed();
+        if (continuesLine && lineOfData.trimmed().isEmpty()) {
+          continuesLine = false;
+        }
+        lineOfData = continuesLine ? trimmedEnd(lineOfData) : lineOfData.trimmed();
+        if (!is.good()) {
+          break;
+        }
+        if (end == LineEnd::CommentClose) {
+          const int next = is.peek();
+          if (next != '\n' && next != '\r' && next != std::char_traits<char>::eof()) {
+            // The rest of the line, white space included, is the next piece.
+            return lineOfData;
+          }
+          end = LineEnd::Line;
+        }
         // One peek per character: peeking again at the end of the stream
         // would mark it failed, not just ended.
         while (is.good()) {
@@ -732,12 +731,13 @@ namespace Tavi {
    * 0x80 up ends the input as if the stream ended there, so a label may be
    * followed by binary data in the same file. A line also ends right after a
    * "*" "/" that closes a block comment opened on it, so that text after a
-   * closed comment is read as a line of its own; comment markers inside a
-   * quoted value or a "#" or "//" comment line are text.
+   * closed comment is read as a line of its own; the markers of a block
+   * comment inside a "#" or "//" comment line are text.
    */
   QString PvlKeyword::readLine(std::istream &is, bool insideComment) {
-    QChar openQuote;
-    return readKeywordLine(is, insideComment, openQuote);
+    bool continuesLine = false;
+    LineEnd end;
+    return readKeywordLine(is, insideComment, continuesLine, end);
   }
 
 
@@ -1371,6 +1371,22 @@ namespace Tavi {
   }
 
 
+  namespace {
+    //! Whether an unfinished keyword text ends inside a quoted value or a unit.
+    bool endsInsideValue(const QString &keywordText) {
+      KeywordParse parse;
+      QString body;
+      try {
+        parseKeywordText(keywordText, parse, body);
+      }
+      catch (IException &) {
+        return false;
+      }
+      return !parse.openQuote.isNull();
+    }
+  }
+
+
   /**
    * Reads the next keyword of the stream with its leading comments, joining
    * continuation lines. On malformed text the stream is put back to the start
@@ -1386,12 +1402,18 @@ namespace Tavi {
     KeywordParse parse;
     QString body;
     bool arrayCanResume = false;
-    QChar openQuote;
+    // The keyword text so far ends inside a quoted value or a unit.
+    bool insideValue = false;
+    // The last piece was cut from its line after a closed comment.
+    LineEnd lastEnd = LineEnd::Line;
+    bool lastWasComment = false;
 
     while (!error && !keywordDone) {
       std::istream::pos_type beforeLine = is.tellg();
-      const bool insideQuotes = !openQuote.isNull();
-      QString line = readKeywordLine(is, multiLineComment, openQuote);
+      // The rest of a line cut inside the keyword's text is joined as it
+      // stands, as if the line had not been cut.
+      bool continuesLine = lastEnd == LineEnd::CommentClose && !lastWasComment && !multiLineComment;
+      QString line = readKeywordLine(is, multiLineComment, continuesLine, lastEnd);
 
       if (line.isEmpty() && !is.good()) {
         if (keywordString.isEmpty() || keywordString.endsWith('\n')) {
@@ -1405,8 +1427,11 @@ namespace Tavi {
         }
       }
 
-      // A line that goes on with a quoted value or a unit is text, whatever it begins with.
-      const bool comment = !insideQuotes && recogniseComment(line, keywordString, multiLineComment);
+      // Text that goes on with a line or with a quoted value or unit is not a
+      // comment, whatever it begins with.
+      const bool comment = !continuesLine && !insideValue &&
+                           recogniseComment(line, keywordString, multiLineComment);
+      lastWasComment = comment;
       if (line.isEmpty()) {
         continue;
       }
@@ -1421,6 +1446,9 @@ namespace Tavi {
       if (keywordString.isEmpty()) {
         keywordString = line;
       }
+      else if (continuesLine) {
+        keywordString += line;
+      }
       else if (keywordString.endsWith('-')) {
         keywordString.chop(1);
         keywordString += line;
@@ -1432,6 +1460,7 @@ namespace Tavi {
 
       if (line.endsWith('-')) {
         arrayCanResume = false;
+        insideValue = endsInsideValue(keywordString.chopped(1));
         continue;
       }
 
@@ -1448,7 +1477,7 @@ namespace Tavi {
           complete = parseKeywordText(keywordString, parse, body);
         }
         arrayCanResume = !complete && parse.arrayOpen;
-        openQuote = parse.openQuote;
+        insideValue = !parse.openQuote.isNull();
       }
       catch (IException &e) {
         recoverFromEndOfFile(is);

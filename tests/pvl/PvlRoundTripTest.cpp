@@ -129,11 +129,15 @@ TEST(PvlRoundTrip, CommentMarksInsideQuotesAreText) {
       "A = \"x /* y\"\nB = \"*/\"\n",
       "# b //c /*d*/ e]f\nA = 1\n",
       "// it's /* d */ e\nA = 1\n",
+      "En2d/*oo = \"/?(cC(*/\"\n",
+      "K = ((1, 2), (3, x #/*/B/*ooo = 4))\n",
   };
   for (const char *text : cases) {
     expectReadsBackUnchanged(text);
   }
   EXPECT_EQ(read("A = \"/?cd(/**/\"\n")["A"][0], "/?cd(/**/");
+  EXPECT_EQ(read("A = \"x /* y */   z\"\n")["A"][0], "x /* y */   z");
+  EXPECT_EQ(read("A = \"x /* y */   \n  z\"\n")["A"][0], "x /* y */ z");
 
   // Wrapped, a quoted value goes on at the start of the next line, where a
   // comment mark is still text.
