@@ -224,10 +224,11 @@ namespace Tavi {
     }
 
     // Besides the characters that end or split a bare value ("<" starts a
-    // unit, a tab separates), a quote at the start would open a quoted value
-    // and white space at either end would be trimmed away on reading.
+    // unit, a tab separates), a quote at the start would open a quoted value,
+    // white space at either end would be trimmed away on reading, and a
+    // block comment opened inside a bare value would end the keyword there.
     bool needsQuotes = value.endsWith('-') || value.startsWith('"') || value.startsWith('\'') ||
-                       value.front().isSpace() || value.back().isSpace();
+                       value.front().isSpace() || value.back().isSpace() || value.contains("/*");
     static const QString specials(" (){},=<\t");
     for (const QChar &c : value) {
       if (specials.contains(c)) {

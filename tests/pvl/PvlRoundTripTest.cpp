@@ -131,6 +131,7 @@ TEST(PvlRoundTrip, CommentMarksInsideQuotesAreText) {
       "// it's /* d */ e\nA = 1\n",
       "En2d/*oo = \"/?(cC(*/\"\n",
       "K = ((1, 2), (3, x #/*/B/*ooo = 4))\n",
+      "A = \"a/*d*/e\"\nB = \"x///*//y\"\n",
   };
   for (const char *text : cases) {
     expectReadsBackUnchanged(text);
