@@ -39,6 +39,7 @@
 #include "Pvl.h"
 #include "RawCubeChunk.h"
 #include "RegionalCachingAlgorithm.h"
+#include "SpareMemory.h"
 #include "SpecialPixel.h"
 #include "ThreadHandOff.h"
 
@@ -1069,6 +1070,9 @@ namespace Tavi {
     const size_t copySlabBytes = 2 * largePageBytes;
     const size_t copyAlignment = 64;
 
+    //! Chunk bytes worth keeping for the next cube: smaller ones cost few page faults.
+    const int minimumKeptBytes = int(2 * largePageBytes);
+
   }
 
   /**
@@ -1226,9 +1230,17 @@ namespace Tavi {
     }
     m_ioThreadPool.reset();
     qDeleteAll(m_cachingAlgorithms);
-    qDeleteAll(m_rawData);
+    for (RawCubeChunk *chunk : m_rawData) {
+      m_spareChunkBytes.append(chunk->takeRawData());
+      delete chunk;
+    }
     qDeleteAll(m_writeCache);
     qDeleteAll(m_spareBuffers);
+    for (QByteArray &bytes : m_spareChunkBytes) {
+      if (bytes.size() >= minimumKeptBytes) {
+        SpareMemory::keepBytes(std::move(bytes));
+      }
+    }
   }
 
   void CubeIoHandler::readCoreProperties(const Pvl &label) {
@@ -1704,13 +1716,16 @@ namespace Tavi {
                             buffer.BandDimension(), m_pixelType, nullptr, nullptr);
     }
     if (!m_copySlab || m_copySlabUsed + slot > copySlabBytes) {
-      char *slab = static_cast<char *>(std::aligned_alloc(largePageBytes, copySlabBytes));
+      char *slab = SpareMemory::takeSlab(copySlabBytes);
       if (!slab) {
-        throw IException(IException::UnclassifiedError, Message::MemoryAllocationFailed(),
-                         TAVI_FILEINFO);
+        slab = static_cast<char *>(std::aligned_alloc(largePageBytes, copySlabBytes));
+        if (!slab) {
+          throw IException(IException::UnclassifiedError, Message::MemoryAllocationFailed(),
+                           TAVI_FILEINFO);
+        }
+        askForLargePages(slab, copySlabBytes);
       }
-      askForLargePages(slab, copySlabBytes);
-      m_copySlab.reset(slab, std::free);
+      m_copySlab.reset(slab, [](char *bytes) { SpareMemory::keepSlab(bytes, copySlabBytes); });
       m_copySlabUsed = 0;
     }
     char *bytesOfCopy = m_copySlab.get() + m_copySlabUsed;
@@ -2058,6 +2073,10 @@ namespace Tavi {
         return bytes;
       }
     }
+    QByteArray kept = SpareMemory::takeBytes(getBytesPerChunk());
+    if (!kept.isNull()) {
+      return kept;
+    }
     QByteArray bytes(getBytesPerChunk(), Qt::Uninitialized);
     askForLargePages(bytes);
     return bytes;
@@ -2068,10 +2087,15 @@ namespace Tavi {
     // touch. A pass by lines frees a row of chunks (one band-sequential chunk,
     // a row of tiles) and loads the next row, so the bytes of one row are
     // kept, within a budget beyond the first.
+    // Bytes beyond those go to the process-wide store, for the next chunk
+    // of any cube.
     const int spares = m_spareChunkBytes.size();
     if (spares == 0 || (spares < getChunkCountInSampleDimension() &&
                         qint64(spares + 1) * getBytesPerChunk() <= maximumSpareBytes)) {
       m_spareChunkBytes.append(chunk->takeRawData());
+    }
+    else if (getBytesPerChunk() >= minimumKeptBytes) {
+      SpareMemory::keepBytes(chunk->takeRawData());
     }
     delete chunk;
   }

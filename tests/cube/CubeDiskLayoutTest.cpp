@@ -14,6 +14,7 @@
 #include "FileName.h"
 #include "IException.h"
 #include "LineManager.h"
+#include "SpareMemory.h"
 #include "QtPrinting.h"
 #include "SpecialPixel.h"
 #include "TemporaryFolder.h"
@@ -448,6 +449,49 @@ TEST(CubeDiskLayout, LargeBandChunksKeepWhatWasWrittenAndNullElsewhere) {
           mismatches++;
         }
       }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(CubeDiskLayout, ANewCubeOnMemoryOfAnEarlierOneHoldsNullWhereNotWritten) {
+  // Closed cubes hand their large chunks' memory on to the next cube of the
+  // process; nothing of the earlier cube's pixels may reach the new one's file.
+  Testing::TemporaryFolder folder;
+  const int samples = 2048, lines = 600;
+  SpareMemory::releaseAll();
+  {
+    Cube full;
+    full.setDimensions(samples, lines, 1);
+    full.create(folder.filePath("full.cub"));
+    LineManager line(full);
+    for (line.first(); !line.atEnd(); line.advance()) {
+      for (int i = 0; i < line.size(); i++) {
+        line[i] = 7.0;
+      }
+      full.write(line);
+    }
+  }
+  ASSERT_GT(SpareMemory::keptBytes(), 0);
+
+  const QString name = folder.filePath("sparse.cub");
+  {
+    Cube sparse;
+    sparse.setDimensions(samples, lines, 1);
+    sparse.create(name);
+    LineManager line(sparse);
+    line.SetLine(300);
+    for (int i = 0; i < line.size(); i++) {
+      line[i] = 1.0;
+    }
+    sparse.write(line);
+  }
+  Cube sparse;
+  sparse.open(name);
+  int mismatches = 0;
+  for (int line = 1; line <= lines; line++) {
+    for (double value : readLine(sparse, line, 1)) {
+      mismatches += value != (line == 300 ? 1.0 : Null);
     }
   }
   EXPECT_EQ(mismatches, 0);
