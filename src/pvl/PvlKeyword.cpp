@@ -1197,11 +1197,17 @@ namespace Tavi {
       bool incomplete = false;
       parse.name = cursor.readValue(incomplete, {});
       // A line ends after the end of a block comment, so a name holding one
-      // would be parted from its value when the keyword is written back.
+      // would be parted from its value when the keyword is written back; a
+      // name holding only its opening mark would open a comment there.
       const int commentStart = parse.name.indexOf("/*");
       if (commentStart >= 0 && parse.name.indexOf("*/", commentStart + 1) >= 0) {
         throw IException(IException::UnclassifiedError,
                          "Keyword name [" + parse.name + "] holds a block comment",
+                         TAVI_FILEINFO);
+      }
+      if (commentStart >= 0) {
+        throw IException(IException::UnclassifiedError,
+                         "Keyword name [" + parse.name + "] holds the opening mark of a block comment",
                          TAVI_FILEINFO);
       }
       // Names are written bare: a quoted name must read back as itself.

@@ -173,6 +173,9 @@ namespace {
       {"Not/*d*/\nB = 1",
        "**ERROR** Unable to read PVL keyword [Not/*d*/].\n"
        "**ERROR** Keyword name [Not/*d*/] holds a block comment."},
+      {"B/* = */x",
+       "**ERROR** Unable to read PVL keyword [B/* = */].\n"
+       "**ERROR** Keyword name [B/*] holds the opening mark of a block comment."},
       {"No/*/\nB = 1",
        "**ERROR** Unable to read PVL keyword [No/*/].\n"
        "**ERROR** Keyword name [No/*/] holds a block comment."},

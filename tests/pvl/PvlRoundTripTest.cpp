@@ -129,7 +129,6 @@ TEST(PvlRoundTrip, CommentMarksInsideQuotesAreText) {
       "A = \"x /* y\"\nB = \"*/\"\n",
       "# b //c /*d*/ e]f\nA = 1\n",
       "// it's /* d */ e\nA = 1\n",
-      "En2d/*oo = \"/?(cC(*/\"\n",
       "K = ((1, 2), (3, x #/*/B/*ooo = 4))\n",
       "A = \"a/*d*/e\"\nB = \"x///*//y\"\n",
   };
