@@ -127,7 +127,14 @@ namespace Tavi {
       value = "(" + value;
     }
 
-    const QString unit = keyword.unit(valueIndex);
+    // Written, a unit loses its line ends as values do; one of nothing but
+    // white space would read back as no unit, so it is left out.
+    QString unit = keyword.unit(valueIndex);
+    unit.remove('\r');
+    unit.remove('\n');
+    if (unit.trimmed().isEmpty()) {
+      unit.clear();
+    }
     const bool last = (valueIndex == count - 1);
     const bool singleUnit = hasSingleUnit(keyword, valueIndex);
     if (!unit.isEmpty() && !singleUnit) {

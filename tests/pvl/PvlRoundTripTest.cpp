@@ -163,6 +163,19 @@ TEST(PvlRoundTrip, BracketedValuesWithBothQuoteKindsAreWrittenTheSameTwice) {
   }
 }
 
+TEST(PvlRoundTrip, UnitsOfLineEndsOnlyAreLeftOut) {
+  Pvl label;
+  PvlKeyword keyword("A", "1", "\r\r");
+  keyword.addValue("2", "\r\r");
+  label.addKeyword(keyword);
+  PvlKeyword blank("B", "3", " \n ");
+  label.addKeyword(blank);
+  const std::string once = written(label);
+  EXPECT_EQ(once.find('<'), std::string::npos) << once;
+  Pvl again = read(once);
+  EXPECT_EQ(written(again), once);
+}
+
 TEST(PvlRoundTrip, NamesThatTrimmedWouldNotReadBackAreRefused) {
   // Kept trimmed, each name would begin with a control character or a
   // comment mark, so the written label would lose it.
