@@ -614,6 +614,8 @@ namespace Tavi {
       throw IException(IException::ProgrammerError, arraySubscriptMessage(index), TAVI_FILEINFO);
     }
   }
+
+
   namespace {
     //! How a piece of keyword text read by readKeywordLine ended.
     enum class LineEnd {
