@@ -6,7 +6,8 @@
 // n x n x 3) line by line through ProcessByLine; PlainCopy/<type> copies the
 // same number of bytes between two files with read and write calls, and
 // CubeCopy/<type> the same copy through the cube layer without a driver. The
-// line copy should run at no less than half the plain rate.
+// line copy should run at no less than half the plain rate; LineCopyBesidePlain
+// takes the two in turns and prints that share as "share_of_plain_rate".
 //
 // Threaded/<threads> runs a CPU-heavy function object over a 1024 x 1024 cube
 // with the global pool limited to that many threads; "speedup" is the rate
@@ -101,18 +102,23 @@ namespace {
     out.Copy(in, false);
   }
 
+  //! One line-by-line copy of the input cube of the type, over the last one's output.
+  void copyByLine(PixelType type) {
+    const QString out = workFolder().filePath("copy" + pixelTypeText(type) + ".cub");
+    QFile::remove(out);
+    ProcessByLine p;
+    p.Progress()->DisableAutomaticDisplay();
+    p.SetInputCube(inputName(type, cubeSide()), CubeAttributeInput());
+    p.SetOutputCube(out, outputAttribute(type));
+    p.StartProcess(copyLine);
+    p.EndProcess();
+  }
+
   void LineCopy(benchmark::State &state, PixelType type) {
     try {
       makeInput(type, cubeSide(), bands);
-      const QString out = workFolder().filePath("copy" + pixelTypeText(type) + ".cub");
       for (auto _ : state) {
-        QFile::remove(out);
-        ProcessByLine p;
-        p.Progress()->DisableAutomaticDisplay();
-        p.SetInputCube(inputName(type, cubeSide()), CubeAttributeInput());
-        p.SetOutputCube(out, outputAttribute(type));
-        p.StartProcess(copyLine);
-        p.EndProcess();
+        copyByLine(type);
       }
     }
     catch (IException &e) {
@@ -151,22 +157,59 @@ namespace {
     state.SetBytesProcessed(state.iterations() * cubeBytes(type));
   }
 
+  //! A file of the cube's pixel bytes for the plain copy to read.
+  QByteArray plainSource(benchmark::State &state, PixelType type, std::vector<char> &block) {
+    const QByteArray source = workFolder().filePath("plain" + pixelTypeText(type)).toLocal8Bit();
+    const int fd = ::open(source.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (qint64 done = 0; done < cubeBytes(type); done += qint64(block.size())) {
+      if (::write(fd, block.data(), block.size()) != ssize_t(block.size())) {
+        state.SkipWithError("plain write failed");
+      }
+    }
+    ::close(fd);
+    return source;
+  }
+
   //! The baseline: the same number of bytes read from one file and written to another.
   void PlainCopy(benchmark::State &state, PixelType type) {
-    const QByteArray source = workFolder().filePath("plain" + pixelTypeText(type)).toLocal8Bit();
-    const QByteArray target = source + ".copy";
     std::vector<char> block(1 << 20, 7);
-    {
-      const int fd = ::open(source.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      for (qint64 done = 0; done < cubeBytes(type); done += qint64(block.size())) {
-        if (::write(fd, block.data(), block.size()) != ssize_t(block.size())) {
-          state.SkipWithError("plain write failed");
-        }
-      }
-      ::close(fd);
-    }
+    const QByteArray source = plainSource(state, type, block);
     for (auto _ : state) {
-      Tavi::Bench::copyPlainFile(state, source, target, block);
+      Tavi::Bench::copyPlainFile(state, source, source + ".copy", block);
+    }
+    state.SetBytesProcessed(state.iterations() * cubeBytes(type));
+  }
+
+  /*
+   * The line copy and the plain copy taken in turns, so that both meet the
+   * same machine: on a shared machine the rate of either drifts between
+   * runs. "share_of_plain_rate" is the line copy's rate over the plain
+   * copy's (the goal is at least 0.5); the time shown is the line copy's.
+   */
+  void LineCopyBesidePlain(benchmark::State &state, PixelType type) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<char> block(1 << 20, 7);
+    double lineSeconds = 0.0;
+    double plainSeconds = 0.0;
+    try {
+      makeInput(type, cubeSide(), bands);
+      const QByteArray source = plainSource(state, type, block);
+      for (auto _ : state) {
+        const auto start = Clock::now();
+        copyByLine(type);
+        const auto lineDone = Clock::now();
+        state.PauseTiming();
+        Tavi::Bench::copyPlainFile(state, source, source + ".copy", block);
+        plainSeconds += std::chrono::duration<double>(Clock::now() - lineDone).count();
+        state.ResumeTiming();
+        lineSeconds += std::chrono::duration<double>(lineDone - start).count();
+      }
+    }
+    catch (IException &e) {
+      state.SkipWithError(e.toString().toLatin1().constData());
+    }
+    if (lineSeconds > 0.0) {
+      state.counters["share_of_plain_rate"] = plainSeconds / lineSeconds;
     }
     state.SetBytesProcessed(state.iterations() * cubeBytes(type));
   }
@@ -255,6 +298,9 @@ namespace {
       benchmark::RegisterBenchmark(("CubeCopy/" + typeName).c_str(), CubeCopy, type)
           ->Unit(benchmark::kMillisecond)->UseRealTime();
       benchmark::RegisterBenchmark(("LineCopy/" + typeName).c_str(), LineCopy, type)
+          ->Unit(benchmark::kMillisecond)->UseRealTime();
+      benchmark::RegisterBenchmark(("LineCopyBesidePlain/" + typeName).c_str(),
+                                   LineCopyBesidePlain, type)
           ->Unit(benchmark::kMillisecond)->UseRealTime();
     }
     benchmark::RegisterBenchmark("Threaded", Threaded)

@@ -11,12 +11,13 @@ namespace Tavi {
    * with: chunk bytes and write-queue slabs. Fresh memory costs a page fault
    * for every page on first touch, so the next cube a program opens (the next
    * run of a batch list, the next file of a mosaic) starts on blocks already
-   * faulted in. The store keeps at most `budgetBytes`; beyond that, blocks
-   * are released as they come.
+   * faulted in. The store keeps at most `budgetBytes`, about what one pass
+   * over a large cube holds at once (its write queue and a few chunks);
+   * beyond that, blocks are released as they come.
    */
   class SpareMemory {
     public:
-      static const qint64 budgetBytes = 64 * 1024 * 1024;
+      static const qint64 budgetBytes = 96 * 1024 * 1024;
 
       //! A kept array of exactly `size` bytes, or a null array when none is kept.
       static QByteArray takeBytes(int size);
