@@ -40,6 +40,14 @@ namespace {
     return text;
   }
 
+  //! Written and read back, the label is written the same again.
+  void expectWrittenTheSameTwice(const char *text) {
+    Pvl original = read(text);
+    const std::string once = written(original);
+    Pvl again = read(once);
+    EXPECT_EQ(written(again), once) << text;
+  }
+
   //! Written, the label reads back with the same contents and is written the same again.
   void expectReadsBackUnchanged(const char *text) {
     Pvl original = read(text);
@@ -112,16 +120,13 @@ TEST(PvlRoundTrip, QuotedValuesThatLookBareReadBackUnchanged) {
 
   // Line ends are dropped from written values; what is left decides the quotes.
   for (const char *text : {"A = \"\rb\"\n", "A = \"\r\"\nB = 1\n"}) {
-    Pvl original = read(text);
-    const std::string once = written(original);
-    Pvl again = read(once);
-    EXPECT_EQ(written(again), once) << text;
+    expectWrittenTheSameTwice(text);
   }
 }
 
 TEST(PvlRoundTrip, CommentMarksInsideQuotesAreText) {
-  // A closing comment mark inside quotes once ended the line, so the rest of
-  // the value came back after a blank.
+  // A line ends after a closed block comment; inside a keyword's text the
+  // rest of that line must come back as it stood, blanks and all.
   const char *cases[] = {
       "A = \"/?cd(/**/\"\nB = 1\n",
       "A = '/* x */'\n",
@@ -156,10 +161,7 @@ TEST(PvlRoundTrip, BracketedValuesWithBothQuoteKindsAreWrittenTheSameTwice) {
   // Written, the quotes inside are made one kind; the choice between bare
   // and quoted brackets is made on the value so made.
   for (const char *text : {"A = ((1, 0su''b\"lin''))\n", "A = ((x, \"y' z))\n"}) {
-    Pvl original = read(text);
-    const std::string once = written(original);
-    Pvl again = read(once);
-    EXPECT_EQ(written(again), once) << text;
+    expectWrittenTheSameTwice(text);
   }
 }
 
