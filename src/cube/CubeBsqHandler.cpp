@@ -39,16 +39,6 @@ namespace Tavi {
     readChunkBytes(chunkToFill, getChunkStartByte(chunkToFill));
   }
 
-  bool CubeBsqHandler::readRawPart(RawCubeChunk &chunkToFill, int offset, int count) {
-    readChunkBytes(chunkToFill, getChunkStartByte(chunkToFill), offset, count);
-    return true;
-  }
-
-  bool CubeBsqHandler::writeRawPart(const RawCubeChunk &chunkToWrite, int offset, int count) {
-    writeChunkBytes(chunkToWrite, getChunkStartByte(chunkToWrite), offset, count);
-    return true;
-  }
-
   void CubeBsqHandler::writeRaw(const RawCubeChunk &chunkToWrite) {
     writeChunkBytes(chunkToWrite, getChunkStartByte(chunkToWrite));
   }

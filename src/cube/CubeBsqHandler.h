@@ -21,8 +21,6 @@ namespace Tavi {
     protected:
       void readRaw(RawCubeChunk &chunkToFill) override;
       void writeRaw(const RawCubeChunk &chunkToWrite) override;
-      bool readRawPart(RawCubeChunk &chunkToFill, int offset, int count) override;
-      bool writeRawPart(const RawCubeChunk &chunkToWrite, int offset, int count) override;
 
     private:
       int findGoodSize(int maxSize, int dimensionSize) const;

@@ -1452,12 +1452,14 @@ namespace Tavi {
     }
   }
 
-  bool CubeIoHandler::readRawPart(RawCubeChunk &, int, int) {
-    return false;
+  bool CubeIoHandler::readRawPart(RawCubeChunk &chunkToFill, int offset, int count) {
+    readChunkBytes(chunkToFill, getChunkStartByte(chunkToFill), offset, count);
+    return true;
   }
 
-  bool CubeIoHandler::writeRawPart(const RawCubeChunk &, int, int) {
-    return false;
+  bool CubeIoHandler::writeRawPart(const RawCubeChunk &chunkToWrite, int offset, int count) {
+    writeChunkBytes(chunkToWrite, getChunkStartByte(chunkToWrite), offset, count);
+    return true;
   }
 
   void CubeIoHandler::writeChunkBytes(const RawCubeChunk &chunkToWrite, qint64 startByte,

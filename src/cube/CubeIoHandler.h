@@ -93,15 +93,17 @@ namespace Tavi {
       //! Stores the chunk's bytes in the file.
       virtual void writeRaw(const RawCubeChunk &chunkToWrite) = 0;
       /**
-       * Fills count bytes of the chunk from its byte offset on and says so; a
-       * layout that reads only whole chunks reads nothing and says false.
+       * Fills count bytes of the chunk from its byte offset on, the chunk
+       * lying at its start byte, and says so; a layout that reads only whole
+       * chunks reads nothing and says false.
        */
       virtual bool readRawPart(RawCubeChunk &chunkToFill, int offset, int count);
       //! Fills count bytes of the chunk from its byte offset on, from startByte (the chunk's start) on.
       void readChunkBytes(RawCubeChunk &chunkToFill, qint64 startByte, int offset, int count);
       /**
-       * Stores count bytes of the chunk from its byte offset on and says so; a
-       * layout that writes only whole chunks writes nothing and says false.
+       * Stores count bytes of the chunk from its byte offset on, the chunk
+       * lying at its start byte, and says so; a layout that writes only whole
+       * chunks writes nothing and says false.
        */
       virtual bool writeRawPart(const RawCubeChunk &chunkToWrite, int offset, int count);
       //! Stores count bytes of the chunk from its byte offset on, startByte being the chunk's start.

@@ -49,16 +49,6 @@ namespace Tavi {
     readChunkBytes(chunkToFill, getChunkStartByte(chunkToFill));
   }
 
-  bool CubeTileHandler::readRawPart(RawCubeChunk &chunkToFill, int offset, int count) {
-    readChunkBytes(chunkToFill, getChunkStartByte(chunkToFill), offset, count);
-    return true;
-  }
-
-  bool CubeTileHandler::writeRawPart(const RawCubeChunk &chunkToWrite, int offset, int count) {
-    writeChunkBytes(chunkToWrite, getChunkStartByte(chunkToWrite), offset, count);
-    return true;
-  }
-
   void CubeTileHandler::writeRaw(const RawCubeChunk &chunkToWrite) {
     writeChunkBytes(chunkToWrite, getChunkStartByte(chunkToWrite));
   }
