@@ -99,6 +99,13 @@ namespace {
         std::memcpy(m_disk.data() + offsetOf(chunk), chunk.getRawPointer(),
                     size_t(chunk.getByteCount()));
       }
+      // Its disk is memory: chunks come and go whole, never in parts of the file.
+      bool readRawPart(RawCubeChunk &, int, int) override {
+        return false;
+      }
+      bool writeRawPart(const RawCubeChunk &, int, int) override {
+        return false;
+      }
 
     private:
       qint64 offsetOf(const RawCubeChunk &chunk) const {
