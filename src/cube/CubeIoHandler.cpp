@@ -1384,7 +1384,7 @@ namespace Tavi {
         writeChunk(*chunk);
       }
       m_rawData.erase(first);
-      delete chunk;
+      recycle(chunk);
     }
     m_lastProcessByLineChunks.reset();
   }

@@ -497,6 +497,31 @@ TEST(CubeDiskLayout, ANewCubeOnMemoryOfAnEarlierOneHoldsNullWhereNotWritten) {
   EXPECT_EQ(mismatches, 0);
 }
 
+TEST(CubeDiskLayout, AClosedCubeHandsOnTheMemoryOfEveryChunkItRead) {
+  // The chunks still cached at closing are handed on as well as those freed
+  // during the pass: each one lost costs the next cube fresh memory.
+  Testing::TemporaryFolder folder;
+  const int samples = 4096, lines = 2048;
+  const QString name = folder.filePath("read.cub");
+  {
+    Cube cube;
+    cube.setDimensions(samples, lines, 1);
+    cube.setPixelType(UnsignedByte);
+    cube.create(name);
+  }
+  SpareMemory::releaseAll();
+  {
+    Cube cube;
+    cube.open(name);
+    LineManager line(cube);
+    for (line.first(); !line.atEnd(); line.advance()) {
+      cube.read(line);
+    }
+  }
+  EXPECT_GE(SpareMemory::keptBytes(), qint64(samples) * lines);
+  SpareMemory::releaseAll();
+}
+
 TEST(CubeDiskLayout, DetachedCubeFiles) {
   Testing::TemporaryFolder folder;
   Cube cube;
