@@ -12,7 +12,10 @@
 #include <type_traits>
 
 #if defined(__linux__)
+#include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/mman.h>
+#include <sys/vfs.h>
 #endif
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -690,14 +693,63 @@ namespace Tavi {
         return true;
       }
 
+      /*
+       * Whether fusedInts may be asked: the fused product must come within
+       * far less than the edge margin of the quotient wherever the rounding
+       * decides the byte (stored values near 0 to 256), and every value below
+       * the valid range (the special values, minus infinity) must land far
+       * outside the 32-bit range, where its truncation shows that it was one.
+       */
+      static bool fusedServes(double multiplier, double reciprocal, double base) {
+        return std::isnormal(multiplier) && std::isnormal(reciprocal) &&
+               std::fabs(base * reciprocal) <= 0x1p12 &&
+               std::fabs(reciprocal) * -ValidMinimum >= 0x1p33;
+      }
+
+      /*
+       * The usual case again, in fewer steps: value * reciprocal + offset,
+       * fused, is the stored value plus a half, and its truncation is the
+       * byte unless an integer lies within the margin (the scalar rounding
+       * could go either way there) or the truncation fails (the value lies
+       * far outside the bytes, or is no valid value at all). False then.
+       */
+      TAVI_AVX512 static bool fusedInts(const double *values, __m512d reciprocal, __m512d offset,
+                                        __m512i &both) {
+        const __m512d up = _mm512_set1_pd(0x1p-30);
+        const __m512d down = _mm512_set1_pd(-0x1p-30);
+        const __m512d low = _mm512_fmadd_pd(_mm512_loadu_pd(values), reciprocal, offset);
+        const __m512d high = _mm512_fmadd_pd(_mm512_loadu_pd(values + 8), reciprocal, offset);
+        const __m512i above = _mm512_inserti64x4(
+            _mm512_castsi256_si512(_mm512_cvttpd_epi32(_mm512_add_pd(low, up))),
+            _mm512_cvttpd_epi32(_mm512_add_pd(high, up)), 1);
+        const __m512i below = _mm512_inserti64x4(
+            _mm512_castsi256_si512(_mm512_cvttpd_epi32(_mm512_add_pd(low, down))),
+            _mm512_cvttpd_epi32(_mm512_add_pd(high, down)), 1);
+        const __m512i failed = _mm512_set1_epi32(INT32_MIN);
+        if ((_mm512_cmpneq_epi32_mask(above, below) | _mm512_cmpeq_epi32_mask(above, failed)) != 0) {
+          return false;
+        }
+        both = above;
+        return true;
+      }
+
       TAVI_AVX512 static int run(const double *values, char *stored, int count, double base,
                                  double multiplier) {
         const double reciprocal = 1.0 / multiplier;
         const bool reciprocalServes = std::isnormal(multiplier) && std::isnormal(reciprocal);
+        const bool fused = Scaled && fusedServes(multiplier, reciprocal, base);
+        const __m512d fusedReciprocal = _mm512_set1_pd(reciprocal);
+        const __m512d fusedOffset = _mm512_set1_pd(0.5 - base * reciprocal);
         int i = 0;
         for (; i + 16 <= count; i += 16) {
           __m512i both;
-          if (Scaled && reciprocalServes && validInts(values + i, base, reciprocal, both)) {
+          if (fused && fusedInts(values + i, fusedReciprocal, fusedOffset, both)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(stored + i),
+                             _mm512_cvtusepi32_epi8(_mm512_max_epi32(both, _mm512_setzero_si512())));
+            continue;
+          }
+          if (Scaled && !fused && reciprocalServes &&
+              validInts(values + i, base, reciprocal, both)) {
             _mm_storeu_si128(reinterpret_cast<__m128i *>(stored + i),
                              _mm512_cvtusepi32_epi8(_mm512_max_epi32(both, _mm512_setzero_si512())));
             continue;
@@ -1056,6 +1108,38 @@ namespace Tavi {
 #endif
     }
 
+    //! Memory file systems hand out zeroed pages for a reservation, which costs more than it saves.
+    bool keepsFilesInMemory(int handle) {
+#if defined(__linux__)
+      struct statfs system;
+      return fstatfs(handle, &system) == 0 &&
+             (system.f_type == TMPFS_MAGIC || system.f_type == RAMFS_MAGIC);
+#else
+      (void)handle;
+      return false;
+#endif
+    }
+
+    /*
+     * Every byte of a new cube's data is written before it is closed, Null
+     * where nothing else was. Reserving the blocks at once spares a
+     * disk-backed file system a reservation for each page written later,
+     * about a third of the cost of the writes. Only a hint: where the file
+     * system cannot reserve, the writes reserve as they go.
+     */
+    void reserveDiskSpace(QFile &file, qint64 start, qint64 length) {
+#if defined(__linux__)
+      const int handle = file.handle();
+      if (length > 0 && handle >= 0 && !keepsFilesInMemory(handle)) {
+        (void)fallocate(handle, 0, off_t(start), off_t(length));
+      }
+#else
+      (void)file;
+      (void)start;
+      (void)length;
+#endif
+    }
+
     void askForLargePages(QByteArray &bytes) {
       if (size_t(bytes.size()) >= 2 * largePageBytes) {
         askForLargePages(bytes.data(), size_t(bytes.size()));
@@ -1112,6 +1196,20 @@ namespace Tavi {
         return byteCount(p_npixels, p_pixelType);
       }
 
+      /*
+       * Asks for the stored elements ahead of their use. The writer takes
+       * copies that the caller made long before, from another processor's
+       * cache or from memory; asked for while the copy before is written,
+       * they arrive in time. A large copy is asked for only in its front.
+       */
+      void prefetch() const {
+        const char *bytes = static_cast<const char *>(p_rawbuf);
+        const qint64 count = std::min(byteCount(), qint64(prefetchedBytes));
+        for (qint64 byte = 0; byte < count; byte += 64) {
+          __builtin_prefetch(bytes + byte, 0, 3);
+        }
+      }
+
       static qint64 byteCount(int pixels, PixelType type) {
         return qint64(std::max(pixels, 0)) * std::max(SizeOf(type), 0);
       }
@@ -1160,6 +1258,9 @@ namespace Tavi {
         try {
           while (!m_buffersToWrite.isEmpty()) {
             std::unique_ptr<QueuedCopy> buffer(m_buffersToWrite.takeFirst());
+            if (!m_buffersToWrite.isEmpty()) {
+              m_buffersToWrite.first()->prefetch();
+            }
             m_ioHandler->synchronousWrite(*buffer, true);
             written.append(buffer.release());
             if (written.size() >= recycledAtOnce) {
@@ -1588,6 +1689,7 @@ namespace Tavi {
                              toString(fileSize) + "] bytes: " + m_dataFile->errorString(),
                          TAVI_FILEINFO);
       }
+      reserveDiskSpace(*m_dataFile, getDataStartByte(), getDataSize());
     }
   }
 

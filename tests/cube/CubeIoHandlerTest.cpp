@@ -374,9 +374,15 @@ namespace {
     for (double s : stored) {
       values.push_back(s * multiplier + base);
     }
-    for (double special : {Null, Lrs, Lis, His, Hrs, ValidMinimum,
-                           std::numeric_limits<double>::quiet_NaN()}) {
+    const double specials[] = {Null, Lrs, Lis, His, Hrs, ValidMinimum,
+                               std::numeric_limits<double>::quiet_NaN()};
+    for (double special : specials) {
       values.push_back(special);
+    }
+    // Special values among ordinary ones only, so that whole vector blocks
+    // hold no value near a rounding edge.
+    for (int i = 0; i < 32; i++) {
+      values.push_back(i % 2 ? specials[(i / 2) % 7] : 7.25 * multiplier + base);
     }
     return values;
   }
@@ -391,7 +397,9 @@ TEST(CubeIoHandler, LongRunsConvertAsSinglePixelsDo) {
   const int pieceWidth = blockWidth + 3;
   const struct {
     double base, multiplier;
-  } scalings[] = {{0.0, 1.0}, {-3.5, 0.25}, {100.0, 3.0}, {0.0, 0.1}, {0.0, 0.7}};
+  } scalings[] = {{0.0, 1.0},   {-3.5, 0.25},   {100.0, 3.0}, {0.0, 0.1},
+                  {0.0, 0.7},   {-0.25, 0.75},  {5.0, -0.5},  {1e6, 0.001},
+                  {0.0, 1e300}};
   for (const QString type : {"UnsignedByte", "SignedWord", "UnsignedWord", "Real", "Double",
                               "SignedByte", "SignedInteger", "UnsignedInteger"}) {
     for (const QString order : {"Lsb", "Msb"}) {
