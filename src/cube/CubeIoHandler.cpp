@@ -326,7 +326,9 @@ namespace Tavi {
      * from the front of a run and says how many it converted; the scalar loop
      * finishes the rest, so both must give the same bits. Special values are
      * chosen by masks (selects), never by branches, and without a fused
-     * multiply-add the products and sums round exactly as the scalar ones do.
+     * multiply-add the products and sums round exactly as the scalar ones do;
+     * a faster product that may round apart from them (a reciprocal, a fused
+     * multiply-add) serves only as an estimate whose rounding edge is checked.
      * Types without a kernel convert nothing here.
      */
     template <typename Traits, bool Swap> struct VectorRead {
