@@ -1299,7 +1299,8 @@ namespace Tavi {
         m_samplesInChunk(-1), m_linesInChunk(-1), m_bandsInChunk(-1), m_spareBytes(0),
         m_copySlabUsed(0), m_lastOperationWasWrite(false), m_useOptimizedCubeWrite(false),
         m_writeThreadMutex(new DataFileMutex), m_idealFlushSize(flushThresholdMinimum),
-        m_consecutiveOverflowCount(0), m_readRun(nullptr), m_writeRun(nullptr) {
+        m_consecutiveOverflowCount(0), m_writerFailed(false), m_readRun(nullptr),
+        m_writeRun(nullptr) {
     if (!m_dataFile) {
       throw IException(IException::ProgrammerError,
                        "Cannot create a CubeIoHandler with a NULL data file", TAVI_FILEINFO);
@@ -1452,11 +1453,13 @@ namespace Tavi {
 
     if (m_ioThreadPool) {
       QueuedCopy *copy = copyOf(bufferToWrite);
+      int queued;
       {
         std::lock_guard<std::mutex> locker(m_writeCacheMutex);
         m_writeCache.append(copy);
+        queued = m_writeCache.size();
       }
-      flushWriteCache(false);
+      flushWriteCache(false, queued);
     }
     else {
       FileLock lock(m_writeThreadMutex.get());
@@ -1706,11 +1709,17 @@ namespace Tavi {
     if (!m_ioThreadPool) {
       return;
     }
-
     int queued;
     {
       std::lock_guard<std::mutex> locker(m_writeCacheMutex);
       queued = m_writeCache.size();
+    }
+    flushWriteCache(force, queued);
+  }
+
+  void CubeIoHandler::flushWriteCache(bool force, int queued) const {
+    if (!m_ioThreadPool) {
+      return;
     }
     const bool cacheOverflowing = queued > 10 * m_idealFlushSize;
     const bool shouldFlush = queued >= m_idealFlushSize || force;
@@ -1864,14 +1873,20 @@ namespace Tavi {
     std::lock_guard<std::mutex> locker(m_writeCacheMutex);
     if (!m_writerError) {
       m_writerError.reset(new IException(error));
+      m_writerFailed = true;
     }
   }
 
   void CubeIoHandler::rethrowWriterError() const {
+    // Asked at every read and write: the queue's lock is taken only after a failure.
+    if (!m_writerFailed) {
+      return;
+    }
     std::unique_ptr<IException> error;
     {
       std::lock_guard<std::mutex> locker(m_writeCacheMutex);
       error.swap(m_writerError);
+      m_writerFailed = false;
     }
     if (error) {
       throw IException(*error, IException::IoError,
@@ -2140,12 +2155,28 @@ namespace Tavi {
       return;
     }
 
+    // The default policy decides on counts alone: the number of cached
+    // chunks, the request's extent and the number just used. A trim that
+    // freed nothing frees nothing again while those stay the same, as they do
+    // line after line of a pass.
+    const TrimAsked asked{m_rawData.size(), justRequested.SampleDimension(),
+                          justRequested.LineDimension(), justRequested.BandDimension(),
+                          justUsed.size()};
+    const bool onlyDefaultPolicy = m_cachingAlgorithms.size() == 1;
+    if (onlyDefaultPolicy && m_fruitlessTrim && *m_fruitlessTrim == asked) {
+      return;
+    }
+    m_fruitlessTrim.reset();
+
     for (CubeCachingAlgorithm *algorithm : m_cachingAlgorithms) {
       CubeCachingAlgorithm::CacheResult result =
           algorithm->recommendChunksToFree(m_rawData.values(), justUsed, justRequested);
       if (result.algorithmUnderstoodData()) {
         for (RawCubeChunk *chunk : result.getChunksToFree()) {
           freeChunk(chunk);
+        }
+        if (onlyDefaultPolicy && result.getChunksToFree().isEmpty()) {
+          m_fruitlessTrim.reset(new TrimAsked(asked));
         }
         return;
       }
@@ -2245,7 +2276,12 @@ namespace Tavi {
     }
 
     if (wholeLine) {
-      m_lastProcessByLineChunks.reset(new QList<RawCubeChunk *>(chunks));
+      if (m_lastProcessByLineChunks) {
+        *m_lastProcessByLineChunks = chunks;
+      }
+      else {
+        m_lastProcessByLineChunks.reset(new QList<RawCubeChunk *>(chunks));
+      }
     }
 
     for (int i = 0; i < chunks.size(); i++) {

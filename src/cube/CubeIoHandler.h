@@ -130,6 +130,8 @@ namespace Tavi {
 
       void blockUntilThreadPoolEmpty() const;
       void flushWriteCache(bool force) const;
+      //! The same, for a caller that has just counted the queued copies.
+      void flushWriteCache(bool force, int queued) const;
       void rethrowWriterError() const;
       /**
        * A copy of a buffer for the write queue, made in a written copy of the
@@ -224,6 +226,23 @@ namespace Tavi {
 
       //! The first failure of the background writer, raised at the next call.
       mutable std::unique_ptr<IException> m_writerError;
+      //! Whether m_writerError holds a failure; set and cleared with it, read without the lock.
+      mutable std::atomic<bool> m_writerFailed;
+
+      //! What a trim of the cache was asked with: the counts the default policy decides on.
+      struct TrimAsked {
+        int cachedChunks;
+        int samples;
+        int lines;
+        int bands;
+        int usedChunks;
+        bool operator==(const TrimAsked &other) const {
+          return cachedChunks == other.cachedChunks && samples == other.samples &&
+                 lines == other.lines && bands == other.bands && usedChunks == other.usedChunks;
+        }
+      };
+      //! The last trim, when it freed nothing and only the default policy is installed.
+      mutable std::unique_ptr<TrimAsked> m_fruitlessTrim;
 
       //! The bytes of the last freed chunks (at most one row of chunks), kept for the next ones.
       mutable QList<QByteArray> m_spareChunkBytes;
