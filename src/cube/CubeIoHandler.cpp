@@ -1220,6 +1220,20 @@ namespace Tavi {
       std::shared_ptr<char> m_slab;
   };
 
+  //! What a trim of the cache was asked with: the counts the default policy decides on.
+  struct CubeIoHandler::TrimAsked {
+    int cachedChunks;
+    int samples;
+    int lines;
+    int bands;
+    int usedChunks;
+
+    bool operator==(const TrimAsked &other) const {
+      return cachedChunks == other.cachedChunks && samples == other.samples &&
+             lines == other.lines && bands == other.bands && usedChunks == other.usedChunks;
+    }
+  };
+
   /**
    * One batch of write-behind: takes over the queued buffers, holds the data
    * file for its whole life and writes the buffers in the pool's thread.

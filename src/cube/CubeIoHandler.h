@@ -121,6 +121,7 @@ namespace Tavi {
     private:
       class BufferToChunkWriter;
       class QueuedCopy;
+      struct TrimAsked;
 
       CubeIoHandler(const CubeIoHandler &) = delete;
       CubeIoHandler &operator=(const CubeIoHandler &) = delete;
@@ -229,19 +230,7 @@ namespace Tavi {
       //! Whether m_writerError holds a failure; set and cleared with it, read without the lock.
       mutable std::atomic<bool> m_writerFailed;
 
-      //! What a trim of the cache was asked with: the counts the default policy decides on.
-      struct TrimAsked {
-        int cachedChunks;
-        int samples;
-        int lines;
-        int bands;
-        int usedChunks;
-        bool operator==(const TrimAsked &other) const {
-          return cachedChunks == other.cachedChunks && samples == other.samples &&
-                 lines == other.lines && bands == other.bands && usedChunks == other.usedChunks;
-        }
-      };
-      //! The last trim, when it freed nothing and only the default policy is installed.
+      //! The last trim of the cache, when it freed nothing and only the default policy is installed.
       mutable std::unique_ptr<TrimAsked> m_fruitlessTrim;
 
       //! The bytes of the last freed chunks (at most one row of chunks), kept for the next ones.
