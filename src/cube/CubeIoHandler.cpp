@@ -745,21 +745,15 @@ namespace Tavi {
         int i = 0;
         for (; i + 16 <= count; i += 16) {
           __m512i both;
-          if (fused && fusedInts(values + i, fusedReciprocal, fusedOffset, both)) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(stored + i),
-                             _mm512_cvtusepi32_epi8(_mm512_max_epi32(both, _mm512_setzero_si512())));
-            continue;
+          const bool quick =
+              fused ? fusedInts(values + i, fusedReciprocal, fusedOffset, both)
+                    : Scaled && reciprocalServes && validInts(values + i, base, reciprocal, both);
+          if (!quick) {
+            both = _mm512_inserti64x4(
+                _mm512_castsi256_si512(
+                    ints(values + i, base, multiplier, reciprocal, reciprocalServes)),
+                ints(values + i + 8, base, multiplier, reciprocal, reciprocalServes), 1);
           }
-          if (Scaled && !fused && reciprocalServes &&
-              validInts(values + i, base, reciprocal, both)) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(stored + i),
-                             _mm512_cvtusepi32_epi8(_mm512_max_epi32(both, _mm512_setzero_si512())));
-            continue;
-          }
-          both = _mm512_inserti64x4(
-              _mm512_castsi256_si512(
-                  ints(values + i, base, multiplier, reciprocal, reciprocalServes)),
-              ints(values + i + 8, base, multiplier, reciprocal, reciprocalServes), 1);
           // Truncations below 0 become 0; those above 255 saturate.
           _mm_storeu_si128(reinterpret_cast<__m128i *>(stored + i),
                            _mm512_cvtusepi32_epi8(_mm512_max_epi32(both, _mm512_setzero_si512())));
