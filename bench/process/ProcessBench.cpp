@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -185,12 +186,17 @@ namespace {
    * same machine: on a shared machine the rate of either drifts between
    * runs. "share_of_plain_rate" is the line copy's rate over the plain
    * copy's (the goal is at least 0.5); the time shown is the line copy's.
+   * "share_of_best_rates" sets the fastest line copy beside the fastest
+   * plain copy: where other work comes and goes on the machine, the fastest
+   * of each is the one it disturbed least.
    */
   void LineCopyBesidePlain(benchmark::State &state, PixelType type) {
     using Clock = std::chrono::steady_clock;
     std::vector<char> block(1 << 20, 7);
     double lineSeconds = 0.0;
     double plainSeconds = 0.0;
+    double bestLine = HUGE_VAL;
+    double bestPlain = HUGE_VAL;
     try {
       makeInput(type, cubeSide(), bands);
       const QByteArray source = plainSource(state, type, block);
@@ -200,9 +206,13 @@ namespace {
         const auto lineDone = Clock::now();
         state.PauseTiming();
         Tavi::Bench::copyPlainFile(state, source, source + ".copy", block);
-        plainSeconds += std::chrono::duration<double>(Clock::now() - lineDone).count();
+        const double plain = std::chrono::duration<double>(Clock::now() - lineDone).count();
         state.ResumeTiming();
-        lineSeconds += std::chrono::duration<double>(lineDone - start).count();
+        const double line = std::chrono::duration<double>(lineDone - start).count();
+        plainSeconds += plain;
+        lineSeconds += line;
+        bestPlain = std::min(bestPlain, plain);
+        bestLine = std::min(bestLine, line);
       }
     }
     catch (IException &e) {
@@ -210,6 +220,7 @@ namespace {
     }
     if (lineSeconds > 0.0) {
       state.counters["share_of_plain_rate"] = plainSeconds / lineSeconds;
+      state.counters["share_of_best_rates"] = bestPlain / bestLine;
     }
     state.SetBytesProcessed(state.iterations() * cubeBytes(type));
   }
