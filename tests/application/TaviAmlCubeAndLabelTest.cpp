@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FailureText.h"
 #include "QtPrinting.h"
 #include "TemporaryFolder.h"
 
@@ -17,19 +18,10 @@
 
 using namespace Tavi;
 using Tavi::Testing::TemporaryFolder;
+using Tavi::Testing::failureOf;
 
 namespace {
   const QString ZooFile = TAVI_TEST_DATA_DIR "/application/parameterZoo.xml";
-
-  QString failureOf(const std::function<void()> &action) {
-    try {
-      action();
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "no failure";
-  }
 
   // The derived attribute kinds hide the list text behind static helpers.
   QString words(const CubeAttributeInput &attribute) {

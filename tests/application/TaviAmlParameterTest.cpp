@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FailureText.h"
 #include "QtPrinting.h"
 #include "TemporaryFolder.h"
 #include "TestEnvironment.h"
@@ -13,19 +14,10 @@
 
 using namespace Tavi;
 using Tavi::Testing::TemporaryFolder;
+using Tavi::Testing::failureOf;
 
 namespace {
   const QString ZooFile = TAVI_TEST_DATA_DIR "/application/parameterZoo.xml";
-
-  QString failureOf(const std::function<void()> &action) {
-    try {
-      action();
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "no failure";
-  }
 
   //! A store read from a description made of the given parameters, in one group.
   class Store {

@@ -1,7 +1,6 @@
-#include <functional>
-
 #include <gtest/gtest.h>
 
+#include "FailureText.h"
 #include "QtPrinting.h"
 #include "TemporaryFolder.h"
 
@@ -10,19 +9,10 @@
 
 using namespace Tavi;
 using Tavi::Testing::TemporaryFolder;
+using Tavi::Testing::failureOf;
 
 namespace {
   const QString ZooFile = TAVI_TEST_DATA_DIR "/application/parameterZoo.xml";
-
-  QString failureOf(const std::function<void()> &action) {
-    try {
-      action();
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "no failure";
-  }
 
   //! A description made of the given text in a folder of its own.
   class Description {

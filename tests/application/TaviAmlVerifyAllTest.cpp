@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FailureText.h"
 #include "QtPrinting.h"
 #include "TemporaryFolder.h"
 
@@ -15,14 +16,9 @@ using Tavi::Testing::TemporaryFolder;
 namespace {
   const QString ZooFile = TAVI_TEST_DATA_DIR "/application/parameterZoo.xml";
 
+  //! Empty when the action raised nothing.
   QString failureOf(const std::function<void()> &action) {
-    try {
-      action();
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "";
+    return Testing::failureOf(action, "");
   }
 
   using Entries = std::map<QString, QString>;

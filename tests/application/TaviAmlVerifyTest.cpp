@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FailureText.h"
 #include "QtPrinting.h"
 #include "TemporaryFolder.h"
 
@@ -15,14 +16,9 @@ using namespace Tavi;
 using Tavi::Testing::TemporaryFolder;
 
 namespace {
+  //! Empty when the action raised nothing.
   QString failureOf(const std::function<void()> &action) {
-    try {
-      action();
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "";
+    return Testing::failureOf(action, "");
   }
 
   //! A store with one parameter P, made of the given inner markup.
