@@ -21,6 +21,19 @@
 
 namespace Tavi {
   namespace {
+    //! Adds a keyword holding the size names given by nameAt, unless there are none.
+    void addNameList(PvlContainer &container, const QString &keywordName, int size,
+                     const std::function<QString(int)> &nameAt) {
+      if (size == 0) {
+        return;
+      }
+      PvlKeyword keyword(keywordName);
+      for (int i = 0; i < size; i++) {
+        keyword.addValue(nameAt(i));
+      }
+      container += keyword;
+    }
+
     //! The reserved options in the order their error message lists them.
     std::vector<QString> reservedOptionList() {
       return {"-GUI",  "-NOGUI", "-BATCHLIST", "-LAST", "-RESTORE",    "-WEBHELP", "-HELP", "-ERRLIST",
@@ -507,27 +520,20 @@ namespace Tavi {
           help += PvlKeyword(inclusive ? "LessThanOrEqual" : "LessThan", ParamMaximum(g, p));
         }
 
-        const auto addList = [&help](const QString &keywordName, int size,
-                                     const std::function<QString(int)> &nameAt) {
-          if (size == 0) {
-            return;
-          }
-          PvlKeyword keyword(keywordName);
-          for (int i = 0; i < size; i++) {
-            keyword.addValue(nameAt(i));
-          }
-          help += keyword;
-        };
-        addList("LessThan", ParamLessThanSize(g, p), [&](int i) { return ParamLessThan(g, p, i); });
-        addList("LessThanOrEqual", ParamLessThanOrEqualSize(g, p),
-                [&](int i) { return ParamLessThanOrEqual(g, p, i); });
-        addList("NotEqual", ParamNotEqualSize(g, p), [&](int i) { return ParamNotEqual(g, p, i); });
-        addList("GreaterThan", ParamGreaterThanSize(g, p),
-                [&](int i) { return ParamGreaterThan(g, p, i); });
-        addList("GreaterThanOrEqual", ParamGreaterThanOrEqualSize(g, p),
-                [&](int i) { return ParamGreaterThanOrEqual(g, p, i); });
-        addList("Inclusions", ParamIncludeSize(g, p), [&](int i) { return ParamInclude(g, p, i); });
-        addList("Exclusions", ParamExcludeSize(g, p), [&](int i) { return ParamExclude(g, p, i); });
+        addNameList(help, "LessThan", ParamLessThanSize(g, p),
+                    [&](int i) { return ParamLessThan(g, p, i); });
+        addNameList(help, "LessThanOrEqual", ParamLessThanOrEqualSize(g, p),
+                    [&](int i) { return ParamLessThanOrEqual(g, p, i); });
+        addNameList(help, "NotEqual", ParamNotEqualSize(g, p),
+                    [&](int i) { return ParamNotEqual(g, p, i); });
+        addNameList(help, "GreaterThan", ParamGreaterThanSize(g, p),
+                    [&](int i) { return ParamGreaterThan(g, p, i); });
+        addNameList(help, "GreaterThanOrEqual", ParamGreaterThanOrEqualSize(g, p),
+                    [&](int i) { return ParamGreaterThanOrEqual(g, p, i); });
+        addNameList(help, "Inclusions", ParamIncludeSize(g, p),
+                    [&](int i) { return ParamInclude(g, p, i); });
+        addNameList(help, "Exclusions", ParamExcludeSize(g, p),
+                    [&](int i) { return ParamExclude(g, p, i); });
         if (!ParamOdd(g, p).isEmpty()) {
           help += PvlKeyword("Odd", ParamOdd(g, p));
         }
@@ -535,21 +541,10 @@ namespace Tavi {
         for (int o = 0; o < ParamListSize(g, p); o++) {
           PvlGroup option(ParamListValue(g, p, o));
           option += PvlKeyword("Brief", ParamListBrief(g, p, o));
-          const auto addOptionList = [&option](const QString &keywordName, int size,
-                                               const std::function<QString(int)> &nameAt) {
-            if (size == 0) {
-              return;
-            }
-            PvlKeyword keyword(keywordName);
-            for (int i = 0; i < size; i++) {
-              keyword.addValue(nameAt(i));
-            }
-            option += keyword;
-          };
-          addOptionList("Inclusions", ParamListIncludeSize(g, p, o),
-                        [&](int i) { return ParamListInclude(g, p, o, i); });
-          addOptionList("Exclusions", ParamListExcludeSize(g, p, o),
-                        [&](int i) { return ParamListExclude(g, p, o, i); });
+          addNameList(option, "Inclusions", ParamListIncludeSize(g, p, o),
+                      [&](int i) { return ParamListInclude(g, p, o, i); });
+          addNameList(option, "Exclusions", ParamListExcludeSize(g, p, o),
+                      [&](int i) { return ParamListExclude(g, p, o, i); });
           help.addGroup(option);
         }
         std::cout << help;
