@@ -269,6 +269,36 @@ TEST(ProgramRun, HelpListsParametersAndEndsTheRun) {
             "GreaterThanOrEqual = 1\n",
             one.out);
 
+  // A list parameter shows each option as a group, with the names it excludes.
+  const ProgramResult listed = runner.run({"-help=action"});
+  EXPECT_EQ(0, listed.status);
+  EXPECT_EQ("ParameterName = ACTION\n"
+            "Brief         = \"What the run does\"\n"
+            "Type          = string\n"
+            "Default       = LOG\n"
+            "\n"
+            "Group = LOG\n"
+            "  Brief = \"Log two result groups\"\n"
+            "End_Group\n"
+            "\n"
+            "Group = FAIL\n"
+            "  Brief      = \"Fail with a chained error\"\n"
+            "  Exclusions = COUNT\n"
+            "End_Group\n"
+            "\n"
+            "Group = PROGRESS\n"
+            "  Brief = \"Report progress\"\n"
+            "End_Group\n"
+            "\n"
+            "Group = GUILOG\n"
+            "  Brief = \"Write to the window's log\"\n"
+            "End_Group\n"
+            "\n"
+            "Group = WRITE\n"
+            "  Brief = \"Write FROM into TO\"\n"
+            "End_Group\n",
+            listed.out);
+
   const ProgramResult ambiguousFirst = runner.run({"-l", "-HELP"});
   EXPECT_EQ(2, ambiguousFirst.status);
   EXPECT_EQ("", ambiguousFirst.out);
