@@ -19,6 +19,7 @@ class QThreadPool;
 namespace Tavi {
   class Buffer;
   class CubeCachingAlgorithm;
+  class DnConversion;
   class IException;
   class Pvl;
   class RawCubeChunk;
@@ -109,14 +110,6 @@ namespace Tavi {
       //! Stores count bytes of the chunk from its byte offset on, startByte being the chunk's start.
       void writeChunkBytes(const RawCubeChunk &chunkToWrite, qint64 startByte, int offset,
                            int count);
-
-    public:
-      //! Converts count stored elements into doubles and their native-order copies.
-      using ReadRun = void (*)(const char *stored, double *values, char *raw, int count,
-                               const double *byteTable, double base, double multiplier);
-      //! Converts count doubles into stored elements.
-      using WriteRun = void (*)(const double *values, char *stored, int count, double base,
-                                double multiplier);
 
     private:
       class BufferToChunkWriter;
@@ -236,9 +229,7 @@ namespace Tavi {
       //! The bytes of the last freed chunks (at most one row of chunks), kept for the next ones.
       mutable QList<QByteArray> m_spareChunkBytes;
 
-      ReadRun m_readRun;
-      WriteRun m_writeRun;
-      double m_byteTable[256];
+      std::unique_ptr<DnConversion> m_conversion;
   };
 }
 
