@@ -394,23 +394,13 @@ namespace Tavi {
     FileLock lock(m_writeThreadMutex.get());
     const int cacheCountBefore = m_rawData.size();
 
-    QList<RawCubeChunk *> chunks;
-    QList<int> bands;
-    RawCubeChunk *exactChunk = nullptr;
-    if (findExactChunk(bufferToFill, physicalBandOf(bufferToFill.Band()), exactChunk)) {
-      chunks.append(exactChunk);
-      bands.append(bufferToFill.Band());
-    }
-    else {
-      // Pixels outside the cube read as Null; a buffer inside it is filled whole below.
-      if (!liesInsideCube(bufferToFill)) {
-        bufferToFill = Null;
-      }
-      QPair<QList<RawCubeChunk *>, QList<int>> found = findCubeChunks(
-          bufferToFill.Sample(), bufferToFill.SampleDimension(), bufferToFill.Line(),
-          bufferToFill.LineDimension(), bufferToFill.Band(), bufferToFill.BandDimension());
-      chunks = found.first;
-      bands = found.second;
+    bool exact = false;
+    const QPair<QList<RawCubeChunk *>, QList<int>> found = chunksOf(bufferToFill, exact);
+    const QList<RawCubeChunk *> &chunks = found.first;
+    const QList<int> &bands = found.second;
+    // Pixels outside the cube read as Null; a buffer inside it is filled whole below.
+    if (!exact && !liesInsideCube(bufferToFill)) {
+      bufferToFill = Null;
     }
 
     for (int i = 0; i < chunks.size(); i++) {
@@ -1212,26 +1202,21 @@ namespace Tavi {
     delete chunk;
   }
 
-  void CubeIoHandler::synchronousWrite(const Buffer &bufferToWrite, bool queuedCopy) {
+  QPair<QList<RawCubeChunk *>, QList<int>> CubeIoHandler::chunksOf(const Buffer &buffer,
+                                                                   bool &exact) const {
     QList<RawCubeChunk *> chunks;
     QList<int> bands;
-    const int firstBand = bufferToWrite.Band();
+    const int firstBand = buffer.Band();
     const int physicalFirstBand = physicalBandOf(firstBand);
-    const bool wholeLine = bufferToWrite.Sample() == 1 &&
-                           bufferToWrite.SampleDimension() == m_numSamples &&
-                           bufferToWrite.LineDimension() == 1 &&
-                           bufferToWrite.BandDimension() == 1;
+    const bool wholeLine = buffer.Sample() == 1 && buffer.SampleDimension() == m_numSamples &&
+                           buffer.LineDimension() == 1 && buffer.BandDimension() == 1 &&
+                           buffer.Line() >= 1 && buffer.Line() <= m_numLines;
 
-    if (!m_lastProcessByLineChunks || m_lastProcessByLineChunks->isEmpty()) {
-      RawCubeChunk *exactChunk = nullptr;
-      if (findExactChunk(bufferToWrite, physicalFirstBand, exactChunk)) {
-        chunks.append(exactChunk);
-        bands.append(firstBand);
-      }
-    }
-    else if (wholeLine) {
+    exact = false;
+    if (wholeLine && m_lastProcessByLineChunks && !m_lastProcessByLineChunks->isEmpty()) {
+      // The next line of a pass lies in the same chunks as the last one.
       const RawCubeChunk *first = m_lastProcessByLineChunks->first();
-      const int line = bufferToWrite.Line();
+      const int line = buffer.Line();
       if (line >= first->getStartLine() && line < first->getStartLine() + first->lineCount() &&
           physicalFirstBand >= first->getStartBand() &&
           physicalFirstBand < first->getStartBand() + first->bandCount()) {
@@ -1241,11 +1226,18 @@ namespace Tavi {
         }
       }
     }
-
+    if (chunks.isEmpty()) {
+      RawCubeChunk *exactChunk = nullptr;
+      if (findExactChunk(buffer, physicalFirstBand, exactChunk)) {
+        chunks.append(exactChunk);
+        bands.append(firstBand);
+        exact = true;
+      }
+    }
     if (chunks.isEmpty()) {
       QPair<QList<RawCubeChunk *>, QList<int>> found = findCubeChunks(
-          bufferToWrite.Sample(), bufferToWrite.SampleDimension(), bufferToWrite.Line(),
-          bufferToWrite.LineDimension(), firstBand, bufferToWrite.BandDimension());
+          buffer.Sample(), buffer.SampleDimension(), buffer.Line(), buffer.LineDimension(),
+          firstBand, buffer.BandDimension());
       chunks = found.first;
       bands = found.second;
     }
@@ -1258,7 +1250,14 @@ namespace Tavi {
         m_lastProcessByLineChunks.reset(new QList<RawCubeChunk *>(chunks));
       }
     }
+    return qMakePair(chunks, bands);
+  }
 
+  void CubeIoHandler::synchronousWrite(const Buffer &bufferToWrite, bool queuedCopy) {
+    bool exact = false;
+    const QPair<QList<RawCubeChunk *>, QList<int>> found = chunksOf(bufferToWrite, exact);
+    const QList<RawCubeChunk *> &chunks = found.first;
+    const QList<int> &bands = found.second;
     for (int i = 0; i < chunks.size(); i++) {
       writeIntoRaw(bufferToWrite, *chunks[i], bands[i], queuedCopy);
     }

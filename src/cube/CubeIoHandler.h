@@ -147,6 +147,12 @@ namespace Tavi {
                                                                int numBands) const;
       bool findExactChunk(const Buffer &buffer, int physicalFirstBand,
                           RawCubeChunk *&chunk) const;
+      /**
+       * The chunks of a buffer and the buffer band each one serves, loading
+       * those not cached; exact tells whether the buffer is one chunk's shape
+       * and place. A whole line's chunks are kept for the next line.
+       */
+      QPair<QList<RawCubeChunk *>, QList<int>> chunksOf(const Buffer &buffer, bool &exact) const;
 
       int physicalBandOf(int virtualBand) const;
       //! Whether every pixel of the buffer is a pixel of the cube.
