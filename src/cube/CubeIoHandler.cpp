@@ -1,6 +1,7 @@
 #include "CubeIoHandler.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <sys/mman.h>
 #include <sys/vfs.h>
 #endif
+#include <sys/uio.h>
 
 #include <QFile>
 #include <QThreadPool>
@@ -168,11 +170,47 @@ namespace Tavi {
         }
       }
 
+      /*
+       * A whole line split by the columns of chunks it crosses: the stored
+       * elements of each column lie in a slab of that column's own, so that
+       * the pieces of one column of consecutive lines lie one after another
+       * and reach the file in one call. It has no bytes of its own.
+       */
+      QueuedCopy(int samples, PixelType type, int pieceSamples,
+                 std::vector<std::shared_ptr<char>> slabs, std::vector<char *> pieces)
+          : m_pieceSamples(pieceSamples), m_pieceSlabs(std::move(slabs)),
+            m_pieces(std::move(pieces)) {
+        p_nsamps = samples;
+        p_nlines = 1;
+        p_nbands = 1;
+        p_npixels = samples;
+        p_pixelType = type;
+      }
+
       ~QueuedCopy() {
-        if (m_slab) {
-          // The bytes are the slab's, not the buffer's to free.
+        if (m_slab || isSplit()) {
+          // The bytes are the slabs', not the buffer's to free.
           p_rawbuf = nullptr;
         }
+      }
+
+      bool isSplit() const {
+        return !m_pieces.empty();
+      }
+      int pieceCount() const {
+        return int(m_pieces.size());
+      }
+      char *piece(int column) const {
+        return m_pieces[size_t(column)];
+      }
+
+      //! Where the stored element of this index lies; a run read from there stays in one piece.
+      const char *storedAt(qint64 index) const {
+        const int elementSize = SizeOf(p_pixelType);
+        if (!isSplit()) {
+          return p_rawbuf + index * elementSize;
+        }
+        return m_pieces[size_t(index / m_pieceSamples)] + (index % m_pieceSamples) * elementSize;
       }
 
       qint64 byteCount() const {
@@ -186,6 +224,10 @@ namespace Tavi {
        * they arrive in time. A large copy is asked for only in its front.
        */
       void prefetch() const {
+        // A split copy's pieces go to the file as they are, untouched by the writer.
+        if (isSplit()) {
+          return;
+        }
         const char *bytes = static_cast<const char *>(p_rawbuf);
         const qint64 count = std::min(byteCount(), qint64(prefetchedBytes));
         for (qint64 byte = 0; byte < count; byte += 64) {
@@ -199,6 +241,9 @@ namespace Tavi {
 
     private:
       std::shared_ptr<char> m_slab;
+      int m_pieceSamples = 0;
+      std::vector<std::shared_ptr<char>> m_pieceSlabs;
+      std::vector<char *> m_pieces;
   };
 
   //! What a trim of the cache was asked with: the counts the default policy decides on.
@@ -252,18 +297,23 @@ namespace Tavi {
         handOffTo(this);
         // Written copies go back in groups: one lock of the queue for many.
         QList<QueuedCopy *> written;
+        const int storeEvery = m_ioHandler->copiesPerStore();
         try {
           while (!m_buffersToWrite.isEmpty()) {
-            std::unique_ptr<QueuedCopy> buffer(m_buffersToWrite.takeFirst());
+            // Listed as written first: a copy goes back only once the pieces
+            // taken from it are stored.
+            QueuedCopy *buffer = m_buffersToWrite.takeFirst();
+            written.append(buffer);
             if (!m_buffersToWrite.isEmpty()) {
               m_buffersToWrite.first()->prefetch();
             }
             m_ioHandler->synchronousWrite(*buffer, true);
-            written.append(buffer.release());
-            if (written.size() >= recycledAtOnce) {
+            if (written.size() >= storeEvery) {
+              m_ioHandler->storeWaitingPieces();
               m_ioHandler->recycleCopies(written);
             }
           }
+          m_ioHandler->storeWaitingPieces();
           m_ioHandler->recycleCopies(written);
           if (!m_ioHandler->m_dataFile->flush()) {
             throw IException(IException::IoError,
@@ -278,6 +328,7 @@ namespace Tavi {
           m_ioHandler->noteWriterError(
               IException(IException::UnclassifiedError, QString(e.what()), TAVI_FILEINFO));
         }
+        m_ioHandler->keepWaitingPieces();
         m_ioHandler->recycleCopies(written);
       }
 
@@ -442,6 +493,11 @@ namespace Tavi {
       rethrowWriterError();
     }
 
+    // Chunks written straight from the queue come back into the cache to
+    // be finished: the Null after their front is written with them below.
+    for (const int chunkIndex : m_pendingChunks.chunks()) {
+      getChunk(chunkIndex, true);
+    }
     if (m_dataIsOnDiskMap) {
       writeNullDataToDisk();
     }
@@ -495,7 +551,11 @@ namespace Tavi {
   }
 
   qint64 CubeIoHandler::getChunkStartByte(const RawCubeChunk &chunk) const {
-    return getDataStartByte() + qint64(getChunkIndex(chunk)) * qint64(getBytesPerChunk());
+    return chunkStartByte(getChunkIndex(chunk));
+  }
+
+  qint64 CubeIoHandler::chunkStartByte(int chunkIndex) const {
+    return getDataStartByte() + qint64(chunkIndex) * qint64(getBytesPerChunk());
   }
 
 
@@ -557,6 +617,53 @@ namespace Tavi {
     }
   }
 
+
+  bool CubeIoHandler::writeRawPieces(int chunkIndex, int offset,
+                                     const std::vector<iovec> &pieces) {
+    if (getDataFile()->handle() < 0) {
+      return false;
+    }
+    writeChunkPieces(chunkStartByte(chunkIndex), offset, pieces);
+    return true;
+  }
+
+  void CubeIoHandler::writeChunkPieces(qint64 startByte, int offset,
+                                       const std::vector<iovec> &pieces) {
+    QFile *file = getDataFile();
+    const int handle = file->handle();
+    std::vector<iovec> rest(pieces);
+    qint64 left = 0;
+    for (const iovec &piece : rest) {
+      left += qint64(piece.iov_len);
+    }
+    qint64 position = startByte + offset;
+    size_t first = 0;
+    while (left > 0) {
+      const int count = int(std::min(rest.size() - first, size_t(IOV_MAX)));
+      const ssize_t written = pwritev(handle, rest.data() + first, count, off_t(position));
+      if (written < 0 && errno == EINTR) {
+        continue;
+      }
+      if (written <= 0) {
+        throw IException(IException::IoError,
+                         "Writing to the file [" + file->fileName() + "] failed with writing [" +
+                             toString(left) + "] bytes at position [" + toString(position) + "]",
+                         TAVI_FILEINFO);
+      }
+      position += written;
+      left -= written;
+      // A short write ends inside some piece: go on from there.
+      size_t done = size_t(written);
+      while (first < rest.size() && done >= rest[first].iov_len) {
+        done -= rest[first].iov_len;
+        first++;
+      }
+      if (done > 0) {
+        rest[first].iov_base = static_cast<char *>(rest[first].iov_base) + done;
+        rest[first].iov_len -= done;
+      }
+    }
+  }
 
   qint64 CubeIoHandler::getDataStartByte() const {
     return m_startByte;
@@ -732,13 +839,14 @@ namespace Tavi {
       QList<QueuedCopy *> written;
       try {
         while (!pending.isEmpty()) {
-          std::unique_ptr<QueuedCopy> buffer(pending.takeFirst());
-          self->synchronousWrite(*buffer, true);
-          written.append(buffer.release());
+          written.append(pending.takeFirst());
+          self->synchronousWrite(*written.last(), true);
         }
+        storeWaitingPieces();
       }
       catch (...) {
         qDeleteAll(pending);
+        keepWaitingPieces();
         recycleCopies(written);
         throw;
       }
@@ -761,31 +869,92 @@ namespace Tavi {
   }
 
   CubeIoHandler::QueuedCopy *CubeIoHandler::copyOf(const Buffer &buffer) const {
+    const int pieces = splitPiecesFor(buffer);
     QueuedCopy *copy = nullptr;
     {
+      // The oldest spare first: spares come back in the order they were
+      // written, so that split copies taken in that order keep their pieces
+      // one after another.
       std::lock_guard<std::mutex> locker(m_writeCacheMutex);
       if (!m_spareBuffers.isEmpty()) {
-        const QueuedCopy *spare = m_spareBuffers.last();
+        const QueuedCopy *spare = m_spareBuffers.first();
         if (spare->SampleDimension() == buffer.SampleDimension() &&
             spare->LineDimension() == buffer.LineDimension() &&
-            spare->BandDimension() == buffer.BandDimension()) {
-          copy = m_spareBuffers.takeLast();
+            spare->BandDimension() == buffer.BandDimension() && spare->pieceCount() == pieces) {
+          copy = m_spareBuffers.takeFirst();
           m_spareBytes -= copy->byteCount();
         }
       }
     }
     if (!copy) {
-      copy = newCopy(buffer);
+      copy = pieces > 0 ? newSplitCopy(buffer, pieces) : newCopy(buffer);
     }
     copy->SetBasePosition(buffer.Sample(), buffer.Line(), buffer.Band());
     // Converting here, while the caller's values are still in the processor's
     // cache, leaves the queue a fraction of the doubles' size to hold and the
     // writer only bytes to place.
-    if (buffer.size() > 0) {
+    if (pieces > 0) {
+      for (int column = 0; column < pieces; column++) {
+        m_conversion->toStored(buffer.DoubleData() + qint64(column) * m_samplesInChunk,
+                               copy->piece(column), m_samplesInChunk);
+      }
+    }
+    else if (buffer.size() > 0) {
       m_conversion->toStored(buffer.DoubleData(), static_cast<char *>(copy->RawData()),
                              buffer.size());
     }
     return copy;
+  }
+
+  int CubeIoHandler::splitPiecesFor(const Buffer &buffer) const {
+    // Asked here, on the caller's thread, before the first writer starts.
+    if (!m_layoutStoresPieces) {
+      m_layoutStoresPieces = const_cast<CubeIoHandler *>(this)->writeRawPieces(0, 0, {});
+    }
+    const int columns = getChunkCountInSampleDimension();
+    const bool wholeLine = buffer.Sample() == 1 && buffer.SampleDimension() == m_numSamples &&
+                           buffer.LineDimension() == 1 && buffer.BandDimension() == 1;
+    if (!m_dataIsOnDiskMap || !*m_layoutStoresPieces || !wholeLine || columns < 2 ||
+        columns * m_samplesInChunk != m_numSamples) {
+      return 0;
+    }
+    return columns;
+  }
+
+  CubeIoHandler::QueuedCopy *CubeIoHandler::newSplitCopy(const Buffer &buffer,
+                                                         int pieces) const {
+    const size_t bytes = size_t(QueuedCopy::byteCount(m_samplesInChunk, m_pixelType));
+    const size_t slot = (bytes + copyAlignment - 1) & ~(copyAlignment - 1);
+    if (m_pieceSlabs.size() != size_t(pieces)) {
+      m_pieceSlabs.assign(size_t(pieces), nullptr);
+      m_pieceSlabUsed.assign(size_t(pieces), 0);
+    }
+    std::vector<std::shared_ptr<char>> slabs(static_cast<size_t>(pieces));
+    std::vector<char *> pieceBytes(static_cast<size_t>(pieces));
+    for (size_t column = 0; column < size_t(pieces); column++) {
+      if (!m_pieceSlabs[column] || m_pieceSlabUsed[column] + slot > copySlabBytes) {
+        m_pieceSlabs[column] = newSlab();
+        m_pieceSlabUsed[column] = 0;
+      }
+      slabs[column] = m_pieceSlabs[column];
+      pieceBytes[column] = m_pieceSlabs[column].get() + m_pieceSlabUsed[column];
+      m_pieceSlabUsed[column] += slot;
+    }
+    return new QueuedCopy(buffer.SampleDimension(), m_pixelType, m_samplesInChunk,
+                          std::move(slabs), std::move(pieceBytes));
+  }
+
+  std::shared_ptr<char> CubeIoHandler::newSlab() const {
+    char *slab = SpareMemory::takeSlab(copySlabBytes);
+    if (!slab) {
+      slab = static_cast<char *>(std::aligned_alloc(largePageBytes, copySlabBytes));
+      if (!slab) {
+        throw IException(IException::UnclassifiedError, Message::MemoryAllocationFailed(),
+                         TAVI_FILEINFO);
+      }
+      askForLargePages(slab, copySlabBytes);
+    }
+    return std::shared_ptr<char>(slab, [](char *bytes) { SpareMemory::keepSlab(bytes, copySlabBytes); });
   }
 
   CubeIoHandler::QueuedCopy *CubeIoHandler::newCopy(const Buffer &buffer) const {
@@ -796,16 +965,7 @@ namespace Tavi {
                             buffer.BandDimension(), m_pixelType, nullptr, nullptr);
     }
     if (!m_copySlab || m_copySlabUsed + slot > copySlabBytes) {
-      char *slab = SpareMemory::takeSlab(copySlabBytes);
-      if (!slab) {
-        slab = static_cast<char *>(std::aligned_alloc(largePageBytes, copySlabBytes));
-        if (!slab) {
-          throw IException(IException::UnclassifiedError, Message::MemoryAllocationFailed(),
-                           TAVI_FILEINFO);
-        }
-        askForLargePages(slab, copySlabBytes);
-      }
-      m_copySlab.reset(slab, [](char *bytes) { SpareMemory::keepSlab(bytes, copySlabBytes); });
+      m_copySlab = newSlab();
       m_copySlabUsed = 0;
     }
     char *bytesOfCopy = m_copySlab.get() + m_copySlabUsed;
@@ -968,7 +1128,10 @@ namespace Tavi {
       return chunk;
     }
 
-    if (!m_dataIsOnDiskMap || (*m_dataIsOnDiskMap)[chunkIndex]) {
+    if (m_pendingChunks.holds(chunkIndex)) {
+      chunk = takeBackChunk(chunkIndex);
+    }
+    else if (!m_dataIsOnDiskMap || (*m_dataIsOnDiskMap)[chunkIndex]) {
       chunk = loadChunk(chunkIndex);
     }
     else {
@@ -1096,13 +1259,7 @@ namespace Tavi {
                                                          endSample, endLine, endBand,
                                                          chunkBytes()));
 
-    // Every Null element has the same stored bytes: convert one, then repeat it.
-    const int elementSize = SizeOf(m_pixelType);
-    if (!m_nullChunkData) {
-      m_nullChunkData.reset(new QByteArray(elementSize, '\0'));
-      const double null = Null;
-      m_conversion->toStored(&null, m_nullChunkData->data(), 1);
-    }
+    prepareNullElement();
     // A large chunk becomes Null as it is used, so that lines written over
     // in full are not set twice.
     chunk->setUnfilled(true);
@@ -1111,6 +1268,86 @@ namespace Tavi {
     }
     chunk->setDirty(true);
     return chunk.release();
+  }
+
+  void CubeIoHandler::prepareNullElement() const {
+    // Every Null element has the same stored bytes: convert one, then repeat it.
+    if (!m_nullChunkData) {
+      m_nullChunkData.reset(new QByteArray(SizeOf(m_pixelType), '\0'));
+      const double null = Null;
+      m_conversion->toStored(&null, m_nullChunkData->data(), 1);
+    }
+  }
+
+  RawCubeChunk *CubeIoHandler::takeBackChunk(int chunkIndex) const {
+    int startSample, startLine, startBand, endSample, endLine, endBand;
+    getChunkPlacement(chunkIndex, startSample, startLine, startBand, endSample, endLine,
+                      endBand);
+    std::unique_ptr<RawCubeChunk> chunk(new RawCubeChunk(startSample, startLine, startBand,
+                                                         endSample, endLine, endBand,
+                                                         chunkBytes()));
+    const int stored = m_pendingChunks.storedBytes(chunkIndex);
+    if (stored > 0) {
+      CubeIoHandler *self = const_cast<CubeIoHandler *>(this);
+      if (!self->readRawPart(*chunk, 0, stored)) {
+        self->readRaw(*chunk);
+      }
+    }
+    char *next = chunk->getRawPointer() + stored;
+    for (const iovec &piece : m_pendingChunks.waitingPieces(chunkIndex)) {
+      std::memcpy(next, piece.iov_base, piece.iov_len);
+      next += piece.iov_len;
+    }
+    prepareNullElement();
+    chunk->setUnfilled(true);
+    chunk->setFilledByteCount(stored + m_pendingChunks.waitingBytes(chunkIndex));
+    chunk->setStoredByteCount(stored);
+    chunk->setDirty(true);
+    m_pendingChunks.forget(chunkIndex);
+    (*m_dataIsOnDiskMap)[chunkIndex] = true;
+    return chunk.release();
+  }
+
+  void CubeIoHandler::storeWaitingPieces() const {
+    CubeIoHandler *self = const_cast<CubeIoHandler *>(this);
+    for (const int chunkIndex : m_pendingChunks.waitingChunks()) {
+      // A failure leaves the pieces waiting; the caller keeps them (keepWaitingPieces).
+      const bool stored = self->writeRawPieces(chunkIndex, m_pendingChunks.storedBytes(chunkIndex),
+                                               m_pendingChunks.waitingPieces(chunkIndex));
+      if (!stored) {
+        getChunk(chunkIndex, true);
+        continue;
+      }
+      m_pendingChunks.markStored(chunkIndex);
+      if (m_pendingChunks.storedBytes(chunkIndex) == getBytesPerChunk()) {
+        m_pendingChunks.forget(chunkIndex);
+        (*m_dataIsOnDiskMap)[chunkIndex] = true;
+      }
+    }
+  }
+
+  int CubeIoHandler::copiesPerStore() const {
+    // Lines written straight go to the file a part at a time, as cached
+    // chunks do: the file system handles large writes best.
+    const int rowBytes = m_samplesInChunk * SizeOf(m_pixelType);
+    if (!m_layoutStoresPieces || !*m_layoutStoresPieces || rowBytes <= 0) {
+      return recycledAtOnce;
+    }
+    return std::max(recycledAtOnce, storedPartBytes / rowBytes);
+  }
+
+  void CubeIoHandler::keepWaitingPieces() const {
+    for (const int chunkIndex : m_pendingChunks.waitingChunks()) {
+      try {
+        getChunk(chunkIndex, true);
+      }
+      catch (...) {
+        // The chunk's front cannot be read back after a failed write: the
+        // file keeps what it has, and the failure already on its way says so.
+        m_pendingChunks.forget(chunkIndex);
+        (*m_dataIsOnDiskMap)[chunkIndex] = true;
+      }
+    }
   }
 
   void CubeIoHandler::minimizeCache(const QList<RawCubeChunk *> &justUsed,
@@ -1254,6 +1491,15 @@ namespace Tavi {
   }
 
   void CubeIoHandler::synchronousWrite(const Buffer &bufferToWrite, bool queuedCopy) {
+    const bool wholeLine = bufferToWrite.Sample() == 1 &&
+                           bufferToWrite.SampleDimension() == m_numSamples &&
+                           bufferToWrite.LineDimension() == 1 &&
+                           bufferToWrite.BandDimension() == 1;
+    if (queuedCopy && wholeLine &&
+        writeStraight(bufferToWrite, physicalBandOf(bufferToWrite.Band()))) {
+      return;
+    }
+
     bool exact = false;
     const QPair<QList<RawCubeChunk *>, QList<int>> found = chunksOf(bufferToWrite, exact);
     const QList<RawCubeChunk *> &chunks = found.first;
@@ -1263,6 +1509,38 @@ namespace Tavi {
     }
 
     minimizeCache(chunks, bufferToWrite);
+  }
+
+  bool CubeIoHandler::writeStraight(const Buffer &line, int physicalBand) {
+    // A chunk reaching past the last sample holds Null there, which a line does not bring.
+    const int samplesChunks = getChunkCountInSampleDimension();
+    if (!m_dataIsOnDiskMap || samplesChunks * m_samplesInChunk != m_numSamples ||
+        line.Line() < 1 || line.Line() > m_numLines || physicalBand < 1 ||
+        physicalBand > m_numBands) {
+      return false;
+    }
+    if (!m_layoutStoresPieces || !*m_layoutStoresPieces) {
+      return false;
+    }
+    const int pieceBytes = m_samplesInChunk * SizeOf(m_pixelType);
+    const int offset = (((physicalBand - 1) % m_bandsInChunk) * m_linesInChunk +
+                        (line.Line() - 1) % m_linesInChunk) *
+                       pieceBytes;
+    const int firstIndex = ((line.Line() - 1) / m_linesInChunk +
+                            (physicalBand - 1) / m_bandsInChunk * getChunkCountInLineDimension()) *
+                           samplesChunks;
+    for (int index = firstIndex; index < firstIndex + samplesChunks; index++) {
+      if (m_rawData.contains(index) || m_dataIsOnDiskMap->value(index, false) ||
+          !m_pendingChunks.follows(index, offset)) {
+        return false;
+      }
+    }
+    const QueuedCopy &copy = static_cast<const QueuedCopy &>(line);
+    for (int column = 0; column < samplesChunks; column++) {
+      m_pendingChunks.append(firstIndex + column,
+                             copy.storedAt(qint64(column) * m_samplesInChunk), pieceBytes);
+    }
+    return true;
   }
 
   void CubeIoHandler::writeIntoDouble(RawCubeChunk &chunk, Buffer &output,
@@ -1347,7 +1625,6 @@ namespace Tavi {
     const int runLength = lastSample - firstSample + 1;
     char *chunkData = output.getRawPointer();
     const double *values = buffer.DoubleData();
-    const char *storedElements = static_cast<const char *>(buffer.RawData());
 
     const qint64 chunkPlane = qint64(output.sampleCount()) * output.lineCount();
     const qint64 bandStart = (physicalBand - output.getStartBand()) * chunkPlane;
@@ -1371,7 +1648,7 @@ namespace Tavi {
               ((line - buffer.Line()) + qint64(buffer.LineDimension()) * (bufferBand - buffer.Band()));
       char *stored = chunkData + chunkOffset * elementSize;
       if (queuedCopy) {
-        std::memcpy(stored, storedElements + bufferIndex * elementSize,
+        std::memcpy(stored, static_cast<const QueuedCopy &>(buffer).storedAt(bufferIndex),
                     size_t(runLength) * size_t(elementSize));
       }
       else {

@@ -9,8 +9,11 @@
 #include <atomic>
 #include <mutex>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "DataFileMutex.h"
+#include "PendingChunkPieces.h"
 #include "PixelType.h"
 
 class QFile;
@@ -110,6 +113,15 @@ namespace Tavi {
       //! Stores count bytes of the chunk from its byte offset on, startByte being the chunk's start.
       void writeChunkBytes(const RawCubeChunk &chunkToWrite, qint64 startByte, int offset,
                            int count);
+      /**
+       * Stores bytes of a chunk that is not in memory, gathered from pieces
+       * of the caller's memory, from the chunk's byte offset on, and says so;
+       * a layout that writes only whole chunks writes nothing and says false.
+       * An empty list writes nothing: it asks whether the layout stores pieces.
+       */
+      virtual bool writeRawPieces(int chunkIndex, int offset, const std::vector<iovec> &pieces);
+      //! Stores the pieces one after another from startByte + offset on.
+      void writeChunkPieces(qint64 startByte, int offset, const std::vector<iovec> &pieces);
 
     private:
       class BufferToChunkWriter;
@@ -135,6 +147,12 @@ namespace Tavi {
       QueuedCopy *copyOf(const Buffer &buffer) const;
       //! A new copy for a buffer of that shape, in the current slab of copies where it fits.
       QueuedCopy *newCopy(const Buffer &buffer) const;
+      //! How many pieces a copy of the buffer is split into (one per column of chunks), or 0 for a whole copy.
+      int splitPiecesFor(const Buffer &buffer) const;
+      //! A new copy of a whole line in pieces, each in the current slab of its column.
+      QueuedCopy *newSplitCopy(const Buffer &buffer, int pieces) const;
+      //! A slab for copies, reusing a kept one.
+      std::shared_ptr<char> newSlab() const;
       //! Keeps written copies for the next ones, as far as the spare budget goes; takes them all.
       void recycleCopies(QList<QueuedCopy *> &written) const;
       void noteWriterError(const IException &error) const;
@@ -159,6 +177,7 @@ namespace Tavi {
       bool liesInsideCube(const Buffer &buffer) const;
 
       RawCubeChunk *getChunk(int chunkIndex, bool allocateIfNecessary) const;
+      qint64 chunkStartByte(int chunkIndex) const;
       int getChunkCount() const;
       void getChunkPlacement(int chunkIndex, int &startSample, int &startLine, int &startBand,
                              int &endSample, int &endLine, int &endBand) const;
@@ -182,6 +201,22 @@ namespace Tavi {
 
       //! Writes a buffer into its chunks; a queued copy brings its stored elements.
       void synchronousWrite(const Buffer &bufferToWrite, bool queuedCopy);
+      /**
+       * Takes a queued whole line as pieces for the file where each of its
+       * chunks is new, not in the cache, and filled in order up to it; false
+       * (nothing taken) otherwise.
+       */
+      bool writeStraight(const Buffer &line, int physicalBand);
+      //! Stores every waiting piece; asked before the queued copies that hold them are reused.
+      void storeWaitingPieces() const;
+      //! How many written copies the writer holds before it stores their pieces and hands them back.
+      int copiesPerStore() const;
+      //! After a failure: the waiting pieces go into their chunks in the cache, so that nothing waits in queued copies.
+      void keepWaitingPieces() const;
+      //! A pending chunk brought into memory: its front read back, its waiting pieces after it, Null beyond.
+      RawCubeChunk *takeBackChunk(int chunkIndex) const;
+      //! Makes the stored bytes of one Null element ready for filling chunks.
+      void prepareNullElement() const;
 
       void writeIntoDouble(RawCubeChunk &chunk, Buffer &output, int bufferBand) const;
       void writeIntoRaw(const Buffer &buffer, RawCubeChunk &output, int bufferBand,
@@ -208,6 +243,10 @@ namespace Tavi {
       int m_linesInChunk;
       int m_bandsInChunk;
       mutable std::unique_ptr<QList<RawCubeChunk *>> m_lastProcessByLineChunks;
+      //! New chunks written straight from the write queue, outside the cache.
+      mutable PendingChunkPieces m_pendingChunks;
+      //! Whether the layout stores pieces of chunks, once asked.
+      mutable std::optional<bool> m_layoutStoresPieces;
       mutable std::unique_ptr<QByteArray> m_nullChunkData;
       mutable std::mutex m_writeCacheMutex;
       mutable QList<QueuedCopy *> m_writeCache;
@@ -217,6 +256,9 @@ namespace Tavi {
       //! The slab that new copies are carved from, and how much of it is taken (caller's thread only).
       mutable std::shared_ptr<char> m_copySlab;
       mutable size_t m_copySlabUsed;
+      //! The slabs that the pieces of split copies are carved from, one per column of chunks.
+      mutable std::vector<std::shared_ptr<char>> m_pieceSlabs;
+      mutable std::vector<size_t> m_pieceSlabUsed;
       mutable std::unique_ptr<QThreadPool> m_ioThreadPool;
       mutable bool m_lastOperationWasWrite;
       bool m_useOptimizedCubeWrite;

@@ -17,6 +17,7 @@
 #include "CubeCachingAlgorithm.h"
 #include "CubeIoHandler.h"
 #include "ErrorExpectations.h"
+#include "FailureText.h"
 #include "IException.h"
 #include "IString.h"
 #include "Pvl.h"
@@ -79,6 +80,13 @@ namespace {
       void failWrites() {
         m_failWrites = true;
       }
+      void allowWrites() {
+        m_failWrites = false;
+      }
+      //! Takes pieces of chunks into its disk, as a file does; asked before the first write.
+      void takePieces() {
+        m_takesPieces = true;
+      }
       int writes() const {
         return m_writes;
       }
@@ -106,6 +114,20 @@ namespace {
       bool writeRawPart(const RawCubeChunk &, int, int) override {
         return false;
       }
+      bool writeRawPieces(int chunkIndex, int offset, const std::vector<iovec> &pieces) override {
+        if (!m_takesPieces) {
+          return false;
+        }
+        if (m_failWrites && !pieces.empty()) {
+          throw IException(IException::IoError, "The disk is full", TAVI_FILEINFO);
+        }
+        char *to = m_disk.data() + qint64(chunkIndex) * getBytesPerChunk() + offset;
+        for (const iovec &piece : pieces) {
+          std::memcpy(to, piece.iov_base, piece.iov_len);
+          to += piece.iov_len;
+        }
+        return true;
+      }
 
     private:
       qint64 offsetOf(const RawCubeChunk &chunk) const {
@@ -114,6 +136,7 @@ namespace {
 
       QByteArray m_disk;
       bool m_failWrites = false;
+      bool m_takesPieces = false;
       int m_writes = 0;
   };
 
@@ -290,6 +313,51 @@ TEST(CubeIoHandler, BackgroundWriteFailureReachesTheNextCall) {
   Testing::expectFailure([&] { handler.read(line); }, IException::IoError,
                          "**I/O ERROR** Writing cube data to [" + file.name() +
                              "] in the background failed.\n**I/O ERROR** The disk is full.");
+}
+
+TEST(CubeIoHandler, AFailedStraightWriteReachesTheNextCallAndLosesNothing) {
+  // Two columns of chunks, each line a row of both: the writer takes the
+  // lines as pieces for the file, which fails until the disk has room.
+  ScratchFile file("straight.cub");
+  MemoryHandler handler(&file, coreLabel(16, 64, 1), false, 8, 8);
+  handler.takePieces();
+  handler.failWrites();
+  Buffer line(16, 1, 1, Real);
+  int accepted = 0;
+  QString failure;
+  for (int l = 1; l <= 40 && failure.isEmpty(); l++) {
+    fillLine(line, l, l);
+    try {
+      handler.write(line);
+      accepted = l;
+    }
+    catch (IException &e) {
+      failure = e.toString(false);
+    }
+  }
+  if (failure.isEmpty()) {
+    failure = Testing::failureOf([&] { handler.read(line); });
+  }
+  EXPECT_EQ(failure, "**I/O ERROR** Writing cube data to [" + file.name() +
+                         "] in the background failed.\n**I/O ERROR** The disk is full.");
+
+  handler.allowWrites();
+  handler.clearCache(true);
+  for (int l = 1; l <= 64; l++) {
+    for (int s = 1; s <= 16; s++) {
+      const int chunk = (s - 1) / 8 + (l - 1) / 8 * 2;
+      const int element = chunk * 64 + (l - 1) % 8 * 8 + (s - 1) % 8;
+      const float stored = storedFloat(handler.disk(), element);
+      if (l <= accepted) {
+        ASSERT_EQ(stored, float(l)) << "sample " << s << " line " << l;
+      }
+      else {
+        std::uint32_t bits;
+        std::memcpy(&bits, &stored, sizeof(bits));
+        ASSERT_EQ(bits, std::uint32_t(INULL4)) << "sample " << s << " line " << l;
+      }
+    }
+  }
 }
 
 namespace {

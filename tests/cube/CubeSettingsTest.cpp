@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <QDir>
@@ -166,6 +167,103 @@ TEST(CubeSettings, WriteBehindStoresTheSameBytesAsDirectWrites) {
         data.remove();
       }
       EXPECT_EQ(bytes[0], bytes[1]) << pixelTypeText(c.type).toStdString() << " " << c.base;
+    }
+  }
+  setPreference("Performance", "CubeWriteThread", "Optimized");
+}
+
+namespace {
+  //! A value for every pixel that tells its sample, line and band apart.
+  double patternValue(int sample, int line, int band) {
+    return (sample + 7 * line + 13 * band) % 200 + 1;
+  }
+
+  void writePatternLine(Cube &cube, LineManager &line, int number, int band) {
+    line.SetLine(number, band);
+    for (int i = 0; i < line.size(); i++) {
+      line[i] = patternValue(i + 1, number, band);
+    }
+    cube.write(line);
+  }
+
+  //! Writes the lines of a new cube in some order, reading some back between the writes.
+  struct WriteOrder {
+    const char *name;
+    std::function<void(Cube &, LineManager &)> run;
+  };
+
+  std::vector<WriteOrder> writeOrders() {
+    const auto inOrder = [](Cube &cube, LineManager &line, int from, int to, int band) {
+      for (int l = from; l <= to; l++) {
+        writePatternLine(cube, line, l, band);
+      }
+    };
+    return {
+        {"every line in order",
+         [=](Cube &cube, LineManager &line) {
+           for (int b = 1; b <= cube.bandCount(); b++) {
+             inOrder(cube, line, 1, cube.lineCount(), b);
+           }
+         }},
+        {"the first lines only",
+         [=](Cube &cube, LineManager &line) { inOrder(cube, line, 1, cube.lineCount() / 3, 1); }},
+        {"a line again in the middle",
+         [=](Cube &cube, LineManager &line) {
+           inOrder(cube, line, 1, cube.lineCount() / 2, 1);
+           writePatternLine(cube, line, 3, 1);
+           inOrder(cube, line, cube.lineCount() / 2 + 1, cube.lineCount(), 1);
+         }},
+        {"a read between the writes",
+         [=](Cube &cube, LineManager &line) {
+           inOrder(cube, line, 1, cube.lineCount() / 2, 1);
+           line.SetLine(2, 1);
+           cube.read(line);
+           for (int i = 0; i < line.size(); i++) {
+             ASSERT_EQ(line[i], patternValue(i + 1, 2, 1)) << i;
+           }
+           inOrder(cube, line, cube.lineCount() / 2 + 1, cube.lineCount(), 1);
+           inOrder(cube, line, 1, cube.lineCount(), 2);
+         }},
+    };
+  }
+}
+
+TEST(CubeSettings, LinesWrittenStraightFromTheQueueLeaveTheBytesOfDirectWrites) {
+  // Tiles in several columns (whole rows of 2 KiB and of an odd size) and
+  // band-sequential chunks, each written in several orders.
+  const struct {
+    PixelType type;
+    int samples, lines;
+    const char *format;
+  } cubes[] = {{Double, 512, 300, "Tile"}, {UnsignedByte, 4100, 20, "Tile"},
+               {Real, 70, 90, "BandSequential"}};
+  Testing::TemporaryFolder folder;
+  for (const auto &shape : cubes) {
+    for (const WriteOrder &order : writeOrders()) {
+      QByteArray bytes[3];
+      const char *modes[] = {"Off", "Always", "Optimized"};
+      for (int m = 0; m < 3; m++) {
+        setPreference("Performance", "CubeWriteThread", modes[m]);
+        const QString name = folder.filePath(QString(modes[m]) + ".cub");
+        {
+          Cube cube;
+          cube.setDimensions(shape.samples, shape.lines, 2);
+          cube.setPixelType(shape.type);
+          cube.setFormat(QString(shape.format) == "Tile" ? Cube::Tile : Cube::Bsq);
+          cube.create(name);
+          LineManager line(cube);
+          order.run(cube, line);
+          cube.close();
+        }
+        QFile data(name);
+        ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+        bytes[m] = data.readAll();
+        data.remove();
+      }
+      const std::string what = pixelTypeText(shape.type).toStdString() + " " + shape.format +
+                               ", " + order.name;
+      EXPECT_EQ(bytes[0], bytes[1]) << what;
+      EXPECT_EQ(bytes[0], bytes[2]) << what;
     }
   }
   setPreference("Performance", "CubeWriteThread", "Optimized");
