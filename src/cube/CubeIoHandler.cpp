@@ -171,15 +171,17 @@ namespace Tavi {
       }
 
       /*
-       * A whole line split by the columns of chunks it crosses: the stored
-       * elements of each column lie in a slab of that column's own, so that
-       * the pieces of one column of consecutive lines lie one after another
-       * and reach the file in one call. It has no bytes of its own.
+       * A whole line split by the columns of chunks it crosses: the slab is
+       * cut into one region per column, and the line's piece for a column
+       * lies in that column's region, so that the pieces of one column of
+       * consecutive lines lie one after another and reach the file in one
+       * call. The first piece is at first, the next ones columnStride apart.
        */
-      QueuedCopy(int samples, PixelType type, int pieceSamples,
-                 std::vector<std::shared_ptr<char>> slabs, std::vector<char *> pieces)
-          : m_pieceSamples(pieceSamples), m_pieceSlabs(std::move(slabs)),
-            m_pieces(std::move(pieces)) {
+      QueuedCopy(int samples, PixelType type, int pieces, int pieceSamples,
+                 std::shared_ptr<char> slab, char *first, size_t columnStride)
+          : m_slab(std::move(slab)), m_pieces(pieces), m_pieceSamples(pieceSamples),
+            m_columnStride(columnStride) {
+        p_rawbuf = first;
         p_nsamps = samples;
         p_nlines = 1;
         p_nbands = 1;
@@ -188,20 +190,20 @@ namespace Tavi {
       }
 
       ~QueuedCopy() {
-        if (m_slab || isSplit()) {
-          // The bytes are the slabs', not the buffer's to free.
+        if (m_slab) {
+          // The bytes are the slab's, not the buffer's to free.
           p_rawbuf = nullptr;
         }
       }
 
       bool isSplit() const {
-        return !m_pieces.empty();
+        return m_pieces > 0;
       }
       int pieceCount() const {
-        return int(m_pieces.size());
+        return m_pieces;
       }
       char *piece(int column) const {
-        return m_pieces[size_t(column)];
+        return p_rawbuf + size_t(column) * m_columnStride;
       }
 
       //! Where the stored element of this index lies; a run read from there stays in one piece.
@@ -210,7 +212,7 @@ namespace Tavi {
         if (!isSplit()) {
           return p_rawbuf + index * elementSize;
         }
-        return m_pieces[size_t(index / m_pieceSamples)] + (index % m_pieceSamples) * elementSize;
+        return piece(int(index / m_pieceSamples)) + (index % m_pieceSamples) * elementSize;
       }
 
       qint64 byteCount() const {
@@ -241,9 +243,9 @@ namespace Tavi {
 
     private:
       std::shared_ptr<char> m_slab;
+      int m_pieces = 0;
       int m_pieceSamples = 0;
-      std::vector<std::shared_ptr<char>> m_pieceSlabs;
-      std::vector<char *> m_pieces;
+      size_t m_columnStride = 0;
   };
 
   //! What a trim of the cache was asked with: the counts the default policy decides on.
@@ -343,7 +345,8 @@ namespace Tavi {
       : m_dataFile(dataFile), m_startByte(0), m_pixelType(None), m_base(0.0),
         m_multiplier(1.0), m_swapBytes(false), m_numSamples(0), m_numLines(0), m_numBands(0),
         m_samplesInChunk(-1), m_linesInChunk(-1), m_bandsInChunk(-1), m_spareBytes(0),
-        m_copySlabUsed(0), m_lastOperationWasWrite(false), m_useOptimizedCubeWrite(false),
+        m_copySlabUsed(0), m_splitSlabPieces(0), m_splitSlabUsed(0),
+        m_lastOperationWasWrite(false), m_useOptimizedCubeWrite(false),
         m_writeThreadMutex(new DataFileMutex), m_idealFlushSize(flushThresholdMinimum),
         m_consecutiveOverflowCount(0), m_writerFailed(false) {
     if (!m_dataFile) {
@@ -925,23 +928,16 @@ namespace Tavi {
                                                          int pieces) const {
     const size_t bytes = size_t(QueuedCopy::byteCount(m_samplesInChunk, m_pixelType));
     const size_t slot = (bytes + copyAlignment - 1) & ~(copyAlignment - 1);
-    if (m_pieceSlabs.size() != size_t(pieces)) {
-      m_pieceSlabs.assign(size_t(pieces), nullptr);
-      m_pieceSlabUsed.assign(size_t(pieces), 0);
+    const size_t columnStride = copySlabBytes / size_t(pieces) & ~(copyAlignment - 1);
+    if (!m_splitSlab || m_splitSlabPieces != pieces || m_splitSlabUsed + slot > columnStride) {
+      m_splitSlab = newSlab();
+      m_splitSlabPieces = pieces;
+      m_splitSlabUsed = 0;
     }
-    std::vector<std::shared_ptr<char>> slabs(static_cast<size_t>(pieces));
-    std::vector<char *> pieceBytes(static_cast<size_t>(pieces));
-    for (size_t column = 0; column < size_t(pieces); column++) {
-      if (!m_pieceSlabs[column] || m_pieceSlabUsed[column] + slot > copySlabBytes) {
-        m_pieceSlabs[column] = newSlab();
-        m_pieceSlabUsed[column] = 0;
-      }
-      slabs[column] = m_pieceSlabs[column];
-      pieceBytes[column] = m_pieceSlabs[column].get() + m_pieceSlabUsed[column];
-      m_pieceSlabUsed[column] += slot;
-    }
-    return new QueuedCopy(buffer.SampleDimension(), m_pixelType, m_samplesInChunk,
-                          std::move(slabs), std::move(pieceBytes));
+    char *first = m_splitSlab.get() + m_splitSlabUsed;
+    m_splitSlabUsed += slot;
+    return new QueuedCopy(buffer.SampleDimension(), m_pixelType, pieces, m_samplesInChunk,
+                          m_splitSlab, first, columnStride);
   }
 
   std::shared_ptr<char> CubeIoHandler::newSlab() const {

@@ -149,7 +149,7 @@ namespace Tavi {
       QueuedCopy *newCopy(const Buffer &buffer) const;
       //! How many pieces a copy of the buffer is split into (one per column of chunks), or 0 for a whole copy.
       int splitPiecesFor(const Buffer &buffer) const;
-      //! A new copy of a whole line in pieces, each in the current slab of its column.
+      //! A new copy of a whole line in pieces, each in its column's region of the current split slab.
       QueuedCopy *newSplitCopy(const Buffer &buffer, int pieces) const;
       //! A slab for copies, reusing a kept one.
       std::shared_ptr<char> newSlab() const;
@@ -256,9 +256,10 @@ namespace Tavi {
       //! The slab that new copies are carved from, and how much of it is taken (caller's thread only).
       mutable std::shared_ptr<char> m_copySlab;
       mutable size_t m_copySlabUsed;
-      //! The slabs that the pieces of split copies are carved from, one per column of chunks.
-      mutable std::vector<std::shared_ptr<char>> m_pieceSlabs;
-      mutable std::vector<size_t> m_pieceSlabUsed;
+      //! The slab that split copies are carved from, in regions of its pieces' columns, and how much of each region is taken.
+      mutable std::shared_ptr<char> m_splitSlab;
+      mutable int m_splitSlabPieces;
+      mutable size_t m_splitSlabUsed;
       mutable std::unique_ptr<QThreadPool> m_ioThreadPool;
       mutable bool m_lastOperationWasWrite;
       bool m_useOptimizedCubeWrite;
