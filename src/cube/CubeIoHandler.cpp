@@ -1139,10 +1139,7 @@ namespace Tavi {
   }
 
   RawCubeChunk *CubeIoHandler::loadChunk(int chunkIndex) const {
-    int startSample, startLine, startBand, endSample, endLine, endBand;
-    getChunkPlacement(chunkIndex, startSample, startLine, startBand, endSample, endLine, endBand);
-    std::unique_ptr<RawCubeChunk> loaded(new RawCubeChunk(
-        startSample, startLine, startBand, endSample, endLine, endBand, chunkBytes()));
+    std::unique_ptr<RawCubeChunk> loaded(newChunkAt(chunkIndex));
     CubeIoHandler *self = const_cast<CubeIoHandler *>(this);
     // A file that ends inside the chunk fails at once, for the whole chunk.
     const qint64 total = loaded->getByteCount();
@@ -1247,13 +1244,16 @@ namespace Tavi {
     endBand = startBand + m_bandsInChunk - 1;
   }
 
-  RawCubeChunk *CubeIoHandler::getNullChunk(int chunkIndex) const {
+  RawCubeChunk *CubeIoHandler::newChunkAt(int chunkIndex) const {
     int startSample, startLine, startBand, endSample, endLine, endBand;
     getChunkPlacement(chunkIndex, startSample, startLine, startBand, endSample, endLine,
                       endBand);
-    std::unique_ptr<RawCubeChunk> chunk(new RawCubeChunk(startSample, startLine, startBand,
-                                                         endSample, endLine, endBand,
-                                                         chunkBytes()));
+    return new RawCubeChunk(startSample, startLine, startBand, endSample, endLine, endBand,
+                            chunkBytes());
+  }
+
+  RawCubeChunk *CubeIoHandler::getNullChunk(int chunkIndex) const {
+    std::unique_ptr<RawCubeChunk> chunk(newChunkAt(chunkIndex));
 
     prepareNullElement();
     // A large chunk becomes Null as it is used, so that lines written over
@@ -1276,12 +1276,7 @@ namespace Tavi {
   }
 
   RawCubeChunk *CubeIoHandler::takeBackChunk(int chunkIndex) const {
-    int startSample, startLine, startBand, endSample, endLine, endBand;
-    getChunkPlacement(chunkIndex, startSample, startLine, startBand, endSample, endLine,
-                      endBand);
-    std::unique_ptr<RawCubeChunk> chunk(new RawCubeChunk(startSample, startLine, startBand,
-                                                         endSample, endLine, endBand,
-                                                         chunkBytes()));
+    std::unique_ptr<RawCubeChunk> chunk(newChunkAt(chunkIndex));
     const int stored = m_pendingChunks.storedBytes(chunkIndex);
     if (stored > 0) {
       CubeIoHandler *self = const_cast<CubeIoHandler *>(this);

@@ -181,6 +181,8 @@ namespace Tavi {
       int getChunkCount() const;
       void getChunkPlacement(int chunkIndex, int &startSample, int &startLine, int &startBand,
                              int &endSample, int &endLine, int &endBand) const;
+      //! A chunk in its place, on reused bytes whose contents are still to be set.
+      RawCubeChunk *newChunkAt(int chunkIndex) const;
       RawCubeChunk *getNullChunk(int chunkIndex) const;
       //! A chunk read from the file, a large one only in its first part.
       RawCubeChunk *loadChunk(int chunkIndex) const;
