@@ -32,7 +32,10 @@ namespace Tavi {
    * The DN area is cut into equal chunks; a chunk is loaded whole, converted
    * between its stored type and doubles in memory, and written back whole.
    * Loaded chunks stay in a cache that caching algorithms trim. Writes can be
-   * queued for one background writer (write-behind) instead.
+   * queued for one background writer (write-behind) instead, which stores the
+   * whole lines of a new cube's chunks straight from its queue, a part of a
+   * chunk at a time, and brings such a chunk into the cache only when it is
+   * asked for in another way.
    *
    * A layout subclass chooses the chunk shape and moves one chunk's bytes to
    * and from the file. Every access to the data file is serialised by the data

@@ -13,10 +13,6 @@ namespace Tavi {
     return m_fronts.contains(chunkIndex);
   }
 
-  bool PendingChunkPieces::isEmpty() const {
-    return m_fronts.isEmpty();
-  }
-
   QList<int> PendingChunkPieces::chunks() const {
     return m_fronts.keys();
   }

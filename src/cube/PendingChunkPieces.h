@@ -28,7 +28,6 @@ namespace Tavi {
       bool follows(int chunkIndex, int offset) const;
       //! Whether the chunk is kept here (its front stored or waiting).
       bool holds(int chunkIndex) const;
-      bool isEmpty() const;
       QList<int> chunks() const;
       //! The chunks with pieces waiting.
       QList<int> waitingChunks() const;
