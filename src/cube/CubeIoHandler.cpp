@@ -915,13 +915,21 @@ namespace Tavi {
       m_layoutStoresPieces = const_cast<CubeIoHandler *>(this)->writeRawPieces(0, 0, {});
     }
     const int columns = getChunkCountInSampleDimension();
-    const bool wholeLine = buffer.Sample() == 1 && buffer.SampleDimension() == m_numSamples &&
-                           buffer.LineDimension() == 1 && buffer.BandDimension() == 1;
-    if (!m_dataIsOnDiskMap || !*m_layoutStoresPieces || !wholeLine || columns < 2 ||
-        columns * m_samplesInChunk != m_numSamples) {
+    if (!linesGoStraight() || !isWholeLine(buffer) || columns < 2) {
       return 0;
     }
     return columns;
+  }
+
+  bool CubeIoHandler::isWholeLine(const Buffer &buffer) const {
+    return buffer.Sample() == 1 && buffer.SampleDimension() == m_numSamples &&
+           buffer.LineDimension() == 1 && buffer.BandDimension() == 1;
+  }
+
+  bool CubeIoHandler::linesGoStraight() const {
+    // A chunk reaching past the last sample holds Null there, which a line does not bring.
+    return m_dataIsOnDiskMap && m_layoutStoresPieces.value_or(false) &&
+           getChunkCountInSampleDimension() * m_samplesInChunk == m_numSamples;
   }
 
   CubeIoHandler::QueuedCopy *CubeIoHandler::newSplitCopy(const Buffer &buffer,
@@ -1321,7 +1329,7 @@ namespace Tavi {
     // Lines written straight go to the file a part at a time, as cached
     // chunks do: the file system handles large writes best.
     const int rowBytes = m_samplesInChunk * SizeOf(m_pixelType);
-    if (!m_layoutStoresPieces || !*m_layoutStoresPieces || rowBytes <= 0) {
+    if (!m_layoutStoresPieces.value_or(false) || rowBytes <= 0) {
       return recycledAtOnce;
     }
     return std::max(recycledAtOnce, storedPartBytes / rowBytes);
@@ -1436,9 +1444,8 @@ namespace Tavi {
     QList<int> bands;
     const int firstBand = buffer.Band();
     const int physicalFirstBand = physicalBandOf(firstBand);
-    const bool wholeLine = buffer.Sample() == 1 && buffer.SampleDimension() == m_numSamples &&
-                           buffer.LineDimension() == 1 && buffer.BandDimension() == 1 &&
-                           buffer.Line() >= 1 && buffer.Line() <= m_numLines;
+    const bool wholeLine =
+        isWholeLine(buffer) && buffer.Line() >= 1 && buffer.Line() <= m_numLines;
 
     exact = false;
     if (wholeLine && m_lastProcessByLineChunks && !m_lastProcessByLineChunks->isEmpty()) {
@@ -1482,11 +1489,7 @@ namespace Tavi {
   }
 
   void CubeIoHandler::synchronousWrite(const Buffer &bufferToWrite, bool queuedCopy) {
-    const bool wholeLine = bufferToWrite.Sample() == 1 &&
-                           bufferToWrite.SampleDimension() == m_numSamples &&
-                           bufferToWrite.LineDimension() == 1 &&
-                           bufferToWrite.BandDimension() == 1;
-    if (queuedCopy && wholeLine &&
+    if (queuedCopy && isWholeLine(bufferToWrite) &&
         writeStraight(bufferToWrite, physicalBandOf(bufferToWrite.Band()))) {
       return;
     }
@@ -1503,16 +1506,11 @@ namespace Tavi {
   }
 
   bool CubeIoHandler::writeStraight(const Buffer &line, int physicalBand) {
-    // A chunk reaching past the last sample holds Null there, which a line does not bring.
-    const int samplesChunks = getChunkCountInSampleDimension();
-    if (!m_dataIsOnDiskMap || samplesChunks * m_samplesInChunk != m_numSamples ||
-        line.Line() < 1 || line.Line() > m_numLines || physicalBand < 1 ||
+    if (!linesGoStraight() || line.Line() < 1 || line.Line() > m_numLines || physicalBand < 1 ||
         physicalBand > m_numBands) {
       return false;
     }
-    if (!m_layoutStoresPieces || !*m_layoutStoresPieces) {
-      return false;
-    }
+    const int samplesChunks = getChunkCountInSampleDimension();
     const int pieceBytes = m_samplesInChunk * SizeOf(m_pixelType);
     const int offset = (((physicalBand - 1) % m_bandsInChunk) * m_linesInChunk +
                         (line.Line() - 1) % m_linesInChunk) *

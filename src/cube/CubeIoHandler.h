@@ -152,6 +152,10 @@ namespace Tavi {
       QueuedCopy *newCopy(const Buffer &buffer) const;
       //! How many pieces a copy of the buffer is split into (one per column of chunks), or 0 for a whole copy.
       int splitPiecesFor(const Buffer &buffer) const;
+      //! Whether the buffer is one whole line of one band.
+      bool isWholeLine(const Buffer &buffer) const;
+      //! Whether queued whole lines of this cube can go to the file outside the cache.
+      bool linesGoStraight() const;
       //! A new copy of a whole line in pieces, each in its column's region of the current split slab.
       QueuedCopy *newSplitCopy(const Buffer &buffer, int pieces) const;
       //! A slab for copies, reusing a kept one.
