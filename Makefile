@@ -13,11 +13,11 @@ ifeq ($(SANITIZE),)
 else ifeq ($(SANITIZE),thread)
   BUILD ?= build-tsan
   SANITIZER := thread
-  # The tests that run threads: the cube write-behind thread, the cube data
-  # thread and the cube manager, the processing drivers (threaded runs on
-  # the global pool among them), first uses of process-wide state from
-  # several threads, concurrent kernel loads.
-  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|cube[.](CubeIoHandler|CubeSettings|Cube|DataThreadTest|CubeManagerTest)[.]|process[.])
+  # The tests that run threads: the cube subsystem (its write-behind and
+  # read-ahead threads, the cube data thread and the cube manager), the
+  # processing drivers (threaded runs on the global pool among them), first
+  # uses of process-wide state from several threads, concurrent kernel loads.
+  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|cube[.]|process[.])
 else
   BUILD ?= build-asan
   SANITIZER := address

@@ -43,6 +43,10 @@ namespace Tavi {
     writeChunkBytes(chunkToWrite, getChunkStartByte(chunkToWrite));
   }
 
+  bool CubeBsqHandler::readRawAhead(int chunkIndex, int offset, char *into, int count) {
+    return count == 0 || readChunkBytesAhead(chunkIndex, offset, into, count);
+  }
+
   int CubeBsqHandler::findGoodSize(int maxSize, int dimensionSize) const {
     if (dimensionSize <= maxSize) {
       return dimensionSize;

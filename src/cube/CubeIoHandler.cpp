@@ -14,6 +14,7 @@
 #include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 #endif
 #include <sys/uio.h>
 
@@ -22,6 +23,7 @@
 
 #include "Buffer.h"
 #include "ByteOrder.h"
+#include "ChunkReadAhead.h"
 #include "CubeCachingAlgorithm.h"
 #include "CubePreferences.h"
 #include "DnConversion.h"
@@ -67,6 +69,13 @@ namespace Tavi {
      */
     const int largeChunkBytes = 256 * 1024;
     const int chunkPartBytes = 64 * 1024;
+    /*
+     * For a cube that is only read, the next part of a large chunk is read
+     * on another thread, this far ahead, while the caller converts the part
+     * before it: the copy out of the file system then costs the caller
+     * nothing. Smaller parts cost more in handing over than they save.
+     */
+    const int readAheadBytes = 256 * 1024;
     //! Parts of a large chunk written ahead to the file, once written in full.
     const int storedPartBytes = 1024 * 1024;
     //! How far past a read the chunk's bytes are asked for ahead of need.
@@ -348,7 +357,7 @@ namespace Tavi {
         m_copySlabUsed(0), m_splitSlabPieces(0), m_splitSlabUsed(0),
         m_lastOperationWasWrite(false), m_useOptimizedCubeWrite(false),
         m_writeThreadMutex(new DataFileMutex), m_idealFlushSize(flushThresholdMinimum),
-        m_consecutiveOverflowCount(0), m_writerFailed(false) {
+        m_consecutiveOverflowCount(0), m_writerFailed(false), m_readAheadHandle(-1) {
     if (!m_dataFile) {
       throw IException(IException::ProgrammerError,
                        "Cannot create a CubeIoHandler with a NULL data file", TAVI_FILEINFO);
@@ -376,6 +385,7 @@ namespace Tavi {
   }
 
   CubeIoHandler::~CubeIoHandler() {
+    m_readAhead.reset();
     if (m_ioThreadPool) {
       m_ioThreadPool->waitForDone();
       handOffTo(m_writeThreadMutex.get());
@@ -666,6 +676,31 @@ namespace Tavi {
         rest[first].iov_len -= done;
       }
     }
+  }
+
+  bool CubeIoHandler::readRawAhead(int, int, char *, int) {
+    return false;
+  }
+
+  bool CubeIoHandler::readChunkBytesAhead(int chunkIndex, int offset, char *into,
+                                          int count) const {
+    if (m_readAheadHandle < 0) {
+      return false;
+    }
+    off_t position = off_t(chunkStartByte(chunkIndex) + offset);
+    while (count > 0) {
+      const ssize_t read = pread(m_readAheadHandle, into, size_t(count), position);
+      if (read < 0 && errno == EINTR) {
+        continue;
+      }
+      if (read <= 0) {
+        return false;
+      }
+      into += read;
+      count -= int(read);
+      position += read;
+    }
+    return true;
   }
 
   qint64 CubeIoHandler::getDataStartByte() const {
@@ -1157,6 +1192,7 @@ namespace Tavi {
     if (inParts) {
       loaded->setUnfilled(false);
       loaded->setFilledByteCount(chunkPartBytes);
+      readNextPartAhead(*loaded, chunkIndex);
     }
     else {
       self->readRaw(*loaded);
@@ -1185,19 +1221,56 @@ namespace Tavi {
       chunk.setFilledByteCount(int(endByte));
       return;
     }
-    const int end = int(std::min(qint64(chunk.getByteCount()),
-                                 std::max(endByte, qint64(filled) + chunkPartBytes)));
-    try {
-      const_cast<CubeIoHandler *>(this)->readRawPart(chunk, filled, end - filled);
+    const int chunkIndex = m_readAhead ? getChunkIndex(chunk) : -1;
+    if (m_readAhead) {
+      chunk.setFilledByteCount(filled + m_readAhead->take(chunkIndex, filled));
     }
-    catch (...) {
-      // A chunk that could not be read leaves nothing in the cache.
-      if (!chunk.isDirty()) {
-        dropChunk(&chunk);
+    if (endByte > chunk.filledByteCount()) {
+      const int from = chunk.filledByteCount();
+      const int end = int(std::min(qint64(chunk.getByteCount()),
+                                   std::max(endByte, qint64(from) + chunkPartBytes)));
+      try {
+        const_cast<CubeIoHandler *>(this)->readRawPart(chunk, from, end - from);
       }
-      throw;
+      catch (...) {
+        // A chunk that could not be read leaves nothing in the cache.
+        if (!chunk.isDirty()) {
+          dropChunk(&chunk);
+        }
+        throw;
+      }
+      chunk.setFilledByteCount(end);
     }
-    chunk.setFilledByteCount(end);
+    if (m_readAhead) {
+      readNextPartAhead(chunk, chunkIndex);
+    }
+  }
+
+  ChunkReadAhead *CubeIoHandler::readAhead() const {
+    if (!m_readsAhead) {
+      CubeIoHandler *self = const_cast<CubeIoHandler *>(this);
+      // A file that this handler writes could change under a read ahead.
+      m_readsAhead = !m_dataIsOnDiskMap && m_dataFile->handle() >= 0 &&
+                     !(m_dataFile->openMode() & QIODevice::WriteOnly) &&
+                     self->readRawAhead(0, 0, nullptr, 0);
+      if (*m_readsAhead) {
+        self->m_readAheadHandle = m_dataFile->handle();
+        m_readAhead.reset(new ChunkReadAhead([self](int chunkIndex, int offset, char *into,
+                                                    int count) {
+          return self->readRawAhead(chunkIndex, offset, into, count);
+        }));
+      }
+    }
+    return m_readAhead.get();
+  }
+
+  void CubeIoHandler::readNextPartAhead(RawCubeChunk &chunk, int chunkIndex) const {
+    ChunkReadAhead *ahead = readAhead();
+    const int filled = chunk.filledByteCount();
+    if (ahead && filled < chunk.getByteCount()) {
+      ahead->start(chunkIndex, filled, chunk.getRawPointer() + filled,
+                   std::min(readAheadBytes, chunk.getByteCount() - filled));
+    }
   }
 
   void CubeIoHandler::writeChunk(RawCubeChunk &chunk) const {
@@ -1224,6 +1297,9 @@ namespace Tavi {
   }
 
   void CubeIoHandler::dropChunk(RawCubeChunk *chunk) const {
+    if (m_readAhead) {
+      m_readAhead->forget(getChunkIndex(*chunk));
+    }
     m_rawData.remove(getChunkIndex(*chunk));
     m_lastProcessByLineChunks.reset();
     delete chunk;
@@ -1421,6 +1497,10 @@ namespace Tavi {
   }
 
   void CubeIoHandler::recycle(RawCubeChunk *chunk) const {
+    // No read ahead may still be filling bytes that go on to another chunk.
+    if (m_readAhead) {
+      m_readAhead->forget(getChunkIndex(*chunk));
+    }
     // Fresh memory for a large chunk costs a page fault per page on first
     // touch. A pass by lines frees a row of chunks (one band-sequential chunk,
     // a row of tiles) and loads the next row, so the bytes of one row are

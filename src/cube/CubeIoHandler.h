@@ -21,6 +21,7 @@ class QThreadPool;
 
 namespace Tavi {
   class Buffer;
+  class ChunkReadAhead;
   class CubeCachingAlgorithm;
   class DnConversion;
   class IException;
@@ -35,11 +36,14 @@ namespace Tavi {
    * queued for one background writer (write-behind) instead, which stores the
    * whole lines of a new cube's chunks straight from its queue, a part of a
    * chunk at a time, and brings such a chunk into the cache only when it is
-   * asked for in another way.
+   * asked for in another way. For a cube that is only read, a thread of its
+   * own reads the next parts of large chunks ahead of need.
    *
    * A layout subclass chooses the chunk shape and moves one chunk's bytes to
    * and from the file. Every access to the data file is serialised by the data
-   * file mutex; the cube takes it too around its own label and blob I/O.
+   * file mutex, the cube taking it too around its own label and blob I/O;
+   * only the reads ahead go without it, with calls that leave the file's
+   * position alone.
    */
   class CubeIoHandler {
     public:
@@ -125,6 +129,17 @@ namespace Tavi {
       virtual bool writeRawPieces(int chunkIndex, int offset, const std::vector<iovec> &pieces);
       //! Stores the pieces one after another from startByte + offset on.
       void writeChunkPieces(qint64 startByte, int offset, const std::vector<iovec> &pieces);
+      /**
+       * Reads count bytes of a chunk from its byte offset on into the memory
+       * given, and says whether all came. It runs on the read-ahead thread
+       * while the handler's own calls go on, so it may use nothing that they
+       * change; a layout that cannot read so says false (the default), and
+       * its chunks are read by readRawPart when needed. A count of 0 reads
+       * nothing: it asks whether the layout reads ahead.
+       */
+      virtual bool readRawAhead(int chunkIndex, int offset, char *into, int count);
+      //! Reads ahead from a file laid out in chunk-index order, with calls that leave the file's position alone.
+      bool readChunkBytesAhead(int chunkIndex, int offset, char *into, int count) const;
 
     private:
       class BufferToChunkWriter;
@@ -195,6 +210,10 @@ namespace Tavi {
       RawCubeChunk *loadChunk(int chunkIndex) const;
       //! Makes the chunk's first endByte bytes hold its data, reading ahead from the file.
       void fillChunkThrough(RawCubeChunk &chunk, qint64 endByte) const;
+      //! The read-ahead thread, made on first use for a file that is only read and a layout that reads ahead; else null.
+      ChunkReadAhead *readAhead() const;
+      //! Asks the read-ahead thread for the part of the chunk after its filled front.
+      void readNextPartAhead(RawCubeChunk &chunk, int chunkIndex) const;
       //! Fills the chunk whole and stores in the file what is not there yet.
       void writeChunk(RawCubeChunk &chunk) const;
       //! Stores the whole parts of a chunk's filled front that are not yet in the file.
@@ -288,6 +307,13 @@ namespace Tavi {
       mutable QList<QByteArray> m_spareChunkBytes;
 
       std::unique_ptr<DnConversion> m_conversion;
+
+      //! Whether chunks of this cube are read ahead, once asked.
+      mutable std::optional<bool> m_readsAhead;
+      //! The data file's descriptor for reads ahead, taken on the caller's thread.
+      int m_readAheadHandle;
+      //! Declared last: destroyed first, so that no read ahead outlives what it reads into.
+      mutable std::unique_ptr<ChunkReadAhead> m_readAhead;
   };
 }
 

@@ -53,6 +53,10 @@ namespace Tavi {
     writeChunkBytes(chunkToWrite, getChunkStartByte(chunkToWrite));
   }
 
+  bool CubeTileHandler::readRawAhead(int chunkIndex, int offset, char *into, int count) {
+    return count == 0 || readChunkBytesAhead(chunkIndex, offset, into, count);
+  }
+
   int CubeTileHandler::findGoodSize(int maxSize, int dimensionSize) const {
     if (dimensionSize <= maxSize) {
       return dimensionSize;

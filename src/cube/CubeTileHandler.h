@@ -20,6 +20,7 @@ namespace Tavi {
     protected:
       void readRaw(RawCubeChunk &chunkToFill) override;
       void writeRaw(const RawCubeChunk &chunkToWrite) override;
+      bool readRawAhead(int chunkIndex, int offset, char *into, int count) override;
 
     private:
       int findGoodSize(int maxSize, int dimensionSize) const;

@@ -2,11 +2,14 @@
 // error, never followed for ever, never read past its end.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QString>
 
 #include "Cube.h"
 #include "ErrorExpectations.h"
 #include "IException.h"
+#include "LineManager.h"
+#include "NumberedCube.h"
 #include "QtPrinting.h"
 #include "TemporaryFolder.h"
 
@@ -133,4 +136,33 @@ TEST(CubeDamagedFile, DimensionsBelowOneAreRefused) {
                   .arg(c.bands))
         << c.format;
   }
+}
+
+TEST(CubeDamagedFile, AFileCutShortWhileItIsReadFailsAtItsFirstMissingLine) {
+  // The parts of a large chunk are read ahead on another thread while the
+  // lines before them are used; a file that shrinks meanwhile fails the
+  // first line past its end with the error of a read, whatever the read
+  // ahead managed, and every line before it reads right.
+  Testing::TemporaryFolder folder;
+  const QString name = folder.filePath("shrinking.cub");
+  const int samples = 512, lines = 1024;
+  Testing::createCube(name, samples, lines, 1);
+  Cube cube;
+  cube.open(name);
+  EXPECT_EQ(Testing::pixel(cube, 1, 1, 1), 101.25);
+
+  // Real tiles of 512 x 512: the file keeps the first 256 lines of the first tile.
+  const qint64 dataStart = 65536, keptBytes = 256 * samples * 4;
+  ASSERT_TRUE(QFile::resize(name, dataStart + keptBytes));
+  LineManager line(cube);
+  int wrongLines = 0;
+  for (line.SetLine(2, 1); line.Line() <= 256; line.advance()) {
+    cube.read(line);
+    wrongLines += line[samples - 1] != 100.0 + line.Line() + 0.25 * samples;
+  }
+  EXPECT_EQ(wrongLines, 0);
+  line.SetLine(257, 1);
+  Testing::expectError([&] { cube.read(line); }, IException::IoError,
+                       "Reading from the file [" + name + "] failed with reading [65536] bytes " +
+                           "at position [" + QString::number(dataStart + keptBytes) + "]");
 }
