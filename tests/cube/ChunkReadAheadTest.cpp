@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <stdexcept>
 #include <vector>
@@ -74,22 +75,38 @@ TEST(ChunkReadAhead, FailedReadsHaveNothingReady) {
   EXPECT_EQ(throwing.take(1, 0), 0);
 }
 
-TEST(ChunkReadAhead, AReadNotYetBegunIsWithdrawnAndAReadUnderWayIsAwaited) {
-  HeldReader reader;
-  std::vector<char> first(8, 0), second(8, 0);
-  ChunkReadAhead ahead([&reader](int chunk, int offset, char *into, int count) {
-    return reader.read(chunk, offset, into, count);
-  });
-  ahead.start(1, 0, first.data(), 8);
-  reader.waitUntilReading();
-  ahead.start(2, 0, second.data(), 8);
+namespace {
+  //! Chunk 1 read under way, held, and chunk 2 waiting behind it.
+  class ChunkReadAheadWithAHeldRead : public ::testing::Test {
+    protected:
+      ChunkReadAheadWithAHeldRead()
+          : first(8, 0), second(8, 0),
+            ahead([this](int chunk, int offset, char *into, int count) {
+              return reader.read(chunk, offset, into, count);
+            }) {
+        ahead.start(1, 0, first.data(), 8);
+        reader.waitUntilReading();
+        ahead.start(2, 0, second.data(), 8);
+      }
 
+      //! Drops reads on another thread, which must wait until the held read is released.
+      void dropWhileHeld(const std::function<void()> &drop) {
+        std::future<void> dropped = std::async(std::launch::async, drop);
+        EXPECT_NE(dropped.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+        reader.release();
+        dropped.get();
+      }
+
+      HeldReader reader;
+      std::vector<char> first, second;
+      ChunkReadAhead ahead;
+  };
+}
+
+TEST_F(ChunkReadAheadWithAHeldRead, AReadNotYetBegunIsWithdrawnAndAReadUnderWayIsAwaited) {
   // Chunk 2 waits behind chunk 1: the caller reads it itself and it is never read here.
   EXPECT_EQ(ahead.take(2, 0), 0);
-  std::future<void> forgotten = std::async(std::launch::async, [&ahead] { ahead.forget(1); });
-  EXPECT_NE(forgotten.wait_for(std::chrono::seconds(0)), std::future_status::ready);
-  reader.release();
-  forgotten.get();
+  dropWhileHeld([this] { ahead.forget(1); });
   EXPECT_EQ(reader.finished.load(), 1);
   EXPECT_EQ(first, std::vector<char>(8, 1));
   EXPECT_EQ(ahead.take(1, 0), 0);
@@ -97,19 +114,8 @@ TEST(ChunkReadAhead, AReadNotYetBegunIsWithdrawnAndAReadUnderWayIsAwaited) {
   EXPECT_EQ(reader.calls.load(), 1);
 }
 
-TEST(ChunkReadAhead, ForgettingAllLeavesNoReadUnderWay) {
-  HeldReader reader;
-  std::vector<char> first(8, 0), second(8, 0);
-  ChunkReadAhead ahead([&reader](int chunk, int offset, char *into, int count) {
-    return reader.read(chunk, offset, into, count);
-  });
-  ahead.start(1, 0, first.data(), 8);
-  reader.waitUntilReading();
-  ahead.start(2, 0, second.data(), 8);
-  std::future<void> forgotten = std::async(std::launch::async, [&ahead] { ahead.forgetAll(); });
-  EXPECT_NE(forgotten.wait_for(std::chrono::seconds(0)), std::future_status::ready);
-  reader.release();
-  forgotten.get();
+TEST_F(ChunkReadAheadWithAHeldRead, ForgettingAllLeavesNoReadUnderWay) {
+  dropWhileHeld([this] { ahead.forgetAll(); });
   // Chunk 2 may have begun before it was dropped, but no read is left running.
   EXPECT_EQ(reader.finished.load(), reader.calls.load());
   EXPECT_EQ(first, std::vector<char>(8, 1));
