@@ -79,13 +79,10 @@ namespace Tavi {
 
   void ChunkReadAhead::work() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    while (true) {
+    while (!m_stopping) {
       auto next = std::find_if(m_requests.begin(), m_requests.end(), [](const Request &request) {
         return request.state == State::Waiting;
       });
-      if (m_stopping) {
-        return;
-      }
       if (next == m_requests.end()) {
         m_changed.wait(lock);
         continue;
@@ -98,7 +95,7 @@ namespace Tavi {
         read = m_reader(request.chunkIndex, request.offset, request.into, request.count);
       }
       catch (...) {
-        read = false;
+        // Failed, as a read that says so: the caller reads those bytes itself.
       }
       lock.lock();
       // The list's elements stay in place while others come and go.
