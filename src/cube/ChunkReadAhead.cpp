@@ -52,14 +52,6 @@ namespace Tavi {
     }
   }
 
-  void ChunkReadAhead::forgetAll() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_requests.remove_if([](const Request &request) { return request.state != State::Reading; });
-    m_changed.wait(lock, [this] { return m_requests.empty() ||
-                                         m_requests.front().state != State::Reading; });
-    m_requests.clear();
-  }
-
   std::list<ChunkReadAhead::Request>::iterator ChunkReadAhead::find(int chunkIndex) {
     return std::find_if(m_requests.begin(), m_requests.end(),
                         [chunkIndex](const Request &request) {

@@ -26,7 +26,7 @@ namespace Tavi {
       using Reader = std::function<bool(int chunkIndex, int offset, char *into, int count)>;
 
       explicit ChunkReadAhead(Reader reader);
-      //! Waits for the read under way and ends the thread.
+      //! Waits for the read under way and ends the thread; reads not yet begun are dropped.
       ~ChunkReadAhead();
 
       //! Asks for count bytes of the chunk from offset on, unless the chunk has a read already.
@@ -35,8 +35,6 @@ namespace Tavi {
       int take(int chunkIndex, int offset);
       //! Drops the chunk's read, waiting for it if it is under way.
       void forget(int chunkIndex);
-      //! Drops every read, waiting for the one under way.
-      void forgetAll();
 
     private:
       enum class State { Waiting, Reading, Read, Failed };

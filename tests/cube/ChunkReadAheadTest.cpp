@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -81,12 +82,12 @@ namespace {
     protected:
       ChunkReadAheadWithAHeldRead()
           : first(8, 0), second(8, 0),
-            ahead([this](int chunk, int offset, char *into, int count) {
+            ahead(new ChunkReadAhead([this](int chunk, int offset, char *into, int count) {
               return reader.read(chunk, offset, into, count);
-            }) {
-        ahead.start(1, 0, first.data(), 8);
+            })) {
+        ahead->start(1, 0, first.data(), 8);
         reader.waitUntilReading();
-        ahead.start(2, 0, second.data(), 8);
+        ahead->start(2, 0, second.data(), 8);
       }
 
       //! Drops reads on another thread, which must wait until the held read is released.
@@ -99,26 +100,24 @@ namespace {
 
       HeldReader reader;
       std::vector<char> first, second;
-      ChunkReadAhead ahead;
+      std::unique_ptr<ChunkReadAhead> ahead;
   };
 }
 
 TEST_F(ChunkReadAheadWithAHeldRead, AReadNotYetBegunIsWithdrawnAndAReadUnderWayIsAwaited) {
   // Chunk 2 waits behind chunk 1: the caller reads it itself and it is never read here.
-  EXPECT_EQ(ahead.take(2, 0), 0);
-  dropWhileHeld([this] { ahead.forget(1); });
+  EXPECT_EQ(ahead->take(2, 0), 0);
+  dropWhileHeld([this] { ahead->forget(1); });
   EXPECT_EQ(reader.finished.load(), 1);
   EXPECT_EQ(first, std::vector<char>(8, 1));
-  EXPECT_EQ(ahead.take(1, 0), 0);
+  EXPECT_EQ(ahead->take(1, 0), 0);
   EXPECT_EQ(second, std::vector<char>(8, 0));
   EXPECT_EQ(reader.calls.load(), 1);
 }
 
-TEST_F(ChunkReadAheadWithAHeldRead, ForgettingAllLeavesNoReadUnderWay) {
-  dropWhileHeld([this] { ahead.forgetAll(); });
-  // Chunk 2 may have begun before it was dropped, but no read is left running.
+TEST_F(ChunkReadAheadWithAHeldRead, DestroyingLeavesNoReadUnderWay) {
+  dropWhileHeld([this] { ahead.reset(); });
+  // Chunk 2 may have begun before the end was asked for, but no read is left running.
   EXPECT_EQ(reader.finished.load(), reader.calls.load());
   EXPECT_EQ(first, std::vector<char>(8, 1));
-  EXPECT_EQ(ahead.take(1, 0), 0);
-  EXPECT_EQ(ahead.take(2, 0), 0);
 }
