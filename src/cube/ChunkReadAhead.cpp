@@ -18,7 +18,7 @@ namespace Tavi {
     }
   }
 
-  void ChunkReadAhead::start(int chunkIndex, int offset, char *into, int count) {
+  void ChunkReadAhead::start(qint64 chunkIndex, int offset, char *into, int count) {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       if (count <= 0 || find(chunkIndex) != m_requests.end()) {
@@ -32,7 +32,7 @@ namespace Tavi {
     m_changed.notify_all();
   }
 
-  int ChunkReadAhead::take(int chunkIndex, int offset) {
+  int ChunkReadAhead::take(qint64 chunkIndex, int offset) {
     std::unique_lock<std::mutex> lock(m_mutex);
     const auto request = settled(lock, chunkIndex);
     if (request == m_requests.end()) {
@@ -44,7 +44,7 @@ namespace Tavi {
     return count;
   }
 
-  void ChunkReadAhead::forget(int chunkIndex) {
+  void ChunkReadAhead::forget(qint64 chunkIndex) {
     std::unique_lock<std::mutex> lock(m_mutex);
     const auto request = settled(lock, chunkIndex);
     if (request != m_requests.end()) {
@@ -52,7 +52,7 @@ namespace Tavi {
     }
   }
 
-  std::list<ChunkReadAhead::Request>::iterator ChunkReadAhead::find(int chunkIndex) {
+  std::list<ChunkReadAhead::Request>::iterator ChunkReadAhead::find(qint64 chunkIndex) {
     return std::find_if(m_requests.begin(), m_requests.end(),
                         [chunkIndex](const Request &request) {
                           return request.chunkIndex == chunkIndex;
@@ -60,7 +60,7 @@ namespace Tavi {
   }
 
   std::list<ChunkReadAhead::Request>::iterator ChunkReadAhead::settled(
-      std::unique_lock<std::mutex> &lock, int chunkIndex) {
+      std::unique_lock<std::mutex> &lock, qint64 chunkIndex) {
     auto request = find(chunkIndex);
     while (request != m_requests.end() && request->state == State::Reading) {
       m_changed.wait(lock);

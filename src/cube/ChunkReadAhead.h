@@ -1,6 +1,8 @@
 #ifndef ChunkReadAhead_h
 #define ChunkReadAhead_h
 
+#include <QtGlobal>
+
 #include <condition_variable>
 #include <functional>
 #include <list>
@@ -23,24 +25,24 @@ namespace Tavi {
   class ChunkReadAhead {
     public:
       //! Reads count bytes of a chunk from its byte offset on into the memory given; says whether all came.
-      using Reader = std::function<bool(int chunkIndex, int offset, char *into, int count)>;
+      using Reader = std::function<bool(qint64 chunkIndex, int offset, char *into, int count)>;
 
       explicit ChunkReadAhead(Reader reader);
       //! Waits for the read under way and ends the thread; reads not yet begun are dropped.
       ~ChunkReadAhead();
 
       //! Asks for count bytes of the chunk from offset on, unless the chunk has a read already.
-      void start(int chunkIndex, int offset, char *into, int count);
+      void start(qint64 chunkIndex, int offset, char *into, int count);
       //! Bytes of the chunk ready from offset on (0 if none were read there), waiting for a read under way.
-      int take(int chunkIndex, int offset);
+      int take(qint64 chunkIndex, int offset);
       //! Drops the chunk's read, waiting for it if it is under way.
-      void forget(int chunkIndex);
+      void forget(qint64 chunkIndex);
 
     private:
       enum class State { Waiting, Reading, Read, Failed };
 
       struct Request {
-        int chunkIndex;
+        qint64 chunkIndex;
         int offset;
         char *into;
         int count;
@@ -51,9 +53,9 @@ namespace Tavi {
       ChunkReadAhead &operator=(const ChunkReadAhead &) = delete;
 
       void work();
-      std::list<Request>::iterator find(int chunkIndex);
+      std::list<Request>::iterator find(qint64 chunkIndex);
       //! The chunk's request once no read of it is under way, or the end.
-      std::list<Request>::iterator settled(std::unique_lock<std::mutex> &lock, int chunkIndex);
+      std::list<Request>::iterator settled(std::unique_lock<std::mutex> &lock, qint64 chunkIndex);
 
       Reader m_reader;
       std::mutex m_mutex;

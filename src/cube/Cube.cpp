@@ -16,7 +16,7 @@
 #include "CubeCachingAlgorithm.h"
 #include "CubePreferences.h"
 #include "CubeTileHandler.h"
-#include "DataFileMutex.h"
+#include "DataFileLock.h"
 #include "FileName.h"
 #include "Histogram.h"
 #include "IException.h"
@@ -35,28 +35,6 @@ namespace Tavi {
   namespace {
     const int defaultLabelBytes = 65536;
     const char *const oldFormatMarker = "CCSD3ZF0000100000001NJPL3IF0PDS200000001";
-
-    //! Holds the I/O handler's data file mutex for one scope.
-    class DataFileLock {
-      public:
-        explicit DataFileLock(DataFileMutex *mutex) : m_fileMutex(mutex) {
-          if (m_fileMutex) {
-            m_fileMutex->lock();
-          }
-        }
-        ~DataFileLock() {
-          release();
-        }
-        void release() {
-          if (m_fileMutex) {
-            m_fileMutex->unlock();
-            m_fileMutex = nullptr;
-          }
-        }
-
-      private:
-        DataFileMutex *m_fileMutex;
-    };
 
     /**
      * A ^Core or ^DnFile value names a file relative to the directory of the
@@ -1037,7 +1015,9 @@ namespace Tavi {
 
   Pvl Cube::storedLabel() const {
     Pvl stored = *m_label;
-    if (!m_virtualBandList || !m_storesDnData) {
+    // An external cube's label keeps a BandBin of its own, which a virtual
+    // band selection narrows in memory like any other.
+    if (!m_virtualBandList) {
       return stored;
     }
     PvlObject &taviCube = stored.findObject("TaviCube");

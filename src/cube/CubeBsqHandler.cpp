@@ -43,7 +43,7 @@ namespace Tavi {
     writeChunkBytes(chunkToWrite, getChunkStartByte(chunkToWrite));
   }
 
-  bool CubeBsqHandler::readRawAhead(int chunkIndex, int offset, char *into, int count) {
+  bool CubeBsqHandler::readRawAhead(qint64 chunkIndex, int offset, char *into, int count) {
     return count == 0 || readChunkBytesAhead(chunkIndex, offset, into, count);
   }
 

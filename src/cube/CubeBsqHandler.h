@@ -9,6 +9,10 @@ namespace Tavi {
    * lines of one band, so the DN area is a plain raster, band after band and
    * line after line, with no padding. Chunks are as large as 1 GiB allows, so
    * that a pass over a band costs few file operations.
+   *
+   * Like every layout it only moves bytes at the places the engine's
+   * geometry gives, with the data file mutex held, but for its reads ahead,
+   * which go through the file's descriptor on the read-ahead thread.
    */
   class CubeBsqHandler : public CubeIoHandler {
     public:
@@ -21,7 +25,7 @@ namespace Tavi {
     protected:
       void readRaw(RawCubeChunk &chunkToFill) override;
       void writeRaw(const RawCubeChunk &chunkToWrite) override;
-      bool readRawAhead(int chunkIndex, int offset, char *into, int count) override;
+      bool readRawAhead(qint64 chunkIndex, int offset, char *into, int count) override;
 
     private:
       int findGoodSize(int maxSize, int dimensionSize) const;

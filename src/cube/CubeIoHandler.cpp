@@ -1,64 +1,34 @@
 #include "CubeIoHandler.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cmath>
-#include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <new>
-
-#if defined(__linux__)
-#include <fcntl.h>
-#include <linux/magic.h>
-#include <sys/mman.h>
-#include <sys/vfs.h>
-#include <unistd.h>
-#endif
-#include <sys/uio.h>
 
 #include <QFile>
 #include <QThreadPool>
 
-#include "Buffer.h"
+#include "BufferToChunkWriter.h"
 #include "ByteOrder.h"
 #include "ChunkReadAhead.h"
 #include "CubeCachingAlgorithm.h"
 #include "CubePreferences.h"
+#include "DataFileIo.h"
+#include "DataFileLock.h"
 #include "DnConversion.h"
 #include "EndianSwapper.h"
 #include "IException.h"
 #include "IString.h"
-#include "Message.h"
 #include "Pvl.h"
+#include "QueuedCopy.h"
 #include "RawCubeChunk.h"
 #include "RegionalCachingAlgorithm.h"
-#include "SpareMemory.h"
 #include "SpecialPixel.h"
 #include "ThreadHandOff.h"
 
 namespace Tavi {
   namespace {
-    //! Holds the data file mutex for one scope.
-    class FileLock {
-      public:
-        explicit FileLock(DataFileMutex *mutex) : m_mutex(mutex) {
-          m_mutex->lock();
-        }
-        ~FileLock() {
-          m_mutex->unlock();
-        }
-
-      private:
-        DataFileMutex *m_mutex;
-    };
-
     const qint64 untrimmedCacheBytes = 1024 * 1024;
-    const int flushThresholdMinimum = 32;
-    const int flushThresholdMaximum = 5000;
-    //! Bytes of written copies, and of freed chunks past the first, kept for reuse.
-    const qint64 maximumSpareBytes = 32 * 1024 * 1024;
     //! Written copies the background writer hands back at a time.
     const int recycledAtOnce = 64;
     /*
@@ -79,183 +49,13 @@ namespace Tavi {
     //! Parts of a large chunk written ahead to the file, once written in full.
     const int storedPartBytes = 1024 * 1024;
     //! How far past a read the chunk's bytes are asked for ahead of need.
-    const int prefetchedBytes = 64 * 1024;
+    const qint64 prefetchedBytes = 64 * 1024;
 
-    /*
-     * Fresh memory costs a page fault for every page on first touch: for a
-     * chunk of several megabytes, large pages cut thousands of faults to a
-     * few. Only a hint; the system may decline it.
-     */
-    const size_t largePageBytes = 2 * 1024 * 1024;
-
-    void askForLargePages(char *bytes, size_t count) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-      const uintptr_t start = reinterpret_cast<uintptr_t>(bytes);
-      const uintptr_t first = (start + largePageBytes - 1) & ~(largePageBytes - 1);
-      const uintptr_t last = (start + count) & ~(largePageBytes - 1);
-      if (last > first) {
-        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
-      }
-#else
-      (void)bytes;
-      (void)count;
-#endif
+    //! The last position of a run of count from first, which may lie past the largest int.
+    qint64 lastOf(int first, int count) {
+      return qint64(first) + count - 1;
     }
-
-    //! Memory file systems hand out zeroed pages for a reservation, which costs more than it saves.
-    bool keepsFilesInMemory(int handle) {
-#if defined(__linux__)
-      struct statfs system;
-      return fstatfs(handle, &system) == 0 &&
-             (system.f_type == TMPFS_MAGIC || system.f_type == RAMFS_MAGIC);
-#else
-      (void)handle;
-      return false;
-#endif
-    }
-
-    /*
-     * Every byte of a new cube's data is written before it is closed, Null
-     * where nothing else was. Reserving the blocks at once spares a
-     * disk-backed file system a reservation for each page written later,
-     * about a third of the cost of the writes. Only a hint: where the file
-     * system cannot reserve, the writes reserve as they go.
-     */
-    void reserveDiskSpace(QFile &file, qint64 start, qint64 length) {
-#if defined(__linux__)
-      const int handle = file.handle();
-      if (length > 0 && handle >= 0 && !keepsFilesInMemory(handle)) {
-        (void)fallocate(handle, 0, off_t(start), off_t(length));
-      }
-#else
-      (void)file;
-      (void)start;
-      (void)length;
-#endif
-    }
-
-    void askForLargePages(QByteArray &bytes) {
-      if (size_t(bytes.size()) >= 2 * largePageBytes) {
-        askForLargePages(bytes.data(), size_t(bytes.size()));
-      }
-    }
-
-    /*
-     * Write queue copies are small and many, and a new cube's first ones are
-     * fresh memory: carved from slabs in large pages, they cost a page fault
-     * per slab instead of one per copy. A slab lives while any copy in it does.
-     */
-    const size_t copySlabBytes = 2 * largePageBytes;
-    const size_t copyAlignment = 64;
-
-    //! Chunk bytes worth keeping for the next cube: smaller ones cost few page faults.
-    const int minimumKeptBytes = int(2 * largePageBytes);
-
   }
-
-  /**
-   * A written buffer's place in the write queue: the buffer's shape and
-   * position, with its values already converted to the file's stored elements
-   * in the raw array. It has no doubles, which a queued write never reads, so
-   * the queue holds only the bytes that reach the file.
-   */
-  class CubeIoHandler::QueuedCopy : public Buffer {
-    public:
-      //! Stored elements in a slab of copies (or in bytes of its own without one).
-      QueuedCopy(int samples, int lines, int bands, PixelType type,
-                 std::shared_ptr<char> slab, char *bytes) : m_slab(std::move(slab)) {
-        p_nsamps = samples;
-        p_nlines = lines;
-        p_nbands = bands;
-        p_npixels = samples * lines * bands;
-        p_pixelType = type;
-        p_rawbuf = bytes;
-        if (!m_slab) {
-          p_rawbuf = new (std::nothrow) char[size_t(byteCount())];
-          if (!p_rawbuf) {
-            throw IException(IException::UnclassifiedError, Message::MemoryAllocationFailed(),
-                             TAVI_FILEINFO);
-          }
-        }
-      }
-
-      /*
-       * A whole line split by the columns of chunks it crosses: the slab is
-       * cut into one region per column, and the line's piece for a column
-       * lies in that column's region, so that the pieces of one column of
-       * consecutive lines lie one after another and reach the file in one
-       * call. The first piece is at first, the next ones columnStride apart.
-       */
-      QueuedCopy(int samples, PixelType type, int pieces, int pieceSamples,
-                 std::shared_ptr<char> slab, char *first, size_t columnStride)
-          : m_slab(std::move(slab)), m_pieces(pieces), m_pieceSamples(pieceSamples),
-            m_columnStride(columnStride) {
-        p_rawbuf = first;
-        p_nsamps = samples;
-        p_nlines = 1;
-        p_nbands = 1;
-        p_npixels = samples;
-        p_pixelType = type;
-      }
-
-      ~QueuedCopy() {
-        if (m_slab) {
-          // The bytes are the slab's, not the buffer's to free.
-          p_rawbuf = nullptr;
-        }
-      }
-
-      bool isSplit() const {
-        return m_pieces > 0;
-      }
-      int pieceCount() const {
-        return m_pieces;
-      }
-      char *piece(int column) const {
-        return p_rawbuf + size_t(column) * m_columnStride;
-      }
-
-      //! Where the stored element of this index lies; a run read from there stays in one piece.
-      const char *storedAt(qint64 index) const {
-        const int elementSize = SizeOf(p_pixelType);
-        if (!isSplit()) {
-          return p_rawbuf + index * elementSize;
-        }
-        return piece(int(index / m_pieceSamples)) + (index % m_pieceSamples) * elementSize;
-      }
-
-      qint64 byteCount() const {
-        return byteCount(p_npixels, p_pixelType);
-      }
-
-      /*
-       * Asks for the stored elements ahead of their use. The writer takes
-       * copies that the caller made long before, from another processor's
-       * cache or from memory; asked for while the copy before is written,
-       * they arrive in time. A large copy is asked for only in its front.
-       */
-      void prefetch() const {
-        // A split copy's pieces go to the file as they are, untouched by the writer.
-        if (isSplit()) {
-          return;
-        }
-        const char *bytes = static_cast<const char *>(p_rawbuf);
-        const qint64 count = std::min(byteCount(), qint64(prefetchedBytes));
-        for (qint64 byte = 0; byte < count; byte += 64) {
-          __builtin_prefetch(bytes + byte, 0, 3);
-        }
-      }
-
-      static qint64 byteCount(int pixels, PixelType type) {
-        return qint64(std::max(pixels, 0)) * std::max(SizeOf(type), 0);
-      }
-
-    private:
-      std::shared_ptr<char> m_slab;
-      int m_pieces = 0;
-      int m_pieceSamples = 0;
-      size_t m_columnStride = 0;
-  };
 
   //! What a trim of the cache was asked with: the counts the default policy decides on.
   struct CubeIoHandler::TrimAsked {
@@ -271,93 +71,13 @@ namespace Tavi {
     }
   };
 
-  /**
-   * One batch of write-behind: takes over the queued buffers, holds the data
-   * file for its whole life and writes the buffers in the pool's thread.
-   */
-  class CubeIoHandler::BufferToChunkWriter : public QRunnable {
-    public:
-      BufferToChunkWriter(CubeIoHandler *ioHandler, QList<QueuedCopy *> buffersToWrite)
-          : m_ioHandler(ioHandler), m_buffersToWrite(buffersToWrite) {
-        m_timer.start();
-        m_ioHandler->m_writeThreadMutex->lock();
-        // The thread pool queues this task inside Qt, where the thread
-        // sanitizer cannot see; run() takes the hand-over back.
-        handOffFrom(this);
-      }
-
-      ~BufferToChunkWriter() override {
-        const int elapsed = int(m_timer.elapsed());
-        const int threshold = m_ioHandler->m_idealFlushSize;
-        int adjusted =
-            threshold + int(((elapsed - 100) / 100.0) * double(-threshold));
-        adjusted = std::max(adjusted, flushThresholdMinimum);
-        adjusted = std::min(adjusted, flushThresholdMaximum);
-        m_ioHandler->m_idealFlushSize = adjusted;
-        qDeleteAll(m_buffersToWrite);
-        // The handler's destructor waits for the pool inside Qt, so the
-        // handler outlives this task; the hand-over after the unlock tells
-        // the thread sanitizer that everything the writer did, its unlock
-        // included, comes before that destructor.
-        DataFileMutex *writeThreadMutex = m_ioHandler->m_writeThreadMutex.get();
-        writeThreadMutex->unlock();
-        handOffFrom(writeThreadMutex);
-      }
-
-      void run() override {
-        handOffTo(this);
-        // Written copies go back in groups: one lock of the queue for many.
-        QList<QueuedCopy *> written;
-        const int storeEvery = m_ioHandler->copiesPerStore();
-        try {
-          while (!m_buffersToWrite.isEmpty()) {
-            // Listed as written first: a copy goes back only once the pieces
-            // taken from it are stored.
-            QueuedCopy *buffer = m_buffersToWrite.takeFirst();
-            written.append(buffer);
-            if (!m_buffersToWrite.isEmpty()) {
-              m_buffersToWrite.first()->prefetch();
-            }
-            m_ioHandler->synchronousWrite(*buffer, true);
-            if (written.size() >= storeEvery) {
-              m_ioHandler->storeWaitingPieces();
-              m_ioHandler->recycleCopies(written);
-            }
-          }
-          m_ioHandler->storeWaitingPieces();
-          m_ioHandler->recycleCopies(written);
-          if (!m_ioHandler->m_dataFile->flush()) {
-            throw IException(IException::IoError,
-                             "Unable to write [" + m_ioHandler->m_dataFile->fileName() + "]",
-                             TAVI_FILEINFO);
-          }
-        }
-        catch (IException &e) {
-          m_ioHandler->noteWriterError(e);
-        }
-        catch (std::exception &e) {
-          m_ioHandler->noteWriterError(
-              IException(IException::UnclassifiedError, QString(e.what()), TAVI_FILEINFO));
-        }
-        m_ioHandler->keepWaitingPieces();
-        m_ioHandler->recycleCopies(written);
-      }
-
-    private:
-      CubeIoHandler *m_ioHandler;
-      QList<QueuedCopy *> m_buffersToWrite;
-      QElapsedTimer m_timer;
-  };
-
   CubeIoHandler::CubeIoHandler(QFile *dataFile, const QList<int> *virtualBandList,
                                const Pvl &label, bool alreadyOnDisk)
       : m_dataFile(dataFile), m_startByte(0), m_pixelType(None), m_base(0.0),
         m_multiplier(1.0), m_swapBytes(false), m_numSamples(0), m_numLines(0), m_numBands(0),
-        m_samplesInChunk(-1), m_linesInChunk(-1), m_bandsInChunk(-1), m_spareBytes(0),
-        m_copySlabUsed(0), m_splitSlabPieces(0), m_splitSlabUsed(0),
         m_lastOperationWasWrite(false), m_useOptimizedCubeWrite(false),
-        m_writeThreadMutex(new DataFileMutex), m_idealFlushSize(flushThresholdMinimum),
-        m_consecutiveOverflowCount(0), m_writerFailed(false), m_readAheadHandle(-1) {
+        m_writeThreadMutex(new DataFileMutex), m_idealFlushSize(BufferToChunkWriter::minimumThreshold),
+        m_consecutiveOverflowCount(0), m_readAheadHandle(-1) {
     if (!m_dataFile) {
       throw IException(IException::ProgrammerError,
                        "Cannot create a CubeIoHandler with a NULL data file", TAVI_FILEINFO);
@@ -372,10 +92,10 @@ namespace Tavi {
     }
 
     readCoreProperties(label);
-    chooseConversions();
+    m_conversion.reset(new DnConversion(m_pixelType, m_swapBytes, m_base, m_multiplier));
 
     if (!alreadyOnDisk) {
-      m_dataIsOnDiskMap.reset(new QMap<int, bool>);
+      m_onDisk.reset(new std::vector<bool>);
     }
     setVirtualBands(virtualBandList);
 
@@ -392,17 +112,6 @@ namespace Tavi {
     }
     m_ioThreadPool.reset();
     qDeleteAll(m_cachingAlgorithms);
-    for (RawCubeChunk *chunk : m_rawData) {
-      m_spareChunkBytes.append(chunk->takeRawData());
-      delete chunk;
-    }
-    qDeleteAll(m_writeCache);
-    qDeleteAll(m_spareBuffers);
-    for (QByteArray &bytes : m_spareChunkBytes) {
-      if (bytes.size() >= minimumKeptBytes) {
-        SpareMemory::keepBytes(std::move(bytes));
-      }
-    }
   }
 
   void CubeIoHandler::readCoreProperties(const Pvl &label) {
@@ -422,28 +131,32 @@ namespace Tavi {
     m_numLines = toInt(dimensions["Lines"][0]);
     m_numBands = toInt(dimensions["Bands"][0]);
 
-    m_startByte = qint64(toInt(core["StartByte"][0])) - 1;
+    // A start before the file's first byte would serve label bytes as pixels.
+    const BigInt startByte = toBigInt(core["StartByte"][0]);
+    if (startByte < 1) {
+      throw IException(IException::IoError,
+                       "The StartByte [" + core["StartByte"][0] + "] of the cube data in [" +
+                           m_dataFileName + "] lies before the file's first byte, which is 1",
+                       TAVI_FILEINFO);
+    }
+    m_startByte = startByte - 1;
 
     // A type of size 0 leaves no chunk shape to compute and no element to
     // convert; such data cannot be read or written at all.
     if (m_pixelType == None) {
       throw IException(IException::IoError,
-                       "The cube data in [" + m_dataFile->fileName() + "] have the pixel type [" +
+                       "The cube data in [" + m_dataFileName + "] have the pixel type [" +
                            pixelGroup["Type"][0] + "], which is not a known pixel type",
                        TAVI_FILEINFO);
     }
   }
 
-  void CubeIoHandler::chooseConversions() {
-    m_conversion.reset(new DnConversion(m_pixelType, m_swapBytes, m_base, m_multiplier));
-  }
-
   void CubeIoHandler::read(Buffer &bufferToFill) const {
-    rethrowWriterError();
+    raiseWriterFailure();
 
     // The cache is counted only once no writer runs: before that the
     // background writer may be adding chunks to it. Written chunks that the
-    // flush brought in count as grown cache, as they did before.
+    // flush brought in count as grown cache.
     bool flushedWrites = false;
     if (m_lastOperationWasWrite) {
       flushWriteCache(true);
@@ -452,46 +165,40 @@ namespace Tavi {
       if (m_useOptimizedCubeWrite) {
         m_ioThreadPool.reset();
       }
-      rethrowWriterError();
+      raiseWriterFailure();
     }
 
-    FileLock lock(m_writeThreadMutex.get());
-    const int cacheCountBefore = m_rawData.size();
+    DataFileLock lock(m_writeThreadMutex.get());
+    writeQueuedNow();
+    const int cacheCountBefore = m_cache.size();
 
     bool exact = false;
-    const QPair<QList<RawCubeChunk *>, QList<int>> found = chunksOf(bufferToFill, exact);
-    const QList<RawCubeChunk *> &chunks = found.first;
-    const QList<int> &bands = found.second;
+    const ChunkList found = chunksOf(bufferToFill, exact);
     // Pixels outside the cube read as Null; a buffer inside it is filled whole below.
     if (!exact && !liesInsideCube(bufferToFill)) {
       bufferToFill = Null;
     }
 
-    for (int i = 0; i < chunks.size(); i++) {
-      writeIntoDouble(*chunks[i], bufferToFill, bands[i]);
+    for (int i = 0; i < found.chunks.size(); i++) {
+      writeIntoDouble(*found.chunks[i], bufferToFill, found.bands[i]);
     }
 
-    if (flushedWrites || m_rawData.size() != cacheCountBefore) {
-      minimizeCache(chunks, bufferToFill);
+    if (flushedWrites || m_cache.size() != cacheCountBefore) {
+      minimizeCache(found.chunks, bufferToFill);
     }
   }
 
   void CubeIoHandler::write(const Buffer &bufferToWrite) {
-    rethrowWriterError();
+    raiseWriterFailure();
     m_lastOperationWasWrite = true;
 
     if (m_ioThreadPool) {
-      QueuedCopy *copy = copyOf(bufferToWrite);
-      int queued;
-      {
-        std::lock_guard<std::mutex> locker(m_writeCacheMutex);
-        m_writeCache.append(copy);
-        queued = m_writeCache.size();
-      }
+      const int queued = m_queue.append(copyOf(bufferToWrite));
       flushWriteCache(false, queued);
     }
     else {
-      FileLock lock(m_writeThreadMutex.get());
+      DataFileLock lock(m_writeThreadMutex.get());
+      writeQueuedNow();
       synchronousWrite(bufferToWrite, false);
     }
   }
@@ -501,36 +208,40 @@ namespace Tavi {
   }
 
   void CubeIoHandler::clearCache(bool blockForWriteCache) const {
-    if (blockForWriteCache) {
-      flushWriteCache(true);
-      rethrowWriterError();
+    if (!blockForWriteCache) {
+      clearChunks();
+      return;
     }
+    flushWriteCache(true);
+    raiseWriterFailure();
+    DataFileLock lock(m_writeThreadMutex.get());
+    writeQueuedNow();
+    clearChunks();
+  }
 
+  void CubeIoHandler::clearChunks() const {
     // Chunks written straight from the queue come back into the cache to
     // be finished: the Null after their front is written with them below.
-    for (const int chunkIndex : m_pendingChunks.chunks()) {
+    for (const qint64 chunkIndex : m_pendingChunks.chunks()) {
       getChunk(chunkIndex, true);
     }
-    if (m_dataIsOnDiskMap) {
+    if (m_onDisk) {
       writeNullDataToDisk();
     }
 
-    // A chunk leaves the cache only once its bytes are safely in the file, so
-    // a failed write loses nothing that a later attempt could still save.
-    while (!m_rawData.isEmpty()) {
-      auto first = m_rawData.begin();
-      RawCubeChunk *chunk = first.value();
+    // A chunk leaves the cache only once its bytes are safely in the file.
+    while (!m_cache.isEmpty()) {
+      const qint64 index = m_cache.firstIndex();
+      RawCubeChunk *chunk = m_cache.find(index);
       if (chunk->isDirty()) {
         writeChunk(*chunk);
       }
-      m_rawData.erase(first);
-      recycle(chunk);
+      releaseChunk(m_cache.take(index));
     }
-    m_lastProcessByLineChunks.reset();
   }
 
   qint64 CubeIoHandler::getDataSize() const {
-    return qint64(getChunkCount()) * qint64(getBytesPerChunk());
+    return m_geometry.dataBytes();
   }
 
   void CubeIoHandler::setVirtualBands(const QList<int> *virtualBandList) {
@@ -551,12 +262,8 @@ namespace Tavi {
 
   qint64 CubeIoHandler::cachedBytes() const {
     // The background writer changes the cache while it runs.
-    FileLock lock(m_writeThreadMutex.get());
-    qint64 total = 0;
-    for (const RawCubeChunk *chunk : m_rawData) {
-      total += chunk->getByteCount();
-    }
-    return total;
+    DataFileLock lock(m_writeThreadMutex.get());
+    return m_cache.bytesHeld();
   }
 
   QFile *CubeIoHandler::getDataFile() {
@@ -567,33 +274,35 @@ namespace Tavi {
     return chunkStartByte(getChunkIndex(chunk));
   }
 
-  qint64 CubeIoHandler::chunkStartByte(int chunkIndex) const {
-    return getDataStartByte() + qint64(chunkIndex) * qint64(getBytesPerChunk());
+  qint64 CubeIoHandler::chunkStartByte(qint64 chunkIndex) const {
+    return m_startByte + m_geometry.offsetOf(chunkIndex);
   }
-
 
   void CubeIoHandler::readChunkBytes(RawCubeChunk &chunkToFill, qint64 startByte) {
-    QFile *file = getDataFile();
-    const qint64 count = chunkToFill.getByteCount();
-    if (!file->seek(startByte) || file->read(chunkToFill.getRawPointer(), count) != count) {
-      throw IException(IException::IoError,
-                       "Reading from the file [" + file->fileName() + "] failed with reading [" +
-                           toString(count) + "] bytes at position [" + toString(startByte) + "]",
-                       TAVI_FILEINFO);
-    }
+    DataFileIo::read(*m_dataFile, startByte, chunkToFill.getRawPointer(),
+                     chunkToFill.getByteCount());
   }
-
 
   void CubeIoHandler::readChunkBytes(RawCubeChunk &chunkToFill, qint64 startByte, int offset,
                                      int count) {
-    QFile *file = getDataFile();
-    const qint64 position = startByte + offset;
-    if (!file->seek(position) || file->read(chunkToFill.getRawPointer() + offset, count) != count) {
-      throw IException(IException::IoError,
-                       "Reading from the file [" + file->fileName() + "] failed with reading [" +
-                           toString(count) + "] bytes at position [" + toString(position) + "]",
-                       TAVI_FILEINFO);
-    }
+    DataFileIo::read(*m_dataFile, startByte + offset, chunkToFill.getRawPointer() + offset,
+                     count);
+  }
+
+  void CubeIoHandler::writeChunkBytes(const RawCubeChunk &chunkToWrite, qint64 startByte) {
+    DataFileIo::write(*m_dataFile, startByte, chunkToWrite.getRawPointer(),
+                      chunkToWrite.getByteCount());
+  }
+
+  void CubeIoHandler::writeChunkBytes(const RawCubeChunk &chunkToWrite, qint64 startByte,
+                                      int offset, int count) {
+    DataFileIo::write(*m_dataFile, startByte + offset, chunkToWrite.getRawPointer() + offset,
+                      count);
+  }
+
+  void CubeIoHandler::writeChunkPieces(qint64 startByte, int offset,
+                                       const std::vector<iovec> &pieces) {
+    DataFileIo::writeGathered(*m_dataFile, startByte + offset, pieces);
   }
 
   bool CubeIoHandler::readRawPart(RawCubeChunk &chunkToFill, int offset, int count) {
@@ -606,101 +315,24 @@ namespace Tavi {
     return true;
   }
 
-  void CubeIoHandler::writeChunkBytes(const RawCubeChunk &chunkToWrite, qint64 startByte,
-                                      int offset, int count) {
-    QFile *file = getDataFile();
-    const qint64 position = startByte + offset;
-    if (!file->seek(position) ||
-        file->write(chunkToWrite.getRawPointer() + offset, count) != count) {
-      throw IException(IException::IoError,
-                       "Writing to the file [" + file->fileName() + "] failed with writing [" +
-                           toString(count) + "] bytes at position [" + toString(position) + "]",
-                       TAVI_FILEINFO);
-    }
-  }
-
-  void CubeIoHandler::writeChunkBytes(const RawCubeChunk &chunkToWrite, qint64 startByte) {
-    QFile *file = getDataFile();
-    const qint64 count = chunkToWrite.getByteCount();
-    if (!file->seek(startByte) || file->write(chunkToWrite.getRawPointer(), count) != count) {
-      throw IException(IException::IoError,
-                       "Writing to the file [" + file->fileName() + "] failed with writing [" +
-                           toString(count) + "] bytes at position [" + toString(startByte) + "]",
-                       TAVI_FILEINFO);
-    }
-  }
-
-
-  bool CubeIoHandler::writeRawPieces(int chunkIndex, int offset,
+  bool CubeIoHandler::writeRawPieces(qint64 chunkIndex, int offset,
                                      const std::vector<iovec> &pieces) {
-    if (getDataFile()->handle() < 0) {
+    if (m_dataFile->handle() < 0) {
       return false;
     }
     writeChunkPieces(chunkStartByte(chunkIndex), offset, pieces);
     return true;
   }
 
-  void CubeIoHandler::writeChunkPieces(qint64 startByte, int offset,
-                                       const std::vector<iovec> &pieces) {
-    QFile *file = getDataFile();
-    const int handle = file->handle();
-    std::vector<iovec> rest(pieces);
-    qint64 left = 0;
-    for (const iovec &piece : rest) {
-      left += qint64(piece.iov_len);
-    }
-    qint64 position = startByte + offset;
-    size_t first = 0;
-    while (left > 0) {
-      const int count = int(std::min(rest.size() - first, size_t(IOV_MAX)));
-      const ssize_t written = pwritev(handle, rest.data() + first, count, off_t(position));
-      if (written < 0 && errno == EINTR) {
-        continue;
-      }
-      if (written <= 0) {
-        throw IException(IException::IoError,
-                         "Writing to the file [" + file->fileName() + "] failed with writing [" +
-                             toString(left) + "] bytes at position [" + toString(position) + "]",
-                         TAVI_FILEINFO);
-      }
-      position += written;
-      left -= written;
-      // A short write ends inside some piece: go on from there.
-      size_t done = size_t(written);
-      while (first < rest.size() && done >= rest[first].iov_len) {
-        done -= rest[first].iov_len;
-        first++;
-      }
-      if (done > 0) {
-        rest[first].iov_base = static_cast<char *>(rest[first].iov_base) + done;
-        rest[first].iov_len -= done;
-      }
-    }
-  }
-
-  bool CubeIoHandler::readRawAhead(int, int, char *, int) {
+  bool CubeIoHandler::readRawAhead(qint64, int, char *, int) {
     return false;
   }
 
-  bool CubeIoHandler::readChunkBytesAhead(int chunkIndex, int offset, char *into,
+  bool CubeIoHandler::readChunkBytesAhead(qint64 chunkIndex, int offset, char *into,
                                           int count) const {
-    if (m_readAheadHandle < 0) {
-      return false;
-    }
-    off_t position = off_t(chunkStartByte(chunkIndex) + offset);
-    while (count > 0) {
-      const ssize_t read = pread(m_readAheadHandle, into, size_t(count), position);
-      if (read < 0 && errno == EINTR) {
-        continue;
-      }
-      if (read <= 0) {
-        return false;
-      }
-      into += read;
-      count -= int(read);
-      position += read;
-    }
-    return true;
+    return m_readAheadHandle >= 0 &&
+           DataFileIo::readAhead(m_readAheadHandle, chunkStartByte(chunkIndex) + offset, into,
+                                 count);
   }
 
   qint64 CubeIoHandler::getDataStartByte() const {
@@ -724,44 +356,39 @@ namespace Tavi {
   }
 
   int CubeIoHandler::getSampleCountInChunk() const {
-    return m_samplesInChunk;
+    return m_geometry.samplesInChunk();
   }
 
   int CubeIoHandler::getLineCountInChunk() const {
-    return m_linesInChunk;
+    return m_geometry.linesInChunk();
   }
 
   int CubeIoHandler::getBandCountInChunk() const {
-    return m_bandsInChunk;
+    return m_geometry.bandsInChunk();
   }
 
   int CubeIoHandler::getBytesPerChunk() const {
-    return m_samplesInChunk * m_linesInChunk * m_bandsInChunk * SizeOf(m_pixelType);
+    return m_geometry.bytesPerChunk();
   }
 
-  int CubeIoHandler::getChunkCountInSampleDimension() const {
-    return int(std::ceil(double(m_numSamples) / double(m_samplesInChunk)));
+  qint64 CubeIoHandler::getChunkCountInSampleDimension() const {
+    return m_geometry.chunksAcrossSamples();
   }
 
-  int CubeIoHandler::getChunkCountInLineDimension() const {
-    return int(std::ceil(double(m_numLines) / double(m_linesInChunk)));
+  qint64 CubeIoHandler::getChunkCountInLineDimension() const {
+    return m_geometry.chunksAcrossLines();
   }
 
-  int CubeIoHandler::getChunkCountInBandDimension() const {
-    return int(std::ceil(double(m_numBands) / double(m_bandsInChunk)));
+  qint64 CubeIoHandler::getChunkCountInBandDimension() const {
+    return m_geometry.chunksAcrossBands();
   }
 
-  int CubeIoHandler::getChunkIndex(const RawCubeChunk &chunk) const {
-    const int sampleChunk = (chunk.getStartSample() - 1) / m_samplesInChunk;
-    const int lineChunk = (chunk.getStartLine() - 1) / m_linesInChunk;
-    const int bandChunk = (chunk.getStartBand() - 1) / m_bandsInChunk;
-    const int samplesChunks = getChunkCountInSampleDimension();
-    const int linesChunks = getChunkCountInLineDimension();
-    return sampleChunk + lineChunk * samplesChunks + bandChunk * samplesChunks * linesChunks;
+  qint64 CubeIoHandler::getChunkIndex(const RawCubeChunk &chunk) const {
+    return m_geometry.indexOf(chunk);
   }
 
   void CubeIoHandler::setChunkSizes(int numSamples, int numLines, int numBands) {
-    if (m_samplesInChunk != -1 || m_linesInChunk != -1 || m_bandsInChunk != -1) {
+    if (m_geometry.isSet()) {
       throw IException(IException::ProgrammerError, "You cannot change the chunk sizes once set",
                        TAVI_FILEINFO);
     }
@@ -783,29 +410,38 @@ namespace Tavi {
                        "be [" + toString(numBands) + "]",
                        TAVI_FILEINFO);
     }
-    const qint64 chunkBytes =
-        qint64(numSamples) * qint64(numLines) * qint64(numBands) * SizeOf(m_pixelType);
-    if (chunkBytes > qint64(INT_MAX)) {
-      throw IException(IException::ProgrammerError,
-                       "A chunk of [" + toString(chunkBytes) + "] bytes is too large; chunks must "
-                       "stay below 2147483648 bytes",
+    const ChunkGeometry geometry(m_numSamples, m_numLines, m_numBands, SizeOf(m_pixelType),
+                                 numSamples, numLines, numBands, m_dataFileName);
+    if (geometry.dataBytes() > LLONG_MAX - m_startByte) {
+      throw IException(IException::IoError,
+                       "The DN data of [" + m_dataFileName + "], [" +
+                           toString(BigInt(geometry.dataBytes())) + "] bytes from byte [" +
+                           toString(BigInt(m_startByte + 1)) +
+                           "] on, would reach beyond the largest file position",
                        TAVI_FILEINFO);
     }
 
-    m_samplesInChunk = numSamples;
-    m_linesInChunk = numLines;
-    m_bandsInChunk = numBands;
-
-    if (m_dataIsOnDiskMap) {
-      const qint64 fileSize = getDataStartByte() + getDataSize();
-      if (!m_dataFile->resize(fileSize)) {
+    if (m_onDisk) {
+      try {
+        m_onDisk->assign(size_t(geometry.chunkCount()), false);
+      }
+      catch (std::bad_alloc &) {
         throw IException(IException::IoError,
-                         "Unable to resize the file [" + m_dataFile->fileName() + "] to [" +
-                             toString(fileSize) + "] bytes: " + m_dataFile->errorString(),
+                         "Unable to allocate dynamic memory for the map of the [" +
+                             toString(BigInt(geometry.chunkCount())) + "] chunks of [" +
+                             m_dataFileName + "]",
                          TAVI_FILEINFO);
       }
-      reserveDiskSpace(*m_dataFile, getDataStartByte(), getDataSize());
+      const qint64 fileSize = m_startByte + geometry.dataBytes();
+      if (!m_dataFile->resize(fileSize)) {
+        throw IException(IException::IoError,
+                         "Unable to resize the file [" + m_dataFileName + "] to [" +
+                             toString(BigInt(fileSize)) + "] bytes: " + m_dataFile->errorString(),
+                         TAVI_FILEINFO);
+      }
+      DataFileIo::reserve(*m_dataFile, m_startByte, geometry.dataBytes());
     }
+    m_geometry = geometry;
   }
 
   void CubeIoHandler::blockUntilThreadPoolEmpty() const {
@@ -816,15 +452,9 @@ namespace Tavi {
   }
 
   void CubeIoHandler::flushWriteCache(bool force) const {
-    if (!m_ioThreadPool) {
-      return;
+    if (m_ioThreadPool) {
+      flushWriteCache(force, m_queue.count());
     }
-    int queued;
-    {
-      std::lock_guard<std::mutex> locker(m_writeCacheMutex);
-      queued = m_writeCache.size();
-    }
-    flushWriteCache(force, queued);
   }
 
   void CubeIoHandler::flushWriteCache(bool force, int queued) const {
@@ -855,9 +485,9 @@ namespace Tavi {
 
     if (waitForWriter) {
       blockUntilThreadPoolEmpty();
-      std::lock_guard<std::mutex> locker(m_writeCacheMutex);
-      if (!m_writeCache.isEmpty()) {
-        m_idealFlushSize = m_writeCache.size();
+      const int waiting = m_queue.count();
+      if (waiting > 0) {
+        m_idealFlushSize = waiting;
         canFlush = true;
       }
     }
@@ -867,37 +497,13 @@ namespace Tavi {
       if (m_consecutiveOverflowCount > 10) {
         m_ioThreadPool.reset();
       }
-      QList<QueuedCopy *> pending;
-      {
-        std::lock_guard<std::mutex> locker(m_writeCacheMutex);
-        pending.swap(m_writeCache);
-      }
-      CubeIoHandler *self = const_cast<CubeIoHandler *>(this);
-      FileLock lock(m_writeThreadMutex.get());
-      QList<QueuedCopy *> written;
-      try {
-        while (!pending.isEmpty()) {
-          written.append(pending.takeFirst());
-          self->synchronousWrite(*written.last(), true);
-        }
-        storeWaitingPieces();
-      }
-      catch (...) {
-        qDeleteAll(pending);
-        keepWaitingPieces();
-        recycleCopies(written);
-        throw;
-      }
-      recycleCopies(written);
+      DataFileLock lock(m_writeThreadMutex.get());
+      writeQueuedNow();
     }
 
     if (canFlush && m_ioThreadPool) {
-      QList<QueuedCopy *> batch;
-      {
-        std::lock_guard<std::mutex> locker(m_writeCacheMutex);
-        batch.swap(m_writeCache);
-      }
-      m_ioThreadPool->start(new BufferToChunkWriter(const_cast<CubeIoHandler *>(this), batch));
+      m_ioThreadPool->start(
+          new BufferToChunkWriter(const_cast<CubeIoHandler *>(this), m_queue.takeAll()));
       m_lastOperationWasWrite = true;
     }
 
@@ -906,35 +512,69 @@ namespace Tavi {
     }
   }
 
-  CubeIoHandler::QueuedCopy *CubeIoHandler::copyOf(const Buffer &buffer) const {
-    const int pieces = splitPiecesFor(buffer);
-    QueuedCopy *copy = nullptr;
-    {
-      // The oldest spare first: spares come back in the order they were
-      // written, so that split copies taken in that order keep their pieces
-      // one after another.
-      std::lock_guard<std::mutex> locker(m_writeCacheMutex);
-      if (!m_spareBuffers.isEmpty()) {
-        const QueuedCopy *spare = m_spareBuffers.first();
-        if (spare->SampleDimension() == buffer.SampleDimension() &&
-            spare->LineDimension() == buffer.LineDimension() &&
-            spare->BandDimension() == buffer.BandDimension() && spare->pieceCount() == pieces) {
-          copy = m_spareBuffers.takeFirst();
-          m_spareBytes -= copy->byteCount();
+  void CubeIoHandler::raiseWriterFailure() const {
+    // Asked at every call: the queue's lock is taken only after a failure.
+    if (!m_queue.hasFailed()) {
+      return;
+    }
+    const std::unique_ptr<IException> failure = m_queue.takeFailure();
+    if (failure) {
+      throw IException(*failure, IException::IoError,
+                       "Writing cube data to [" + m_dataFileName + "] in the background failed",
+                       TAVI_FILEINFO);
+    }
+  }
+
+  void CubeIoHandler::writeQueuedNow() const {
+    // Copies wait here after a failed background write, or when write-behind
+    // ended with copies queued; they come before anything newer.
+    if (m_queue.count() == 0) {
+      return;
+    }
+    QList<QueuedCopy *> copies = m_queue.takeAll();
+    const_cast<CubeIoHandler *>(this)->writeCopies(copies);
+  }
+
+  void CubeIoHandler::writeCopies(QList<QueuedCopy *> &copies) {
+    QList<QueuedCopy *> written;
+    const int storeEvery = copiesPerStore();
+    try {
+      while (!copies.isEmpty()) {
+        if (copies.size() > 1) {
+          copies[1]->prefetch();
+        }
+        synchronousWrite(*copies.first(), true);
+        // Listed as written only now: a copy goes back to the queue's spares
+        // only once the pieces taken from it are stored.
+        written.append(copies.takeFirst());
+        if (written.size() >= storeEvery) {
+          storeWaitingPieces();
+          m_queue.recycle(written);
         }
       }
+      storeWaitingPieces();
     }
-    if (!copy) {
-      copy = pieces > 0 ? newSplitCopy(buffer, pieces) : newCopy(buffer);
+    catch (...) {
+      keepWaitingPieces();
+      m_queue.recycle(written);
+      m_queue.putBack(copies);
+      throw;
     }
+    m_queue.recycle(written);
+  }
+
+  QueuedCopy *CubeIoHandler::copyOf(const Buffer &buffer) const {
+    const int pieces = splitPiecesFor(buffer);
+    const int pieceSamples = m_geometry.samplesInChunk();
+    QueuedCopy *copy = m_queue.copyFor(buffer, m_pixelType, pieces, pieceSamples);
     copy->SetBasePosition(buffer.Sample(), buffer.Line(), buffer.Band());
     // Converting here, while the caller's values are still in the processor's
     // cache, leaves the queue a fraction of the doubles' size to hold and the
     // writer only bytes to place.
     if (pieces > 0) {
       for (int column = 0; column < pieces; column++) {
-        m_conversion->toStored(buffer.DoubleData() + qint64(column) * m_samplesInChunk,
-                               copy->piece(column), m_samplesInChunk);
+        m_conversion->toStored(buffer.DoubleData() + qint64(column) * pieceSamples,
+                               copy->piece(column), pieceSamples);
       }
     }
     else if (buffer.size() > 0) {
@@ -949,11 +589,12 @@ namespace Tavi {
     if (!m_layoutStoresPieces) {
       m_layoutStoresPieces = const_cast<CubeIoHandler *>(this)->writeRawPieces(0, 0, {});
     }
-    const int columns = getChunkCountInSampleDimension();
-    if (!linesGoStraight() || !isWholeLine(buffer) || columns < 2) {
+    const qint64 columns = m_geometry.chunksAcrossSamples();
+    if (!linesGoStraight() || !isWholeLine(buffer) || columns < 2 ||
+        !WriteBehindQueue::splitFits(int(columns), m_geometry.samplesInChunk(), m_pixelType)) {
       return 0;
     }
-    return columns;
+    return int(columns);
   }
 
   bool CubeIoHandler::isWholeLine(const Buffer &buffer) const {
@@ -963,187 +604,76 @@ namespace Tavi {
 
   bool CubeIoHandler::linesGoStraight() const {
     // A chunk reaching past the last sample holds Null there, which a line does not bring.
-    return m_dataIsOnDiskMap && m_layoutStoresPieces.value_or(false) &&
-           getChunkCountInSampleDimension() * m_samplesInChunk == m_numSamples;
+    return m_onDisk && m_layoutStoresPieces.value_or(false) &&
+           m_geometry.chunksAcrossSamples() * m_geometry.samplesInChunk() == m_numSamples;
   }
 
-  CubeIoHandler::QueuedCopy *CubeIoHandler::newSplitCopy(const Buffer &buffer,
-                                                         int pieces) const {
-    const size_t bytes = size_t(QueuedCopy::byteCount(m_samplesInChunk, m_pixelType));
-    const size_t slot = (bytes + copyAlignment - 1) & ~(copyAlignment - 1);
-    const size_t columnStride = copySlabBytes / size_t(pieces) & ~(copyAlignment - 1);
-    if (!m_splitSlab || m_splitSlabPieces != pieces || m_splitSlabUsed + slot > columnStride) {
-      m_splitSlab = newSlab();
-      m_splitSlabPieces = pieces;
-      m_splitSlabUsed = 0;
+  CubeIoHandler::ChunkList CubeIoHandler::findCubeChunks(int startSample, int numSamples,
+                                                         int startLine, int numLines,
+                                                         int startBand, int numBands) const {
+    ChunkList found;
+    const qint64 firstSample = std::max(startSample, 1);
+    const qint64 lastSample = std::min(lastOf(startSample, numSamples), qint64(m_numSamples));
+    const qint64 firstLine = std::max(startLine, 1);
+    const qint64 lastLine = std::min(lastOf(startLine, numLines), qint64(m_numLines));
+    if (firstSample > lastSample || firstLine > lastLine) {
+      return found;
     }
-    char *first = m_splitSlab.get() + m_splitSlabUsed;
-    m_splitSlabUsed += slot;
-    return new QueuedCopy(buffer.SampleDimension(), m_pixelType, pieces, m_samplesInChunk,
-                          m_splitSlab, first, columnStride);
-  }
+    // No band past the largest int is a band of the cube.
+    const qint64 lastBand = std::min(lastOf(startBand, numBands), qint64(INT_MAX));
+    const int samplesInChunk = m_geometry.samplesInChunk();
+    const int linesInChunk = m_geometry.linesInChunk();
+    const int bandsInChunk = m_geometry.bandsInChunk();
 
-  std::shared_ptr<char> CubeIoHandler::newSlab() const {
-    char *slab = SpareMemory::takeSlab(copySlabBytes);
-    if (!slab) {
-      slab = static_cast<char *>(std::aligned_alloc(largePageBytes, copySlabBytes));
-      if (!slab) {
-        throw IException(IException::UnclassifiedError, Message::MemoryAllocationFailed(),
-                         TAVI_FILEINFO);
-      }
-      askForLargePages(slab, copySlabBytes);
-    }
-    return std::shared_ptr<char>(slab, [](char *bytes) { SpareMemory::keepSlab(bytes, copySlabBytes); });
-  }
-
-  CubeIoHandler::QueuedCopy *CubeIoHandler::newCopy(const Buffer &buffer) const {
-    const size_t bytes = size_t(QueuedCopy::byteCount(buffer.size(), m_pixelType));
-    const size_t slot = (bytes + copyAlignment - 1) & ~(copyAlignment - 1);
-    if (slot == 0 || slot > copySlabBytes / 16) {
-      return new QueuedCopy(buffer.SampleDimension(), buffer.LineDimension(),
-                            buffer.BandDimension(), m_pixelType, nullptr, nullptr);
-    }
-    if (!m_copySlab || m_copySlabUsed + slot > copySlabBytes) {
-      m_copySlab = newSlab();
-      m_copySlabUsed = 0;
-    }
-    char *bytesOfCopy = m_copySlab.get() + m_copySlabUsed;
-    m_copySlabUsed += slot;
-    return new QueuedCopy(buffer.SampleDimension(), buffer.LineDimension(),
-                          buffer.BandDimension(), m_pixelType, m_copySlab, bytesOfCopy);
-  }
-
-  void CubeIoHandler::recycleCopies(QList<QueuedCopy *> &written) const {
-    // A pass writes buffers of one shape; keeping written copies spares an
-    // allocation, and the page faults of fresh memory, for every write.
-    QList<QueuedCopy *> surplus;
-    {
-      std::lock_guard<std::mutex> locker(m_writeCacheMutex);
-      for (QueuedCopy *copy : written) {
-        if (m_spareBytes + copy->byteCount() <= maximumSpareBytes) {
-          m_spareBuffers.append(copy);
-          m_spareBytes += copy->byteCount();
-        }
-        else {
-          surplus.append(copy);
-        }
-      }
-    }
-    written.clear();
-    qDeleteAll(surplus);
-  }
-
-  void CubeIoHandler::noteWriterError(const IException &error) const {
-    std::lock_guard<std::mutex> locker(m_writeCacheMutex);
-    if (!m_writerError) {
-      m_writerError.reset(new IException(error));
-      m_writerFailed = true;
-    }
-  }
-
-  void CubeIoHandler::rethrowWriterError() const {
-    // Asked at every read and write: the queue's lock is taken only after a failure.
-    if (!m_writerFailed) {
-      return;
-    }
-    std::unique_ptr<IException> error;
-    {
-      std::lock_guard<std::mutex> locker(m_writeCacheMutex);
-      error.swap(m_writerError);
-      m_writerFailed = false;
-    }
-    if (error) {
-      throw IException(*error, IException::IoError,
-                       "Writing cube data to [" + m_dataFileName + "] in the background failed",
-                       TAVI_FILEINFO);
-    }
-  }
-
-  bool CubeIoHandler::bufferLessThan(Buffer *const &lhs, Buffer *const &rhs) {
-    const auto overlaps = [](int firstA, int countA, int firstB, int countB) {
-      return firstA <= firstB + countB - 1 && firstB <= firstA + countA - 1;
-    };
-    if (overlaps(lhs->Sample(), lhs->SampleDimension(), rhs->Sample(), rhs->SampleDimension()) &&
-        overlaps(lhs->Line(), lhs->LineDimension(), rhs->Line(), rhs->LineDimension()) &&
-        overlaps(lhs->Band(), lhs->BandDimension(), rhs->Band(), rhs->BandDimension())) {
-      return false;
-    }
-    if (lhs->Band() != rhs->Band()) return lhs->Band() < rhs->Band();
-    if (lhs->Line() != rhs->Line()) return lhs->Line() < rhs->Line();
-    return lhs->Sample() < rhs->Sample();
-  }
-
-  QPair<QList<RawCubeChunk *>, QList<int>> CubeIoHandler::findCubeChunks(
-      int startSample, int numSamples, int startLine, int numLines, int startBand,
-      int numBands) const {
-    QList<RawCubeChunk *> chunks;
-    QList<int> bands;
-    const int samplesChunks = getChunkCountInSampleDimension();
-    const int linesChunks = getChunkCountInLineDimension();
-
-    const int firstSample = std::max(startSample, 1);
-    const int lastSample = std::min(startSample + numSamples - 1, m_numSamples);
-    const int lastLine = std::min(startLine + numLines - 1, m_numLines);
-
-    for (int band = startBand; band < startBand + numBands; band++) {
-      const int physicalBand = physicalBandOf(band);
+    for (qint64 band = startBand; band <= lastBand; band++) {
+      const int physicalBand = physicalBandOf(int(band));
       if (physicalBand < 1) {
         continue;
       }
-      const int bandChunk = (physicalBand - 1) / m_bandsInChunk;
-      const int bandChunkStart = bandChunk * m_bandsInChunk + 1;
-      if (bandChunkStart < 1 || bandChunkStart > m_numBands) {
+      const qint64 bandChunkStart = qint64((physicalBand - 1) / bandsInChunk) * bandsInChunk + 1;
+      if (bandChunkStart > m_numBands) {
         continue;
       }
-
-      int line = std::max(startLine, 1);
-      while (line <= lastLine && firstSample <= lastSample) {
-        const int lineChunk = (line - 1) / m_linesInChunk;
-        for (int sampleChunk = (firstSample - 1) / m_samplesInChunk;
-             sampleChunk * m_samplesInChunk + 1 <= lastSample; sampleChunk++) {
-          const int index = sampleChunk + lineChunk * samplesChunks +
-                            bandChunk * samplesChunks * linesChunks;
-          chunks.append(getChunk(index, true));
-          bands.append(band);
+      for (qint64 line = firstLine; line <= lastLine;
+           line = ((line - 1) / linesInChunk + 1) * linesInChunk + 1) {
+        for (qint64 sample = firstSample; sample <= lastSample;
+             sample = ((sample - 1) / samplesInChunk + 1) * samplesInChunk + 1) {
+          const qint64 index = m_geometry.indexAt(int(sample), int(line), physicalBand);
+          found.chunks.append(getChunk(index, true));
+          found.bands.append(int(band));
         }
-        line = (lineChunk + 1) * m_linesInChunk + 1;
       }
     }
-    return qMakePair(chunks, bands);
+    return found;
   }
 
-  bool CubeIoHandler::findExactChunk(const Buffer &buffer, int physicalFirstBand,
-                                     RawCubeChunk *&chunk) const {
-    if (buffer.SampleDimension() != m_samplesInChunk ||
-        buffer.LineDimension() != m_linesInChunk || buffer.BandDimension() != m_bandsInChunk) {
-      return false;
+  RawCubeChunk *CubeIoHandler::findExactChunk(const Buffer &buffer, int physicalFirstBand) const {
+    if (buffer.SampleDimension() != m_geometry.samplesInChunk() ||
+        buffer.LineDimension() != m_geometry.linesInChunk() ||
+        buffer.BandDimension() != m_geometry.bandsInChunk()) {
+      return nullptr;
     }
     if (buffer.Sample() < 1 || buffer.Sample() > m_numSamples || buffer.Line() < 1 ||
         buffer.Line() > m_numLines || physicalFirstBand < 1 || physicalFirstBand > m_numBands) {
-      return false;
+      return nullptr;
     }
-    const int samplesChunks = getChunkCountInSampleDimension();
-    const int linesChunks = getChunkCountInLineDimension();
-    const int index = (buffer.Sample() - 1) / m_samplesInChunk +
-                      ((buffer.Line() - 1) / m_linesInChunk) * samplesChunks +
-                      ((physicalFirstBand - 1) / m_bandsInChunk) * samplesChunks * linesChunks;
-    int startSample, startLine, startBand, endSample, endLine, endBand;
-    getChunkPlacement(index, startSample, startLine, startBand, endSample, endLine, endBand);
-    if (startSample != buffer.Sample() || startLine != buffer.Line() ||
-        startBand != buffer.Band()) {
-      return false;
+    const qint64 index = m_geometry.indexAt(buffer.Sample(), buffer.Line(), physicalFirstBand);
+    const ChunkGeometry::Placement where = m_geometry.placement(index);
+    if (where.startSample != buffer.Sample() || where.startLine != buffer.Line() ||
+        where.startBand != buffer.Band()) {
+      return nullptr;
     }
-    chunk = getChunk(index, true);
-    return true;
+    return getChunk(index, true);
   }
 
   bool CubeIoHandler::liesInsideCube(const Buffer &buffer) const {
-    if (buffer.Sample() < 1 || buffer.Sample() + buffer.SampleDimension() - 1 > m_numSamples ||
-        buffer.Line() < 1 || buffer.Line() + buffer.LineDimension() - 1 > m_numLines) {
+    if (buffer.Sample() < 1 || lastOf(buffer.Sample(), buffer.SampleDimension()) > m_numSamples ||
+        buffer.Line() < 1 || lastOf(buffer.Line(), buffer.LineDimension()) > m_numLines) {
       return false;
     }
-    for (int band = buffer.Band(); band < buffer.Band() + buffer.BandDimension(); band++) {
-      const int physicalBand = physicalBandOf(band);
+    const qint64 lastBand = lastOf(buffer.Band(), buffer.BandDimension());
+    for (qint64 band = buffer.Band(); band <= lastBand; band++) {
+      const int physicalBand = band > INT_MAX ? 0 : physicalBandOf(int(band));
       if (physicalBand < 1 || physicalBand > m_numBands) {
         return false;
       }
@@ -1161,33 +691,36 @@ namespace Tavi {
     return 0;
   }
 
-  RawCubeChunk *CubeIoHandler::getChunk(int chunkIndex, bool allocateIfNecessary) const {
-    RawCubeChunk *chunk = m_rawData.value(chunkIndex, nullptr);
-    if (chunk || !allocateIfNecessary) {
-      return chunk;
+  RawCubeChunk *CubeIoHandler::getChunk(qint64 chunkIndex, bool allocateIfNecessary) const {
+    RawCubeChunk *cached = m_cache.find(chunkIndex);
+    if (cached || !allocateIfNecessary) {
+      return cached;
     }
 
+    std::unique_ptr<RawCubeChunk> chunk;
     if (m_pendingChunks.holds(chunkIndex)) {
       chunk = takeBackChunk(chunkIndex);
     }
-    else if (!m_dataIsOnDiskMap || (*m_dataIsOnDiskMap)[chunkIndex]) {
+    else if (!m_onDisk || (*m_onDisk)[size_t(chunkIndex)]) {
       chunk = loadChunk(chunkIndex);
     }
     else {
       chunk = getNullChunk(chunkIndex);
-      (*m_dataIsOnDiskMap)[chunkIndex] = true;
+      // From now on the cache or the file holds it.
+      (*m_onDisk)[size_t(chunkIndex)] = true;
     }
-    m_rawData.insert(chunkIndex, chunk);
-    return chunk;
+    RawCubeChunk *entered = chunk.get();
+    m_cache.insert(chunkIndex, std::move(chunk));
+    return entered;
   }
 
-  RawCubeChunk *CubeIoHandler::loadChunk(int chunkIndex) const {
-    std::unique_ptr<RawCubeChunk> loaded(newChunkAt(chunkIndex));
+  std::unique_ptr<RawCubeChunk> CubeIoHandler::loadChunk(qint64 chunkIndex) const {
+    std::unique_ptr<RawCubeChunk> loaded = newChunkAt(chunkIndex);
     CubeIoHandler *self = const_cast<CubeIoHandler *>(this);
     // A file that ends inside the chunk fails at once, for the whole chunk.
     const qint64 total = loaded->getByteCount();
     const bool inParts = total > largeChunkBytes &&
-                         m_dataFile->size() >= getChunkStartByte(*loaded) + total &&
+                         m_dataFile->size() >= chunkStartByte(chunkIndex) + total &&
                          self->readRawPart(*loaded, 0, chunkPartBytes);
     if (inParts) {
       loaded->setUnfilled(false);
@@ -1198,7 +731,7 @@ namespace Tavi {
       self->readRaw(*loaded);
     }
     loaded->setDirty(false);
-    return loaded.release();
+    return loaded;
   }
 
   void CubeIoHandler::fillChunkThrough(RawCubeChunk &chunk, qint64 endByte) const {
@@ -1210,7 +743,7 @@ namespace Tavi {
     if (chunk.restIsNull()) {
       // Every Null element has the same stored bytes: put one down, then repeat them.
       const int elementSize = SizeOf(m_pixelType);
-      std::memcpy(bytes + filled, m_nullChunkData->constData(), size_t(elementSize));
+      std::memcpy(bytes + filled, m_nullElement.constData(), size_t(elementSize));
       qint64 done = elementSize;
       const qint64 count = endByte - filled;
       while (done < count) {
@@ -1221,7 +754,7 @@ namespace Tavi {
       chunk.setFilledByteCount(int(endByte));
       return;
     }
-    const int chunkIndex = m_readAhead ? getChunkIndex(chunk) : -1;
+    const qint64 chunkIndex = getChunkIndex(chunk);
     if (m_readAhead) {
       chunk.setFilledByteCount(filled + m_readAhead->take(chunkIndex, filled));
     }
@@ -1234,8 +767,8 @@ namespace Tavi {
       }
       catch (...) {
         // A chunk that could not be read leaves nothing in the cache.
-        if (!chunk.isDirty()) {
-          dropChunk(&chunk);
+        if (!chunk.isDirty() && m_cache.find(chunkIndex) == &chunk) {
+          dropChunk(chunkIndex);
         }
         throw;
       }
@@ -1250,12 +783,12 @@ namespace Tavi {
     if (!m_readsAhead) {
       CubeIoHandler *self = const_cast<CubeIoHandler *>(this);
       // A file that this handler writes could change under a read ahead.
-      m_readsAhead = !m_dataIsOnDiskMap && m_dataFile->handle() >= 0 &&
+      m_readsAhead = !m_onDisk && m_dataFile->handle() >= 0 &&
                      !(m_dataFile->openMode() & QIODevice::WriteOnly) &&
                      self->readRawAhead(0, 0, nullptr, 0);
       if (*m_readsAhead) {
         self->m_readAheadHandle = m_dataFile->handle();
-        m_readAhead.reset(new ChunkReadAhead([self](int chunkIndex, int offset, char *into,
+        m_readAhead.reset(new ChunkReadAhead([self](qint64 chunkIndex, int offset, char *into,
                                                     int count) {
           return self->readRawAhead(chunkIndex, offset, into, count);
         }));
@@ -1264,7 +797,7 @@ namespace Tavi {
     return m_readAhead.get();
   }
 
-  void CubeIoHandler::readNextPartAhead(RawCubeChunk &chunk, int chunkIndex) const {
+  void CubeIoHandler::readNextPartAhead(RawCubeChunk &chunk, qint64 chunkIndex) const {
     ChunkReadAhead *ahead = readAhead();
     const int filled = chunk.filledByteCount();
     if (ahead && filled < chunk.getByteCount()) {
@@ -1281,6 +814,7 @@ namespace Tavi {
       self->writeRaw(chunk);
     }
     chunk.setStoredByteCount(chunk.getByteCount());
+    chunk.setDirty(false);
   }
 
   void CubeIoHandler::writeAhead(RawCubeChunk &chunk) const {
@@ -1296,49 +830,27 @@ namespace Tavi {
     }
   }
 
-  void CubeIoHandler::dropChunk(RawCubeChunk *chunk) const {
+  void CubeIoHandler::dropChunk(qint64 chunkIndex) const {
+    releaseChunk(m_cache.take(chunkIndex));
+  }
+
+  void CubeIoHandler::releaseChunk(std::unique_ptr<RawCubeChunk> chunk) const {
+    // No read ahead may still be filling bytes that go on to another chunk.
     if (m_readAhead) {
       m_readAhead->forget(getChunkIndex(*chunk));
     }
-    m_rawData.remove(getChunkIndex(*chunk));
-    m_lastProcessByLineChunks.reset();
-    delete chunk;
+    m_cache.release(std::move(chunk), m_geometry.chunksAcrossSamples());
   }
 
-  int CubeIoHandler::getChunkCount() const {
-    return getChunkCountInSampleDimension() * getChunkCountInLineDimension() *
-           getChunkCountInBandDimension();
+  std::unique_ptr<RawCubeChunk> CubeIoHandler::newChunkAt(qint64 chunkIndex) const {
+    const ChunkGeometry::Placement where = m_geometry.placement(chunkIndex);
+    return std::unique_ptr<RawCubeChunk>(new RawCubeChunk(
+        where.startSample, where.startLine, where.startBand, where.endSample, where.endLine,
+        where.endBand, m_cache.bytesFor(m_geometry.bytesPerChunk(), "a chunk of [" + m_dataFileName + "]")));
   }
 
-  void CubeIoHandler::getChunkPlacement(int chunkIndex, int &startSample, int &startLine,
-                                        int &startBand, int &endSample, int &endLine,
-                                        int &endBand) const {
-    const int samplesChunks = getChunkCountInSampleDimension();
-    const int linesChunks = getChunkCountInLineDimension();
-    const int sampleChunk = chunkIndex % samplesChunks;
-    const int rest = (chunkIndex - sampleChunk) / samplesChunks;
-    const int lineChunk = rest % linesChunks;
-    const int bandChunk = (rest - lineChunk) / linesChunks;
-
-    startSample = sampleChunk * m_samplesInChunk + 1;
-    endSample = startSample + m_samplesInChunk - 1;
-    startLine = lineChunk * m_linesInChunk + 1;
-    endLine = startLine + m_linesInChunk - 1;
-    startBand = bandChunk * m_bandsInChunk + 1;
-    endBand = startBand + m_bandsInChunk - 1;
-  }
-
-  RawCubeChunk *CubeIoHandler::newChunkAt(int chunkIndex) const {
-    int startSample, startLine, startBand, endSample, endLine, endBand;
-    getChunkPlacement(chunkIndex, startSample, startLine, startBand, endSample, endLine,
-                      endBand);
-    return new RawCubeChunk(startSample, startLine, startBand, endSample, endLine, endBand,
-                            chunkBytes());
-  }
-
-  RawCubeChunk *CubeIoHandler::getNullChunk(int chunkIndex) const {
-    std::unique_ptr<RawCubeChunk> chunk(newChunkAt(chunkIndex));
-
+  std::unique_ptr<RawCubeChunk> CubeIoHandler::getNullChunk(qint64 chunkIndex) const {
+    std::unique_ptr<RawCubeChunk> chunk = newChunkAt(chunkIndex);
     prepareNullElement();
     // A large chunk becomes Null as it is used, so that lines written over
     // in full are not set twice.
@@ -1347,20 +859,20 @@ namespace Tavi {
       fillChunkThrough(*chunk, chunk->getByteCount());
     }
     chunk->setDirty(true);
-    return chunk.release();
+    return chunk;
   }
 
   void CubeIoHandler::prepareNullElement() const {
     // Every Null element has the same stored bytes: convert one, then repeat it.
-    if (!m_nullChunkData) {
-      m_nullChunkData.reset(new QByteArray(SizeOf(m_pixelType), '\0'));
+    if (m_nullElement.isEmpty()) {
+      m_nullElement = QByteArray(SizeOf(m_pixelType), '\0');
       const double null = Null;
-      m_conversion->toStored(&null, m_nullChunkData->data(), 1);
+      m_conversion->toStored(&null, m_nullElement.data(), 1);
     }
   }
 
-  RawCubeChunk *CubeIoHandler::takeBackChunk(int chunkIndex) const {
-    std::unique_ptr<RawCubeChunk> chunk(newChunkAt(chunkIndex));
+  std::unique_ptr<RawCubeChunk> CubeIoHandler::takeBackChunk(qint64 chunkIndex) const {
+    std::unique_ptr<RawCubeChunk> chunk = newChunkAt(chunkIndex);
     const int stored = m_pendingChunks.storedBytes(chunkIndex);
     if (stored > 0) {
       CubeIoHandler *self = const_cast<CubeIoHandler *>(this);
@@ -1379,13 +891,13 @@ namespace Tavi {
     chunk->setStoredByteCount(stored);
     chunk->setDirty(true);
     m_pendingChunks.forget(chunkIndex);
-    (*m_dataIsOnDiskMap)[chunkIndex] = true;
-    return chunk.release();
+    (*m_onDisk)[size_t(chunkIndex)] = true;
+    return chunk;
   }
 
   void CubeIoHandler::storeWaitingPieces() const {
     CubeIoHandler *self = const_cast<CubeIoHandler *>(this);
-    for (const int chunkIndex : m_pendingChunks.waitingChunks()) {
+    for (const qint64 chunkIndex : m_pendingChunks.waitingChunks()) {
       // A failure leaves the pieces waiting; the caller keeps them (keepWaitingPieces).
       const bool stored = self->writeRawPieces(chunkIndex, m_pendingChunks.storedBytes(chunkIndex),
                                                m_pendingChunks.waitingPieces(chunkIndex));
@@ -1394,9 +906,9 @@ namespace Tavi {
         continue;
       }
       m_pendingChunks.markStored(chunkIndex);
-      if (m_pendingChunks.storedBytes(chunkIndex) == getBytesPerChunk()) {
+      if (m_pendingChunks.storedBytes(chunkIndex) == m_geometry.bytesPerChunk()) {
         m_pendingChunks.forget(chunkIndex);
-        (*m_dataIsOnDiskMap)[chunkIndex] = true;
+        (*m_onDisk)[size_t(chunkIndex)] = true;
       }
     }
   }
@@ -1404,7 +916,7 @@ namespace Tavi {
   int CubeIoHandler::copiesPerStore() const {
     // Lines written straight go to the file a part at a time, as cached
     // chunks do: the file system handles large writes best.
-    const int rowBytes = m_samplesInChunk * SizeOf(m_pixelType);
+    const int rowBytes = m_geometry.samplesInChunk() * SizeOf(m_pixelType);
     if (!m_layoutStoresPieces.value_or(false) || rowBytes <= 0) {
       return recycledAtOnce;
     }
@@ -1412,7 +924,7 @@ namespace Tavi {
   }
 
   void CubeIoHandler::keepWaitingPieces() const {
-    for (const int chunkIndex : m_pendingChunks.waitingChunks()) {
+    for (const qint64 chunkIndex : m_pendingChunks.waitingChunks()) {
       try {
         getChunk(chunkIndex, true);
       }
@@ -1420,14 +932,14 @@ namespace Tavi {
         // The chunk's front cannot be read back after a failed write: the
         // file keeps what it has, and the failure already on its way says so.
         m_pendingChunks.forget(chunkIndex);
-        (*m_dataIsOnDiskMap)[chunkIndex] = true;
+        (*m_onDisk)[size_t(chunkIndex)] = true;
       }
     }
   }
 
   void CubeIoHandler::minimizeCache(const QList<RawCubeChunk *> &justUsed,
                                     const Buffer &justRequested) const {
-    if (qint64(m_rawData.size()) * qint64(getBytesPerChunk()) <= untrimmedCacheBytes &&
+    if (qint64(m_cache.size()) * m_geometry.bytesPerChunk() <= untrimmedCacheBytes &&
         m_cachingAlgorithms.size() <= 1) {
       return;
     }
@@ -1436,7 +948,7 @@ namespace Tavi {
     // chunks, the request's extent and the number just used. A trim that
     // freed nothing frees nothing again while those stay the same, as they do
     // line after line of a pass.
-    const TrimAsked asked{m_rawData.size(), justRequested.SampleDimension(),
+    const TrimAsked asked{m_cache.size(), justRequested.SampleDimension(),
                           justRequested.LineDimension(), justRequested.BandDimension(),
                           justUsed.size()};
     const bool onlyDefaultPolicy = m_cachingAlgorithms.size() == 1;
@@ -1447,7 +959,7 @@ namespace Tavi {
 
     for (CubeCachingAlgorithm *algorithm : m_cachingAlgorithms) {
       CubeCachingAlgorithm::CacheResult result =
-          algorithm->recommendChunksToFree(m_rawData.values(), justUsed, justRequested);
+          algorithm->recommendChunksToFree(m_cache.chunks(), justUsed, justRequested);
       if (result.algorithmUnderstoodData()) {
         for (RawCubeChunk *chunk : result.getChunksToFree()) {
           freeChunk(chunk);
@@ -1459,8 +971,8 @@ namespace Tavi {
       }
     }
 
-    if (m_rawData.size() > 100) {
-      clearCache(false);
+    if (m_cache.size() > 100) {
+      clearChunks();
     }
   }
 
@@ -1468,167 +980,115 @@ namespace Tavi {
     if (!chunkToFree) {
       return;
     }
-    const int index = getChunkIndex(*chunkToFree);
-    if (m_rawData.value(index, nullptr) != chunkToFree) {
+    const qint64 index = getChunkIndex(*chunkToFree);
+    if (m_cache.find(index) != chunkToFree) {
       return;
     }
     if (chunkToFree->isDirty()) {
       writeChunk(*chunkToFree);
     }
-    m_rawData.remove(index);
-    recycle(chunkToFree);
-    m_lastProcessByLineChunks.reset();
+    dropChunk(index);
   }
 
-  QByteArray CubeIoHandler::chunkBytes() const {
-    while (!m_spareChunkBytes.isEmpty()) {
-      QByteArray bytes = m_spareChunkBytes.takeLast();
-      if (bytes.size() == getBytesPerChunk()) {
-        return bytes;
-      }
-    }
-    QByteArray kept = SpareMemory::takeBytes(getBytesPerChunk());
-    if (!kept.isNull()) {
-      return kept;
-    }
-    QByteArray bytes(getBytesPerChunk(), Qt::Uninitialized);
-    askForLargePages(bytes);
-    return bytes;
-  }
-
-  void CubeIoHandler::recycle(RawCubeChunk *chunk) const {
-    // No read ahead may still be filling bytes that go on to another chunk.
-    if (m_readAhead) {
-      m_readAhead->forget(getChunkIndex(*chunk));
-    }
-    // Fresh memory for a large chunk costs a page fault per page on first
-    // touch. A pass by lines frees a row of chunks (one band-sequential chunk,
-    // a row of tiles) and loads the next row, so the bytes of one row are
-    // kept, within a budget beyond the first.
-    // Bytes beyond those go to the process-wide store, for the next chunk
-    // of any cube.
-    const int spares = m_spareChunkBytes.size();
-    if (spares == 0 || (spares < getChunkCountInSampleDimension() &&
-                        qint64(spares + 1) * getBytesPerChunk() <= maximumSpareBytes)) {
-      m_spareChunkBytes.append(chunk->takeRawData());
-    }
-    else if (getBytesPerChunk() >= minimumKeptBytes) {
-      SpareMemory::keepBytes(chunk->takeRawData());
-    }
-    delete chunk;
-  }
-
-  QPair<QList<RawCubeChunk *>, QList<int>> CubeIoHandler::chunksOf(const Buffer &buffer,
-                                                                   bool &exact) const {
-    QList<RawCubeChunk *> chunks;
-    QList<int> bands;
+  CubeIoHandler::ChunkList CubeIoHandler::chunksOf(const Buffer &buffer, bool &exact) const {
+    ChunkList found;
     const int firstBand = buffer.Band();
     const int physicalFirstBand = physicalBandOf(firstBand);
     const bool wholeLine =
         isWholeLine(buffer) && buffer.Line() >= 1 && buffer.Line() <= m_numLines;
 
     exact = false;
-    if (wholeLine && m_lastProcessByLineChunks && !m_lastProcessByLineChunks->isEmpty()) {
+    const QList<RawCubeChunk *> &lastLine = m_cache.lastLineChunks();
+    if (wholeLine && !lastLine.isEmpty()) {
       // The next line of a pass lies in the same chunks as the last one.
-      const RawCubeChunk *first = m_lastProcessByLineChunks->first();
+      const RawCubeChunk *first = lastLine.first();
       const int line = buffer.Line();
       if (line >= first->getStartLine() && line < first->getStartLine() + first->lineCount() &&
           physicalFirstBand >= first->getStartBand() &&
           physicalFirstBand < first->getStartBand() + first->bandCount()) {
-        chunks = *m_lastProcessByLineChunks;
-        for (int i = 0; i < chunks.size(); i++) {
-          bands.append(firstBand);
+        found.chunks = lastLine;
+        for (int i = 0; i < found.chunks.size(); i++) {
+          found.bands.append(firstBand);
         }
       }
     }
-    if (chunks.isEmpty()) {
-      RawCubeChunk *exactChunk = nullptr;
-      if (findExactChunk(buffer, physicalFirstBand, exactChunk)) {
-        chunks.append(exactChunk);
-        bands.append(firstBand);
+    if (found.chunks.isEmpty()) {
+      if (RawCubeChunk *exactChunk = findExactChunk(buffer, physicalFirstBand)) {
+        found.chunks.append(exactChunk);
+        found.bands.append(firstBand);
         exact = true;
       }
     }
-    if (chunks.isEmpty()) {
-      QPair<QList<RawCubeChunk *>, QList<int>> found = findCubeChunks(
-          buffer.Sample(), buffer.SampleDimension(), buffer.Line(), buffer.LineDimension(),
-          firstBand, buffer.BandDimension());
-      chunks = found.first;
-      bands = found.second;
+    if (found.chunks.isEmpty()) {
+      found = findCubeChunks(buffer.Sample(), buffer.SampleDimension(), buffer.Line(),
+                             buffer.LineDimension(), firstBand, buffer.BandDimension());
     }
 
     if (wholeLine) {
-      if (m_lastProcessByLineChunks) {
-        *m_lastProcessByLineChunks = chunks;
-      }
-      else {
-        m_lastProcessByLineChunks.reset(new QList<RawCubeChunk *>(chunks));
-      }
+      m_cache.rememberLastLine(found.chunks);
     }
-    return qMakePair(chunks, bands);
+    return found;
   }
 
   void CubeIoHandler::synchronousWrite(const Buffer &bufferToWrite, bool queuedCopy) {
     if (queuedCopy && isWholeLine(bufferToWrite) &&
-        writeStraight(bufferToWrite, physicalBandOf(bufferToWrite.Band()))) {
+        writeStraight(static_cast<const QueuedCopy &>(bufferToWrite),
+                      physicalBandOf(bufferToWrite.Band()))) {
       return;
     }
 
     bool exact = false;
-    const QPair<QList<RawCubeChunk *>, QList<int>> found = chunksOf(bufferToWrite, exact);
-    const QList<RawCubeChunk *> &chunks = found.first;
-    const QList<int> &bands = found.second;
-    for (int i = 0; i < chunks.size(); i++) {
-      writeIntoRaw(bufferToWrite, *chunks[i], bands[i], queuedCopy);
+    const ChunkList found = chunksOf(bufferToWrite, exact);
+    for (int i = 0; i < found.chunks.size(); i++) {
+      writeIntoRaw(bufferToWrite, *found.chunks[i], found.bands[i], queuedCopy);
     }
 
-    minimizeCache(chunks, bufferToWrite);
+    minimizeCache(found.chunks, bufferToWrite);
   }
 
-  bool CubeIoHandler::writeStraight(const Buffer &line, int physicalBand) {
+  bool CubeIoHandler::writeStraight(const QueuedCopy &line, int physicalBand) {
     if (!linesGoStraight() || line.Line() < 1 || line.Line() > m_numLines || physicalBand < 1 ||
         physicalBand > m_numBands) {
       return false;
     }
-    const int samplesChunks = getChunkCountInSampleDimension();
-    const int pieceBytes = m_samplesInChunk * SizeOf(m_pixelType);
-    const int offset = (((physicalBand - 1) % m_bandsInChunk) * m_linesInChunk +
-                        (line.Line() - 1) % m_linesInChunk) *
+    const int samplesInChunk = m_geometry.samplesInChunk();
+    const int linesInChunk = m_geometry.linesInChunk();
+    const qint64 columns = m_geometry.chunksAcrossSamples();
+    const int pieceBytes = samplesInChunk * SizeOf(m_pixelType);
+    const int offset = (((physicalBand - 1) % m_geometry.bandsInChunk()) * linesInChunk +
+                        (line.Line() - 1) % linesInChunk) *
                        pieceBytes;
-    const int firstIndex = ((line.Line() - 1) / m_linesInChunk +
-                            (physicalBand - 1) / m_bandsInChunk * getChunkCountInLineDimension()) *
-                           samplesChunks;
-    for (int index = firstIndex; index < firstIndex + samplesChunks; index++) {
-      if (m_rawData.contains(index) || m_dataIsOnDiskMap->value(index, false) ||
+    const qint64 firstIndex = m_geometry.indexAt(1, line.Line(), physicalBand);
+    for (qint64 index = firstIndex; index < firstIndex + columns; index++) {
+      if (m_cache.holds(index) || (*m_onDisk)[size_t(index)] ||
           !m_pendingChunks.follows(index, offset)) {
         return false;
       }
     }
-    const QueuedCopy &copy = static_cast<const QueuedCopy &>(line);
-    for (int column = 0; column < samplesChunks; column++) {
-      m_pendingChunks.append(firstIndex + column,
-                             copy.storedAt(qint64(column) * m_samplesInChunk), pieceBytes);
+    for (qint64 column = 0; column < columns; column++) {
+      m_pendingChunks.append(firstIndex + column, line.storedAt(column * samplesInChunk),
+                             pieceBytes);
     }
     return true;
   }
 
   void CubeIoHandler::writeIntoDouble(RawCubeChunk &chunk, Buffer &output,
                                       int bufferBand) const {
-    if (bufferBand < output.Band() || bufferBand > output.Band() + output.BandDimension() - 1) {
+    if (bufferBand < output.Band() || bufferBand > lastOf(output.Band(), output.BandDimension())) {
       return;
     }
     const int physicalBand = physicalBandOf(bufferBand);
     if (physicalBand < chunk.getStartBand() ||
-        physicalBand > chunk.getStartBand() + chunk.bandCount() - 1) {
+        physicalBand > lastOf(chunk.getStartBand(), chunk.bandCount())) {
       return;
     }
 
     const int firstSample = std::max(output.Sample(), chunk.getStartSample());
-    const int lastSample = std::min(output.Sample() + output.SampleDimension() - 1,
-                                    chunk.getStartSample() + chunk.sampleCount() - 1);
+    const int lastSample = int(std::min(lastOf(output.Sample(), output.SampleDimension()),
+                                        lastOf(chunk.getStartSample(), chunk.sampleCount())));
     const int firstLine = std::max(output.Line(), chunk.getStartLine());
-    const int lastLine = std::min(output.Line() + output.LineDimension() - 1,
-                                  chunk.getStartLine() + chunk.lineCount() - 1);
+    const int lastLine = int(std::min(lastOf(output.Line(), output.LineDimension()),
+                                      lastOf(chunk.getStartLine(), chunk.lineCount())));
     if (firstSample > lastSample || firstLine > lastLine) {
       return;
     }
@@ -1641,12 +1101,13 @@ namespace Tavi {
     char *raw = output.Type() == m_pixelType ? static_cast<char *>(output.RawData()) : nullptr;
 
     const qint64 chunkPlane = qint64(chunk.sampleCount()) * chunk.lineCount();
-    const qint64 lastElement = (physicalBand - chunk.getStartBand()) * chunkPlane +
+    const qint64 bandStart = qint64(physicalBand - chunk.getStartBand()) * chunkPlane;
+    const qint64 lastElement = bandStart +
                                qint64(lastLine - chunk.getStartLine()) * chunk.sampleCount() +
                                (lastSample - chunk.getStartSample());
     fillChunkThrough(chunk, (lastElement + 1) * elementSize);
     for (int line = firstLine; line <= lastLine; line++) {
-      const qint64 chunkOffset = (physicalBand - chunk.getStartBand()) * chunkPlane +
+      const qint64 chunkOffset = bandStart +
                                  qint64(line - chunk.getStartLine()) * chunk.sampleCount() +
                                  (firstSample - chunk.getStartSample());
       const qint64 bufferIndex =
@@ -1661,7 +1122,7 @@ namespace Tavi {
     // they reach the processor's cache while the caller works on these.
     const qint64 nextByte = (lastElement + 1) * elementSize;
     const qint64 ahead = std::min(qint64(runLength) * (lastLine - firstLine + 1) * elementSize,
-                                  qint64(prefetchedBytes));
+                                  prefetchedBytes);
     const qint64 prefetchEnd = std::min(qint64(chunk.filledByteCount()), nextByte + ahead);
     for (qint64 byte = nextByte; byte < prefetchEnd; byte += 64) {
       __builtin_prefetch(chunkData + byte, 0, 2);
@@ -1671,21 +1132,21 @@ namespace Tavi {
   void CubeIoHandler::writeIntoRaw(const Buffer &buffer, RawCubeChunk &output,
                                    int bufferBand, bool queuedCopy) const {
     output.setDirty(true);
-    if (bufferBand < buffer.Band() || bufferBand > buffer.Band() + buffer.BandDimension() - 1) {
+    if (bufferBand < buffer.Band() || bufferBand > lastOf(buffer.Band(), buffer.BandDimension())) {
       return;
     }
     const int physicalBand = physicalBandOf(bufferBand);
     if (physicalBand < output.getStartBand() ||
-        physicalBand > output.getStartBand() + output.bandCount() - 1) {
+        physicalBand > lastOf(output.getStartBand(), output.bandCount())) {
       return;
     }
 
     const int firstSample = std::max(buffer.Sample(), output.getStartSample());
-    const int lastSample = std::min(buffer.Sample() + buffer.SampleDimension() - 1,
-                                    output.getStartSample() + output.sampleCount() - 1);
+    const int lastSample = int(std::min(lastOf(buffer.Sample(), buffer.SampleDimension()),
+                                        lastOf(output.getStartSample(), output.sampleCount())));
     const int firstLine = std::max(buffer.Line(), output.getStartLine());
-    const int lastLine = std::min(buffer.Line() + buffer.LineDimension() - 1,
-                                  output.getStartLine() + output.lineCount() - 1);
+    const int lastLine = int(std::min(lastOf(buffer.Line(), buffer.LineDimension()),
+                                      lastOf(output.getStartLine(), output.lineCount())));
     if (firstSample > lastSample || firstLine > lastLine) {
       return;
     }
@@ -1696,7 +1157,7 @@ namespace Tavi {
     const double *values = buffer.DoubleData();
 
     const qint64 chunkPlane = qint64(output.sampleCount()) * output.lineCount();
-    const qint64 bandStart = (physicalBand - output.getStartBand()) * chunkPlane;
+    const qint64 bandStart = qint64(physicalBand - output.getStartBand()) * chunkPlane;
     const qint64 firstByte =
         (bandStart + qint64(firstLine - output.getStartLine()) * output.sampleCount()) *
         elementSize;
@@ -1705,10 +1166,10 @@ namespace Tavi {
         elementSize;
     // Lines written over in full need no filling first.
     const bool wholeLines = firstSample == output.getStartSample() &&
-                            lastSample == output.getStartSample() + output.sampleCount() - 1;
+                            lastSample == lastOf(output.getStartSample(), output.sampleCount());
     fillChunkThrough(output, wholeLines ? firstByte : endByte);
     for (int line = firstLine; line <= lastLine; line++) {
-      const qint64 chunkOffset = (physicalBand - output.getStartBand()) * chunkPlane +
+      const qint64 chunkOffset = bandStart +
                                  qint64(line - output.getStartLine()) * output.sampleCount() +
                                  (firstSample - output.getStartSample());
       const qint64 bufferIndex =
@@ -1738,19 +1199,19 @@ namespace Tavi {
   }
 
   void CubeIoHandler::writeNullDataToDisk() const {
-    if (!m_dataIsOnDiskMap) {
+    if (!m_onDisk) {
       throw IException(IException::ProgrammerError,
                        "Cannot call CubeIoHandler::writeNullDataToDisk unless data is not already "
                        "on disk (Cube::Create was called)",
                        TAVI_FILEINFO);
     }
-    const int chunkCount = getChunkCount();
-    for (int index = 0; index < chunkCount; index++) {
-      if (!(*m_dataIsOnDiskMap)[index]) {
-        std::unique_ptr<RawCubeChunk> nullChunk(getNullChunk(index));
+    const qint64 chunkCount = m_geometry.chunkCount();
+    for (qint64 index = 0; index < chunkCount; index++) {
+      if (!(*m_onDisk)[size_t(index)]) {
+        std::unique_ptr<RawCubeChunk> nullChunk = getNullChunk(index);
         writeChunk(*nullChunk);
-        (*m_dataIsOnDiskMap)[index] = true;
-        recycle(nullChunk.release());
+        (*m_onDisk)[size_t(index)] = true;
+        releaseChunk(std::move(nullChunk));
       }
     }
   }

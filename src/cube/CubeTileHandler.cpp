@@ -53,7 +53,7 @@ namespace Tavi {
     writeChunkBytes(chunkToWrite, getChunkStartByte(chunkToWrite));
   }
 
-  bool CubeTileHandler::readRawAhead(int chunkIndex, int offset, char *into, int count) {
+  bool CubeTileHandler::readRawAhead(qint64 chunkIndex, int offset, char *into, int count) {
     return count == 0 || readChunkBytesAhead(chunkIndex, offset, into, count);
   }
 

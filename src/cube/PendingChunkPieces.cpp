@@ -1,7 +1,7 @@
 #include "PendingChunkPieces.h"
 
 namespace Tavi {
-  bool PendingChunkPieces::follows(int chunkIndex, int offset) const {
+  bool PendingChunkPieces::follows(qint64 chunkIndex, int offset) const {
     const auto front = m_fronts.constFind(chunkIndex);
     if (front == m_fronts.constEnd()) {
       return offset == 0;
@@ -9,16 +9,16 @@ namespace Tavi {
     return offset == front->storedBytes + front->waitingBytes;
   }
 
-  bool PendingChunkPieces::holds(int chunkIndex) const {
+  bool PendingChunkPieces::holds(qint64 chunkIndex) const {
     return m_fronts.contains(chunkIndex);
   }
 
-  QList<int> PendingChunkPieces::chunks() const {
+  QList<qint64> PendingChunkPieces::chunks() const {
     return m_fronts.keys();
   }
 
-  QList<int> PendingChunkPieces::waitingChunks() const {
-    QList<int> waiting;
+  QList<qint64> PendingChunkPieces::waitingChunks() const {
+    QList<qint64> waiting;
     for (auto front = m_fronts.constBegin(); front != m_fronts.constEnd(); ++front) {
       if (front->waitingBytes > 0) {
         waiting.append(front.key());
@@ -27,7 +27,7 @@ namespace Tavi {
     return waiting;
   }
 
-  void PendingChunkPieces::append(int chunkIndex, const char *bytes, int count) {
+  void PendingChunkPieces::append(qint64 chunkIndex, const char *bytes, int count) {
     Front &front = m_fronts[chunkIndex];
     front.waitingBytes += count;
     // Pieces that lie one after another in memory (a band-sequential line
@@ -42,21 +42,21 @@ namespace Tavi {
     front.waiting.push_back(iovec{const_cast<char *>(bytes), size_t(count)});
   }
 
-  int PendingChunkPieces::storedBytes(int chunkIndex) const {
+  int PendingChunkPieces::storedBytes(qint64 chunkIndex) const {
     return m_fronts.value(chunkIndex).storedBytes;
   }
 
-  int PendingChunkPieces::waitingBytes(int chunkIndex) const {
+  int PendingChunkPieces::waitingBytes(qint64 chunkIndex) const {
     return m_fronts.value(chunkIndex).waitingBytes;
   }
 
-  const std::vector<iovec> &PendingChunkPieces::waitingPieces(int chunkIndex) const {
+  const std::vector<iovec> &PendingChunkPieces::waitingPieces(qint64 chunkIndex) const {
     static const std::vector<iovec> none;
     const auto front = m_fronts.constFind(chunkIndex);
     return front == m_fronts.constEnd() ? none : front->waiting;
   }
 
-  void PendingChunkPieces::markStored(int chunkIndex) {
+  void PendingChunkPieces::markStored(qint64 chunkIndex) {
     const auto front = m_fronts.find(chunkIndex);
     if (front == m_fronts.end()) {
       return;
@@ -66,7 +66,7 @@ namespace Tavi {
     front->waiting.clear();
   }
 
-  void PendingChunkPieces::forget(int chunkIndex) {
+  void PendingChunkPieces::forget(qint64 chunkIndex) {
     m_fronts.remove(chunkIndex);
   }
 }

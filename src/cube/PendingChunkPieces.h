@@ -25,24 +25,24 @@ namespace Tavi {
   class PendingChunkPieces {
     public:
       //! Whether a piece at this byte offset of the chunk would follow on from its front.
-      bool follows(int chunkIndex, int offset) const;
+      bool follows(qint64 chunkIndex, int offset) const;
       //! Whether the chunk is kept here (its front stored or waiting).
-      bool holds(int chunkIndex) const;
-      QList<int> chunks() const;
+      bool holds(qint64 chunkIndex) const;
+      QList<qint64> chunks() const;
       //! The chunks with pieces waiting.
-      QList<int> waitingChunks() const;
+      QList<qint64> waitingChunks() const;
 
       //! Adds the next count bytes of the chunk, which stay at bytes until stored.
-      void append(int chunkIndex, const char *bytes, int count);
+      void append(qint64 chunkIndex, const char *bytes, int count);
 
       //! Bytes of the chunk's front that stand in the file.
-      int storedBytes(int chunkIndex) const;
+      int storedBytes(qint64 chunkIndex) const;
       //! Bytes waiting, right after the stored ones.
-      int waitingBytes(int chunkIndex) const;
-      const std::vector<iovec> &waitingPieces(int chunkIndex) const;
+      int waitingBytes(qint64 chunkIndex) const;
+      const std::vector<iovec> &waitingPieces(qint64 chunkIndex) const;
       //! The waiting pieces now stand in the file, after the stored front.
-      void markStored(int chunkIndex);
-      void forget(int chunkIndex);
+      void markStored(qint64 chunkIndex);
+      void forget(qint64 chunkIndex);
 
     private:
       struct Front {
@@ -51,7 +51,7 @@ namespace Tavi {
         std::vector<iovec> waiting;
       };
 
-      QHash<int, Front> m_fronts;
+      QHash<qint64, Front> m_fronts;
   };
 }
 

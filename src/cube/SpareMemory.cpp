@@ -1,9 +1,19 @@
 #include "SpareMemory.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include "IException.h"
+#include "IString.h"
+#include "Message.h"
 
 namespace Tavi {
   namespace {
@@ -18,6 +28,23 @@ namespace Tavi {
       std::vector<Slab> slabs;
       qint64 kept = 0;
     };
+
+    const size_t largePageBytes = 2 * 1024 * 1024;
+
+    //! Only a hint; the system may decline it.
+    void askForLargePages(char *bytes, size_t count) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+      const uintptr_t start = reinterpret_cast<uintptr_t>(bytes);
+      const uintptr_t first = (start + largePageBytes - 1) & ~(largePageBytes - 1);
+      const uintptr_t last = (start + count) & ~(largePageBytes - 1);
+      if (last > first) {
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+      }
+#else
+      (void)bytes;
+      (void)count;
+#endif
+    }
 
     //! Never destroyed: cubes closed during the program's exit still hand their blocks in.
     Store &store() {
@@ -85,6 +112,44 @@ namespace Tavi {
       }
     }
     std::free(slab);
+  }
+
+
+  QByteArray SpareMemory::bytes(int size, const QString &what) {
+    QByteArray kept = takeBytes(size);
+    if (!kept.isNull()) {
+      return kept;
+    }
+    try {
+      QByteArray fresh(size, Qt::Uninitialized);
+      if (size_t(size) >= 2 * largePageBytes) {
+        askForLargePages(fresh.data(), size_t(size));
+      }
+      return fresh;
+    }
+    catch (std::bad_alloc &) {
+      throw IException(IException::IoError,
+                       Message::MemoryAllocationFailed() + " for [" + toString(size) +
+                           "] bytes of " + what,
+                       TAVI_FILEINFO);
+    }
+  }
+
+
+  char *SpareMemory::slab(size_t size) {
+    char *kept = takeSlab(size);
+    if (kept) {
+      return kept;
+    }
+    char *fresh = static_cast<char *>(std::aligned_alloc(largePageBytes, size));
+    if (!fresh) {
+      throw IException(IException::IoError,
+                       Message::MemoryAllocationFailed() + " for [" +
+                           toString(BigInt(size)) + "] bytes of queued cube writes",
+                       TAVI_FILEINFO);
+    }
+    askForLargePages(fresh, size);
+    return fresh;
   }
 
 

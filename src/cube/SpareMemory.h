@@ -2,6 +2,7 @@
 #define SpareMemory_h
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstddef>
 
@@ -14,6 +15,10 @@ namespace Tavi {
    * faulted in. The store keeps at most `budgetBytes`, about what one pass
    * over a large cube holds at once (its write queue and a few chunks);
    * beyond that, blocks are released as they come.
+   *
+   * New large blocks are asked to lie in large pages: fresh memory costs a
+   * page fault for every page on first touch, and for a block of several
+   * megabytes large pages cut thousands of faults to a few.
    */
   class SpareMemory {
     public:
@@ -27,6 +32,18 @@ namespace Tavi {
       static char *takeSlab(size_t size);
       //! Keeps a slab allocated with std::aligned_alloc, or frees it.
       static void keepSlab(char *slab, size_t size);
+
+      /**
+       * A kept array of `size` bytes, or else a new one whose contents are
+       * not set; what names the use in the I/O error raised when no memory
+       * is left.
+       */
+      static QByteArray bytes(int size, const QString &what);
+      /**
+       * A kept slab of `size` bytes, or else a new one aligned to a large
+       * page, to be handed back with keepSlab.
+       */
+      static char *slab(size_t size);
 
       static qint64 keptBytes();
       //! Releases every kept block.

@@ -82,7 +82,7 @@ namespace {
     protected:
       ChunkReadAheadWithAHeldRead()
           : first(8, 0), second(8, 0),
-            ahead(new ChunkReadAhead([this](int chunk, int offset, char *into, int count) {
+            ahead(new ChunkReadAhead([this](qint64 chunk, int offset, char *into, int count) {
               return reader.read(chunk, offset, into, count);
             })) {
         ahead->start(1, 0, first.data(), 8);

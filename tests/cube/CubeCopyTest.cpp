@@ -209,6 +209,32 @@ TEST_F(CubeCopy, ExternalDnDataRelocates) {
                   "]");
 }
 
+TEST_F(CubeCopy, AnExternalCubeOpenedWithVirtualBandsKeepsItsWholeBandBin) {
+  // The selection lives in memory only: closing the read-write external cube
+  // writes the BandBin of every band the DN cube stores.
+  const QString name = m_folder.filePath("bands.ecub");
+  {
+    Cube external;
+    external.setExternalDnData(FileName(m_source));
+    external.create(name);
+    PvlGroup bandBin("BandBin");
+    bandBin += PvlKeyword("Center", "1.5");
+    bandBin["Center"].addValue("2.5");
+    bandBin["Center"].addValue("3.5");
+    external.putGroup(bandBin);
+  }
+  {
+    Cube selected;
+    selected.setVirtualBands(std::vector<QString>{"3"});
+    selected.open(name, "rw");
+    EXPECT_EQ(selected.group("BandBin")["Center"].size(), 1);
+    EXPECT_EQ(pixel(selected, 1, 1, 1), 301.25);
+  }
+  const PvlKeyword center = Pvl(name).findObject("TaviCube").findGroup("BandBin")["Center"];
+  ASSERT_EQ(center.size(), 3);
+  EXPECT_EQ(center[2], "3.5");
+}
+
 TEST_F(CubeCopy, ExternalOperationsRefuseOtherCubes) {
   Cube closed;
   expectError([&] { closed.copy(FileName("x.cub"), attributes("")); },

@@ -166,3 +166,17 @@ TEST(CubeDamagedFile, AFileCutShortWhileItIsReadFailsAtItsFirstMissingLine) {
                        "Reading from the file [" + name + "] failed with reading [65536] bytes " +
                            "at position [" + QString::number(dataStart + keptBytes) + "]");
 }
+
+TEST(CubeDamagedFile, AStartByteBeforeTheFilesFirstByteIsRefused) {
+  // A StartByte of 0 or below would serve the label's own bytes as pixels.
+  Testing::TemporaryFolder folder;
+  for (const QString startByte : {"0", "-1024"}) {
+    const QByteArray label =
+        wordLabel({"    StartByte = " + startByte + "\n", "Tile", 4, 4, 3, 5, 2});
+    folder.writeFile("early.cub", label + QByteArray(1024 - label.size() + 2 * 4 * 4 * 2, '\0'));
+    EXPECT_EQ(openFailure(folder.filePath("early.cub")),
+              "**I/O ERROR** The StartByte [" + startByte + "] of the cube data in [" +
+                  folder.filePath("early.cub") + "] lies before the file's first byte, which is 1.")
+        << startByte.toStdString();
+  }
+}

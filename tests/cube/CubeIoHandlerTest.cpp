@@ -82,6 +82,11 @@ namespace {
       }
       void allowWrites() {
         m_failWrites = false;
+        m_writesBeforeFailure = -1;
+      }
+      //! The next count chunk writes succeed, those after them fail.
+      void failWritesAfter(int count) {
+        m_writesBeforeFailure = count;
       }
       //! Takes pieces of chunks into its disk, as a file does; asked before the first write.
       void takePieces() {
@@ -100,6 +105,12 @@ namespace {
                     size_t(chunk.getByteCount()));
       }
       void writeRaw(const RawCubeChunk &chunk) override {
+        if (m_writesBeforeFailure == 0) {
+          m_failWrites = true;
+        }
+        if (m_writesBeforeFailure > 0) {
+          m_writesBeforeFailure--;
+        }
         if (m_failWrites) {
           throw IException(IException::IoError, "The disk is full", TAVI_FILEINFO);
         }
@@ -114,7 +125,7 @@ namespace {
       bool writeRawPart(const RawCubeChunk &, int, int) override {
         return false;
       }
-      bool writeRawPieces(int chunkIndex, int offset, const std::vector<iovec> &pieces) override {
+      bool writeRawPieces(qint64 chunkIndex, int offset, const std::vector<iovec> &pieces) override {
         if (!m_takesPieces) {
           return false;
         }
@@ -136,6 +147,7 @@ namespace {
 
       QByteArray m_disk;
       bool m_failWrites = false;
+      int m_writesBeforeFailure = -1;
       bool m_takesPieces = false;
       int m_writes = 0;
   };
@@ -147,6 +159,27 @@ namespace {
                                         const Buffer &) override {
         return CacheResult(allocated);
       }
+  };
+
+  /**
+   * Frees nothing; counts the chunks handed to it as just used that are not
+   * among the cached ones, which the engine may never use.
+   */
+  class UsedChunksMustBeCached : public CubeCachingAlgorithm {
+    public:
+      explicit UsedChunksMustBeCached(int &strays) : m_strays(strays) {
+      }
+      CacheResult recommendChunksToFree(QList<RawCubeChunk *> allocated,
+                                        QList<RawCubeChunk *> justUsed,
+                                        const Buffer &) override {
+        for (RawCubeChunk *chunk : justUsed) {
+          m_strays += !allocated.contains(chunk);
+        }
+        return CacheResult(QList<RawCubeChunk *>());
+      }
+
+    private:
+      int &m_strays;
   };
 
   //! An open file for the engine to resize; the test's bytes live in memory.
@@ -356,6 +389,46 @@ TEST(CubeIoHandler, AFailedStraightWriteReachesTheNextCallAndLosesNothing) {
         std::memcpy(&bits, &stored, sizeof(bits));
         ASSERT_EQ(bits, std::uint32_t(INULL4)) << "sample " << s << " line " << l;
       }
+    }
+  }
+}
+
+TEST(CubeIoHandler, AClearingThatFailsHalfWayKeepsEveryChunkItCouldNotWrite) {
+  // Four chunks of two lines of half a line each. The last whole lines
+  // written lie in the first two chunks; the clearing writes the first and
+  // fails on the second. The lines of the first chunk must then be found
+  // again from the file, not in the chunk the clearing let go.
+  ScratchFile file;
+  MemoryHandler handler(&file, coreLabel(8, 4, 1), true, 4, 2);
+  int strays = 0;
+  handler.addCachingAlgorithm(new UsedChunksMustBeCached(strays));
+  Buffer line(8, 1, 1, Real);
+  for (const int l : {3, 4, 1, 2}) {
+    fillLine(line, l, l);
+    handler.write(line);
+  }
+  handler.failWritesAfter(1);
+  Testing::expectError([&] { handler.clearCache(true); }, IException::IoError,
+                       "The disk is full");
+
+  fillLine(line, 1, 10.0);
+  handler.write(line);
+  EXPECT_EQ(strays, 0);
+  for (int l = 1; l <= 4; l++) {
+    line.SetBasePosition(1, l, 1);
+    handler.read(line);
+    for (int s = 0; s < 8; s++) {
+      ASSERT_EQ(line[s], l == 1 ? 10.0 : double(l)) << "sample " << s + 1 << " line " << l;
+    }
+  }
+  handler.allowWrites();
+  handler.clearCache(true);
+  for (int l = 1; l <= 4; l++) {
+    for (int s = 1; s <= 8; s++) {
+      const int chunk = (s - 1) / 4 + (l - 1) / 2 * 2;
+      const int element = chunk * 8 + (l - 1) % 2 * 4 + (s - 1) % 4;
+      ASSERT_EQ(storedFloat(handler.disk(), element), l == 1 ? 10.0f : float(l))
+          << "sample " << s << " line " << l;
     }
   }
 }

@@ -346,3 +346,40 @@ TEST(CubeSettings, OldFormatCubesAreConvertedByTheInstalledProgram) {
   EXPECT_FALSE(QFile::exists(temporary));
   EXPECT_TRUE(QFile::exists(oldName));
 }
+
+TEST(CubeSettings, LinesOfMoreThanAQueueSlabWrittenBehindReadBackWhole) {
+  // A Real line of 1,049,088 samples holds 4 MiB in 2,049 tiles across: more
+  // columns than the regions of one slab of queued copies can give a piece
+  // each, so such lines go into the queue whole.
+  Testing::TemporaryFolder folder;
+  const int samples = 1049088;
+  for (const char *mode : {"Always", "Optimized"}) {
+    setPreference("Performance", "CubeWriteThread", mode);
+    const QString name = folder.filePath(QString("wide%1.cub").arg(mode));
+    {
+      Cube cube;
+      cube.setDimensions(samples, 2, 1);
+      cube.setFormat(Cube::Tile);
+      cube.create(name);
+      LineManager line(cube);
+      for (line.first(); !line.atEnd(); line.advance()) {
+        for (int i = 0; i < line.size(); i++) {
+          line[i] = line.Line() * 4096.0 + (i % 4096);
+        }
+        cube.write(line);
+      }
+    }
+    Cube cube;
+    cube.open(name);
+    LineManager line(cube);
+    int wrong = 0;
+    for (line.first(); !line.atEnd(); line.advance()) {
+      cube.read(line);
+      for (int i = 0; i < line.size(); i++) {
+        wrong += line[i] != line.Line() * 4096.0 + (i % 4096);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << mode;
+  }
+  setPreference("Performance", "CubeWriteThread", "Optimized");
+}

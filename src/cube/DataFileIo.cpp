@@ -1,0 +1,122 @@
+#include "DataFileIo.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#if defined(__linux__)
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+#endif
+
+#include <QFile>
+
+#include "IException.h"
+#include "IString.h"
+
+namespace Tavi {
+  namespace {
+    IException readFailure(const QFile &file, qint64 count, qint64 position) {
+      return IException(IException::IoError,
+                        "Reading from the file [" + file.fileName() + "] failed with reading [" +
+                            toString(BigInt(count)) + "] bytes at position [" +
+                            toString(BigInt(position)) + "]",
+                        TAVI_FILEINFO);
+    }
+
+    IException writeFailure(const QFile &file, qint64 count, qint64 position) {
+      return IException(IException::IoError,
+                        "Writing to the file [" + file.fileName() + "] failed with writing [" +
+                            toString(BigInt(count)) + "] bytes at position [" +
+                            toString(BigInt(position)) + "]",
+                        TAVI_FILEINFO);
+    }
+
+    //! Memory file systems hand out zeroed pages for a reservation, which costs more than it saves.
+    bool keepsFilesInMemory(int handle) {
+#if defined(__linux__)
+      struct statfs system;
+      return fstatfs(handle, &system) == 0 &&
+             (system.f_type == TMPFS_MAGIC || system.f_type == RAMFS_MAGIC);
+#else
+      (void)handle;
+      return false;
+#endif
+    }
+  }
+
+  void DataFileIo::read(QFile &file, qint64 position, char *into, qint64 count) {
+    if (!file.seek(position) || file.read(into, count) != count) {
+      throw readFailure(file, count, position);
+    }
+  }
+
+  void DataFileIo::write(QFile &file, qint64 position, const char *from, qint64 count) {
+    if (!file.seek(position) || file.write(from, count) != count) {
+      throw writeFailure(file, count, position);
+    }
+  }
+
+  void DataFileIo::writeGathered(QFile &file, qint64 position, const std::vector<iovec> &pieces) {
+    const int handle = file.handle();
+    std::vector<iovec> rest(pieces);
+    qint64 left = 0;
+    for (const iovec &piece : rest) {
+      left += qint64(piece.iov_len);
+    }
+    size_t first = 0;
+    while (left > 0) {
+      const int count = int(std::min(rest.size() - first, size_t(IOV_MAX)));
+      const ssize_t written = pwritev(handle, rest.data() + first, count, off_t(position));
+      if (written < 0 && errno == EINTR) {
+        continue;
+      }
+      if (written <= 0) {
+        throw writeFailure(file, left, position);
+      }
+      position += written;
+      left -= written;
+      // A short write ends inside some piece: go on from there.
+      size_t done = size_t(written);
+      while (first < rest.size() && done >= rest[first].iov_len) {
+        done -= rest[first].iov_len;
+        first++;
+      }
+      if (done > 0) {
+        rest[first].iov_base = static_cast<char *>(rest[first].iov_base) + done;
+        rest[first].iov_len -= done;
+      }
+    }
+  }
+
+  bool DataFileIo::readAhead(int handle, qint64 position, char *into, int count) {
+    while (count > 0) {
+      const ssize_t read = pread(handle, into, size_t(count), off_t(position));
+      if (read < 0 && errno == EINTR) {
+        continue;
+      }
+      if (read <= 0) {
+        return false;
+      }
+      into += read;
+      count -= int(read);
+      position += read;
+    }
+    return true;
+  }
+
+  void DataFileIo::reserve(QFile &file, qint64 start, qint64 length) {
+#if defined(__linux__)
+    const int handle = file.handle();
+    if (length > 0 && handle >= 0 && !keepsFilesInMemory(handle)) {
+      (void)fallocate(handle, 0, off_t(start), off_t(length));
+    }
+#else
+    (void)file;
+    (void)start;
+    (void)length;
+#endif
+  }
+}
