@@ -330,22 +330,43 @@ TEST(CubeIoHandler, BackgroundWriteFailureReachesTheNextCall) {
   Buffer line(16, 1, 1, Real);
   // On a loaded machine the queue can overflow before the writer thread has
   // run; the caller then writes on its own thread and meets the failure at
-  // that write. Either way it must reach the caller, never be lost.
-  try {
-    for (int l = 1; l <= 40; l++) {
-      fillLine(line, l, l);
+  // that write. Either way it must reach the caller, never be lost, and
+  // every line accepted before it must reach the file once there is room.
+  int accepted = 0;
+  QString failure;
+  for (int l = 1; l <= 40 && failure.isEmpty(); l++) {
+    fillLine(line, l, l);
+    try {
       handler.write(line);
+      accepted = l;
+    }
+    catch (IException &e) {
+      EXPECT_EQ(e.errorType(), IException::IoError);
+      failure = e.toString(false);
     }
   }
-  catch (IException &e) {
-    EXPECT_EQ(e.errorType(), IException::IoError);
-    const QString rendering = e.toString(false);
-    EXPECT_TRUE(rendering.endsWith("**I/O ERROR** The disk is full.")) << rendering.toStdString();
-    return;
+  if (failure.isEmpty()) {
+    Testing::expectFailure([&] { handler.read(line); }, IException::IoError,
+                           "**I/O ERROR** Writing cube data to [" + file.name() +
+                               "] in the background failed.\n**I/O ERROR** The disk is full.");
   }
-  Testing::expectFailure([&] { handler.read(line); }, IException::IoError,
-                         "**I/O ERROR** Writing cube data to [" + file.name() +
-                             "] in the background failed.\n**I/O ERROR** The disk is full.");
+  else {
+    EXPECT_TRUE(failure.endsWith("**I/O ERROR** The disk is full.")) << failure.toStdString();
+  }
+
+  handler.allowWrites();
+  handler.clearCache(true);
+  for (int l = 1; l <= 64; l++) {
+    const float stored = storedFloat(handler.disk(), (l - 1) * 16);
+    if (l <= accepted) {
+      ASSERT_EQ(stored, float(l)) << "line " << l;
+    }
+    else {
+      std::uint32_t bits;
+      std::memcpy(&bits, &stored, sizeof(bits));
+      ASSERT_EQ(bits, std::uint32_t(INULL4)) << "line " << l;
+    }
+  }
 }
 
 TEST(CubeIoHandler, AFailedStraightWriteReachesTheNextCallAndLosesNothing) {
