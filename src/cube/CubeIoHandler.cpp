@@ -392,23 +392,19 @@ namespace Tavi {
       throw IException(IException::ProgrammerError, "You cannot change the chunk sizes once set",
                        TAVI_FILEINFO);
     }
-    if (numSamples <= 0) {
-      throw IException(IException::ProgrammerError,
-                       "Negative and zero chunk sizes are not supported, samples per chunk cannot "
-                       "be [" + toString(numSamples) + "]",
-                       TAVI_FILEINFO);
-    }
-    if (numLines <= 0) {
-      throw IException(IException::ProgrammerError,
-                       "Negative and zero chunk sizes are not supported, lines per chunk cannot "
-                       "be [" + toString(numLines) + "]",
-                       TAVI_FILEINFO);
-    }
-    if (numBands <= 0) {
-      throw IException(IException::ProgrammerError,
-                       "Negative and zero chunk sizes are not supported, bands per chunk cannot "
-                       "be [" + toString(numBands) + "]",
-                       TAVI_FILEINFO);
+    const struct {
+      int size;
+      const char *per;
+    } sizes[] = {{numSamples, "samples"}, {numLines, "lines"}, {numBands, "bands"}};
+    for (const auto &size : sizes) {
+      if (size.size <= 0) {
+        throw IException(IException::ProgrammerError,
+                         QString("Negative and zero chunk sizes are not supported, %1 per chunk "
+                                 "cannot be [")
+                                 .arg(size.per) +
+                             toString(size.size) + "]",
+                         TAVI_FILEINFO);
+      }
     }
     const ChunkGeometry geometry(m_numSamples, m_numLines, m_numBands, SizeOf(m_pixelType),
                                  numSamples, numLines, numBands, m_dataFileName);

@@ -18,20 +18,20 @@
 
 namespace Tavi {
   namespace {
-    IException readFailure(const QFile &file, qint64 count, qint64 position) {
+    //! What a read or write of count bytes at the position met: failing says which.
+    IException failure(const QFile &file, const char *failing, qint64 count, qint64 position) {
       return IException(IException::IoError,
-                        "Reading from the file [" + file.fileName() + "] failed with reading [" +
-                            toString(BigInt(count)) + "] bytes at position [" +
-                            toString(BigInt(position)) + "]",
+                        QString(failing).arg(file.fileName()) + " [" + toString(BigInt(count)) +
+                            "] bytes at position [" + toString(BigInt(position)) + "]",
                         TAVI_FILEINFO);
     }
 
+    IException readFailure(const QFile &file, qint64 count, qint64 position) {
+      return failure(file, "Reading from the file [%1] failed with reading", count, position);
+    }
+
     IException writeFailure(const QFile &file, qint64 count, qint64 position) {
-      return IException(IException::IoError,
-                        "Writing to the file [" + file.fileName() + "] failed with writing [" +
-                            toString(BigInt(count)) + "] bytes at position [" +
-                            toString(BigInt(position)) + "]",
-                        TAVI_FILEINFO);
+      return failure(file, "Writing to the file [%1] failed with writing", count, position);
     }
 
     //! Memory file systems hand out zeroed pages for a reservation, which costs more than it saves.

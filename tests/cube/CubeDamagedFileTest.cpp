@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "Cube.h"
+#include "CubeLabelText.h"
 #include "ErrorExpectations.h"
 #include "IException.h"
 #include "LineManager.h"
@@ -27,51 +28,6 @@ namespace {
                    "End_Object\n"
                    "End\n")
         .arg(dnFile)
-        .toLatin1();
-  }
-
-  //! Where the DN data of a damaged label lie, and in what shape.
-  struct CoreShape {
-    QString startByteLine;
-    QString format;
-    int tileSamples;
-    int tileLines;
-    int samples;
-    int lines;
-    int bands;
-  };
-
-  //! An attached SignedWord label of a 1024-byte label area.
-  QByteArray wordLabel(const CoreShape &shape) {
-    return QString("Object = TaviCube\n"
-                   "  Object = Core\n"
-                   "%1"
-                   "    Format = %2\n"
-                   "    TileSamples = %3\n"
-                   "    TileLines = %4\n"
-                   "    Group = Dimensions\n"
-                   "      Samples = %5\n"
-                   "      Lines = %6\n"
-                   "      Bands = %7\n"
-                   "    End_Group\n"
-                   "    Group = Pixels\n"
-                   "      Type = SignedWord\n"
-                   "      ByteOrder = Msb\n"
-                   "      Base = 0.0\n"
-                   "      Multiplier = 1.0\n"
-                   "    End_Group\n"
-                   "  End_Object\n"
-                   "End_Object\n"
-                   "Object = Label\n"
-                   "  Bytes = 1024\n"
-                   "End_Object\n"
-                   "End\n")
-        .arg(shape.startByteLine, shape.format)
-        .arg(shape.tileSamples)
-        .arg(shape.tileLines)
-        .arg(shape.samples)
-        .arg(shape.lines)
-        .arg(shape.bands)
         .toLatin1();
   }
 
@@ -106,7 +62,7 @@ TEST(CubeDamagedFile, RefusedCoreLeavesNothingBehind) {
   // The I/O handler refuses the label after it has begun to set itself up;
   // under the address sanitizer a leak of that start fails this test.
   Testing::TemporaryFolder folder;
-  const QByteArray label = wordLabel({"", "Tile", 4, 4, 3, 5, 1});
+  const QByteArray label = Testing::coreLabelText({"", "Tile", 4, 4, 3, 5, 1});
   folder.writeFile("nostart.cub", label + QByteArray(1024 - label.size() + 4 * 4 * 2, '\0'));
   EXPECT_EQ(openFailure(folder.filePath("nostart.cub")),
             "**ERROR** PVL Keyword [StartByte] does not exist in [Object = Core].");
@@ -126,7 +82,7 @@ TEST(CubeDamagedFile, DimensionsBelowOneAreRefused) {
   Testing::TemporaryFolder folder;
   for (const auto &c : cases) {
     const QByteArray label =
-        wordLabel({"    StartByte = 1025\n", c.format, 8, 4, c.samples, c.lines, c.bands});
+        Testing::coreLabelText({"    StartByte = 1025\n", c.format, 8, 4, c.samples, c.lines, c.bands});
     folder.writeFile("empty.cub", label + QByteArray(1024 - label.size() + 8 * 4 * 2, '\0'));
     EXPECT_EQ(openFailure(folder.filePath("empty.cub")),
               QString("**I/O ERROR** The cube label gives [%1] samples, [%2] lines and [%3] "
@@ -172,7 +128,7 @@ TEST(CubeDamagedFile, AStartByteBeforeTheFilesFirstByteIsRefused) {
   Testing::TemporaryFolder folder;
   for (const QString startByte : {"0", "-1024"}) {
     const QByteArray label =
-        wordLabel({"    StartByte = " + startByte + "\n", "Tile", 4, 4, 3, 5, 2});
+        Testing::coreLabelText({"    StartByte = " + startByte + "\n", "Tile", 4, 4, 3, 5, 2});
     folder.writeFile("early.cub", label + QByteArray(1024 - label.size() + 2 * 4 * 4 * 2, '\0'));
     EXPECT_EQ(openFailure(folder.filePath("early.cub")),
               "**I/O ERROR** The StartByte [" + startByte + "] of the cube data in [" +

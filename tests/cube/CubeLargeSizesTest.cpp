@@ -13,6 +13,7 @@
 
 #include "Buffer.h"
 #include "Cube.h"
+#include "CubeLabelText.h"
 #include "ErrorExpectations.h"
 #include "IException.h"
 #include "LineManager.h"
@@ -24,56 +25,22 @@ using namespace Tavi;
 namespace {
   const int labelBytes = 1024;
 
-  struct Shape {
-    const char *type;
-    QString startByte;
-    qint64 tileSamples;
-    qint64 tileLines;
-    int samples;
-    int lines;
-    int bands;
-  };
+  //! A tiled cube's core with a StartByte, of one of the types.
+  Testing::CoreText tiled(const QString &type, const QString &startByte, qint64 tileSamples,
+                          qint64 tileLines, int samples, int lines, int bands) {
+    return {"    StartByte = " + startByte + "\n", "Tile", tileSamples, tileLines, samples, lines,
+            bands, type, "Lsb"};
+  }
 
-  //! An attached tiled label of a 1024-byte label area.
-  QByteArray tiledLabel(const Shape &shape) {
-    const QByteArray text = QString("Object = TaviCube\n"
-                                    "  Object = Core\n"
-                                    "    StartByte = %1\n"
-                                    "    Format = Tile\n"
-                                    "    TileSamples = %2\n"
-                                    "    TileLines = %3\n"
-                                    "    Group = Dimensions\n"
-                                    "      Samples = %4\n"
-                                    "      Lines = %5\n"
-                                    "      Bands = %6\n"
-                                    "    End_Group\n"
-                                    "    Group = Pixels\n"
-                                    "      Type = %7\n"
-                                    "      ByteOrder = Lsb\n"
-                                    "      Base = 0.0\n"
-                                    "      Multiplier = 1.0\n"
-                                    "    End_Group\n"
-                                    "  End_Object\n"
-                                    "End_Object\n"
-                                    "Object = Label\n"
-                                    "  Bytes = %8\n"
-                                    "End_Object\n"
-                                    "End\n")
-                                .arg(shape.startByte)
-                                .arg(shape.tileSamples)
-                                .arg(shape.tileLines)
-                                .arg(shape.samples)
-                                .arg(shape.lines)
-                                .arg(shape.bands)
-                                .arg(shape.type)
-                                .arg(labelBytes)
-                                .toLatin1();
+  //! An attached label padded to its 1024-byte label area.
+  QByteArray tiledLabel(const Testing::CoreText &core) {
+    const QByteArray text = Testing::coreLabelText(core);
     return text + QByteArray(labelBytes - text.size(), '\0');
   }
 
   //! A cube file of the label and a sparse DN area of dataBytes.
   QString sparseCube(const Testing::TemporaryFolder &folder, const QString &name,
-                     const Shape &shape, qint64 dataBytes) {
+                     const Testing::CoreText &shape, qint64 dataBytes) {
     const QString path = folder.writeFile(name, tiledLabel(shape));
     EXPECT_TRUE(QFile::resize(path, labelBytes + dataBytes));
     return path;
@@ -94,7 +61,7 @@ TEST(CubeLargeSizes, ChunkNumbersPastThirtyTwoBitsFindTheirPixels) {
   // its bytes lie past the first 4 GiB of the file.
   Testing::TemporaryFolder folder;
   const int samples = 65536, lines = 65537;
-  const QString name = sparseCube(folder, "huge.cub", {"UnsignedByte", "1025", 1, 1, samples, lines, 1},
+  const QString name = sparseCube(folder, "huge.cub", tiled("UnsignedByte", "1025", 1, 1, samples, lines, 1),
                                   qint64(samples) * lines);
   {
     QFile file(name);
@@ -123,7 +90,7 @@ TEST(CubeLargeSizes, ChunkNumbersPastThirtyTwoBitsFindTheirPixels) {
 TEST(CubeLargeSizes, BuffersAtTheLastPositionsReadAsNull) {
   // Positions whose ends pass the largest int lie outside every cube.
   Testing::TemporaryFolder folder;
-  const QString name = sparseCube(folder, "small.cub", {"Real", "1025", 4, 4, 4, 4, 2}, 4 * 4 * 2 * 4);
+  const QString name = sparseCube(folder, "small.cub", tiled("Real", "1025", 4, 4, 4, 4, 2), 4 * 4 * 2 * 4);
   Cube cube;
   cube.open(name);
   const struct {
@@ -147,19 +114,19 @@ TEST(CubeLargeSizes, BuffersAtTheLastPositionsReadAsNull) {
 TEST(CubeLargeSizes, ShapesWhoseNumbersCannotBeHeldAreRefused) {
   Testing::TemporaryFolder folder;
   const struct {
-    Shape shape;
+    Testing::CoreText shape;
     QString message;
   } cases[] = {
-      {{"Real", "1025", 2000000000, 2000000000, 64, 48, 1},
+      {tiled("Real", "1025", 2000000000, 2000000000, 64, 48, 1),
        "The chunks of [%1] would be [2000000000 x 2000000000 x 1] pixels of [4] bytes; a chunk "
        "must stay below 2147483648 bytes"},
-      {{"Real", "1025", 32768, 16384, 64, 48, 1},
+      {tiled("Real", "1025", 32768, 16384, 64, 48, 1),
        "The chunks of [%1] would be [32768 x 16384 x 1] pixels of [4] bytes; a chunk must stay "
        "below 2147483648 bytes"},
-      {{"UnsignedByte", "1025", 1073741824, 1, 1073741825, 1, 1},
+      {tiled("UnsignedByte", "1025", 1073741824, 1, 1073741825, 1, 1),
        "The chunks of [%1] of [1073741824 x 1 x 1] pixels reach pixel [2147483648], beyond the "
        "last pixel position [2147483647]"},
-      {{"UnsignedByte", "9223372036854775000", 4, 4, 64, 48, 1},
+      {tiled("UnsignedByte", "9223372036854775000", 4, 4, 64, 48, 1),
        "The DN data of [%1], [3072] bytes from byte [9223372036854775000] on, would reach "
        "beyond the largest file position"},
   };
@@ -180,7 +147,7 @@ TEST(CubeLargeSizesDeathTest, AChunkThatCannotBeAllocatedIsAnIoError) {
   // the read fails with the library's error, not with a bare bad_alloc.
   testing::FLAGS_gtest_death_test_style = "threadsafe";
   Testing::TemporaryFolder folder;
-  const QString name = sparseCube(folder, "bigtile.cub", {"Real", "1025", 23170, 23170, 64, 48, 1},
+  const QString name = sparseCube(folder, "bigtile.cub", tiled("Real", "1025", 23170, 23170, 64, 48, 1),
                                   qint64(23170) * 23170 * 4);
   const auto readUnderALimit = [&name] {
     const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
