@@ -1,5 +1,6 @@
 #include "DnConversion.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -282,11 +283,14 @@ namespace Tavi {
      * loops serve the others). Each converts a multiple of its block width
      * from the front of a run and says how many it converted; the scalar loop
      * finishes the rest, so both must give the same bits. Special values are
-     * chosen by masks (selects), never by branches, and without a fused
-     * multiply-add the products and sums round exactly as the scalar ones do;
-     * a faster product that may round apart from them (a reciprocal, a fused
-     * multiply-add) serves only as an estimate whose rounding edge is checked.
-     * Types without a kernel convert nothing here.
+     * chosen by masks (selects), never by branches, and each product and sum
+     * is rounded on its own, as in the scalar loops: the library is built
+     * without contraction, since the compiler would otherwise fuse a product
+     * and a sum of the AVX-512 kernels (whose instruction set has the fused
+     * multiply-add) and of the scalar loops on a processor target that has it.
+     * A faster product that may round apart from them (a reciprocal, a fused
+     * multiply-add asked for by name) serves only as an estimate whose
+     * rounding edge is checked. Types without a kernel convert nothing here.
      */
     template <typename Traits, bool Swap> struct VectorRead {
       static constexpr bool available = false;
@@ -322,21 +326,17 @@ namespace Tavi {
     };
 
 #if TAVI_VECTOR_KERNELS
-    bool processorHasAvx512() {
-      static const bool hasAvx512 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
-               __builtin_cpu_supports("avx512vl") != 0;
-      }();
-      return hasAvx512;
-    }
-
-    bool processorHasAvx2() {
-      static const bool hasAvx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-      }();
-      return hasAvx2;
+    //! The widest kernel set whose instructions this processor has.
+    DnConversion::Kernels kernelsOfProcessor() {
+      __builtin_cpu_init();
+      if (__builtin_cpu_supports("avx2") == 0) {
+        return DnConversion::Scalar;
+      }
+      if (__builtin_cpu_supports("avx512f") == 0 || __builtin_cpu_supports("avx512bw") == 0 ||
+          __builtin_cpu_supports("avx512vl") == 0) {
+        return DnConversion::Avx2;
+      }
+      return DnConversion::Avx512;
     }
 
     TAVI_AVX2 inline __m256d set(double value) {
@@ -922,27 +922,23 @@ namespace Tavi {
       }
     };
 #else
-    bool processorHasAvx512() {
-      return false;
-    }
-
-    bool processorHasAvx2() {
-      return false;
+    DnConversion::Kernels kernelsOfProcessor() {
+      return DnConversion::Scalar;
     }
 #endif
 
-    //! How much of a run the vector kernels convert: none, the AVX2 ones, or the AVX-512 ones first.
-    enum class Kernels { None, Avx2, Avx512 };
+    using Kernels = DnConversion::Kernels;
 
+    //! One run: the kernels up to Level take its front, the scalar loop the rest.
     template <typename Traits, bool Swap, Kernels Level>
     void readRun(const char *stored, double *values, char *raw, int count,
                  const double *byteTable, double base, double multiplier) {
       using T = typename Traits::Stored;
       int done = 0;
-      if constexpr (Level == Kernels::Avx512) {
+      if constexpr (Level == DnConversion::Avx512) {
         done = WideRead<Traits>::run(stored, values, raw, count, base, multiplier);
       }
-      if constexpr (Level != Kernels::None) {
+      if constexpr (Level != DnConversion::Scalar) {
         done += VectorRead<Traits, Swap>::run(stored + size_t(done) * sizeof(T), values + done,
                                               raw ? raw + size_t(done) * sizeof(T) : nullptr,
                                               count - done, base, multiplier);
@@ -961,10 +957,10 @@ namespace Tavi {
                   double multiplier) {
       using T = typename Traits::Stored;
       int done = 0;
-      if constexpr (Level == Kernels::Avx512) {
+      if constexpr (Level == DnConversion::Avx512) {
         done = WideWrite<Traits, Scaled>::run(values, stored, count, base, multiplier);
       }
-      if constexpr (Level != Kernels::None) {
+      if constexpr (Level != DnConversion::Scalar) {
         done += VectorWrite<Traits, Swap, Scaled>::run(
             values + done, stored + size_t(done) * sizeof(T), count - done, base, multiplier);
       }
@@ -974,69 +970,91 @@ namespace Tavi {
       }
     }
 
-    //! The widest kernels the processor runs for a conversion, by what exists of them.
-    Kernels kernelsFor(bool vectorExists, bool wideExists) {
-      if (vectorExists && wideExists && processorHasAvx512() && processorHasAvx2()) {
-        return Kernels::Avx512;
+    //! The widest kernels for a conversion, of those that exist for it, up to the allowed set.
+    Kernels kernelsFor(bool vectorExists, bool wideExists, Kernels allowed) {
+      if (vectorExists && wideExists && allowed >= DnConversion::Avx512) {
+        return DnConversion::Avx512;
       }
-      if (vectorExists && processorHasAvx2()) {
-        return Kernels::Avx2;
+      if (vectorExists && allowed >= DnConversion::Avx2) {
+        return DnConversion::Avx2;
       }
-      return Kernels::None;
+      return DnConversion::Scalar;
     }
 
     template <typename Traits, bool Swap>
-    DnConversion::ReadRun selectReadRun() {
+    DnConversion::ReadRun selectReadRun(Kernels allowed) {
       // The wide kernels know no byte order; only single bytes have them.
       switch (kernelsFor(VectorRead<Traits, Swap>::available,
-                         WideRead<Traits>::available && !Swap)) {
-        case Kernels::Avx512: return &readRun<Traits, Swap, Kernels::Avx512>;
-        case Kernels::Avx2:   return &readRun<Traits, Swap, Kernels::Avx2>;
-        case Kernels::None:   break;
+                         WideRead<Traits>::available && !Swap, allowed)) {
+        case DnConversion::Avx512: return &readRun<Traits, Swap, DnConversion::Avx512>;
+        case DnConversion::Avx2:   return &readRun<Traits, Swap, DnConversion::Avx2>;
+        case DnConversion::Scalar: break;
       }
-      return &readRun<Traits, Swap, Kernels::None>;
+      return &readRun<Traits, Swap, DnConversion::Scalar>;
     }
 
     template <typename Traits, bool Swap, bool Scaled>
-    DnConversion::WriteRun selectWriteRun() {
+    DnConversion::WriteRun selectWriteRun(Kernels allowed) {
       switch (kernelsFor(VectorWrite<Traits, Swap, Scaled>::available,
-                         WideWrite<Traits, Scaled>::available && !Swap)) {
-        case Kernels::Avx512: return &writeRun<Traits, Swap, Scaled, Kernels::Avx512>;
-        case Kernels::Avx2:   return &writeRun<Traits, Swap, Scaled, Kernels::Avx2>;
-        case Kernels::None:   break;
+                         WideWrite<Traits, Scaled>::available && !Swap, allowed)) {
+        case DnConversion::Avx512: return &writeRun<Traits, Swap, Scaled, DnConversion::Avx512>;
+        case DnConversion::Avx2:   return &writeRun<Traits, Swap, Scaled, DnConversion::Avx2>;
+        case DnConversion::Scalar: break;
       }
-      return &writeRun<Traits, Swap, Scaled, Kernels::None>;
+      return &writeRun<Traits, Swap, Scaled, DnConversion::Scalar>;
     }
 
     template <typename Traits, bool Swap>
-    DnConversion::WriteRun selectWriteRun(bool identity) {
-      return identity ? selectWriteRun<Traits, Swap, false>() : selectWriteRun<Traits, Swap, true>();
+    DnConversion::WriteRun selectWriteRun(bool identity, Kernels allowed) {
+      return identity ? selectWriteRun<Traits, Swap, false>(allowed)
+                      : selectWriteRun<Traits, Swap, true>(allowed);
     }
 
-    template <typename Traits>
-    void selectRuns(bool swap, bool identity, DnConversion::ReadRun &read,
-                    DnConversion::WriteRun &write) {
-      read = swap ? selectReadRun<Traits, true>() : selectReadRun<Traits, false>();
-      write = swap ? selectWriteRun<Traits, true>(identity) : selectWriteRun<Traits, false>(identity);
+    //! The read and the write loop of one conversion.
+    struct Runs {
+      DnConversion::ReadRun read;
+      DnConversion::WriteRun write;
+    };
+
+    template <typename Traits> Runs runsOf(bool swap, bool identity, Kernels allowed) {
+      if (swap) {
+        return {selectReadRun<Traits, true>(allowed),
+                selectWriteRun<Traits, true>(identity, allowed)};
+      }
+      return {selectReadRun<Traits, false>(allowed),
+              selectWriteRun<Traits, false>(identity, allowed)};
+    }
+
+    Runs runsOf(PixelType type, bool swap, bool identity, Kernels allowed) {
+      switch (type) {
+        case UnsignedByte:    return runsOf<UnsignedByteTraits>(swap, identity, allowed);
+        case SignedByte:      return runsOf<PlainIntegerTraits<int8_t>>(swap, identity, allowed);
+        case UnsignedWord:    return runsOf<UnsignedWordTraits>(swap, identity, allowed);
+        case SignedWord:      return runsOf<SignedWordTraits>(swap, identity, allowed);
+        case UnsignedInteger: return runsOf<PlainIntegerTraits<uint32_t>>(swap, identity, allowed);
+        case SignedInteger:   return runsOf<PlainIntegerTraits<int32_t>>(swap, identity, allowed);
+        case Real:            return runsOf<RealTraits>(swap, identity, allowed);
+        case Double:          return runsOf<DoubleTraits>(swap, identity, allowed);
+        case None:            break;
+      }
+      return {nullptr, nullptr};
     }
   }
 
-  DnConversion::DnConversion(PixelType type, bool swapBytes, double base, double multiplier)
+  DnConversion::Kernels DnConversion::processorKernels() {
+    static const Kernels kernels = kernelsOfProcessor();
+    return kernels;
+  }
+
+  DnConversion::DnConversion(PixelType type, bool swapBytes, double base, double multiplier,
+                             Kernels widest)
       : m_readRun(nullptr), m_writeRun(nullptr), m_base(base), m_multiplier(multiplier) {
     // Single bytes have no order: both orders take the plain loops.
     const bool swap = swapBytes && SizeOf(type) > 1;
     const bool identity = (base == 0.0 && multiplier == 1.0);
-    switch (type) {
-      case UnsignedByte:    selectRuns<UnsignedByteTraits>(swap, identity, m_readRun, m_writeRun); break;
-      case SignedByte:      selectRuns<PlainIntegerTraits<int8_t>>(swap, identity, m_readRun, m_writeRun); break;
-      case UnsignedWord:    selectRuns<UnsignedWordTraits>(swap, identity, m_readRun, m_writeRun); break;
-      case SignedWord:      selectRuns<SignedWordTraits>(swap, identity, m_readRun, m_writeRun); break;
-      case UnsignedInteger: selectRuns<PlainIntegerTraits<uint32_t>>(swap, identity, m_readRun, m_writeRun); break;
-      case SignedInteger:   selectRuns<PlainIntegerTraits<int32_t>>(swap, identity, m_readRun, m_writeRun); break;
-      case Real:            selectRuns<RealTraits>(swap, identity, m_readRun, m_writeRun); break;
-      case Double:          selectRuns<DoubleTraits>(swap, identity, m_readRun, m_writeRun); break;
-      case None:            break;
-    }
+    const Runs runs = runsOf(type, swap, identity, std::min(widest, processorKernels()));
+    m_readRun = runs.read;
+    m_writeRun = runs.write;
 
     m_byteTable[NULL1] = Null;
     m_byteTable[HIGH_REPR_SAT1] = Hrs;
