@@ -10,6 +10,7 @@
 
 #include "BufferToChunkWriter.h"
 #include "ByteOrder.h"
+#include "ChunkOverlap.h"
 #include "ChunkReadAhead.h"
 #include "CubeCachingAlgorithm.h"
 #include "CubePreferences.h"
@@ -1070,57 +1071,32 @@ namespace Tavi {
 
   void CubeIoHandler::writeIntoDouble(RawCubeChunk &chunk, Buffer &output,
                                       int bufferBand) const {
-    if (bufferBand < output.Band() || bufferBand > lastOf(output.Band(), output.BandDimension())) {
+    const ChunkOverlap box(chunk, output, bufferBand, physicalBandOf(bufferBand));
+    if (box.isEmpty()) {
       return;
     }
-    const int physicalBand = physicalBandOf(bufferBand);
-    if (physicalBand < chunk.getStartBand() ||
-        physicalBand > lastOf(chunk.getStartBand(), chunk.bandCount())) {
-      return;
-    }
-
-    const int firstSample = std::max(output.Sample(), chunk.getStartSample());
-    const int lastSample = int(std::min(lastOf(output.Sample(), output.SampleDimension()),
-                                        lastOf(chunk.getStartSample(), chunk.sampleCount())));
-    const int firstLine = std::max(output.Line(), chunk.getStartLine());
-    const int lastLine = int(std::min(lastOf(output.Line(), output.LineDimension()),
-                                      lastOf(chunk.getStartLine(), chunk.lineCount())));
-    if (firstSample > lastSample || firstLine > lastLine) {
-      return;
-    }
-
     const int elementSize = SizeOf(m_pixelType);
-    const int runLength = lastSample - firstSample + 1;
+    const int runLength = box.runLength();
     const char *chunkData = chunk.getRawPointer();
     double *values = output.DoubleData();
     // The raw array is sized for the buffer's own type; only the same type fits.
     char *raw = output.Type() == m_pixelType ? static_cast<char *>(output.RawData()) : nullptr;
 
-    const qint64 chunkPlane = qint64(chunk.sampleCount()) * chunk.lineCount();
-    const qint64 bandStart = qint64(physicalBand - chunk.getStartBand()) * chunkPlane;
-    const qint64 lastElement = bandStart +
-                               qint64(lastLine - chunk.getStartLine()) * chunk.sampleCount() +
-                               (lastSample - chunk.getStartSample());
-    fillChunkThrough(chunk, (lastElement + 1) * elementSize);
-    for (int line = firstLine; line <= lastLine; line++) {
-      const qint64 chunkOffset = bandStart +
-                                 qint64(line - chunk.getStartLine()) * chunk.sampleCount() +
-                                 (firstSample - chunk.getStartSample());
-      const qint64 bufferIndex =
-          (firstSample - output.Sample()) +
-          qint64(output.SampleDimension()) *
-              ((line - output.Line()) + qint64(output.LineDimension()) * (bufferBand - output.Band()));
-      m_conversion->toDoubles(chunkData + chunkOffset * elementSize, values + bufferIndex,
+    const qint64 endByte = box.endElement() * elementSize;
+    fillChunkThrough(chunk, endByte);
+    for (int line = box.firstLine(); line <= box.lastLine(); line++) {
+      const qint64 bufferIndex = box.bufferIndex(line);
+      m_conversion->toDoubles(chunkData + box.chunkElement(line) * elementSize,
+                              values + bufferIndex,
                               raw ? raw + bufferIndex * elementSize : nullptr, runLength);
     }
 
     // A pass by lines asks for the bytes after these next: requested now,
     // they reach the processor's cache while the caller works on these.
-    const qint64 nextByte = (lastElement + 1) * elementSize;
-    const qint64 ahead = std::min(qint64(runLength) * (lastLine - firstLine + 1) * elementSize,
-                                  prefetchedBytes);
-    const qint64 prefetchEnd = std::min(qint64(chunk.filledByteCount()), nextByte + ahead);
-    for (qint64 byte = nextByte; byte < prefetchEnd; byte += 64) {
+    const qint64 ahead =
+        std::min(qint64(runLength) * box.lineCount() * elementSize, prefetchedBytes);
+    const qint64 prefetchEnd = std::min(qint64(chunk.filledByteCount()), endByte + ahead);
+    for (qint64 byte = endByte; byte < prefetchEnd; byte += 64) {
       __builtin_prefetch(chunkData + byte, 0, 2);
     }
   }
@@ -1128,51 +1104,22 @@ namespace Tavi {
   void CubeIoHandler::writeIntoRaw(const Buffer &buffer, RawCubeChunk &output,
                                    int bufferBand, bool queuedCopy) const {
     output.setDirty(true);
-    if (bufferBand < buffer.Band() || bufferBand > lastOf(buffer.Band(), buffer.BandDimension())) {
+    const ChunkOverlap box(output, buffer, bufferBand, physicalBandOf(bufferBand));
+    if (box.isEmpty()) {
       return;
     }
-    const int physicalBand = physicalBandOf(bufferBand);
-    if (physicalBand < output.getStartBand() ||
-        physicalBand > lastOf(output.getStartBand(), output.bandCount())) {
-      return;
-    }
-
-    const int firstSample = std::max(buffer.Sample(), output.getStartSample());
-    const int lastSample = int(std::min(lastOf(buffer.Sample(), buffer.SampleDimension()),
-                                        lastOf(output.getStartSample(), output.sampleCount())));
-    const int firstLine = std::max(buffer.Line(), output.getStartLine());
-    const int lastLine = int(std::min(lastOf(buffer.Line(), buffer.LineDimension()),
-                                      lastOf(output.getStartLine(), output.lineCount())));
-    if (firstSample > lastSample || firstLine > lastLine) {
-      return;
-    }
-
     const int elementSize = SizeOf(m_pixelType);
-    const int runLength = lastSample - firstSample + 1;
+    const int runLength = box.runLength();
     char *chunkData = output.getRawPointer();
     const double *values = buffer.DoubleData();
 
-    const qint64 chunkPlane = qint64(output.sampleCount()) * output.lineCount();
-    const qint64 bandStart = qint64(physicalBand - output.getStartBand()) * chunkPlane;
-    const qint64 firstByte =
-        (bandStart + qint64(firstLine - output.getStartLine()) * output.sampleCount()) *
-        elementSize;
-    const qint64 endByte =
-        (bandStart + qint64(lastLine - output.getStartLine() + 1) * output.sampleCount()) *
-        elementSize;
+    const qint64 firstByte = box.firstLineElement() * elementSize;
+    const qint64 endByte = box.endOfLinesElement() * elementSize;
     // Lines written over in full need no filling first.
-    const bool wholeLines = firstSample == output.getStartSample() &&
-                            lastSample == lastOf(output.getStartSample(), output.sampleCount());
-    fillChunkThrough(output, wholeLines ? firstByte : endByte);
-    for (int line = firstLine; line <= lastLine; line++) {
-      const qint64 chunkOffset = bandStart +
-                                 qint64(line - output.getStartLine()) * output.sampleCount() +
-                                 (firstSample - output.getStartSample());
-      const qint64 bufferIndex =
-          (firstSample - buffer.Sample()) +
-          qint64(buffer.SampleDimension()) *
-              ((line - buffer.Line()) + qint64(buffer.LineDimension()) * (bufferBand - buffer.Band()));
-      char *stored = chunkData + chunkOffset * elementSize;
+    fillChunkThrough(output, box.coversWholeChunkLines() ? firstByte : endByte);
+    for (int line = box.firstLine(); line <= box.lastLine(); line++) {
+      const qint64 bufferIndex = box.bufferIndex(line);
+      char *stored = chunkData + box.chunkElement(line) * elementSize;
       if (queuedCopy) {
         std::memcpy(stored, static_cast<const QueuedCopy &>(buffer).storedAt(bufferIndex),
                     size_t(runLength) * size_t(elementSize));
@@ -1181,15 +1128,14 @@ namespace Tavi {
         m_conversion->toStored(values + bufferIndex, stored, runLength);
       }
     }
-    const qint64 touchedByte =
-        firstByte + qint64(firstSample - output.getStartSample()) * elementSize;
+    const qint64 touchedByte = box.chunkElement(box.firstLine()) * elementSize;
     if (touchedByte < output.storedByteCount()) {
       output.setStoredByteCount(int(touchedByte));
     }
     if (output.filledByteCount() >= firstByte) {
       output.setFilledByteCount(int(std::max(qint64(output.filledByteCount()), endByte)));
     }
-    if (wholeLines) {
+    if (box.coversWholeChunkLines()) {
       writeAhead(output);
     }
   }
