@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include "QtPrinting.h"
 
@@ -417,6 +420,29 @@ TEST(ProgramRun, BatchListAbortWritesTheRemainingRows) {
   EXPECT_EQ(2, result.status);
   EXPECT_EQ("b FAIL \nc LOG \nd LOG \n", runner.read("errors.lis"));
   EXPECT_FALSE(contains(result.out, "FROM=c"));
+}
+
+TEST(ProgramRun, TheErrorListRemovesOnlyAPlainFileAndReportsAFullDisk) {
+  ProgramRunner runner;
+  runner.write("one.lis", "a\n");
+  runner.write("rows.lis", "a LOG\nb FAIL\n");
+  runner.write("errors.lis", "old row\n");
+  const QString pipe = runner.path("pipe");
+  ASSERT_EQ(0, mkfifo(pipe.toLocal8Bit().constData(), 0600));
+  EXPECT_EQ(0, runner.run({"FROM=$1", "-BATCHLIST=one.lis", "-ERRLIST=pipe"}).status);
+  // A program run as root would otherwise remove /dev/full below.
+  ASSERT_TRUE(QFileInfo::exists(pipe)) << "-ERRLIST removed a pipe";
+
+  EXPECT_EQ(0, runner.run({"FROM=$1", "-BATCHLIST=one.lis", "-ERRLIST=errors.lis"}).status);
+  EXPECT_EQ("(no file)", runner.read("errors.lis"));
+
+  const ProgramResult full =
+      runner.run({"FROM=$1", "ACTION=$2", "-BATCHLIST=rows.lis", "-ERRLIST=/dev/full"});
+  EXPECT_EQ(2, full.status);
+  EXPECT_TRUE(contains(full.err, "**USER ERROR** Unable to create error list [/dev/full] Disk may "
+                                 "be full or directory permissions not writeable.\n"))
+      << full.err;
+  EXPECT_TRUE(QFileInfo::exists("/dev/full"));
 }
 
 TEST(ProgramRun, ParameterWindowRunsEachPressOfRunAndTheRunEndsWithZero) {
