@@ -117,6 +117,39 @@ TEST(ProgramRun, FailureWithTerminalOutputShowsTheWholeLogOnStandardError) {
   EXPECT_EQ(end, result.err.substr(result.err.size() - end.size()));
 }
 
+TEST(ProgramRun, AnExceptionOfAnotherClassEndsTheRunAsAnUnclassifiedError) {
+  RunPreferences preferences;
+  preferences.fileOutput = "On";
+  preferences.fileAccess = "overwrite";
+  ProgramRunner runner(preferences);
+  const struct {
+    const char *thrown;
+    std::string message;
+  } cases[] = {
+      {"std", "Ran out of sky [x.cub]"},
+      {"other", "An exception of unknown type ended the run"},
+  };
+  for (const auto &c : cases) {
+    runner.environment().insert("PROBE_THROW", c.thrown);
+    const ProgramResult result = runner.run({"FROM=x.cub"});
+    EXPECT_EQ(1, result.status) << c.thrown;
+    EXPECT_FALSE(result.crashed) << c.thrown;
+    EXPECT_EQ("**ERROR** " + c.message + ".\n", result.err);
+    EXPECT_TRUE(contains(runner.read("print.prt"),
+                         "    Code    = 1\n    Message = \"" + c.message + "\"\n"))
+        << runner.read("print.prt");
+  }
+
+  // In a batch run it ends only its row.
+  runner.environment().insert("PROBE_THROW", "std");
+  runner.write("rows.lis", "a\nb\n");
+  const ProgramResult batch = runner.run(
+      {"FROM=$1", "-BATCHLIST=rows.lis", "-ONERROR=CONTINUE", "-ERRLIST=errors.lis"});
+  EXPECT_EQ(1, batch.status);
+  EXPECT_EQ("**ERROR** Ran out of sky [a].\n**ERROR** Ran out of sky [b].\n", batch.err);
+  EXPECT_EQ("a \nb \n", runner.read("errors.lis"));
+}
+
 TEST(ProgramRun, ProgressOnTheTerminal) {
   ProgramRunner runner;
   const ProgramResult result = runner.run({"ACTION=PROGRESS"});
