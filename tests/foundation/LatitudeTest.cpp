@@ -46,6 +46,9 @@ TEST(Latitude, ConvertsToAndFromPlanetographic) {
                           Angle::Degrees);
   EXPECT_NEAR(Planetographic45, latitude.planetographic(Angle::Degrees), 1e-12);
   EXPECT_NEAR(45.0, latitude.planetocentric(Angle::Degrees), 1e-12);
+  // The value it holds is planetocentric.
+  EXPECT_NEAR(45.0, latitude.degrees(), 1e-12);
+  EXPECT_NEAR(M_PI / 4, latitude.radians(), 1e-15);
 
   const Latitude fromGraphic(Planetographic45, MarsEquatorial, MarsPolar,
                              Latitude::Planetographic, Angle::Degrees);

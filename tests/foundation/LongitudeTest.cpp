@@ -72,6 +72,9 @@ TEST(Longitude, ConvertsInRadiansToo) {
   const Longitude longitude(M_PI / 2, Angle::Radians, Longitude::PositiveWest);
   EXPECT_DOUBLE_EQ(1.5 * M_PI, longitude.positiveEast(Angle::Radians));
   EXPECT_DOUBLE_EQ(M_PI / 2, longitude.positiveWest(Angle::Radians));
+  // The value it holds is positive east.
+  EXPECT_DOUBLE_EQ(1.5 * M_PI, longitude.radians());
+  EXPECT_DOUBLE_EQ(270.0, longitude.degrees());
 }
 
 TEST(Longitude, InvalidValuesStayInvalid) {
