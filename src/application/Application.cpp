@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <mutex>
 #include <sstream>
@@ -49,6 +50,32 @@ namespace Tavi {
     QString &storedProgramName() {
       static QString name = "Unknown";
       return name;
+    }
+
+    /**
+     * Runs the action with every exception that is not an IException turned
+     * into an unclassified error with its text, so that it ends the run with
+     * the error report and exit status of any other error instead of ending
+     * the process.
+     */
+    template <typename Action>
+    auto withTaviErrors(const Action &action) -> decltype(action()) {
+      const QString unknown = "An exception of unknown type ended the run";
+      try {
+        return action();
+      }
+      catch (IException &) {
+        throw;
+      }
+      catch (std::exception &e) {
+        // An error without text would read as a stop request.
+        const QString text = QString::fromLocal8Bit(e.what());
+        throw IException(IException::UnclassifiedError, text.isEmpty() ? unknown : text,
+                         TAVI_FILEINFO);
+      }
+      catch (...) {
+        throw IException(IException::UnclassifiedError, unknown, TAVI_FILEINFO);
+      }
     }
 
     template <typename T>
@@ -254,24 +281,32 @@ namespace Tavi {
 
 
   int Application::Run(std::function<void()> function) {
+    // The function is guarded on its own too, so that in a batch run its
+    // failure ends only its row, and in the window only that press of Run.
+    const std::function<void()> guarded = [&function] { withTaviErrors(function); };
     try {
-      UserInterface &ui = *p_userInterface;
-      if (ui.ParameterWindow()) {
-        ui.ParameterWindow()->Exec(function);
-        return 0;
-      }
-      if (ui.BatchRowCount() > 0) {
-        return runBatch(function);
-      }
-      ui.SaveHistory();
-      ui.VerifyAll();
-      function();
-      FunctionCleanup();
-      return 0;
+      return withTaviErrors([&] { return runInMode(guarded); });
     }
     catch (IException &e) {
       return FunctionError(e);
     }
+  }
+
+
+  int Application::runInMode(const std::function<void()> &function) {
+    UserInterface &ui = *p_userInterface;
+    if (ui.ParameterWindow()) {
+      ui.ParameterWindow()->Exec(function);
+      return 0;
+    }
+    if (ui.BatchRowCount() > 0) {
+      return runBatch(function);
+    }
+    ui.SaveHistory();
+    ui.VerifyAll();
+    function();
+    FunctionCleanup();
+    return 0;
   }
 
 

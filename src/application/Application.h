@@ -46,7 +46,11 @@ namespace Tavi {
       Application(const Application &) = delete;
       Application &operator=(const Application &) = delete;
 
-      //! Runs the function once, once per batch-list row, or from the parameter window.
+      /**
+       * Runs the function once, once per batch-list row, or from the
+       * parameter window. An exception of another class than IException
+       * ends the run as an unclassified error with its text.
+       */
       int Run(std::function<void()> function);
       //! What follows each successful call of the processing function.
       void FunctionCleanup();
@@ -110,6 +114,7 @@ namespace Tavi {
       void createQtApplication(int &argc, char *argv[]);
       void connectToParent();
       void restartAccounting();
+      int runInMode(const std::function<void()> &function);
       int runBatch(const std::function<void()> &function);
       void reportError(const IException &e, Pvl &errors);
       void writeRunReport(bool successfulRun);

@@ -27,6 +27,7 @@ namespace Tavi {
     const char MessageSeparator = 0x1B;
 
     int connectionDeadline = 30000;
+    int endDeadline = 30000;
 
     /**
      * Cuts the byte stream of a child into messages: code, ESC, data, ESC,
@@ -206,7 +207,16 @@ namespace Tavi {
       scanner.scan(link->readAll());
     }
 
-    child.waitForFinished(30000);
+    // A child may close its connection before it ends; its exit code means
+    // nothing until it has ended. (A wait on a child already seen to end
+    // reports failure, hence the look at its state first.)
+    if (child.state() != QProcess::NotRunning && !child.waitForFinished(endDeadline)) {
+      throw IException(scanner.errors(), IException::UnclassifiedError,
+                       "Running Tavi program [" + programName + "] did not end within [" +
+                           toString(endDeadline) + "] ms after closing its connection and was "
+                           "stopped",
+                       TAVI_FILEINFO);
+    }
     if (child.exitCode() != 0) {
       throw IException(scanner.errors(), IException::UnclassifiedError,
                        "Running Tavi program [" + programName + "] failed with return status [" +
@@ -254,6 +264,16 @@ namespace Tavi {
 
   int ProgramLauncher::ConnectionDeadline() {
     return connectionDeadline;
+  }
+
+
+  void ProgramLauncher::SetEndDeadline(int milliseconds) {
+    endDeadline = milliseconds;
+  }
+
+
+  int ProgramLauncher::EndDeadline() {
+    return endDeadline;
   }
 
 

@@ -16,7 +16,7 @@ namespace Tavi {
    *
    * A child is started from its program path and an argument list, so no
    * file name is ever read by a shell; a child that does not connect in
-   * time is stopped.
+   * time, or does not end in time after closing its connection, is stopped.
    */
   class ProgramLauncher {
     public:
@@ -34,6 +34,9 @@ namespace Tavi {
       //! How long a started child may take to connect before it is stopped (30,000 ms).
       static void SetConnectionDeadline(int milliseconds);
       static int ConnectionDeadline();
+      //! How long a child that has closed its connection may take to end before it is stopped (30,000 ms).
+      static void SetEndDeadline(int milliseconds);
+      static int EndDeadline();
   };
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegExp>
 
@@ -379,10 +380,11 @@ namespace Tavi {
         throw userError("-ERRLIST expects a file name", TAVI_FILEINFO);
       }
       errorListFile = value;
-      // Every run starts a new error list.
-      FileName list(value);
-      if (list.fileExists()) {
-        QFile::remove(list.expanded());
+      // Every run starts a new error list. Only a plain file is removed: a
+      // device or a pipe named here (/dev/null, a program run as root) stays.
+      const QFileInfo list(FileName(value).expanded());
+      if (list.isFile()) {
+        QFile::remove(list.filePath());
       }
     }
     else if (option == "-ONERROR") {
@@ -784,11 +786,14 @@ namespace Tavi {
     if (errorListFile.isEmpty()) {
       return;
     }
+    const auto unwritable = [this] {
+      return userError("Unable to create error list [" + errorListFile +
+                           "] Disk may be full or directory permissions not writeable",
+                       TAVI_FILEINFO);
+    };
     QFile list(FileName(errorListFile).expanded());
     if (!list.open(QIODevice::WriteOnly | QIODevice::Append)) {
-      throw userError("Unable to create error list [" + errorListFile +
-                          "] Disk may be full or directory permissions not writeable",
-                      TAVI_FILEINFO);
+      throw unwritable();
     }
     QByteArray line;
     for (const QString &column : batchRows[row]) {
@@ -798,6 +803,9 @@ namespace Tavi {
       line += (needsQuotes ? "\"" + column + "\"" : column).toLocal8Bit() + " ";
     }
     line += "\n";
-    list.write(line);
+    // A full disk shows only when the bytes leave the buffer.
+    if (list.write(line) != line.size() || !list.flush()) {
+      throw unwritable();
+    }
   }
 }

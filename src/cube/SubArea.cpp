@@ -21,28 +21,25 @@ namespace Tavi {
     p_linc = linc;
     p_sinc = sinc;
 
+    // The texts name the bounds, not their values: callers and scripts
+    // match them as they stand.
     if (p_el < p_sl) {
       throw IException(IException::ProgrammerError,
-                       "Invalid start/end line range [" + toString(p_sl) + "," + toString(p_el) +
-                           "] specified for subarea",
+                       "Invalid start/end line range [sl,el] specified for subarea",
                        TAVI_FILEINFO);
     }
     if (p_es < p_ss) {
       throw IException(IException::ProgrammerError,
-                       "Invalid start/end sample range [" + toString(p_ss) + "," +
-                           toString(p_es) + "] specified for subarea",
+                       "Invalid start/end sample range [ss,es] specified for subarea",
                        TAVI_FILEINFO);
     }
     if (p_linc <= 0.0) {
       throw IException(IException::ProgrammerError,
-                       "Invalid line increment [" + toString(p_linc) + "] specified for subarea",
-                       TAVI_FILEINFO);
+                       "Invalid line increment [linc] specified for subarea", TAVI_FILEINFO);
     }
     if (p_sinc <= 0.0) {
       throw IException(IException::ProgrammerError,
-                       "Invalid sample increment [" + toString(p_sinc) +
-                           "] specified for subarea",
-                       TAVI_FILEINFO);
+                       "Invalid sample increment [sinc] specified for subarea", TAVI_FILEINFO);
     }
   }
 

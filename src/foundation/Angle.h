@@ -56,6 +56,15 @@ namespace Tavi {
       virtual double angle(const Units &unit) const;
       virtual void setAngle(const double &angle, const Units &unit);
 
+      //! The value in degrees; Null for an invalid angle.
+      double degrees() const {
+        return angle(Degrees);
+      }
+      //! The value in radians; Null for an invalid angle.
+      double radians() const {
+        return angle(Radians);
+      }
+
     protected:
       /**
        * Whether two numbers are equal within the relative tolerance all

@@ -15,8 +15,9 @@ namespace Tavi {
 
   CSVReader::CSVReader(const QString &csvfile, bool header, int skip, const char &delimiter,
                        const bool keepEmptyParts, const bool ignoreComments)
-      : _header(header), _skip(skip), _delimiter(delimiter), _keepParts(keepEmptyParts),
+      : _header(header), _skip(0), _delimiter(delimiter), _keepParts(keepEmptyParts),
         _ignoreComments(ignoreComments) {
+    setSkip(skip);
     read(csvfile);
   }
 
@@ -60,7 +61,14 @@ namespace Tavi {
   }
 
 
+  //! A negative count would put the header and the rows before the first line.
   void CSVReader::setSkip(int nskip) {
+    if (nskip < 0) {
+      throw IException(IException::ProgrammerError,
+                       "Invalid number of lines to skip [" + QString::number(nskip) +
+                           "]; it cannot be negative",
+                       TAVI_FILEINFO);
+    }
     _skip = nskip;
   }
 

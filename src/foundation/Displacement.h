@@ -12,7 +12,8 @@ namespace Tavi {
    */
   class Displacement {
     public:
-      enum Units {
+      //! Any int may be handed in (and is refused when unknown), hence the fixed underlying type.
+      enum Units : int {
         Meters = 0,
         Kilometers = 1,
         //! Only meaningful with a pixels-per-meter factor.

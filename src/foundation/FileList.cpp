@@ -107,6 +107,11 @@ namespace Tavi {
       throw IException(IException::IoError, Message::FileOpen(path), TAVI_FILEINFO);
     }
     write(out);
+    out.close();
+    // A full disk or a lost device shows only in the stream's state.
+    if (!out) {
+      throw IException(IException::IoError, Message::FileWrite(path), TAVI_FILEINFO);
+    }
   }
 
 

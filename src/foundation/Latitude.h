@@ -21,8 +21,9 @@ namespace Tavi {
    */
   class Latitude : public Angle {
     public:
-      //! How a latitude value given to a constructor is to be read.
-      enum CoordinateType {
+      //! How a latitude value given to a constructor is to be read. Any int may be handed
+      //! in (and is refused when unknown), hence the fixed underlying type.
+      enum CoordinateType : int {
         Planetocentric = 0,
         Planetographic = 1
       };

@@ -21,8 +21,9 @@ namespace Tavi {
    */
   class Longitude : public Angle {
     public:
-      //! How a longitude value given to a constructor is to be read.
-      enum Direction {
+      //! How a longitude value given to a constructor is to be read. Any int may be handed
+      //! in (and is refused when unknown), hence the fixed underlying type.
+      enum Direction : int {
         PositiveEast = 0,
         PositiveWest = 1
       };

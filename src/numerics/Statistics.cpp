@@ -308,18 +308,21 @@ namespace Tavi {
     return Average() + spread;
   }
 
-  //! With a single value the Chebyshev bound is undefined and the data bound is the answer.
+  /**
+   * Null without valid values, whatever the percent. With a single value the
+   * Chebyshev bound is undefined and the data bound is the answer.
+   */
   double Statistics::BestMinimum(double percent) const {
-    double chebyshev = ChebyshevMinimum(percent);
     if (m_validPixels <= 0) return Null;
+    double chebyshev = ChebyshevMinimum(percent);
     double minimum = Minimum();
     if (chebyshev == Null) return minimum;
     return std::max(chebyshev, minimum);
   }
 
   double Statistics::BestMaximum(double percent) const {
-    double chebyshev = ChebyshevMaximum(percent);
     if (m_validPixels <= 0) return Null;
+    double chebyshev = ChebyshevMaximum(percent);
     double maximum = Maximum();
     if (chebyshev == Null) return maximum;
     return std::min(chebyshev, maximum);

@@ -42,6 +42,15 @@ namespace Tavi {
   }
 
   void Reduce::setInputBoundary(int startSample, int endSample, int startLine, int endLine) {
+    // A reversed range has no pixels; the output size and the averaging
+    // tables would come out negative.
+    if (startSample > endSample || startLine > endLine) {
+      throw IException(IException::UserError,
+                       "Invalid input boundary: samples [" + toString(startSample) + "," +
+                           toString(endSample) + "], lines [" + toString(startLine) + "," +
+                           toString(endLine) + "]; a range cannot start after its end",
+                       TAVI_FILEINFO);
+    }
     miStartSample = startSample;
     miEndSample = endSample;
     miStartLine = startLine;

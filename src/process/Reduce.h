@@ -23,7 +23,7 @@ namespace Tavi {
       Reduce(Cube *inCube, const double sampleScale, const double lineScale);
       ~Reduce();
 
-      //! Reduces only this area of the input; the output size follows it.
+      //! Reduces only this area of the input; the output size follows it. A reversed range is refused.
       void setInputBoundary(int startSample, int endSample, int startLine, int endLine);
 
       int outputSamples() const {

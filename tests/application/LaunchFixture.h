@@ -14,9 +14,10 @@
 namespace Tavi {
   namespace Testing {
     /**
-     * The calling side of the launcher tests: the test programs "stage" and
-     * "relay" (which runs stage as its own child) and a
-     * program that never connects ("silent") installed under
+     * The calling side of the launcher tests: the test programs "stage",
+     * "relay" (which runs stage as its own child) and "linger" (which closes
+     * its connection before it ends) and a program that never connects
+     * ("silent") installed under
      * "$TAVIROOT/bin/", and an application object of a calling program
      * "caller" whose description lies beside it, so that relayed reports
      * reach the terminal as the caller's own.
@@ -34,6 +35,7 @@ namespace Tavi {
           install(TAVI_TEST_PROGRAM_DIR "/stage.xml", "stage.xml");
           install(TAVI_TEST_PROGRAM_DIR "/relay", "relay");
           install(TAVI_TEST_PROGRAM_DIR "/relay.xml", "relay.xml");
+          install(TAVI_TEST_PROGRAM_DIR "/linger", "linger");
           const QString silent = bin() + "/silent";
           if (!QFile::exists(silent)) {
             QFile script(silent);

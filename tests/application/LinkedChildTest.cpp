@@ -2,6 +2,10 @@
 
 #include <QFile>
 
+#include <signal.h>
+
+#include <cerrno>
+
 #include "ErrorExpectations.h"
 #include "IException.h"
 #include "LaunchFixture.h"
@@ -92,6 +96,28 @@ TEST_F(LinkedChildTest, AChildThatNeverConnectsIsStoppedAfterTheDeadline) {
                 "**PROGRAMMER ERROR** Tavi child process [silent] did not connect within [300] "
                 "ms and was stopped.");
   ProgramLauncher::SetConnectionDeadline(30000);
+}
+
+TEST_F(LinkedChildTest, TheStatusOfAChildIsTakenOnlyOnceItHasEnded) {
+  EXPECT_NO_THROW(ProgramLauncher::RunTaviProgram("linger", QStringList("0")));
+  expectError([] { ProgramLauncher::RunTaviProgram("linger", QStringList("3")); },
+              IException::UnclassifiedError,
+              "Running Tavi program [linger] failed with return status [3]");
+}
+
+TEST_F(LinkedChildTest, AChildThatDoesNotEndAfterClosingItsConnectionIsStopped) {
+  const QString pidFile = caller.folder() + "/linger.pid";
+  ProgramLauncher::SetEndDeadline(300);
+  expectError([&] { ProgramLauncher::RunTaviProgram("linger", QStringList({"HANG", pidFile})); },
+              IException::UnclassifiedError,
+              "Running Tavi program [linger] did not end within [300] ms after closing its "
+              "connection and was stopped");
+  ProgramLauncher::SetEndDeadline(30000);
+
+  const pid_t child = contents(pidFile).toInt();
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(-1, kill(child, 0));
+  EXPECT_EQ(ESRCH, errno);
 }
 
 TEST(RunSystemCommand, ProgramsWithArgumentsReportTheWaitStatus) {

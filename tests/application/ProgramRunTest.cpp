@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include "QtPrinting.h"
 
@@ -112,6 +115,39 @@ TEST(ProgramRun, FailureWithTerminalOutputShowsTheWholeLogOnStandardError) {
                               "\n  Group = Error\n"));
   const std::string end = "  End_Group\nEnd_Object\nEnd\n";
   EXPECT_EQ(end, result.err.substr(result.err.size() - end.size()));
+}
+
+TEST(ProgramRun, AnExceptionOfAnotherClassEndsTheRunAsAnUnclassifiedError) {
+  RunPreferences preferences;
+  preferences.fileOutput = "On";
+  preferences.fileAccess = "overwrite";
+  ProgramRunner runner(preferences);
+  const struct {
+    const char *thrown;
+    std::string message;
+  } cases[] = {
+      {"std", "Ran out of sky [x.cub]"},
+      {"other", "An exception of unknown type ended the run"},
+  };
+  for (const auto &c : cases) {
+    runner.environment().insert("PROBE_THROW", c.thrown);
+    const ProgramResult result = runner.run({"FROM=x.cub"});
+    EXPECT_EQ(1, result.status) << c.thrown;
+    EXPECT_FALSE(result.crashed) << c.thrown;
+    EXPECT_EQ("**ERROR** " + c.message + ".\n", result.err);
+    EXPECT_TRUE(contains(runner.read("print.prt"),
+                         "    Code    = 1\n    Message = \"" + c.message + "\"\n"))
+        << runner.read("print.prt");
+  }
+
+  // In a batch run it ends only its row.
+  runner.environment().insert("PROBE_THROW", "std");
+  runner.write("rows.lis", "a\nb\n");
+  const ProgramResult batch = runner.run(
+      {"FROM=$1", "-BATCHLIST=rows.lis", "-ONERROR=CONTINUE", "-ERRLIST=errors.lis"});
+  EXPECT_EQ(1, batch.status);
+  EXPECT_EQ("**ERROR** Ran out of sky [a].\n**ERROR** Ran out of sky [b].\n", batch.err);
+  EXPECT_EQ("a \nb \n", runner.read("errors.lis"));
 }
 
 TEST(ProgramRun, ProgressOnTheTerminal) {
@@ -417,6 +453,29 @@ TEST(ProgramRun, BatchListAbortWritesTheRemainingRows) {
   EXPECT_EQ(2, result.status);
   EXPECT_EQ("b FAIL \nc LOG \nd LOG \n", runner.read("errors.lis"));
   EXPECT_FALSE(contains(result.out, "FROM=c"));
+}
+
+TEST(ProgramRun, TheErrorListRemovesOnlyAPlainFileAndReportsAFullDisk) {
+  ProgramRunner runner;
+  runner.write("one.lis", "a\n");
+  runner.write("rows.lis", "a LOG\nb FAIL\n");
+  runner.write("errors.lis", "old row\n");
+  const QString pipe = runner.path("pipe");
+  ASSERT_EQ(0, mkfifo(pipe.toLocal8Bit().constData(), 0600));
+  EXPECT_EQ(0, runner.run({"FROM=$1", "-BATCHLIST=one.lis", "-ERRLIST=pipe"}).status);
+  // A program run as root would otherwise remove /dev/full below.
+  ASSERT_TRUE(QFileInfo::exists(pipe)) << "-ERRLIST removed a pipe";
+
+  EXPECT_EQ(0, runner.run({"FROM=$1", "-BATCHLIST=one.lis", "-ERRLIST=errors.lis"}).status);
+  EXPECT_EQ("(no file)", runner.read("errors.lis"));
+
+  const ProgramResult full =
+      runner.run({"FROM=$1", "ACTION=$2", "-BATCHLIST=rows.lis", "-ERRLIST=/dev/full"});
+  EXPECT_EQ(2, full.status);
+  EXPECT_TRUE(contains(full.err, "**USER ERROR** Unable to create error list [/dev/full] Disk may "
+                                 "be full or directory permissions not writeable.\n"))
+      << full.err;
+  EXPECT_TRUE(QFileInfo::exists("/dev/full"));
 }
 
 TEST(ProgramRun, ParameterWindowRunsEachPressOfRunAndTheRunEndsWithZero) {

@@ -37,7 +37,14 @@ set_target_properties(tavi_test_relay PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY "${TAVI_TEST_PROGRAM_DIR}")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/programs/relay.xml" "${TAVI_TEST_PROGRAM_DIR}/relay.xml"
   COPYONLY)
-add_dependencies(tavi_test_programs tavi_test_stage tavi_test_relay)
+# "linger" closes its connection to the launcher before it ends.
+add_executable(tavi_test_linger "${CMAKE_CURRENT_LIST_DIR}/programs/linger.cpp")
+target_link_libraries(tavi_test_linger PRIVATE tavi Qt5::Network)
+target_compile_options(tavi_test_linger PRIVATE -Wall -Wextra)
+set_target_properties(tavi_test_linger PROPERTIES
+  OUTPUT_NAME linger
+  RUNTIME_OUTPUT_DIRECTORY "${TAVI_TEST_PROGRAM_DIR}")
+add_dependencies(tavi_test_programs tavi_test_stage tavi_test_relay tavi_test_linger)
 set(TAVI_TEST_EXTRA_LIBS_ProgramLauncherTest tavi_test_programs)
 set(TAVI_TEST_EXTRA_LIBS_LinkedChildTest tavi_test_programs)
 set(TAVI_TEST_EXTRA_LIBS_PipelineRunTest tavi_test_programs)

@@ -17,10 +17,10 @@ TEST(SubArea, InconsistentAreasAreRefusedInOrder) {
     QString message;
   };
   const std::vector<Case> cases = {
-    {5, 1, 4, 0, 0.0, 0.0, "Invalid start/end line range [5,4] specified for subarea"},
-    {1, 3, 4, 2, 0.0, 0.0, "Invalid start/end sample range [3,2] specified for subarea"},
-    {1, 1, 4, 4, 0.0, -1.0, "Invalid line increment [0.0] specified for subarea"},
-    {1, 1, 4, 4, 1.0, -1.0, "Invalid sample increment [-1.0] specified for subarea"},
+    {5, 1, 4, 0, 0.0, 0.0, "Invalid start/end line range [sl,el] specified for subarea"},
+    {1, 3, 4, 2, 0.0, 0.0, "Invalid start/end sample range [ss,es] specified for subarea"},
+    {1, 1, 4, 4, 0.0, -1.0, "Invalid line increment [linc] specified for subarea"},
+    {1, 1, 4, 4, 1.0, -1.0, "Invalid sample increment [sinc] specified for subarea"},
   };
   for (const Case &c : cases) {
     SubArea area;

@@ -19,6 +19,8 @@ TEST(Angle, ConvertsBetweenDegreesAndRadians) {
   Angle rightAngle(90.0, Angle::Degrees);
   EXPECT_DOUBLE_EQ(1.5707963267948966, rightAngle.angle(Angle::Radians));
   EXPECT_EQ(90.0, rightAngle.angle(Angle::Degrees));
+  EXPECT_EQ(rightAngle.angle(Angle::Radians), rightAngle.radians());
+  EXPECT_EQ(90.0, rightAngle.degrees());
   EXPECT_EQ(6.283185307179586, Angle::fullRotation().angle(Angle::Radians));
   EXPECT_EQ(360.0, rightAngle.unitWrapValue(Angle::Degrees));
   EXPECT_EQ(6.283185307179586, rightAngle.unitWrapValue(Angle::Radians));
@@ -29,6 +31,8 @@ TEST(Angle, NullMakesAnInvalidAngleWhateverTheUnit) {
   EXPECT_FALSE(Angle(Null, Angle::Degrees).isValid());
   EXPECT_FALSE(Angle(Null, static_cast<Angle::Units>(7)).isValid());
   EXPECT_EQ(Null, Angle().angle(Angle::Degrees));
+  EXPECT_EQ(Null, Angle().degrees());
+  EXPECT_EQ(Null, Angle().radians());
   EXPECT_TRUE(Angle(0.0, Angle::Radians).isValid());
 }
 

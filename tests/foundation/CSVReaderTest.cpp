@@ -7,11 +7,13 @@
 #include <sstream>
 
 #include "CSVReader.h"
+#include "ErrorExpectations.h"
 #include "IException.h"
 #include "TemporaryFolder.h"
 
 using namespace Tavi;
 using Tavi::Testing::TemporaryFolder;
+using Tavi::Testing::expectError;
 
 namespace {
   QStringList texts(const CSVReader::CSVAxis &axis) {
@@ -107,4 +109,17 @@ TEST(CSVReader, ReadReplacesLoadAppends) {
   catch (IException &e) {
     EXPECT_EQ("**USER ERROR** Unable to open file " + missing + ".", e.toString(false));
   }
+}
+
+TEST(CSVReader, NegativeSkipIsRefused) {
+  const QString refusal = "Invalid number of lines to skip [-1]; it cannot be negative";
+  CSVReader reader = readText("h1,h2\na,b\n", true, 1);
+  expectError([&] { reader.setSkip(-1); }, IException::ProgrammerError, refusal);
+  // The refused count leaves the reader as it was, the header still in place.
+  EXPECT_EQ(1, reader.getSkip());
+  EXPECT_EQ(QStringList({"a", "b"}), texts(reader.getHeader()));
+
+  TemporaryFolder folder;
+  const QString path = folder.writeFile("t.csv", "x,y\n");
+  expectError([&] { CSVReader(path, true, -1); }, IException::ProgrammerError, refusal);
 }

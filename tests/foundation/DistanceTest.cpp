@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <limits>
+#include <type_traits>
 
 #include "Displacement.h"
 #include "Distance.h"
@@ -57,6 +58,8 @@ TEST(Distance, PixelsNeedAFactorExceptInTheConstructor) {
 }
 
 TEST(Distance, RefusesUnknownUnits) {
+  // The enumeration holds every int, so an unknown one reaches the refusal intact.
+  EXPECT_TRUE((std::is_same<std::underlying_type<Distance::Units>::type, int>::value));
   Distance distance(1.0, Distance::Meters);
   for (int unit : {4, -1}) {
     const QString expected = programmerError("Distance does not understand the enumerated value [" +
@@ -170,6 +173,8 @@ TEST(Displacement, HoldsSignedValues) {
 }
 
 TEST(Displacement, RefusesPixelsAndUnknownUnits) {
+  // The enumeration holds every int, so an unknown one reaches the refusal intact.
+  EXPECT_TRUE((std::is_same<std::underlying_type<Displacement::Units>::type, int>::value));
   Displacement displacement(1.0, Displacement::Meters);
   EXPECT_EQ(programmerError("Cannot setDisplacement with pixels, must convert to another unit first"),
             failureOf([&] { displacement.setDisplacement(1.0, Displacement::Pixels); }));

@@ -109,3 +109,16 @@ TEST(FileList, WritesExpandedNamesWithoutAttributes) {
     EXPECT_EQ("**I/O ERROR** Unable to open [" + unwritable + "].", e.toString(false));
   }
 }
+
+TEST(FileList, AWriteThatDoesNotReachTheDiskIsAnError) {
+  FileList list;
+  list.append(FileName("a.cub"));
+  // Every write to /dev/full fails as on a full disk.
+  try {
+    list.write(FileName("/dev/full"));
+    FAIL();
+  }
+  catch (IException &e) {
+    EXPECT_EQ("**I/O ERROR** Unable to write [/dev/full].", e.toString(false));
+  }
+}

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cmath>
+#include <type_traits>
 
 #include "Distance.h"
 #include "FailureText.h"
@@ -46,6 +47,9 @@ TEST(Latitude, ConvertsToAndFromPlanetographic) {
                           Angle::Degrees);
   EXPECT_NEAR(Planetographic45, latitude.planetographic(Angle::Degrees), 1e-12);
   EXPECT_NEAR(45.0, latitude.planetocentric(Angle::Degrees), 1e-12);
+  // The value it holds is planetocentric.
+  EXPECT_NEAR(45.0, latitude.degrees(), 1e-12);
+  EXPECT_NEAR(M_PI / 4, latitude.radians(), 1e-15);
 
   const Latitude fromGraphic(Planetographic45, MarsEquatorial, MarsPolar,
                              Latitude::Planetographic, Angle::Degrees);
@@ -124,10 +128,16 @@ TEST(Latitude, PlanetographicRefusesInvalidAndPastPoleValues) {
 }
 
 TEST(Latitude, RefusesAnUnknownCoordinateType) {
-  EXPECT_EQ(programmerError("Enumeration value [2] is not a valid CoordinateType"), failureOf([] {
-    Latitude(10.0, MarsEquatorial, MarsPolar, static_cast<Latitude::CoordinateType>(2),
-             Angle::Degrees);
-  }));
+  // The enumeration holds every int, so an unknown one reaches the refusal intact.
+  EXPECT_TRUE((std::is_same<std::underlying_type<Latitude::CoordinateType>::type, int>::value));
+  for (int type : {2, -1}) {
+    EXPECT_EQ(programmerError("Enumeration value [" + QString::number(type) +
+                              "] is not a valid CoordinateType"),
+              failureOf([&] {
+                Latitude(10.0, MarsEquatorial, MarsPolar,
+                         static_cast<Latitude::CoordinateType>(type), Angle::Degrees);
+              }));
+  }
 }
 
 TEST(Latitude, ReadsTheMappingGroup) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <type_traits>
 
 #include "FailureText.h"
 #include "QtPrinting.h"
@@ -72,6 +73,9 @@ TEST(Longitude, ConvertsInRadiansToo) {
   const Longitude longitude(M_PI / 2, Angle::Radians, Longitude::PositiveWest);
   EXPECT_DOUBLE_EQ(1.5 * M_PI, longitude.positiveEast(Angle::Radians));
   EXPECT_DOUBLE_EQ(M_PI / 2, longitude.positiveWest(Angle::Radians));
+  // The value it holds is positive east.
+  EXPECT_DOUBLE_EQ(1.5 * M_PI, longitude.radians());
+  EXPECT_DOUBLE_EQ(270.0, longitude.degrees());
 }
 
 TEST(Longitude, InvalidValuesStayInvalid) {
@@ -83,9 +87,14 @@ TEST(Longitude, InvalidValuesStayInvalid) {
 }
 
 TEST(Longitude, RefusesAnUnknownDirection) {
-  EXPECT_EQ(programmerError("Longitude direction [2] not valid"), failureOf([] {
-    Longitude(10.0, Angle::Degrees, static_cast<Longitude::Direction>(2));
-  }));
+  // The enumeration holds every int, so an unknown one reaches the refusal intact.
+  EXPECT_TRUE((std::is_same<std::underlying_type<Longitude::Direction>::type, int>::value));
+  for (int direction : {2, -1}) {
+    EXPECT_EQ(programmerError("Longitude direction [" + QString::number(direction) + "] not valid"),
+              failureOf([&] {
+                Longitude(10.0, Angle::Degrees, static_cast<Longitude::Direction>(direction));
+              }));
+  }
 }
 
 TEST(Longitude, ReadsTheMappingGroup) {

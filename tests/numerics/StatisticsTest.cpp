@@ -198,6 +198,9 @@ TEST(Statistics, ChebyshevPercentMustLieStrictlyInsideZeroToHundred) {
                 "Invalid value for percent");
     expectError([&] { s.BestMinimum(percent); }, IException::ProgrammerError,
                 "Invalid value for percent");
+    // Without a valid value there is no bound to check the percent for.
+    EXPECT_EQ(empty.BestMinimum(percent), Null) << percent;
+    EXPECT_EQ(empty.BestMaximum(percent), Null) << percent;
   }
 }
 

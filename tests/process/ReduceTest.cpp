@@ -67,6 +67,35 @@ TEST(Reduce, ScalesThatCannotReduceAreRefused) {
               "Invalid averaging scales [2.0,0.5]; they must be at least 1");
 }
 
+TEST(Reduce, ABoundaryThatStartsAfterItsEndIsRefused) {
+  TemporaryFolder folder;
+  auto in = makeCube(folder.filePath("in.cub"), 10, 10, 1, sampleLineBand);
+  Nearest nearest(in.get(), 1.0, 1.0);
+  Average average(in.get(), 1.0, 1.0, 0.5, "");
+  const struct {
+    int ss, es, sl, el;
+    const char *message;
+  } cases[] = {
+      {9, 3, 1, 10, "Invalid input boundary: samples [9,3], lines [1,10]; a range cannot start "
+                    "after its end"},
+      {1, 10, 6, 5, "Invalid input boundary: samples [1,10], lines [6,5]; a range cannot start "
+                    "after its end"},
+  };
+  for (const auto &c : cases) {
+    expectError([&] { nearest.setInputBoundary(c.ss, c.es, c.sl, c.el); }, IException::UserError,
+                c.message);
+    expectError([&] { average.setInputBoundary(c.ss, c.es, c.sl, c.el); }, IException::UserError,
+                c.message);
+  }
+  // The reduction is left as it was, and a single pixel is an area.
+  EXPECT_EQ(average.outputSamples(), 10);
+  EXPECT_EQ(average.outputLines(), 10);
+  average.setInputBoundary(5, 5, 7, 7);
+  auto out = makeEmptyCube(folder.filePath("out.cub"), 1, 1, 1);
+  runReduction(average, *out);
+  EXPECT_EQ(bandValues(*out, 1), (std::vector<double>{sampleLineBand(5, 7, 1)}));
+}
+
 TEST(Nearest, PicksThePixelHoldingTheOutputPixelsCorner) {
   TemporaryFolder folder;
   auto in = makeCube(folder.filePath("in.cub"), 10, 10, 2, sampleLineBand);

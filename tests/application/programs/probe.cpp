@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
 #include <vector>
 
 #include "Application.h"
@@ -104,6 +105,14 @@ namespace {
 
   void probe() {
     UserInterface &ui = Application::GetUserInterface();
+    // PROBE_THROW ends the run by an exception that is not an IException.
+    const QByteArray thrown = qgetenv("PROBE_THROW");
+    if (thrown == "std") {
+      throw std::runtime_error("Ran out of sky [" + ui.GetAsString("FROM").toStdString() + "]");
+    }
+    if (thrown == "other") {
+      throw 42;
+    }
     const QString action = ui.GetString("ACTION");
     if (action == "LOG") {
       PvlGroup results("Results");
