@@ -57,6 +57,8 @@ namespace Tavi {
   CubeDataThread::CubeDataThread()
       : m_numChangeListeners(0), m_currentLocksWaiting(0), m_nextCubeId(1), m_stopping(0) {
     registerBrickTypes();
+    // Qt orders the thread's end before wait() returns, out of the sanitizer's sight.
+    connect(this, &QThread::finished, this, [this] { handOffFrom(this); }, Qt::DirectConnection);
     start();
     moveToThread(this);
   }
@@ -65,6 +67,7 @@ namespace Tavi {
     exit(0);
     m_stopping = 1;
     wait();
+    handOffTo(this);
 
     for (int i = m_managedData.size() - 1; i >= 0; i--) {
       delete m_managedData[i].first;

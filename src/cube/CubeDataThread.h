@@ -28,7 +28,8 @@ namespace Tavi {
    * where the thread sanitizer cannot see: the thread hands each brick over
    * with handOffFrom(brick) before it signals and takes it back with
    * handOffTo(brick) when it is done with, so that a viewer that does the same
-   * on its side is checked like any other code (ThreadHandOff.h).
+   * on its side is checked like any other code (ThreadHandOff.h). Its end is
+   * handed to the destructor the same way.
    */
   class CubeDataThread : public QThread {
       Q_OBJECT
