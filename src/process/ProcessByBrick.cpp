@@ -339,15 +339,12 @@ namespace Tavi {
         m_spare.pop_back();
         return bricks;
       }
-    }
-    // Every set is busy: this worker's first step makes its own. Room for
-    // it among the spare sets is made now, so that giving it back (in a
-    // destructor) cannot fail. The templates are only read, by any number
-    // of workers at once.
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
+      // Every set is busy: this worker's first step makes its own. Room
+      // for it among the spare sets is made now, so that giving it back
+      // (in a destructor) cannot fail.
       m_spare.reserve(++m_setsMade);
     }
+    // The templates are only read, by any number of workers at once.
     BrickSet bricks;
     for (const Brick *brick : m_templates) {
       bricks.emplace_back(new Brick(*brick));
