@@ -13,8 +13,22 @@
 namespace Tavi {
   namespace Bench {
     /**
+     * Removes what an earlier pass left at target with the benchmark's clock
+     * stopped: truncating or deleting a large file takes time of its own,
+     * which belongs to no copy. A copy measured beside another removes its
+     * old output this way on both sides alike.
+     */
+    inline void removeOutsideClock(benchmark::State &state, const QByteArray &target) {
+      state.PauseTiming();
+      ::unlink(target.constData());
+      state.ResumeTiming();
+    }
+
+    /**
      * The baselines' inner step: copies source to target with plain system
-     * calls through block, marking the benchmark failed if a write falls short.
+     * calls through block, marking the benchmark failed if a write falls
+     * short. An old target is truncated inside the copy; removeOutsideClock
+     * takes that out of the measurement.
      */
     inline void copyPlainFile(benchmark::State &state, const QByteArray &source,
                               const QByteArray &target, std::vector<char> &block) {

@@ -5,6 +5,13 @@ if(TARGET tavinaif)
   list(APPEND TAVI_INSTALL_TARGETS tavinaif)
 endif()
 
+# The installed libraries find one another in their own folder, wherever the
+# installation was put: libtavi needs the toolkit layer beside it, and
+# nothing else tells the loader where that is (a program's own run path does
+# not reach the libraries it loads). Every library installed into lib/, the
+# plug-in libraries among them, belongs in this list.
+set_target_properties(${TAVI_INSTALL_TARGETS} PROPERTIES INSTALL_RPATH "$ORIGIN")
+
 install(TARGETS ${TAVI_INSTALL_TARGETS} EXPORT TaviTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -2,12 +2,21 @@
 //
 //   tavi_bench_process [benchmark flags]
 //
-// LineCopy/<type> copies a 4096 x 4096 x 3 cube (TAVI_BENCH_SIZE=n makes it
-// n x n x 3) line by line through ProcessByLine; PlainCopy/<type> copies the
-// same number of bytes between two files with read and write calls, and
-// CubeCopy/<type> the same copy through the cube layer without a driver. The
-// line copy should run at no less than half the plain rate; LineCopyBesidePlain
-// takes the two in turns and prints that share as "share_of_plain_rate".
+// LineCopy/<type> copies a cube line by line through ProcessByLine;
+// PlainCopy/<type> copies the same number of bytes between two files with
+// read and write calls, and CubeCopy/<type> the same copy through the cube
+// layer without a driver. The line copy should run at no less than half the
+// plain rate; LineCopyBesidePlain takes the two in turns and prints that
+// share as "share_of_plain_rate". Every copy removes the output of its last
+// pass with the clock stopped, so each side is timed for its copy alone.
+//
+// The copied cube is 4096 x 4096 x 3 by default (48 MiB of UnsignedByte
+// pixels); TAVI_BENCH_SIZE=n makes it n x n x 3, and TAVI_BENCH_MIB=m a cube
+// of m MiB of pixels of each type, 4096 samples by 4 bands by as many lines as
+// that takes (TAVI_BENCH_MIB=64 and TAVI_BENCH_MIB=1024 are the sizes the
+// line copy is judged at). The files go to TAVI_BENCH_DIR (default: the
+// system's temporary folder), which needs room for four times the cube per
+// pixel type: the input, its copy, and the plain copy's source and target.
 //
 // Threaded/<threads> runs a CPU-heavy function object over a 1024 x 1024 cube
 // with the global pool limited to that many threads; "speedup" is the rate
@@ -44,12 +53,29 @@
 using namespace Tavi;
 
 namespace {
-  const int bands = 3;
-  const int threadedSide = 1024;
+  struct CubeShape {
+    int samples;
+    int lines;
+    int bands;
 
-  int cubeSide() {
-    const QByteArray size = qgetenv("TAVI_BENCH_SIZE");
-    return size.isEmpty() ? 4096 : size.toInt();
+    qint64 pixels() const {
+      return qint64(samples) * lines * bands;
+    }
+  };
+
+  const CubeShape threadedShape = {1024, 1024, 1};
+
+  //! The shape of the copied cube of a pixel type, as the environment asks.
+  CubeShape copyShape(PixelType type) {
+    const QByteArray mebibytes = qgetenv("TAVI_BENCH_MIB");
+    if (!mebibytes.isEmpty()) {
+      const CubeShape row = {4096, 1, 4};
+      const qint64 bytes = mebibytes.toLongLong() << 20;
+      return {row.samples, int(bytes / (row.pixels() * SizeOf(type))), row.bands};
+    }
+    const QByteArray side = qgetenv("TAVI_BENCH_SIZE");
+    const int n = side.isEmpty() ? 4096 : side.toInt();
+    return {n, n, 3};
   }
 
   QTemporaryDir &workFolder() {
@@ -61,11 +87,19 @@ namespace {
   }
 
   qint64 cubeBytes(PixelType type) {
-    return qint64(cubeSide()) * cubeSide() * bands * SizeOf(type);
+    return copyShape(type).pixels() * SizeOf(type);
   }
 
-  QString inputName(PixelType type, int side) {
-    return workFolder().filePath("in" + pixelTypeText(type) + QString::number(side) + ".cub");
+  QString inputName(PixelType type, const CubeShape &shape) {
+    return workFolder().filePath(QString("in%1%2x%3x%4.cub")
+                                     .arg(pixelTypeText(type))
+                                     .arg(shape.samples)
+                                     .arg(shape.lines)
+                                     .arg(shape.bands));
+  }
+
+  QByteArray outputName(const QString &what, PixelType type) {
+    return workFolder().filePath(what + pixelTypeText(type) + ".cub").toLocal8Bit();
   }
 
   CubeAttributeOutput outputAttribute(PixelType type) {
@@ -78,13 +112,13 @@ namespace {
     return att;
   }
 
-  void makeInput(PixelType type, int side, int nb) {
-    const QString name = inputName(type, side);
+  void makeInput(PixelType type, const CubeShape &shape) {
+    const QString name = inputName(type, shape);
     if (QFile::exists(name)) {
       return;
     }
     Cube cube;
-    cube.setDimensions(side, side, nb);
+    cube.setDimensions(shape.samples, shape.lines, shape.bands);
     cube.setPixelType(type);
     if (type != Real) {
       cube.setMinMax(0.0, 250.0);
@@ -103,23 +137,23 @@ namespace {
     out.Copy(in, false);
   }
 
-  //! One line-by-line copy of the input cube of the type, over the last one's output.
-  void copyByLine(PixelType type) {
-    const QString out = workFolder().filePath("copy" + pixelTypeText(type) + ".cub");
-    QFile::remove(out);
+  //! One line-by-line copy of the input cube of the type into a new cube.
+  void copyByLine(PixelType type, const QByteArray &out) {
     ProcessByLine p;
     p.Progress()->DisableAutomaticDisplay();
-    p.SetInputCube(inputName(type, cubeSide()), CubeAttributeInput());
-    p.SetOutputCube(out, outputAttribute(type));
+    p.SetInputCube(inputName(type, copyShape(type)), CubeAttributeInput());
+    p.SetOutputCube(QString::fromLocal8Bit(out), outputAttribute(type));
     p.StartProcess(copyLine);
     p.EndProcess();
   }
 
   void LineCopy(benchmark::State &state, PixelType type) {
     try {
-      makeInput(type, cubeSide(), bands);
+      makeInput(type, copyShape(type));
+      const QByteArray out = outputName("copy", type);
       for (auto _ : state) {
-        copyByLine(type);
+        Tavi::Bench::removeOutsideClock(state, out);
+        copyByLine(type, out);
       }
     }
     catch (IException &e) {
@@ -131,17 +165,17 @@ namespace {
   //! The cube layer alone: the same copy with line managers and no driver.
   void CubeCopy(benchmark::State &state, PixelType type) {
     try {
-      makeInput(type, cubeSide(), bands);
-      const QString out = workFolder().filePath("cubecopy" + pixelTypeText(type) + ".cub");
+      makeInput(type, copyShape(type));
+      const QByteArray out = outputName("cubecopy", type);
       for (auto _ : state) {
-        QFile::remove(out);
+        Tavi::Bench::removeOutsideClock(state, out);
         Cube in;
-        in.open(inputName(type, cubeSide()));
+        in.open(inputName(type, copyShape(type)));
         Cube copy;
         copy.setDimensions(in.sampleCount(), in.lineCount(), in.bandCount());
         copy.setPixelType(type);
         copy.setBaseMultiplier(in.base(), in.multiplier());
-        copy.create(out);
+        copy.create(QString::fromLocal8Bit(out));
         LineManager inLine(in);
         LineManager outLine(copy);
         for (inLine.first(), outLine.first(); !inLine.atEnd(); inLine.advance(), outLine.advance()) {
@@ -162,9 +196,11 @@ namespace {
   QByteArray plainSource(benchmark::State &state, PixelType type, std::vector<char> &block) {
     const QByteArray source = workFolder().filePath("plain" + pixelTypeText(type)).toLocal8Bit();
     const int fd = ::open(source.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    for (qint64 done = 0; done < cubeBytes(type); done += qint64(block.size())) {
-      if (::write(fd, block.data(), block.size()) != ssize_t(block.size())) {
+    for (qint64 left = cubeBytes(type); left > 0; left -= qint64(block.size())) {
+      const size_t bytes = size_t(std::min(left, qint64(block.size())));
+      if (::write(fd, block.data(), bytes) != ssize_t(bytes)) {
         state.SkipWithError("plain write failed");
+        break;
       }
     }
     ::close(fd);
@@ -175,8 +211,10 @@ namespace {
   void PlainCopy(benchmark::State &state, PixelType type) {
     std::vector<char> block(1 << 20, 7);
     const QByteArray source = plainSource(state, type, block);
+    const QByteArray target = source + ".copy";
     for (auto _ : state) {
-      Tavi::Bench::copyPlainFile(state, source, source + ".copy", block);
+      Tavi::Bench::removeOutsideClock(state, target);
+      Tavi::Bench::copyPlainFile(state, source, target, block);
     }
     state.SetBytesProcessed(state.iterations() * cubeBytes(type));
   }
@@ -184,8 +222,9 @@ namespace {
   /*
    * The line copy and the plain copy taken in turns, so that both meet the
    * same machine: on a shared machine the rate of either drifts between
-   * runs. "share_of_plain_rate" is the line copy's rate over the plain
-   * copy's (the goal is at least 0.5); the time shown is the line copy's.
+   * runs. Each removes its old output before its clock starts.
+   * "share_of_plain_rate" is the line copy's rate over the plain copy's
+   * (the goal is at least 0.5); the time shown is the line copy's.
    * "share_of_best_rates" sets the fastest line copy beside the fastest
    * plain copy: where other work comes and goes on the machine, the fastest
    * of each is the one it disturbed least.
@@ -198,17 +237,21 @@ namespace {
     double bestLine = HUGE_VAL;
     double bestPlain = HUGE_VAL;
     try {
-      makeInput(type, cubeSide(), bands);
+      makeInput(type, copyShape(type));
+      const QByteArray lineTarget = outputName("copy", type);
       const QByteArray source = plainSource(state, type, block);
+      const QByteArray plainTarget = source + ".copy";
       for (auto _ : state) {
-        const auto start = Clock::now();
-        copyByLine(type);
-        const auto lineDone = Clock::now();
+        Tavi::Bench::removeOutsideClock(state, lineTarget);
+        Tavi::Bench::removeOutsideClock(state, plainTarget);
+        const auto lineStart = Clock::now();
+        copyByLine(type, lineTarget);
+        const double line = std::chrono::duration<double>(Clock::now() - lineStart).count();
         state.PauseTiming();
-        Tavi::Bench::copyPlainFile(state, source, source + ".copy", block);
-        const double plain = std::chrono::duration<double>(Clock::now() - lineDone).count();
+        const auto plainStart = Clock::now();
+        Tavi::Bench::copyPlainFile(state, source, plainTarget, block);
+        const double plain = std::chrono::duration<double>(Clock::now() - plainStart).count();
         state.ResumeTiming();
-        const double line = std::chrono::duration<double>(lineDone - start).count();
         plainSeconds += plain;
         lineSeconds += line;
         bestPlain = std::min(bestPlain, plain);
@@ -252,7 +295,7 @@ namespace {
     QFile::remove(out);
     ProcessByLine p;
     p.Progress()->DisableAutomaticDisplay();
-    p.SetInputCube(inputName(Real, threadedSide), CubeAttributeInput());
+    p.SetInputCube(inputName(Real, threadedShape), CubeAttributeInput());
     p.SetOutputCube(out, outputAttribute(Real));
     p.ProcessCube(HeavyCurve(), threaded);
     p.EndProcess();
@@ -277,7 +320,7 @@ namespace {
     const int before = QThreadPool::globalInstance()->maxThreadCount();
     const QString out = workFolder().filePath("threaded" + QString::number(threads) + ".cub");
     try {
-      makeInput(Real, threadedSide, 1);
+      makeInput(Real, threadedShape);
       const QByteArray &expected = serialPixels();
       QThreadPool::globalInstance()->setMaxThreadCount(threads);
       double seconds = 0.0;

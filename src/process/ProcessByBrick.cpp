@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "Buffer.h"
 #include "CubeAttributeInput.h"
@@ -322,6 +323,52 @@ namespace Tavi {
       steps = std::max(steps, outputBricks.back()->Bricks());
     }
     return steps;
+  }
+
+
+  ProcessByBrick::BrickPool::BrickPool(std::vector<const Brick *> templates)
+      : m_templates(std::move(templates)), m_setsMade(0) {
+  }
+
+
+  ProcessByBrick::BrickPool::BrickSet ProcessByBrick::BrickPool::take() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (!m_spare.empty()) {
+        BrickSet bricks = std::move(m_spare.back());
+        m_spare.pop_back();
+        return bricks;
+      }
+      // Every set is busy: this worker's first step makes its own. Room
+      // for it among the spare sets is made now, so that giving it back
+      // (in a destructor) cannot fail.
+      m_spare.reserve(++m_setsMade);
+    }
+    // The templates are only read, by any number of workers at once.
+    BrickSet bricks;
+    for (const Brick *brick : m_templates) {
+      bricks.emplace_back(new Brick(*brick));
+    }
+    return bricks;
+  }
+
+
+  void ProcessByBrick::BrickPool::giveBack(BrickSet bricks) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_spare.push_back(std::move(bricks));
+  }
+
+
+  ProcessByBrick::BrickPool::Lease::Lease(BrickPool &pool, int position)
+      : m_pool(pool), m_bricks(pool.take()) {
+    for (const std::unique_ptr<Brick> &brick : m_bricks) {
+      brick->setpos(position);
+    }
+  }
+
+
+  ProcessByBrick::BrickPool::Lease::~Lease() {
+    m_pool.giveBack(std::move(m_bricks));
   }
 
 

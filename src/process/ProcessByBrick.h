@@ -134,10 +134,56 @@ namespace Tavi {
       };
 
       /**
-       * One step of a one-input, one-output function-object run. Each call
-       * works on its own copies of the template bricks, so concurrent calls
-       * share only the cubes (which lock their own I/O) and the program's
-       * function object (which must be safe to call from several threads).
+       * The bricks the steps of one function-object run work in: a set of
+       * copies of the run's template bricks, one per cube. A step leases a
+       * set, moves it to its position and gives it back when it ends, so a
+       * serial run makes one set and a threaded run one per worker busy at
+       * once; later steps allocate nothing. A leased set is its step's
+       * alone. What a set held in an earlier step is never read back: a
+       * read fills every pixel of a brick (Null where it lies outside the
+       * cube), and the program fills the bricks it writes.
+       */
+      class BrickPool {
+        public:
+          using BrickSet = std::vector<std::unique_ptr<Brick>>;
+
+          explicit BrickPool(std::vector<const Brick *> templates);
+          BrickPool(const BrickPool &) = delete;
+          BrickPool &operator=(const BrickPool &) = delete;
+
+          //! One step's set of bricks, at the step's position; given back on destruction.
+          class Lease {
+            public:
+              Lease(BrickPool &pool, int position);
+              ~Lease();
+              Lease(const Lease &) = delete;
+              Lease &operator=(const Lease &) = delete;
+
+              //! The brick of the cube at this index of the templates.
+              Brick &operator[](size_t cube) const {
+                return *m_bricks[cube];
+              }
+
+            private:
+              BrickPool &m_pool;
+              BrickSet m_bricks;
+          };
+
+        private:
+          BrickSet take();
+          void giveBack(BrickSet bricks);
+
+          const std::vector<const Brick *> m_templates;
+          std::mutex m_mutex;
+          size_t m_setsMade;
+          std::vector<BrickSet> m_spare;
+      };
+
+      /**
+       * One step of a one-input, one-output function-object run. Concurrent
+       * calls work in bricks of their own (see BrickPool), so they share
+       * only the cubes (which lock their own I/O) and the program's function
+       * object (which must be safe to call from several threads).
        */
       template <typename Functor>
       class ProcessCubeFunctor {
@@ -145,17 +191,15 @@ namespace Tavi {
           ProcessCubeFunctor(Cube *inputCube, const Brick *inputTemplate, Cube *outputCube,
                              const Brick *outputTemplate, const Functor &functor)
               : m_inputCube(inputCube),
-                m_inputTemplate(inputTemplate),
                 m_outputCube(outputCube),
-                m_outputTemplate(outputTemplate),
+                m_bricks({inputTemplate, outputTemplate}),
                 m_functor(functor) {}
           virtual ~ProcessCubeFunctor() = default;
 
           void *operator()(const int &position) const {
-            Brick in(*m_inputTemplate);
-            Brick out(*m_outputTemplate);
-            in.setpos(position);
-            out.setpos(position);
+            const BrickPool::Lease bricks(m_bricks, position);
+            Brick &in = bricks[0];
+            Brick &out = bricks[1];
             m_inputCube->read(in);
             m_functor(in, out);
             m_outputCube->write(out);
@@ -164,9 +208,8 @@ namespace Tavi {
 
         private:
           Cube *m_inputCube;
-          const Brick *m_inputTemplate;
           Cube *m_outputCube;
-          const Brick *m_outputTemplate;
+          mutable BrickPool m_bricks;
           const Functor &m_functor;
       };
 
@@ -177,15 +220,15 @@ namespace Tavi {
           ProcessCubeInPlaceFunctor(Cube *cube, const Brick *templateBrick, bool readFirst,
                                     bool writeAfter, const Functor &functor)
               : m_cube(cube),
-                m_template(templateBrick),
+                m_bricks({templateBrick}),
                 m_readFirst(readFirst),
                 m_writeAfter(writeAfter),
                 m_functor(functor) {}
           virtual ~ProcessCubeInPlaceFunctor() = default;
 
           void *operator()(const int &position) const {
-            Brick brick(*m_template);
-            brick.setpos(position);
+            const BrickPool::Lease bricks(m_bricks, position);
+            Brick &brick = bricks[0];
             if (m_readFirst) {
               m_cube->read(brick);
             }
@@ -198,7 +241,7 @@ namespace Tavi {
 
         private:
           Cube *m_cube;
-          const Brick *m_template;
+          mutable BrickPool m_bricks;
           bool m_readFirst;
           bool m_writeAfter;
           const Functor &m_functor;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -43,6 +44,26 @@ namespace {
     mutable std::vector<std::atomic<int>> counts;
     mutable std::mutex orderMutex;
     mutable std::vector<int> order;   // in call order; only meaningful in serial runs
+  };
+
+  //! Keeps the pixels of every brick a run handed over, by the brick's first sample, line and band.
+  struct BrickKeeper {
+    void operator()(Buffer &brick) const {
+      keep(brick);
+    }
+    void operator()(Buffer &in, Buffer &out) const {
+      keep(in);
+      for (int i = 0; i < in.size(); i++) {
+        out[i] = in[i];
+      }
+    }
+    void keep(const Buffer &brick) const {
+      std::lock_guard<std::mutex> lock(mutex);
+      std::vector<double> &pixels = bricks[{brick.Sample(), brick.Line(), brick.Band()}];
+      pixels.assign(brick.DoubleData(), brick.DoubleData() + brick.size());
+    }
+    mutable std::mutex mutex;
+    mutable std::map<std::vector<int>, std::vector<double>> bricks;
   };
 
   class ThreadedRunTest : public ::testing::Test {
@@ -160,6 +181,49 @@ TEST_F(ThreadedRunTest, AWorkersFailureReachesTheCallerAndStopsTheRun) {
     EXPECT_LE(calls.load(), threaded ? mostCalls : 1);
     EXPECT_LT(p.Progress()->CurrentStep(), 401);
     p.EndProcess();
+  }
+}
+
+
+// The bricks of a function-object run are used again from step to step: a
+// brick at the cube's edge must still read Null past it, not the pixels an
+// earlier step left there, and write only inside.
+TEST_F(ThreadedRunTest, ReusedBricksReadNullPastTheEdgeInEveryStep) {
+  const QString name = folder.filePath("in.cub");
+  makeCube(name, 250, 10, 2);
+  for (bool threaded : {false, true}) {
+    for (bool inPlace : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "threaded " << threaded << ", in place " << inPlace);
+      BrickKeeper keeper;
+      ProcessByBrick p;
+      p.SetInputCube(name, CubeAttributeInput());
+      const QString out = folder.filePath(QString("out%1%2.cub").arg(threaded).arg(inPlace));
+      if (inPlace) {
+        p.SetBrickSize(100, 1, 1);
+        p.ProcessCubeInPlace(keeper, threaded);
+      }
+      else {
+        p.SetOutputCube(out, realOutput());
+        p.SetBrickSize(100, 1, 1);
+        p.ProcessCube(keeper, threaded);
+      }
+      p.EndProcess();
+
+      ASSERT_EQ(keeper.bricks.size(), 60u);
+      for (const auto &brick : keeper.bricks) {
+        const int sample = brick.first[0];
+        const int line = brick.first[1];
+        const int band = brick.first[2];
+        std::vector<double> expected;
+        for (int s = sample; s < sample + 100; s++) {
+          expected.push_back(s <= 250 ? countingValue(s, line, band) : Null);
+        }
+        EXPECT_EQ(brick.second, expected) << sample << ", " << line << ", " << band;
+      }
+      if (!inPlace) {
+        EXPECT_EQ(cubePixels(out), expectedPixels(250, 10, 2, countingValue));
+      }
+    }
   }
 }
 

@@ -1,0 +1,47 @@
+# Installs the build of BUILD_DIR into a fresh prefix under WORK_DIR, builds
+# the program of PROGRAM_SOURCE_DIR against that installation and runs it in
+# an empty environment; any step that fails fails the test with its output.
+# Run by ctest as cmake -P; the variables come from tests.cmake.
+
+# Runs a command; on failure stops with what it printed. Its output is left
+# in step_output.
+function(run_step description)
+  execute_process(COMMAND ${ARGN}
+    WORKING_DIRECTORY "${WORK_DIR}"
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE output)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${description} failed (${status}):\n${output}")
+  endif()
+  set(step_output "${output}" PARENT_SCOPE)
+endfunction()
+
+set(prefix "${WORK_DIR}/prefix")
+set(program_build "${WORK_DIR}/build")
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+
+run_step("Installing into ${prefix}"
+  "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
+
+run_step("Configuring the program against the installation"
+  "${CMAKE_COMMAND}" -S "${PROGRAM_SOURCE_DIR}" -B "${program_build}" -G "${GENERATOR}"
+    "-DCMAKE_PREFIX_PATH=${prefix}"
+    "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
+    "-DCMAKE_CXX_COMPILER_LAUNCHER=${COMPILER_LAUNCHER}"
+    "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}"
+    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+    "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
+
+run_step("Building the program" "${CMAKE_COMMAND}" --build "${program_build}")
+
+# Only what the README asks of a program's environment: no library path.
+run_step("Running the program in an empty environment"
+  env -i "PATH=$ENV{PATH}" "TAVIROOT=${prefix}" ${RUN_ENVIRONMENT}
+    "${program_build}/installed_program")
+if(NOT step_output MATCHES "Installed Tavi works")
+  message(FATAL_ERROR "The program ended without its report:\n${step_output}")
+endif()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
