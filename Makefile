@@ -43,7 +43,7 @@ install: build
 
 # The example runs in the build folder, where its session log (print.prt) and cube land.
 run: install
-	@cd $(BUILD) && TAVIROOT=$(PREFIX) LD_LIBRARY_PATH=$(PREFIX)/lib examples/tavi_example TO=ramp.cub SAMPLES=64 LINES=48 BANDS=2
+	@cd $(BUILD) && TAVIROOT=$(PREFIX) examples/tavi_example TO=ramp.cub SAMPLES=64 LINES=48 BANDS=2
 
 test: build
 	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300 $(if $(TESTS),-R '$(TESTS)')
