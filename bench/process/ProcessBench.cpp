@@ -343,7 +343,7 @@ namespace {
   }
 
   void registerAll() {
-    for (PixelType type : {UnsignedByte, Real}) {
+    for (PixelType type : {UnsignedByte, SignedWord, Real}) {
       const std::string typeName = pixelTypeText(type).toStdString();
       // Rates by wall-clock time: the cube's background writer works in a
       // thread of its own, which the main thread's processor time leaves out.
