@@ -682,11 +682,10 @@ namespace Tavi {
         while (is.good() && (lineOfData.isEmpty() || !lineOfData.endsWith('\n'))) {
           signed char next = static_cast<signed char>(is.get());
           if (next <= 0) {
-            // Whatever follows is not PVL text: leave the stream at its end,
-            // flagged as ended, as if the text stopped here.
-            is.clear();
-            is.seekg(0, std::ios::end);
-            is.get();
+            // Whatever follows is not PVL text: the stream is flagged as
+            // ended, as if the text stopped here. It is not moved to its
+            // end: a device or a pipe has none, and would be read for ever.
+            is.setstate(std::ios::eofbit | std::ios::failbit);
             break;
           }
           lineOfData += QChar::fromLatin1(static_cast<char>(next));

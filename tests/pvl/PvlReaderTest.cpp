@@ -1,4 +1,5 @@
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,47 @@ using namespace Tavi;
 using PvlTestLabels::labelOf;
 
 namespace {
+  /**
+   * A source like a device such as /dev/zero: its text, then NUL bytes
+   * without end (here up to a bound), and seeking, which succeeds, moves
+   * nothing. It counts the bytes taken from it.
+   */
+  class DeviceLikeBuffer : public std::streambuf {
+    public:
+      explicit DeviceLikeBuffer(const std::string &text) : m_text(text) {
+      }
+
+      std::size_t bytesTaken() const {
+        return m_taken;
+      }
+
+    protected:
+      int_type underflow() override {
+        if (m_taken >= bound) {
+          return traits_type::eof();
+        }
+        m_byte = m_taken < m_text.size() ? m_text[m_taken] : '\0';
+        m_taken++;
+        setg(&m_byte, &m_byte, &m_byte + 1);
+        return traits_type::to_int_type(m_byte);
+      }
+
+      pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override {
+        return pos_type(0);
+      }
+
+      pos_type seekpos(pos_type, std::ios_base::openmode) override {
+        return pos_type(0);
+      }
+
+    private:
+      static const std::size_t bound = 1 << 20;
+      std::string m_text;
+      std::size_t m_taken = 0;
+      char m_byte = 0;
+  };
+
+
   //! How reading the text as a label fails, or "no failure".
   QString failureOf(const std::string &text) {
     return Testing::failureOf([&] {
@@ -69,6 +111,26 @@ namespace {
     EXPECT_FALSE(tabbed.hasKeyword("B"));
     Pvl high = labelOf("A = 1\n\xc2\xb0 degree\n");
     EXPECT_EQ(high.keywords(), 1);
+  }
+
+
+  TEST(PvlReader, ReadingEndsAtANulOnASourceThatCannotSeekToItsEnd) {
+    // Only NUL bytes, and a keyword followed by them: each read ends at the
+    // first NUL, as if the input ended there.
+    DeviceLikeBuffer zeros("");
+    std::istream zeroStream(&zeros);
+    Pvl label;
+    zeroStream >> label;
+    EXPECT_EQ(label.keywords(), 0);
+    EXPECT_EQ(zeros.bytesTaken(), 1u);
+
+    DeviceLikeBuffer afterKeyword("A = 1\n");
+    std::istream keywordStream(&afterKeyword);
+    PvlKeyword keyword;
+    keywordStream >> keyword;
+    keywordStream >> keyword;
+    EXPECT_EQ(keyword.name(), "End");
+    EXPECT_EQ(afterKeyword.bytesTaken(), 7u);
   }
 
 
