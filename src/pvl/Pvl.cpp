@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "FileName.h"
@@ -66,7 +67,9 @@ namespace Tavi {
 
     // A folder opens like a file but reads as nothing, which would pass for
     // an empty label.
-    std::ifstream stream(path.toLatin1().constData());
+    // By the name's bytes as Qt opens files, so that labels and the data that
+    // QFile reads are found under any name.
+    std::ifstream stream(QFile::encodeName(path).constData());
     if (!stream || QFileInfo(path).isDir()) {
       throw IException(IException::IoError, Message::FileOpen(path), TAVI_FILEINFO);
     }
@@ -219,7 +222,7 @@ namespace Tavi {
     const QString path = FileName(file).expanded();
     PvlWriteScope scope(*this);
 
-    std::ofstream stream(path.toLatin1().constData(), std::ios::out | std::ios::trunc);
+    std::ofstream stream(QFile::encodeName(path).constData(), std::ios::out | std::ios::trunc);
     if (!stream) {
       throw IException(IException::IoError, Message::FileCreate(path), TAVI_FILEINFO);
     }
@@ -252,7 +255,7 @@ namespace Tavi {
     const QString path = FileName(file).expanded();
     PvlWriteScope scope(*this);
 
-    std::ofstream stream(path.toLatin1().constData(), std::ios::out | std::ios::app);
+    std::ofstream stream(QFile::encodeName(path).constData(), std::ios::out | std::ios::app);
     if (!stream) {
       throw IException(IException::IoError, Message::FileOpen(path), TAVI_FILEINFO);
     }
