@@ -157,7 +157,7 @@ namespace Tavi {
                            TAVI_FILEINFO);
         }
 
-        if (!PvlBlockReading::readNestedBlock(is, beforeKeyword, keyword, result)) {
+        if (!PvlBlockReading::readNestedBlock(is, beforeKeyword, keyword, result, 0)) {
           result.addKeyword(keyword);
         }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include <QDir>
 #include <QFileInfo>
@@ -107,6 +108,20 @@ TEST(CubeLabelFile, PointersOutsideAsciiAreRefusedWhenTheCubeIsCreated) {
                        "The ^DnFile pointer of a cube label cannot name the file [" + withDns +
                            "], which holds characters outside ASCII");
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QFileInfo(withDns).fileName()});
+}
+
+TEST(CubeLabelFile, LabelsNestedBeyondReadingAreRefused) {
+  // 220 KB of objects nested 20,000 deep.
+  std::string text;
+  for (int i = 0; i < 20000; i++) {
+    text += "Object = O\n";
+  }
+  for (int i = 0; i < 20000; i++) {
+    text += "End_Object\n";
+  }
+  Testing::TemporaryFolder folder;
+  const QString name = folder.writeFile("deep.cub", QByteArray::fromStdString(text));
+  EXPECT_EQ(openFailure(name), "**I/O ERROR** Unable to open [" + name + "].");
 }
 
 TEST(CubeLabelFile, DnFileNamingADeviceEndsWithAnError) {

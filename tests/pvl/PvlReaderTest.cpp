@@ -57,6 +57,32 @@ namespace {
   };
 
 
+  //! Objects O1 to On, each inside the one before; the innermost holds K = 1.
+  std::string nestedObjects(int depth) {
+    std::string text;
+    for (int i = 1; i <= depth; i++) {
+      text += "Object = O" + std::to_string(i) + "\n";
+    }
+    text += "K = 1\n";
+    for (int i = 1; i <= depth; i++) {
+      text += "End_Object\n";
+    }
+    return text;
+  }
+
+
+  //! The object at the end of the chain of first nested objects, and how deep it lies.
+  const PvlObject &innermost(const PvlObject &object, int &depth) {
+    const PvlObject *current = &object;
+    depth = 0;
+    while (current->objects() > 0) {
+      current = &current->object(0);
+      depth++;
+    }
+    return *current;
+  }
+
+
   //! How reading the text as a label fails, or "no failure".
   QString failureOf(const std::string &text) {
     return Testing::failureOf([&] {
@@ -131,6 +157,36 @@ namespace {
     keywordStream >> keyword;
     EXPECT_EQ(keyword.name(), "End");
     EXPECT_EQ(afterKeyword.bytesTaken(), 7u);
+  }
+
+
+  TEST(PvlReader, ObjectsNestedAsDeepAsReadAreCopiedWrittenAndReadBack) {
+    Pvl label = labelOf(nestedObjects(1000));
+    Pvl copy(label);
+    std::ostringstream written;
+    written << copy;
+    Pvl again = labelOf(written.str());
+    int depth = 0;
+    EXPECT_EQ(innermost(again, depth)["K"][0], "1");
+    EXPECT_EQ(depth, 1000);
+  }
+
+
+  TEST(PvlReader, ObjectsNestedDeeperAreRefusedAtTheFirstTooDeep) {
+    // A hostile label far deeper than the bound is refused as quickly.
+    std::stringstream stream(nestedObjects(20000));
+    Pvl label;
+    try {
+      stream >> label;
+      FAIL();
+    }
+    catch (IException &e) {
+      EXPECT_EQ(e.toString(false), "**ERROR** Error in PVL file on line [1001].\n"
+                                   "**ERROR** PVL Object [O1001] is nested more than [1000] "
+                                   "objects deep.");
+    }
+    // An object whose reading failed is not added, at any level.
+    EXPECT_EQ(label.objects(), 0);
   }
 
 
@@ -213,7 +269,8 @@ namespace {
 
   TEST(PvlReader, FilesAddToTheLabelAndNameThemselves) {
     Testing::TemporaryFolder folder;
-    QString first = folder.writeFile("first.lbl", "A = 1\nObject = O\nEndObject\n");
+    QString first = folder.writeFile("first.lbl",
+                                     "A = 1\nObject = O\nObject = P\nEndObject\nEndObject\n");
     QString second = folder.writeFile("second.lbl", "A = 2\nGroup = G\nEndGroup\nEnd\n");
     QString broken = folder.writeFile("broken.lbl", "A = 1\n\nB = (1 2)\n");
 
@@ -224,6 +281,9 @@ namespace {
     EXPECT_EQ(label[0][0], "1");
     EXPECT_EQ(label[1][0], "2");
     EXPECT_EQ(label.findObject("O").fileName(), first);
+    // An object is added to its parent once read, when the parent, itself
+    // still being read, has no file name yet.
+    EXPECT_EQ(label.findObject("O").findObject("P").fileName(), "");
     try {
       label.findObject("O").findGroup("X");
       FAIL();
