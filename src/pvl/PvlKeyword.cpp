@@ -129,6 +129,7 @@ namespace Tavi {
     m_comments.reset(other.m_comments ? new std::vector<QString>(*other.m_comments) : nullptr);
     m_width = other.m_width;
     m_indent = other.m_indent;
+    m_unitsUnlikeFirst = other.m_unitsUnlikeFirst;
     return *this;
   }
 
@@ -141,6 +142,7 @@ namespace Tavi {
     m_comments.reset();
     m_width = 0;
     m_indent = 0;
+    m_unitsUnlikeFirst = 0;
   }
 
 
@@ -252,6 +254,9 @@ namespace Tavi {
 
   void PvlKeyword::addValue(QString value, QString unit) {
     m_values.append(value);
+    if (m_values.size() > 1 && !stringEqual(unit, firstUnit())) {
+      m_unitsUnlikeFirst++;
+    }
     if (unit.isEmpty()) {
       if (m_units) {
         m_units->push_back("");
@@ -314,6 +319,7 @@ namespace Tavi {
       m_units.reset(new std::vector<QString>);
     }
     m_units->assign(m_values.size(), units);
+    m_unitsUnlikeFirst = 0;
   }
 
 
@@ -334,7 +340,36 @@ namespace Tavi {
       m_units.reset(new std::vector<QString>);
     }
     m_units->resize(m_values.size());
+    if (found == 0) {
+      (*m_units)[0] = units;
+      countUnitsUnlikeFirst();
+      return;
+    }
+    const bool wasUnlike = !stringEqual((*m_units)[found], firstUnit());
+    const bool isUnlike = !stringEqual(units, firstUnit());
+    m_unitsUnlikeFirst += int(isUnlike) - int(wasUnlike);
     (*m_units)[found] = units;
+  }
+
+
+  //! Whether every value carries the first value's unit, loosely compared.
+  bool PvlKeyword::unitsAlike() const {
+    return m_unitsUnlikeFirst == 0;
+  }
+
+
+  QString PvlKeyword::firstUnit() const {
+    return (m_units && !m_units->empty()) ? m_units->front() : QString();
+  }
+
+
+  void PvlKeyword::countUnitsUnlikeFirst() {
+    m_unitsUnlikeFirst = 0;
+    for (int i = 1; i < m_values.size(); i++) {
+      if (!stringEqual(unit(i), firstUnit())) {
+        m_unitsUnlikeFirst++;
+      }
+    }
   }
 
 
@@ -384,6 +419,7 @@ namespace Tavi {
   void PvlKeyword::clear() {
     m_values.clear();
     m_units.reset();
+    m_unitsUnlikeFirst = 0;
   }
 
 
