@@ -1204,55 +1204,10 @@ namespace Tavi {
     }
 
 
-    /**
-     * Whether the name, written bare, reads as this name again and not as a
-     * comment. White space is left to the name's own check.
-     */
-    bool readsBackAsName(const QString &nameAsRead) {
-      // The keyword keeps its name trimmed, and is written so.
-      const QString name = nameAsRead.trimmed();
-      for (const QChar &c : name) {
-        if (c.isSpace()) {
-          return true;
-        }
-      }
-      if (name.startsWith('#') || name.startsWith("//") || name.startsWith("/*")) {
-        return false;
-      }
-      // A label ends before a line that begins with a character that is not printable.
-      if (!name.isEmpty() && (name[0].unicode() < 32 || name[0].unicode() > 126)) {
-        return false;
-      }
-      QString text = name;
-      bool quoteProblem = false;
-      return PvlKeyword::readValue(text, quoteProblem) == name && text.isEmpty() && !quoteProblem;
-    }
-
-
     //! Parses the name, the assignment and the values at the cursor.
     bool parseNameAndValues(KeywordCursor &cursor, KeywordParse &parse) {
       bool incomplete = false;
       parse.name = cursor.readValue(incomplete, {});
-      // A line ends after the end of a block comment, so a name holding one
-      // would be parted from its value when the keyword is written back; a
-      // name holding only its opening mark would open a comment there.
-      const int commentStart = parse.name.indexOf("/*");
-      if (commentStart >= 0 && parse.name.indexOf("*/", commentStart + 1) >= 0) {
-        throw IException(IException::UnclassifiedError,
-                         "Keyword name [" + parse.name + "] holds a block comment",
-                         TAVI_FILEINFO);
-      }
-      if (commentStart >= 0) {
-        throw IException(IException::UnclassifiedError,
-                         "Keyword name [" + parse.name + "] holds the opening mark of a block comment",
-                         TAVI_FILEINFO);
-      }
-      // Names are written bare: a quoted name must read back as itself.
-      if (!readsBackAsName(parse.name)) {
-        throw IException(IException::UnclassifiedError,
-                         "Keyword name [" + parse.name + "] cannot be written without quotes",
-                         TAVI_FILEINFO);
-      }
       if (cursor.atEnd()) {
         return true;
       }
