@@ -14,6 +14,7 @@
 #include "Blob.h"
 #include "Cube.h"
 #include "ErrorExpectations.h"
+#include "FailureText.h"
 #include "FileName.h"
 #include "IException.h"
 #include "NumberedCube.h"
@@ -27,14 +28,10 @@ using Tavi::Testing::pixel;
 namespace {
   //! The error of opening the file read-only, rendered without file and line.
   QString openFailure(const QString &file) {
-    try {
+    return Testing::failureOf([&] {
       Cube cube;
       cube.open(file);
-    }
-    catch (IException &e) {
-      return e.toString(false);
-    }
-    return "opened";
+    }, "opened");
   }
 
 

@@ -176,15 +176,9 @@ namespace {
     // A hostile label far deeper than the bound is refused as quickly.
     std::stringstream stream(nestedObjects(20000));
     Pvl label;
-    try {
-      stream >> label;
-      FAIL();
-    }
-    catch (IException &e) {
-      EXPECT_EQ(e.toString(false), "**ERROR** Error in PVL file on line [1001].\n"
-                                   "**ERROR** PVL Object [O1001] is nested more than [1000] "
-                                   "objects deep.");
-    }
+    EXPECT_EQ(Testing::failureOf([&] { stream >> label; }),
+              "**ERROR** Error in PVL file on line [1001].\n"
+              "**ERROR** PVL Object [O1001] is nested more than [1000] objects deep.");
     // An object whose reading failed is not added, at any level.
     EXPECT_EQ(label.objects(), 0);
   }
