@@ -65,10 +65,9 @@ namespace Tavi {
     QString path = FileName(file).expanded();
     setFileName(path);
 
-    // A folder opens like a file but reads as nothing, which would pass for
-    // an empty label.
-    // By the name's bytes as Qt opens files, so that labels and the data that
-    // QFile reads are found under any name.
+    // Opened by the bytes QFile opens the name with, so that a label is found
+    // under any name its data is. A folder opens like a file but reads as
+    // nothing, which would pass for an empty label.
     std::ifstream stream(QFile::encodeName(path).constData());
     if (!stream || QFileInfo(path).isDir()) {
       throw IException(IException::IoError, Message::FileOpen(path), TAVI_FILEINFO);
