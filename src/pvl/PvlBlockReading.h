@@ -35,7 +35,7 @@ namespace Tavi {
      * copying, writing and releasing any label that was read within the
      * machine stack.
      */
-    const int deepestObjectNesting = 1000;
+    const int deepestObjectNesting = 256;
 
     /**
      * When the keyword read from blockStart opens a group or an object,

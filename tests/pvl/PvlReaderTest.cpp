@@ -161,14 +161,14 @@ namespace {
 
 
   TEST(PvlReader, ObjectsNestedAsDeepAsReadAreCopiedWrittenAndReadBack) {
-    Pvl label = labelOf(nestedObjects(1000));
+    Pvl label = labelOf(nestedObjects(256));
     Pvl copy(label);
     std::ostringstream written;
     written << copy;
     Pvl again = labelOf(written.str());
     int depth = 0;
     EXPECT_EQ(innermost(again, depth)["K"][0], "1");
-    EXPECT_EQ(depth, 1000);
+    EXPECT_EQ(depth, 256);
   }
 
 
@@ -177,8 +177,8 @@ namespace {
     std::stringstream stream(nestedObjects(20000));
     Pvl label;
     EXPECT_EQ(Testing::failureOf([&] { stream >> label; }),
-              "**ERROR** Error in PVL file on line [1001].\n"
-              "**ERROR** PVL Object [O1001] is nested more than [1000] objects deep.");
+              "**ERROR** Error in PVL file on line [257].\n"
+              "**ERROR** PVL Object [O257] is nested more than [256] objects deep.");
     // An object whose reading failed is not added, at any level.
     EXPECT_EQ(label.objects(), 0);
   }
