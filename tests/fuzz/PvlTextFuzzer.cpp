@@ -19,14 +19,22 @@ namespace {
   }
 
 
-  //! Whether the name, written bare as the writer writes names, reads back as itself.
+  /**
+   * Whether the name, written bare as the writer writes names, reads back as
+   * itself after another keyword. A name holding "/" "*" opens a block
+   * comment that a "*" "/" later on its line, in the value, would close,
+   * ending the line there.
+   */
   bool writesBack(const QString &name) {
+    if (name.contains("/*")) {
+      return false;
+    }
     try {
-      std::istringstream in(name.toLatin1().toStdString() + " = 1\n");
+      std::istringstream in("A = 1\n" + name.toLatin1().toStdString() + " = 1\n");
       Pvl label;
       in >> label;
-      return label.keywords() == 1 && label.groups() == 0 && label.objects() == 0 &&
-             label[0].name() == name;
+      return label.keywords() == 2 && label.groups() == 0 && label.objects() == 0 &&
+             label[1].name() == name;
     }
     catch (IException &) {
       return false;
