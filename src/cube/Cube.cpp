@@ -51,6 +51,23 @@ namespace Tavi {
       return FileName(directory + "/" + value);
     }
 
+    /**
+     * Label text is read only up to its first byte outside ASCII, so a
+     * pointer can name only a file whose name stays within it: a cube that
+     * pointed elsewhere would be made but could never be opened again.
+     */
+    PvlKeyword pointerTo(const QString &pointer, const QString &target) {
+      for (const QChar &c : target) {
+        if (c.unicode() == 0 || c.unicode() > 0x7f) {
+          throw IException(IException::UserError,
+                           "The " + pointer + " pointer of a cube label cannot name the file [" +
+                               target + "], which holds characters outside ASCII",
+                           TAVI_FILEINFO);
+        }
+      }
+      return PvlKeyword(pointer, target);
+    }
+
     const PvlObject &coreOf(const Pvl &label) {
       return label.findObject("TaviCube").findObject("Core");
     }
@@ -241,7 +258,7 @@ namespace Tavi {
         }
         else {
           core += PvlKeyword("StartByte", toString(1));
-          core += PvlKeyword("^Core", cubFile.name());
+          core += pointerTo("^Core", cubFile.name());
           labelFileName = cubFile.setExtension("lbl");
         }
 
@@ -268,7 +285,7 @@ namespace Tavi {
         if (ecubFile.extension() != "ecub") {
           ecubFile = ecubFile.addExtension("ecub");
         }
-        core += PvlKeyword("^DnFile", m_dataFileName->original());
+        core += pointerTo("^DnFile", m_dataFileName->original());
         dataFileName = *m_dataFileName;
         labelFileName = ecubFile;
       }
@@ -523,7 +540,7 @@ namespace Tavi {
       std::lock_guard<std::mutex> locker(m_mutex);
       DataFileLock fileLock(m_ioHandler->dataFileMutex());
       const QString labelFile = m_labelFile->fileName();
-      std::fstream stream(labelFile.toLocal8Bit().constData(),
+      std::fstream stream(QFile::encodeName(labelFile).constData(),
                           std::ios::in | std::ios::out | std::ios::binary);
       if (!stream.is_open()) {
         throw IException(IException::IoError, "Unable to open [" + labelFile + "] to write a blob",

@@ -5,6 +5,8 @@
 #include <istream>
 #include <string>
 
+#include <QFile>
+
 #include "IException.h"
 
 namespace Tavi {
@@ -114,7 +116,7 @@ namespace Tavi {
 
 
   void CSVReader::read(const QString &csvfile) {
-    std::ifstream input(csvfile.toLatin1().toStdString());
+    std::ifstream input(QFile::encodeName(csvfile).toStdString());
     if (!input.is_open()) {
       throw IException(IException::UserError, "Unable to open file " + csvfile, TAVI_FILEINFO);
     }

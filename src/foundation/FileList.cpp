@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include <QFile>
+
 #include "IException.h"
 #include "Message.h"
 
@@ -65,7 +67,7 @@ namespace Tavi {
 
   void FileList::read(FileName listFile) {
     const QString path = listFile.expanded();
-    std::ifstream in(path.toLatin1().toStdString());
+    std::ifstream in(QFile::encodeName(path).toStdString());
     if (!in.is_open()) {
       throw IException(IException::IoError, Message::FileOpen(path), TAVI_FILEINFO);
     }
@@ -102,7 +104,7 @@ namespace Tavi {
 
   void FileList::write(FileName outputFileList) {
     const QString path = outputFileList.expanded();
-    std::ofstream out(path.toLatin1().toStdString(), std::ios::out | std::ios::trunc);
+    std::ofstream out(QFile::encodeName(path).toStdString(), std::ios::out | std::ios::trunc);
     if (!out.is_open()) {
       throw IException(IException::IoError, Message::FileOpen(path), TAVI_FILEINFO);
     }

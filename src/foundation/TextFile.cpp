@@ -1,5 +1,6 @@
 #include "TextFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegExp>
 
@@ -80,7 +81,7 @@ namespace Tavi {
 
     p_openmode = 0;
     p_filename = FileName(fileName).expanded();
-    const std::string path = p_filename.toLatin1().toStdString();
+    const std::string path = QFile::encodeName(p_filename).toStdString();
     const QString lowerMode = mode.toLower();
     QFileInfo existing(p_filename);
 

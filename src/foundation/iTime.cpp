@@ -1,5 +1,6 @@
 #include "iTime.h"
 
+#include <QFile>
 #include <QRegExp>
 
 #include <ctime>
@@ -233,7 +234,7 @@ namespace Tavi {
 
     NaifStatus::CheckErrors();
     const QByteArray leapSecondKernel =
-        leapSecondPattern.highestVersion().expanded().toLatin1();
+        QFile::encodeName(leapSecondPattern.highestVersion().expanded());
     furnsh_c(leapSecondKernel.constData());
     NaifStatus::CheckErrors();
 

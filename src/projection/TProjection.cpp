@@ -1,5 +1,6 @@
 #include "TProjection.h"
 
+#include <QFile>
 #include <QMap>
 #include <QObject>
 
@@ -50,7 +51,7 @@ namespace Tavi {
     //! The body's three radii in kilometers from the newest constants kernel.
     void readRadii(const QString &target, SpiceInt code, SpiceDouble radii[3]) {
       const QByteArray kernel =
-          FileName("$Base/kernels/pck/pck?????.tpc").highestVersion().expanded().toLatin1();
+          QFile::encodeName(FileName("$Base/kernels/pck/pck?????.tpc").highestVersion().expanded());
       furnsh_c(kernel.constData());
       NaifStatus::CheckErrors();
 

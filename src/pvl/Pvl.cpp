@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "FileName.h"
@@ -64,9 +65,10 @@ namespace Tavi {
     QString path = FileName(file).expanded();
     setFileName(path);
 
-    // A folder opens like a file but reads as nothing, which would pass for
-    // an empty label.
-    std::ifstream stream(path.toLatin1().constData());
+    // Opened by the bytes QFile opens the name with, so that a label is found
+    // under any name its data is. A folder opens like a file but reads as
+    // nothing, which would pass for an empty label.
+    std::ifstream stream(QFile::encodeName(path).constData());
     if (!stream || QFileInfo(path).isDir()) {
       throw IException(IException::IoError, Message::FileOpen(path), TAVI_FILEINFO);
     }
@@ -154,7 +156,7 @@ namespace Tavi {
                            TAVI_FILEINFO);
         }
 
-        if (!PvlBlockReading::readNestedBlock(is, beforeKeyword, keyword, result)) {
+        if (!PvlBlockReading::readNestedBlock(is, beforeKeyword, keyword, result, 0)) {
           result.addKeyword(keyword);
         }
 
@@ -219,7 +221,7 @@ namespace Tavi {
     const QString path = FileName(file).expanded();
     PvlWriteScope scope(*this);
 
-    std::ofstream stream(path.toLatin1().constData(), std::ios::out | std::ios::trunc);
+    std::ofstream stream(QFile::encodeName(path).constData(), std::ios::out | std::ios::trunc);
     if (!stream) {
       throw IException(IException::IoError, Message::FileCreate(path), TAVI_FILEINFO);
     }
@@ -252,7 +254,7 @@ namespace Tavi {
     const QString path = FileName(file).expanded();
     PvlWriteScope scope(*this);
 
-    std::ofstream stream(path.toLatin1().constData(), std::ios::out | std::ios::app);
+    std::ofstream stream(QFile::encodeName(path).constData(), std::ios::out | std::ios::app);
     if (!stream) {
       throw IException(IException::IoError, Message::FileOpen(path), TAVI_FILEINFO);
     }

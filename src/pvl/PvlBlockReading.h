@@ -30,12 +30,24 @@ namespace Tavi {
     void takeNameAndComments(const PvlKeyword &opening, PvlContainer &block);
 
     /**
+     * The deepest nesting of objects that is read, the root of a label not
+     * counted. Labels nest a few objects deep; the bound keeps reading,
+     * copying, writing and releasing any label that was read within the
+     * machine stack.
+     */
+    const int deepestObjectNesting = 256;
+
+    /**
      * When the keyword read from blockStart opens a group or an object,
-     * reads that whole block from its start into the parent and answers
-     * true; answers false, reading nothing, for any other keyword.
+     * reads that whole block from its start into the parent, which lies
+     * parentDepth objects deep, and answers true; answers false, reading
+     * nothing, for any other keyword.
      */
     bool readNestedBlock(std::istream &is, std::istream::pos_type blockStart,
-                         const PvlKeyword &keyword, PvlObject &parent);
+                         const PvlKeyword &keyword, PvlObject &parent, int parentDepth);
+
+    //! Reads one object, from its "Object" keyword to its end, that lies depth objects deep.
+    void readObject(std::istream &is, PvlObject &result, int depth);
   }
 }
 

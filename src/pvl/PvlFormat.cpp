@@ -30,9 +30,6 @@ namespace Tavi {
     m_keywordMap.clear();
     m_keywordMapFile.clear();
     m_charLimit = 80;
-    m_unitsCheckedFor = nullptr;
-    m_unitsCheckedSize = 0;
-    m_singleUnit = true;
   }
 
 
@@ -136,7 +133,7 @@ namespace Tavi {
       unit.clear();
     }
     const bool last = (valueIndex == count - 1);
-    const bool singleUnit = hasSingleUnit(keyword, valueIndex);
+    const bool singleUnit = isSingleUnit(keyword);
     if (!unit.isEmpty() && !singleUnit) {
       value += " <" + unit + ">";
     }
@@ -296,31 +293,11 @@ namespace Tavi {
 
 
   /**
-   * isSingleUnit for the keyword whose values are being formatted one after
-   * the other: worked out at the first value and reused for the rest, so
-   * that writing a long array stays linear in its length.
+   * True when every value carries the first value's unit, loosely compared.
+   * The keyword keeps the answer as its units change, so asking for each
+   * value of a long array costs nothing, and nothing is kept here.
    */
-  bool PvlFormat::hasSingleUnit(const PvlKeyword &keyword, int valueIndex) {
-    if (valueIndex == 0 || m_unitsCheckedFor != &keyword || m_unitsCheckedSize != keyword.size()) {
-      m_unitsCheckedFor = &keyword;
-      m_unitsCheckedSize = keyword.size();
-      m_singleUnit = isSingleUnit(keyword);
-    }
-    return m_singleUnit;
-  }
-
-
-  //! True when every value carries the first value's unit, loosely compared.
   bool PvlFormat::isSingleUnit(const PvlKeyword &keyword) {
-    if (keyword.size() == 0) {
-      return true;
-    }
-    const QString first = keyword.unit(0);
-    for (int i = 1; i < keyword.size(); i++) {
-      if (!PvlKeyword::stringEqual(first, keyword.unit(i))) {
-        return false;
-      }
-    }
-    return true;
+    return keyword.unitsAlike();
   }
 }

@@ -55,7 +55,6 @@ namespace Tavi {
 
     private:
       void init();
-      bool hasSingleUnit(const PvlKeyword &keyword, int valueIndex);
       QString withPunctuation(const PvlKeyword &keyword, int valueIndex, QString value);
       static QString withQuotes(const QString &value, bool wrapped);
       bool readsBackAs(const QString &valueText);
@@ -63,10 +62,6 @@ namespace Tavi {
       QString m_keywordMapFile;
       Pvl m_keywordMap;
       int m_charLimit;
-      //! The keyword whose units were last compared, while its values are written.
-      const PvlKeyword *m_unitsCheckedFor;
-      int m_unitsCheckedSize;
-      bool m_singleUnit;
   };
 }
 

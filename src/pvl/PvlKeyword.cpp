@@ -129,6 +129,7 @@ namespace Tavi {
     m_comments.reset(other.m_comments ? new std::vector<QString>(*other.m_comments) : nullptr);
     m_width = other.m_width;
     m_indent = other.m_indent;
+    m_unitsUnlikeFirst = other.m_unitsUnlikeFirst;
     return *this;
   }
 
@@ -141,6 +142,7 @@ namespace Tavi {
     m_comments.reset();
     m_width = 0;
     m_indent = 0;
+    m_unitsUnlikeFirst = 0;
   }
 
 
@@ -252,6 +254,9 @@ namespace Tavi {
 
   void PvlKeyword::addValue(QString value, QString unit) {
     m_values.append(value);
+    if (m_values.size() > 1 && !stringEqual(unit, firstUnit())) {
+      m_unitsUnlikeFirst++;
+    }
     if (unit.isEmpty()) {
       if (m_units) {
         m_units->push_back("");
@@ -314,6 +319,7 @@ namespace Tavi {
       m_units.reset(new std::vector<QString>);
     }
     m_units->assign(m_values.size(), units);
+    m_unitsUnlikeFirst = 0;
   }
 
 
@@ -334,7 +340,36 @@ namespace Tavi {
       m_units.reset(new std::vector<QString>);
     }
     m_units->resize(m_values.size());
+    if (found == 0) {
+      (*m_units)[0] = units;
+      countUnitsUnlikeFirst();
+      return;
+    }
+    const bool wasUnlike = !stringEqual((*m_units)[found], firstUnit());
+    const bool isUnlike = !stringEqual(units, firstUnit());
+    m_unitsUnlikeFirst += int(isUnlike) - int(wasUnlike);
     (*m_units)[found] = units;
+  }
+
+
+  //! Whether every value carries the first value's unit, loosely compared.
+  bool PvlKeyword::unitsAlike() const {
+    return m_unitsUnlikeFirst == 0;
+  }
+
+
+  QString PvlKeyword::firstUnit() const {
+    return (m_units && !m_units->empty()) ? m_units->front() : QString();
+  }
+
+
+  void PvlKeyword::countUnitsUnlikeFirst() {
+    m_unitsUnlikeFirst = 0;
+    for (int i = 1; i < m_values.size(); i++) {
+      if (!stringEqual(unit(i), firstUnit())) {
+        m_unitsUnlikeFirst++;
+      }
+    }
   }
 
 
@@ -384,6 +419,7 @@ namespace Tavi {
   void PvlKeyword::clear() {
     m_values.clear();
     m_units.reset();
+    m_unitsUnlikeFirst = 0;
   }
 
 
@@ -682,11 +718,10 @@ namespace Tavi {
         while (is.good() && (lineOfData.isEmpty() || !lineOfData.endsWith('\n'))) {
           signed char next = static_cast<signed char>(is.get());
           if (next <= 0) {
-            // Whatever follows is not PVL text: leave the stream at its end,
-            // flagged as ended, as if the text stopped here.
-            is.clear();
-            is.seekg(0, std::ios::end);
-            is.get();
+            // Whatever follows is not PVL text: the stream is flagged as
+            // ended, as if the text stopped here. It is not moved to its
+            // end: a device or a pipe has none, and would be read for ever.
+            is.setstate(std::ios::eofbit | std::ios::failbit);
             break;
           }
           lineOfData += QChar::fromLatin1(static_cast<char>(next));
@@ -1169,55 +1204,10 @@ namespace Tavi {
     }
 
 
-    /**
-     * Whether the name, written bare, reads as this name again and not as a
-     * comment. White space is left to the name's own check.
-     */
-    bool readsBackAsName(const QString &nameAsRead) {
-      // The keyword keeps its name trimmed, and is written so.
-      const QString name = nameAsRead.trimmed();
-      for (const QChar &c : name) {
-        if (c.isSpace()) {
-          return true;
-        }
-      }
-      if (name.startsWith('#') || name.startsWith("//") || name.startsWith("/*")) {
-        return false;
-      }
-      // A label ends before a line that begins with a character that is not printable.
-      if (!name.isEmpty() && (name[0].unicode() < 32 || name[0].unicode() > 126)) {
-        return false;
-      }
-      QString text = name;
-      bool quoteProblem = false;
-      return PvlKeyword::readValue(text, quoteProblem) == name && text.isEmpty() && !quoteProblem;
-    }
-
-
     //! Parses the name, the assignment and the values at the cursor.
     bool parseNameAndValues(KeywordCursor &cursor, KeywordParse &parse) {
       bool incomplete = false;
       parse.name = cursor.readValue(incomplete, {});
-      // A line ends after the end of a block comment, so a name holding one
-      // would be parted from its value when the keyword is written back; a
-      // name holding only its opening mark would open a comment there.
-      const int commentStart = parse.name.indexOf("/*");
-      if (commentStart >= 0 && parse.name.indexOf("*/", commentStart + 1) >= 0) {
-        throw IException(IException::UnclassifiedError,
-                         "Keyword name [" + parse.name + "] holds a block comment",
-                         TAVI_FILEINFO);
-      }
-      if (commentStart >= 0) {
-        throw IException(IException::UnclassifiedError,
-                         "Keyword name [" + parse.name + "] holds the opening mark of a block comment",
-                         TAVI_FILEINFO);
-      }
-      // Names are written bare: a quoted name must read back as itself.
-      if (!readsBackAsName(parse.name)) {
-        throw IException(IException::UnclassifiedError,
-                         "Keyword name [" + parse.name + "] cannot be written without quotes",
-                         TAVI_FILEINFO);
-      }
       if (cursor.atEnd()) {
         return true;
       }

@@ -102,8 +102,13 @@ namespace Tavi {
                                    std::vector<std::pair<QString, QString>> &keywordValues);
 
     private:
+      friend class PvlFormat;
+
       void init();
       void checkValueIndex(int index) const;
+      bool unitsAlike() const;
+      QString firstUnit() const;
+      void countUnitsUnlikeFirst();
 
       //! Not owned: the writer's flavour for this keyword, shared by copies.
       PvlFormat *m_formatP;
@@ -113,6 +118,13 @@ namespace Tavi {
       std::unique_ptr<std::vector<QString>> m_comments;
       int m_width;
       int m_indent;
+      /**
+       * How many values after the first carry a unit unlike the first one's,
+       * kept as units change: the writer asks for every value whether the
+       * units are all alike, and counting them each time would make writing
+       * a long array quadratic.
+       */
+      int m_unitsUnlikeFirst;
   };
 
   std::istream &operator>>(std::istream &is, PvlKeyword &keyword);

@@ -369,68 +369,11 @@ namespace Tavi {
    * their own reader sees it and the comments before it.
    */
   std::istream &operator>>(std::istream &is, PvlObject &result) {
-    using namespace PvlBlockReading;
-    PvlKeyword keyword;
-    std::istream::pos_type beforeKeyword = is.tellg();
-    is >> keyword;
-
-    if (!keyword.isNamed("Object")) {
-      returnTo(is, beforeKeyword);
-      throw IException(IException::ProgrammerError,
-                       "Expected PVL keyword named [Object], found keyword named [" +
-                       keyword.name() + "]",
-                       TAVI_FILEINFO);
-    }
-
-    if (keyword.size() != 1) {
-      returnTo(is, beforeKeyword);
-      throw IException(IException::UnclassifiedError,
-                       "Expected a single value for PVL object name, found [(" +
-                       joinedValues(keyword) + ")]",
-                       TAVI_FILEINFO);
-    }
-
-    takeNameAndComments(keyword, result);
-
-    beforeKeyword = is.tellg();
-    is >> keyword;
-    bool haveKeyword = true;
-
-    while (haveKeyword && !keyword.isNamed("EndObject")) {
-      if (keyword.isNamed("EndGroup")) {
-        returnTo(is, beforeKeyword);
-        throw IException(IException::UnclassifiedError,
-                         "Unexpected [" + keyword.name() + "] in PVL Object [" +
-                         result.name() + "]",
-                         TAVI_FILEINFO);
-      }
-
-      if (!readNestedBlock(is, beforeKeyword, keyword, result)) {
-        result.addKeyword(keyword);
-      }
-
-      if (!is.good()) {
-        // The input ended right after this item; the end is where reading
-        // stopped, and a position cannot be told until the stream is cleared.
-        clearEndOfFile(is);
-        beforeKeyword = is.tellg();
-        haveKeyword = false;
-      }
-      else {
-        beforeKeyword = is.tellg();
-        is >> keyword;
-      }
-    }
-
-    if (!haveKeyword) {
-      returnTo(is, beforeKeyword);
-      throw IException(IException::UnclassifiedError,
-                       "PVL Object [" + result.name() + "] EndObject not found before end of file",
-                       TAVI_FILEINFO);
-    }
-
+    PvlBlockReading::readObject(is, result, 1);
     return is;
   }
+
+
   /**
    * Writes the nested objects, then the groups, each kind first in the order
    * of the template and then the rest in stored order, separated by blank

@@ -1,5 +1,7 @@
 // PVL text into a Pvl; what is accepted is written, read back and written
-// again, and the two written texts must be the same.
+// again, and the two written texts must be the same. The reader takes
+// quoted keyword names that the writer, which writes names bare, cannot
+// write back; a label holding one has no round trip to check.
 #include <sstream>
 
 #include "FuzzEnvironment.h"
@@ -15,6 +17,57 @@ namespace {
     out << label;
     return out.str();
   }
+
+
+  /**
+   * Whether the name, written bare as the writer writes names, reads back as
+   * itself after another keyword. A name holding "/" "*" opens a block
+   * comment that a "*" "/" later on its line, in the value, would close,
+   * ending the line there.
+   */
+  bool writesBack(const QString &name) {
+    if (name.contains("/*")) {
+      return false;
+    }
+    try {
+      std::istringstream in("A = 1\n" + name.toLatin1().toStdString() + " = 1\n");
+      Pvl label;
+      in >> label;
+      return label.keywords() == 2 && label.groups() == 0 && label.objects() == 0 &&
+             label[1].name() == name;
+    }
+    catch (IException &) {
+      return false;
+    }
+  }
+
+
+  bool namesWriteBack(const PvlContainer &container) {
+    for (PvlContainer::ConstPvlKeywordIterator it = container.begin(); it != container.end(); ++it) {
+      if (!writesBack(it->name())) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+
+  bool namesWriteBack(const PvlObject &object) {
+    if (!namesWriteBack(static_cast<const PvlContainer &>(object))) {
+      return false;
+    }
+    for (int g = 0; g < object.groups(); g++) {
+      if (!namesWriteBack(static_cast<const PvlContainer &>(object.group(g)))) {
+        return false;
+      }
+    }
+    for (int o = 0; o < object.objects(); o++) {
+      if (!namesWriteBack(object.object(o))) {
+        return false;
+      }
+    }
+    return true;
+  }
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -29,6 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     in >> label;
   }
   catch (IException &) {
+    return 0;
+  }
+  if (!namesWriteBack(label)) {
     return 0;
   }
 

@@ -1,6 +1,7 @@
 #include <sstream>
 #include <string>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -160,6 +161,29 @@ namespace {
     EXPECT_EQ(label.format(), &pds);
     Pvl reread(path);
     EXPECT_EQ(reread.findGroup("dimensions")["NAME"][0], "Some Words");
+  }
+
+
+  TEST(PvlFile, FilesAreOpenedByTheirOwnNames) {
+    // Names outside ASCII, each as the file system holds it and QFile opens it.
+    Testing::TemporaryFolder folder;
+    for (const char *utf8 : {"caf\xc3\xa9.lbl", "\xe6\x97\xa5\xe6\x9c\xac.lbl"}) {
+      const QString name = QString::fromUtf8(utf8);
+      const QString path = folder.filePath(name);
+      Pvl label;
+      label += PvlKeyword("A", "1");
+      label.write(path);
+      EXPECT_EQ(contentsOf(path), "A = 1\nEnd\n") << utf8;
+      label.append(path);
+      EXPECT_EQ(contentsOf(path), "A = 1\nEnd\nA = 1\nEnd\n") << utf8;
+
+      const QString made = folder.writeFile("made-" + name, "B = 2\nEnd\n");
+      Pvl read(made);
+      EXPECT_EQ(read.fileName(), made);
+      EXPECT_EQ(read["B"][0], "2") << utf8;
+    }
+    // Nothing was written under another name.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 4);
   }
 
 

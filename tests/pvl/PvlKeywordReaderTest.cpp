@@ -96,6 +96,16 @@ namespace {
       {std::string("A = 1\nB = 2\n") + std::string("\0\0binary\x01", 9) + "\nC = 3",
        {"A|1", "B|2", "End"}},
       {"A = 1 # deg\xb0 more\nB = 2", {"A|1|# deg"}},
+      // Quoted names are read as they stand, even where written bare they
+      // would read as another name, a comment or nothing at all.
+      {"'A,B' = 1", {"A,B|1"}},
+      {"\"'abc\" = 1\n'a=b' = 2\n'#x' = 3\n'\x04x' = 4",
+       {"'abc|1", "a=b|2", "#x|3", "\x04x|4"}},
+      // A line ends after "*" "/" when a "/" "*" came before it on the line,
+      // marks that share their star included; names are read up to a blank.
+      {"Not/*d*/\nB = 1", {"Not/*d*/", "B|1"}},
+      {"B/* = */x", {"B/*|*/", "x"}},
+      {"No/*/\nB = 1", {"No/*/", "B|1"}},
     };
     for (const auto &c : cases) {
       EXPECT_EQ(readAll(c.text, static_cast<int>(c.keywords.size())), c.keywords) << c.text;
@@ -156,29 +166,6 @@ namespace {
        "**ERROR** Keyword has extraneous data ['s'] at the end."},
       {"A = 1 # deg\xb0 more\nB = 2", "**ERROR** PVL input contains no Pvl Keywords."},
       {"'A B' = 1", "**USER ERROR** [A B] is invalid. Keyword name cannot contain whitespace."},
-      // Names are written bare, where each of these would read as another name or a comment.
-      {"\"'abc\" = 1",
-       "**ERROR** Unable to read PVL keyword [\"'abc\" = 1].\n"
-       "**ERROR** Keyword name ['abc] cannot be written without quotes."},
-      {"'a=b' = 1",
-       "**ERROR** Unable to read PVL keyword ['a=b' = 1].\n"
-       "**ERROR** Keyword name [a=b] cannot be written without quotes."},
-      {"'#x' = 1",
-       "**ERROR** Unable to read PVL keyword ['#x' = 1].\n"
-       "**ERROR** Keyword name [#x] cannot be written without quotes."},
-      {"'\x04x' = 1",
-       "**ERROR** Unable to read PVL keyword ['\x04x' = 1].\n"
-       "**ERROR** Keyword name [\x04x] cannot be written without quotes."},
-      // Written back as "Not/*d*/ = Null", its line would end before the "=".
-      {"Not/*d*/\nB = 1",
-       "**ERROR** Unable to read PVL keyword [Not/*d*/].\n"
-       "**ERROR** Keyword name [Not/*d*/] holds a block comment."},
-      {"B/* = */x",
-       "**ERROR** Unable to read PVL keyword [B/* = */].\n"
-       "**ERROR** Keyword name [B/*] holds the opening mark of a block comment."},
-      {"No/*/\nB = 1",
-       "**ERROR** Unable to read PVL keyword [No/*/].\n"
-       "**ERROR** Keyword name [No/*/] holds a block comment."},
       {"A = 1", "**ERROR** PVL input contains no Pvl Keywords."},
     };
     for (const auto &c : cases) {

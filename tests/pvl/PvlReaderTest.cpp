@@ -1,4 +1,5 @@
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,73 @@ using namespace Tavi;
 using PvlTestLabels::labelOf;
 
 namespace {
+  /**
+   * A source like a device such as /dev/zero: its text, then NUL bytes
+   * without end (here up to a bound), and seeking, which succeeds, moves
+   * nothing. It counts the bytes taken from it.
+   */
+  class DeviceLikeBuffer : public std::streambuf {
+    public:
+      explicit DeviceLikeBuffer(const std::string &text) : m_text(text) {
+      }
+
+      std::size_t bytesTaken() const {
+        return m_taken;
+      }
+
+    protected:
+      int_type underflow() override {
+        if (m_taken >= bound) {
+          return traits_type::eof();
+        }
+        m_byte = m_taken < m_text.size() ? m_text[m_taken] : '\0';
+        m_taken++;
+        setg(&m_byte, &m_byte, &m_byte + 1);
+        return traits_type::to_int_type(m_byte);
+      }
+
+      pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override {
+        return pos_type(0);
+      }
+
+      pos_type seekpos(pos_type, std::ios_base::openmode) override {
+        return pos_type(0);
+      }
+
+    private:
+      static const std::size_t bound = 1 << 20;
+      std::string m_text;
+      std::size_t m_taken = 0;
+      char m_byte = 0;
+  };
+
+
+  //! Objects O1 to On, each inside the one before; the innermost holds K = 1.
+  std::string nestedObjects(int depth) {
+    std::string text;
+    for (int i = 1; i <= depth; i++) {
+      text += "Object = O" + std::to_string(i) + "\n";
+    }
+    text += "K = 1\n";
+    for (int i = 1; i <= depth; i++) {
+      text += "End_Object\n";
+    }
+    return text;
+  }
+
+
+  //! The object at the end of the chain of first nested objects, and how deep it lies.
+  const PvlObject &innermost(const PvlObject &object, int &depth) {
+    const PvlObject *current = &object;
+    depth = 0;
+    while (current->objects() > 0) {
+      current = &current->object(0);
+      depth++;
+    }
+    return *current;
+  }
+
+
   //! How reading the text as a label fails, or "no failure".
   QString failureOf(const std::string &text) {
     return Testing::failureOf([&] {
@@ -69,6 +137,50 @@ namespace {
     EXPECT_FALSE(tabbed.hasKeyword("B"));
     Pvl high = labelOf("A = 1\n\xc2\xb0 degree\n");
     EXPECT_EQ(high.keywords(), 1);
+  }
+
+
+  TEST(PvlReader, ReadingEndsAtANulOnASourceThatCannotSeekToItsEnd) {
+    // Only NUL bytes, and a keyword followed by them: each read ends at the
+    // first NUL, as if the input ended there.
+    DeviceLikeBuffer zeros("");
+    std::istream zeroStream(&zeros);
+    Pvl label;
+    zeroStream >> label;
+    EXPECT_EQ(label.keywords(), 0);
+    EXPECT_EQ(zeros.bytesTaken(), 1u);
+
+    DeviceLikeBuffer afterKeyword("A = 1\n");
+    std::istream keywordStream(&afterKeyword);
+    PvlKeyword keyword;
+    keywordStream >> keyword;
+    keywordStream >> keyword;
+    EXPECT_EQ(keyword.name(), "End");
+    EXPECT_EQ(afterKeyword.bytesTaken(), 7u);
+  }
+
+
+  TEST(PvlReader, ObjectsNestedAsDeepAsReadAreCopiedWrittenAndReadBack) {
+    Pvl label = labelOf(nestedObjects(256));
+    Pvl copy(label);
+    std::ostringstream written;
+    written << copy;
+    Pvl again = labelOf(written.str());
+    int depth = 0;
+    EXPECT_EQ(innermost(again, depth)["K"][0], "1");
+    EXPECT_EQ(depth, 256);
+  }
+
+
+  TEST(PvlReader, ObjectsNestedDeeperAreRefusedAtTheFirstTooDeep) {
+    // A hostile label far deeper than the bound is refused as quickly.
+    std::stringstream stream(nestedObjects(20000));
+    Pvl label;
+    EXPECT_EQ(Testing::failureOf([&] { stream >> label; }),
+              "**ERROR** Error in PVL file on line [257].\n"
+              "**ERROR** PVL Object [O257] is nested more than [256] objects deep.");
+    // An object whose reading failed is not added, at any level.
+    EXPECT_EQ(label.objects(), 0);
   }
 
 
@@ -151,7 +263,8 @@ namespace {
 
   TEST(PvlReader, FilesAddToTheLabelAndNameThemselves) {
     Testing::TemporaryFolder folder;
-    QString first = folder.writeFile("first.lbl", "A = 1\nObject = O\nEndObject\n");
+    QString first = folder.writeFile("first.lbl",
+                                     "A = 1\nObject = O\nObject = P\nEndObject\nEndObject\n");
     QString second = folder.writeFile("second.lbl", "A = 2\nGroup = G\nEndGroup\nEnd\n");
     QString broken = folder.writeFile("broken.lbl", "A = 1\n\nB = (1 2)\n");
 
@@ -162,6 +275,9 @@ namespace {
     EXPECT_EQ(label[0][0], "1");
     EXPECT_EQ(label[1][0], "2");
     EXPECT_EQ(label.findObject("O").fileName(), first);
+    // An object is added to its parent once read, when the parent, itself
+    // still being read, has no file name yet.
+    EXPECT_EQ(label.findObject("O").findObject("P").fileName(), "");
     try {
       label.findObject("O").findGroup("X");
       FAIL();

@@ -178,12 +178,11 @@ TEST(PvlRoundTrip, UnitsOfLineEndsOnlyAreLeftOut) {
   EXPECT_EQ(written(again), once);
 }
 
-TEST(PvlRoundTrip, NamesThatTrimmedWouldNotReadBackAreRefused) {
-  // Kept trimmed, each name would begin with a control character or a
-  // comment mark, so the written label would lose it.
-  for (const char *text : {"P = 1\n  \" \x04" "b\"\n", "\x1e#\x0b= 1\n"}) {
-    EXPECT_ANY_THROW(read(text)) << text;
-  }
+TEST(PvlRoundTrip, NamesAreKeptTrimmedThoughTheyCannotBeWrittenBack) {
+  // Kept trimmed, each name begins with a control character, so a written
+  // label would end before it; it is read all the same.
+  EXPECT_EQ(contents(read("P = 1\n  \" \x04" "b\"\n")), "P:[1]\n\x04" "b:\n");
+  EXPECT_EQ(contents(read("\x1e#\x0b= 1\n")), "\x1e#:[1]\n");
 }
 
 TEST(PvlRoundTrip, TrailingBlockCommentsReadBackUnchanged) {

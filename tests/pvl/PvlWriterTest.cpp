@@ -1,5 +1,9 @@
+#include <atomic>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +173,65 @@ namespace {
     EXPECT_EQ(textOf(sequenceWithUnit), "K = (1, 2) <m>");
     PvlGroup bracketedName("(1, 2)");
     EXPECT_EQ(textOf(bracketedName), "Group = \"(1, 2)\"\nEnd_Group");
+  }
+
+
+  TEST(PvlWriter, UnitsAreJudgedAsTheyStandWhenEachValueIsFormatted) {
+    // One format asked for the last value of the same keyword after each
+    // change of its units, without the first value being asked again.
+    PvlFormat format;
+    PvlKeyword keyword("K");
+    keyword.addValue("1", "km");
+    keyword.addValue("2", "km");
+    EXPECT_EQ(format.formatValue(keyword, 0), "(1, ");
+
+    const struct {
+      std::function<void()> change;
+      const char *last;
+      bool singleUnit;
+    } steps[] = {
+      {[&] { keyword.setUnits("1", "m"); }, "2 <km>)", false},
+      {[&] { keyword.setUnits("1", "K_m"); }, "2) <km>", true},
+      {[&] { keyword.setUnits("2", "m"); }, "2 <m>)", false},
+      {[&] { keyword.setUnits("s"); }, "2) <s>", true},
+      {[&] { keyword.addValue("3"); }, "3)", false},
+      {[&] { keyword.setUnits("3", "S"); }, "3) <S>", true},
+      {[&] { keyword.setValue("4", "m"); }, "4 <m>", true},
+    };
+    for (const auto &step : steps) {
+      step.change();
+      EXPECT_EQ(format.formatValue(keyword, keyword.size() - 1), step.last);
+      EXPECT_EQ(format.isSingleUnit(keyword), step.singleUnit) << step.last;
+    }
+  }
+
+
+  TEST(PvlWriter, OneFormatWritesOnSeveralThreadsAtOnce) {
+    PvlFormat shared;
+    PvlKeyword alike("K");
+    alike.addValue("1", "m");
+    alike.addValue("2", "m");
+    PvlKeyword unlike("K");
+    unlike.addValue("1", "m");
+    unlike.addValue("2", "km");
+
+    std::atomic<int> wrong(0);
+    auto write = [&](const PvlKeyword &keyword, const QString &expected) {
+      for (int i = 0; i < 2000; i++) {
+        if (shared.formatValue(keyword, 0) + shared.formatValue(keyword, 1) != expected) {
+          wrong++;
+        }
+      }
+    };
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 2; t++) {
+      writers.emplace_back(write, std::cref(alike), "(1, 2) <m>");
+      writers.emplace_back(write, std::cref(unlike), "(1 <m>, 2 <km>)");
+    }
+    for (std::thread &writer : writers) {
+      writer.join();
+    }
+    EXPECT_EQ(wrong, 0);
   }
 
 

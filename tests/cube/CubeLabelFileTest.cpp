@@ -1,0 +1,138 @@
+// Label files of cubes: found under the names the cube was given, whatever
+// they hold, and hostile labels refused with an error rather than followed
+// without end or read into a crash.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+#include "Blob.h"
+#include "Cube.h"
+#include "ErrorExpectations.h"
+#include "FailureText.h"
+#include "FileName.h"
+#include "IException.h"
+#include "NumberedCube.h"
+#include "QtPrinting.h"
+#include "TemporaryFolder.h"
+
+using namespace Tavi;
+using Tavi::Testing::createCube;
+using Tavi::Testing::pixel;
+
+namespace {
+  //! The error of opening the file read-only, rendered without file and line.
+  QString openFailure(const QString &file) {
+    return Testing::failureOf([&] {
+      Cube cube;
+      cube.open(file);
+    }, "opened");
+  }
+
+
+  //! A blob of a few bytes, written into the label's own file or one beside it.
+  class NoteBlob : public Blob {
+    public:
+      NoteBlob() : Blob("Note", "Table") {
+      }
+
+    protected:
+      void WriteInit() override {
+        const QByteArray note("noted");
+        delete[] p_buffer;
+        p_nbytes = note.size();
+        p_buffer = new char[size_t(p_nbytes)];
+        std::copy(note.begin(), note.end(), p_buffer);
+      }
+  };
+}
+
+TEST(CubeLabelFile, CubesOutsideAsciiAreFoundUnderTheirOwnNames) {
+  // An attached cube named so, and a detached one in a folder named so; each
+  // opens again and takes a blob in the label's file or in one beside it.
+  const struct {
+    const char *utf8;
+    bool attached;
+    const char *labelUtf8;
+    int files;
+  } cases[] = {
+      {"caf\xc3\xa9.cub", true, "caf\xc3\xa9.cub", 1},
+      {"\xe6\x97\xa5\xe6\x9c\xac/x.cub", false, "\xe6\x97\xa5\xe6\x9c\xac/x.lbl", 2},
+  };
+  for (const auto &c : cases) {
+    Testing::TemporaryFolder folder;
+    const QString name = folder.filePath(QString::fromUtf8(c.utf8));
+    const QDir where = QFileInfo(name).dir();
+    QDir().mkpath(where.path());
+    createCube(name, 3, 2, 1, [&](Cube &cube) { cube.setLabelsAttached(c.attached); });
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QString::fromUtf8(c.labelUtf8)))) << c.utf8;
+    EXPECT_EQ(where.entryList(QDir::Files).size(), c.files) << c.utf8;
+
+    Cube cube;
+    cube.open(folder.filePath(QString::fromUtf8(c.labelUtf8)), "rw");
+    EXPECT_EQ(pixel(cube, 3, 2, 1), 102.75) << c.utf8;
+    NoteBlob note;
+    cube.write(note);
+    cube.close();
+    EXPECT_EQ(where.entryList(QDir::Files).size(), c.attached ? 1 : 3) << c.utf8;
+  }
+}
+
+TEST(CubeLabelFile, PointersOutsideAsciiAreRefusedWhenTheCubeIsCreated) {
+  // A label's text ends at its first byte outside ASCII, so a label that
+  // named such a file could never be opened again.
+  Testing::TemporaryFolder folder;
+  const QString detached = folder.filePath(QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac.cub"));
+  Cube cube;
+  cube.setDimensions(3, 2, 1);
+  cube.setLabelsAttached(false);
+  Testing::expectError([&] { cube.create(detached); }, IException::UserError,
+                       "The ^Core pointer of a cube label cannot name the file [" +
+                           QFileInfo(detached).fileName() +
+                           "], which holds characters outside ASCII");
+
+  const QString withDns = folder.filePath(QString::fromUtf8("caf\xc3\xa9.cub"));
+  createCube(withDns, 3, 2, 1);
+  Cube external;
+  external.setExternalDnData(FileName(withDns));
+  Testing::expectError([&] { external.create(folder.filePath("external.ecub")); },
+                       IException::UserError,
+                       "The ^DnFile pointer of a cube label cannot name the file [" + withDns +
+                           "], which holds characters outside ASCII");
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QFileInfo(withDns).fileName()});
+}
+
+TEST(CubeLabelFile, LabelsNestedBeyondReadingAreRefused) {
+  // 220 KB of objects nested 20,000 deep.
+  std::string text;
+  for (int i = 0; i < 20000; i++) {
+    text += "Object = O\n";
+  }
+  for (int i = 0; i < 20000; i++) {
+    text += "End_Object\n";
+  }
+  Testing::TemporaryFolder folder;
+  const QString name = folder.writeFile("deep.cub", QByteArray::fromStdString(text));
+  EXPECT_EQ(openFailure(name), "**I/O ERROR** Unable to open [" + name + "].");
+}
+
+TEST(CubeLabelFile, DnFileNamingADeviceEndsWithAnError) {
+  // A device has no end to seek to; its NUL bytes end the label text at once.
+  if (!QFileInfo::exists("/dev/zero")) {
+    GTEST_SKIP() << "no /dev/zero";
+  }
+  Testing::TemporaryFolder folder;
+  const QString name = folder.writeFile("device.ecub",
+                                        "Object = TaviCube\n"
+                                        "  Object = Core\n"
+                                        "    ^DnFile = /dev/zero\n"
+                                        "  End_Object\n"
+                                        "End_Object\n"
+                                        "End\n");
+  EXPECT_EQ(openFailure(name), "**ERROR** Unable to find PVL object [TaviCube] in file [/dev/zero].");
+}
