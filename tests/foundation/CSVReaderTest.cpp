@@ -123,3 +123,11 @@ TEST(CSVReader, NegativeSkipIsRefused) {
   const QString path = folder.writeFile("t.csv", "x,y\n");
   expectError([&] { CSVReader(path, true, -1); }, IException::ProgrammerError, refusal);
 }
+
+TEST(CSVReader, FilesAreReadUnderTheirOwnNames) {
+  TemporaryFolder folder;
+  const QString path = folder.writeFile(QString::fromUtf8("mesures-été.csv"), "x,y\n1,2\n");
+  CSVReader reader(path, true);
+  EXPECT_EQ(1, reader.rows());
+  EXPECT_EQ(QStringList({"1", "2"}), texts(reader.getRow(0)));
+}

@@ -2,6 +2,7 @@
 
 #include "QtPrinting.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <cstdlib>
@@ -120,5 +121,20 @@ TEST(FileList, AWriteThatDoesNotReachTheDiskIsAnError) {
   }
   catch (IException &e) {
     EXPECT_EQ("**I/O ERROR** Unable to write [/dev/full].", e.toString(false));
+  }
+}
+
+TEST(FileList, ListsAreWrittenAndReadUnderTheirOwnNames) {
+  // The list file is opened by the name as the file system holds it, not a
+  // Latin-1 rendering that turns every other letter into a question mark.
+  TemporaryFolder folder;
+  for (const QString name : {QString::fromUtf8("café.lis"), QString::fromUtf8("日本.lis")}) {
+    FileList list;
+    list.read(*std::make_unique<std::istringstream>("a.cub\nb.cub\n"));
+    const QString path = folder.filePath(name);
+    list.write(FileName(path));
+    EXPECT_TRUE(QFile::exists(path)) << name.toStdString();
+    FileList reread{FileName(path)};
+    EXPECT_EQ(QStringList({"a.cub", "b.cub"}), originals(reread)) << name.toStdString();
   }
 }
