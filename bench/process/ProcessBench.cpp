@@ -222,48 +222,58 @@ namespace {
   /*
    * The line copy and the plain copy taken in turns, so that both meet the
    * same machine: on a shared machine the rate of either drifts between
-   * runs. Each removes its old output before its clock starts.
+   * runs. Each removes its old output before its clock starts, and starts
+   * with nothing of the other's left to write back.
    * "share_of_plain_rate" is the line copy's rate over the plain copy's
    * (the goal is at least 0.5); the time shown is the line copy's.
    * "share_of_best_rates" sets the fastest line copy beside the fastest
    * plain copy: where other work comes and goes on the machine, the fastest
-   * of each is the one it disturbed least.
+   * of each is the one it disturbed least. "share_of_reserving_rate" sets
+   * it beside a plain copy that reserves its target's blocks first, as the
+   * cube does: on a disk-backed file system that reservation alone makes a
+   * large copy markedly faster.
    */
   void LineCopyBesidePlain(benchmark::State &state, PixelType type) {
     using Clock = std::chrono::steady_clock;
     std::vector<char> block(1 << 20, 7);
-    double lineSeconds = 0.0;
-    double plainSeconds = 0.0;
-    double bestLine = HUGE_VAL;
-    double bestPlain = HUGE_VAL;
+    // The line copy, the plain copy and the plain copy that reserves its blocks.
+    double seconds[3] = {0.0, 0.0, 0.0};
+    double best[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
     try {
       makeInput(type, copyShape(type));
       const QByteArray lineTarget = outputName("copy", type);
       const QByteArray source = plainSource(state, type, block);
       const QByteArray plainTarget = source + ".copy";
+      // Each copy starts on a settled file system with its old output
+      // removed, both outside its clock; the time shown is the line copy's.
+      const auto timed = [&source, &seconds, &best](int side, const QByteArray &target,
+                                                   const auto &copy) {
+        ::unlink(target.constData());
+        Tavi::Bench::settleFileSystem(source);
+        const auto start = Clock::now();
+        copy();
+        const double taken = std::chrono::duration<double>(Clock::now() - start).count();
+        seconds[side] += taken;
+        best[side] = std::min(best[side], taken);
+        return taken;
+      };
       for (auto _ : state) {
-        Tavi::Bench::removeOutsideClock(state, lineTarget);
-        Tavi::Bench::removeOutsideClock(state, plainTarget);
-        const auto lineStart = Clock::now();
-        copyByLine(type, lineTarget);
-        const double line = std::chrono::duration<double>(Clock::now() - lineStart).count();
-        state.PauseTiming();
-        const auto plainStart = Clock::now();
-        Tavi::Bench::copyPlainFile(state, source, plainTarget, block);
-        const double plain = std::chrono::duration<double>(Clock::now() - plainStart).count();
-        state.ResumeTiming();
-        plainSeconds += plain;
-        lineSeconds += line;
-        bestPlain = std::min(bestPlain, plain);
-        bestLine = std::min(bestLine, line);
+        const double line = timed(0, lineTarget, [&] { copyByLine(type, lineTarget); });
+        for (const bool reserve : {false, true}) {
+          timed(reserve ? 2 : 1, plainTarget, [&] {
+            Tavi::Bench::copyPlainFile(state, source, plainTarget, block, reserve);
+          });
+        }
+        state.SetIterationTime(line);
       }
     }
     catch (IException &e) {
       state.SkipWithError(e.toString().toLatin1().constData());
     }
-    if (lineSeconds > 0.0) {
-      state.counters["share_of_plain_rate"] = plainSeconds / lineSeconds;
-      state.counters["share_of_best_rates"] = bestPlain / bestLine;
+    if (seconds[0] > 0.0) {
+      state.counters["share_of_plain_rate"] = seconds[1] / seconds[0];
+      state.counters["share_of_best_rates"] = best[1] / best[0];
+      state.counters["share_of_reserving_rate"] = seconds[2] / seconds[0];
     }
     state.SetBytesProcessed(state.iterations() * cubeBytes(type));
   }
@@ -355,7 +365,7 @@ namespace {
           ->Unit(benchmark::kMillisecond)->UseRealTime();
       benchmark::RegisterBenchmark(("LineCopyBesidePlain/" + typeName).c_str(),
                                    LineCopyBesidePlain, type)
-          ->Unit(benchmark::kMillisecond)->UseRealTime();
+          ->Unit(benchmark::kMillisecond)->UseManualTime();
     }
     benchmark::RegisterBenchmark("Threaded", Threaded)
         ->Arg(1)

@@ -736,8 +736,14 @@ namespace Tavi {
         return select(atLeast(stored, VALID_MIN2), value, special);
       }
 
+      //! Valid words only: the scaling alone, which is what quad gives such words.
+      TAVI_AVX2 static __m256d validQuad(__m256d stored, double base, double multiplier) {
+        return _mm256_add_pd(_mm256_mul_pd(stored, set(multiplier)), set(base));
+      }
+
       TAVI_AVX2 static int run(const char *stored, double *values, char *raw, int count,
                                double base, double multiplier) {
+        const __m128i belowValid = _mm_set1_epi16(VALID_MIN2 - 1);
         int i = 0;
         for (; i + 8 <= count; i += 8) {
           __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i *>(stored + 2 * i));
@@ -748,6 +754,12 @@ namespace Tavi {
             _mm_storeu_si128(reinterpret_cast<__m128i *>(raw + 2 * i), words);
           }
           const __m256i ints = _mm256_cvtepi16_epi32(words);
+          // Special codes are rare: eight valid words need no selects.
+          if (_mm_movemask_epi8(_mm_cmpgt_epi16(words, belowValid)) == 0xFFFF) {
+            _mm256_storeu_pd(values + i, validQuad(lowQuad(ints), base, multiplier));
+            _mm256_storeu_pd(values + i + 4, validQuad(highQuad(ints), base, multiplier));
+            continue;
+          }
           _mm256_storeu_pd(values + i, quad(lowQuad(ints), base, multiplier));
           _mm256_storeu_pd(values + i + 4, quad(highQuad(ints), base, multiplier));
         }
@@ -905,13 +917,46 @@ namespace Tavi {
         return _mm256_cvtpd_ps(select(atLeast(value, ValidMinimum), valid, special));
       }
 
+      //! Where a valid value's scaling lies in the float range, which quad narrows as it is.
+      TAVI_AVX2 static __m256d inFloatRange(__m256d value, __m256d x) {
+        const __m256d inside =
+            _mm256_and_pd(atLeast(x, VALID_MIN4), _mm256_cmp_pd(x, set(FLT_MAX), _CMP_LE_OQ));
+        if constexpr (Scaled) {
+          return _mm256_and_pd(inside, atLeast(value, ValidMinimum));
+        }
+        else {
+          // Unscaled, every special value lies far below the float range.
+          return inside;
+        }
+      }
+
+      //! The eight floats when every value is valid and in the float range, else false.
+      TAVI_AVX2 static bool plainFloats(const double *values, double base, double multiplier,
+                                        __m256 &floats) {
+        const __m256d lowValue = _mm256_loadu_pd(values);
+        const __m256d highValue = _mm256_loadu_pd(values + 4);
+        const __m256d lowX = scaledQuad<Scaled>(lowValue, base, multiplier);
+        const __m256d highX = scaledQuad<Scaled>(highValue, base, multiplier);
+        const __m256d plain =
+            _mm256_and_pd(inFloatRange(lowValue, lowX), inFloatRange(highValue, highX));
+        if (_mm256_movemask_pd(plain) != 0xF) {
+          return false;
+        }
+        floats = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(lowX)),
+                                      _mm256_cvtpd_ps(highX), 1);
+        return true;
+      }
+
       TAVI_AVX2 static int run(const double *values, char *stored, int count, double base,
                                double multiplier) {
         int i = 0;
         for (; i + 8 <= count; i += 8) {
-          const __m256 floats = _mm256_insertf128_ps(
-              _mm256_castps128_ps256(quad(values + i, base, multiplier)),
-              quad(values + i + 4, base, multiplier), 1);
+          __m256 floats;
+          if (!plainFloats(values + i, base, multiplier, floats)) {
+            floats = _mm256_insertf128_ps(
+                _mm256_castps128_ps256(quad(values + i, base, multiplier)),
+                quad(values + i + 4, base, multiplier), 1);
+          }
           __m256i bits = _mm256_castps_si256(floats);
           if constexpr (Swap) {
             bits = swapBytesOf32(bits);
