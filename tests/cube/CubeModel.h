@@ -12,7 +12,7 @@
 
 namespace Tavi {
   namespace Testing {
-    //! A block of pixels in cube coordinates, in 64 bits so that areas far outside a cube stay exact.
+    //! A block of pixels in cube coordinates, in 64 bits: areas far outside a cube stay exact.
     struct ModelArea {
       std::int64_t sample = 1, line = 1, band = 1;
       std::int64_t samples = 1, lines = 1, bands = 1;
@@ -134,6 +134,9 @@ namespace Tavi {
         void setVirtualBands(const std::vector<int> &bands) {
           m_virtualBands = bands;
         }
+        const std::vector<int> &virtualBands() const {
+          return m_virtualBands;
+        }
         bool hasVirtualBands() const {
           return !m_virtualBands.empty();
         }
@@ -171,10 +174,12 @@ namespace Tavi {
           if (!reachesCube(area)) {
             return chunks;
           }
-          const std::int64_t firstColumn = (std::max<std::int64_t>(area.sample, 1) - 1) / m_layout.chunkSamples;
+          const std::int64_t firstColumn =
+              (std::max<std::int64_t>(area.sample, 1) - 1) / m_layout.chunkSamples;
           const std::int64_t lastColumn =
               (std::min(area.lastSample(), m_layout.paddedSamples()) - 1) / m_layout.chunkSamples;
-          const std::int64_t firstRow = (std::max<std::int64_t>(area.line, 1) - 1) / m_layout.chunkLines;
+          const std::int64_t firstRow =
+              (std::max<std::int64_t>(area.line, 1) - 1) / m_layout.chunkLines;
           const std::int64_t lastRow =
               (std::min(area.lastLine(), m_layout.paddedLines()) - 1) / m_layout.chunkLines;
           const std::int64_t bandLimit = virtualBands ? bandsShown() : m_layout.bands;
@@ -201,7 +206,7 @@ namespace Tavi {
           return found == m_sparse.end() ? m_initial : found->second;
         }
 
-        //! Whether a read may show this element: the pixel's element, or its other one after a failed write.
+        //! Whether a read may show this element: the pixel's, or the one before a failed write.
         bool allows(std::int64_t sample, std::int64_t line, std::int64_t band,
                     StoredCode observed) const {
           if (code(sample, line, band) == observed) return true;
@@ -231,7 +236,7 @@ namespace Tavi {
           m_other.erase(other);
         }
 
-        //! A write of the element; an uncertain one (the write failed) may or may not have happened.
+        //! A write of the element; an uncertain one (the write failed) may not have happened.
         void store(std::int64_t sample, std::int64_t line, std::int64_t band, StoredCode element,
                    bool certain) {
           const std::int64_t index = indexOf(sample, line, band);

@@ -26,7 +26,8 @@ namespace Tavi {
      * The first finding of a sanitizer in what a process wrote to its error
      * stream, without the values it names, so that the same finding reads
      * the same in every run: "CubeIoHandler.cpp:1088: signed integer
-     * overflow", or "AddressSanitizer: heap-use-after-free".
+     * overflow", "AddressSanitizer: heap-use-after-free" or
+     * "ThreadSanitizer: data race".
      */
     inline std::string sanitizerReport(const QByteArray &errors) {
       for (const QByteArray &line : errors.split('\n')) {
@@ -40,11 +41,14 @@ namespace Tavi {
           if (colon >= 0) what = what.left(colon);
           return (place + ": " + what).toStdString();
         }
-        const int sanitizer = line.indexOf("ERROR: AddressSanitizer: ");
-        if (sanitizer >= 0) {
-          QByteArray what = line.mid(sanitizer + 7);
-          const int space = what.indexOf(' ', 18);
-          return (space > 0 ? what.left(space) : what).toStdString();
+        for (const char *heading : {"ERROR: AddressSanitizer: ", "WARNING: ThreadSanitizer: "}) {
+          const int sanitizer = line.indexOf(heading);
+          if (sanitizer >= 0) {
+            // The sanitizer's name and the kind of its finding, up to the first blank after it.
+            QByteArray what = line.mid(sanitizer + line.mid(sanitizer).indexOf(' ') + 1);
+            const int space = what.indexOf(' ', what.indexOf(':') + 2);
+            return (space > 0 ? what.left(space) : what).toStdString();
+          }
         }
       }
       return "";
@@ -70,8 +74,9 @@ namespace Tavi {
       const QString errorsPath = folder.filePath("errors.txt");
       if (child == 0) {
         close(channel[0]);
-        // What the child says on its error stream goes into the verdict, not into the test's report.
-        const int errors = open(errorsPath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        // What the child says on its error stream goes into the verdict, not the test's report.
+        const int errors =
+            open(errorsPath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (errors >= 0) {
           dup2(errors, STDERR_FILENO);
           close(errors);
@@ -145,6 +150,12 @@ namespace Tavi {
         if (number(failed) && number(step) && text(verdict.kind) && text(verdict.detail)) {
           verdict.failed = failed != 0;
           verdict.step = step;
+          // A sanitizer that only warns lets the child finish: its report still fails the run.
+          const std::string report = sanitizerReport(errors);
+          if (!verdict.failed && !report.empty()) {
+            verdict = ModelVerdict{true, lastStep, "a sanitizer reported " + report,
+                                   errors.left(4000).toStdString()};
+          }
           return verdict;
         }
         break;

@@ -172,7 +172,8 @@ namespace Tavi {
           const std::string detail = where.empty() ? outcome.text : where + ": " + outcome.text;
           if (m_limit) {
             if (!outcome.ioError()) {
-              fail(what + " failed with an error other than an I/O error while writes fail", detail);
+              fail(what + " failed with an error other than an I/O error while writes fail",
+                   detail);
             }
             return;
           }
@@ -307,7 +308,8 @@ namespace Tavi {
             fail("the test cannot make the sparse data file", m_dataPath.toStdString());
           }
 
-          m_model.reset(new CubeModel(layout, ModelConversion(step.type, step.base, step.multiplier), 0));
+          const ModelConversion conversion(step.type, step.base, step.multiplier);
+          m_model.reset(new CubeModel(layout, conversion, 0));
           m_model->cutFileAt(labelBytes + kept);
           if (!openCube(step.access, step.virtualBands)) {
             discardCube();
@@ -339,7 +341,8 @@ namespace Tavi {
                  "    Group = Pixels\n      Type = " + pixelTypeText(step.type) +
                  "\n      ByteOrder = " + (step.order == Msb ? "Msb" : "Lsb") + "\n" + scaling +
                  "    End_Group\n  End_Object\nEnd_Object\n" +
-                 QString("Object = Label\n  Bytes = %1\nEnd_Object\nEnd\n").arg(labelBytes ? labelBytes : 65536);
+                 QString("Object = Label\n  Bytes = %1\nEnd_Object\nEnd\n")
+                     .arg(labelBytes ? labelBytes : 65536);
         }
 
         //! Opens the cube's label again; false when a hostile label was refused.
@@ -392,14 +395,19 @@ namespace Tavi {
           buffer.SetBasePosition(int(area.sample), int(area.line), int(area.band));
         }
 
+        bool hasArea(const ModelStep &step) const {
+          return step.areaSamples >= 1 && step.areaLines >= 1 && step.areaBands >= 1;
+        }
+
         void write(const ModelStep &step) {
-          if (!cubeReady() || step.areaSamples < 1 || step.areaLines < 1 || step.areaBands < 1) return;
+          if (!cubeReady() || !hasArea(step)) return;
           const ModelValues values(m_model->conversion());
           std::int64_t k = 0;
           for (const ModelArea &area : walk(step)) {
-            // Writes through a band selection are not settled; nothing goes into chunks the file lost.
+            // Writes through a band selection are not settled; none go to chunks the file lost.
             if (m_model->hasVirtualBands() || m_model->reachesCut(area, false)) continue;
-            Buffer buffer(step.areaSamples, step.areaLines, step.areaBands, m_model->conversion().type());
+            Buffer buffer(step.areaSamples, step.areaLines, step.areaBands,
+                          m_model->conversion().type());
             place(buffer, area);
             for (int i = 0; i < buffer.size(); i++) {
               buffer[i] = values.valueFor(step.valueSeed, k, i);
@@ -408,7 +416,8 @@ namespace Tavi {
             const Outcome written = attempt([&] { m_cube->write(buffer); });
             if (m_access == "r") {
               if (written.type != IException::ProgrammerError) {
-                fail("a write to a read-only cube did not fail as a programmer error", written.text);
+                fail("a write to a read-only cube did not fail as a programmer error",
+                     written.text);
               }
               continue;
             }
@@ -447,10 +456,11 @@ namespace Tavi {
         }
 
         void read(const ModelStep &step) {
-          if (!cubeReady() || step.areaSamples < 1 || step.areaLines < 1 || step.areaBands < 1) return;
+          if (!cubeReady() || !hasArea(step)) return;
+          const PixelType type =
+              step.bufferType == None ? m_model->conversion().type() : step.bufferType;
           for (const ModelArea &area : walk(step)) {
-            readAndCompare(area, step.bufferType == None ? m_model->conversion().type() : step.bufferType,
-                           "read");
+            readAndCompare(area, type, "read");
             m_touched.push_back(area);
           }
         }
@@ -466,7 +476,7 @@ namespace Tavi {
           const Outcome outcome = attempt([&] { m_cube->read(buffer); });
           if (lost) {
             if (!outcome.ioError()) {
-              fail("a " + what + " of chunks that the data file lost did not fail with an I/O error",
+              fail("a " + what + " of chunks the data file lost did not fail with an I/O error",
                    describe(area) + (outcome.raised ? ": " + outcome.text : ""));
             }
             return;
@@ -494,14 +504,15 @@ namespace Tavi {
                 const double value = buffer[i];
                 std::string problem;
                 if (reaches && physical > 0 && m_model->inPaddedPlane(s, l)) {
+                  const StoredCode expected = m_model->code(s, l, physical);
+                  const StoredCode element =
+                      rawChecked ? ModelConversion::codeAt(raw + i * size, size) : 0;
                   if (!m_model->allowsValue(s, l, physical, value)) {
-                    problem = "expected " + text(conversion.valueOf(m_model->code(s, l, physical))) +
-                              " (element " + hex(m_model->code(s, l, physical)) + ")";
+                    problem = "expected " + text(conversion.valueOf(expected)) + " (element " +
+                              hex(expected) + ")";
                   }
-                  else if (rawChecked &&
-                           !m_model->allows(s, l, physical, ModelConversion::codeAt(raw + i * size, size))) {
-                    problem = "raw element " + hex(ModelConversion::codeAt(raw + i * size, size)) +
-                              ", expected " + hex(m_model->code(s, l, physical));
+                  else if (rawChecked && !m_model->allows(s, l, physical, element)) {
+                    problem = "raw element " + hex(element) + ", expected " + hex(expected);
                   }
                   else {
                     m_model->settle(s, l, physical, value);
@@ -512,8 +523,9 @@ namespace Tavi {
                 }
                 if (!problem.empty()) {
                   if (wrong < 4) {
-                    examples += "\n      sample " + std::to_string(s) + " line " + std::to_string(l) +
-                                " band " + std::to_string(b) + ": read " + text(value) + ", " + problem;
+                    examples += "\n      sample " + std::to_string(s) + " line " +
+                                std::to_string(l) + " band " + std::to_string(b) + ": read " +
+                                text(value) + ", " + problem;
                   }
                   wrong++;
                 }
@@ -546,14 +558,16 @@ namespace Tavi {
         void judgeFlushWhileWritesFail(const Outcome &outcome, const std::string &what,
                                        bool closing = false) {
           if (outcome.raised && !outcome.ioError()) {
-            fail(what + " failed with an error other than an I/O error while writes fail", outcome.text);
+            fail(what + " failed with an error other than an I/O error while writes fail",
+                 outcome.text);
           }
           if (!outcome.raised && m_model->dirtyPast(m_failingOffset, false)) {
             fail(what + " reported success though written data could not reach the file");
           }
           if (outcome.raised && !m_model->dirtyPast(m_failingOffset, true) &&
               !(closing && labelMayFail())) {
-            fail(what + " failed though it had nothing to write past the failing byte", outcome.text);
+            fail(what + " failed though it had nothing to write past the failing byte",
+                 outcome.text);
           }
           if (!outcome.raised) {
             m_model->noteFlushed();
@@ -585,7 +599,7 @@ namespace Tavi {
           if (!cubeReady()) return;
           if (m_limit) {
             // A reopen closes first; judged as a close.
-            closeAndOpen(access, m_model->hasVirtualBands() ? virtualBands() : std::vector<int>());
+            closeAndOpen(access, m_model->virtualBands());
             return;
           }
           useWriteMode();
@@ -597,14 +611,6 @@ namespace Tavi {
           expectSuccess(reopened, "reopen \"" + access + "\"");
           m_access = access;
           m_handlerMode = m_writeMode;
-        }
-
-        std::vector<int> virtualBands() const {
-          std::vector<int> bands;
-          for (std::int64_t v = 1; v <= m_model->bandsShown(); v++) {
-            bands.push_back(int(m_model->physicalBand(v)));
-          }
-          return bands;
         }
 
         void closeAndOpen(const std::string &access, const std::vector<int> &bands) {
@@ -619,7 +625,7 @@ namespace Tavi {
 
         void cutDataFile(std::int64_t keptBytes) {
           if (!cubeReady() || keptBytes < 0) return;
-          const std::vector<int> bands = m_model->hasVirtualBands() ? virtualBands() : std::vector<int>();
+          const std::vector<int> bands = m_model->virtualBands();
           const std::string access = m_access;
           if (!closeCube()) return;
           const std::int64_t start = m_model->layout().dataStart;
@@ -668,22 +674,22 @@ namespace Tavi {
           if (isSmall() && !m_model->anyCut()) {
             // Whole bricks and whole lines take different paths through the engine.
             if (m_index % 2 == 0) {
-              compareWhole("whole-cube read after the step");
+              compareWhole("read after the step");
             }
             else {
-              compareByLines("line read after the step");
+              compareByLines("read after the step");
             }
             return;
           }
           if (m_model->anyCut() && isSmall()) {
-            compareByLines("line read after the step");
+            compareByLines("read after the step");
             return;
           }
           const size_t first = m_touched.size() > 4 ? m_touched.size() - 4 : 0;
           for (size_t i = first; i < m_touched.size(); i++) {
             compareArea(m_touched[i], "read after the step");
           }
-          compareRandomPixels(16, "pixel read after the step");
+          compareRandomPixels(16, "read after the step");
         }
 
         void compareEverything(const std::string &what) {
@@ -755,7 +761,8 @@ namespace Tavi {
         void compareRandomPixels(int count, const std::string &what) {
           const ModelLayout &layout = m_model->layout();
           // Each pixel may bring a chunk of its own into memory.
-          count = int(std::max<__int128>(2, std::min<__int128>(count, (__int128(16) << 20) / layout.bytesPerChunk())));
+          const __int128 fitting = (__int128(16) << 20) / layout.bytesPerChunk();
+          count = int(std::max<__int128>(2, std::min<__int128>(count, fitting)));
           for (int i = 0; i < count; i++) {
             ModelArea pixel;
             pixel.sample = m_random.between(1, layout.samples);
@@ -787,14 +794,17 @@ namespace Tavi {
         }
 
         static std::string text(double value) {
-          if (ModelConversion::doubleBits(value) == ModelConversion::doubleBits(unsetValue())) {
+          const StoredCode bits = ModelConversion::doubleBits(value);
+          if (bits == ModelConversion::doubleBits(unsetValue())) {
             return "nothing (the pixel was left as it was)";
           }
-          if (ModelConversion::doubleBits(value) == ModelConversion::doubleBits(Null)) return "Null";
-          if (ModelConversion::doubleBits(value) == ModelConversion::doubleBits(Lrs)) return "Lrs";
-          if (ModelConversion::doubleBits(value) == ModelConversion::doubleBits(Lis)) return "Lis";
-          if (ModelConversion::doubleBits(value) == ModelConversion::doubleBits(His)) return "His";
-          if (ModelConversion::doubleBits(value) == ModelConversion::doubleBits(Hrs)) return "Hrs";
+          const struct {
+            double special;
+            const char *name;
+          } specials[] = {{Null, "Null"}, {Lrs, "Lrs"}, {Lis, "Lis"}, {His, "His"}, {Hrs, "Hrs"}};
+          for (const auto &special : specials) {
+            if (bits == ModelConversion::doubleBits(special.special)) return special.name;
+          }
           char buffer[40];
           std::snprintf(buffer, sizeof(buffer), "%.17g", value);
           return buffer;

@@ -48,7 +48,8 @@ namespace Tavi {
           }
           ModelSequence steps;
           const char *modes[] = {"Always", "Optimized", "Never"};
-          steps.push_back(CubeModelSteps::writeBehind(plan.mode.empty() ? random.pick(modes) : plan.mode));
+          const std::string mode = plan.mode.empty() ? random.pick(modes) : plan.mode;
+          steps.push_back(CubeModelSteps::writeBehind(mode));
           steps.push_back(plan.cube);
           const int count = rare ? int(random.between(3, 8)) : int(random.between(5, 18));
           for (int i = 0; i < count; i++) {
@@ -74,11 +75,13 @@ namespace Tavi {
         };
 
         static std::int64_t sizeChoice(ModelRandom &random, std::int64_t limit) {
-          const std::int64_t sizes[] = {1,   2,   3,   4,   5,   7,   8,   9,    15,   16,   17,
-                                        31,  32,  33,  63,  64,  65,  127,  128,  129,  255,
-                                        256, 257, 511, 512, 513, 1023, 1024, 1025, 2047, 2048, 2049};
+          const std::int64_t sizes[] = {1,   2,   3,   4,   5,   7,    8,    9,    15,   16,   17,
+                                        31,  32,  33,  63,  64,  65,   127,  128,  129,  255,
+                                        256, 257, 511, 512, 513, 1023, 1024, 1025, 2047, 2048,
+                                        2049};
           for (int tries = 0; tries < 8; tries++) {
-            const std::int64_t size = random.chance(40) ? random.between(1, 40) : random.pick(sizes);
+            const std::int64_t size =
+                random.chance(40) ? random.between(1, 40) : random.pick(sizes);
             if (size <= limit) return size;
           }
           return std::max<std::int64_t>(1, std::min<std::int64_t>(limit, random.between(1, 9)));
@@ -105,14 +108,14 @@ namespace Tavi {
             plan.dataBytes = std::int64_t(layout.dataBytes());
           }
           else {
-            plan.chunkSamples = cube.kind == ModelStep::Kind::OpenLabel ? cube.tileSamples
-                                                                         : newTileSide(cube.samples, size);
-            plan.chunkLines = cube.kind == ModelStep::Kind::OpenLabel ? cube.tileLines
-                                                                       : newTileSide(cube.lines, size);
-            const ModelLayout layout = ModelLayout::tiled(cube.samples, cube.lines, cube.bands, size,
-                                                          0, plan.chunkSamples, plan.chunkLines);
-            const __int128 bytes = layout.dataBytes();
-            plan.dataBytes = bytes > (__int128(1) << 62) ? (std::int64_t(1) << 62) : std::int64_t(bytes);
+            const bool stated = cube.kind == ModelStep::Kind::OpenLabel;
+            plan.chunkSamples = stated ? cube.tileSamples : newTileSide(cube.samples, size);
+            plan.chunkLines = stated ? cube.tileLines : newTileSide(cube.lines, size);
+            const ModelLayout layout = ModelLayout::tiled(cube.samples, cube.lines, cube.bands,
+                                                          size, 0, plan.chunkSamples,
+                                                          plan.chunkLines);
+            const __int128 bytes = std::min(layout.dataBytes(), __int128(1) << 62);
+            plan.dataBytes = std::int64_t(bytes);
           }
           plan.access = cube.kind == ModelStep::Kind::Create ? "rw" : cube.access;
           plan.bandsShown = cube.virtualBands.empty() ? cube.bands : int(cube.virtualBands.size());
@@ -120,9 +123,11 @@ namespace Tavi {
         }
 
         static PixelType randomType(ModelRandom &random) {
-          const PixelType types[] = {UnsignedByte, UnsignedByte, UnsignedByte, SignedWord, SignedWord,
-                                     Real,         Real,         Real,         UnsignedWord, SignedByte,
-                                     SignedInteger, UnsignedInteger, Double};
+          // The types of the format's own tables most often.
+          const PixelType types[] = {UnsignedByte,  UnsignedByte,    UnsignedByte, SignedWord,
+                                     SignedWord,    Real,            Real,         Real,
+                                     UnsignedWord,  SignedByte,      SignedInteger,
+                                     UnsignedInteger, Double};
           return random.pick(types);
         }
 
@@ -152,27 +157,28 @@ namespace Tavi {
           const PixelType type = randomType(random);
           const Cube::Format format = random.chance(60) ? Cube::Tile : Cube::Bsq;
           const ByteOrder order = random.chance(50) ? Lsb : Msb;
-          const std::int64_t bands = random.chance(85) ? random.between(1, 3) : random.between(4, 6);
+          const std::int64_t bands =
+              random.chance(85) ? random.between(1, 3) : random.between(4, 6);
           const std::int64_t samples = sizeChoice(random, 40000 / bands);
-          const std::int64_t lines = sizeChoice(random, std::max<std::int64_t>(1, 40000 / bands / samples));
-          if (random.chance(65)) {
-            plan.cube = CubeModelSteps::create(type, format, order, int(samples), int(lines), int(bands));
-            if (random.chance(20)) plan.cube = plan.cube.detached();
-          }
-          else {
-            plan.cube = CubeModelSteps::openLabel(type, format, order, int(samples), int(lines), int(bands));
-            if (random.chance(20)) plan.cube = plan.cube.detached();
+          const std::int64_t lines =
+              sizeChoice(random, std::max<std::int64_t>(1, 40000 / bands / samples));
+          const auto cube = random.chance(65) ? CubeModelSteps::create : CubeModelSteps::openLabel;
+          plan.cube = cube(type, format, order, int(samples), int(lines), int(bands));
+          if (random.chance(20)) plan.cube = plan.cube.detached();
+          if (plan.cube.kind == ModelStep::Kind::OpenLabel) {
             if (format == Cube::Tile) {
               std::int64_t tileSamples = tileSide(random, samples);
               std::int64_t tileLines = tileSide(random, lines);
               // Not more than a few thousand tiles: each is a read of its own.
-              if ((samples + tileSamples - 1) / tileSamples * ((lines + tileLines - 1) / tileLines) * bands > 4000) {
+              const std::int64_t tiles = (samples + tileSamples - 1) / tileSamples *
+                                         ((lines + tileLines - 1) / tileLines) * bands;
+              if (tiles > 4000) {
                 tileSamples = samples;
                 tileLines = lines;
               }
               plan.cube = plan.cube.tiles(tileSamples, tileLines);
             }
-            plan.cube.access = random.chance(50) ? "r" : "rw";
+            plan.cube = plan.cube.opened(random.chance(50) ? "r" : "rw");
             if (plan.cube.access == "r" && random.chance(35)) {
               plan.cube = plan.cube.showing(randomBands(random, int(bands)));
             }
@@ -195,7 +201,7 @@ namespace Tavi {
           return random.pick(sides);
         }
 
-        //! Chunks of more than 256 KiB, which are filled a part at a time and read ahead when read-only.
+        //! Chunks above 256 KiB, filled a part at a time and read ahead when the cube is only read.
         static Plan largeChunkCube(ModelRandom &random) {
           Plan plan;
           const PixelType types[] = {UnsignedByte, SignedWord, Real, Double};
@@ -208,8 +214,8 @@ namespace Tavi {
                                                int(random.between(1, 2)));
           }
           else {
-            plan.cube = CubeModelSteps::openLabel(type, Cube::Bsq, order, int(samples), int(lines), 1)
-                            .opened(random.chance(50) ? "r" : "rw");
+            plan.cube = CubeModelSteps::openLabel(type, Cube::Bsq, order, int(samples), int(lines),
+                                                  1).opened(random.chance(50) ? "r" : "rw");
           }
           plan.cube = withRandomScaling(plan.cube, random);
           finishPlan(plan);
@@ -242,7 +248,9 @@ namespace Tavi {
               break;
             case 4:
               // Tiles too large for memory: refused, or read with I/O errors.
-              plan.cube = openLabel(Real, Cube::Tile, Lsb, 64, 48, 1).tiles(2000000000, 2000000000).kept(65536);
+              plan.cube = openLabel(Real, Cube::Tile, Lsb, 64, 48, 1)
+                              .tiles(2000000000, 2000000000)
+                              .kept(65536);
               plan.hostile = true;
               break;
             case 5:
@@ -290,7 +298,8 @@ namespace Tavi {
             }
             plan.access = step.access;
             plan.cube.virtualBands = step.virtualBands;
-            plan.bandsShown = step.virtualBands.empty() ? plan.cube.bands : int(step.virtualBands.size());
+            plan.bandsShown =
+                step.virtualBands.empty() ? plan.cube.bands : int(step.virtualBands.size());
             steps.push_back(step);
           }
           else if (choice < 85) {
@@ -316,7 +325,8 @@ namespace Tavi {
         //! Writes fail past a byte of the data for a few steps, which end with a flush.
         static void addFailingWrites(Plan &plan, ModelRandom &random, ModelSequence &steps) {
           using namespace CubeModelSteps;
-          const std::int64_t chunkBytes = plan.chunkSamples * plan.chunkLines * SizeOf(plan.cube.type);
+          const std::int64_t chunkBytes =
+              plan.chunkSamples * plan.chunkLines * SizeOf(plan.cube.type);
           std::int64_t byte = random.below(plan.dataBytes);
           if (random.chance(30)) byte = byte / chunkBytes * chunkBytes;
           steps.push_back(failWritesPast(byte));
@@ -352,7 +362,8 @@ namespace Tavi {
         static ModelStep areaStep(Plan &plan, ModelRandom &random, ModelStep::Kind kind) {
           const std::int64_t samples = plan.cube.samples;
           const std::int64_t lines = plan.cube.lines;
-          const std::int64_t bands = kind == ModelStep::Kind::Read ? plan.bandsShown : plan.cube.bands;
+          const std::int64_t bands =
+              kind == ModelStep::Kind::Read ? plan.bandsShown : plan.cube.bands;
           // Large cubes are touched in small places only.
           const std::int64_t span = plan.huge ? std::min<std::int64_t>(samples, 70000) : samples;
           ModelStep step;
@@ -364,8 +375,9 @@ namespace Tavi {
             step.line = int(random.between(1, lines));
             step.band = int(random.between(1, bands));
             step.areaSamples = int(samples);
-            step.count = random.chance(30) ? int(std::min<std::int64_t>(lines * bands, plan.huge ? 3 : 4096))
-                                           : int(random.between(1, plan.huge ? 2 : 40));
+            const std::int64_t wholePass =
+                std::min<std::int64_t>(lines * bands, plan.huge ? 3 : 4096);
+            step.count = int(random.chance(30) ? wholePass : random.between(1, plan.huge ? 2 : 40));
             if (plan.huge && samples > 70000) step.count = 1;
           }
           else if (shape < 34) {
@@ -374,8 +386,9 @@ namespace Tavi {
             step.areaLines = int(std::min<std::int64_t>(plan.chunkLines, 4096));
             const std::int64_t across = (samples + plan.chunkSamples - 1) / plan.chunkSamples;
             const std::int64_t down = (lines + plan.chunkLines - 1) / plan.chunkLines;
-            step.sample = int(std::min<std::int64_t>(random.below(across) * plan.chunkSamples + 1, INT_MAX - 4096));
-            step.line = int(std::min<std::int64_t>(random.below(down) * plan.chunkLines + 1, INT_MAX - 4096));
+            const std::int64_t last = INT_MAX - 4096;
+            step.sample = int(std::min(random.below(across) * plan.chunkSamples + 1, last));
+            step.line = int(std::min(random.below(down) * plan.chunkLines + 1, last));
             step.band = int(random.between(1, bands));
             step.count = int(random.between(1, 4));
           }
@@ -398,8 +411,12 @@ namespace Tavi {
           }
           else if (shape < 70) {
             // Single pixels, at the corners often.
-            step.sample = int(random.chance(40) ? (random.chance(50) ? 1 : samples) : random.between(1, samples));
-            step.line = int(random.chance(40) ? (random.chance(50) ? 1 : lines) : random.between(1, lines));
+            const auto corner = [&](std::int64_t extent) {
+              if (!random.chance(40)) return random.between(1, extent);
+              return random.chance(50) ? std::int64_t(1) : extent;
+            };
+            step.sample = int(corner(samples));
+            step.line = int(corner(lines));
             step.band = int(random.between(1, bands));
             step.count = int(random.between(1, 8));
           }
@@ -422,10 +439,12 @@ namespace Tavi {
             // Hanging over an edge of the cube.
             step.areaSamples = int(random.between(2, std::min<std::int64_t>(span + 4, 200)));
             step.areaLines = int(random.between(1, std::min<std::int64_t>(lines + 4, 50)));
-            step.sample = int(random.chance(50) ? random.between(2 - step.areaSamples, 1)
-                                                : random.between(std::max<std::int64_t>(1, samples - step.areaSamples + 2), samples));
-            step.line = int(random.chance(50) ? random.between(2 - step.areaLines, 1)
-                                              : random.between(std::max<std::int64_t>(1, lines - step.areaLines + 2), lines));
+            const auto overEdge = [&](std::int64_t size, std::int64_t extent) {
+              if (random.chance(50)) return random.between(2 - size, 1);
+              return random.between(std::max<std::int64_t>(1, extent - size + 2), extent);
+            };
+            step.sample = int(overEdge(step.areaSamples, samples));
+            step.line = int(overEdge(step.areaLines, lines));
             step.band = int(random.between(1, bands + 1));
           }
           else {
@@ -468,7 +487,8 @@ namespace Tavi {
       public:
         using Runner = std::function<ModelVerdict(const ModelSequence &)>;
 
-        ModelShrinker(Runner runner, double seconds) : m_runner(std::move(runner)), m_seconds(seconds) {
+        ModelShrinker(Runner runner, double seconds)
+            : m_runner(std::move(runner)), m_seconds(seconds) {
         }
 
         ModelSequence shrink(ModelSequence steps, const ModelVerdict &verdict) {
@@ -504,7 +524,8 @@ namespace Tavi {
 
         bool dropSteps(ModelSequence &steps) {
           bool changed = false;
-          for (size_t size = std::max<size_t>(steps.size() / 2, 1); size >= 1 && timeLeft(); size /= 2) {
+          for (size_t size = std::max<size_t>(steps.size() / 2, 1); size >= 1 && timeLeft();
+               size /= 2) {
             for (size_t start = 0; start + size <= steps.size() && timeLeft();) {
               ModelSequence candidate(steps.begin(), steps.begin() + long(start));
               candidate.insert(candidate.end(), steps.begin() + long(start + size), steps.end());
@@ -541,16 +562,14 @@ namespace Tavi {
           return changed;
         }
 
-        //! Smaller numbers first: each form is simpler in one thing.
-        static void smaller(std::vector<ModelStep> &forms, const ModelStep &step, int ModelStep::*field,
-                            int least) {
+        //! Smaller numbers first, down to the least, then ever closer to the value itself.
+        static void smaller(std::vector<ModelStep> &forms, const ModelStep &step,
+                            int ModelStep::*field, int least) {
           const int value = step.*field;
-          for (int candidate : {least, value / 2, value / 4 * 3, value / 8 * 7, value - 1}) {
-            if (candidate >= least && candidate < value) {
-              ModelStep form = step;
-              form.*field = candidate;
-              forms.push_back(form);
-            }
+          for (std::int64_t cut = std::int64_t(value) - least; cut >= 1; cut /= 2) {
+            ModelStep form = step;
+            form.*field = int(value - cut);
+            forms.push_back(form);
           }
         }
 
@@ -568,18 +587,24 @@ namespace Tavi {
               smaller(forms, step, &ModelStep::samples, 1);
               smaller(forms, step, &ModelStep::lines, 1);
               smaller(forms, step, &ModelStep::bands, 1);
-              if (step.base != 0.0 || step.multiplier != 1.0) with([](ModelStep &s) { s.base = 0.0; s.multiplier = 1.0; });
+              if (step.base != 0.0 || step.multiplier != 1.0) {
+                with([](ModelStep &s) { s = s.scaled(0.0, 1.0); });
+              }
               if (!step.attached) with([](ModelStep &s) { s.attached = true; });
               if (step.order != Lsb) with([](ModelStep &s) { s.order = Lsb; });
               if (step.keptBytes >= 0) with([](ModelStep &s) { s.keptBytes = -1; });
               if (!step.virtualBands.empty()) with([](ModelStep &s) { s.virtualBands.clear(); });
               if (step.access != "rw") with([](ModelStep &s) { s.access = "rw"; });
               if (step.type != Real) with([](ModelStep &s) { s.type = Real; });
-              if (step.type != UnsignedByte && step.type != Real) with([](ModelStep &s) { s.type = UnsignedByte; });
+              if (step.type != UnsignedByte && step.type != Real) {
+                with([](ModelStep &s) { s.type = UnsignedByte; });
+              }
               if (step.kind == Kind::OpenLabel && step.format == Cube::Tile) {
-                for (std::int64_t ModelStep::*side : {&ModelStep::tileSamples, &ModelStep::tileLines}) {
+                for (auto side : {&ModelStep::tileSamples, &ModelStep::tileLines}) {
                   for (std::int64_t value : {std::int64_t(1), step.*side / 2}) {
-                    if (value >= 1 && value < step.*side) with([&](ModelStep &s) { s.*side = value; });
+                    if (value >= 1 && value < step.*side) {
+                      with([&](ModelStep &s) { s.*side = value; });
+                    }
                   }
                 }
               }

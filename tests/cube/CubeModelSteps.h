@@ -125,7 +125,9 @@ namespace Tavi {
             break;
           case Kind::OpenLabel:
             text = "openLabel(" + cubeArguments() + ")";
-            if (format == Cube::Tile) text += ".tiles(" + number(tileSamples) + ", " + number(tileLines) + ")";
+            if (format == Cube::Tile) {
+              text += ".tiles(" + number(tileSamples) + ", " + number(tileLines) + ")";
+            }
             if (keptBytes >= 0) text += ".kept(" + number(keptBytes) + ")";
             if (access != "rw") text += ".opened(\"" + access + "\")";
             break;

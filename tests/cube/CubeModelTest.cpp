@@ -4,12 +4,14 @@
 //
 //   TAVI_MODEL_SEED=7 TAVI_MODEL_OPERATIONS=1000000 build/tests/cube_CubeModelTest
 //
-// runs a longer search; TAVI_MODEL_KEEP_GOING=1 goes on past a failure to
-// find the other kinds, TAVI_MODEL_SHRINK_SECONDS bounds the shrinking of
-// each failing sequence, TAVI_MODEL_SEQUENCE=n runs the n-th sequence of the
-// seed alone and TAVI_MODEL_APART=0 runs it in this process (for a debugger).
+// runs a longer search. Every new kind of failure is reported, the first
+// ones shrunk for as long as TAVI_MODEL_SHRINK_SECONDS allows in all (20 by
+// default); TAVI_MODEL_STOP=1 stops at the first failure,
+// TAVI_MODEL_SEQUENCE=n runs the n-th sequence of the seed alone and
+// TAVI_MODEL_APART=0 runs it in this process (for a debugger).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -43,9 +45,9 @@ namespace {
   }
 
   /*
-   * Failures of one kind in words can come from different faults; with
-   * TAVI_MODEL_KEEP_GOING a failure is new when its kind, the step it
-   * failed at and the cube it ran on are new.
+   * Failures of one kind in words can come from different faults: a failure
+   * is new when its kind, the step it failed at, the write mode and the cube
+   * it ran on are new.
    */
   std::string signatureOf(const ModelSequence &steps, const ModelVerdict &verdict) {
     std::string signature = verdict.kind;
@@ -62,14 +64,18 @@ namespace {
     return signature;
   }
 
+  double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+
   std::string verdictText(const ModelVerdict &verdict) {
     return "step " + std::to_string(verdict.step + 1) + ": " + verdict.kind +
            (verdict.detail.empty() ? "" : "\n    " + verdict.detail);
   }
 
   //! A failing sequence made small, in the form the pasted table takes.
-  std::string shrunkReport(const ModelSequence &steps, const ModelVerdict &verdict) {
-    const double seconds = double(environmentNumber("TAVI_MODEL_SHRINK_SECONDS", 20));
+  std::string shrunkReport(const ModelSequence &steps, const ModelVerdict &verdict,
+                           double seconds) {
     ModelShrinker shrinker(runOnce, seconds);
     const ModelSequence small = shrinker.shrink(steps, verdict);
     // A failure that depends on timing or on reused memory may not come every time.
@@ -93,7 +99,10 @@ namespace {
 TEST(CubeModel, RandomSequencesMatchTheModel) {
   const std::uint64_t seed = environmentNumber("TAVI_MODEL_SEED", 1);
   const std::uint64_t operations = environmentNumber("TAVI_MODEL_OPERATIONS", 1200);
-  const bool keepGoing = environmentNumber("TAVI_MODEL_KEEP_GOING", 0) != 0;
+  const bool stopAtFirst = environmentNumber("TAVI_MODEL_STOP", 0) != 0;
+  const auto start = std::chrono::steady_clock::now();
+  const double shrinkSeconds = double(environmentNumber("TAVI_MODEL_SHRINK_SECONDS", 20));
+  double shrunkFor = 0.0;
   const ModelScenarios scenarios(seed);
   std::set<std::string> kindsFound;
   std::uint64_t done = 0;
@@ -107,15 +116,20 @@ TEST(CubeModel, RandomSequencesMatchTheModel) {
     const ModelVerdict verdict = runOnce(steps);
     done += steps.size();
     if (!verdict.failed) continue;
-    if (kindsFound.insert(keepGoing ? signatureOf(steps, verdict) : verdict.kind).second) {
+    if (kindsFound.insert(signatureOf(steps, verdict)).second) {
+      const auto shrinkStart = std::chrono::steady_clock::now();
+      const std::string shrunk =
+          shrunkFor < shrinkSeconds ? shrunkReport(steps, verdict, shrinkSeconds - shrunkFor) : "";
+      shrunkFor += secondsSince(shrinkStart);
       ADD_FAILURE() << "The " << description << " (TAVI_MODEL_SEED=" << seed
                     << " TAVI_MODEL_SEQUENCE=" << number << ") fails at " << verdictText(verdict)
-                    << "\n" << pasteable(steps) << shrunkReport(steps, verdict);
+                    << "\n" << pasteable(steps) << shrunk;
     }
-    if (!keepGoing) break;
+    if (stopAtFirst) break;
   }
   std::cout << "[ model    ] " << done << " operations in " << number - first
-            << " sequences of seed " << seed << "\n";
+            << " sequences of seed " << seed << " in " << secondsSince(start) - shrunkFor
+            << " s, " << kindsFound.size() << " kinds of failure\n";
 }
 
 TEST(CubeModel, TheModelConvertsAsTheFormatSays) {
@@ -142,7 +156,8 @@ TEST(CubeModel, TheModelConvertsAsTheFormatSays) {
       {SignedWord, 0.0, 1.0, Lis, 0x8002, Lis},
       {SignedWord, 0.0, 1.0, std::numeric_limits<double>::quiet_NaN(), 0x8001, Lrs},
       {Real, 0.0, 1.0, 3.5e38, std::uint32_t(IHIGH_REPR_SAT4), Hrs},
-      {Real, 0.0, 1.0, std::numeric_limits<double>::quiet_NaN(), std::uint32_t(ILOW_REPR_SAT4), Lrs},
+      {Real, 0.0, 1.0, std::numeric_limits<double>::quiet_NaN(), std::uint32_t(ILOW_REPR_SAT4),
+       Lrs},
       {Real, 0.0, 1.0, Null, std::uint32_t(INULL4), Null},
       {Real, 10.0, 2.0, 30.0, 0x41200000, 10.0},
   };

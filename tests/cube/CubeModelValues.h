@@ -66,7 +66,8 @@ namespace Tavi {
           if (seed == 0) {
             return validValue(buffer * 131 + pixel, 0.0);
           }
-          ModelRandom random(ModelRandom::mix(seed) ^ ModelRandom::mix(std::uint64_t(buffer) << 32) ^
+          ModelRandom random(ModelRandom::mix(seed) ^
+                             ModelRandom::mix(std::uint64_t(buffer) << 32) ^
                              std::uint64_t(pixel) * 0xD1B54A32D192ED03ULL);
           const std::int64_t kind = random.below(100);
           if (kind < 70) {
@@ -83,7 +84,7 @@ namespace Tavi {
         }
 
       private:
-        //! A value that stores as a valid element; jitter (in stored units) stays inside its rounding.
+        //! A value that stores as a valid element; jitter (in stored units) keeps its rounding.
         double validValue(std::int64_t choice, double jitter) const {
           const double base = m_conversion.base();
           const double multiplier = m_conversion.multiplier();
@@ -110,11 +111,12 @@ namespace Tavi {
           const double multiplier = m_conversion.multiplier();
           const double infinity = std::numeric_limits<double>::infinity();
           const double inStoredUnits[] = {
-              0.5, -0.5, 0.49999999999999994, 1.5, 2.5, 2.4999999999999996, 254.5, 254.49999999999997,
-              255.0, 255.5, 32767.5, 32767.49999999999, -32752.5, -32752.49999999999, 32768.0,
-              65522.5, 65523.0, 127.5, -128.5, 2147483647.5, -2147483648.5, 4294967295.5,
-              double(FLT_MAX), 3.4028235677973366e38, double(VALID_MIN4), 1e-40, -1e-310, 1e300,
-              -1e300, 0.0, -0.0, double(random.between(-40000, 70000)) + 0.5};
+              0.5, -0.5, 0.49999999999999994, 1.5, 2.5, 2.4999999999999996, 254.5,
+              254.49999999999997, 255.0, 255.5, 32767.5, 32767.49999999999, -32752.5,
+              -32752.49999999999, 32768.0, 65522.5, 65523.0, 127.5, -128.5, 2147483647.5,
+              -2147483648.5, 4294967295.5, double(FLT_MAX), 3.4028235677973366e38,
+              double(VALID_MIN4), 1e-40, -1e-310, 1e300, -1e300, 0.0, -0.0,
+              double(random.between(-40000, 70000)) + 0.5};
           const double specials[] = {std::numeric_limits<double>::quiet_NaN(), infinity, -infinity,
                                      ValidMinimum, ValidMaximum, -ValidMaximum};
           if (random.chance(70)) {
