@@ -2,12 +2,16 @@
 #define CubeModelApart_h
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,9 +62,10 @@ namespace Tavi {
      * Runs a sequence in a child process, so that a sequence that crashes
      * the engine ends only the child: its verdict then says so and names the
      * step that was running, and it can be shrunk like any other. The child
-     * tells the parent each step it begins and, at the end, its verdict.
+     * tells the parent each step it begins and, at the end, its verdict; one
+     * that has not ended after the timeout is killed.
      */
-    inline ModelVerdict runApart(const ModelSequence &steps) {
+    inline ModelVerdict runApart(const ModelSequence &steps, int timeoutSeconds) {
       int channel[2];
       if (pipe(channel) != 0) {
         return ModelVerdict{true, 0, "the test cannot make a pipe", ""};
@@ -81,6 +86,8 @@ namespace Tavi {
           dup2(errors, STDERR_FILENO);
           close(errors);
         }
+        // A child outlives no parent: a hung one would go on for ever.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         // A crash is reported by the verdict; a core file of it would only take time.
         const rlimit noCore = {0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
@@ -111,9 +118,22 @@ namespace Tavi {
         _exit(0);
       }
       close(channel[1]);
+      // A sequence that hangs (a lock broken by a write into freed memory, say) is ended.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+      bool hung = false;
       std::string received;
       char bytes[4096];
       for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready = {channel[0], POLLIN, 0};
+        const int polled = left.count() > 0 ? poll(&ready, 1, int(left.count())) : 0;
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled == 0) {
+          hung = true;
+          kill(child, SIGKILL);
+          break;
+        }
         const ssize_t count = ::read(channel[0], bytes, sizeof(bytes));
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) break;
@@ -164,6 +184,9 @@ namespace Tavi {
       verdict.step = lastStep;
       if (child < 0) {
         verdict.kind = "the test cannot start a child process";
+      }
+      else if (hung) {
+        verdict.kind = "the sequence did not end within " + std::to_string(timeoutSeconds) + " s";
       }
       else if (WIFSIGNALED(status)) {
         verdict.kind = "the process died of signal " + std::to_string(WTERMSIG(status)) + " (" +

@@ -238,9 +238,7 @@ namespace Tavi {
       }
 
       inline ModelStep writeBehind(const std::string &mode) {
-        ModelStep made = step(ModelStep::Kind::WriteBehind);
-        made.mode = mode;
-        return made;
+        return step(ModelStep::Kind::WriteBehind).with(&ModelStep::mode, mode);
       }
 
       //! A new cube; its pixels read Null until written.
@@ -280,15 +278,11 @@ namespace Tavi {
       }
 
       inline ModelStep reopen(const std::string &access) {
-        ModelStep made = step(ModelStep::Kind::Reopen);
-        made.access = access;
-        return made;
+        return step(ModelStep::Kind::Reopen).with(&ModelStep::access, access);
       }
 
       inline ModelStep closeAndOpen(const std::string &access) {
-        ModelStep made = step(ModelStep::Kind::CloseAndOpen);
-        made.access = access;
-        return made;
+        return step(ModelStep::Kind::CloseAndOpen).with(&ModelStep::access, access);
       }
 
       inline ModelStep dropCache() {
@@ -297,16 +291,12 @@ namespace Tavi {
 
       //! The data file keeps this many DN bytes; reads of the chunks it lost fail.
       inline ModelStep cutDataFile(std::int64_t keptBytes) {
-        ModelStep made = step(ModelStep::Kind::CutDataFile);
-        made.keptBytes = keptBytes;
-        return made;
+        return step(ModelStep::Kind::CutDataFile).with(&ModelStep::keptBytes, keptBytes);
       }
 
       //! Until allowWrites, no file of the process can be written at or past this DN byte.
       inline ModelStep failWritesPast(std::int64_t byte) {
-        ModelStep made = step(ModelStep::Kind::FailWritesPast);
-        made.failingByte = byte;
-        return made;
+        return step(ModelStep::Kind::FailWritesPast).with(&ModelStep::failingByte, byte);
       }
 
       inline ModelStep allowWrites() {

@@ -7,8 +7,9 @@
 // runs a longer search. Every new kind of failure is reported, the first
 // ones shrunk for as long as TAVI_MODEL_SHRINK_SECONDS allows in all (20 by
 // default); TAVI_MODEL_STOP=1 stops at the first failure,
-// TAVI_MODEL_SEQUENCE=n runs the n-th sequence of the seed alone and
-// TAVI_MODEL_APART=0 runs it in this process (for a debugger).
+// TAVI_MODEL_SEQUENCE=n runs the n-th sequence of the seed alone,
+// TAVI_MODEL_APART=0 runs it in this process (for a debugger), and a sequence
+// that takes more than TAVI_MODEL_TIMEOUT_SECONDS (30) is taken to hang.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -38,7 +39,7 @@ namespace {
   //! Each sequence in a child process of its own, unless TAVI_MODEL_APART is 0.
   ModelVerdict runOnce(const ModelSequence &steps) {
     if (environmentNumber("TAVI_MODEL_APART", 1) != 0) {
-      return runApart(steps);
+      return runApart(steps, int(environmentNumber("TAVI_MODEL_TIMEOUT_SECONDS", 30)));
     }
     ModelRun run;
     return run.run(steps);
