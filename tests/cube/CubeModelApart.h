@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -58,34 +57,21 @@ namespace Tavi {
       return "";
     }
 
-    /**
-     * Runs a sequence in a child process, so that a sequence that crashes
-     * the engine ends only the child: its verdict then says so and names the
-     * step that was running, and it can be shrunk like any other. The child
-     * tells the parent each step it begins and, at the end, its verdict; one
-     * that has not ended after the timeout is killed.
-     */
-    inline ModelVerdict runApart(const ModelSequence &steps, int timeoutSeconds) {
-      int channel[2];
-      if (pipe(channel) != 0) {
-        return ModelVerdict{true, 0, "the test cannot make a pipe", ""};
-      }
-      // Read once here, not again by every child.
-      Preference::Preferences();
-      // The folder is the parent's, so that it goes even when the child crashes.
-      const TemporaryFolder folder;
-      std::fflush(nullptr);
-      const pid_t child = fork();
-      const QString errorsPath = folder.filePath("errors.txt");
-      if (child == 0) {
-        close(channel[0]);
-        // What the child says on its error stream goes into the verdict, not the test's report.
-        const int errors =
-            open(errorsPath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (errors >= 0) {
-          dup2(errors, STDERR_FILENO);
-          close(errors);
-        }
+    namespace ModelApart {
+      //! What a child process sent: its progress and verdict, and its error stream.
+      struct Received {
+        std::string messages;
+        QByteArray errors;
+        bool hung = false;
+      };
+
+      //! Runs the steps and sends each step's number, then the verdict; never returns.
+      [[noreturn]] inline void runChild(const ModelSequence &steps, const QString &folder,
+                                        int messages, int errors) {
+        // What the child says on its error stream goes to the verdict, not to the test's
+        // report; through a pipe, which writes that fail past a file offset do not touch.
+        dup2(errors, STDERR_FILENO);
+        close(errors);
         // A child outlives no parent: a hung one would go on for ever.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         // A crash is reported by the verdict; a core file of it would only take time.
@@ -94,7 +80,8 @@ namespace Tavi {
         const auto send = [&](const void *bytes, size_t count) {
           const char *next = static_cast<const char *>(bytes);
           while (count > 0) {
-            const ssize_t sent = ::write(channel[1], next, count);
+            const ssize_t sent = ::write(messages, next, count);
+            if (sent < 0 && errno == EINTR) continue;
             if (sent <= 0) _exit(3);
             next += sent;
             count -= size_t(sent);
@@ -107,7 +94,7 @@ namespace Tavi {
         };
         ModelRun run;
         run.setProgress([&](int step) { sendNumber(step); });
-        const ModelVerdict verdict = run.run(steps, folder.path());
+        const ModelVerdict verdict = run.run(steps, folder);
         sendNumber(-1);
         sendNumber(verdict.failed);
         sendNumber(verdict.step);
@@ -117,91 +104,150 @@ namespace Tavi {
         // Not the parent's exit: its folders and its test report are its own.
         _exit(0);
       }
-      close(channel[1]);
-      // A sequence that hangs (a lock broken by a write into freed memory, say) is ended.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-      bool hung = false;
-      std::string received;
-      char bytes[4096];
-      for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd ready = {channel[0], POLLIN, 0};
-        const int polled = left.count() > 0 ? poll(&ready, 1, int(left.count())) : 0;
-        if (polled < 0 && errno == EINTR) continue;
-        if (polled == 0) {
-          hung = true;
-          kill(child, SIGKILL);
-          break;
+
+      //! Reads both pipes until the child closes them, or until the deadline.
+      inline Received receive(int messages, int errors,
+                              std::chrono::steady_clock::time_point deadline) {
+        Received received;
+        bool messagesOpen = true, errorsOpen = true;
+        char bytes[4096];
+        while (messagesOpen || errorsOpen) {
+          const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+              deadline - std::chrono::steady_clock::now());
+          if (left.count() <= 0) {
+            received.hung = true;
+            break;
+          }
+          pollfd ready[2] = {{messagesOpen ? messages : -1, POLLIN, 0},
+                             {errorsOpen ? errors : -1, POLLIN, 0}};
+          const int polled = poll(ready, 2, int(left.count()));
+          if (polled < 0 && errno == EINTR) continue;
+          if (polled <= 0) continue;
+          for (int i = 0; i < 2; i++) {
+            if (ready[i].fd < 0 || ready[i].revents == 0) continue;
+            const ssize_t count = ::read(ready[i].fd, bytes, sizeof(bytes));
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) {
+              (i == 0 ? messagesOpen : errorsOpen) = false;
+            }
+            else if (i == 0) {
+              received.messages.append(bytes, size_t(count));
+            }
+            else if (received.errors.size() < 1 << 20) {
+              received.errors.append(bytes, int(count));
+            }
+          }
         }
-        const ssize_t count = ::read(channel[0], bytes, sizeof(bytes));
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) break;
-        received.append(bytes, size_t(count));
-      }
-      close(channel[0]);
-      int status = 0;
-      while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        return received;
       }
 
-      size_t at = 0;
-      const auto number = [&](std::int32_t &value) {
-        if (at + sizeof(value) > received.size()) return false;
-        std::memcpy(&value, received.data() + at, sizeof(value));
-        at += sizeof(value);
-        return true;
-      };
-      const auto text = [&](std::string &value) {
-        std::int32_t size = 0;
-        if (!number(size) || size < 0 || at + size_t(size) > received.size()) return false;
-        value.assign(received.data() + at, size_t(size));
-        at += size_t(size);
-        return true;
-      };
-      const QByteArray errors = contentsOf(errorsPath);
-      ModelVerdict verdict;
-      std::int32_t value = 0, lastStep = 0;
-      while (number(value)) {
-        if (value >= 0) {
-          lastStep = value;
-          continue;
-        }
-        std::int32_t failed = 0, step = 0;
-        if (number(failed) && number(step) && text(verdict.kind) && text(verdict.detail)) {
-          verdict.failed = failed != 0;
-          verdict.step = step;
-          // A sanitizer that only warns lets the child finish: its report still fails the run.
-          const std::string report = sanitizerReport(errors);
-          if (!verdict.failed && !report.empty()) {
-            verdict = ModelVerdict{true, lastStep, "a sanitizer reported " + report,
-                                   errors.left(4000).toStdString()};
+      //! The verdict the child sent, or what its end says when it sent none.
+      inline ModelVerdict verdictOf(const Received &received, int status, int timeoutSeconds) {
+        size_t at = 0;
+        const std::string &bytes = received.messages;
+        const auto number = [&](std::int32_t &value) {
+          if (at + sizeof(value) > bytes.size()) return false;
+          std::memcpy(&value, bytes.data() + at, sizeof(value));
+          at += sizeof(value);
+          return true;
+        };
+        const auto text = [&](std::string &value) {
+          std::int32_t size = 0;
+          if (!number(size) || size < 0 || at + size_t(size) > bytes.size()) return false;
+          value.assign(bytes.data() + at, size_t(size));
+          at += size_t(size);
+          return true;
+        };
+        const std::string report = sanitizerReport(received.errors);
+        const std::string errors = received.errors.left(4000).toStdString();
+        ModelVerdict verdict;
+        std::int32_t value = 0, lastStep = 0;
+        while (number(value)) {
+          if (value >= 0) {
+            lastStep = value;
+            continue;
           }
-          return verdict;
+          std::int32_t failed = 0, step = 0;
+          if (number(failed) && number(step) && text(verdict.kind) && text(verdict.detail)) {
+            verdict.failed = failed != 0;
+            verdict.step = step;
+            // A sanitizer that only warns lets the child finish: its report still fails the run.
+            if (!verdict.failed && !report.empty()) {
+              verdict = ModelVerdict{true, lastStep, "a sanitizer reported " + report, errors};
+            }
+            return verdict;
+          }
+          break;
         }
-        break;
+        verdict.failed = true;
+        verdict.step = lastStep;
+        if (received.hung) {
+          verdict.kind = "the sequence did not end within " + std::to_string(timeoutSeconds) + " s";
+        }
+        else if (WIFSIGNALED(status)) {
+          verdict.kind = "the process died of signal " + std::to_string(WTERMSIG(status)) + " (" +
+                         strsignal(WTERMSIG(status)) + ")";
+        }
+        else {
+          verdict.kind = "the process ended with status " + std::to_string(WEXITSTATUS(status)) +
+                         " before its verdict";
+        }
+        if (!report.empty()) {
+          verdict.kind += ": " + report;
+        }
+        verdict.detail = errors;
+        return verdict;
       }
-      verdict.failed = true;
-      verdict.step = lastStep;
+    }
+
+    /**
+     * Runs a sequence in a child process, so that a sequence that crashes
+     * the engine ends only the child: its verdict then says so and names the
+     * step that was running, and it can be shrunk like any other. The child
+     * tells the parent each step it begins and, at the end, its verdict; one
+     * that has not ended after the timeout is killed, since a write into
+     * freed memory can break a lock as well as crash.
+     */
+    inline ModelVerdict runApart(const ModelSequence &steps, int timeoutSeconds) {
+      int messages[2], errors[2];
+      if (pipe(messages) != 0) {
+        return ModelVerdict{true, 0, "the test cannot make a pipe", ""};
+      }
+      if (pipe(errors) != 0) {
+        close(messages[0]);
+        close(messages[1]);
+        return ModelVerdict{true, 0, "the test cannot make a pipe", ""};
+      }
+      // Read once here, not again by every child.
+      Preference::Preferences();
+      // The folder is the parent's, so that it goes even when the child crashes.
+      const TemporaryFolder folder;
+      std::fflush(nullptr);
+      const pid_t child = fork();
+      if (child == 0) {
+        close(messages[0]);
+        close(errors[0]);
+        ModelApart::runChild(steps, folder.path(), messages[1], errors[1]);
+      }
+      close(messages[1]);
+      close(errors[1]);
       if (child < 0) {
-        verdict.kind = "the test cannot start a child process";
+        close(messages[0]);
+        close(errors[0]);
+        return ModelVerdict{true, 0, "the test cannot start a child process", ""};
       }
-      else if (hung) {
-        verdict.kind = "the sequence did not end within " + std::to_string(timeoutSeconds) + " s";
+      const auto deadline =
+          std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+      const ModelApart::Received received = ModelApart::receive(messages[0], errors[0], deadline);
+      if (received.hung) {
+        kill(child, SIGKILL);
       }
-      else if (WIFSIGNALED(status)) {
-        verdict.kind = "the process died of signal " + std::to_string(WTERMSIG(status)) + " (" +
-                       strsignal(WTERMSIG(status)) + ")";
+      close(messages[0]);
+      close(errors[0]);
+      int status = 0;
+      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
       }
-      else {
-        verdict.kind = "the process ended with status " + std::to_string(WEXITSTATUS(status)) +
-                       " before its verdict";
-      }
-      const std::string report = sanitizerReport(errors);
-      if (!report.empty()) {
-        verdict.kind += ": " + report;
-      }
-      verdict.detail = errors.left(4000).toStdString();
-      return verdict;
+      return ModelApart::verdictOf(received, status, timeoutSeconds);
     }
   }
 }
