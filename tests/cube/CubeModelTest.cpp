@@ -224,7 +224,9 @@ namespace {
            openLabel(UnsignedByte, Cube::Tile, Lsb, 65536, 65537, 1).tiles(1, 1),
            read(33388, 60378, 1, 1, 1, 1),
        }},
-      // Tiles of 2e9 x 2e9 pixels: their byte count passed the size check.
+      // Tiles of 2e9 x 2e9 pixels: their byte count overflowed and passed the
+      // size check (the sanitizer build sees it; over a whole data file the
+      // plain build read a wrapped byte count of the file and crashed).
       {"tiles too large to hold are refused or fail to read",
        {
            writeBehind("Never"),
