@@ -5,7 +5,7 @@
 //   TAVI_MODEL_SEED=7 TAVI_MODEL_OPERATIONS=1000000 build/tests/cube_CubeModelTest
 //
 // runs a longer search. Every new kind of failure is reported, the first
-// ones shrunk for as long as TAVI_MODEL_SHRINK_SECONDS allows in all (20 by
+// ones shrunk for as long as TAVI_MODEL_SHRINK_SECONDS allows in all (10 by
 // default); TAVI_MODEL_STOP=1 stops at the first failure,
 // TAVI_MODEL_SEQUENCE=n runs the n-th sequence of the seed alone,
 // TAVI_MODEL_APART=0 runs it in this process (for a debugger), and a sequence
@@ -102,7 +102,7 @@ TEST(CubeModel, RandomSequencesMatchTheModel) {
   const std::uint64_t operations = environmentNumber("TAVI_MODEL_OPERATIONS", 1200);
   const bool stopAtFirst = environmentNumber("TAVI_MODEL_STOP", 0) != 0;
   const auto start = std::chrono::steady_clock::now();
-  const double shrinkSeconds = double(environmentNumber("TAVI_MODEL_SHRINK_SECONDS", 20));
+  const double shrinkSeconds = double(environmentNumber("TAVI_MODEL_SHRINK_SECONDS", 10));
   double shrunkFor = 0.0;
   const ModelScenarios scenarios(seed);
   std::set<std::string> kindsFound;
