@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "DafWriter.h"
 #include "NaifToolkit.h"
 #include "ToolkitFixture.h"
 
@@ -205,7 +206,7 @@ TEST_F(KernelPoolTest, MetaKernelsLoadedTwiceUnloadTheirFilesOnceEach) {
 TEST_F(KernelPoolTest, MetaKernelsLoadWithPathSymbols) {
   writeKernel("one.tk", "\\begindata\nONE = 1\n");
   writeKernel("two.tk", "\\begindata\nTWO = 2\n");
-  writeKernel("DAF_SPK.bsp", std::string("DAF/SPK ") + std::string(1016, '\0'));
+  writeKernel("DAF_SPK.bsp", Tavi::Testing::DafWriter("DAF/SPK", 2, 6).image());
   std::string meta = writeKernel("set.tm",
                                  "KPL/MK\n\\begindata\n"
                                  "PATH_VALUES  = ( '" + folder().substr(0, 3) + "+' '" + folder().substr(3) + "' )\n"
@@ -334,7 +335,11 @@ TEST_F(KernelPoolTest, BinaryKernelTypesAreRecorded) {
   const Case cases[] = {{"DAF/SPK ", "SPK"}, {"DAF/CK  ", "CK"}, {"DAF/PCK ", "PCK"},
                         {"DAS/DSK ", "DSK"}, {"DAS/EK  ", "EK"}};
   for (const Case &c : cases) {
-    std::string path = writeKernel(std::string(c.type) + ".bin", std::string(c.idWord) + std::string(1016, '\0'));
+    std::string word = c.idWord;
+    std::string image = word.compare(0, 4, "DAF/") == 0
+                            ? Tavi::Testing::DafWriter(word, 2, word == "DAF/PCK " ? 5 : 6).image()
+                            : word + std::string(1016, '\0');
+    std::string path = writeKernel(std::string(c.type) + ".bin", image);
     furnsh_c(path.c_str());
     char type[8], source[8];
     SpiceInt handle = 0;
@@ -352,20 +357,9 @@ TEST_F(KernelPoolTest, BinaryKernelTypesAreRecorded) {
 // An old binary file names no kernel kind in its identification word; the
 // summary layout tells binary PCKs and C-kernels from ephemerides.
 std::string legacyDaf(int ni, int body, int fourth) {
-  std::string file(2048, '\0');
-  auto putInt = [&file](size_t at, int32_t value) { std::memcpy(&file[at], &value, 4); };
-  std::memcpy(&file[0], "NAIF/DAF", 8);
-  putInt(8, 2);
-  putInt(12, ni);
-  putInt(76, 2);
-  putInt(80, 2);
-  std::memcpy(&file[88], "LTL-IEEE", 8);
-  double control[3] = {0, 0, 1};
-  std::memcpy(&file[1024], control, sizeof(control));
-  size_t integers = 1024 + 8 * (3 + 2);
-  putInt(integers, body);
-  putInt(integers + 12, fourth);
-  return file;
+  std::vector<int> integers = {body, 1, 1, fourth};
+  integers.resize(static_cast<size_t>(ni - 2));
+  return Tavi::Testing::DafWriter("NAIF/DAF", 2, ni).segment({0.0, 1.0}, integers, {0.0, 0.0}).image();
 }
 
 TEST_F(KernelPoolTest, LegacyBinaryKernelsAreTypedByTheirSummaries) {

@@ -66,6 +66,19 @@ void kdata_c(SpiceInt which, ConstSpiceChar *kind, SpiceInt fillen, SpiceInt typ
 void kinfo_c(ConstSpiceChar *file, SpiceInt typlen, SpiceInt srclen, SpiceChar *filtyp,
              SpiceChar *source, SpiceInt *handle, SpiceBoolean *found);
 
+/* ---- DAF files (SPK, CK and binary PCK) -------------------------------- */
+/* Handles are those kdata_c and kinfo_c report. */
+void dafbfs_c(SpiceInt handle);
+void daffna_c(SpiceBoolean *found);
+void dafgs_c(SpiceDouble sum[]);
+void dafcs_c(SpiceInt handle);
+/* Unpacks a summary of nd doubles and ni integers. */
+void dafus_c(ConstSpiceDouble sum[], SpiceInt nd, SpiceInt ni, SpiceDouble dc[], SpiceInt ic[]);
+/* Words begin..end (1-based, inclusive). */
+void dafgda_c(SpiceInt handle, SpiceInt begin, SpiceInt end, SpiceDouble *data);
+/* buffer is an array of bufsiz lines of lenout characters each. */
+void dafec_c(SpiceInt handle, SpiceInt bufsiz, SpiceInt lenout, SpiceInt *n, void *buffer, SpiceBoolean *done);
+
 /* ---- Kernel pool ------------------------------------------------------ */
 void gdpool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt *n,
               SpiceDouble *values, SpiceBoolean *found);

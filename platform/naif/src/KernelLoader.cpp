@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "BinaryKernel.h"
 #include "KernelPool.h"
 #include "KernelRegistry.h"
 #include "TextKernelReader.h"
@@ -116,6 +117,36 @@ LoadedKernel::Type legacyDafType(std::ifstream &stream) {
   return (body <= -1000 && (fourth == 0 || fourth == 1)) ? LoadedKernel::Type::Ck : LoadedKernel::Type::Spk;
 }
 
+// The DAS readers (plate models, event kernels) come later; until then a
+// DAS file is only checked for a whole file record in a known byte order
+// (or none, as in files written before the format word existed).
+void checkDasFileRecord(const std::string &file) {
+  std::ifstream stream(file, std::ios::binary);
+  char record[1024] = {0};
+  stream.read(record, sizeof(record));
+  if (stream.gcount() != static_cast<std::streamsize>(sizeof(record))) {
+    throw ToolkitError("SPICE(FILEREADFAILED)", "The binary kernel [" + file + "] cannot be used: it has " +
+                                                    std::to_string(stream.gcount()) +
+                                                    " bytes, too few for the file record of 1024 bytes.");
+  }
+  std::string format(record + 84, 8);
+  bool blank = format.find_first_not_of(std::string(" \0", 2)) == std::string::npos;
+  if (!blank && format != "BIG-IEEE" && format != "LTL-IEEE") {
+    throw ToolkitError("SPICE(UNKNOWNBFF)", "The binary kernel [" + file + "] cannot be used: its binary format [" +
+                                                TextTools::trim(format) + "] is neither BIG-IEEE nor LTL-IEEE.");
+  }
+}
+
+// DAF kernels are opened and checked before they are registered, so that a
+// damaged file is never listed as loaded.
+std::shared_ptr<BinaryKernel> openBinary(const std::string &file, LoadedKernel::Type type) {
+  if (type == LoadedKernel::Type::Dsk || type == LoadedKernel::Type::Ek) {
+    checkDasFileRecord(file);
+    return nullptr;
+  }
+  return std::make_shared<BinaryKernel>(file, type);
+}
+
 }
 
 KernelLoader::KernelLoader(KernelPool &pool, KernelRegistry &registry) : m_pool(pool), m_registry(registry) {}
@@ -175,7 +206,9 @@ void KernelLoader::load(const std::string &file, const std::string &metaKernel) 
   LoadedKernel::Type type = loaded != nullptr ? loaded->type : identify(file);
   if (type != LoadedKernel::Type::Text && type != LoadedKernel::Type::Meta) {
     if (loaded == nullptr) {
+      std::shared_ptr<BinaryKernel> binary = openBinary(file, type);
       loaded = &m_registry.add(file, type, metaKernel);
+      loaded->binary = binary;
     }
     loaded->loads.emplace_back();
     return;

@@ -17,6 +17,15 @@ LoadedKernel *KernelRegistry::find(const std::string &file) {
   return nullptr;
 }
 
+BinaryKernel *KernelRegistry::binaryWithHandle(int handle) {
+  for (LoadedKernel &entry : m_entries) {
+    if (entry.handle == handle && handle != 0) {
+      return entry.binary.get();
+    }
+  }
+  return nullptr;
+}
+
 LoadedKernel &KernelRegistry::add(const std::string &file, LoadedKernel::Type type, const std::string &source) {
   LoadedKernel entry;
   entry.file = file;

@@ -16,6 +16,10 @@ class KernelRegistry {
   KernelRegistry();
 
   LoadedKernel *find(const std::string &file);
+  // The SPK, CK or binary PCK file with the handle, or null.
+  BinaryKernel *binaryWithHandle(int handle);
+  // Every entry in load order.
+  const std::vector<LoadedKernel> &entries() const { return m_entries; }
   // A new entry without loads; the caller records the first one.
   LoadedKernel &add(const std::string &file, LoadedKernel::Type type, const std::string &source);
   // A number no other load's pool changes use.

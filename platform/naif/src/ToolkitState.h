@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "BodyNameTable.h"
+#include "DafSearches.h"
 #include "ErrorState.h"
 #include "KernelPool.h"
 #include "KernelRegistry.h"
@@ -25,6 +26,7 @@ class ToolkitState {
   ErrorState &errors() { return m_errors; }
   KernelPool &pool() { return m_pool; }
   KernelRegistry &kernels() { return m_kernels; }
+  DafSearches &dafSearches() { return m_dafSearches; }
   // The time scales of the loaded leap-second kernel, rebuilt when the pool
   // has changed since they were last read.
   const LeapSecondModel &leapSeconds();
@@ -39,6 +41,7 @@ class ToolkitState {
   ErrorState m_errors;
   KernelPool m_pool;
   KernelRegistry m_kernels;
+  DafSearches m_dafSearches;
   BodyNameTable m_bodyNames;
   std::unique_ptr<LeapSecondModel> m_leapSeconds;
   uint64_t m_leapSecondsGeneration;
