@@ -79,6 +79,14 @@ void dafgda_c(SpiceInt handle, SpiceInt begin, SpiceInt end, SpiceDouble *data);
 /* buffer is an array of bufsiz lines of lenout characters each. */
 void dafec_c(SpiceInt handle, SpiceInt bufsiz, SpiceInt lenout, SpiceInt *n, void *buffer, SpiceBoolean *done);
 
+/* ---- Ephemerides -------------------------------------------------------- */
+/* abcorr: "NONE", "LT", "LT+S", "CN", "CN+S" or the transmission forms "XLT",
+ * "XLT+S", "XCN", "XCN+S". States in km and km/s, light time in seconds. */
+void spkez_c(SpiceInt targ, SpiceDouble et, ConstSpiceChar *ref, ConstSpiceChar *abcorr, SpiceInt obs,
+             SpiceDouble starg[6], SpiceDouble *lt);
+void spkezp_c(SpiceInt targ, SpiceDouble et, ConstSpiceChar *ref, ConstSpiceChar *abcorr, SpiceInt obs,
+              SpiceDouble ptarg[3], SpiceDouble *lt);
+
 /* ---- Kernel pool ------------------------------------------------------ */
 void gdpool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt *n,
               SpiceDouble *values, SpiceBoolean *found);

@@ -28,3 +28,12 @@ const BodyNameTable &ToolkitState::bodyNames() {
 }
 
 }
+
+namespace TaviNaif {
+
+FrameCatalog &ToolkitState::frames() {
+  m_frames.update(m_pool, bodyNames());
+  return m_frames;
+}
+
+}

@@ -8,6 +8,7 @@
 #include "BodyNameTable.h"
 #include "DafSearches.h"
 #include "ErrorState.h"
+#include "FrameCatalog.h"
 #include "KernelPool.h"
 #include "KernelRegistry.h"
 
@@ -32,6 +33,8 @@ class ToolkitState {
   const LeapSecondModel &leapSeconds();
   // The body names and codes, with the kernel pool's pairs up to date.
   const BodyNameTable &bodyNames();
+  // The frames, with the kernel pool's definitions up to date.
+  FrameCatalog &frames();
 
  private:
   ToolkitState();
@@ -43,6 +46,7 @@ class ToolkitState {
   KernelRegistry m_kernels;
   DafSearches m_dafSearches;
   BodyNameTable m_bodyNames;
+  FrameCatalog m_frames;
   std::unique_ptr<LeapSecondModel> m_leapSeconds;
   uint64_t m_leapSecondsGeneration;
 };

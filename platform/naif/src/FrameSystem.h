@@ -1,0 +1,42 @@
+#ifndef FrameSystem_h
+#define FrameSystem_h
+
+#include "FrameCatalog.h"
+#include "StateTransform.h"
+
+namespace TaviNaif {
+
+class ToolkitState;
+
+// Transformations between any two frames at a time: each frame leads to
+// its parent (an inertial frame's is J2000, a body-fixed frame's the frame
+// of its orientation data, a C-kernel frame's the base frame of its
+// pointing segment, a fixed-offset frame's its relative frame), and the
+// transformation goes up from the first frame to the first frame that the
+// chain of the second also reaches, and down from there.
+class FrameSystem {
+ public:
+  explicit FrameSystem(ToolkitState &state);
+
+  // M(from -> to) at et; its derivative only when asked for (a C-kernel
+  // frame then needs angular velocities).
+  StateTransform transform(int from, int to, double et, bool withDerivative);
+  // The frame with the ID; an unknown one is a ToolkitError.
+  FrameCatalog::Frame frame(int id);
+  // The ID of the named frame; an unknown one is a ToolkitError.
+  int idOf(const char *name);
+
+ private:
+  struct Link {
+    int parent;
+    StateTransform toParent;
+  };
+
+  Link link(const FrameCatalog::Frame &frame, double et, bool withDerivative);
+
+  ToolkitState &m_state;
+};
+
+}
+
+#endif
