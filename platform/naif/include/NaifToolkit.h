@@ -87,6 +87,27 @@ void spkez_c(SpiceInt targ, SpiceDouble et, ConstSpiceChar *ref, ConstSpiceChar 
 void spkezp_c(SpiceInt targ, SpiceDouble et, ConstSpiceChar *ref, ConstSpiceChar *abcorr, SpiceInt obs,
               SpiceDouble ptarg[3], SpiceDouble *lt);
 
+/* ---- Frames ------------------------------------------------------------ */
+/* M(from -> to) at et, row-major. */
+void pxform_c(ConstSpiceChar *from, ConstSpiceChar *to, SpiceDouble et, SpiceDouble rotate[3][3]);
+/* The 6x6 state transformation from -> to at et, row-major. */
+void sxform_c(ConstSpiceChar *from, ConstSpiceChar *to, SpiceDouble et, SpiceDouble xform[6][6]);
+/* M(ref -> body-fixed) of the body at et; ref is an inertial frame. */
+void tipbod_c(ConstSpiceChar *ref, SpiceInt body, SpiceDouble et, SpiceDouble tipm[3][3]);
+void frinfo_c(SpiceInt frcode, SpiceInt *cent, SpiceInt *frclss, SpiceInt *clssid, SpiceBoolean *found);
+void cidfrm_c(SpiceInt cent, SpiceInt lenout, SpiceInt *frcode, SpiceChar *frname, SpiceBoolean *found);
+/* 0 when the name is unknown. */
+void namfrm_c(ConstSpiceChar *frname, SpiceInt *frcode);
+/* An empty name when the code is unknown. */
+void frmnam_c(SpiceInt frcode, SpiceInt lenout, SpiceChar *frname);
+/* Column-major M(frame1 -> frame2) at et, and the 6x6 state transformation. */
+int refchg_(SpiceInt *frame1, SpiceInt *frame2, SpiceDouble *et, SpiceDouble *rotate);
+int frmchg_(SpiceInt *frame1, SpiceInt *frame2, SpiceDouble *et, SpiceDouble *xform);
+/* Column-major M(fixed-offset frame -> its relative frame); frame receives the relative frame. */
+int tkfram_(SpiceInt *id, SpiceDouble *rot, SpiceInt *frame, SpiceBoolean *found);
+/* Dynamic frames are not evaluated: signals SPICE(NOTSUPPORTED). */
+int zzdynrot_(SpiceInt *infram, SpiceInt *center, SpiceDouble *et, SpiceDouble *rotate, SpiceInt *basfrm);
+
 /* ---- Kernel pool ------------------------------------------------------ */
 void gdpool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt *n,
               SpiceDouble *values, SpiceBoolean *found);

@@ -2,7 +2,11 @@
 
 #include <array>
 
+#include "BinaryKernel.h"
+#include "BodyRotationModel.h"
+#include "FixedOffsetFrame.h"
 #include "InertialFrames.h"
+#include "SpkSegment.h"
 #include "TextTools.h"
 #include "ToolkitError.h"
 #include "ToolkitState.h"
@@ -81,8 +85,6 @@ StateTransform FrameSystem::transform(int from, int to, double et, bool withDeri
 }
 
 FrameSystem::Link FrameSystem::link(const FrameCatalog::Frame &frame, double et, bool withDerivative) {
-  (void)et;
-  (void)withDerivative;
   switch (frame.frameClass) {
     case FrameCatalog::Inertial:
       if (!InertialFrames::isInertial(frame.classId)) {
@@ -91,11 +93,72 @@ FrameSystem::Link FrameSystem::link(const FrameCatalog::Frame &frame, double et,
                                                          ", which is not one of the built-in inertial frames.");
       }
       return Link{InertialFrames::J2000, StateTransform::constant(InertialFrames::fromJ2000(frame.classId).transposed())};
+    case FrameCatalog::BodyFixed:
+      return bodyFixedLink(frame, et, withDerivative);
+    case FrameCatalog::FixedOffset: {
+      const FixedOffsetFrame &offset = m_state.fixedOffset(frame.classId);
+      return Link{offset.relative, StateTransform::constant(offset.toRelative)};
+    }
+    case FrameCatalog::Dynamic:
+      throw ToolkitError("SPICE(NOTSUPPORTED)", "The frame " + frame.name +
+                                                    " is a dynamic frame (class 5); this layer does not evaluate "
+                                                    "dynamic frames.");
     default:
-      throw ToolkitError("SPICE(NOFRAMECONNECT)", "The frame " + frame.name + " is of class " +
-                                                      std::to_string(frame.frameClass) +
-                                                      ", which this layer cannot evaluate.");
+      throw ToolkitError("SPICE(UNKNOWNFRAMETYPE)", "The frame " + frame.name + " is of class " +
+                                                        std::to_string(frame.frameClass) + ", which is not one of 1 "
+                                                        "(inertial) to 5 (dynamic).");
   }
+}
+
+// Binary PCK data always win over text PCK data for the same body frame.
+FrameSystem::Link FrameSystem::bodyFixedLink(const FrameCatalog::Frame &frame, double et, bool withDerivative) {
+  Link result;
+  if (binaryOrientation(frame.classId, et, withDerivative, result)) {
+    return result;
+  }
+  const BodyRotationModel &model = m_state.bodyRotation(frame.classId);
+  return Link{model.inertialFrame(), model.orientation(et, withDerivative).inverse()};
+}
+
+// The segment's three angles give M(base -> body) = [e3]_3 [e2]_1 [e1]_3.
+bool FrameSystem::binaryOrientation(int classId, double et, bool withDerivative, Link &link) {
+  const std::vector<LoadedKernel> &entries = m_state.kernels().entries();
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    if (entry->type != LoadedKernel::Type::Pck || !entry->binary) {
+      continue;
+    }
+    BinaryKernel &kernel = *entry->binary;
+    const std::vector<int> &segments = kernel.segments().segmentsOf(classId);
+    for (auto index = segments.rbegin(); index != segments.rend(); ++index) {
+      const SegmentTable::Entry &segment = kernel.segments().entry(*index);
+      if (et < segment.start || et > segment.stop) {
+        continue;
+      }
+      double angles[6];
+      kernel.stateReader(*index).state(et, angles);
+      Matrix3 first = Matrix3::frameRotation(angles[0], 3), second = Matrix3::frameRotation(angles[1], 1);
+      Matrix3 third = Matrix3::frameRotation(angles[2], 3);
+      StateTransform toBody = StateTransform::constant(third * second * first);
+      if (withDerivative) {
+        toBody.derivative = (Matrix3::frameRotationDerivative(angles[2], 3) * second * first).scaled(angles[5]) +
+                            (third * Matrix3::frameRotationDerivative(angles[1], 1) * first).scaled(angles[4]) +
+                            (third * second * Matrix3::frameRotationDerivative(angles[0], 3)).scaled(angles[3]);
+      }
+      link = Link{segment.integers[1], toBody.inverse()};
+      return true;
+    }
+  }
+  return false;
+}
+
+StateTransform FrameSystem::bodyOrientation(int body, int inertialFrame, double et, bool withDerivative) {
+  Link data;
+  if (!binaryOrientation(body, et, withDerivative, data)) {
+    const BodyRotationModel &model = m_state.bodyRotation(body);
+    data = Link{model.inertialFrame(), model.orientation(et, withDerivative).inverse()};
+  }
+  StateTransform toModel = transform(inertialFrame, data.parent, et, withDerivative);
+  return toModel.then(data.toParent.inverse());
 }
 
 }

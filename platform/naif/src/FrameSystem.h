@@ -23,6 +23,9 @@ class FrameSystem {
   StateTransform transform(int from, int to, double et, bool withDerivative);
   // The frame with the ID; an unknown one is a ToolkitError.
   FrameCatalog::Frame frame(int id);
+  // M(inertial -> body-fixed) for a body's orientation data (binary PCK
+  // first, then text PCK), relative to the given inertial frame.
+  StateTransform bodyOrientation(int body, int inertialFrame, double et, bool withDerivative);
   // The ID of the named frame; an unknown one is a ToolkitError.
   int idOf(const char *name);
 
@@ -33,6 +36,10 @@ class FrameSystem {
   };
 
   Link link(const FrameCatalog::Frame &frame, double et, bool withDerivative);
+  Link bodyFixedLink(const FrameCatalog::Frame &frame, double et, bool withDerivative);
+  // The orientation from the last loaded binary PCK segment for the body
+  // frame that covers the time; false when none does.
+  bool binaryOrientation(int classId, double et, bool withDerivative, Link &link);
 
   ToolkitState &m_state;
 };

@@ -1,5 +1,7 @@
 #include "ToolkitState.h"
 
+#include "BodyRotationModel.h"
+#include "FixedOffsetFrame.h"
 #include "LeapSecondModel.h"
 
 namespace TaviNaif {
@@ -9,7 +11,7 @@ ToolkitState &ToolkitState::instance() {
   return state;
 }
 
-ToolkitState::ToolkitState() : m_leapSecondsGeneration(0) {}
+ToolkitState::ToolkitState() : m_leapSecondsGeneration(0), m_modelsGeneration(0) {}
 
 ToolkitState::~ToolkitState() = default;
 
@@ -34,6 +36,32 @@ namespace TaviNaif {
 FrameCatalog &ToolkitState::frames() {
   m_frames.update(m_pool, bodyNames());
   return m_frames;
+}
+
+void ToolkitState::forgetModelsOfAnEarlierPool() {
+  if (m_modelsGeneration != m_pool.generation()) {
+    m_bodyRotations.clear();
+    m_fixedOffsets.clear();
+    m_modelsGeneration = m_pool.generation();
+  }
+}
+
+const BodyRotationModel &ToolkitState::bodyRotation(int body) {
+  forgetModelsOfAnEarlierPool();
+  std::unique_ptr<BodyRotationModel> &model = m_bodyRotations[body];
+  if (!model) {
+    model = std::make_unique<BodyRotationModel>(m_pool, body);
+  }
+  return *model;
+}
+
+const FixedOffsetFrame &ToolkitState::fixedOffset(int frame) {
+  forgetModelsOfAnEarlierPool();
+  std::unique_ptr<FixedOffsetFrame> &definition = m_fixedOffsets[frame];
+  if (!definition) {
+    definition = std::make_unique<FixedOffsetFrame>(FixedOffsetFrame::read(m_pool, frames(), frame));
+  }
+  return *definition;
 }
 
 }

@@ -2,6 +2,7 @@
 #define ToolkitState_h
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -14,7 +15,9 @@
 
 namespace TaviNaif {
 
+class BodyRotationModel;
 class LeapSecondModel;
+struct FixedOffsetFrame;
 
 // Everything the toolkit keeps per process: the error status, the kernel
 // pool and the registry of loaded files, behind one recursive mutex (a
@@ -35,10 +38,16 @@ class ToolkitState {
   const BodyNameTable &bodyNames();
   // The frames, with the kernel pool's definitions up to date.
   FrameCatalog &frames();
+  // A body's orientation from the text PCK data in the pool.
+  const BodyRotationModel &bodyRotation(int body);
+  // A fixed-offset frame's definition from the pool.
+  const FixedOffsetFrame &fixedOffset(int frame);
 
  private:
   ToolkitState();
   ~ToolkitState();
+  // Models read from the pool are forgotten when it changes.
+  void forgetModelsOfAnEarlierPool();
 
   std::recursive_mutex m_mutex;
   ErrorState m_errors;
@@ -49,6 +58,9 @@ class ToolkitState {
   FrameCatalog m_frames;
   std::unique_ptr<LeapSecondModel> m_leapSeconds;
   uint64_t m_leapSecondsGeneration;
+  uint64_t m_modelsGeneration;
+  std::map<int, std::unique_ptr<BodyRotationModel>> m_bodyRotations;
+  std::map<int, std::unique_ptr<FixedOffsetFrame>> m_fixedOffsets;
 };
 
 }

@@ -1,0 +1,143 @@
+// The frame routines of the C interface (row-major matrices) and the
+// Fortran-style frame-chain routines the library calls directly (every
+// argument by address, matrices column by column).
+
+#include "FixedOffsetFrame.h"
+#include "FrameSystem.h"
+#include "NaifToolkit.h"
+#include "RoutineGuard.h"
+#include "TextTools.h"
+
+using namespace TaviNaif;
+
+namespace {
+
+void requireOutput(const void *pointer, const char *what) {
+  if (pointer == nullptr) {
+    throw ToolkitError("SPICE(NULLPOINTER)", std::string("The output [") + what + "] is a null pointer.");
+  }
+}
+
+}
+
+extern "C" {
+
+void pxform_c(ConstSpiceChar *from, ConstSpiceChar *to, SpiceDouble et, SpiceDouble rotate[3][3]) {
+  runRoutine("pxform_c", [&](ToolkitState &state) {
+    requireOutput(rotate, "rotate");
+    FrameSystem frames(state);
+    int fromId = frames.idOf(from), toId = frames.idOf(to);
+    frames.transform(fromId, toId, et, false).rotation.toRows(rotate);
+  });
+}
+
+void sxform_c(ConstSpiceChar *from, ConstSpiceChar *to, SpiceDouble et, SpiceDouble xform[6][6]) {
+  runRoutine("sxform_c", [&](ToolkitState &state) {
+    requireOutput(xform, "xform");
+    FrameSystem frames(state);
+    int fromId = frames.idOf(from), toId = frames.idOf(to);
+    frames.transform(fromId, toId, et, true).toRows(xform);
+  });
+}
+
+int refchg_(SpiceInt *frame1, SpiceInt *frame2, SpiceDouble *et, SpiceDouble *rotate) {
+  runRoutine("refchg_", [&](ToolkitState &state) {
+    requireOutput(rotate, "rotate");
+    FrameSystem(state).transform(*frame1, *frame2, *et, false).rotation.toColumnMajor(rotate);
+  });
+  return 0;
+}
+
+int frmchg_(SpiceInt *frame1, SpiceInt *frame2, SpiceDouble *et, SpiceDouble *xform) {
+  runRoutine("frmchg_", [&](ToolkitState &state) {
+    requireOutput(xform, "xform");
+    FrameSystem(state).transform(*frame1, *frame2, *et, true).toColumnMajor(xform);
+  });
+  return 0;
+}
+
+void tipbod_c(ConstSpiceChar *ref, SpiceInt body, SpiceDouble et, SpiceDouble tipm[3][3]) {
+  runRoutine("tipbod_c", [&](ToolkitState &state) {
+    requireOutput(tipm, "tipm");
+    FrameSystem frames(state);
+    int inertial = frames.idOf(ref);
+    if (frames.frame(inertial).frameClass != FrameCatalog::Inertial) {
+      throw ToolkitError("SPICE(IRFNOTREC)", "The frame [" + TextTools::trim(ref) +
+                                                 "] is not an inertial frame; tipbod_c needs one.");
+    }
+    frames.bodyOrientation(body, inertial, et, false).rotation.toRows(tipm);
+  });
+}
+
+void frinfo_c(SpiceInt frcode, SpiceInt *cent, SpiceInt *frclss, SpiceInt *clssid, SpiceBoolean *found) {
+  runRoutine("frinfo_c", [&](ToolkitState &state) {
+    requireOutput(found, "found");
+    FrameCatalog::Frame frame;
+    *found = state.frames().byId(frcode, frame) ? SPICETRUE : SPICEFALSE;
+    if (*found) {
+      requireOutput(cent, "cent");
+      requireOutput(frclss, "frclss");
+      requireOutput(clssid, "clssid");
+      *cent = frame.centre;
+      *frclss = frame.frameClass;
+      *clssid = frame.classId;
+    }
+  });
+}
+
+void cidfrm_c(SpiceInt cent, SpiceInt lenout, SpiceInt *frcode, SpiceChar *frname, SpiceBoolean *found) {
+  runRoutine("cidfrm_c", [&](ToolkitState &state) {
+    requireOutput(found, "found");
+    FrameCatalog::Frame frame;
+    *found = state.frames().frameOfBody(cent, frame) ? SPICETRUE : SPICEFALSE;
+    if (*found) {
+      requireOutput(frcode, "frcode");
+      *frcode = frame.id;
+      TextTools::copyOut(frame.name, lenout, frname);
+    }
+  });
+}
+
+void namfrm_c(ConstSpiceChar *frname, SpiceInt *frcode) {
+  runRoutine("namfrm_c", [&](ToolkitState &state) {
+    requireOutput(frcode, "frcode");
+    *frcode = state.frames().idOf(TextTools::input(frname, "frname"));
+  });
+}
+
+void frmnam_c(SpiceInt frcode, SpiceInt lenout, SpiceChar *frname) {
+  runRoutine("frmnam_c", [&](ToolkitState &state) {
+    requireOutput(frname, "frname");
+    FrameCatalog::Frame frame;
+    TextTools::copyOut(state.frames().byId(frcode, frame) ? frame.name : std::string(), lenout, frname);
+  });
+}
+
+int tkfram_(SpiceInt *id, SpiceDouble *rot, SpiceInt *frame, SpiceBoolean *found) {
+  runRoutine("tkfram_", [&](ToolkitState &state) {
+    requireOutput(found, "found");
+    *found = SPICEFALSE;
+    const FixedOffsetFrame &offset = state.fixedOffset(*id);
+    offset.toRelative.toColumnMajor(rot);
+    *frame = offset.relative;
+    *found = SPICETRUE;
+  });
+  return 0;
+}
+
+int zzdynrot_(SpiceInt *infram, SpiceInt *center, SpiceDouble *et, SpiceDouble *rotate, SpiceInt *basfrm) {
+  (void)center;
+  (void)et;
+  (void)rotate;
+  (void)basfrm;
+  runRoutine("zzdynrot_", [&](ToolkitState &state) {
+    FrameCatalog::Frame frame;
+    std::string name = state.frames().byId(*infram, frame) ? frame.name : std::to_string(*infram);
+    throw ToolkitError("SPICE(NOTSUPPORTED)", "The frame " + name +
+                                                  " is a dynamic frame (class 5); this layer does not evaluate "
+                                                  "dynamic frames.");
+  });
+  return 0;
+}
+
+}
