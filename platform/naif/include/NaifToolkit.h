@@ -139,6 +139,15 @@ SpiceDouble b1950_c(void);
 SpiceDouble spd_c(void);
 SpiceDouble jyear_c(void);
 
+/* ---- Spacecraft clocks (type 1) ----------------------------------------- */
+/* sclkdp is in encoded ticks: continuous across partitions. */
+void scs2e_c(SpiceInt sc, ConstSpiceChar *sclkch, SpiceDouble *et);
+void sct2e_c(SpiceInt sc, SpiceDouble sclkdp, SpiceDouble *et);
+void scencd_c(SpiceInt sc, ConstSpiceChar *sclkch, SpiceDouble *sclkdp);
+void scdecd_c(SpiceInt sc, SpiceDouble sclkdp, SpiceInt lenout, SpiceChar *sclkch);
+void sce2c_c(SpiceInt sc, SpiceDouble et, SpiceDouble *sclkdp);
+void sce2s_c(SpiceInt sc, SpiceDouble et, SpiceInt lenout, SpiceChar *sclkch);
+
 /* ---- Bodies and constants --------------------------------------------- */
 void bodn2c_c(ConstSpiceChar *name, SpiceInt *code, SpiceBoolean *found);
 void bodc2n_c(SpiceInt code, SpiceInt lenout, SpiceChar *name, SpiceBoolean *found);

@@ -3,6 +3,7 @@
 #include "BodyRotationModel.h"
 #include "FixedOffsetFrame.h"
 #include "LeapSecondModel.h"
+#include "SclkModel.h"
 
 namespace TaviNaif {
 
@@ -42,6 +43,7 @@ void ToolkitState::forgetModelsOfAnEarlierPool() {
   if (m_modelsGeneration != m_pool.generation()) {
     m_bodyRotations.clear();
     m_fixedOffsets.clear();
+    m_clocks.clear();
     m_modelsGeneration = m_pool.generation();
   }
 }
@@ -62,6 +64,25 @@ const FixedOffsetFrame &ToolkitState::fixedOffset(int frame) {
     definition = std::make_unique<FixedOffsetFrame>(FixedOffsetFrame::read(m_pool, frames(), frame));
   }
   return *definition;
+}
+
+const SclkModel &ToolkitState::clock(int id) {
+  forgetModelsOfAnEarlierPool();
+  std::unique_ptr<SclkModel> &model = m_clocks[id];
+  if (!model) {
+    model = std::make_unique<SclkModel>(m_pool, id);
+  }
+  return *model;
+}
+
+double ToolkitState::clockToEt(int id, double ticks) {
+  const SclkModel &model = clock(id);
+  return model.ephemerisTime(ticks, model.needsLeapSeconds() ? &leapSeconds() : nullptr);
+}
+
+double ToolkitState::etToClock(int id, double et) {
+  const SclkModel &model = clock(id);
+  return model.ticks(et, model.needsLeapSeconds() ? &leapSeconds() : nullptr);
 }
 
 }

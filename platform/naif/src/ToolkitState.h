@@ -17,6 +17,7 @@ namespace TaviNaif {
 
 class BodyRotationModel;
 class LeapSecondModel;
+class SclkModel;
 struct FixedOffsetFrame;
 
 // Everything the toolkit keeps per process: the error status, the kernel
@@ -42,6 +43,11 @@ class ToolkitState {
   const BodyRotationModel &bodyRotation(int body);
   // A fixed-offset frame's definition from the pool.
   const FixedOffsetFrame &fixedOffset(int frame);
+  // A spacecraft clock from the pool.
+  const SclkModel &clock(int id);
+  // Ephemeris time of encoded ticks of a clock, and back.
+  double clockToEt(int clock, double ticks);
+  double etToClock(int clock, double et);
 
  private:
   ToolkitState();
@@ -61,6 +67,7 @@ class ToolkitState {
   uint64_t m_modelsGeneration;
   std::map<int, std::unique_ptr<BodyRotationModel>> m_bodyRotations;
   std::map<int, std::unique_ptr<FixedOffsetFrame>> m_fixedOffsets;
+  std::map<int, std::unique_ptr<SclkModel>> m_clocks;
 };
 
 }
