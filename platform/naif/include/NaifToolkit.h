@@ -103,6 +103,9 @@ void frmnam_c(SpiceInt frcode, SpiceInt lenout, SpiceChar *frname);
 /* Column-major M(frame1 -> frame2) at et, and the 6x6 state transformation. */
 int refchg_(SpiceInt *frame1, SpiceInt *frame2, SpiceDouble *et, SpiceDouble *rotate);
 int frmchg_(SpiceInt *frame1, SpiceInt *frame2, SpiceDouble *et, SpiceDouble *xform);
+/* Column-major M(C-kernel frame -> base frame) of the C-kernel ID at et (no
+ * tolerance, angular velocity not needed); found is false without pointing. */
+int ckfrot_(SpiceInt *inst, SpiceDouble *et, SpiceDouble *rotate, SpiceInt *ref, SpiceBoolean *found);
 /* Column-major M(fixed-offset frame -> its relative frame); frame receives the relative frame. */
 int tkfram_(SpiceInt *id, SpiceDouble *rot, SpiceInt *frame, SpiceBoolean *found);
 /* Dynamic frames are not evaluated: signals SPICE(NOTSUPPORTED). */

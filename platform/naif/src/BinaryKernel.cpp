@@ -1,5 +1,6 @@
 #include "BinaryKernel.h"
 
+#include "CkSegment.h"
 #include "DafFile.h"
 #include "SpkSegment.h"
 #include "ToolkitError.h"
@@ -27,7 +28,8 @@ std::unique_ptr<DafFile> checkedFile(const std::string &path, LoadedKernel::Type
 }
 
 BinaryKernel::BinaryKernel(const std::string &path, LoadedKernel::Type type)
-    : m_type(type), m_file(checkedFile(path, type)), m_table(*m_file), m_stateReaders(m_table.size()) {
+    : m_type(type), m_file(checkedFile(path, type)), m_table(*m_file), m_stateReaders(m_table.size()),
+      m_pointingReaders(m_table.size()) {
   for (size_t i = 0; i < m_table.size(); ++i) {
     const SegmentTable::Entry &entry = m_table.entry(static_cast<int>(i));
     if (!(entry.start <= entry.stop)) {
@@ -56,6 +58,16 @@ SpkSegment &BinaryKernel::stateReader(int index) {
     else {
       reader = SpkSegment::open(*m_file, entry.integers[3], entry.integers[4], entry.integers[5], name);
     }
+  }
+  return *reader;
+}
+
+CkSegment &BinaryKernel::pointingReader(int index) {
+  std::unique_ptr<CkSegment> &reader = m_pointingReaders[static_cast<size_t>(index)];
+  if (!reader) {
+    const SegmentTable::Entry &entry = m_table.entry(index);
+    reader = CkSegment::open(*m_file, entry.integers[2], entry.integers[3] == 1, entry.integers[4], entry.integers[5],
+                             m_file->segments()[static_cast<size_t>(index)].name);
   }
   return *reader;
 }

@@ -10,6 +10,7 @@
 
 namespace TaviNaif {
 
+class CkSegment;
 class DafFile;
 class SpkSegment;
 
@@ -28,12 +29,15 @@ class BinaryKernel {
   // The reader of an SPK segment, or of a binary PCK segment (whose type 2
   // data have the layout of SPK type 2).
   SpkSegment &stateReader(int index);
+  // The reader of a CK segment.
+  CkSegment &pointingReader(int index);
 
  private:
   LoadedKernel::Type m_type;
   std::unique_ptr<DafFile> m_file;
   SegmentTable m_table;
   std::vector<std::unique_ptr<SpkSegment>> m_stateReaders;
+  std::vector<std::unique_ptr<CkSegment>> m_pointingReaders;
 };
 
 }

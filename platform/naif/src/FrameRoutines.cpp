@@ -3,6 +3,7 @@
 // argument by address, matrices column by column).
 
 #include "FixedOffsetFrame.h"
+#include "PointingData.h"
 #include "FrameSystem.h"
 #include "NaifToolkit.h"
 #include "RoutineGuard.h"
@@ -111,6 +112,24 @@ void frmnam_c(SpiceInt frcode, SpiceInt lenout, SpiceChar *frname) {
     FrameCatalog::Frame frame;
     TextTools::copyOut(state.frames().byId(frcode, frame) ? frame.name : std::string(), lenout, frname);
   });
+}
+
+// Pointing of the C-kernel ID at et, exact in time (tolerance 0) and
+// without angular velocity: rot = M(CK frame -> base frame), column-major.
+int ckfrot_(SpiceInt *inst, SpiceDouble *et, SpiceDouble *rotate, SpiceInt *ref, SpiceBoolean *found) {
+  runRoutine("ckfrot_", [&](ToolkitState &state) {
+    requireOutput(found, "found");
+    PointingData pointing(state);
+    double ticks = state.etToClock(pointing.clockOf(*inst), *et);
+    CkSegment::Pointing result;
+    int base = 0;
+    *found = pointing.find(*inst, ticks, 0.0, false, result, base) ? SPICETRUE : SPICEFALSE;
+    if (*found) {
+      result.cmatrix.transposed().toColumnMajor(rotate);
+      *ref = base;
+    }
+  });
+  return 0;
 }
 
 int tkfram_(SpiceInt *id, SpiceDouble *rot, SpiceInt *frame, SpiceBoolean *found) {

@@ -6,6 +6,7 @@
 #include "BodyRotationModel.h"
 #include "FixedOffsetFrame.h"
 #include "InertialFrames.h"
+#include "PointingData.h"
 #include "SpkSegment.h"
 #include "TextTools.h"
 #include "ToolkitError.h"
@@ -95,6 +96,8 @@ FrameSystem::Link FrameSystem::link(const FrameCatalog::Frame &frame, double et,
       return Link{InertialFrames::J2000, StateTransform::constant(InertialFrames::fromJ2000(frame.classId).transposed())};
     case FrameCatalog::BodyFixed:
       return bodyFixedLink(frame, et, withDerivative);
+    case FrameCatalog::Pointing:
+      return pointingLink(frame, et, withDerivative);
     case FrameCatalog::FixedOffset: {
       const FixedOffsetFrame &offset = m_state.fixedOffset(frame.classId);
       return Link{offset.relative, StateTransform::constant(offset.toRelative)};
@@ -108,6 +111,26 @@ FrameSystem::Link FrameSystem::link(const FrameCatalog::Frame &frame, double et,
                                                         std::to_string(frame.frameClass) + ", which is not one of 1 "
                                                         "(inertial) to 5 (dynamic).");
   }
+}
+
+// M(CK frame -> base) = C^T, whose rate is [av]x C^T; a state
+// transformation needs segments with angular velocity.
+FrameSystem::Link FrameSystem::pointingLink(const FrameCatalog::Frame &frame, double et, bool withDerivative) {
+  PointingData pointing(m_state);
+  double ticks = m_state.etToClock(pointing.clockOf(frame.classId), et);
+  CkSegment::Pointing found;
+  int base = 0;
+  if (!pointing.find(frame.classId, ticks, 0.0, withDerivative, found, base)) {
+    throw ToolkitError("SPICE(NOFRAMECONNECT)",
+                       "No pointing of the C-kernel frame " + frame.name + " (instrument " +
+                           std::to_string(frame.classId) + ") is loaded for the ephemeris time " +
+                           TextTools::formatDouble(et) + (withDerivative ? " with angular velocity." : "."));
+  }
+  StateTransform toBase = StateTransform::constant(found.cmatrix.transposed());
+  if (withDerivative) {
+    toBase.derivative = Matrix3::cross(found.angularVelocity) * toBase.rotation;
+  }
+  return Link{base, toBase};
 }
 
 // Binary PCK data always win over text PCK data for the same body frame.

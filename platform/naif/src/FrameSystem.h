@@ -37,6 +37,7 @@ class FrameSystem {
 
   Link link(const FrameCatalog::Frame &frame, double et, bool withDerivative);
   Link bodyFixedLink(const FrameCatalog::Frame &frame, double et, bool withDerivative);
+  Link pointingLink(const FrameCatalog::Frame &frame, double et, bool withDerivative);
   // The orientation from the last loaded binary PCK segment for the body
   // frame that covers the time; false when none does.
   bool binaryOrientation(int classId, double et, bool withDerivative, Link &link);

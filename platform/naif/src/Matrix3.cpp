@@ -1,5 +1,6 @@
 #include "Matrix3.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -143,6 +144,71 @@ Matrix3 Matrix3::scaled(double factor) const {
     }
   }
   return result;
+}
+
+// From the largest of the four squared components, for accuracy near turns
+// of pi; the scalar part comes out non-negative.
+void Matrix3::quaternion(double q[4]) const {
+  const double (&r)[3][3] = m;
+  double trace = r[0][0] + r[1][1] + r[2][2];
+  double squares[4] = {1.0 + trace, 1.0 + r[0][0] - r[1][1] - r[2][2], 1.0 - r[0][0] + r[1][1] - r[2][2],
+                       1.0 - r[0][0] - r[1][1] + r[2][2]};
+  int largest = 0;
+  for (int i = 1; i < 4; ++i) {
+    if (squares[i] > squares[largest]) {
+      largest = i;
+    }
+  }
+  double s = 0.5 * std::sqrt(std::max(squares[largest], 0.0));
+  double f = 0.25 / s;
+  double result[4];
+  switch (largest) {
+    case 0:
+      result[0] = s;
+      result[1] = (r[2][1] - r[1][2]) * f;
+      result[2] = (r[0][2] - r[2][0]) * f;
+      result[3] = (r[1][0] - r[0][1]) * f;
+      break;
+    case 1:
+      result[0] = (r[2][1] - r[1][2]) * f;
+      result[1] = s;
+      result[2] = (r[0][1] + r[1][0]) * f;
+      result[3] = (r[0][2] + r[2][0]) * f;
+      break;
+    case 2:
+      result[0] = (r[0][2] - r[2][0]) * f;
+      result[1] = (r[0][1] + r[1][0]) * f;
+      result[2] = s;
+      result[3] = (r[1][2] + r[2][1]) * f;
+      break;
+    default:
+      result[0] = (r[1][0] - r[0][1]) * f;
+      result[1] = (r[0][2] + r[2][0]) * f;
+      result[2] = (r[1][2] + r[2][1]) * f;
+      result[3] = s;
+  }
+  double sign = result[0] < 0.0 ? -1.0 : 1.0;
+  for (int i = 0; i < 4; ++i) {
+    q[i] = sign * result[i];
+  }
+}
+
+// Through the quaternion, which is accurate near 0 and pi where the trace is not.
+void Matrix3::axisAndAngle(double axis[3], double &angle) const {
+  double q[4];
+  quaternion(q);
+  double length = std::sqrt(q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+  if (length == 0.0) {
+    axis[0] = 0.0;
+    axis[1] = 0.0;
+    axis[2] = 1.0;
+    angle = 0.0;
+    return;
+  }
+  angle = 2.0 * std::atan2(length, q[0]);
+  for (int i = 0; i < 3; ++i) {
+    axis[i] = q[i + 1] / length;
+  }
 }
 
 void Matrix3::apply(const double in[3], double out[3]) const {

@@ -28,6 +28,11 @@ struct Matrix3 {
   Matrix3 operator*(const Matrix3 &other) const;
   Matrix3 operator+(const Matrix3 &other) const;
   Matrix3 scaled(double factor) const;
+  // The quaternion of a rotation, scalar first and non-negative.
+  void quaternion(double q[4]) const;
+  // The unit axis and the angle in [0, pi] of a rotation: it turns vectors
+  // by the angle about the axis. The identity gives (0, 0, 1) and 0.
+  void axisAndAngle(double axis[3], double &angle) const;
   void apply(const double in[3], double out[3]) const;
   void toRows(double rows[3][3]) const;
   void toColumnMajor(double *columns) const;
