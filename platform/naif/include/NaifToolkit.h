@@ -277,6 +277,20 @@ SpiceDouble brcktd_c(SpiceDouble number, SpiceDouble end1, SpiceDouble end2);
 
 #ifdef __cplusplus
 }
+
+/* ---- Pointing down-sampling (C++) --------------------------------------
+ * Thins records of interpolated pointing (times ascending, quaternions
+ * scalar first, optional angular velocities) in interpolation intervals so
+ * that linear interpolation between the kept records reproduces every
+ * dropped one within the tolerance (radians). Works in place; recordCount
+ * becomes the number kept, which lead the arrays in time order. The work
+ * arrays hold recordCount values each. Failures go to the error state.
+ */
+int ck3sdn(double tolerance, bool withAngularVelocity, int *recordCount, double *times, double *quaternions,
+           double *angularVelocities, int intervalCount, double *intervalStarts, double *workDoubles,
+           int *workIntegers);
+/* The quaternion a fraction of the way from initial to final about the fixed axis between them. */
+int qmini(double *initial, double *final, double fraction, double *result);
 #endif
 
 #endif
