@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
 
 #include "BinaryKernel.h"
@@ -198,7 +199,7 @@ LoadedKernel::Type KernelLoader::identify(const std::string &file) {
   return LoadedKernel::Type::Text;
 }
 
-void KernelLoader::load(const std::string &file, const std::string &metaKernel) {
+int KernelLoader::load(const std::string &file, const std::string &metaKernel) {
   if (file.empty()) {
     throw ToolkitError("SPICE(EMPTYSTRING)", "The name of the kernel file to load is blank.");
   }
@@ -207,19 +208,18 @@ void KernelLoader::load(const std::string &file, const std::string &metaKernel) 
   if (type != LoadedKernel::Type::Text && type != LoadedKernel::Type::Meta) {
     if (loaded == nullptr) {
       std::shared_ptr<BinaryKernel> binary = openBinary(file, type);
-      loaded = &m_registry.add(file, type, metaKernel);
+      loaded = &m_registry.add(file, type);
       loaded->binary = binary;
     }
-    loaded->loads.emplace_back();
-    return;
+    return m_registry.addLoad(*loaded, metaKernel).id;
   }
-  loadText(file, metaKernel, loaded != nullptr);
+  return loadText(file, metaKernel, loaded != nullptr);
 }
 
 // A text kernel's assignments reach the pool as one load's changes; nothing
 // of a file that fails reaches the pool, and a file that failed on its first
 // load is not registered.
-void KernelLoader::loadText(const std::string &file, const std::string &metaKernel, bool alreadyLoaded) {
+int KernelLoader::loadText(const std::string &file, const std::string &metaKernel, bool alreadyLoaded) {
   std::vector<PoolAssignment> assignments = TextKernelReader(file).readFile();
   bool meta = definesKernelsToLoad(assignments);
   if (meta && !metaKernel.empty()) {
@@ -227,37 +227,37 @@ void KernelLoader::loadText(const std::string &file, const std::string &metaKern
                        "The meta-kernel [" + metaKernel + "] lists the meta-kernel [" + file +
                            "]; meta-kernels cannot load other meta-kernels.");
   }
-  if (!alreadyLoaded) {
-    m_registry.add(file, meta ? LoadedKernel::Type::Meta : LoadedKernel::Type::Text, metaKernel);
-  }
-  int poolSource = m_registry.newPoolSource();
+  LoadedKernel *entry =
+      alreadyLoaded ? m_registry.find(file)
+                    : &m_registry.add(file, meta ? LoadedKernel::Type::Meta : LoadedKernel::Type::Text);
+  const LoadedKernel::Load &load = m_registry.addLoad(*entry, metaKernel);
+  int id = load.id;
   try {
-    m_pool.apply(poolSource, assignments);
+    m_pool.apply(load.poolSource, assignments);
   }
   catch (...) {
-    m_pool.removeSource(poolSource);
+    m_pool.removeSources({load.poolSource});
+    entry->loads.pop_back();
     if (!alreadyLoaded) {
       m_registry.remove(file);
     }
     throw;
   }
-  LoadedKernel::Load load;
-  load.poolSource = poolSource;
-  m_registry.find(file)->loads.push_back(load);
   if (meta) {
-    loadMetaKernel(file, poolSource);
+    loadMetaKernel(file, id);
   }
+  return id;
 }
 
 // The meta-kernel's own variables stay in the pool, its three control
 // variables do not; files loaded before a failure stay loaded.
-void KernelLoader::loadMetaKernel(const std::string &file, int poolSource) {
+void KernelLoader::loadMetaKernel(const std::string &file, int loadId) {
   std::vector<std::string> files;
   try {
     files = kernelsToLoad(file);
   }
   catch (...) {
-    unload(file);
+    takeBack(file, loadId);
     throw;
   }
   std::vector<PoolAssignment> erasures;
@@ -267,10 +267,10 @@ void KernelLoader::loadMetaKernel(const std::string &file, int poolSource) {
     erase.name = name;
     erasures.push_back(erase);
   }
-  m_pool.apply(poolSource, erasures);
+  m_pool.apply(m_registry.find(file)->load(loadId)->poolSource, erasures);
   for (const std::string &listed : files) {
-    load(listed, file);
-    m_registry.find(file)->loads.back().loadedFiles.push_back(listed);
+    int made = load(listed, file);
+    m_registry.find(file)->load(loadId)->loadsMade.emplace_back(listed, made);
   }
 }
 
@@ -305,19 +305,49 @@ std::vector<std::string> KernelLoader::kernelsToLoad(const std::string &file) co
 void KernelLoader::unload(const std::string &name) {
   std::string file = TextTools::trim(name);
   LoadedKernel *loaded = m_registry.find(file);
-  if (loaded == nullptr) {
+  if (loaded != nullptr) {
+    takeBack(file, loaded->loads.back().id);
+  }
+}
+
+void KernelLoader::collectLoads(const std::string &file, int loadId, std::vector<std::pair<std::string, int>> &loads) {
+  LoadedKernel *entry = m_registry.find(file);
+  LoadedKernel::Load *load = entry != nullptr ? entry->load(loadId) : nullptr;
+  if (load == nullptr) {
     return;
   }
-  LoadedKernel::Load last = loaded->loads.back();
-  loaded->loads.pop_back();
-  if (loaded->loads.empty()) {
-    m_registry.remove(file);
+  loads.emplace_back(file, loadId);
+  for (const std::pair<std::string, int> &made : load->loadsMade) {
+    collectLoads(made.first, made.second, loads);
   }
-  if (last.poolSource != 0) {
-    m_pool.removeSource(last.poolSource);
+}
+
+void KernelLoader::takeBack(const std::string &file, int loadId) {
+  std::vector<std::pair<std::string, int>> loads;
+  collectLoads(file, loadId, loads);
+  std::set<int> sources;
+  for (const std::pair<std::string, int> &load : loads) {
+    int source = m_registry.find(load.first)->load(load.second)->poolSource;
+    if (source != 0) {
+      sources.insert(source);
+    }
   }
-  for (const std::string &child : last.loadedFiles) {
-    unload(child);
+  try {
+    m_pool.removeSources(sources);
+  }
+  catch (const ToolkitError &error) {
+    throw ToolkitError(error.shortMessage(), "The kernel [" + file +
+                                                 "] stays loaded: without its assignments the kernel pool cannot "
+                                                 "be rebuilt. " + error.longMessage());
+  }
+  for (const std::pair<std::string, int> &load : loads) {
+    LoadedKernel *entry = m_registry.find(load.first);
+    entry->loads.erase(std::remove_if(entry->loads.begin(), entry->loads.end(),
+                                      [&load](const LoadedKernel::Load &l) { return l.id == load.second; }),
+                       entry->loads.end());
+    if (entry->loads.empty()) {
+      m_registry.remove(load.first);
+    }
   }
 }
 

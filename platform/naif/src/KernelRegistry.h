@@ -21,9 +21,10 @@ class KernelRegistry {
   // Every entry in load order.
   const std::vector<LoadedKernel> &entries() const { return m_entries; }
   // A new entry without loads; the caller records the first one.
-  LoadedKernel &add(const std::string &file, LoadedKernel::Type type, const std::string &source);
-  // A number no other load's pool changes use.
-  int newPoolSource() { return m_nextPoolSource++; }
+  LoadedKernel &add(const std::string &file, LoadedKernel::Type type);
+  // Records a load of the file's entry and returns it, with an ID and a
+  // source of pool changes that no other load has.
+  LoadedKernel::Load &addLoad(LoadedKernel &entry, const std::string &metaKernel);
   void remove(const std::string &file);
   void clear();
   // The entries whose type is in the set, in load order.
@@ -34,7 +35,7 @@ class KernelRegistry {
 
  private:
   std::vector<LoadedKernel> m_entries;
-  int m_nextPoolSource;
+  int m_nextLoad;
   int m_nextHandle;
 };
 

@@ -83,7 +83,7 @@ void publishNumbers(ToolkitState &state, ConstSpiceChar *name, SpiceInt n, const
 void describe(const LoadedKernel &entry, SpiceInt typlen, SpiceInt srclen, SpiceChar *filtyp, SpiceChar *source,
               SpiceInt *handle) {
   TextTools::copyOut(LoadedKernel::typeName(entry.type), typlen, filtyp);
-  TextTools::copyOut(entry.source, srclen, source);
+  TextTools::copyOut(entry.source(), srclen, source);
   *handle = entry.handle;
 }
 
