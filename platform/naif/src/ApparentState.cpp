@@ -28,7 +28,7 @@ ApparentState::ApparentState(ToolkitState &state) : m_state(state), m_frames(sta
 
 void ApparentState::compute(int target, double et, int frame, const AberrationCorrection &correction, int observer,
                             bool withVelocity, double result[6], double &lightTime) {
-  FrameCatalog::Frame output = m_frames.frame(frame);
+  const FrameCatalog::Frame &output = m_frames.frame(frame);
   if (correction.lightTime == AberrationCorrection::LightTime::None) {
     m_ephemeris.relative(target, et, observer, withVelocity, result);
     if (frame != InertialFrames::J2000) {
@@ -172,7 +172,7 @@ void ApparentState::toFrame(double state[6], int frame, double et, int target, i
   if (frame == InertialFrames::J2000) {
     return;
   }
-  FrameCatalog::Frame output = m_frames.frame(frame);
+  const FrameCatalog::Frame &output = m_frames.frame(frame);
   if (output.frameClass == FrameCatalog::Inertial) {
     m_frames.transform(InertialFrames::J2000, frame, et, false).apply(state, state);
     return;

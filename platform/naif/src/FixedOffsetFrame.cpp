@@ -140,9 +140,9 @@ FixedOffsetFrame FixedOffsetFrame::read(const KernelPool &pool, FrameCatalog &fr
     throw ToolkitError("SPICE(ZEROFRAMEID)", "The frame ID 0 names no fixed-offset frame.");
   }
   std::string prefix = "TKFRAME_" + std::to_string(id) + "_";
-  FrameCatalog::Frame frame;
-  if (pool.find(prefix + "RELATIVE") == nullptr && frames.byId(id, frame)) {
-    prefix = "TKFRAME_" + frame.name + "_";
+  const FrameCatalog::Frame *frame = frames.find(id);
+  if (pool.find(prefix + "RELATIVE") == nullptr && frame != nullptr) {
+    prefix = "TKFRAME_" + frame->name + "_";
   }
   Definition definition(pool, prefix, id);
   FixedOffsetFrame result;

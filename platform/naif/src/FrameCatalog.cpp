@@ -119,24 +119,19 @@ void FrameCatalog::update(const KernelPool &pool, const BodyNameTable &bodies) {
   }
   m_generation = pool.generation();
   m_byId.clear();
-  m_known.clear();
   m_byName.clear();
 }
 
-bool FrameCatalog::byId(int id, Frame &frame) {
-  auto known = m_known.find(id);
-  if (known != m_known.end()) {
-    if (known->second) {
-      frame = m_byId[id];
+const FrameCatalog::Frame *FrameCatalog::find(int id) {
+  auto known = m_byId.find(id);
+  if (known == m_byId.end()) {
+    Frame frame;
+    if (!builtIn(id, frame) && !kernelFrame(id, frame)) {
+      frame = Frame();
     }
-    return known->second;
+    known = m_byId.emplace(id, frame).first;
   }
-  bool found = builtIn(id, frame) || kernelFrame(id, frame);
-  m_known[id] = found;
-  if (found) {
-    m_byId[id] = frame;
-  }
-  return found;
+  return known->second.id != 0 ? &known->second : nullptr;
 }
 
 // A kernel frame exists when its name is given; its class, class ID and
@@ -173,11 +168,11 @@ bool FrameCatalog::kernelFrame(int id, Frame &frame) const {
 }
 
 int FrameCatalog::idOf(const std::string &name) {
-  std::string upper = TextTools::upper(TextTools::trim(name));
-  auto known = m_byName.find(upper);
+  auto known = m_byName.find(name);
   if (known != m_byName.end()) {
     return known->second;
   }
+  std::string upper = TextTools::upper(TextTools::trim(name));
   int id = builtInId(upper);
   if (id == 0) {
     const KernelPool::Variable *variable = m_pool->find("FRAME_" + upper);
@@ -185,7 +180,7 @@ int FrameCatalog::idOf(const std::string &name) {
       id = static_cast<int>(std::lround(variable->numbers[0]));
     }
   }
-  m_byName[upper] = id;
+  m_byName[name] = id;
   return id;
 }
 
@@ -198,21 +193,21 @@ int FrameCatalog::frameNamedIn(const std::string &variable) {
   return value->numeric ? static_cast<int>(std::lround(value->numbers[0])) : idOf(value->strings[0]);
 }
 
-bool FrameCatalog::frameOfBody(int body, Frame &frame) {
+const FrameCatalog::Frame *FrameCatalog::frameOfBody(int body) {
   int id = frameNamedIn("OBJECT_" + std::to_string(body) + "_FRAME");
   std::string bodyName;
   if (id == 0 && m_bodies->name(body, bodyName)) {
     id = frameNamedIn("OBJECT_" + TextTools::squeezedUpper(bodyName) + "_FRAME");
   }
   if (id != 0) {
-    return byId(id, frame);
+    return find(id);
   }
   for (const BuiltInFrame &entry : builtInFrames()) {
     if (entry.frameClass == BodyFixed && entry.centre == body) {
-      return byId(entry.id, frame);
+      return find(entry.id);
     }
   }
-  return false;
+  return nullptr;
 }
 
 }

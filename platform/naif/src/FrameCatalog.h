@@ -31,14 +31,14 @@ class FrameCatalog {
   // Forgets what was looked up when the pool has changed since.
   void update(const KernelPool &pool, const BodyNameTable &bodies);
 
-  // False when no frame has the ID; a kernel frame missing one of its
-  // variables is a ToolkitError.
-  bool byId(int id, Frame &frame);
+  // Null when no frame has the ID; a kernel frame missing one of its
+  // variables is a ToolkitError. The frame stays valid until the pool changes.
+  const Frame *find(int id);
   // The ID of a name (case and blanks around it do not matter), or 0.
   int idOf(const std::string &name);
   // The frame a body is associated with: OBJECT_<id>_FRAME or
   // OBJECT_<name>_FRAME, else its built-in IAU_ frame.
-  bool frameOfBody(int body, Frame &frame);
+  const Frame *frameOfBody(int body);
 
  private:
   bool kernelFrame(int id, Frame &frame) const;
@@ -47,8 +47,9 @@ class FrameCatalog {
   const KernelPool *m_pool = nullptr;
   const BodyNameTable *m_bodies = nullptr;
   uint64_t m_generation = UINT64_MAX;
+  // Every ID looked up; an unknown one holds a frame of ID 0.
   std::unordered_map<int, Frame> m_byId;
-  std::unordered_map<int, bool> m_known;
+  // Every name looked up, as it was written and as it compares.
   std::unordered_map<std::string, int> m_byName;
 };
 

@@ -73,15 +73,15 @@ void tipbod_c(ConstSpiceChar *ref, SpiceInt body, SpiceDouble et, SpiceDouble ti
 void frinfo_c(SpiceInt frcode, SpiceInt *cent, SpiceInt *frclss, SpiceInt *clssid, SpiceBoolean *found) {
   runRoutine("frinfo_c", [&](ToolkitState &state) {
     requireOutput(found, "found");
-    FrameCatalog::Frame frame;
-    *found = state.frames().byId(frcode, frame) ? SPICETRUE : SPICEFALSE;
-    if (*found) {
+    const FrameCatalog::Frame *frame = state.frames().find(frcode);
+    *found = frame != nullptr ? SPICETRUE : SPICEFALSE;
+    if (frame != nullptr) {
       requireOutput(cent, "cent");
       requireOutput(frclss, "frclss");
       requireOutput(clssid, "clssid");
-      *cent = frame.centre;
-      *frclss = frame.frameClass;
-      *clssid = frame.classId;
+      *cent = frame->centre;
+      *frclss = frame->frameClass;
+      *clssid = frame->classId;
     }
   });
 }
@@ -89,12 +89,12 @@ void frinfo_c(SpiceInt frcode, SpiceInt *cent, SpiceInt *frclss, SpiceInt *clssi
 void cidfrm_c(SpiceInt cent, SpiceInt lenout, SpiceInt *frcode, SpiceChar *frname, SpiceBoolean *found) {
   runRoutine("cidfrm_c", [&](ToolkitState &state) {
     requireOutput(found, "found");
-    FrameCatalog::Frame frame;
-    *found = state.frames().frameOfBody(cent, frame) ? SPICETRUE : SPICEFALSE;
-    if (*found) {
+    const FrameCatalog::Frame *frame = state.frames().frameOfBody(cent);
+    *found = frame != nullptr ? SPICETRUE : SPICEFALSE;
+    if (frame != nullptr) {
       requireOutput(frcode, "frcode");
-      *frcode = frame.id;
-      TextTools::copyOut(frame.name, lenout, frname);
+      *frcode = frame->id;
+      TextTools::copyOut(frame->name, lenout, frname);
     }
   });
 }
@@ -109,8 +109,8 @@ void namfrm_c(ConstSpiceChar *frname, SpiceInt *frcode) {
 void frmnam_c(SpiceInt frcode, SpiceInt lenout, SpiceChar *frname) {
   runRoutine("frmnam_c", [&](ToolkitState &state) {
     requireOutput(frname, "frname");
-    FrameCatalog::Frame frame;
-    TextTools::copyOut(state.frames().byId(frcode, frame) ? frame.name : std::string(), lenout, frname);
+    const FrameCatalog::Frame *frame = state.frames().find(frcode);
+    TextTools::copyOut(frame != nullptr ? frame->name : std::string(), lenout, frname);
   });
 }
 
@@ -120,7 +120,7 @@ int ckfrot_(SpiceInt *inst, SpiceDouble *et, SpiceDouble *rotate, SpiceInt *ref,
   runRoutine("ckfrot_", [&](ToolkitState &state) {
     requireOutput(found, "found");
     PointingData pointing(state);
-    double ticks = state.etToClock(pointing.clockOf(*inst), *et);
+    double ticks = state.etToClock(state.instrumentClock(*inst), *et);
     CkSegment::Pointing result;
     int base = 0;
     *found = pointing.find(*inst, ticks, 0.0, false, result, base) ? SPICETRUE : SPICEFALSE;
@@ -150,8 +150,8 @@ int zzdynrot_(SpiceInt *infram, SpiceInt *center, SpiceDouble *et, SpiceDouble *
   (void)rotate;
   (void)basfrm;
   runRoutine("zzdynrot_", [&](ToolkitState &state) {
-    FrameCatalog::Frame frame;
-    std::string name = state.frames().byId(*infram, frame) ? frame.name : std::to_string(*infram);
+    const FrameCatalog::Frame *frame = state.frames().find(*infram);
+    std::string name = frame != nullptr ? frame->name : std::to_string(*infram);
     throw ToolkitError("SPICE(NOTSUPPORTED)", "The frame " + name +
                                                   " is a dynamic frame (class 5); this layer does not evaluate "
                                                   "dynamic frames.");

@@ -29,13 +29,13 @@ struct ChainStep {
 
 FrameSystem::FrameSystem(ToolkitState &state) : m_state(state) {}
 
-FrameCatalog::Frame FrameSystem::frame(int id) {
-  FrameCatalog::Frame result;
-  if (!m_state.frames().byId(id, result)) {
+const FrameCatalog::Frame &FrameSystem::frame(int id) {
+  const FrameCatalog::Frame *result = m_state.frames().find(id);
+  if (result == nullptr) {
     throw ToolkitError("SPICE(UNKNOWNFRAME)", "The frame ID " + std::to_string(id) +
                                                   " is not a built-in frame nor one of a loaded frame kernel.");
   }
-  return result;
+  return *result;
 }
 
 int FrameSystem::idOf(const char *name) {
@@ -52,35 +52,38 @@ StateTransform FrameSystem::transform(int from, int to, double et, bool withDeri
   if (from == to) {
     return StateTransform::identity();
   }
+  // Without derivatives only the rotations are multiplied.
+  auto compose = [withDerivative](const StateTransform &first, const StateTransform &second) {
+    return withDerivative ? first.then(second) : StateTransform::constant(second.rotation * first.rotation);
+  };
   std::array<ChainStep, MaximumLinks + 1> chain;
   int length = 0;
   chain[0] = ChainStep{from, StateTransform::identity()};
-  FrameCatalog::Frame current = frame(from);
-  frame(to);
+  const FrameCatalog::Frame *current = &frame(from);
+  const FrameCatalog::Frame *target = &frame(to);
   while (chain[static_cast<size_t>(length)].frame != InertialFrames::J2000) {
     if (length == MaximumLinks) {
-      throw ToolkitError("SPICE(NOFRAMECONNECT)", "The frame " + current.name + " leads through more than " +
+      throw ToolkitError("SPICE(NOFRAMECONNECT)", "The frame " + current->name + " leads through more than " +
                                                       std::to_string(MaximumLinks) +
                                                       " parent frames; its definitions form a loop.");
     }
-    Link next = link(current, et, withDerivative);
+    Link next = link(*current, et, withDerivative);
     const ChainStep &last = chain[static_cast<size_t>(length)];
-    chain[static_cast<size_t>(++length)] = ChainStep{next.parent, last.fromStart.then(next.toParent)};
-    current = frame(next.parent);
+    chain[static_cast<size_t>(++length)] = ChainStep{next.parent, compose(last.fromStart, next.toParent)};
+    current = &frame(next.parent);
   }
   StateTransform toFromTarget = StateTransform::identity();
-  FrameCatalog::Frame target = frame(to);
   for (int links = 0; links <= MaximumLinks; ++links) {
     for (int i = 0; i <= length; ++i) {
-      if (chain[static_cast<size_t>(i)].frame == target.id) {
-        return chain[static_cast<size_t>(i)].fromStart.then(toFromTarget.inverse());
+      if (chain[static_cast<size_t>(i)].frame == target->id) {
+        return compose(chain[static_cast<size_t>(i)].fromStart, toFromTarget.inverse());
       }
     }
-    Link next = link(target, et, withDerivative);
-    toFromTarget = toFromTarget.then(next.toParent);
-    target = frame(next.parent);
+    Link next = link(*target, et, withDerivative);
+    toFromTarget = compose(toFromTarget, next.toParent);
+    target = &frame(next.parent);
   }
-  throw ToolkitError("SPICE(NOFRAMECONNECT)", "The frame " + target.name + " leads through more than " +
+  throw ToolkitError("SPICE(NOFRAMECONNECT)", "The frame " + target->name + " leads through more than " +
                                                   std::to_string(MaximumLinks) +
                                                   " parent frames; its definitions form a loop.");
 }
@@ -117,7 +120,7 @@ FrameSystem::Link FrameSystem::link(const FrameCatalog::Frame &frame, double et,
 // transformation needs segments with angular velocity.
 FrameSystem::Link FrameSystem::pointingLink(const FrameCatalog::Frame &frame, double et, bool withDerivative) {
   PointingData pointing(m_state);
-  double ticks = m_state.etToClock(pointing.clockOf(frame.classId), et);
+  double ticks = m_state.etToClock(m_state.instrumentClock(frame.classId), et);
   CkSegment::Pointing found;
   int base = 0;
   if (!pointing.find(frame.classId, ticks, 0.0, withDerivative, found, base)) {

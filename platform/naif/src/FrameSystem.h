@@ -22,7 +22,7 @@ class FrameSystem {
   // frame then needs angular velocities).
   StateTransform transform(int from, int to, double et, bool withDerivative);
   // The frame with the ID; an unknown one is a ToolkitError.
-  FrameCatalog::Frame frame(int id);
+  const FrameCatalog::Frame &frame(int id);
   // M(inertial -> body-fixed) for a body's orientation data (binary PCK
   // first, then text PCK), relative to the given inertial frame.
   StateTransform bodyOrientation(int body, int inertialFrame, double et, bool withDerivative);

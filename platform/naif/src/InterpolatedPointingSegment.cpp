@@ -9,7 +9,7 @@ namespace TaviNaif {
 
 InterpolatedPointingSegment::InterpolatedPointingSegment(DafFile &file, bool angularVelocity, int begin, int end,
                                                          const std::string &name)
-    : m_file(file), m_begin(begin), m_recordSize(angularVelocity ? 7 : 4) {
+    : m_file(file), m_begin(begin), m_recordSize(angularVelocity ? 7 : 4), m_pairLow(-1), m_pairAngle(0.0) {
   int size = end - begin + 1;
   if (size < 2) {
     refuse(file, name, "it is shorter than its counts");
@@ -56,6 +56,20 @@ void InterpolatedPointingSegment::fill(size_t index, double ticks, Pointing &res
   result.clock = ticks;
 }
 
+void InterpolatedPointingSegment::loadPair(size_t low) {
+  if (m_pairLow == static_cast<long>(low)) {
+    return;
+  }
+  double first[7], second[7];
+  record(low, first);
+  record(low + 1, second);
+  m_pairStart = Matrix3::ofQuaternion(first);
+  (Matrix3::ofQuaternion(second).transposed() * m_pairStart).axisAndAngle(m_pairAxis, m_pairAngle);
+  std::copy(first + 4, first + 7, m_pairRates[0]);
+  std::copy(second + 4, second + 7, m_pairRates[1]);
+  m_pairLow = static_cast<long>(low);
+}
+
 // Between tags t1 < t < t2 of one interval, with f = (t - t1)/(t2 - t1):
 // C = C1 R(axis, f angle)^T where R(axis, angle) = C2^T C1. Outside the
 // intervals only an interval end within the tolerance is taken, as it is.
@@ -67,16 +81,11 @@ bool InterpolatedPointingSegment::pointing(double ticks, double tolerance, Point
       fill(low, ticks, result);
       return true;
     }
-    double first[7], second[7];
-    record(low, first);
-    record(low + 1, second);
+    loadPair(low);
     double fraction = (ticks - m_tags[low]) / (m_tags[low + 1] - m_tags[low]);
-    Matrix3 c1 = Matrix3::ofQuaternion(first), c2 = Matrix3::ofQuaternion(second);
-    double axis[3], angle = 0.0;
-    (c2.transposed() * c1).axisAndAngle(axis, angle);
-    result.cmatrix = c1 * Matrix3::vectorRotation(axis, fraction * angle).transposed();
+    result.cmatrix = m_pairStart * Matrix3::vectorRotation(m_pairAxis, fraction * m_pairAngle).transposed();
     for (int i = 0; i < 3; ++i) {
-      result.angularVelocity[i] = (1.0 - fraction) * first[4 + i] + fraction * second[4 + i];
+      result.angularVelocity[i] = (1.0 - fraction) * m_pairRates[0][i] + fraction * m_pairRates[1][i];
     }
     result.clock = ticks;
     return true;

@@ -21,6 +21,9 @@ class InterpolatedPointingSegment : public CkSegment {
   size_t lastTagOf(size_t interval) const;
   void record(size_t index, double data[7]);
   void fill(size_t index, double ticks, Pointing &result);
+  // Reads the tags low and low + 1 and the turn between them, unless they
+  // are the pair read last.
+  void loadPair(size_t low);
 
   DafFile &m_file;
   int m_begin;
@@ -29,6 +32,13 @@ class InterpolatedPointingSegment : public CkSegment {
   std::vector<double> m_starts;
   // The index of each interval's first tag.
   std::vector<size_t> m_firstTags;
+  // The pair of tags interpolated last: the first one's C-matrix, the turn
+  // to the second, and both angular velocities.
+  long m_pairLow;
+  Matrix3 m_pairStart;
+  double m_pairAxis[3];
+  double m_pairAngle;
+  double m_pairRates[2][3];
 };
 
 }

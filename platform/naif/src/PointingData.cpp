@@ -1,9 +1,6 @@
 #include "PointingData.h"
 
-#include <cmath>
-
 #include "BinaryKernel.h"
-#include "ToolkitError.h"
 #include "ToolkitState.h"
 
 namespace TaviNaif {
@@ -32,20 +29,6 @@ bool PointingData::find(int instrument, double ticks, double tolerance, bool nee
     }
   }
   return false;
-}
-
-// A structure ID spacecraft * 1000 - n belongs to the spacecraft's clock.
-int PointingData::clockOf(int instrument) {
-  const KernelPool::Variable *assigned = m_state.pool().find("CK_" + std::to_string(instrument) + "_SCLK");
-  if (assigned != nullptr && assigned->numeric && assigned->size() > 0) {
-    return static_cast<int>(std::lround(assigned->numbers[0]));
-  }
-  if (instrument <= -1000) {
-    return instrument / 1000;
-  }
-  throw ToolkitError("SPICE(KERNELVARNOTFOUND)", "The C-kernel ID " + std::to_string(instrument) +
-                                                     " has no clock: CK_" + std::to_string(instrument) +
-                                                     "_SCLK is not in the kernel pool.");
 }
 
 }

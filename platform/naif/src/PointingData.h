@@ -18,8 +18,6 @@ class PointingData {
   // False when no loaded segment has pointing there (not an error).
   bool find(int instrument, double ticks, double tolerance, bool needAngularVelocity, CkSegment::Pointing &pointing,
             int &baseFrame);
-  // The clock of a C-kernel ID: CK_<id>_SCLK, else the ID's spacecraft.
-  int clockOf(int instrument);
 
  private:
   ToolkitState &m_state;

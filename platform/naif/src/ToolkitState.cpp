@@ -1,9 +1,12 @@
 #include "ToolkitState.h"
 
+#include <cmath>
+
 #include "BodyRotationModel.h"
 #include "FixedOffsetFrame.h"
 #include "LeapSecondModel.h"
 #include "SclkModel.h"
+#include "ToolkitError.h"
 
 namespace TaviNaif {
 
@@ -44,6 +47,7 @@ void ToolkitState::forgetModelsOfAnEarlierPool() {
     m_bodyRotations.clear();
     m_fixedOffsets.clear();
     m_clocks.clear();
+    m_instrumentClocks.clear();
     m_modelsGeneration = m_pool.generation();
   }
 }
@@ -73,6 +77,30 @@ const SclkModel &ToolkitState::clock(int id) {
     model = std::make_unique<SclkModel>(m_pool, id);
   }
   return *model;
+}
+
+// A structure ID spacecraft * 1000 - n belongs to the spacecraft's clock.
+int ToolkitState::instrumentClock(int instrument) {
+  forgetModelsOfAnEarlierPool();
+  auto known = m_instrumentClocks.find(instrument);
+  if (known != m_instrumentClocks.end()) {
+    return known->second;
+  }
+  const KernelPool::Variable *assigned = m_pool.find("CK_" + std::to_string(instrument) + "_SCLK");
+  int clock = 0;
+  if (assigned != nullptr && assigned->numeric && assigned->size() > 0) {
+    clock = static_cast<int>(std::lround(assigned->numbers[0]));
+  }
+  else if (instrument <= -1000) {
+    clock = instrument / 1000;
+  }
+  else {
+    throw ToolkitError("SPICE(KERNELVARNOTFOUND)", "The C-kernel ID " + std::to_string(instrument) +
+                                                       " has no clock: CK_" + std::to_string(instrument) +
+                                                       "_SCLK is not in the kernel pool.");
+  }
+  m_instrumentClocks[instrument] = clock;
+  return clock;
 }
 
 double ToolkitState::clockToEt(int id, double ticks) {

@@ -45,6 +45,8 @@ class ToolkitState {
   const FixedOffsetFrame &fixedOffset(int frame);
   // A spacecraft clock from the pool.
   const SclkModel &clock(int id);
+  // The clock of a C-kernel ID: CK_<id>_SCLK, else the ID's spacecraft.
+  int instrumentClock(int instrument);
   // Ephemeris time of encoded ticks of a clock, and back.
   double clockToEt(int clock, double ticks);
   double etToClock(int clock, double et);
@@ -68,6 +70,7 @@ class ToolkitState {
   std::map<int, std::unique_ptr<BodyRotationModel>> m_bodyRotations;
   std::map<int, std::unique_ptr<FixedOffsetFrame>> m_fixedOffsets;
   std::map<int, std::unique_ptr<SclkModel>> m_clocks;
+  std::map<int, int> m_instrumentClocks;
 };
 
 }
