@@ -73,6 +73,17 @@ void load(const std::string &path) {
   }
 }
 
+// The geometric state of the target relative to Mars, epoch after epoch.
+double spkezPerCall(int target) {
+  return nanosecondsPerCall([target] {
+    double state[6], lt;
+    for (int i = 0; i < Calls; ++i) {
+      spkez_c(target, epoch(i), "J2000", "NONE", 499, state, &lt);
+      sink = sink + state[0] + state[3];
+    }
+  });
+}
+
 void chebyshevSegment(const std::string &folder) {
   const double length = 600.0;
   const int records = static_cast<int>(Day / length), coefficients = 14, size = 2 + 3 * coefficients;
@@ -80,13 +91,7 @@ void chebyshevSegment(const std::string &folder) {
   DafWriter writer("DAF/SPK", 2, 6);
   writer.segment({0.0, Day}, {-1001, 499, 1, 2}, data);
   load(writer.write(folder + "/chebyshev.bsp"));
-  double layer = nanosecondsPerCall([] {
-    double state[6], lt;
-    for (int i = 0; i < Calls; ++i) {
-      spkez_c(-1001, epoch(i), "J2000", "NONE", 499, state, &lt);
-      sink = sink + state[0] + state[3];
-    }
-  });
+  double layer = spkezPerCall(-1001);
   double direct = nanosecondsPerCall([&] {
     for (int i = 0; i < Calls; ++i) {
       double et = epoch(i);
@@ -114,13 +119,7 @@ void hermiteSegment(const std::string &folder) {
   DafWriter writer("DAF/SPK", 2, 6);
   writer.segment({0.0, Day}, {-1002, 499, 1, 13}, data);
   load(writer.write(folder + "/hermite.bsp"));
-  double layer = nanosecondsPerCall([] {
-    double state[6], lt;
-    for (int i = 0; i < Calls; ++i) {
-      spkez_c(-1002, epoch(i), "J2000", "NONE", 499, state, &lt);
-      sink = sink + state[0] + state[3];
-    }
-  });
+  double layer = spkezPerCall(-1002);
   double direct = nanosecondsPerCall([&] {
     for (int i = 0; i < Calls; ++i) {
       double et = epoch(i);
@@ -148,16 +147,8 @@ const char *const Frames =
     "TKFRAME_-95001_AXES = ( 1 2 3 )\nTKFRAME_-95001_ANGLES = ( 10 -20 30 )\n";
 
 void pointingChain(const std::string &folder) {
-  SclkKernelText clock;
-  clock.clock = -95;
-  clock.moduli = {1e9, 1000};
-  clock.offsets = {0, 0};
-  clock.partitionStarts = {0};
-  clock.partitionEnds = {1e12};
-  clock.coefficients = {0, 0.0, 1.0};
-  std::string text = clock.text();
   std::string clockPath = folder + "/bench.tsc", framePath = folder + "/bench.tf";
-  DafWriter::writeImage(clockPath, text);
+  DafWriter::writeImage(clockPath, SclkKernelText::milliseconds(-95).text());
   DafWriter::writeImage(framePath, Frames);
   load(clockPath);
   load(framePath);

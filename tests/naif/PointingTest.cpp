@@ -84,15 +84,7 @@ class PointingTest : public ToolkitFixture {
  protected:
   void SetUp() override {
     ToolkitFixture::SetUp();
-    // 1000 ticks per second from ET 0.
-    SclkKernelText clock;
-    clock.clock = -90;
-    clock.moduli = {1e9, 1000};
-    clock.offsets = {0, 0};
-    clock.partitionStarts = {0};
-    clock.partitionEnds = {1e12};
-    clock.coefficients = {0, 0.0, 1.0};
-    furnsh_c(writeKernel("craft.tsc", clock.text()).c_str());
+    furnsh_c(writeKernel("craft.tsc", SclkKernelText::milliseconds(-90).text()).c_str());
     furnsh_c(writeKernel("craft.tf", BusFrames).c_str());
     ASSERT_FALSE(failed_c()) << longMessage();
   }

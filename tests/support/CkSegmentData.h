@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "DafWriter.h"
+
 namespace Tavi {
   namespace Testing {
     /**
@@ -33,20 +35,19 @@ namespace Tavi {
             data.insert(data.end(), r.av, r.av + 3);
           }
         }
-        int count = static_cast<int>(records.size());
+        std::vector<double> tags;
         for (const Record &r : records) {
-          data.push_back(r.tag);
+          tags.push_back(r.tag);
         }
-        for (int k = 1; k <= (count - 1) / 100; ++k) {
-          data.push_back(records[static_cast<size_t>(100 * k - 1)].tag);
-        }
-        data.insert(data.end(), starts.begin(), starts.end());
-        int intervals = static_cast<int>(starts.size());
-        for (int k = 1; k <= (intervals - 1) / 100; ++k) {
-          data.push_back(starts[static_cast<size_t>(100 * k - 1)]);
-        }
-        data.push_back(intervals);
-        data.push_back(count);
+        auto withDirectory = [&data](const std::vector<double> &times) {
+          std::vector<double> directory = DafWriter::everyHundredth(times);
+          data.insert(data.end(), times.begin(), times.end());
+          data.insert(data.end(), directory.begin(), directory.end());
+        };
+        withDirectory(tags);
+        withDirectory(starts);
+        data.push_back(static_cast<double>(starts.size()));
+        data.push_back(static_cast<double>(records.size()));
         return data;
       }
 

@@ -146,21 +146,20 @@ namespace Tavi {
         }
 
         static void putInt(std::string &bytes, size_t at, int32_t value, bool big) {
-          unsigned char raw[4];
-          std::memcpy(raw, &value, 4);
-          if (big != machineIsBigEndian()) {
-            std::reverse(raw, raw + 4);
-          }
-          std::memcpy(&bytes[at], raw, 4);
+          put(bytes, at, value, big);
         }
 
         static void putDouble(std::string &bytes, size_t at, double value, bool big) {
-          unsigned char raw[8];
-          std::memcpy(raw, &value, 8);
-          if (big != machineIsBigEndian()) {
-            std::reverse(raw, raw + 8);
+          put(bytes, at, value, big);
+        }
+
+        //! Every 100th value (the 100th, the 200th, ...) of those before the last, as segment directories hold them.
+        static std::vector<double> everyHundredth(const std::vector<double> &values) {
+          std::vector<double> directory;
+          for (size_t k = 100; k < values.size(); k += 100) {
+            directory.push_back(values[k - 1]);
           }
-          std::memcpy(&bytes[at], raw, 8);
+          return directory;
         }
 
       private:
@@ -172,6 +171,16 @@ namespace Tavi {
         };
 
         static const int RecordBytes = 1024;
+
+        template <typename Number>
+        static void put(std::string &bytes, size_t at, Number value, bool big) {
+          unsigned char raw[sizeof(Number)];
+          std::memcpy(raw, &value, sizeof(Number));
+          if (big != machineIsBigEndian()) {
+            std::reverse(raw, raw + sizeof(Number));
+          }
+          std::memcpy(&bytes[at], raw, sizeof(Number));
+        }
 
         std::string commentArea() const {
           if (m_comments.empty()) {

@@ -24,6 +24,18 @@ namespace Tavi {
       std::vector<double> coefficients;
       int dataType = 1;
 
+      //! A clock of two fields counting 1000 ticks per second of TDB from ET 0.
+      static SclkKernelText milliseconds(int clock) {
+        SclkKernelText result;
+        result.clock = clock;
+        result.moduli = {1e9, 1000};
+        result.offsets = {0, 0};
+        result.partitionStarts = {0};
+        result.partitionEnds = {1e12};
+        result.coefficients = {0, 0.0, 1.0};
+        return result;
+      }
+
       std::string text() const {
         std::string n = std::to_string(-clock);
         std::string kernel = "KPL/SCLK\n\\begindata\nSCLK_KERNEL_ID = ( @2000-01-01/00:00:00 )\n";

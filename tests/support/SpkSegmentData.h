@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "DafWriter.h"
+
 namespace Tavi {
   namespace Testing {
     //! The state (km, km/s) a closed form gives at a time.
@@ -66,12 +68,10 @@ namespace Tavi {
           data.insert(data.end(), state, state + 6);
         }
         data.insert(data.end(), epochs.begin(), epochs.end());
-        int count = static_cast<int>(epochs.size());
-        for (int k = 1; k <= (count - 1) / 100; ++k) {
-          data.push_back(epochs[static_cast<size_t>(100 * k - 1)]);
-        }
+        std::vector<double> directory = DafWriter::everyHundredth(epochs);
+        data.insert(data.end(), directory.begin(), directory.end());
         data.push_back(storedValue);
-        data.push_back(count);
+        data.push_back(static_cast<double>(epochs.size()));
         return data;
       }
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "RecordCache.h"
 #include "SpkSegment.h"
 
 namespace TaviNaif {
@@ -19,8 +20,6 @@ class ChebyshevSegment : public SpkSegment {
   void state(double et, double result[6]) override;
 
  private:
-  const double *record(int index);
-
   DafFile &m_file;
   int m_begin;
   int m_series;
@@ -29,8 +28,7 @@ class ChebyshevSegment : public SpkSegment {
   int m_recordSize;
   int m_recordCount;
   int m_coefficients;
-  int m_cachedRecord;
-  std::vector<double> m_record;
+  RecordCache m_records;
 };
 
 }

@@ -28,19 +28,6 @@ std::unique_ptr<CkSegment> CkSegment::open(DafFile &file, int type, bool angular
   }
 }
 
-void CkSegment::refuse(const DafFile &file, const std::string &name, const std::string &why) {
-  throw ToolkitError("SPICE(BADSEGMENT)", "The segment [" + name + "] of the binary kernel [" + file.path() +
-                                              "] cannot be read: " + why + ".");
-}
-
-std::vector<double> CkSegment::words(DafFile &file, int first, int count) {
-  std::vector<double> result(static_cast<size_t>(count));
-  if (count > 0) {
-    file.read(first, first + count - 1, result.data());
-  }
-  return result;
-}
-
 size_t CkSegment::nearest(const std::vector<double> &sorted, double value) {
   auto after = std::lower_bound(sorted.begin(), sorted.end(), value);
   if (after == sorted.begin()) {

@@ -35,8 +35,6 @@ class CkSegment {
                                          const std::string &name);
 
  protected:
-  [[noreturn]] static void refuse(const DafFile &file, const std::string &name, const std::string &why);
-  static std::vector<double> words(DafFile &file, int first, int count);
   // The index of the element nearest the value, the later one on a tie.
   static size_t nearest(const std::vector<double> &sorted, double value);
 };

@@ -8,16 +8,6 @@
 
 using namespace TaviNaif;
 
-namespace {
-
-void requireOutput(const void *pointer, const char *what) {
-  if (pointer == nullptr) {
-    throw ToolkitError("SPICE(NULLPOINTER)", std::string("The output [") + what + "] is a null pointer.");
-  }
-}
-
-}
-
 extern "C" {
 
 void scs2e_c(SpiceInt sc, ConstSpiceChar *sclkch, SpiceDouble *et) {

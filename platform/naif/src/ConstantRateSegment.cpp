@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DafFile.h"
+#include "SegmentData.h"
 
 namespace TaviNaif {
 
@@ -18,10 +19,10 @@ ConstantRateSegment::ConstantRateSegment(DafFile &file, int begin, int end, cons
   int size = end - begin + 1;
   int count = static_cast<int>(std::lround((100.0 * size + 1.0) / 1001.0));
   if (count < 1 || 10LL * count + (count - 1) / 100 != size) {
-    refuse(file, name, "its " + std::to_string(size) + " words are no whole number of intervals");
+    SegmentData::refuse(file, name, "its " + std::to_string(size) + " words are no whole number of intervals");
   }
-  m_starts = words(file, begin + RecordSize * count, count);
-  m_stops = words(file, begin + (RecordSize + 1) * count, count);
+  m_starts = SegmentData::words(file, begin + RecordSize * count, count);
+  m_stops = SegmentData::words(file, begin + (RecordSize + 1) * count, count);
 }
 
 // A time inside an interval (an end shared with the next interval belongs

@@ -50,14 +50,16 @@ bool plausibleCounts(int32_t nd, int32_t ni) {
   return nd >= 0 && nd <= 124 && ni >= 2 && ni <= 250 && nd + (ni + 1) / 2 <= 125;
 }
 
-int32_t integerIn(const unsigned char *bytes, bool swap) {
-  unsigned char copy[4];
-  std::memcpy(copy, bytes, 4);
+// A number of the file's byte order at bytes.
+template <typename Number>
+Number numberIn(const unsigned char *bytes, bool swap) {
+  unsigned char copy[sizeof(Number)];
+  std::memcpy(copy, bytes, sizeof(Number));
   if (swap) {
-    std::reverse(copy, copy + 4);
+    std::reverse(copy, copy + sizeof(Number));
   }
-  int32_t value;
-  std::memcpy(&value, copy, 4);
+  Number value;
+  std::memcpy(&value, copy, sizeof(Number));
   return value;
 }
 
@@ -112,18 +114,11 @@ void DafFile::readBytes(int64_t offset, size_t count, unsigned char *bytes) cons
 }
 
 int32_t DafFile::integerAt(const unsigned char *bytes) const {
-  return integerIn(bytes, m_swap);
+  return numberIn<int32_t>(bytes, m_swap);
 }
 
 double DafFile::doubleAt(const unsigned char *bytes) const {
-  unsigned char copy[8];
-  std::memcpy(copy, bytes, 8);
-  if (m_swap) {
-    std::reverse(copy, copy + 8);
-  }
-  double value;
-  std::memcpy(&value, copy, 8);
-  return value;
+  return numberIn<double>(bytes, m_swap);
 }
 
 // The format word names the byte order; files written before it existed
@@ -144,7 +139,7 @@ void DafFile::readFileRecord() {
     big = format == "BIG-IEEE";
   }
   else if (format.empty()) {
-    bool nativeFits = plausibleCounts(integerIn(record + 8, false), integerIn(record + 12, false));
+    bool nativeFits = plausibleCounts(numberIn<int32_t>(record + 8, false), numberIn<int32_t>(record + 12, false));
     big = nativeFits ? machineIsBigEndian() : !machineIsBigEndian();
   }
   else {

@@ -33,11 +33,6 @@ DafFile &currentSearchFile(ToolkitState &state) {
   return kernel->file();
 }
 
-void requireOutput(const void *pointer, const char *what) {
-  if (pointer == nullptr) {
-    throw ToolkitError("SPICE(NULLPOINTER)", std::string("The output [") + what + "] is a null pointer.");
-  }
-}
 
 }
 

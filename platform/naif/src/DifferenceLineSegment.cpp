@@ -4,6 +4,7 @@
 #include <array>
 
 #include "DafFile.h"
+#include "SegmentData.h"
 #include "ToolkitError.h"
 
 namespace TaviNaif {
@@ -16,13 +17,13 @@ const int LargestTableSize = 25;
 }
 
 DifferenceLineSegment::DifferenceLineSegment(DafFile &file, int type, int begin, int end, const std::string &name)
-    : m_file(file), m_name(name), m_begin(begin), m_tableSize(Type1TableSize), m_recordSize(0), m_cachedRecord(-1) {
+    : m_file(file), m_name(name), m_begin(begin), m_tableSize(Type1TableSize), m_recordSize(0) {
   int size = end - begin + 1;
   int trailer = type == 21 ? 2 : 1;
   if (size < trailer) {
-    refuse(file, name, "it is shorter than its record count");
+    SegmentData::refuse(file, name, "it is shorter than its record count");
   }
-  std::vector<double> last = words(file, end - trailer + 1, trailer);
+  std::vector<double> last = SegmentData::words(file, end - trailer + 1, trailer);
   if (type == 21) {
     m_tableSize = static_cast<int>(last[0]);
     if (m_tableSize > LargestTableSize) {
@@ -36,21 +37,12 @@ DifferenceLineSegment::DifferenceLineSegment(DafFile &file, int type, int begin,
   int count = static_cast<int>(last[static_cast<size_t>(trailer - 1)]);
   if (m_tableSize < 1 || count < 1 ||
       static_cast<long long>(count) * (m_recordSize + 1) + count / 100 + trailer != size) {
-    refuse(file, name, "its record count " + std::to_string(count) + " does not match its " + std::to_string(size) +
+    SegmentData::refuse(file, name, "its record count " + std::to_string(count) + " does not match its " + std::to_string(size) +
                            " words");
   }
-  m_finalEpochs = words(file, begin + count * m_recordSize, count);
+  m_finalEpochs = SegmentData::words(file, begin + count * m_recordSize, count);
 }
 
-const double *DifferenceLineSegment::record(int index) {
-  if (index != m_cachedRecord) {
-    m_record.resize(static_cast<size_t>(m_recordSize));
-    int first = m_begin + index * m_recordSize;
-    m_file.read(first, first + m_recordSize - 1, m_record.data());
-    m_cachedRecord = index;
-  }
-  return m_record.data();
-}
 
 // The record is the first whose final epoch is not before the time. With
 // the step sizes G, Δ = t - tL and the work arrays of the integrator, the
@@ -60,19 +52,19 @@ void DifferenceLineSegment::state(double et, double result[6]) {
   auto found = std::lower_bound(m_finalEpochs.begin(), m_finalEpochs.end(), et);
   int index = found == m_finalEpochs.end() ? static_cast<int>(m_finalEpochs.size()) - 1
                                            : static_cast<int>(found - m_finalEpochs.begin());
-  const double *data = record(index);
+  const double *data = m_records.record(m_file, m_begin, m_recordSize, index);
   const double *g = data;  // g[j] is G(j), 1-based.
   const double *reference = data + 1 + m_tableSize;
   const double *differences = reference + 6;
   int order = static_cast<int>(differences[3 * m_tableSize]);
   if (order < 2 || order - 2 > m_tableSize) {
-    refuse(m_file, m_name, "record " + std::to_string(index + 1) + " has a table order of " + std::to_string(order));
+    SegmentData::refuse(m_file, m_name, "record " + std::to_string(index + 1) + " has a table order of " + std::to_string(order));
   }
   int integrationOrder[3];
   for (int c = 0; c < 3; ++c) {
     integrationOrder[c] = static_cast<int>(differences[3 * m_tableSize + 1 + c]);
     if (integrationOrder[c] < 0 || integrationOrder[c] > m_tableSize || integrationOrder[c] + 1 > order) {
-      refuse(m_file, m_name, "record " + std::to_string(index + 1) + " has an integration order of " +
+      SegmentData::refuse(m_file, m_name, "record " + std::to_string(index + 1) + " has an integration order of " +
                                  std::to_string(integrationOrder[c]) + " for a table order of " +
                                  std::to_string(order));
     }

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "RecordCache.h"
 #include "SpkSegment.h"
 
 namespace TaviNaif {
@@ -18,16 +19,13 @@ class DifferenceLineSegment : public SpkSegment {
   void state(double et, double result[6]) override;
 
  private:
-  const double *record(int index);
-
   DafFile &m_file;
   std::string m_name;
   int m_begin;
   int m_tableSize;
   int m_recordSize;
   std::vector<double> m_finalEpochs;
-  int m_cachedRecord;
-  std::vector<double> m_record;
+  RecordCache m_records;
 };
 
 }

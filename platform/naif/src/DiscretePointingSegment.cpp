@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "DafFile.h"
+#include "SegmentData.h"
 
 namespace TaviNaif {
 
@@ -10,12 +11,12 @@ DiscretePointingSegment::DiscretePointingSegment(DafFile &file, bool angularVelo
                                                  const std::string &name)
     : m_file(file), m_begin(begin), m_recordSize(angularVelocity ? 7 : 4) {
   int size = end - begin + 1;
-  int count = static_cast<int>(words(file, end, 1)[0]);
+  int count = static_cast<int>(SegmentData::words(file, end, 1)[0]);
   if (count < 1 || static_cast<long long>(count) * (m_recordSize + 1) + (count - 1) / 100 + 1 != size) {
-    refuse(file, name, "its record count " + std::to_string(count) + " does not match its " + std::to_string(size) +
+    SegmentData::refuse(file, name, "its record count " + std::to_string(count) + " does not match its " + std::to_string(size) +
                            " words");
   }
-  m_tags = words(file, begin + count * m_recordSize, count);
+  m_tags = SegmentData::words(file, begin + count * m_recordSize, count);
 }
 
 bool DiscretePointingSegment::pointing(double ticks, double tolerance, Pointing &result) {

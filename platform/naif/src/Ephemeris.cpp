@@ -36,28 +36,18 @@ void add(const double a[6], const double b[6], double out[6]) {
 Ephemeris::Ephemeris(ToolkitState &state, FrameSystem &frames) : m_state(state), m_frames(frames) {}
 
 bool Ephemeris::segmentState(int body, double et, bool withVelocity, double result[6], int &centre) {
-  const std::vector<LoadedKernel> &entries = m_state.kernels().entries();
-  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-    if (entry->type != LoadedKernel::Type::Spk || !entry->binary) {
-      continue;
-    }
-    BinaryKernel &kernel = *entry->binary;
-    const std::vector<int> &segments = kernel.segments().segmentsOf(body);
-    for (auto index = segments.rbegin(); index != segments.rend(); ++index) {
-      const SegmentTable::Entry &segment = kernel.segments().entry(*index);
-      if (et < segment.start || et > segment.stop) {
-        continue;
-      }
-      kernel.stateReader(*index).state(et, result);
+  return m_state.kernels().searchLastLoadedFirst(LoadedKernel::Type::Spk, [&](BinaryKernel &kernel) {
+    return kernel.segments().searchCovering(body, et, 0.0, [&](int index) {
+      const SegmentTable::Entry &segment = kernel.segments().entry(index);
+      kernel.stateReader(index).state(et, result);
       int frame = segment.integers[2];
       if (frame != InertialFrames::J2000) {
         m_frames.transform(frame, InertialFrames::J2000, et, withVelocity).apply(result, result);
       }
       centre = segment.integers[1];
       return true;
-    }
-  }
-  return false;
+    });
+  });
 }
 
 // The target's chain stops early at the observer, since the observer is then

@@ -11,16 +11,6 @@
 
 using namespace TaviNaif;
 
-namespace {
-
-void requireOutput(const void *pointer, const char *what) {
-  if (pointer == nullptr) {
-    throw ToolkitError("SPICE(NULLPOINTER)", std::string("The output [") + what + "] is a null pointer.");
-  }
-}
-
-}
-
 extern "C" {
 
 void pxform_c(ConstSpiceChar *from, ConstSpiceChar *to, SpiceDouble et, SpiceDouble rotate[3][3]) {

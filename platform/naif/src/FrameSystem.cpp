@@ -148,20 +148,10 @@ FrameSystem::Link FrameSystem::bodyFixedLink(const FrameCatalog::Frame &frame, d
 
 // The segment's three angles give M(base -> body) = [e3]_3 [e2]_1 [e1]_3.
 bool FrameSystem::binaryOrientation(int classId, double et, bool withDerivative, Link &link) {
-  const std::vector<LoadedKernel> &entries = m_state.kernels().entries();
-  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-    if (entry->type != LoadedKernel::Type::Pck || !entry->binary) {
-      continue;
-    }
-    BinaryKernel &kernel = *entry->binary;
-    const std::vector<int> &segments = kernel.segments().segmentsOf(classId);
-    for (auto index = segments.rbegin(); index != segments.rend(); ++index) {
-      const SegmentTable::Entry &segment = kernel.segments().entry(*index);
-      if (et < segment.start || et > segment.stop) {
-        continue;
-      }
+  return m_state.kernels().searchLastLoadedFirst(LoadedKernel::Type::Pck, [&](BinaryKernel &kernel) {
+    return kernel.segments().searchCovering(classId, et, 0.0, [&](int index) {
       double angles[6];
-      kernel.stateReader(*index).state(et, angles);
+      kernel.stateReader(index).state(et, angles);
       Matrix3 first = Matrix3::frameRotation(angles[0], 3), second = Matrix3::frameRotation(angles[1], 1);
       Matrix3 third = Matrix3::frameRotation(angles[2], 3);
       StateTransform toBody = StateTransform::constant(third * second * first);
@@ -170,11 +160,10 @@ bool FrameSystem::binaryOrientation(int classId, double et, bool withDerivative,
                             (third * Matrix3::frameRotationDerivative(angles[1], 1) * first).scaled(angles[4]) +
                             (third * second * Matrix3::frameRotationDerivative(angles[0], 3)).scaled(angles[3]);
       }
-      link = Link{segment.integers[1], toBody.inverse()};
+      link = Link{kernel.segments().entry(index).integers[1], toBody.inverse()};
       return true;
-    }
-  }
-  return false;
+    });
+  });
 }
 
 StateTransform FrameSystem::bodyOrientation(int body, int inertialFrame, double et, bool withDerivative) {

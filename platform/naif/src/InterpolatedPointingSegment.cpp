@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DafFile.h"
+#include "SegmentData.h"
 
 namespace TaviNaif {
 
@@ -12,23 +13,23 @@ InterpolatedPointingSegment::InterpolatedPointingSegment(DafFile &file, bool ang
     : m_file(file), m_begin(begin), m_recordSize(angularVelocity ? 7 : 4), m_pairLow(-1), m_pairAngle(0.0) {
   int size = end - begin + 1;
   if (size < 2) {
-    refuse(file, name, "it is shorter than its counts");
+    SegmentData::refuse(file, name, "it is shorter than its counts");
   }
-  std::vector<double> counts = words(file, end - 1, 2);
+  std::vector<double> counts = SegmentData::words(file, end - 1, 2);
   int intervals = static_cast<int>(counts[0]), records = static_cast<int>(counts[1]);
   if (records < 1 || intervals < 1 || intervals > records ||
       static_cast<long long>(records) * (m_recordSize + 1) + (records - 1) / 100 + intervals + (intervals - 1) / 100 +
               2 !=
           size) {
-    refuse(file, name, "its " + std::to_string(records) + " records and " + std::to_string(intervals) +
+    SegmentData::refuse(file, name, "its " + std::to_string(records) + " records and " + std::to_string(intervals) +
                            " intervals do not match its " + std::to_string(size) + " words");
   }
-  m_tags = words(file, begin + records * m_recordSize, records);
-  m_starts = words(file, begin + records * m_recordSize + records + (records - 1) / 100, intervals);
+  m_tags = SegmentData::words(file, begin + records * m_recordSize, records);
+  m_starts = SegmentData::words(file, begin + records * m_recordSize + records + (records - 1) / 100, intervals);
   for (double start : m_starts) {
     auto tag = std::lower_bound(m_tags.begin(), m_tags.end(), start);
     if (tag == m_tags.end() || *tag != start) {
-      refuse(file, name, "an interval starts at " + std::to_string(start) + ", which is not one of its time tags");
+      SegmentData::refuse(file, name, "an interval starts at " + std::to_string(start) + ", which is not one of its time tags");
     }
     m_firstTags.push_back(static_cast<size_t>(tag - m_tags.begin()));
   }

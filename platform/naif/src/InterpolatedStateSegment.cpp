@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DafFile.h"
+#include "SegmentData.h"
 #include "Polynomials.h"
 
 namespace TaviNaif {
@@ -14,31 +15,31 @@ InterpolatedStateSegment::InterpolatedStateSegment(DafFile &file, int type, int 
       m_count(0), m_span(0), m_firstEpoch(0.0), m_step(0.0), m_windowFirst(-1) {
   int size = end - begin + 1;
   if (size < 4) {
-    refuse(file, name, "it is shorter than its directory");
+    SegmentData::refuse(file, name, "it is shorter than its directory");
   }
-  std::vector<double> trailer = words(file, end - 1, 2);
+  std::vector<double> trailer = SegmentData::words(file, end - 1, 2);
   m_span = static_cast<int>(trailer[0]);
   m_count = static_cast<int>(trailer[1]);
   int window = m_span + 1;
   if (m_count < 1 || m_span < 0 || window > Polynomials::MaximumNodes || window > m_count) {
-    refuse(file, name, "a window of " + std::to_string(window) + " states cannot be taken from " +
+    SegmentData::refuse(file, name, "a window of " + std::to_string(window) + " states cannot be taken from " +
                            std::to_string(m_count) + " states");
   }
   long long expected = m_equalSteps ? 6LL * m_count + 4 : 7LL * m_count + (m_count - 1) / 100 + 2;
   if (expected != size) {
-    refuse(file, name, "its " + std::to_string(m_count) + " states do not match its " + std::to_string(size) +
+    SegmentData::refuse(file, name, "its " + std::to_string(m_count) + " states do not match its " + std::to_string(size) +
                            " words");
   }
   if (m_equalSteps) {
-    std::vector<double> spacing = words(file, end - 3, 2);
+    std::vector<double> spacing = SegmentData::words(file, end - 3, 2);
     m_firstEpoch = spacing[0];
     m_step = spacing[1];
     if (!(m_step > 0.0)) {
-      refuse(file, name, "its step is not positive");
+      SegmentData::refuse(file, name, "its step is not positive");
     }
   }
   else {
-    m_epochs = words(file, begin + 6 * m_count, m_count);
+    m_epochs = SegmentData::words(file, begin + 6 * m_count, m_count);
   }
 }
 

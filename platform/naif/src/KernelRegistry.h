@@ -18,8 +18,17 @@ class KernelRegistry {
   LoadedKernel *find(const std::string &file);
   // The SPK, CK or binary PCK file with the handle, or null.
   BinaryKernel *binaryWithHandle(int handle);
-  // Every entry in load order.
-  const std::vector<LoadedKernel> &entries() const { return m_entries; }
+  // Calls visit with each open file of the type, the last loaded first,
+  // until it returns true; true when one did.
+  template <typename Visit>
+  bool searchLastLoadedFirst(LoadedKernel::Type type, Visit visit) const {
+    for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry) {
+      if (entry->type == type && entry->binary && visit(*entry->binary)) {
+        return true;
+      }
+    }
+    return false;
+  }
   // A new entry without loads; the caller records the first one.
   LoadedKernel &add(const std::string &file, LoadedKernel::Type type);
   // Records a load of the file's entry and returns it, with an ID and a

@@ -29,6 +29,20 @@ class SegmentTable {
   const Entry &entry(int index) const { return m_entries[static_cast<size_t>(index)]; }
   // The indices of the segments whose first integer is key, in file order.
   const std::vector<int> &segmentsOf(int key) const;
+  // Calls visit with the index of each segment for the key whose coverage,
+  // widened by the tolerance, holds the time, the last segment first, until
+  // it returns true; true when one did.
+  template <typename Visit>
+  bool searchCovering(int key, double time, double tolerance, Visit visit) const {
+    const std::vector<int> &segments = segmentsOf(key);
+    for (auto index = segments.rbegin(); index != segments.rend(); ++index) {
+      const Entry &segment = entry(*index);
+      if (time >= segment.start - tolerance && time <= segment.stop + tolerance && visit(*index)) {
+        return true;
+      }
+    }
+    return false;
+  }
 
  private:
   std::vector<Entry> m_entries;

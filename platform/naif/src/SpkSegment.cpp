@@ -30,21 +30,4 @@ std::unique_ptr<SpkSegment> SpkSegment::open(DafFile &file, int type, int begin,
   }
 }
 
-void SpkSegment::refuse(const DafFile &file, const std::string &name, const std::string &why) {
-  throw ToolkitError("SPICE(BADSEGMENT)", "The segment [" + name + "] of the binary kernel [" + file.path() +
-                                              "] cannot be read: " + why + ".");
-}
-
-}
-
-namespace TaviNaif {
-
-std::vector<double> SpkSegment::words(DafFile &file, int first, int count) {
-  std::vector<double> result(static_cast<size_t>(count));
-  if (count > 0) {
-    file.read(first, first + count - 1, result.data());
-  }
-  return result;
-}
-
 }

@@ -3,7 +3,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace TaviNaif {
 
@@ -23,12 +22,6 @@ class SpkSegment {
 
   // The reader for an SPK data type; an unknown type is a ToolkitError.
   static std::unique_ptr<SpkSegment> open(DafFile &file, int type, int begin, int end, const std::string &name);
-
- protected:
-  // A ToolkitError for segment data that contradict their own layout.
-  [[noreturn]] static void refuse(const DafFile &file, const std::string &name, const std::string &why);
-  // count words from first on; an empty list when count is 0.
-  static std::vector<double> words(DafFile &file, int first, int count);
 };
 
 }

@@ -41,11 +41,6 @@ double ephemerisTime(ToolkitState &state, const ParsedTime &parsed) {
   return model.tdbFromTai(model.taiFromUtc(dayNumber, secondsOfDay));
 }
 
-void requireOutput(const void *pointer, const char *what) {
-  if (pointer == nullptr) {
-    throw ToolkitError("SPICE(NULLPOINTER)", std::string("The output [") + what + "] is a null pointer.");
-  }
-}
 
 std::string formatted(ToolkitState &state, double et, const std::string &picture) {
   TimePicture parsed(picture);

@@ -52,31 +52,33 @@ void ToolkitState::forgetModelsOfAnEarlierPool() {
   }
 }
 
-const BodyRotationModel &ToolkitState::bodyRotation(int body) {
-  forgetModelsOfAnEarlierPool();
-  std::unique_ptr<BodyRotationModel> &model = m_bodyRotations[body];
+namespace {
+
+// The model of the key, made when it is first asked for.
+template <typename Model, typename Make>
+const Model &remembered(std::map<int, std::unique_ptr<Model>> &models, int key, Make make) {
+  std::unique_ptr<Model> &model = models[key];
   if (!model) {
-    model = std::make_unique<BodyRotationModel>(m_pool, body);
+    model = std::make_unique<Model>(make());
   }
   return *model;
+}
+
+}
+
+const BodyRotationModel &ToolkitState::bodyRotation(int body) {
+  forgetModelsOfAnEarlierPool();
+  return remembered(m_bodyRotations, body, [&] { return BodyRotationModel(m_pool, body); });
 }
 
 const FixedOffsetFrame &ToolkitState::fixedOffset(int frame) {
   forgetModelsOfAnEarlierPool();
-  std::unique_ptr<FixedOffsetFrame> &definition = m_fixedOffsets[frame];
-  if (!definition) {
-    definition = std::make_unique<FixedOffsetFrame>(FixedOffsetFrame::read(m_pool, frames(), frame));
-  }
-  return *definition;
+  return remembered(m_fixedOffsets, frame, [&] { return FixedOffsetFrame::read(m_pool, frames(), frame); });
 }
 
 const SclkModel &ToolkitState::clock(int id) {
   forgetModelsOfAnEarlierPool();
-  std::unique_ptr<SclkModel> &model = m_clocks[id];
-  if (!model) {
-    model = std::make_unique<SclkModel>(m_pool, id);
-  }
-  return *model;
+  return remembered(m_clocks, id, [&] { return SclkModel(m_pool, id); });
 }
 
 // A structure ID spacecraft * 1000 - n belongs to the spacecraft's clock.
