@@ -176,12 +176,14 @@ TEST_F(PointingDownSamplingTest, FailuresAreSignalledInTheToolkitStyle) {
     EXPECT_EQ(records.times, original.times) << c.code;
   }
   // While a failure is pending, nothing happens.
+  reset_c();
   Records records;
   for (int i = 0; i < 6; ++i) {
     records.add(i, ZAxis, 0.1 * i);
   }
+  sigerr_c("SPICE(PENDING)");
   EXPECT_EQ(records.downSample(1.0, {0.0}), 6);
-  EXPECT_EQ(shortMessage(), "SPICE(INTERVALSTARTNOTFOUND)");
+  EXPECT_EQ(shortMessage(), "SPICE(PENDING)");
   reset_c();
   EXPECT_EQ(records.downSample(1.0, {0.0}), 2);
   chkin_c("CALLER");

@@ -109,10 +109,10 @@ void dafec_c(SpiceInt handle, SpiceInt bufsiz, SpiceInt lenout, SpiceInt *n, voi
     while (count < bufsiz && reading->next < reading->lines.size()) {
       const std::string &line = reading->lines[reading->next];
       if (line.size() > static_cast<size_t>(lenout - 1)) {
+        std::string why = "A comment line of [" + file.path() + "] has " + std::to_string(line.size()) +
+                          " characters, more than the " + std::to_string(lenout - 1) + " the buffer holds.";
         searches.endComments(handle);
-        throw ToolkitError("SPICE(COMMENTTOOLONG)",
-                           "A comment line of [" + file.path() + "] has " + std::to_string(line.size()) +
-                               " characters, more than the " + std::to_string(lenout - 1) + " the buffer holds.");
+        throw ToolkitError("SPICE(COMMENTTOOLONG)", why);
       }
       TextTools::copyOut(line, lenout, lines + static_cast<size_t>(count) * static_cast<size_t>(lenout));
       ++reading->next;
