@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <set>
 #include <sys/stat.h>
 
 #include "BinaryKernel.h"
+#include "DafFile.h"
 #include "KernelPool.h"
 #include "KernelRegistry.h"
 #include "TextKernelReader.h"
@@ -78,44 +77,22 @@ bool definesKernelsToLoad(const std::vector<PoolAssignment> &assignments) {
   return false;
 }
 
-int32_t readInt(const unsigned char *bytes, bool bigEndian) {
-  uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) {
-    value |= static_cast<uint32_t>(bytes[bigEndian ? i : 3 - i]) << (8 * (3 - i));
-  }
-  return static_cast<int32_t>(value);
-}
-
 // Files of the old "NAIF/DAF" identification name no kernel kind: binary
 // PCKs have five integer summary components, and C-kernel segments name an
 // instrument (ID <= -1000) and an angular-rate flag of 0 or 1 where
 // ephemeris segments name a body and a data type.
-LoadedKernel::Type legacyDafType(std::ifstream &stream) {
-  unsigned char record[1024] = {0};
-  stream.seekg(0);
-  stream.read(reinterpret_cast<char *>(record), sizeof(record));
-  bool bigEndian = std::memcmp(record + 88, "BIG-IEEE", 8) == 0;
-  int32_t nd = readInt(record + 8, bigEndian);
-  if (nd < 0 || nd > 124) {
-    bigEndian = !bigEndian;
-    nd = readInt(record + 8, bigEndian);
-  }
-  int32_t ni = readInt(record + 12, bigEndian);
-  int32_t forward = readInt(record + 76, bigEndian);
-  if (ni == 5) {
+LoadedKernel::Type legacyDafType(const std::string &file) {
+  DafFile daf(file);
+  if (daf.integerComponents() == 5) {
     return LoadedKernel::Type::Pck;
   }
-  unsigned char summary[1024] = {0};
-  stream.clear();
-  stream.seekg(static_cast<std::streamoff>(forward - 1) * 1024);
-  stream.read(reinterpret_cast<char *>(summary), sizeof(summary));
-  if (nd < 0 || nd > 124 || ni < 4 || forward < 2 || !stream || 8 * (3 + nd) + 16 > 1024) {
+  if (daf.segments().empty() || daf.integerComponents() < 4) {
     return LoadedKernel::Type::Spk;
   }
-  const unsigned char *integers = summary + 8 * (3 + nd);
-  int32_t body = readInt(integers, bigEndian);
-  int32_t fourth = readInt(integers + 12, bigEndian);
-  return (body <= -1000 && (fourth == 0 || fourth == 1)) ? LoadedKernel::Type::Ck : LoadedKernel::Type::Spk;
+  double dc[124];
+  int ic[250];
+  DafFile::unpack(daf.segments().front().summary.data(), daf.doubleComponents(), daf.integerComponents(), dc, ic);
+  return (ic[0] <= -1000 && (ic[3] == 0 || ic[3] == 1)) ? LoadedKernel::Type::Ck : LoadedKernel::Type::Spk;
 }
 
 // The DAS readers (plate models, event kernels) come later; until then a
@@ -184,7 +161,7 @@ LoadedKernel::Type KernelLoader::identify(const std::string &file) {
     return LoadedKernel::Type::Ek;
   }
   if (word == "NAIF/DAF") {
-    return legacyDafType(stream);
+    return legacyDafType(file);
   }
   if (word.compare(0, 6, "DAFETF") == 0 || word.compare(0, 6, "DASETF") == 0) {
     throw ToolkitError("SPICE(TRANSFERFILE)",

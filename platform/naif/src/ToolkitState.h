@@ -21,8 +21,10 @@ class SclkModel;
 struct FixedOffsetFrame;
 
 // Everything the toolkit keeps per process: the error status, the kernel
-// pool and the registry of loaded files, behind one recursive mutex (a
-// routine may call others). Made on first use, which C++ makes thread-safe.
+// pool, the registry of loaded files with the state of their DAF searches,
+// and the frames, orientation models and clocks read from the pool (kept
+// until the pool changes), behind one recursive mutex (a routine may call
+// others). Made on first use, which C++ makes thread-safe.
 class ToolkitState {
  public:
   static ToolkitState &instance();
