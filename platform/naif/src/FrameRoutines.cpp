@@ -125,6 +125,8 @@ int ckfrot_(SpiceInt *inst, SpiceDouble *et, SpiceDouble *rotate, SpiceInt *ref,
 int tkfram_(SpiceInt *id, SpiceDouble *rot, SpiceInt *frame, SpiceBoolean *found) {
   runRoutine("tkfram_", [&](ToolkitState &state) {
     requireOutput(found, "found");
+    requireOutput(rot, "rot");
+    requireOutput(frame, "frame");
     *found = SPICEFALSE;
     const FixedOffsetFrame &offset = state.fixedOffset(*id);
     offset.toRelative.toColumnMajor(rot);
@@ -134,17 +136,12 @@ int tkfram_(SpiceInt *id, SpiceDouble *rot, SpiceInt *frame, SpiceBoolean *found
   return 0;
 }
 
-int zzdynrot_(SpiceInt *infram, SpiceInt *center, SpiceDouble *et, SpiceDouble *rotate, SpiceInt *basfrm) {
-  (void)center;
-  (void)et;
-  (void)rotate;
-  (void)basfrm;
+// The centre, time and outputs of a dynamic frame are never used: such
+// frames are not evaluated.
+int zzdynrot_(SpiceInt *infram, SpiceInt *, SpiceDouble *, SpiceDouble *, SpiceInt *) {
   runRoutine("zzdynrot_", [&](ToolkitState &state) {
     const FrameCatalog::Frame *frame = state.frames().find(*infram);
-    std::string name = frame != nullptr ? frame->name : std::to_string(*infram);
-    throw ToolkitError("SPICE(NOTSUPPORTED)", "The frame " + name +
-                                                  " is a dynamic frame (class 5); this layer does not evaluate "
-                                                  "dynamic frames.");
+    FrameSystem::refuseDynamic(frame != nullptr ? frame->name : std::to_string(*infram));
   });
   return 0;
 }

@@ -88,6 +88,12 @@ StateTransform FrameSystem::transform(int from, int to, double et, bool withDeri
                                                   " parent frames; its definitions form a loop.");
 }
 
+void FrameSystem::refuseDynamic(const std::string &frameName) {
+  throw ToolkitError("SPICE(NOTSUPPORTED)", "The frame " + frameName +
+                                                " is a dynamic frame (class 5); this layer does not evaluate dynamic "
+                                                "frames.");
+}
+
 FrameSystem::Link FrameSystem::link(const FrameCatalog::Frame &frame, double et, bool withDerivative) {
   switch (frame.frameClass) {
     case FrameCatalog::Inertial:
@@ -106,9 +112,7 @@ FrameSystem::Link FrameSystem::link(const FrameCatalog::Frame &frame, double et,
       return Link{offset.relative, StateTransform::constant(offset.toRelative)};
     }
     case FrameCatalog::Dynamic:
-      throw ToolkitError("SPICE(NOTSUPPORTED)", "The frame " + frame.name +
-                                                    " is a dynamic frame (class 5); this layer does not evaluate "
-                                                    "dynamic frames.");
+      refuseDynamic(frame.name);
     default:
       throw ToolkitError("SPICE(UNKNOWNFRAMETYPE)", "The frame " + frame.name + " is of class " +
                                                         std::to_string(frame.frameClass) + ", which is not one of 1 "

@@ -1,6 +1,8 @@
 #ifndef FrameSystem_h
 #define FrameSystem_h
 
+#include <string>
+
 #include "FrameCatalog.h"
 #include "StateTransform.h"
 
@@ -28,6 +30,8 @@ class FrameSystem {
   StateTransform bodyOrientation(int body, int inertialFrame, double et, bool withDerivative);
   // The ID of the named frame; an unknown one is a ToolkitError.
   int idOf(const char *name);
+  // Dynamic (class 5) frames are not evaluated.
+  [[noreturn]] static void refuseDynamic(const std::string &frameName);
 
  private:
   struct Link {
