@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "DafWriter.h"
 #include "NaifToolkit.h"
 #include "ToolkitFixture.h"
 
@@ -202,10 +203,64 @@ TEST_F(KernelPoolTest, MetaKernelsLoadedTwiceUnloadTheirFilesOnceEach) {
   EXPECT_EQ(total("ALL"), 0);
 }
 
+// Unloading a meta-kernel takes back the loads it made, not the latest load
+// of the same file: the direct load of x1 made after it (from a changed
+// file, so that its values show which load is in force) stays, direct.
+TEST_F(KernelPoolTest, UnloadingAMetaKernelTakesBackItsOwnLoads) {
+  std::string x1 = writeKernel("x1.tk", "\\begindata\nA = 1\n");
+  std::string x2 = writeKernel("x2.tk", "\\begindata\nB = 2\n");
+  std::string meta = writeKernel("pair.tm", "\\begindata\nKERNELS_TO_LOAD = ( '" + x1 + "' '" + x2 + "' )\n");
+  furnsh_c(meta.c_str());
+  writeKernel("x1.tk", "\\begindata\nA = 7\n");
+  furnsh_c(x1.c_str());
+  EXPECT_EQ(numbers("A"), std::vector<double>({7}));
+  unload_c(meta.c_str());
+  EXPECT_FALSE(failed_c()) << longMessage();
+  EXPECT_EQ(numbers("A"), std::vector<double>({7})) << "the direct load stays in force";
+  EXPECT_FALSE(exists("B"));
+  EXPECT_EQ(total("ALL"), 1);
+  char type[8], source[256] = "untouched";
+  SpiceInt handle = -1;
+  SpiceBoolean found = SPICEFALSE;
+  kinfo_c(x1.c_str(), sizeof(type), sizeof(source), type, source, &handle, &found);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(std::string(source), "") << "no meta-kernel loaded what remains";
+  unload_c(x1.c_str());
+  EXPECT_EQ(total("ALL"), 0);
+}
+
+// When the kernels left after an unload no longer fit together (an append
+// of strings to what would again be a number), the unload is refused whole:
+// the pool and the list of kernels stay as they were and the error names
+// the kernel.
+TEST_F(KernelPoolTest, AnUnloadWhoseRebuildFailsChangesNothing) {
+  std::string number = writeKernel("number.tk", "\\begindata\nX = 1\nN = 5\n");
+  std::string text = writeKernel("text.tk", "\\begindata\nX = 'a'\n");
+  std::string append = writeKernel("append.tk", "\\begindata\nX += 'b'\n");
+  std::string meta = writeKernel("text.tm", "\\begindata\nKERNELS_TO_LOAD = ( '" + text + "' )\n");
+  for (const std::string &unloaded : {text, meta}) {
+    kclear_c();
+    furnsh_c(number.c_str());
+    furnsh_c((unloaded == meta ? meta : text).c_str());
+    furnsh_c(append.c_str());
+    ASSERT_FALSE(failed_c()) << longMessage();
+    SpiceInt before = total("ALL");
+    unload_c(unloaded.c_str());
+    EXPECT_EQ(shortMessage(), "SPICE(TYPEMISMATCH)") << unloaded;
+    EXPECT_EQ(longMessage(), "The kernel [" + unloaded +
+                                 "] stays loaded: without its assignments the kernel pool cannot be rebuilt. Values "
+                                 "appended to the kernel variable [X] are not of the type it already holds.");
+    reset_c();
+    EXPECT_EQ(strings("X"), std::vector<std::string>({"a", "b"})) << unloaded;
+    EXPECT_EQ(numbers("N"), std::vector<double>({5})) << unloaded;
+    EXPECT_EQ(total("ALL"), before) << unloaded;
+  }
+}
+
 TEST_F(KernelPoolTest, MetaKernelsLoadWithPathSymbols) {
   writeKernel("one.tk", "\\begindata\nONE = 1\n");
   writeKernel("two.tk", "\\begindata\nTWO = 2\n");
-  writeKernel("DAF_SPK.bsp", std::string("DAF/SPK ") + std::string(1016, '\0'));
+  writeKernel("DAF_SPK.bsp", Tavi::Testing::DafWriter("DAF/SPK", 2, 6).image());
   std::string meta = writeKernel("set.tm",
                                  "KPL/MK\n\\begindata\n"
                                  "PATH_VALUES  = ( '" + folder().substr(0, 3) + "+' '" + folder().substr(3) + "' )\n"
@@ -334,7 +389,11 @@ TEST_F(KernelPoolTest, BinaryKernelTypesAreRecorded) {
   const Case cases[] = {{"DAF/SPK ", "SPK"}, {"DAF/CK  ", "CK"}, {"DAF/PCK ", "PCK"},
                         {"DAS/DSK ", "DSK"}, {"DAS/EK  ", "EK"}};
   for (const Case &c : cases) {
-    std::string path = writeKernel(std::string(c.type) + ".bin", std::string(c.idWord) + std::string(1016, '\0'));
+    std::string word = c.idWord;
+    std::string image = word.compare(0, 4, "DAF/") == 0
+                            ? Tavi::Testing::DafWriter(word, 2, word == "DAF/PCK " ? 5 : 6).image()
+                            : word + std::string(1016, '\0');
+    std::string path = writeKernel(std::string(c.type) + ".bin", image);
     furnsh_c(path.c_str());
     char type[8], source[8];
     SpiceInt handle = 0;
@@ -352,20 +411,9 @@ TEST_F(KernelPoolTest, BinaryKernelTypesAreRecorded) {
 // An old binary file names no kernel kind in its identification word; the
 // summary layout tells binary PCKs and C-kernels from ephemerides.
 std::string legacyDaf(int ni, int body, int fourth) {
-  std::string file(2048, '\0');
-  auto putInt = [&file](size_t at, int32_t value) { std::memcpy(&file[at], &value, 4); };
-  std::memcpy(&file[0], "NAIF/DAF", 8);
-  putInt(8, 2);
-  putInt(12, ni);
-  putInt(76, 2);
-  putInt(80, 2);
-  std::memcpy(&file[88], "LTL-IEEE", 8);
-  double control[3] = {0, 0, 1};
-  std::memcpy(&file[1024], control, sizeof(control));
-  size_t integers = 1024 + 8 * (3 + 2);
-  putInt(integers, body);
-  putInt(integers + 12, fourth);
-  return file;
+  std::vector<int> integers = {body, 1, 1, fourth};
+  integers.resize(static_cast<size_t>(ni - 2));
+  return Tavi::Testing::DafWriter("NAIF/DAF", 2, ni).segment({0.0, 1.0}, integers, {0.0, 0.0}).image();
 }
 
 TEST_F(KernelPoolTest, LegacyBinaryKernelsAreTypedByTheirSummaries) {

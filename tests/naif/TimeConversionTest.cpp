@@ -136,6 +136,42 @@ TEST_F(TimeConversionTest, BadStringsAreReportedNotGuessed) {
   EXPECT_EQ(shortMessage(), "SPICE(INVALIDTIMESTRING)");
 }
 
+// A long input is quoted by its first 80 characters, so that the reason
+// after it is not lost to the length limit of the message.
+TEST_F(TimeConversionTest, LongBadStringsKeepTheirReason) {
+  std::string text = "1996-12-18T12:28:28" + std::string(3000, ' ') + "#";
+  double value = 0.0;
+  str2et_c(text.c_str(), &value);
+  EXPECT_EQ(longMessage(), "The time string [1996-12-18T12:28:28" + std::string(61, ' ') +
+                               "...] cannot be read: the character [#] has no meaning in a time string.");
+  reset_c();
+  std::string zoned = "2000-01-01 12:00:00 EST" + std::string(3000, ' ');
+  utc2et_c(zoned.c_str(), &value);
+  EXPECT_EQ(longMessage(), "The time string [" + zoned.substr(0, 80) +
+                               "...] is not a UTC time: utc2et_c accepts no time system other than UTC, no time zone "
+                               "and no A.M. or P.M. label.");
+}
+
+// ISO strings of the years 1 to 999 carry four digits and read back.
+TEST_F(TimeConversionTest, EarlyIsoYearsKeepFourDigits) {
+  struct Case {
+    const char *date;
+    const char *format;
+    const char *iso;
+  };
+  const Case cases[] = {{"877 A.D. MAR 17 12:00:00", "ISOC", "0877-03-17T12:00:00.000"},
+                        {"877 A.D. MAR 17 12:00:00", "ISOD", "0877-076T12:00:00.000"},
+                        {"1 A.D. JAN 1 00:00:00", "ISOC", "0001-01-01T00:00:00.000"},
+                        {"999 A.D. DEC 31 23:59:59.9996", "ISOC", "1000-01-01T00:00:00.000"},
+                        {"45 A.D. JUL 4 01:02:03", "ISOD", "0045-185T01:02:03.000"}};
+  for (const Case &c : cases) {
+    double t = et(c.date);
+    std::string iso = utc(t, c.format, 3);
+    EXPECT_EQ(iso, c.iso) << c.date;
+    EXPECT_NEAR(et(iso), t, 1e-3) << iso;
+  }
+}
+
 TEST_F(TimeConversionTest, WithoutLeapSecondsUtcFails) {
   kclear_c();
   double value = 0.0;

@@ -66,6 +66,51 @@ void kdata_c(SpiceInt which, ConstSpiceChar *kind, SpiceInt fillen, SpiceInt typ
 void kinfo_c(ConstSpiceChar *file, SpiceInt typlen, SpiceInt srclen, SpiceChar *filtyp,
              SpiceChar *source, SpiceInt *handle, SpiceBoolean *found);
 
+/* ---- DAF files (SPK, CK and binary PCK) -------------------------------- */
+/* Handles are those kdata_c and kinfo_c report. */
+void dafbfs_c(SpiceInt handle);
+void daffna_c(SpiceBoolean *found);
+void dafgs_c(SpiceDouble sum[]);
+void dafcs_c(SpiceInt handle);
+/* Unpacks a summary of nd doubles and ni integers. */
+void dafus_c(ConstSpiceDouble sum[], SpiceInt nd, SpiceInt ni, SpiceDouble dc[], SpiceInt ic[]);
+/* Words begin..end (1-based, inclusive). */
+void dafgda_c(SpiceInt handle, SpiceInt begin, SpiceInt end, SpiceDouble *data);
+/* buffer is an array of bufsiz lines of lenout characters each. */
+void dafec_c(SpiceInt handle, SpiceInt bufsiz, SpiceInt lenout, SpiceInt *n, void *buffer, SpiceBoolean *done);
+
+/* ---- Ephemerides -------------------------------------------------------- */
+/* abcorr: "NONE", "LT", "LT+S", "CN", "CN+S" or the transmission forms "XLT",
+ * "XLT+S", "XCN", "XCN+S". States in km and km/s, light time in seconds. */
+void spkez_c(SpiceInt targ, SpiceDouble et, ConstSpiceChar *ref, ConstSpiceChar *abcorr, SpiceInt obs,
+             SpiceDouble starg[6], SpiceDouble *lt);
+void spkezp_c(SpiceInt targ, SpiceDouble et, ConstSpiceChar *ref, ConstSpiceChar *abcorr, SpiceInt obs,
+              SpiceDouble ptarg[3], SpiceDouble *lt);
+
+/* ---- Frames ------------------------------------------------------------ */
+/* M(from -> to) at et, row-major. */
+void pxform_c(ConstSpiceChar *from, ConstSpiceChar *to, SpiceDouble et, SpiceDouble rotate[3][3]);
+/* The 6x6 state transformation from -> to at et, row-major. */
+void sxform_c(ConstSpiceChar *from, ConstSpiceChar *to, SpiceDouble et, SpiceDouble xform[6][6]);
+/* M(ref -> body-fixed) of the body at et; ref is an inertial frame. */
+void tipbod_c(ConstSpiceChar *ref, SpiceInt body, SpiceDouble et, SpiceDouble tipm[3][3]);
+void frinfo_c(SpiceInt frcode, SpiceInt *cent, SpiceInt *frclss, SpiceInt *clssid, SpiceBoolean *found);
+void cidfrm_c(SpiceInt cent, SpiceInt lenout, SpiceInt *frcode, SpiceChar *frname, SpiceBoolean *found);
+/* 0 when the name is unknown. */
+void namfrm_c(ConstSpiceChar *frname, SpiceInt *frcode);
+/* An empty name when the code is unknown. */
+void frmnam_c(SpiceInt frcode, SpiceInt lenout, SpiceChar *frname);
+/* Column-major M(frame1 -> frame2) at et, and the 6x6 state transformation. */
+int refchg_(SpiceInt *frame1, SpiceInt *frame2, SpiceDouble *et, SpiceDouble *rotate);
+int frmchg_(SpiceInt *frame1, SpiceInt *frame2, SpiceDouble *et, SpiceDouble *xform);
+/* Column-major M(C-kernel frame -> base frame) of the C-kernel ID at et (no
+ * tolerance, angular velocity not needed); found is false without pointing. */
+int ckfrot_(SpiceInt *inst, SpiceDouble *et, SpiceDouble *rotate, SpiceInt *ref, SpiceBoolean *found);
+/* Column-major M(fixed-offset frame -> its relative frame); frame receives the relative frame. */
+int tkfram_(SpiceInt *id, SpiceDouble *rot, SpiceInt *frame, SpiceBoolean *found);
+/* Dynamic frames are not evaluated: signals SPICE(NOTSUPPORTED). */
+int zzdynrot_(SpiceInt *infram, SpiceInt *center, SpiceDouble *et, SpiceDouble *rotate, SpiceInt *basfrm);
+
 /* ---- Kernel pool ------------------------------------------------------ */
 void gdpool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt *n,
               SpiceDouble *values, SpiceBoolean *found);
@@ -96,6 +141,15 @@ SpiceDouble j1950_c(void);
 SpiceDouble b1950_c(void);
 SpiceDouble spd_c(void);
 SpiceDouble jyear_c(void);
+
+/* ---- Spacecraft clocks (type 1) ----------------------------------------- */
+/* sclkdp is in encoded ticks: continuous across partitions. */
+void scs2e_c(SpiceInt sc, ConstSpiceChar *sclkch, SpiceDouble *et);
+void sct2e_c(SpiceInt sc, SpiceDouble sclkdp, SpiceDouble *et);
+void scencd_c(SpiceInt sc, ConstSpiceChar *sclkch, SpiceDouble *sclkdp);
+void scdecd_c(SpiceInt sc, SpiceDouble sclkdp, SpiceInt lenout, SpiceChar *sclkch);
+void sce2c_c(SpiceInt sc, SpiceDouble et, SpiceDouble *sclkdp);
+void sce2s_c(SpiceInt sc, SpiceDouble et, SpiceInt lenout, SpiceChar *sclkch);
 
 /* ---- Bodies and constants --------------------------------------------- */
 void bodn2c_c(ConstSpiceChar *name, SpiceInt *code, SpiceBoolean *found);
@@ -223,6 +277,20 @@ SpiceDouble brcktd_c(SpiceDouble number, SpiceDouble end1, SpiceDouble end2);
 
 #ifdef __cplusplus
 }
+
+/* ---- Pointing down-sampling (C++) --------------------------------------
+ * Thins records of interpolated pointing (times ascending, quaternions
+ * scalar first, optional angular velocities) in interpolation intervals so
+ * that linear interpolation between the kept records reproduces every
+ * dropped one within the tolerance (radians). Works in place; recordCount
+ * becomes the number kept, which lead the arrays in time order. The work
+ * arrays hold recordCount values each. Failures go to the error state.
+ */
+int ck3sdn(double tolerance, bool withAngularVelocity, int *recordCount, double *times, double *quaternions,
+           double *angularVelocities, int intervalCount, double *intervalStarts, double *workDoubles,
+           int *workIntegers);
+/* The quaternion a fraction of the way from initial to final about the fixed axis between them. */
+int qmini(double *initial, double *final, double fraction, double *result);
 #endif
 
 #endif

@@ -44,6 +44,15 @@ const std::map<std::string, std::string> &explanations() {
     {"SPICE(INVALIDOPERATION)", "An unknown operation was requested."},
     {"SPICE(NULLPOINTER)", "A null pointer was passed for an input or output."},
     {"SPICE(EMPTYSTRING)", "An empty string was passed where text is required."},
+    {"SPICE(SPKINSUFFDATA)", "Insufficient ephemeris data has been loaded."},
+    {"SPICE(SPKTYPENOTSUPP)", "An SPK segment is of a data type that is not read."},
+    {"SPICE(CKUNKNOWNDATATYPE)", "A C-kernel segment is of a data type that is not read."},
+    {"SPICE(UNKNOWNFRAME)", "A reference frame is not known."},
+    {"SPICE(NOFRAMECONNECT)", "The transformation between two frames cannot be evaluated at the time."},
+    {"SPICE(FRAMEDATANOTFOUND)", "The data that define a frame are not in the kernel pool."},
+    {"SPICE(BADDAFFILE)", "A binary kernel is damaged or inconsistent."},
+    {"SPICE(FILEREADFAILED)", "A file could not be read: it may be truncated."},
+    {"SPICE(INVALIDSCLKSTRING)", "A spacecraft clock string could not be read."},
   };
   return table;
 }

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
-#include <cstring>
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
 
+#include "BinaryKernel.h"
+#include "DafFile.h"
 #include "KernelPool.h"
 #include "KernelRegistry.h"
 #include "TextKernelReader.h"
@@ -76,44 +77,52 @@ bool definesKernelsToLoad(const std::vector<PoolAssignment> &assignments) {
   return false;
 }
 
-int32_t readInt(const unsigned char *bytes, bool bigEndian) {
-  uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) {
-    value |= static_cast<uint32_t>(bytes[bigEndian ? i : 3 - i]) << (8 * (3 - i));
-  }
-  return static_cast<int32_t>(value);
-}
-
 // Files of the old "NAIF/DAF" identification name no kernel kind: binary
 // PCKs have five integer summary components, and C-kernel segments name an
 // instrument (ID <= -1000) and an angular-rate flag of 0 or 1 where
 // ephemeris segments name a body and a data type.
-LoadedKernel::Type legacyDafType(std::ifstream &stream) {
-  unsigned char record[1024] = {0};
-  stream.seekg(0);
-  stream.read(reinterpret_cast<char *>(record), sizeof(record));
-  bool bigEndian = std::memcmp(record + 88, "BIG-IEEE", 8) == 0;
-  int32_t nd = readInt(record + 8, bigEndian);
-  if (nd < 0 || nd > 124) {
-    bigEndian = !bigEndian;
-    nd = readInt(record + 8, bigEndian);
-  }
-  int32_t ni = readInt(record + 12, bigEndian);
-  int32_t forward = readInt(record + 76, bigEndian);
-  if (ni == 5) {
+LoadedKernel::Type legacyDafType(const std::string &file) {
+  DafFile daf(file);
+  if (daf.integerComponents() == 5) {
     return LoadedKernel::Type::Pck;
   }
-  unsigned char summary[1024] = {0};
-  stream.clear();
-  stream.seekg(static_cast<std::streamoff>(forward - 1) * 1024);
-  stream.read(reinterpret_cast<char *>(summary), sizeof(summary));
-  if (nd < 0 || nd > 124 || ni < 4 || forward < 2 || !stream || 8 * (3 + nd) + 16 > 1024) {
+  if (daf.segments().empty() || daf.integerComponents() < 4) {
     return LoadedKernel::Type::Spk;
   }
-  const unsigned char *integers = summary + 8 * (3 + nd);
-  int32_t body = readInt(integers, bigEndian);
-  int32_t fourth = readInt(integers + 12, bigEndian);
-  return (body <= -1000 && (fourth == 0 || fourth == 1)) ? LoadedKernel::Type::Ck : LoadedKernel::Type::Spk;
+  double dc[124];
+  int ic[250];
+  DafFile::unpack(daf.segments().front().summary.data(), daf.doubleComponents(), daf.integerComponents(), dc, ic);
+  return (ic[0] <= -1000 && (ic[3] == 0 || ic[3] == 1)) ? LoadedKernel::Type::Ck : LoadedKernel::Type::Spk;
+}
+
+// The DAS readers (plate models, event kernels) come later; until then a
+// DAS file is only checked for a whole file record in a known byte order
+// (or none, as in files written before the format word existed).
+void checkDasFileRecord(const std::string &file) {
+  std::ifstream stream(file, std::ios::binary);
+  char record[1024] = {0};
+  stream.read(record, sizeof(record));
+  if (stream.gcount() != static_cast<std::streamsize>(sizeof(record))) {
+    throw ToolkitError("SPICE(FILEREADFAILED)", "The binary kernel [" + file + "] cannot be used: it has " +
+                                                    std::to_string(stream.gcount()) +
+                                                    " bytes, too few for the file record of 1024 bytes.");
+  }
+  std::string format(record + 84, 8);
+  bool blank = format.find_first_not_of(std::string(" \0", 2)) == std::string::npos;
+  if (!blank && format != "BIG-IEEE" && format != "LTL-IEEE") {
+    throw ToolkitError("SPICE(UNKNOWNBFF)", "The binary kernel [" + file + "] cannot be used: its binary format [" +
+                                                TextTools::trim(format) + "] is neither BIG-IEEE nor LTL-IEEE.");
+  }
+}
+
+// DAF kernels are opened and checked before they are registered, so that a
+// damaged file is never listed as loaded.
+std::shared_ptr<BinaryKernel> openBinary(const std::string &file, LoadedKernel::Type type) {
+  if (type == LoadedKernel::Type::Dsk || type == LoadedKernel::Type::Ek) {
+    checkDasFileRecord(file);
+    return nullptr;
+  }
+  return std::make_shared<BinaryKernel>(file, type);
 }
 
 }
@@ -152,7 +161,7 @@ LoadedKernel::Type KernelLoader::identify(const std::string &file) {
     return LoadedKernel::Type::Ek;
   }
   if (word == "NAIF/DAF") {
-    return legacyDafType(stream);
+    return legacyDafType(file);
   }
   if (word.compare(0, 6, "DAFETF") == 0 || word.compare(0, 6, "DASETF") == 0) {
     throw ToolkitError("SPICE(TRANSFERFILE)",
@@ -167,7 +176,7 @@ LoadedKernel::Type KernelLoader::identify(const std::string &file) {
   return LoadedKernel::Type::Text;
 }
 
-void KernelLoader::load(const std::string &file, const std::string &metaKernel) {
+int KernelLoader::load(const std::string &file, const std::string &metaKernel) {
   if (file.empty()) {
     throw ToolkitError("SPICE(EMPTYSTRING)", "The name of the kernel file to load is blank.");
   }
@@ -175,18 +184,19 @@ void KernelLoader::load(const std::string &file, const std::string &metaKernel) 
   LoadedKernel::Type type = loaded != nullptr ? loaded->type : identify(file);
   if (type != LoadedKernel::Type::Text && type != LoadedKernel::Type::Meta) {
     if (loaded == nullptr) {
-      loaded = &m_registry.add(file, type, metaKernel);
+      std::shared_ptr<BinaryKernel> binary = openBinary(file, type);
+      loaded = &m_registry.add(file, type);
+      loaded->binary = binary;
     }
-    loaded->loads.emplace_back();
-    return;
+    return m_registry.addLoad(*loaded, metaKernel).id;
   }
-  loadText(file, metaKernel, loaded != nullptr);
+  return loadText(file, metaKernel, loaded != nullptr);
 }
 
 // A text kernel's assignments reach the pool as one load's changes; nothing
 // of a file that fails reaches the pool, and a file that failed on its first
 // load is not registered.
-void KernelLoader::loadText(const std::string &file, const std::string &metaKernel, bool alreadyLoaded) {
+int KernelLoader::loadText(const std::string &file, const std::string &metaKernel, bool alreadyLoaded) {
   std::vector<PoolAssignment> assignments = TextKernelReader(file).readFile();
   bool meta = definesKernelsToLoad(assignments);
   if (meta && !metaKernel.empty()) {
@@ -194,37 +204,37 @@ void KernelLoader::loadText(const std::string &file, const std::string &metaKern
                        "The meta-kernel [" + metaKernel + "] lists the meta-kernel [" + file +
                            "]; meta-kernels cannot load other meta-kernels.");
   }
-  if (!alreadyLoaded) {
-    m_registry.add(file, meta ? LoadedKernel::Type::Meta : LoadedKernel::Type::Text, metaKernel);
-  }
-  int poolSource = m_registry.newPoolSource();
+  LoadedKernel *entry =
+      alreadyLoaded ? m_registry.find(file)
+                    : &m_registry.add(file, meta ? LoadedKernel::Type::Meta : LoadedKernel::Type::Text);
+  const LoadedKernel::Load &load = m_registry.addLoad(*entry, metaKernel);
+  int id = load.id;
   try {
-    m_pool.apply(poolSource, assignments);
+    m_pool.apply(load.poolSource, assignments);
   }
   catch (...) {
-    m_pool.removeSource(poolSource);
+    m_pool.removeSources({load.poolSource});
+    entry->loads.pop_back();
     if (!alreadyLoaded) {
       m_registry.remove(file);
     }
     throw;
   }
-  LoadedKernel::Load load;
-  load.poolSource = poolSource;
-  m_registry.find(file)->loads.push_back(load);
   if (meta) {
-    loadMetaKernel(file, poolSource);
+    loadMetaKernel(file, id);
   }
+  return id;
 }
 
 // The meta-kernel's own variables stay in the pool, its three control
 // variables do not; files loaded before a failure stay loaded.
-void KernelLoader::loadMetaKernel(const std::string &file, int poolSource) {
+void KernelLoader::loadMetaKernel(const std::string &file, int loadId) {
   std::vector<std::string> files;
   try {
     files = kernelsToLoad(file);
   }
   catch (...) {
-    unload(file);
+    takeBack(file, loadId);
     throw;
   }
   std::vector<PoolAssignment> erasures;
@@ -234,10 +244,10 @@ void KernelLoader::loadMetaKernel(const std::string &file, int poolSource) {
     erase.name = name;
     erasures.push_back(erase);
   }
-  m_pool.apply(poolSource, erasures);
+  m_pool.apply(m_registry.find(file)->load(loadId)->poolSource, erasures);
   for (const std::string &listed : files) {
-    load(listed, file);
-    m_registry.find(file)->loads.back().loadedFiles.push_back(listed);
+    int made = load(listed, file);
+    m_registry.find(file)->load(loadId)->loadsMade.emplace_back(listed, made);
   }
 }
 
@@ -272,19 +282,49 @@ std::vector<std::string> KernelLoader::kernelsToLoad(const std::string &file) co
 void KernelLoader::unload(const std::string &name) {
   std::string file = TextTools::trim(name);
   LoadedKernel *loaded = m_registry.find(file);
-  if (loaded == nullptr) {
+  if (loaded != nullptr) {
+    takeBack(file, loaded->loads.back().id);
+  }
+}
+
+void KernelLoader::collectLoads(const std::string &file, int loadId, std::vector<std::pair<std::string, int>> &loads) {
+  LoadedKernel *entry = m_registry.find(file);
+  LoadedKernel::Load *load = entry != nullptr ? entry->load(loadId) : nullptr;
+  if (load == nullptr) {
     return;
   }
-  LoadedKernel::Load last = loaded->loads.back();
-  loaded->loads.pop_back();
-  if (loaded->loads.empty()) {
-    m_registry.remove(file);
+  loads.emplace_back(file, loadId);
+  for (const std::pair<std::string, int> &made : load->loadsMade) {
+    collectLoads(made.first, made.second, loads);
   }
-  if (last.poolSource != 0) {
-    m_pool.removeSource(last.poolSource);
+}
+
+void KernelLoader::takeBack(const std::string &file, int loadId) {
+  std::vector<std::pair<std::string, int>> loads;
+  collectLoads(file, loadId, loads);
+  std::set<int> sources;
+  for (const std::pair<std::string, int> &load : loads) {
+    int source = m_registry.find(load.first)->load(load.second)->poolSource;
+    if (source != 0) {
+      sources.insert(source);
+    }
   }
-  for (const std::string &child : last.loadedFiles) {
-    unload(child);
+  try {
+    m_pool.removeSources(sources);
+  }
+  catch (const ToolkitError &error) {
+    throw ToolkitError(error.shortMessage(), "The kernel [" + file +
+                                                 "] stays loaded: without its assignments the kernel pool cannot "
+                                                 "be rebuilt. " + error.longMessage());
+  }
+  for (const std::pair<std::string, int> &load : loads) {
+    LoadedKernel *entry = m_registry.find(load.first);
+    entry->loads.erase(std::remove_if(entry->loads.begin(), entry->loads.end(),
+                                      [&load](const LoadedKernel::Load &l) { return l.id == load.second; }),
+                       entry->loads.end());
+    if (entry->loads.empty()) {
+      m_registry.remove(load.first);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 #define KernelLoader_h
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LoadedKernel.h"
@@ -27,10 +28,15 @@ class KernelLoader {
   static LoadedKernel::Type identify(const std::string &file);
 
  private:
-  void load(const std::string &file, const std::string &metaKernel);
-  void loadText(const std::string &file, const std::string &metaKernel, bool alreadyLoaded);
-  void loadMetaKernel(const std::string &file, int poolSource);
+  // Each returns the ID of the load it made.
+  int load(const std::string &file, const std::string &metaKernel);
+  int loadText(const std::string &file, const std::string &metaKernel, bool alreadyLoaded);
+  void loadMetaKernel(const std::string &file, int loadId);
   std::vector<std::string> kernelsToLoad(const std::string &file) const;
+  // Takes back one load of the file and every load it made, rebuilding the
+  // pool once; when the rebuild fails nothing changes.
+  void takeBack(const std::string &file, int loadId);
+  void collectLoads(const std::string &file, int loadId, std::vector<std::pair<std::string, int>> &loads);
 
   KernelPool &m_pool;
   KernelRegistry &m_registry;

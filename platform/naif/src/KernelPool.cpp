@@ -18,22 +18,27 @@ void KernelPool::apply(int source, const std::vector<PoolAssignment> &changes) {
     forgetEarlierProgramChange(changes);
   }
   for (const PoolAssignment &assignment : changes) {
-    perform(assignment);
+    perform(m_variables, assignment);
   }
   m_history.push_back(Change{source, changes});
   ++m_generation;
 }
 
-void KernelPool::removeSource(int source) {
-  m_history.erase(std::remove_if(m_history.begin(), m_history.end(),
-                                 [source](const Change &change) { return change.source == source; }),
-                  m_history.end());
-  m_variables.clear();
+void KernelPool::removeSources(const std::set<int> &sources) {
+  if (sources.empty()) {
+    return;
+  }
+  auto removed = [&sources](const Change &change) { return sources.count(change.source) > 0; };
+  std::unordered_map<std::string, Variable> rebuilt;
   for (const Change &change : m_history) {
-    for (const PoolAssignment &assignment : change.assignments) {
-      perform(assignment);
+    if (!removed(change)) {
+      for (const PoolAssignment &assignment : change.assignments) {
+        perform(rebuilt, assignment);
+      }
     }
   }
+  m_history.erase(std::remove_if(m_history.begin(), m_history.end(), removed), m_history.end());
+  m_variables.swap(rebuilt);
   ++m_generation;
 }
 
@@ -43,14 +48,14 @@ void KernelPool::clear() {
   ++m_generation;
 }
 
-void KernelPool::perform(const PoolAssignment &assignment) {
+void KernelPool::perform(std::unordered_map<std::string, Variable> &variables, const PoolAssignment &assignment) {
   if (assignment.kind == PoolAssignment::Kind::Erase) {
-    m_variables.erase(assignment.name);
+    variables.erase(assignment.name);
     return;
   }
-  auto found = m_variables.find(assignment.name);
-  if (assignment.kind == PoolAssignment::Kind::Replace || found == m_variables.end()) {
-    Variable &variable = m_variables[assignment.name];
+  auto found = variables.find(assignment.name);
+  if (assignment.kind == PoolAssignment::Kind::Replace || found == variables.end()) {
+    Variable &variable = variables[assignment.name];
     variable.numeric = assignment.numeric;
     variable.numbers = assignment.numbers;
     variable.strings = assignment.strings;

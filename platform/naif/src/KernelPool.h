@@ -2,6 +2,7 @@
 #define KernelPool_h
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,8 +34,10 @@ class KernelPool {
   const Variable *find(const std::string &name) const;
   // Applies the changes in order and remembers them under the source.
   void apply(int source, const std::vector<PoolAssignment> &changes);
-  // Forgets every change made by the source and rebuilds the pool.
-  void removeSource(int source);
+  // Forgets every change made by the sources and rebuilds the pool; when
+  // the rebuild fails (a remaining append no longer matches the type of
+  // what it appends to) the pool and its history stay as they were.
+  void removeSources(const std::set<int> &sources);
   void clear();
   // Grows with every change, so that derived tables know when to rebuild.
   uint64_t generation() const { return m_generation; }
@@ -45,7 +48,7 @@ class KernelPool {
     std::vector<PoolAssignment> assignments;
   };
 
-  void perform(const PoolAssignment &assignment);
+  static void perform(std::unordered_map<std::string, Variable> &variables, const PoolAssignment &assignment);
   void forgetEarlierProgramChange(const std::vector<PoolAssignment> &changes);
 
   std::unordered_map<std::string, Variable> m_variables;

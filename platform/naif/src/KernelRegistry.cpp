@@ -6,7 +6,7 @@
 
 namespace TaviNaif {
 
-KernelRegistry::KernelRegistry() : m_nextPoolSource(1), m_nextHandle(1) {}
+KernelRegistry::KernelRegistry() : m_nextLoad(1), m_nextHandle(1) {}
 
 LoadedKernel *KernelRegistry::find(const std::string &file) {
   for (LoadedKernel &entry : m_entries) {
@@ -17,14 +17,33 @@ LoadedKernel *KernelRegistry::find(const std::string &file) {
   return nullptr;
 }
 
-LoadedKernel &KernelRegistry::add(const std::string &file, LoadedKernel::Type type, const std::string &source) {
+BinaryKernel *KernelRegistry::binaryWithHandle(int handle) {
+  for (LoadedKernel &entry : m_entries) {
+    if (entry.handle == handle && handle != 0) {
+      return entry.binary.get();
+    }
+  }
+  return nullptr;
+}
+
+LoadedKernel &KernelRegistry::add(const std::string &file, LoadedKernel::Type type) {
   LoadedKernel entry;
   entry.file = file;
   entry.type = type;
-  entry.source = source;
   entry.handle = entry.isText() ? 0 : m_nextHandle++;
   m_entries.push_back(entry);
   return m_entries.back();
+}
+
+// Load IDs double as pool sources: both only need to be unique, and 0 is
+// the program's own source.
+LoadedKernel::Load &KernelRegistry::addLoad(LoadedKernel &entry, const std::string &metaKernel) {
+  LoadedKernel::Load load;
+  load.id = m_nextLoad++;
+  load.source = metaKernel;
+  load.poolSource = entry.isText() ? load.id : 0;
+  entry.loads.push_back(load);
+  return entry.loads.back();
 }
 
 void KernelRegistry::remove(const std::string &file) {

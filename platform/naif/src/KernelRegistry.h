@@ -16,10 +16,24 @@ class KernelRegistry {
   KernelRegistry();
 
   LoadedKernel *find(const std::string &file);
+  // The SPK, CK or binary PCK file with the handle, or null.
+  BinaryKernel *binaryWithHandle(int handle);
+  // Calls visit with each open file of the type, the last loaded first,
+  // until it returns true; true when one did.
+  template <typename Visit>
+  bool searchLastLoadedFirst(LoadedKernel::Type type, Visit visit) const {
+    for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry) {
+      if (entry->type == type && entry->binary && visit(*entry->binary)) {
+        return true;
+      }
+    }
+    return false;
+  }
   // A new entry without loads; the caller records the first one.
-  LoadedKernel &add(const std::string &file, LoadedKernel::Type type, const std::string &source);
-  // A number no other load's pool changes use.
-  int newPoolSource() { return m_nextPoolSource++; }
+  LoadedKernel &add(const std::string &file, LoadedKernel::Type type);
+  // Records a load of the file's entry and returns it, with an ID and a
+  // source of pool changes that no other load has.
+  LoadedKernel::Load &addLoad(LoadedKernel &entry, const std::string &metaKernel);
   void remove(const std::string &file);
   void clear();
   // The entries whose type is in the set, in load order.
@@ -30,7 +44,7 @@ class KernelRegistry {
 
  private:
   std::vector<LoadedKernel> m_entries;
-  int m_nextPoolSource;
+  int m_nextLoad;
   int m_nextHandle;
 };
 

@@ -22,9 +22,6 @@ void require(bool condition, const char *code, const std::string &message) {
   }
 }
 
-void requirePointer(const void *pointer, const char *what) {
-  require(pointer != nullptr, "SPICE(NULLPOINTER)", std::string("The output [") + what + "] is a null pointer.");
-}
 
 const KernelPool::Variable *lookUp(ToolkitState &state, ConstSpiceChar *name) {
   return state.pool().find(TextTools::input(name, "name"));
@@ -83,7 +80,7 @@ void publishNumbers(ToolkitState &state, ConstSpiceChar *name, SpiceInt n, const
 void describe(const LoadedKernel &entry, SpiceInt typlen, SpiceInt srclen, SpiceChar *filtyp, SpiceChar *source,
               SpiceInt *handle) {
   TextTools::copyOut(LoadedKernel::typeName(entry.type), typlen, filtyp);
-  TextTools::copyOut(entry.source, srclen, source);
+  TextTools::copyOut(entry.source(), srclen, source);
   *handle = entry.handle;
 }
 
@@ -109,7 +106,7 @@ void kclear_c(void) {
 
 void ktotal_c(ConstSpiceChar *kind, SpiceInt *count) {
   runRoutine("ktotal_c", [&](ToolkitState &state) {
-    requirePointer(count, "count");
+    requireOutput(count, "count");
     std::set<LoadedKernel::Type> types = KernelRegistry::typesNamed(TextTools::input(kind, "kind"));
     *count = static_cast<SpiceInt>(state.kernels().ofTypes(types).size());
   });
@@ -118,8 +115,8 @@ void ktotal_c(ConstSpiceChar *kind, SpiceInt *count) {
 void kdata_c(SpiceInt which, ConstSpiceChar *kind, SpiceInt fillen, SpiceInt typlen, SpiceInt srclen,
              SpiceChar *file, SpiceChar *filtyp, SpiceChar *source, SpiceInt *handle, SpiceBoolean *found) {
   runRoutine("kdata_c", [&](ToolkitState &state) {
-    requirePointer(handle, "handle");
-    requirePointer(found, "found");
+    requireOutput(handle, "handle");
+    requireOutput(found, "found");
     std::set<LoadedKernel::Type> types = KernelRegistry::typesNamed(TextTools::input(kind, "kind"));
     std::vector<const LoadedKernel *> entries = state.kernels().ofTypes(types);
     *found = which >= 0 && static_cast<size_t>(which) < entries.size() ? SPICETRUE : SPICEFALSE;
@@ -134,8 +131,8 @@ void kdata_c(SpiceInt which, ConstSpiceChar *kind, SpiceInt fillen, SpiceInt typ
 void kinfo_c(ConstSpiceChar *file, SpiceInt typlen, SpiceInt srclen, SpiceChar *filtyp, SpiceChar *source,
              SpiceInt *handle, SpiceBoolean *found) {
   runRoutine("kinfo_c", [&](ToolkitState &state) {
-    requirePointer(handle, "handle");
-    requirePointer(found, "found");
+    requireOutput(handle, "handle");
+    requireOutput(found, "found");
     const LoadedKernel *entry = state.kernels().find(TextTools::trim(TextTools::input(file, "file")));
     *found = entry != nullptr ? SPICETRUE : SPICEFALSE;
     if (entry != nullptr) {
@@ -147,13 +144,13 @@ void kinfo_c(ConstSpiceChar *file, SpiceInt typlen, SpiceInt srclen, SpiceChar *
 void gdpool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt *n, SpiceDouble *values,
               SpiceBoolean *found) {
   runRoutine("gdpool_c", [&](ToolkitState &state) {
-    requirePointer(found, "found");
+    requireOutput(found, "found");
     requireRoom(room);
     PoolSlice slice = sliceOf(state, name, start, room, true);
     *found = slice.variable != nullptr ? SPICETRUE : SPICEFALSE;
     if (*found) {
-      requirePointer(n, "n");
-      requirePointer(values, "values");
+      requireOutput(n, "n");
+      requireOutput(values, "values");
       std::memcpy(values, slice.variable->numbers.data() + slice.first, slice.count * sizeof(double));
       *n = static_cast<SpiceInt>(slice.count);
     }
@@ -163,15 +160,15 @@ void gdpool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt *n, 
 void gipool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt *n, SpiceInt *ivals,
               SpiceBoolean *found) {
   runRoutine("gipool_c", [&](ToolkitState &state) {
-    requirePointer(found, "found");
+    requireOutput(found, "found");
     requireRoom(room);
     PoolSlice slice = sliceOf(state, name, start, room, true);
     if (slice.variable == nullptr) {
       *found = SPICEFALSE;
       return;
     }
-    requirePointer(n, "n");
-    requirePointer(ivals, "ivals");
+    requireOutput(n, "n");
+    requireOutput(ivals, "ivals");
     for (size_t i = 0; i < slice.count; ++i) {
       size_t index = slice.first + i;
       double rounded = std::round(slice.variable->numbers[index]);
@@ -188,14 +185,14 @@ void gipool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt *n, 
 void gcpool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt lenout, SpiceInt *n, void *cvals,
               SpiceBoolean *found) {
   runRoutine("gcpool_c", [&](ToolkitState &state) {
-    requirePointer(found, "found");
+    requireOutput(found, "found");
     requireRoom(room);
     require(lenout >= 1, "SPICE(STRINGTOOSHORT)", "The string length must be at least 1, not " + std::to_string(lenout) + ".");
     PoolSlice slice = sliceOf(state, name, start, room, false);
     *found = slice.variable != nullptr ? SPICETRUE : SPICEFALSE;
     if (*found) {
-      requirePointer(n, "n");
-      requirePointer(cvals, "cvals");
+      requireOutput(n, "n");
+      requireOutput(cvals, "cvals");
       char *out = static_cast<char *>(cvals);
       for (size_t i = 0; i < slice.count; ++i) {
         TextTools::copyOut(slice.variable->strings[slice.first + i], lenout, out + i * static_cast<size_t>(lenout));
@@ -207,9 +204,9 @@ void gcpool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt leno
 
 void dtpool_c(ConstSpiceChar *name, SpiceBoolean *found, SpiceInt *n, SpiceChar type[1]) {
   runRoutine("dtpool_c", [&](ToolkitState &state) {
-    requirePointer(found, "found");
-    requirePointer(n, "n");
-    requirePointer(type, "type");
+    requireOutput(found, "found");
+    requireOutput(n, "n");
+    requireOutput(type, "type");
     const KernelPool::Variable *variable = lookUp(state, name);
     *found = variable != nullptr ? SPICETRUE : SPICEFALSE;
     *n = variable != nullptr ? static_cast<SpiceInt>(variable->size()) : 0;
@@ -244,7 +241,7 @@ void pcpool_c(ConstSpiceChar *name, SpiceInt n, SpiceInt lenvals, const void *cv
 
 void expool_c(ConstSpiceChar *name, SpiceBoolean *found) {
   runRoutine("expool_c", [&](ToolkitState &state) {
-    requirePointer(found, "found");
+    requireOutput(found, "found");
     const KernelPool::Variable *variable = lookUp(state, name);
     *found = variable != nullptr && variable->numeric ? SPICETRUE : SPICEFALSE;
   });

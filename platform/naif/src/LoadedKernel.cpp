@@ -22,4 +22,18 @@ const char *LoadedKernel::typeName(Type type) {
   return "TEXT";
 }
 
+const std::string &LoadedKernel::source() const {
+  static const std::string none;
+  return loads.empty() ? none : loads.back().source;
+}
+
+LoadedKernel::Load *LoadedKernel::load(int id) {
+  for (Load &candidate : loads) {
+    if (candidate.id == id) {
+      return &candidate;
+    }
+  }
+  return nullptr;
+}
+
 }

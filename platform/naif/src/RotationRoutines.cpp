@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "Matrix3.h"
 #include "NaifToolkit.h"
 #include "RoutineGuard.h"
 
@@ -26,13 +27,7 @@ int afterNextAxis(int k) {
 }
 
 void frameRotation(double angle, int k, Matrix m) {
-  ident_c(m);
-  int p = nextAxis(k), q = afterNextAxis(k);
-  double c = std::cos(angle), s = std::sin(angle);
-  m[p][p] = c;
-  m[p][q] = s;
-  m[q][p] = -s;
-  m[q][q] = c;
+  Matrix3::frameRotation(angle, k + 1).toRows(m);
 }
 
 // Angles in (-pi, pi].
@@ -63,50 +58,6 @@ bool requireRotation(const char *routine, const double m[3][3]) {
   signalFailure(routine, "SPICE(NOTAROTATION)",
                 "The input matrix is not a rotation matrix: its columns are not unit vectors or its determinant is not 1.");
   return false;
-}
-
-void quaternionOf(const double r[3][3], double q[4]) {
-  double trace = r[0][0] + r[1][1] + r[2][2];
-  double squares[4] = {1.0 + trace, 1.0 + r[0][0] - r[1][1] - r[2][2], 1.0 - r[0][0] + r[1][1] - r[2][2],
-                       1.0 - r[0][0] - r[1][1] + r[2][2]};
-  int largest = 0;
-  for (int i = 1; i < 4; ++i) {
-    if (squares[i] > squares[largest]) {
-      largest = i;
-    }
-  }
-  double s = 0.5 * std::sqrt(std::max(squares[largest], 0.0));
-  double f = 0.25 / s;
-  double result[4];
-  switch (largest) {
-    case 0:
-      result[0] = s;
-      result[1] = (r[2][1] - r[1][2]) * f;
-      result[2] = (r[0][2] - r[2][0]) * f;
-      result[3] = (r[1][0] - r[0][1]) * f;
-      break;
-    case 1:
-      result[0] = (r[2][1] - r[1][2]) * f;
-      result[1] = s;
-      result[2] = (r[0][1] + r[1][0]) * f;
-      result[3] = (r[0][2] + r[2][0]) * f;
-      break;
-    case 2:
-      result[0] = (r[0][2] - r[2][0]) * f;
-      result[1] = (r[0][1] + r[1][0]) * f;
-      result[2] = s;
-      result[3] = (r[1][2] + r[2][1]) * f;
-      break;
-    default:
-      result[0] = (r[1][0] - r[0][1]) * f;
-      result[1] = (r[0][2] + r[2][0]) * f;
-      result[2] = (r[1][2] + r[2][1]) * f;
-      result[3] = s;
-  }
-  double sign = result[0] < 0.0 ? -1.0 : 1.0;
-  for (int i = 0; i < 4; ++i) {
-    q[i] = sign * result[i];
-  }
 }
 
 // The angle by which the frame rotation about k turns the plane coordinates
@@ -193,37 +144,18 @@ void raxisa_c(ConstSpiceDouble matrix[3][3], SpiceDouble axis[3], SpiceDouble *a
   if (mustReturn() || !requireRotation("raxisa_c", matrix)) {
     return;
   }
-  double q[4];
-  quaternionOf(matrix, q);
-  double length = vnorm_c(q + 1);
-  if (length == 0.0) {
-    vpack_c(0.0, 0.0, 1.0, axis);
-    *angle = 0.0;
-    return;
-  }
-  *angle = 2.0 * std::atan2(length, q[0]);
-  vscl_c(1.0 / length, q + 1, axis);
+  Matrix3::fromRows(matrix).axisAndAngle(axis, *angle);
 }
 
 void m2q_c(ConstSpiceDouble r[3][3], SpiceDouble q[4]) {
   if (mustReturn() || !requireRotation("m2q_c", r)) {
     return;
   }
-  quaternionOf(r, q);
+  Matrix3::fromRows(r).quaternion(q);
 }
 
 void q2m_c(ConstSpiceDouble q[4], SpiceDouble r[3][3]) {
-  double l2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
-  if (l2 == 0.0) {
-    ident_c(r);
-    return;
-  }
-  double s = 2.0 / l2;
-  double q0 = q[0], q1 = q[1], q2 = q[2], q3 = q[3];
-  Matrix result = {{1.0 - s * (q2 * q2 + q3 * q3), s * (q1 * q2 - q0 * q3), s * (q1 * q3 + q0 * q2)},
-                   {s * (q1 * q2 + q0 * q3), 1.0 - s * (q1 * q1 + q3 * q3), s * (q2 * q3 - q0 * q1)},
-                   {s * (q1 * q3 - q0 * q2), s * (q2 * q3 + q0 * q1), 1.0 - s * (q1 * q1 + q2 * q2)}};
-  std::memcpy(r, result, sizeof(Matrix));
+  Matrix3::ofQuaternion(q).toRows(r);
 }
 
 void qxq_c(ConstSpiceDouble q1[4], ConstSpiceDouble q2[4], SpiceDouble qout[4]) {
@@ -363,17 +295,7 @@ void xf2rav_c(ConstSpiceDouble xform[6][6], SpiceDouble rot[3][3], SpiceDouble a
 }
 
 int drotat_(SpiceDouble *angle, SpiceInt *iaxis, SpiceDouble *dmout) {
-  int k = ((*iaxis - 1) % 3 + 3) % 3;
-  int p = nextAxis(k), q = afterNextAxis(k);
-  double c = std::cos(*angle), s = std::sin(*angle);
-  for (int n = 0; n < 9; ++n) {
-    dmout[n] = 0.0;
-  }
-  // Column-major: element (row, col) at row + 3 col.
-  dmout[p + 3 * p] = -s;
-  dmout[p + 3 * q] = c;
-  dmout[q + 3 * p] = -c;
-  dmout[q + 3 * q] = -s;
+  Matrix3::frameRotationDerivative(*angle, *iaxis).toColumnMajor(dmout);
   return 0;
 }
 

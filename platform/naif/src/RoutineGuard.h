@@ -38,6 +38,13 @@ inline void signalFailure(const char *routine, const std::string &shortMessage, 
   state.errors().signal(ToolkitError(shortMessage, longMessage), routine);
 }
 
+// A null output pointer is the caller's error.
+inline void requireOutput(const void *pointer, const char *what) {
+  if (pointer == nullptr) {
+    throw ToolkitError("SPICE(NULLPOINTER)", std::string("The output [") + what + "] is a null pointer.");
+  }
+}
+
 // True when a routine that can fail must return at once.
 inline bool mustReturn() {
   return ToolkitState::instance().errors().shouldReturn();

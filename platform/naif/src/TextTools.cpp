@@ -89,6 +89,11 @@ std::string input(const char *text, const char *argument) {
   return std::string(text);
 }
 
+std::string quoted(const std::string &text) {
+  const size_t limit = 80;
+  return text.size() <= limit ? text : text.substr(0, limit) + "...";
+}
+
 std::string formatDouble(double value) {
   char buffer[64];
   std::snprintf(buffer, sizeof(buffer), "%.13E", value);

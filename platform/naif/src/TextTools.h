@@ -22,6 +22,9 @@ std::vector<std::string> words(const std::string &text);
 void copyOut(const std::string &text, int lenout, char *out);
 // Reads an input text; a null pointer is the caller's error.
 std::string input(const char *text, const char *argument);
+// An input as a message quotes it: at most its first 80 characters, with
+// "..." when it is longer, so that the reason after it is not cut off.
+std::string quoted(const std::string &text);
 // Fixed-width (14 significant digits) exponent form used in messages.
 std::string formatDouble(double value);
 

@@ -41,11 +41,6 @@ double ephemerisTime(ToolkitState &state, const ParsedTime &parsed) {
   return model.tdbFromTai(model.taiFromUtc(dayNumber, secondsOfDay));
 }
 
-void requireOutput(const void *pointer, const char *what) {
-  if (pointer == nullptr) {
-    throw ToolkitError("SPICE(NULLPOINTER)", std::string("The output [") + what + "] is a null pointer.");
-  }
-}
 
 std::string formatted(ToolkitState &state, double et, const std::string &picture) {
   TimePicture parsed(picture);
@@ -114,7 +109,7 @@ void utc2et_c(ConstSpiceChar *utcstr, SpiceDouble *et) {
     if ((parsed.systemGiven && parsed.system != ParsedTime::System::Utc) || parsed.zoneGiven ||
         parsed.meridianGiven) {
       throw ToolkitError("SPICE(INVALIDTIMESTRING)",
-                         "The time string [" + text + "] is not a UTC time: utc2et_c accepts no time system "
+                         "The time string [" + TextTools::quoted(text) + "] is not a UTC time: utc2et_c accepts no time system "
                          "other than UTC, no time zone and no A.M. or P.M. label.");
     }
     *et = ephemerisTime(state, parsed);
@@ -161,7 +156,13 @@ void et2utc_c(SpiceDouble et, ConstSpiceChar *format, SpiceInt prec, SpiceInt le
                            "The time format [" + kind + "] is not one of C, D, J, ISOC or ISOD.");
       }
     }
-    TextTools::copyOut(formatted(state, et, picture + "::RND"), lenout, utcstr);
+    std::string result = formatted(state, et, picture + "::RND");
+    // ISO strings always carry four year digits, so that they read back.
+    size_t yearDigits = result.find('-');
+    if ((kind == "ISOC" || kind == "ISOD") && yearDigits < 4) {
+      result.insert(0, 4 - yearDigits, '0');
+    }
+    TextTools::copyOut(result, lenout, utcstr);
   });
 }
 

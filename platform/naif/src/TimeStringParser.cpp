@@ -96,7 +96,7 @@ class Tokenizer {
   }
 
   [[noreturn]] void fail(const std::string &why) const {
-    throw ToolkitError(m_code, "The time string [" + m_text + "] cannot be read: " + why + ".");
+    throw ToolkitError(m_code, "The time string [" + TextTools::quoted(m_text) + "] cannot be read: " + why + ".");
   }
 
  private:

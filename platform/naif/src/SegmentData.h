@@ -1,0 +1,23 @@
+#ifndef SegmentData_h
+#define SegmentData_h
+
+#include <string>
+#include <vector>
+
+namespace TaviNaif {
+
+class DafFile;
+
+// What every segment reader does with its segment's words.
+namespace SegmentData {
+
+// count words from first on; an empty list when count is 0.
+std::vector<double> words(DafFile &file, int first, int count);
+// A ToolkitError for segment data that contradict their own layout.
+[[noreturn]] void refuse(const DafFile &file, const std::string &name, const std::string &why);
+
+}
+
+}
+
+#endif
