@@ -1,0 +1,122 @@
+#include "Sinusoidal.h"
+
+#include <cmath>
+
+#include "CenterKeyword.h"
+#include "IException.h"
+#include "Pvl.h"
+#include "PvlKeyword.h"
+#include "SpecialPixel.h"
+
+namespace Tavi {
+  namespace {
+    const double RadiansPerDegree = M_PI / 180.0;
+    const double DegreesPerRadian = 180.0 / M_PI;
+  }
+
+  Sinusoidal::Sinusoidal(Pvl &label, bool allowDefaults)
+      : TProjection(label), m_centerLongitude(0.0), m_arcs(*this) {
+    try {
+      m_centerLongitude = CenterKeyword::read(label, m_mappingGrp, "CenterLongitude",
+                                              "MinimumLongitude", "MaximumLongitude",
+                                              allowDefaults);
+    }
+    catch (IException &e) {
+      throw IException(e, IException::UnclassifiedError,
+                       "Projection failed.  Invalid label group [Mapping]", TAVI_FILEINFO);
+    }
+  }
+
+  Sinusoidal::~Sinusoidal() = default;
+
+  bool Sinusoidal::operator==(const Projection &proj) {
+    if (!TProjection::operator==(proj)) {
+      return false;
+    }
+    const Sinusoidal *other = dynamic_cast<const Sinusoidal *>(&proj);
+    return other && m_centerLongitude == other->m_centerLongitude;
+  }
+
+  QString Sinusoidal::Name() const {
+    return "Sinusoidal";
+  }
+
+  QString Sinusoidal::Version() const {
+    return "1.0";
+  }
+
+  bool Sinusoidal::SetGround(double lat, double lon) {
+    // Negated so that NaN fails as well.
+    if (lat == Null || lon == Null || !(std::fabs(lat) <= 90.0)) {
+      m_good = false;
+      return false;
+    }
+    m_latitude = lat;
+    m_longitude = lon;
+    const double eastward = IsPositiveEast() ? lon - m_centerLongitude : m_centerLongitude - lon;
+    m_good = true;
+    SetComputedXY(m_arcs.parallelRadius(lat) * eastward * RadiansPerDegree,
+                  m_arcs.meridianDistance(lat));
+    return true;
+  }
+
+  bool Sinusoidal::SetCoordinate(double x, double y) {
+    if (x == Null || y == Null) {
+      m_good = false;
+      return false;
+    }
+    SetXY(x, y);
+    double lat = 0.0;
+    if (!m_arcs.latitudeAt(GetY(), lat)) {
+      m_good = false;
+      return false;
+    }
+    // At a pole the parallel is a point: only x = 0 lies on the map there.
+    const double unrotatedX = GetX();
+    const double eastward =
+        unrotatedX == 0.0 ? 0.0 : unrotatedX / m_arcs.parallelRadius(lat) * DegreesPerRadian;
+    if (!(std::fabs(eastward) <= 180.0)) {
+      m_good = false;
+      return false;
+    }
+    m_latitude = lat;
+    m_longitude = IsPositiveEast() ? m_centerLongitude + eastward : m_centerLongitude - eastward;
+    m_good = true;
+    return true;
+  }
+
+  bool Sinusoidal::XYRange(double &minX, double &maxX, double &minY, double &maxY) {
+    if (minX == Null || maxX == Null || minY == Null || maxY == Null || !m_groundRangeGood) {
+      return false;
+    }
+    // y grows with latitude alone; |x| is largest where the parallel is
+    // longest, at the range's edge nearest the equator.
+    resetXYRange();
+    const double nearestEquator =
+        m_minimumLatitude > 0.0 ? m_minimumLatitude
+                                : (m_maximumLatitude < 0.0 ? m_maximumLatitude : 0.0);
+    for (double lat : {m_minimumLatitude, nearestEquator, m_maximumLatitude}) {
+      for (double lon : {m_minimumLongitude, m_maximumLongitude}) {
+        XYRangeCheck(lat, lon);
+      }
+    }
+    return reportXYRange(minX, maxX, minY, maxY);
+  }
+
+  PvlGroup Sinusoidal::Mapping() {
+    PvlGroup mapping = TProjection::Mapping();
+    mapping += m_mappingGrp["CenterLongitude"];
+    return mapping;
+  }
+
+  PvlGroup Sinusoidal::MappingLongitudes() {
+    PvlGroup longitudes = TProjection::MappingLongitudes();
+    longitudes += m_mappingGrp["CenterLongitude"];
+    return longitudes;
+  }
+}
+
+//! The creating routine that "Projection.plugin" names.
+extern "C" Tavi::Projection *SinusoidalPlugin(Tavi::Pvl &label, bool allowDefaults) {
+  return new Tavi::Sinusoidal(label, allowDefaults);
+}
