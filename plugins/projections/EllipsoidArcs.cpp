@@ -48,8 +48,9 @@ namespace Tavi {
   }
 
   bool EllipsoidArcs::latitudeAt(double distance, double &latitude) const {
-    // Negated so that NaN fails as well.
-    if (!(std::fabs(distance) <= m_quarterMeridian)) {
+    // A pole may come back a rounding beyond itself through a cube's pixel
+    // grid; it is still the pole. Negated so that NaN fails as well.
+    if (!(std::fabs(distance) <= m_quarterMeridian * (1.0 + 1e-12))) {
       return false;
     }
     if (m_sphere) {

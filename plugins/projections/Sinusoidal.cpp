@@ -12,6 +12,8 @@ namespace Tavi {
   namespace {
     const double RadiansPerDegree = M_PI / 180.0;
     const double DegreesPerRadian = 180.0 / M_PI;
+    //! Metres: a micrometre, far below any pixel, and far above the roundings of a pixel grid.
+    const double EdgeTolerance = 1e-6;
   }
 
   Sinusoidal::Sinusoidal(Pvl &label, bool allowDefaults)
@@ -53,11 +55,20 @@ namespace Tavi {
     }
     m_latitude = lat;
     m_longitude = lon;
-    const double eastward = IsPositiveEast() ? lon - m_centerLongitude : m_centerLongitude - lon;
     m_good = true;
-    SetComputedXY(m_arcs.parallelRadius(lat) * eastward * RadiansPerDegree,
+    SetComputedXY(m_arcs.parallelRadius(lat) * eastwardOfCenter(lon) * RadiansPerDegree,
                   m_arcs.meridianDistance(lat));
     return true;
+  }
+
+  double Sinusoidal::eastwardOfCenter(double lon) const {
+    const double eastward = IsPositiveEast() ? lon - m_centerLongitude : m_centerLongitude - lon;
+    // Every point of the globe lies on the map, whatever the longitude
+    // domain says: longitudes are taken the short way round from the centre.
+    if (eastward > 180.0 || eastward < -180.0) {
+      return std::remainder(eastward, 360.0);
+    }
+    return eastward;
   }
 
   bool Sinusoidal::SetCoordinate(double x, double y) {
@@ -71,14 +82,18 @@ namespace Tavi {
       m_good = false;
       return false;
     }
-    // At a pole the parallel is a point: only x = 0 lies on the map there.
+    // The map ends where its parallel does, half a turn either side of the
+    // central meridian; a point a rounding beyond the edge (or beside a
+    // pole, where the parallel is a point) is on the edge.
     const double unrotatedX = GetX();
-    const double eastward =
-        unrotatedX == 0.0 ? 0.0 : unrotatedX / m_arcs.parallelRadius(lat) * DegreesPerRadian;
-    if (!(std::fabs(eastward) <= 180.0)) {
+    const double radius = m_arcs.parallelRadius(lat);
+    if (!(std::fabs(unrotatedX) <= radius * M_PI + EdgeTolerance)) {
       m_good = false;
       return false;
     }
+    const double eastward =
+        unrotatedX == 0.0 ? 0.0
+                          : std::fmax(-180.0, std::fmin(180.0, unrotatedX / radius * DegreesPerRadian));
     m_latitude = lat;
     m_longitude = IsPositiveEast() ? m_centerLongitude + eastward : m_centerLongitude - eastward;
     m_good = true;
@@ -99,6 +114,14 @@ namespace Tavi {
       for (double lon : {m_minimumLongitude, m_maximumLongitude}) {
         XYRangeCheck(lat, lon);
       }
+    }
+    // A range across the meridian opposite the centre reaches both edges of the map.
+    const double opposite = m_centerLongitude + 180.0;
+    const double firstOpposite =
+        opposite + 360.0 * std::floor((m_minimumLongitude - opposite) / 360.0 + 1.0);
+    if (firstOpposite < m_maximumLongitude) {
+      XYRangeCheck(nearestEquator, m_centerLongitude - 180.0);
+      XYRangeCheck(nearestEquator, m_centerLongitude + 180.0);
     }
     return reportXYRange(minX, maxX, minY, maxY);
   }

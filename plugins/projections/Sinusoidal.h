@@ -12,8 +12,9 @@ namespace Tavi {
    * equator and x the distance along the parallel from CenterLongitude, so
    * that every parallel keeps its true length. On a sphere these are the
    * plain formulas x = R cos(lat) (lon - lon0), y = R lat. The map ends half
-   * a turn of longitude either side of the central meridian; points beyond
-   * that edge have no ground point.
+   * a turn of longitude either side of the central meridian: every ground
+   * point lies on it, longitudes taken the short way round from the centre,
+   * and map points beyond that edge have no ground point.
    *
    * x grows to the east whatever the longitude direction.
    */
@@ -32,6 +33,9 @@ namespace Tavi {
       PvlGroup MappingLongitudes() override;
 
     private:
+      //! Degrees east of the central meridian, the short way round.
+      double eastwardOfCenter(double lon) const;
+
       double m_centerLongitude;
       EllipsoidArcs m_arcs;
   };
