@@ -172,13 +172,10 @@ namespace Tavi {
     return m_mapper ? m_mapper->Resolution() : 1.0;
   }
 
-  namespace {
-    //! Conversions of a single value refuse Null rather than turn it into a coordinate.
-    void refuseNull(double value, const char *messageStart) {
-      if (value == Null) {
-        throw IException(IException::UnclassifiedError,
-                         messageStart + toString(value, 14) + "] is invalid.", TAVI_FILEINFO);
-      }
+  void Projection::refuseNull(double value, const char *messageStart) {
+    if (value == Null) {
+      throw IException(IException::UnclassifiedError,
+                       messageStart + toString(value, 14) + "] is invalid.", TAVI_FILEINFO);
     }
   }
 

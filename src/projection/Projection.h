@@ -96,6 +96,14 @@ namespace Tavi {
       static QString ToHMS(double angle);
 
     protected:
+      /**
+       * Conversions of a single value refuse Null rather than turn it into
+       * a coordinate; the message is the start given, the value and
+       * "] is invalid.". The start is plain text so that no text is made
+       * unless the value is refused.
+       */
+      static void refuseNull(double value, const char *messageStart);
+
       //! Stores x and y as they are; a Null one also clears the good flag.
       void SetXY(double x, double y);
       //! Stores an unrotated result rotated into the projection plane; Null leaves the point.

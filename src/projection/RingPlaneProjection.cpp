@@ -15,25 +15,13 @@ namespace Tavi {
       throw IException(IException::UnclassifiedError, message, TAVI_FILEINFO);
     }
 
-    void refuseNullValue(double value, const QString &messageStart) {
-      if (value == Null) {
-        fail(messageStart + toString(value, 14) + "] is invalid.");
-      }
-    }
-
-    double readDouble(const PvlGroup &group, const QString &name) {
-      return toDouble(group[name][0]);
-    }
-
     //! A change of direction is a negation, folded into the domain as a longitude is.
-    double reverseDirection(double ringLongitude, int domain, const QString &nullMessageStart) {
-      refuseNullValue(ringLongitude, nullMessageStart);
+    double reverseDirection(double ringLongitude, int domain) {
       if (domain != 180 && domain != 360) {
         fail("Unable to convert ring longitude.  Domain [" + toString(domain) +
              "] is not 180 or 360.");
       }
-      return domain == 360 ? RingPlaneProjection::To360Domain(-ringLongitude)
-                           : RingPlaneProjection::To180Domain(-ringLongitude);
+      return TProjection::ToPositiveEast(ringLongitude, domain);
     }
   }
 
@@ -89,10 +77,10 @@ namespace Tavi {
         return;
       }
     }
-    m_minimumRingLongitude = readDouble(m_mappingGrp, "MinimumRingLongitude");
-    m_maximumRingLongitude = readDouble(m_mappingGrp, "MaximumRingLongitude");
-    m_minimumRingRadius = readDouble(m_mappingGrp, "MinimumRingRadius");
-    m_maximumRingRadius = readDouble(m_mappingGrp, "MaximumRingRadius");
+    m_minimumRingLongitude = toDouble(m_mappingGrp["MinimumRingLongitude"][0]);
+    m_maximumRingLongitude = toDouble(m_mappingGrp["MaximumRingLongitude"][0]);
+    m_minimumRingRadius = toDouble(m_mappingGrp["MinimumRingRadius"][0]);
+    m_maximumRingRadius = toDouble(m_mappingGrp["MaximumRingRadius"][0]);
 
     for (const auto &limit : {std::make_pair("MinimumRingRadius", m_minimumRingRadius),
                               std::make_pair("MaximumRingRadius", m_maximumRingRadius)}) {
@@ -299,25 +287,25 @@ namespace Tavi {
   }
 
   double RingPlaneProjection::To180Domain(double ringLongitude) {
-    refuseNullValue(ringLongitude,
+    refuseNull(ringLongitude,
                     "Unable to convert to 180 degree domain. The given ring longitude value [");
     return TProjection::To180Domain(ringLongitude);
   }
 
   double RingPlaneProjection::To360Domain(double ringLongitude) {
-    refuseNullValue(ringLongitude,
+    refuseNull(ringLongitude,
                     "Unable to convert to 360 degree domain. The given ring longitude value [");
     return TProjection::To360Domain(ringLongitude);
   }
 
   double RingPlaneProjection::ToClockwise(double ringLongitude, int domain) {
-    return reverseDirection(ringLongitude, domain,
-                            "Unable to convert to Clockwise. The given ring longitude value [");
+    refuseNull(ringLongitude, "Unable to convert to Clockwise. The given ring longitude value [");
+    return reverseDirection(ringLongitude, domain);
   }
 
   double RingPlaneProjection::ToCounterClockwise(double ringLongitude, int domain) {
-    return reverseDirection(
-        ringLongitude, domain,
-        "Unable to convert to CounterClockwise. The given ring longitude value [");
+    refuseNull(ringLongitude,
+               "Unable to convert to CounterClockwise. The given ring longitude value [");
+    return reverseDirection(ringLongitude, domain);
   }
 }

@@ -81,19 +81,9 @@ namespace Tavi {
       throw IException(IException::UnclassifiedError, message, TAVI_FILEINFO);
     }
 
-    void refuseNullValue(double value, const QString &messageStart) {
-      if (value == Null) {
-        fail(messageStart + toString(value, 14) + "] is invalid.");
-      }
-    }
-
     //! Equal within the relative tolerance of the longitude domains.
     bool nearly(double value, double target) {
       return std::fabs(value - target) <= 1e-12 * std::min(std::fabs(value), std::fabs(target));
-    }
-
-    double readDouble(const PvlGroup &group, const QString &name) {
-      return toDouble(group[name][0]);
     }
   }
 
@@ -175,15 +165,15 @@ namespace Tavi {
 
   void TProjection::readRadii() {
     if (m_mappingGrp.hasKeyword("EquatorialRadius") && m_mappingGrp.hasKeyword("PolarRadius")) {
-      m_equatorialRadius = readDouble(m_mappingGrp, "EquatorialRadius");
-      m_polarRadius = readDouble(m_mappingGrp, "PolarRadius");
+      m_equatorialRadius = toDouble(m_mappingGrp["EquatorialRadius"][0]);
+      m_polarRadius = toDouble(m_mappingGrp["PolarRadius"][0]);
     }
     else if (m_mappingGrp.hasKeyword("TargetName")) {
       // The radii found by name serve the projection only; the mapping group
       // keeps what the label said.
       const PvlGroup radii = TargetRadii(m_mappingGrp["TargetName"][0]);
-      m_equatorialRadius = readDouble(radii, "EquatorialRadius");
-      m_polarRadius = readDouble(radii, "PolarRadius");
+      m_equatorialRadius = toDouble(radii["EquatorialRadius"][0]);
+      m_polarRadius = toDouble(radii["PolarRadius"][0]);
     }
     else {
       fail("Projection failed. No target radii are available through keywords "
@@ -244,10 +234,10 @@ namespace Tavi {
         return;
       }
     }
-    m_minimumLatitude = readDouble(m_mappingGrp, "MinimumLatitude");
-    m_maximumLatitude = readDouble(m_mappingGrp, "MaximumLatitude");
-    m_minimumLongitude = readDouble(m_mappingGrp, "MinimumLongitude");
-    m_maximumLongitude = readDouble(m_mappingGrp, "MaximumLongitude");
+    m_minimumLatitude = toDouble(m_mappingGrp["MinimumLatitude"][0]);
+    m_maximumLatitude = toDouble(m_mappingGrp["MaximumLatitude"][0]);
+    m_minimumLongitude = toDouble(m_mappingGrp["MinimumLongitude"][0]);
+    m_maximumLongitude = toDouble(m_mappingGrp["MaximumLongitude"][0]);
 
     for (const auto &limit : {std::make_pair("MinimumLatitude", m_minimumLatitude),
                               std::make_pair("MaximumLatitude", m_maximumLatitude)}) {
@@ -285,7 +275,7 @@ namespace Tavi {
   }
 
   double TProjection::LocalRadius(double lat) const {
-    refuseNullValue(lat, "Unable to calculate local radius. The given latitude value [");
+    refuseNull(lat, "Unable to calculate local radius. The given latitude value [");
     const double a = m_equatorialRadius;
     const double b = m_polarRadius;
     if (a - b < DBL_EPSILON) {
@@ -531,13 +521,13 @@ namespace Tavi {
   }
 
   double TProjection::To180Domain(double lon) {
-    refuseNullValue(lon, "Unable to convert to 180 degree domain. The given longitude value [");
+    refuseNull(lon, "Unable to convert to 180 degree domain. The given longitude value [");
     const double folded = To360Domain(lon);
     return folded > 180.0 ? folded - 360.0 : folded;
   }
 
   double TProjection::To360Domain(double lon) {
-    refuseNullValue(lon, "Unable to convert to 360 degree domain. The given longitude value [");
+    refuseNull(lon, "Unable to convert to 360 degree domain. The given longitude value [");
     if ((lon >= 0.0 && lon <= 360.0) || nearly(lon, 360.0)) {
       return lon;
     }
@@ -545,8 +535,8 @@ namespace Tavi {
   }
 
   namespace {
-    double reverseDirection(double lon, int domain, const QString &nullMessageStart) {
-      refuseNullValue(lon, nullMessageStart);
+    //! A change of direction is a negation, folded into the domain.
+    double reverseDirection(double lon, int domain) {
       if (domain == 360) {
         return TProjection::To360Domain(-lon);
       }
@@ -559,13 +549,13 @@ namespace Tavi {
   }
 
   double TProjection::ToPositiveEast(double lon, int domain) {
-    return reverseDirection(lon, domain,
-                            "Unable to convert to PositiveEast. The given longitude value [");
+    refuseNull(lon, "Unable to convert to PositiveEast. The given longitude value [");
+    return reverseDirection(lon, domain);
   }
 
   double TProjection::ToPositiveWest(double lon, int domain) {
-    return reverseDirection(lon, domain,
-                            "Unable to convert to PositiveWest. The given longitude value [");
+    refuseNull(lon, "Unable to convert to PositiveWest. The given longitude value [");
+    return reverseDirection(lon, domain);
   }
 
   double TProjection::e4Compute() const {
