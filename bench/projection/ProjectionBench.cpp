@@ -178,10 +178,12 @@ namespace {
         const double proj = secondsOf([&] {
           for (long i = 0; i < Conversions; i++) {
             const Ground &ground = points[i & (Points - 1)];
-            const PJ_XY xy = proj_trans(peer.get(), PJ_FWD,
-                                        proj_coord(ground.lon * Radians, ground.lat * Radians, 0, 0))
-                                 .xy;
-            checksum += (xy.x - UpperLeftX) / Resolution + 0.5 + (UpperLeftY - xy.y) / Resolution + 0.5;
+            const PJ_XY xy =
+                proj_trans(peer.get(), PJ_FWD,
+                           proj_coord(ground.lon * Radians, ground.lat * Radians, 0, 0))
+                    .xy;
+            checksum +=
+                (xy.x - UpperLeftX) / Resolution + 0.5 + (UpperLeftY - xy.y) / Resolution + 0.5;
           }
         });
         report(state, tavi, proj, checksum);
@@ -220,7 +222,8 @@ namespace {
 int main(int argc, char **argv) {
   QTemporaryDir root(QDir::tempPath() + "/tavi-bench-projection-XXXXXX");
   if (!qEnvironmentVariableIsSet("TAVIROOT")) {
-    QFile::copy(QString(TAVI_SOURCE_DATA_DIR) + "/TaviPreferences", root.filePath("TaviPreferences"));
+    QFile::copy(QString(TAVI_SOURCE_DATA_DIR) + "/TaviPreferences",
+                root.filePath("TaviPreferences"));
     QFile::link(QString(TAVI_SOURCE_DATA_DIR), root.filePath("data"));
     QFile::link(QString(TAVI_PLUGIN_BUILD_DIR), root.filePath("lib"));
     qputenv("TAVIROOT", root.path().toLocal8Bit());

@@ -18,4 +18,12 @@ namespace Tavi {
     }
     return toDouble(mapping[name][0]);
   }
+
+  PvlGroup CenterKeyword::appended(PvlGroup group, const PvlGroup &mapping,
+                                   std::initializer_list<const char *> names) {
+    for (const char *name : names) {
+      group += mapping[name];
+    }
+    return group;
+  }
 }

@@ -84,8 +84,7 @@ namespace Tavi {
   }
 
   bool Equirectangular::SetCoordinate(double x, double y) {
-    if (x == Null || y == Null) {
-      m_good = false;
+    if (nullPoint(x, y)) {
       return false;
     }
     SetXY(x, y);
@@ -102,7 +101,7 @@ namespace Tavi {
   }
 
   bool Equirectangular::XYRange(double &minX, double &maxX, double &minY, double &maxY) {
-    if (minX == Null || maxX == Null || minY == Null || maxY == Null || !m_groundRangeGood) {
+    if (!xyRangeAvailable(minX, maxX, minY, maxY)) {
       return false;
     }
     // Meridians and parallels are straight lines: the corners hold the extremes.
@@ -116,22 +115,18 @@ namespace Tavi {
   }
 
   PvlGroup Equirectangular::Mapping() {
-    PvlGroup mapping = TProjection::Mapping();
-    mapping += m_mappingGrp["CenterLongitude"];
-    mapping += m_mappingGrp["CenterLatitude"];
-    return mapping;
+    return CenterKeyword::appended(TProjection::Mapping(), m_mappingGrp,
+                                   {"CenterLongitude", "CenterLatitude"});
   }
 
   PvlGroup Equirectangular::MappingLatitudes() {
-    PvlGroup latitudes = TProjection::MappingLatitudes();
-    latitudes += m_mappingGrp["CenterLatitude"];
-    return latitudes;
+    return CenterKeyword::appended(TProjection::MappingLatitudes(), m_mappingGrp,
+                                   {"CenterLatitude"});
   }
 
   PvlGroup Equirectangular::MappingLongitudes() {
-    PvlGroup longitudes = TProjection::MappingLongitudes();
-    longitudes += m_mappingGrp["CenterLongitude"];
-    return longitudes;
+    return CenterKeyword::appended(TProjection::MappingLongitudes(), m_mappingGrp,
+                                   {"CenterLongitude"});
   }
 }
 

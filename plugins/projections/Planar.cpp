@@ -84,8 +84,7 @@ namespace Tavi {
   }
 
   bool Planar::SetCoordinate(double x, double y) {
-    if (x == Null || y == Null) {
-      m_good = false;
+    if (nullPoint(x, y)) {
       return false;
     }
     SetXY(x, y);
@@ -101,7 +100,7 @@ namespace Tavi {
   }
 
   bool Planar::XYRange(double &minX, double &maxX, double &minY, double &maxY) {
-    if (minX == Null || maxX == Null || minY == Null || maxY == Null || !m_groundRangeGood) {
+    if (!xyRangeAvailable(minX, maxX, minY, maxY)) {
       return false;
     }
     // The range is a piece of an annulus: its extremes lie at its corners or
@@ -126,22 +125,18 @@ namespace Tavi {
   }
 
   PvlGroup Planar::Mapping() {
-    PvlGroup mapping = RingPlaneProjection::Mapping();
-    mapping += m_mappingGrp["CenterRingLongitude"];
-    mapping += m_mappingGrp["CenterRingRadius"];
-    return mapping;
+    return CenterKeyword::appended(RingPlaneProjection::Mapping(), m_mappingGrp,
+                                   {"CenterRingLongitude", "CenterRingRadius"});
   }
 
   PvlGroup Planar::MappingRingRadii() {
-    PvlGroup radii = RingPlaneProjection::MappingRingRadii();
-    radii += m_mappingGrp["CenterRingRadius"];
-    return radii;
+    return CenterKeyword::appended(RingPlaneProjection::MappingRingRadii(), m_mappingGrp,
+                                   {"CenterRingRadius"});
   }
 
   PvlGroup Planar::MappingRingLongitudes() {
-    PvlGroup longitudes = RingPlaneProjection::MappingRingLongitudes();
-    longitudes += m_mappingGrp["CenterRingLongitude"];
-    return longitudes;
+    return CenterKeyword::appended(RingPlaneProjection::MappingRingLongitudes(), m_mappingGrp,
+                                   {"CenterRingLongitude"});
   }
 }
 

@@ -72,8 +72,7 @@ namespace Tavi {
   }
 
   bool Sinusoidal::SetCoordinate(double x, double y) {
-    if (x == Null || y == Null) {
-      m_good = false;
+    if (nullPoint(x, y)) {
       return false;
     }
     SetXY(x, y);
@@ -92,8 +91,9 @@ namespace Tavi {
       return false;
     }
     const double eastward =
-        unrotatedX == 0.0 ? 0.0
-                          : std::fmax(-180.0, std::fmin(180.0, unrotatedX / radius * DegreesPerRadian));
+        unrotatedX == 0.0
+            ? 0.0
+            : std::fmax(-180.0, std::fmin(180.0, unrotatedX / radius * DegreesPerRadian));
     m_latitude = lat;
     m_longitude = IsPositiveEast() ? m_centerLongitude + eastward : m_centerLongitude - eastward;
     m_good = true;
@@ -101,7 +101,7 @@ namespace Tavi {
   }
 
   bool Sinusoidal::XYRange(double &minX, double &maxX, double &minY, double &maxY) {
-    if (minX == Null || maxX == Null || minY == Null || maxY == Null || !m_groundRangeGood) {
+    if (!xyRangeAvailable(minX, maxX, minY, maxY)) {
       return false;
     }
     // y grows with latitude alone; |x| is largest where the parallel is
@@ -127,15 +127,12 @@ namespace Tavi {
   }
 
   PvlGroup Sinusoidal::Mapping() {
-    PvlGroup mapping = TProjection::Mapping();
-    mapping += m_mappingGrp["CenterLongitude"];
-    return mapping;
+    return CenterKeyword::appended(TProjection::Mapping(), m_mappingGrp, {"CenterLongitude"});
   }
 
   PvlGroup Sinusoidal::MappingLongitudes() {
-    PvlGroup longitudes = TProjection::MappingLongitudes();
-    longitudes += m_mappingGrp["CenterLongitude"];
-    return longitudes;
+    return CenterKeyword::appended(TProjection::MappingLongitudes(), m_mappingGrp,
+                                   {"CenterLongitude"});
   }
 }
 

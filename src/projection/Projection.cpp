@@ -206,6 +206,18 @@ namespace Tavi {
                             PvlContainer::Replace);
   }
 
+  bool Projection::nullPoint(double first, double second) {
+    if (first == Null || second == Null) {
+      m_good = false;
+      return true;
+    }
+    return false;
+  }
+
+  bool Projection::xyRangeAvailable(double minX, double maxX, double minY, double maxY) const {
+    return minX != Null && maxX != Null && minY != Null && maxY != Null && m_groundRangeGood;
+  }
+
   void Projection::SetXY(double x, double y) {
     m_x = x;
     m_y = y;
@@ -215,8 +227,7 @@ namespace Tavi {
   }
 
   void Projection::SetComputedXY(double x, double y) {
-    if (x == Null || y == Null) {
-      m_good = false;
+    if (nullPoint(x, y)) {
       return;
     }
     if (m_rotation == 0.0) {

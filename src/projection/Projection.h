@@ -104,6 +104,11 @@ namespace Tavi {
        */
       static void refuseNull(double value, const char *messageStart);
 
+      //! Null input clears the good flag rather than raising: true when either value is Null.
+      bool nullPoint(double first, double second);
+      //! Whether an x/y range can be given: no argument holds Null and there is a ground range.
+      bool xyRangeAvailable(double minX, double maxX, double minY, double maxY) const;
+
       //! Stores x and y as they are; a Null one also clears the good flag.
       void SetXY(double x, double y);
       //! Stores an unrotated result rotated into the projection plane; Null leaves the point.

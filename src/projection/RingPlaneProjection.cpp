@@ -117,8 +117,7 @@ namespace Tavi {
   }
 
   bool RingPlaneProjection::SetGround(double ringRadius, double ringLongitude) {
-    if (ringRadius == Null || ringLongitude == Null) {
-      m_good = false;
+    if (nullPoint(ringRadius, ringLongitude)) {
       return false;
     }
     m_ringRadius = ringRadius;
@@ -129,8 +128,7 @@ namespace Tavi {
   }
 
   bool RingPlaneProjection::SetCoordinate(double x, double y) {
-    if (x == Null || y == Null) {
-      m_good = false;
+    if (nullPoint(x, y)) {
       return false;
     }
     m_good = true;
@@ -141,8 +139,7 @@ namespace Tavi {
   }
 
   bool RingPlaneProjection::SetUniversalGround(double ringRadius, double ringLongitude) {
-    if (ringRadius == Null || ringLongitude == Null) {
-      m_good = false;
+    if (nullPoint(ringRadius, ringLongitude)) {
       return false;
     }
     if (m_ringLongitudeDirection == Clockwise) {
@@ -163,7 +160,7 @@ namespace Tavi {
   }
 
   bool RingPlaneProjection::XYRange(double &minX, double &maxX, double &minY, double &maxY) {
-    if (minX == Null || maxX == Null || minY == Null || maxY == Null || !m_groundRangeGood) {
+    if (!xyRangeAvailable(minX, maxX, minY, maxY)) {
       return false;
     }
     minX = m_minimumRingLongitude;
@@ -197,8 +194,7 @@ namespace Tavi {
   }
 
   void RingPlaneProjection::XYRangeCheck(double ringRadius, double ringLongitude) {
-    if (ringRadius == Null || ringLongitude == Null) {
-      m_good = false;
+    if (nullPoint(ringRadius, ringLongitude)) {
       return;
     }
     SetGround(ringRadius, ringLongitude);

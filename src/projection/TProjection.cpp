@@ -292,8 +292,7 @@ namespace Tavi {
   }
 
   bool TProjection::SetGround(double lat, double lon) {
-    if (lat == Null || lon == Null) {
-      m_good = false;
+    if (nullPoint(lat, lon)) {
       return false;
     }
     m_latitude = lat;
@@ -304,8 +303,7 @@ namespace Tavi {
   }
 
   bool TProjection::SetCoordinate(double x, double y) {
-    if (x == Null || y == Null) {
-      m_good = false;
+    if (nullPoint(x, y)) {
       return false;
     }
     m_good = true;
@@ -316,8 +314,7 @@ namespace Tavi {
   }
 
   bool TProjection::SetUniversalGround(double lat, double lon) {
-    if (lat == Null || lon == Null) {
-      m_good = false;
+    if (nullPoint(lat, lon)) {
       return false;
     }
     if (m_longitudeDirection == PositiveWest) {
@@ -344,7 +341,7 @@ namespace Tavi {
   }
 
   bool TProjection::XYRange(double &minX, double &maxX, double &minY, double &maxY) {
-    if (minX == Null || maxX == Null || minY == Null || maxY == Null || !m_groundRangeGood) {
+    if (!xyRangeAvailable(minX, maxX, minY, maxY)) {
       return false;
     }
     minX = m_minimumLongitude;
@@ -369,8 +366,7 @@ namespace Tavi {
   }
 
   void TProjection::XYRangeCheck(double lat, double lon) {
-    if (lat == Null || lon == Null) {
-      m_good = false;
+    if (nullPoint(lat, lon)) {
       return;
     }
     SetGround(lat, lon);
@@ -584,7 +580,8 @@ namespace Tavi {
     int iterations = 0;
     while (difference > 1e-10) {
       const double eSin = m_eccentricity * std::sin(phi);
-      const double next = M_PI_2 - 2.0 * std::atan(t * std::pow((1.0 - eSin) / (1.0 + eSin), halfE));
+      const double next =
+          M_PI_2 - 2.0 * std::atan(t * std::pow((1.0 - eSin) / (1.0 + eSin), halfE));
       iterations++;
       if (iterations == 45) {
         fail("Failed to converge in TProjection::phi2Compute()");

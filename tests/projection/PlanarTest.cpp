@@ -47,7 +47,8 @@ TEST_F(PlanarTest, TheRingPlaneAsItLies) {
     {"Clockwise", 0.0, 12.0, 0.0, 0.0},
   };
   for (const Case &c : cases) {
-    std::unique_ptr<RingPlaneProjection> projection = planar({{"RingLongitudeDirection", c.direction}});
+    std::unique_ptr<RingPlaneProjection> projection =
+        planar({{"RingLongitudeDirection", c.direction}});
     ASSERT_TRUE(projection->SetGround(c.radius, c.longitude));
     EXPECT_NEAR(c.x, projection->XCoord(), 1e-6) << c.direction << " " << c.longitude;
     EXPECT_NEAR(c.y, projection->YCoord(), 1e-6) << c.direction << " " << c.longitude;

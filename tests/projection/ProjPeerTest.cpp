@@ -96,8 +96,10 @@ namespace {
         onGrid([&](double lat, double lon) {
           const PJ_XY expected = peer.forward(lat, lon);
           ASSERT_TRUE(projection.SetGround(lat, lon));
-          EXPECT_NEAR(expected.x, projection.XCoord(), tolerance.x) << what << " " << lat << " " << lon;
-          EXPECT_NEAR(expected.y, projection.YCoord(), tolerance.y) << what << " " << lat << " " << lon;
+          EXPECT_NEAR(expected.x, projection.XCoord(), tolerance.x)
+              << what << " " << lat << " " << lon;
+          EXPECT_NEAR(expected.y, projection.YCoord(), tolerance.y)
+              << what << " " << lat << " " << lon;
 
           const PJ_LP ground = peer.inverse(expected.x, expected.y);
           ASSERT_TRUE(projection.SetCoordinate(expected.x, expected.y));

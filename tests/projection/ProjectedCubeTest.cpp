@@ -40,17 +40,18 @@ namespace {
       }
 
       PvlGroup mapping(const QString &projection, const KeywordChanges &changes = {}) const {
-        PvlGroup group = triaxialMapping(projection, {{"PolarRadius", "3396190.0"},
-                                                      {"CenterLongitude", "130.0"},
-                                                      {"CenterLatitude", "0.0"},
-                                                      {"MinimumLatitude", "0.0"},
-                                                      {"MaximumLatitude", "5.0"},
-                                                      {"MinimumLongitude", "120.0"},
-                                                      {"MaximumLongitude", "130.0"},
-                                                      {"PixelResolution", toString(Pixel, 14)},
-                                                      {"Scale", "2.0"},
-                                                      {"UpperLeftCornerX", toString(-10 * Degree, 14)},
-                                                      {"UpperLeftCornerY", toString(5 * Degree, 14)}});
+        PvlGroup group =
+            triaxialMapping(projection, {{"PolarRadius", "3396190.0"},
+                                         {"CenterLongitude", "130.0"},
+                                         {"CenterLatitude", "0.0"},
+                                         {"MinimumLatitude", "0.0"},
+                                         {"MaximumLatitude", "5.0"},
+                                         {"MinimumLongitude", "120.0"},
+                                         {"MaximumLongitude", "130.0"},
+                                         {"PixelResolution", toString(Pixel, 14)},
+                                         {"Scale", "2.0"},
+                                         {"UpperLeftCornerX", toString(-10 * Degree, 14)},
+                                         {"UpperLeftCornerY", toString(5 * Degree, 14)}});
         change(group, changes);
         return group;
       }

@@ -57,7 +57,8 @@ TEST_F(ProjectionFactoryTest, CreatesByNameWhereverTheMappingGroupStands) {
   EXPECT_EQ(Projection::Triaxial, projection->projectionType());
 
   // Registry names match as PVL names do.
-  EXPECT_EQ("Sinusoidal", create(triaxialMapping("SINUSOIDAL", {{"CenterLongitude", "0"}}))->Name());
+  EXPECT_EQ("Sinusoidal",
+            create(triaxialMapping("SINUSOIDAL", {{"CenterLongitude", "0"}}))->Name());
   Pvl rings = labelOf(ringMapping("Planar"));
   std::unique_ptr<Projection> planar = ProjectionFactory::RingsCreate(rings, true);
   EXPECT_EQ("Planar", planar->Name());
@@ -71,21 +72,22 @@ TEST_F(ProjectionFactoryTest, FailuresAreReportedAsMissingProjectionInformation)
   };
   const QString unsupported = "**ERROR** Unsupported projection, unable to find plugin for [";
   const Case cases[] = {
-    {triaxialMapping("Mercator9"),
-     unsupported + "Mercator9].\n**ERROR** Unable to find PVL group [Mercator9] in file [" +
-         registryFile() + "]."},
-    {triaxialMapping("Missing"),
-     unsupported + "Missing].\n**ERROR** Unable to find plugin [MissingPlugin] in shared library [" +
-         TestEnvironment::instance().taviRoot() + "/lib/tavi_no_such_library]."},
-    {triaxialMapping("Defaults", {{"ProjectionName", {}}}),
-     "**ERROR** PVL Keyword [ProjectionName] does not exist in [Group = Mapping]."},
-    {PvlGroup("Projection"), "**ERROR** Unable to find PVL group [Mapping]."},
-    {triaxialMapping("Raising"), "**USER ERROR** This projection refuses every label."},
-    {triaxialMapping("Nothing"),
-     "**PROGRAMMER ERROR** The plugin for projection [Nothing] made no projection."},
-    {triaxialMapping("Equirectangular"),
-     "**ERROR** Projection failed.  Invalid label group [Mapping].\n"
-     "**ERROR** PVL Keyword [CenterLongitude] does not exist in [Group = Mapping]."},
+      {triaxialMapping("Mercator9"),
+       unsupported + "Mercator9].\n**ERROR** Unable to find PVL group [Mercator9] in file [" +
+           registryFile() + "]."},
+      {triaxialMapping("Missing"),
+       unsupported +
+           "Missing].\n**ERROR** Unable to find plugin [MissingPlugin] in shared library [" +
+           TestEnvironment::instance().taviRoot() + "/lib/tavi_no_such_library]."},
+      {triaxialMapping("Defaults", {{"ProjectionName", {}}}),
+       "**ERROR** PVL Keyword [ProjectionName] does not exist in [Group = Mapping]."},
+      {PvlGroup("Projection"), "**ERROR** Unable to find PVL group [Mapping]."},
+      {triaxialMapping("Raising"), "**USER ERROR** This projection refuses every label."},
+      {triaxialMapping("Nothing"),
+       "**PROGRAMMER ERROR** The plugin for projection [Nothing] made no projection."},
+      {triaxialMapping("Equirectangular"),
+       "**ERROR** Projection failed.  Invalid label group [Mapping].\n"
+       "**ERROR** PVL Keyword [CenterLongitude] does not exist in [Group = Mapping]."},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(NoInformation + c.chain, failureOf([&] { create(c.mapping); }));

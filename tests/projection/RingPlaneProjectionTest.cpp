@@ -32,8 +32,9 @@ namespace {
       }
   };
 
-  const QString Failed = "**I/O ERROR** Unable to initialize Projection information from group "
-                         "[Mapping].\n**ERROR** Projection failed.  Invalid label group [Mapping].\n";
+  const QString Failed =
+      "**I/O ERROR** Unable to initialize Projection information from group "
+      "[Mapping].\n**ERROR** Projection failed.  Invalid label group [Mapping].\n";
 }
 
 TEST_F(RingPlane, RefusesMappingGroupsInOrder) {
@@ -42,21 +43,25 @@ TEST_F(RingPlane, RefusesMappingGroupsInOrder) {
     QString cause;
   };
   const std::vector<Case> cases = {
-    {{{"RingLongitudeDirection", "clockwise"}},
-     "Projection failed. Invalid value for keyword [RingLongitudeDirection] must be [Clockwise or "
-     "CounterClockwise]"},
-    {{{"RingLongitudeDomain", "0"}},
-     "Projection failed. Invalid value for keyword [RingLongitudeDomain] must be [180 or 360]"},
-    {{{"RingLongitudeDirection", {}}},
-     "PVL Keyword [RingLongitudeDirection] does not exist in [Group = Mapping]"},
-    {{{"MinimumRingRadius", "-1"}}, "Projection failed. [MinimumRingRadius] of [-1.0] is not valid"},
-    {{{"MaximumRingRadius", "-2"}}, "Projection failed. [MaximumRingRadius] of [-2.0] is not valid"},
-    {{{"MaximumRingRadius", "70000000"}},
-     "Projection failed. [MinimumRingRadius,MaximumRingRadius] of [70000000.0,70000000.0] are not "
-     "properly ordered"},
-    {{{"MinimumRingLongitude", "110"}},
-     "Projection failed. [MinimumRingLongitude,MaximumRingLongitude] of [110.0,110.0] are not "
-     "properly ordered"},
+      {{{"RingLongitudeDirection", "clockwise"}},
+       "Projection failed. Invalid value for keyword [RingLongitudeDirection] must be [Clockwise "
+       "or "
+       "CounterClockwise]"},
+      {{{"RingLongitudeDomain", "0"}},
+       "Projection failed. Invalid value for keyword [RingLongitudeDomain] must be [180 or 360]"},
+      {{{"RingLongitudeDirection", {}}},
+       "PVL Keyword [RingLongitudeDirection] does not exist in [Group = Mapping]"},
+      {{{"MinimumRingRadius", "-1"}},
+       "Projection failed. [MinimumRingRadius] of [-1.0] is not valid"},
+      {{{"MaximumRingRadius", "-2"}},
+       "Projection failed. [MaximumRingRadius] of [-2.0] is not valid"},
+      {{{"MaximumRingRadius", "70000000"}},
+       "Projection failed. [MinimumRingRadius,MaximumRingRadius] of [70000000.0,70000000.0] are "
+       "not "
+       "properly ordered"},
+      {{{"MinimumRingLongitude", "110"}},
+       "Projection failed. [MinimumRingLongitude,MaximumRingLongitude] of [110.0,110.0] are not "
+       "properly ordered"},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(Failed + renderedError(IException::UnclassifiedError, c.cause),

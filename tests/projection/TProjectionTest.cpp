@@ -58,40 +58,41 @@ TEST(TProjectionConstruction, RefusesMappingGroupsInOrder) {
     QString cause;
   };
   const std::vector<Case> cases = {
-    {{{"EquatorialRadius", {}}},
-     "Projection failed. No target radii are available through keywords [EquatorialRadius and "
-     "PolarRadius] or [TargetName]"},
-    {{{"EquatorialRadius", "0"}},
-     "Projection failed. Invalid value for keyword [EquatorialRadius]. It must be greater than "
-     "zero"},
-    {{{"PolarRadius", "-1"}},
-     "Projection failed. Invalid value for keyword [PolarRadius]. It must be greater than zero"},
-    {{{"LatitudeType", "planetocentric"}},
-     "Projection failed. Invalid value for keyword [LatitudeType] must be [Planetographic or "
-     "Planetocentric]"},
-    {{{"LongitudeDirection", "East"}},
-     "Projection failed. Invalid value for keyword [LongitudeDirection] must be [PositiveWest or "
-     "PositiveEast]"},
-    {{{"LongitudeDomain", "90"}},
-     "Projection failed. Invalid value for keyword [LongitudeDomain] must be [180 or 360]"},
-    {{{"LongitudeDomain", {}}}, "PVL Keyword [LongitudeDomain] does not exist in [Group = Mapping]"},
-    {{{"MinimumLatitude", "-91"}},
-     "Projection failed. [MinimumLatitude] of [-91.0] is outside the range of [-90:90]"},
-    {{{"MaximumLatitude", "90.5"}},
-     "Projection failed. [MaximumLatitude] of [90.5] is outside the range of [-90:90]"},
-    {{{"MinimumLatitude", "20"}, {"MaximumLatitude", "20"}},
-     "Projection failed. [MinimumLatitude,MaximumLatitude] of [20.0,20.0] are not properly "
-     "ordered"},
-    {{{"MaximumLongitude", "100"}},
-     "Projection failed. [MinimumLongitude,MaximumLongitude] of [100.0,100.0] are not properly "
-     "ordered"},
-    {{{"PolarRadius", "3396190.5"}},
-     "Projection failed. Invalid keyword value(s). [EquatorialRadius] = 3396190.0 must be greater "
-     "than or equal to [PolarRadius] = 3396190.5"},
-    // The radii are compared last, after every other check has passed.
-    {{{"PolarRadius", "3396190.5"}, {"MaximumLatitude", "95"}},
-     "Projection failed. [MaximumLatitude] of [95.0] is outside the range of [-90:90]"},
-    {{{"MinimumLongitude", "west"}}, "Failed to convert string [west] to a double"},
+      {{{"EquatorialRadius", {}}},
+       "Projection failed. No target radii are available through keywords [EquatorialRadius and "
+       "PolarRadius] or [TargetName]"},
+      {{{"EquatorialRadius", "0"}},
+       "Projection failed. Invalid value for keyword [EquatorialRadius]. It must be greater than "
+       "zero"},
+      {{{"PolarRadius", "-1"}},
+       "Projection failed. Invalid value for keyword [PolarRadius]. It must be greater than zero"},
+      {{{"LatitudeType", "planetocentric"}},
+       "Projection failed. Invalid value for keyword [LatitudeType] must be [Planetographic or "
+       "Planetocentric]"},
+      {{{"LongitudeDirection", "East"}},
+       "Projection failed. Invalid value for keyword [LongitudeDirection] must be [PositiveWest or "
+       "PositiveEast]"},
+      {{{"LongitudeDomain", "90"}},
+       "Projection failed. Invalid value for keyword [LongitudeDomain] must be [180 or 360]"},
+      {{{"LongitudeDomain", {}}},
+       "PVL Keyword [LongitudeDomain] does not exist in [Group = Mapping]"},
+      {{{"MinimumLatitude", "-91"}},
+       "Projection failed. [MinimumLatitude] of [-91.0] is outside the range of [-90:90]"},
+      {{{"MaximumLatitude", "90.5"}},
+       "Projection failed. [MaximumLatitude] of [90.5] is outside the range of [-90:90]"},
+      {{{"MinimumLatitude", "20"}, {"MaximumLatitude", "20"}},
+       "Projection failed. [MinimumLatitude,MaximumLatitude] of [20.0,20.0] are not properly "
+       "ordered"},
+      {{{"MaximumLongitude", "100"}},
+       "Projection failed. [MinimumLongitude,MaximumLongitude] of [100.0,100.0] are not properly "
+       "ordered"},
+      {{{"PolarRadius", "3396190.5"}},
+       "Projection failed. Invalid keyword value(s). [EquatorialRadius] = 3396190.0 must be "
+       "greater than or equal to [PolarRadius] = 3396190.5"},
+      // The radii are compared last, after every other check has passed.
+      {{{"PolarRadius", "3396190.5"}, {"MaximumLatitude", "95"}},
+       "Projection failed. [MaximumLatitude] of [95.0] is outside the range of [-90:90]"},
+      {{{"MinimumLongitude", "west"}}, "Failed to convert string [west] to a double"},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(InvalidMapping + renderedError(IException::UnclassifiedError, c.cause),
@@ -124,7 +125,8 @@ TEST(TProjectionConstruction, AcceptsWhatTheChecksLeaveOpen) {
 }
 
 TEST(TProjectionConstruction, RadiiOfANamedTargetServeTheProjectionOnly) {
-  Exposed projection(mapping({{"EquatorialRadius", {}}, {"PolarRadius", {}}, {"TargetName", "Mars"}}));
+  Exposed projection(
+      mapping({{"EquatorialRadius", {}}, {"PolarRadius", {}}, {"TargetName", "Mars"}}));
   EXPECT_EQ(3396190.0, projection.EquatorialRadius());
   EXPECT_EQ(3376200.0, projection.PolarRadius());
   const PvlGroup written = projection.Mapping();
@@ -234,8 +236,9 @@ TEST(TProjectionUniversalGround, EveryConventionRoundTrips) {
   for (const char *type : {"Planetocentric", "Planetographic"}) {
     for (const char *direction : {"PositiveEast", "PositiveWest"}) {
       for (const char *domain : {"360", "180"}) {
-        Exposed projection(mapping(
-            {{"LatitudeType", type}, {"LongitudeDirection", direction}, {"LongitudeDomain", domain}}));
+        Exposed projection(mapping({{"LatitudeType", type},
+                                    {"LongitudeDirection", direction},
+                                    {"LongitudeDomain", domain}}));
         for (double lat : lats) {
           for (double lon : lons) {
             ASSERT_TRUE(projection.SetUniversalGround(lat, lon));
@@ -249,7 +252,8 @@ TEST(TProjectionUniversalGround, EveryConventionRoundTrips) {
                 << where.toStdString() << " gave " << own;
             const double expected = TProjection::To360Domain(lon);
             const double universal = projection.UniversalLongitude();
-            EXPECT_NEAR(0.0, std::remainder(expected - universal, 360.0), 1e-10) << where.toStdString();
+            EXPECT_NEAR(0.0, std::remainder(expected - universal, 360.0), 1e-10)
+                << where.toStdString();
           }
         }
       }

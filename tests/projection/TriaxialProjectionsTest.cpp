@@ -195,9 +195,10 @@ TEST_F(TriaxialProjections, XYRangesOfTheGroundRange) {
   EXPECT_NEAR(R * std::cos(10.0 * Radians) * 30.0 * Radians, maxX, 1e-6);
 
   // A range across the meridian opposite the centre reaches both edges.
-  sinusoidal = createAs<TProjection>(sphere(
-      "Sinusoidal", {{"CenterLongitude", "0"}, {"MinimumLongitude", "0"}, {"MaximumLongitude", "360"},
-                     {"MinimumLatitude", "-20"}}));
+  sinusoidal = createAs<TProjection>(sphere("Sinusoidal", {{"CenterLongitude", "0"},
+                                                           {"MinimumLongitude", "0"},
+                                                           {"MaximumLongitude", "360"},
+                                                           {"MinimumLatitude", "-20"}}));
   ASSERT_TRUE(sinusoidal->XYRange(minX, maxX, minY, maxY));
   EXPECT_NEAR(-R * M_PI, minX, 1e-6);
   EXPECT_NEAR(R * M_PI, maxX, 1e-6);
@@ -247,13 +248,17 @@ TEST_F(TriaxialProjections, RotationTurnsThePlaneAndTheInverseUndoesIt) {
 }
 
 TEST_F(TriaxialProjections, CentresAreRequiredUnlessDefaultsAreAllowed) {
-  const QString invalid = "**I/O ERROR** Unable to initialize Projection information from group "
-                          "[Mapping].\n**ERROR** Projection failed.  Invalid label group [Mapping].\n";
+  const QString invalid =
+      "**I/O ERROR** Unable to initialize Projection information from group "
+      "[Mapping].\n**ERROR** Projection failed.  Invalid label group [Mapping].\n";
   EXPECT_EQ(invalid + "**ERROR** PVL Keyword [CenterLatitude] does not exist in [Group = Mapping].",
             failureOf([] { create(centred("Equirectangular", {{"CenterLatitude", {}}})); }));
-  EXPECT_EQ(invalid + "**ERROR** Projection failed. [CenterLatitude] of [90.0] must lie between -90 "
-                      "and 90, both excluded.",
-            failureOf([] { create(centred("Equirectangular", {{"CenterLatitude", "90"}})); }));
+  EXPECT_EQ(invalid +
+                "**ERROR** Projection failed. [CenterLatitude] of [90.0] must lie between -90 "
+                "and 90, both excluded.",
+            failureOf([] {
+              create(centred("Equirectangular", {{"CenterLatitude", "90"}}));
+            }));
   // Defaults come from the ground range, which must then be there.
   EXPECT_EQ(invalid + "**ERROR** PVL Keyword [MinimumLongitude] does not exist in [Group = "
                       "Mapping].",

@@ -14,7 +14,8 @@ target_compile_definitions(tavi_projection_plugins INTERFACE
 
 find_package(PROJ REQUIRED CONFIG)
 
-file(GLOB projection_tests RELATIVE "${CMAKE_CURRENT_LIST_DIR}" "${CMAKE_CURRENT_LIST_DIR}/*Test.cpp")
+file(GLOB projection_tests RELATIVE "${CMAKE_CURRENT_LIST_DIR}"
+  "${CMAKE_CURRENT_LIST_DIR}/*Test.cpp")
 foreach(file IN LISTS projection_tests)
   get_filename_component(stem "${file}" NAME_WE)
   set(TAVI_TEST_EXTRA_LIBS_${stem} tavi_projection_plugins)
