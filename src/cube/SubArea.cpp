@@ -1,5 +1,7 @@
 #include "SubArea.h"
 
+#include <algorithm>
+
 #include "AlphaCube.h"
 #include "Cube.h"
 #include "IException.h"
@@ -8,6 +10,7 @@
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
+#include "TProjection.h"
 
 namespace Tavi {
   void SubArea::SetSubArea(const int orignl, const int origns, const int sl, const int ss,
@@ -59,23 +62,7 @@ namespace Tavi {
     }
 
     if (taviCube.hasGroup("Mapping")) {
-      const bool moved = p_sl != 1 || p_ss != 1;
-      const bool cropped = moved || p_el != p_nl || p_es != p_ns;
-      // The corner and the ground range of a moved or cropped area come from
-      // the cube's map projection.
-      if (cropped) {
-        throw IException(IException::ProgrammerError,
-                         "Unable to update the Mapping group of [" + ocube->fileName() +
-                             "] for a sub-area: its map projection is not available",
-                         TAVI_FILEINFO);
-      }
-      PvlGroup &mapping = taviCube.findGroup("Mapping");
-      if (p_linc == p_sinc && p_linc != 1.0) {
-        PvlKeyword &resolution = mapping.findKeyword("PixelResolution");
-        resolution.setValue(toString(toDouble(resolution[0]) * p_linc, 14), resolution.unit());
-        PvlKeyword &scale = mapping.findKeyword("Scale");
-        scale.setValue(toString(toDouble(scale[0]) / p_linc, 14), scale.unit());
-      }
+      updateMapping(*icube->projection(), taviCube.findGroup("Mapping"));
     }
 
     for (const QString &name : {QString("Instrument"), QString("Mapping")}) {
@@ -90,5 +77,68 @@ namespace Tavi {
     AlphaCube alpha(p_ns, p_nl, ocube->sampleCount(), ocube->lineCount(), p_ss - 0.5, p_sl - 0.5,
                     p_es + 0.5, p_el + 0.5);
     alpha.UpdateGroup(*ocube);
+  }
+
+  void SubArea::updateMapping(Projection &projection, PvlGroup &mapping) const {
+    const bool moved = p_sl != 1 || p_ss != 1;
+    if (moved) {
+      projection.SetWorld(p_ss - 0.5, p_sl - 0.5);
+      mapping.addKeyword(PvlKeyword("UpperLeftCornerX", toString(projection.XCoord(), 14)),
+                         PvlContainer::Replace);
+      mapping.addKeyword(PvlKeyword("UpperLeftCornerY", toString(projection.YCoord(), 14)),
+                         PvlContainer::Replace);
+    }
+
+    if (p_linc == p_sinc && p_linc != 1.0) {
+      PvlKeyword &resolution = mapping.findKeyword("PixelResolution");
+      resolution.setValue(toString(toDouble(resolution[0]) * p_linc, 14), resolution.unit());
+      PvlKeyword &scale = mapping.findKeyword("Scale");
+      scale.setValue(toString(toDouble(scale[0]) / p_linc, 14), scale.unit());
+    }
+
+    const bool cropped = moved || p_el != p_nl || p_es != p_ns;
+    if (cropped) {
+      updateGroundRange(projection, mapping);
+    }
+  }
+
+  /**
+   * An equatorial cylindrical map's ground range follows its pixel grid, so
+   * the area's corners give the new one; for any other projection the range
+   * of the area is not known and is dropped. The corners' latitudes and
+   * longitudes are the projection's own (its conventions, and longitudes
+   * continuous across the map), ordered as a range must be: in a positive
+   * west map the left corner holds the larger longitude.
+   */
+  void SubArea::updateGroundRange(Projection &projection, PvlGroup &mapping) const {
+    TProjection *triaxial = dynamic_cast<TProjection *>(&projection);
+    if (!triaxial || !projection.IsEquatorialCylindrical()) {
+      for (const char *name : {"MinimumLatitude", "MaximumLatitude", "MinimumLongitude",
+                               "MaximumLongitude"}) {
+        if (mapping.hasKeyword(name)) {
+          mapping.deleteKeyword(name);
+        }
+      }
+      return;
+    }
+
+    if (!triaxial->SetWorld(p_ss - 0.5, p_sl - 0.5)) {
+      return;
+    }
+    const double upperLeftLatitude = triaxial->Latitude();
+    const double upperLeftLongitude = triaxial->Longitude();
+    if (!triaxial->SetWorld(p_es + 0.5, p_el + 0.5)) {
+      return;
+    }
+    const double lowerRightLatitude = triaxial->Latitude();
+    const double lowerRightLongitude = triaxial->Longitude();
+
+    const auto write = [&](const char *name, double value) {
+      mapping.addKeyword(PvlKeyword(name, toString(value, 14)), PvlContainer::Replace);
+    };
+    write("MinimumLatitude", std::min(upperLeftLatitude, lowerRightLatitude));
+    write("MaximumLatitude", std::max(upperLeftLatitude, lowerRightLatitude));
+    write("MinimumLongitude", std::min(upperLeftLongitude, lowerRightLongitude));
+    write("MaximumLongitude", std::max(upperLeftLongitude, lowerRightLongitude));
   }
 }

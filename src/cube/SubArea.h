@@ -3,6 +3,7 @@
 
 namespace Tavi {
   class Cube;
+  class Projection;
   class PvlGroup;
 
   /**
@@ -23,6 +24,10 @@ namespace Tavi {
       void UpdateLabel(Cube *icube, Cube *ocube, PvlGroup &results);
 
     private:
+      //! Fits the corner, the resolution and the ground range of a projected cube to the area.
+      void updateMapping(Projection &projection, PvlGroup &mapping) const;
+      void updateGroundRange(Projection &projection, PvlGroup &mapping) const;
+
       int p_sl = 1;
       int p_ss = 1;
       int p_el = 1;

@@ -1,0 +1,45 @@
+#ifndef ProjectionFactory_h
+#define ProjectionFactory_h
+
+#include <memory>
+
+namespace Tavi {
+  class Cube;
+  class Projection;
+  class Pvl;
+
+  /**
+   * Makes map projections by the ProjectionName of a label's Mapping group.
+   * The projections live in plug-in libraries: the registry files
+   * "Projection.plugin" (the installation's "$TAVIROOT/lib/" one, and the
+   * current folder's first when the preferences allow it) name, per
+   * projection, the library and the routine that makes it. The registry is
+   * read once per process, by the first creation that finds a registry file.
+   *
+   * The routine is handed the label and the flag unchanged; what the flag
+   * means (whether a projection may fill in keywords that the label leaves
+   * out) is the projection's. The cube forms always pass true.
+   *
+   * Every projection returned is new and belongs to the caller. Cubes get
+   * theirs through Cube::projection, which this factory serves.
+   */
+  class ProjectionFactory {
+    public:
+      //! A projection without pixel mapping, for ground to map conversions.
+      static std::unique_ptr<Projection> Create(Pvl &label, bool allowDefaults = false);
+      //! The same procedure, for callers that expect a ring-plane projection.
+      static std::unique_ptr<Projection> RingsCreate(Pvl &label, bool allowDefaults = false);
+
+      /**
+       * The projection of an existing map-projected cube with the pixel mapper
+       * of the label's PixelResolution and upper-left corner, so that
+       * SetWorld takes the cube's samples and lines.
+       */
+      static std::unique_ptr<Projection> CreateFromCube(Pvl &label);
+      static std::unique_ptr<Projection> CreateFromCube(Cube &cube);
+      static std::unique_ptr<Projection> RingsCreateFromCube(Pvl &label);
+      static std::unique_ptr<Projection> RingsCreateFromCube(Cube &cube);
+  };
+}
+
+#endif
