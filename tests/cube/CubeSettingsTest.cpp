@@ -15,6 +15,7 @@
 #include "IString.h"
 #include "LineManager.h"
 #include "Preference.h"
+#include "PreferenceSetting.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
@@ -24,6 +25,7 @@
 
 using namespace Tavi;
 using Tavi::Testing::expectError;
+using Tavi::Testing::setPreference;
 
 /*
  * Behaviour that depends on the preferences and on the installation: the size
@@ -31,14 +33,6 @@ using Tavi::Testing::expectError;
  * cubes, and the conversion of old-format cubes by the installed program.
  */
 namespace {
-  void setPreference(const QString &group, const QString &keyword, const QString &value) {
-    Preference &preferences = Preference::Preferences();
-    if (!preferences.hasGroup(group)) {
-      preferences.addGroup(PvlGroup(group));
-    }
-    preferences.findGroup(group).addKeyword(PvlKeyword(keyword, value), PvlContainer::Replace);
-  }
-
   QString coreValue(Cube &cube, const QString &keyword) {
     return cube.label()->findObject("TaviCube").findObject("Core")[keyword][0];
   }

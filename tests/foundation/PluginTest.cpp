@@ -12,27 +12,17 @@
 #include "Preference.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "PreferenceSetting.h"
 #include "TemporaryFolder.h"
 #include "TestEnvironment.h"
 
 using namespace Tavi;
+using Tavi::Testing::allowCurrentFolder;
 using Tavi::Testing::TemporaryFolder;
 using Tavi::Testing::TestEnvironment;
 
 namespace {
   using SampleRoutine = int (*)();
-
-  void allowCurrentFolder(bool allowed) {
-    Preference &preferences = Preference::Preferences();
-    if (preferences.hasGroup("Plugins")) {
-      preferences.deleteGroup("Plugins");
-    }
-    if (allowed) {
-      PvlGroup plugins("Plugins");
-      plugins += PvlKeyword("SearchCurrentFolder", "On");
-      preferences.addGroup(plugins);
-    }
-  }
 
   QString installedFolder() {
     return TestEnvironment::instance().taviRoot() + "/lib";

@@ -12,6 +12,7 @@
 #include "Preference.h"
 #include "ProjectionPlugins.h"
 #include "QtPrinting.h"
+#include "PreferenceSetting.h"
 #include "TemporaryFolder.h"
 #include "TestEnvironment.h"
 
@@ -19,18 +20,6 @@ using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
-  void allowCurrentFolder(bool allowed) {
-    Preference &preferences = Preference::Preferences();
-    if (preferences.hasGroup("Plugins")) {
-      preferences.deleteGroup("Plugins");
-    }
-    if (allowed) {
-      PvlGroup plugins("Plugins");
-      plugins += PvlKeyword("SearchCurrentFolder", "On");
-      preferences.addGroup(plugins);
-    }
-  }
-
   QByteArray group(const char *name, const char *routine) {
     return QByteArray("Group = ") + name + "\n  Library = tavi_test_projections\n  Routine = " +
            routine + "\nEnd_Group\n";

@@ -18,6 +18,17 @@ namespace Tavi {
       }
       preferences.findGroup(group).addKeyword(PvlKeyword(keyword, value), PvlContainer::Replace);
     }
+
+    //! Lets plug-in libraries and registry files be found in the current folder, or not.
+    inline void allowCurrentFolder(bool allowed) {
+      Preference &preferences = Preference::Preferences();
+      if (preferences.hasGroup("Plugins")) {
+        preferences.deleteGroup("Plugins");
+      }
+      if (allowed) {
+        setPreference("Plugins", "SearchCurrentFolder", "On");
+      }
+    }
   }
 }
 
