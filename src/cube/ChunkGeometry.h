@@ -79,9 +79,12 @@ namespace Tavi {
 
       //! The number of the chunk holding the pixel, which must lie inside the cube.
       qint64 indexAt(int sample, int line, int band) const {
-        return qint64((sample - 1) / m_chunkSamples) +
-               qint64((line - 1) / m_chunkLines) * m_acrossSamples +
-               qint64((band - 1) / m_chunkBands) * m_acrossSamples * m_acrossLines;
+        return indexOfChunk((sample - 1) / m_chunkSamples, (line - 1) / m_chunkLines,
+                            (band - 1) / m_chunkBands);
+      }
+      //! The number of the chunk at these places in the rows, columns and bands of chunks.
+      qint64 indexOfChunk(int sampleChunk, int lineChunk, int bandChunk) const {
+        return sampleChunk + (lineChunk + bandChunk * m_acrossLines) * m_acrossSamples;
       }
       qint64 indexOf(const RawCubeChunk &chunk) const;
       Placement placement(qint64 index) const;

@@ -609,34 +609,34 @@ namespace Tavi {
                                                          int startLine, int numLines,
                                                          int startBand, int numBands) const {
     ChunkList found;
-    const qint64 firstSample = std::max(startSample, 1);
-    const qint64 lastSample = std::min(lastOf(startSample, numSamples), qint64(m_numSamples));
-    const qint64 firstLine = std::max(startLine, 1);
-    const qint64 lastLine = std::min(lastOf(startLine, numLines), qint64(m_numLines));
+    // Clipped to the cube, the area's ends are ints again.
+    const int firstSample = std::max(startSample, 1);
+    const int lastSample = int(std::min(lastOf(startSample, numSamples), qint64(m_numSamples)));
+    const int firstLine = std::max(startLine, 1);
+    const int lastLine = int(std::min(lastOf(startLine, numLines), qint64(m_numLines)));
     if (firstSample > lastSample || firstLine > lastLine) {
       return found;
     }
     // No band past the largest int is a band of the cube.
     const qint64 lastBand = std::min(lastOf(startBand, numBands), qint64(INT_MAX));
-    const int samplesInChunk = m_geometry.samplesInChunk();
-    const int linesInChunk = m_geometry.linesInChunk();
-    const int bandsInChunk = m_geometry.bandsInChunk();
+    const int firstSampleChunk = (firstSample - 1) / m_geometry.samplesInChunk();
+    const int lastSampleChunk = (lastSample - 1) / m_geometry.samplesInChunk();
+    const int firstLineChunk = (firstLine - 1) / m_geometry.linesInChunk();
+    const int lastLineChunk = (lastLine - 1) / m_geometry.linesInChunk();
 
     for (qint64 band = startBand; band <= lastBand; band++) {
       const int physicalBand = physicalBandOf(int(band));
       if (physicalBand < 1) {
         continue;
       }
-      const qint64 bandChunkStart = qint64((physicalBand - 1) / bandsInChunk) * bandsInChunk + 1;
-      if (bandChunkStart > m_numBands) {
+      const int bandChunk = (physicalBand - 1) / m_geometry.bandsInChunk();
+      if (qint64(bandChunk) * m_geometry.bandsInChunk() + 1 > m_numBands) {
         continue;
       }
-      for (qint64 line = firstLine; line <= lastLine;
-           line = ((line - 1) / linesInChunk + 1) * linesInChunk + 1) {
-        for (qint64 sample = firstSample; sample <= lastSample;
-             sample = ((sample - 1) / samplesInChunk + 1) * samplesInChunk + 1) {
-          const qint64 index = m_geometry.indexAt(int(sample), int(line), physicalBand);
-          found.chunks.append(getChunk(index, true));
+      for (int lineChunk = firstLineChunk; lineChunk <= lastLineChunk; lineChunk++) {
+        for (int sampleChunk = firstSampleChunk; sampleChunk <= lastSampleChunk; sampleChunk++) {
+          found.chunks.append(
+              getChunk(m_geometry.indexOfChunk(sampleChunk, lineChunk, bandChunk), true));
           found.bands.append(int(band));
         }
       }

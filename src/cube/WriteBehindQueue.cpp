@@ -27,7 +27,7 @@ namespace Tavi {
   }
 
   WriteBehindQueue::WriteBehindQueue()
-      : m_spareBytes(0), m_failed(false), m_slabUsed(0), m_splitSlabPieces(0),
+      : m_count(0), m_spareBytes(0), m_failed(false), m_slabUsed(0), m_splitSlabPieces(0),
         m_splitSlabUsed(0) {
   }
 
@@ -100,18 +100,15 @@ namespace Tavi {
   int WriteBehindQueue::append(QueuedCopy *copy) {
     std::lock_guard<std::mutex> locker(m_mutex);
     m_queued.append(copy);
-    return m_queued.size();
-  }
-
-  int WriteBehindQueue::count() const {
-    std::lock_guard<std::mutex> locker(m_mutex);
-    return m_queued.size();
+    m_count = m_queued.size();
+    return m_count;
   }
 
   QList<QueuedCopy *> WriteBehindQueue::takeAll() {
     QList<QueuedCopy *> all;
     std::lock_guard<std::mutex> locker(m_mutex);
     all.swap(m_queued);
+    m_count = 0;
     return all;
   }
 
@@ -120,6 +117,7 @@ namespace Tavi {
     unwritten.append(m_queued);
     m_queued.swap(unwritten);
     unwritten.clear();
+    m_count = m_queued.size();
   }
 
   void WriteBehindQueue::recycle(QList<QueuedCopy *> &written) {

@@ -48,7 +48,10 @@ namespace Tavi {
 
       //! Queues the copy last; returns how many are queued now.
       int append(QueuedCopy *copy);
-      int count() const;
+      //! How many copies are queued; asked without the lock, at every read among others.
+      int count() const {
+        return m_count;
+      }
       //! Takes every queued copy, oldest first; the queue is left empty.
       QList<QueuedCopy *> takeAll();
       //! Queues copies that a writer could not write in front of the others, in their order.
@@ -75,6 +78,8 @@ namespace Tavi {
 
       mutable std::mutex m_mutex;
       QList<QueuedCopy *> m_queued;
+      //! The size of m_queued, set with it under the lock.
+      std::atomic<int> m_count;
       QList<QueuedCopy *> m_spares;
       qint64 m_spareBytes;
       std::unique_ptr<IException> m_failure;
