@@ -307,9 +307,10 @@ namespace Tavi {
     };
 
     /*
-     * Wider kernels, for processors with AVX-512, for the single bytes, whose
-     * conversions have the least work per pixel. They take the front of a run
-     * in blocks of sixteen and leave the rest to the AVX2 kernels.
+     * Wider kernels, for processors with AVX-512, for the single bytes and
+     * the words, whose conversions have the least work per pixel. They take
+     * the front of a run in blocks of sixteen and leave the rest to the AVX2
+     * kernels.
      */
     template <typename Traits> struct WideRead {
       static constexpr bool available = false;
@@ -855,6 +856,107 @@ namespace Tavi {
       }
     };
 
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+    /*
+     * Wider kernels for words in the host's order: sixteen at a time where
+     * all sixteen are valid words (reading) or plain values (writing), by the
+     * very operations of the AVX2 kernels' quick paths, twice as wide. A
+     * block with any other element goes to the AVX2 kernels whole.
+     */
+    template <> struct WideRead<SignedWordTraits> {
+      static constexpr bool available = true;
+
+      TAVI_AVX512 static __m512d scaled(__m256i ints, double base, double multiplier) {
+        return _mm512_add_pd(_mm512_mul_pd(_mm512_cvtepi32_pd(ints), _mm512_set1_pd(multiplier)),
+                             _mm512_set1_pd(base));
+      }
+
+      TAVI_AVX512 static int run(const char *stored, double *values, char *raw, int count,
+                                 double base, double multiplier) {
+        const __m256i belowValid = _mm256_set1_epi16(VALID_MIN2 - 1);
+        int i = 0;
+        for (; i + 16 <= count; i += 16) {
+          const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(stored + 2 * i));
+          if (raw) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(raw + 2 * i), words);
+          }
+          if (_mm256_cmpgt_epi16_mask(words, belowValid) != 0xFFFF) {
+            VectorRead<SignedWordTraits, false>::run(stored + 2 * i, values + i, nullptr, 16, base,
+                                                     multiplier);
+            continue;
+          }
+          const __m512i ints = _mm512_cvtepi16_epi32(words);
+          _mm512_storeu_pd(values + i, scaled(_mm512_castsi512_si256(ints), base, multiplier));
+          _mm512_storeu_pd(values + i + 8,
+                           scaled(_mm512_extracti64x4_epi64(ints, 1), base, multiplier));
+        }
+        return i;
+      }
+    };
+
+    template <bool Scaled> struct WideWrite<SignedWordTraits, Scaled> {
+      static constexpr bool available = true;
+
+      //! As the AVX2 kernel's plainMask: a valid value whose scaling rounds to a word of the range.
+      TAVI_AVX512 static __mmask8 plainMask(__m512d value, __m512d x) {
+        __mmask8 inside =
+            _mm512_cmp_pd_mask(x, _mm512_set1_pd(VALID_MIN2 - 0.5), _CMP_GT_OQ) &
+            _mm512_cmp_pd_mask(x, _mm512_set1_pd(32767.5), _CMP_LT_OQ);
+        if constexpr (Scaled) {
+          inside &= _mm512_cmp_pd_mask(value, _mm512_set1_pd(ValidMinimum), _CMP_GE_OQ);
+        }
+        return inside;
+      }
+
+      //! As the AVX2 kernel's roundedPlain: x plus the largest double below a half, with the sign of x, truncated.
+      TAVI_AVX512 static __m128i roundedPlain(__m512d x) {
+        const __m512i bits = _mm512_castpd_si512(x);
+        const __m512i sign = _mm512_and_si512(bits, _mm512_set1_epi64(INT64_MIN));
+        const __m512d nearHalf = _mm512_castsi512_pd(
+            _mm512_or_si512(sign, _mm512_castpd_si512(_mm512_set1_pd(0.49999999999999994))));
+        return _mm256_cvtepi32_epi16(_mm512_cvttpd_epi32(_mm512_add_pd(x, nearHalf)));
+      }
+
+      TAVI_AVX512 static __m512d scaledOctet(__m512d value, double base, double multiplier) {
+        if constexpr (Scaled) {
+          return _mm512_div_pd(_mm512_sub_pd(value, _mm512_set1_pd(base)),
+                               _mm512_set1_pd(multiplier));
+        }
+        else {
+          (void)base;
+          (void)multiplier;
+          return value;
+        }
+      }
+
+      TAVI_AVX512 static int run(const double *values, char *stored, int count, double base,
+                                 double multiplier) {
+        int i = 0;
+        for (; i + 16 <= count; i += 16) {
+          const __m512d lowValue = _mm512_loadu_pd(values + i);
+          const __m512d highValue = _mm512_loadu_pd(values + i + 8);
+          const __m512d lowX = scaledOctet(lowValue, base, multiplier);
+          const __m512d highX = scaledOctet(highValue, base, multiplier);
+          if ((plainMask(lowValue, lowX) & plainMask(highValue, highX)) != 0xFF) {
+            VectorWrite<SignedWordTraits, false, Scaled>::run(values + i, stored + 2 * i, 16, base,
+                                                              multiplier);
+            continue;
+          }
+          const __m256i words =
+              _mm256_inserti128_si256(_mm256_castsi128_si256(roundedPlain(lowX)),
+                                      roundedPlain(highX), 1);
+          _mm256_storeu_si256(reinterpret_cast<__m256i *>(stored + 2 * i), words);
+        }
+        return i;
+      }
+    };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
     template <bool Swap> struct VectorRead<RealTraits, Swap> {
       static constexpr bool available = true;
 
@@ -1028,7 +1130,7 @@ namespace Tavi {
 
     template <typename Traits, bool Swap>
     DnConversion::ReadRun selectReadRun(Kernels allowed) {
-      // The wide kernels know no byte order; only single bytes have them.
+      // The wide kernels know only the host's byte order.
       switch (kernelsFor(VectorRead<Traits, Swap>::available,
                          WideRead<Traits>::available && !Swap, allowed)) {
         case DnConversion::Avx512: return &readRun<Traits, Swap, DnConversion::Avx512>;
