@@ -516,17 +516,18 @@ namespace Tavi {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+    //! Eight stored integers as values: the product and the sum rounded apart, as the plain formula.
+    TAVI_AVX512 inline __m512d valuesOfStoredOctet(__m256i ints, double base, double multiplier) {
+      return _mm512_add_pd(_mm512_mul_pd(_mm512_cvtepi32_pd(ints), _mm512_set1_pd(multiplier)),
+                           _mm512_set1_pd(base));
+    }
+
     template <> struct WideRead<UnsignedByteTraits> {
       static constexpr bool available = true;
 
-      TAVI_AVX512 static __m512d scaled(__m256i ints, double base, double multiplier) {
-        return _mm512_add_pd(_mm512_mul_pd(_mm512_cvtepi32_pd(ints), _mm512_set1_pd(multiplier)),
-                             _mm512_set1_pd(base));
-      }
-
       TAVI_AVX512 static __m512d eight(__m256i ints, double base, double multiplier) {
         const __m512d stored = _mm512_cvtepi32_pd(ints);
-        const __m512d value = scaled(ints, base, multiplier);
+        const __m512d value = valuesOfStoredOctet(ints, base, multiplier);
         const __mmask8 isNull = _mm512_cmp_pd_mask(stored, _mm512_set1_pd(NULL1), _CMP_EQ_OQ);
         const __mmask8 isHrs =
             _mm512_cmp_pd_mask(stored, _mm512_set1_pd(HIGH_REPR_SAT1), _CMP_EQ_OQ);
@@ -547,9 +548,9 @@ namespace Tavi {
           const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
                                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8(-1)));
           if (_mm_movemask_epi8(special) == 0) {
-            _mm512_storeu_pd(values + i, scaled(_mm512_castsi512_si256(ints), base, multiplier));
+            _mm512_storeu_pd(values + i, valuesOfStoredOctet(_mm512_castsi512_si256(ints), base, multiplier));
             _mm512_storeu_pd(values + i + 8,
-                             scaled(_mm512_extracti64x4_epi64(ints, 1), base, multiplier));
+                             valuesOfStoredOctet(_mm512_extracti64x4_epi64(ints, 1), base, multiplier));
             continue;
           }
           _mm512_storeu_pd(values + i, eight(_mm512_castsi512_si256(ints), base, multiplier));
@@ -869,11 +870,6 @@ namespace Tavi {
     template <> struct WideRead<SignedWordTraits> {
       static constexpr bool available = true;
 
-      TAVI_AVX512 static __m512d scaled(__m256i ints, double base, double multiplier) {
-        return _mm512_add_pd(_mm512_mul_pd(_mm512_cvtepi32_pd(ints), _mm512_set1_pd(multiplier)),
-                             _mm512_set1_pd(base));
-      }
-
       TAVI_AVX512 static int run(const char *stored, double *values, char *raw, int count,
                                  double base, double multiplier) {
         const __m256i belowValid = _mm256_set1_epi16(VALID_MIN2 - 1);
@@ -889,9 +885,9 @@ namespace Tavi {
             continue;
           }
           const __m512i ints = _mm512_cvtepi16_epi32(words);
-          _mm512_storeu_pd(values + i, scaled(_mm512_castsi512_si256(ints), base, multiplier));
+          _mm512_storeu_pd(values + i, valuesOfStoredOctet(_mm512_castsi512_si256(ints), base, multiplier));
           _mm512_storeu_pd(values + i + 8,
-                           scaled(_mm512_extracti64x4_epi64(ints, 1), base, multiplier));
+                           valuesOfStoredOctet(_mm512_extracti64x4_epi64(ints, 1), base, multiplier));
         }
         return i;
       }
