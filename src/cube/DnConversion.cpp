@@ -516,7 +516,8 @@ namespace Tavi {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-    //! Eight stored integers as values: the product and the sum rounded apart, as the plain formula.
+    //! Eight stored integers as values: the product and the sum rounded apart, as the plain
+    //! formula.
     TAVI_AVX512 inline __m512d valuesOfStoredOctet(__m256i ints, double base, double multiplier) {
       return _mm512_add_pd(_mm512_mul_pd(_mm512_cvtepi32_pd(ints), _mm512_set1_pd(multiplier)),
                            _mm512_set1_pd(base));
@@ -548,9 +549,10 @@ namespace Tavi {
           const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
                                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8(-1)));
           if (_mm_movemask_epi8(special) == 0) {
-            _mm512_storeu_pd(values + i, valuesOfStoredOctet(_mm512_castsi512_si256(ints), base, multiplier));
-            _mm512_storeu_pd(values + i + 8,
-                             valuesOfStoredOctet(_mm512_extracti64x4_epi64(ints, 1), base, multiplier));
+            _mm512_storeu_pd(values + i,
+                             valuesOfStoredOctet(_mm512_castsi512_si256(ints), base, multiplier));
+            _mm512_storeu_pd(values + i + 8, valuesOfStoredOctet(_mm512_extracti64x4_epi64(ints, 1),
+                                                                 base, multiplier));
             continue;
           }
           _mm512_storeu_pd(values + i, eight(_mm512_castsi512_si256(ints), base, multiplier));
@@ -867,7 +869,8 @@ namespace Tavi {
      * very operations of the AVX2 kernels' quick paths, twice as wide. A
      * block with any other element goes to the AVX2 kernels whole.
      */
-    template <> struct WideRead<SignedWordTraits> {
+    template <>
+    struct WideRead<SignedWordTraits> {
       static constexpr bool available = true;
 
       TAVI_AVX512 static int run(const char *stored, double *values, char *raw, int count,
@@ -875,7 +878,8 @@ namespace Tavi {
         const __m256i belowValid = _mm256_set1_epi16(VALID_MIN2 - 1);
         int i = 0;
         for (; i + 16 <= count; i += 16) {
-          const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(stored + 2 * i));
+          const __m256i words =
+              _mm256_loadu_si256(reinterpret_cast<const __m256i *>(stored + 2 * i));
           if (raw) {
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(raw + 2 * i), words);
           }
@@ -885,29 +889,31 @@ namespace Tavi {
             continue;
           }
           const __m512i ints = _mm512_cvtepi16_epi32(words);
-          _mm512_storeu_pd(values + i, valuesOfStoredOctet(_mm512_castsi512_si256(ints), base, multiplier));
-          _mm512_storeu_pd(values + i + 8,
-                           valuesOfStoredOctet(_mm512_extracti64x4_epi64(ints, 1), base, multiplier));
+          _mm512_storeu_pd(values + i,
+                           valuesOfStoredOctet(_mm512_castsi512_si256(ints), base, multiplier));
+          _mm512_storeu_pd(values + i + 8, valuesOfStoredOctet(_mm512_extracti64x4_epi64(ints, 1),
+                                                               base, multiplier));
         }
         return i;
       }
     };
 
-    template <bool Scaled> struct WideWrite<SignedWordTraits, Scaled> {
+    template <bool Scaled>
+    struct WideWrite<SignedWordTraits, Scaled> {
       static constexpr bool available = true;
 
       //! As the AVX2 kernel's plainMask: a valid value whose scaling rounds to a word of the range.
       TAVI_AVX512 static __mmask8 plainMask(__m512d value, __m512d x) {
-        __mmask8 inside =
-            _mm512_cmp_pd_mask(x, _mm512_set1_pd(VALID_MIN2 - 0.5), _CMP_GT_OQ) &
-            _mm512_cmp_pd_mask(x, _mm512_set1_pd(32767.5), _CMP_LT_OQ);
+        __mmask8 inside = _mm512_cmp_pd_mask(x, _mm512_set1_pd(VALID_MIN2 - 0.5), _CMP_GT_OQ) &
+                          _mm512_cmp_pd_mask(x, _mm512_set1_pd(32767.5), _CMP_LT_OQ);
         if constexpr (Scaled) {
           inside &= _mm512_cmp_pd_mask(value, _mm512_set1_pd(ValidMinimum), _CMP_GE_OQ);
         }
         return inside;
       }
 
-      //! As the AVX2 kernel's roundedPlain: x plus the largest double below a half, with the sign of x, truncated.
+      //! As the AVX2 kernel's roundedPlain: x plus the largest double below a half, with the sign
+      //! of x, truncated.
       TAVI_AVX512 static __m128i roundedPlain(__m512d x) {
         const __m512i bits = _mm512_castpd_si512(x);
         const __m512i sign = _mm512_and_si512(bits, _mm512_set1_epi64(INT64_MIN));
@@ -920,8 +926,7 @@ namespace Tavi {
         if constexpr (Scaled) {
           return _mm512_div_pd(_mm512_sub_pd(value, _mm512_set1_pd(base)),
                                _mm512_set1_pd(multiplier));
-        }
-        else {
+        } else {
           (void)base;
           (void)multiplier;
           return value;
@@ -941,9 +946,8 @@ namespace Tavi {
                                                               multiplier);
             continue;
           }
-          const __m256i words =
-              _mm256_inserti128_si256(_mm256_castsi128_si256(roundedPlain(lowX)),
-                                      roundedPlain(highX), 1);
+          const __m256i words = _mm256_inserti128_si256(_mm256_castsi128_si256(roundedPlain(lowX)),
+                                                        roundedPlain(highX), 1);
           _mm256_storeu_si256(reinterpret_cast<__m256i *>(stored + 2 * i), words);
         }
         return i;
