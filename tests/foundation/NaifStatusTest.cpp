@@ -62,6 +62,14 @@ TEST(NaifStatus, KnownFailureIsExplainedAndCleared) {
   EXPECT_FALSE(failed_c());
 }
 
+// Callers check without an argument; that must clear the failure too, or
+// every later toolkit call would return at once with the stale failure.
+TEST(NaifStatus, CheckWithoutAnArgumentClearsTheFailure) {
+  signalToolkitFailure("SPICE(NOSUCHFILE)", "Gone.");
+  EXPECT_THROW(NaifStatus::CheckErrors(), IException);
+  EXPECT_FALSE(failed_c());
+}
+
 TEST(NaifStatus, UnknownFailureAndNoReset) {
   signalToolkitFailure("SPICE(MADEUPFAILURE)", "Something odd.");
   EXPECT_EQ("**ERROR** An unknown NAIF error has been encountered. The short explanation "
