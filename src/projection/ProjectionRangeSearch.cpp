@@ -159,12 +159,7 @@ namespace Tavi {
   }
 
 
-  bool ProjectionRangeSearch::xyRangeOblique(double &minX, double &maxX, double &minY,
-                                             double &maxY) {
-    if (minX == Null || maxX == Null || minY == Null || maxY == Null ||
-        !m_projection.HasGroundRange()) {
-      return false;
-    }
+  void ProjectionRangeSearch::searchGroundRange() {
     clearSpecialCases();
     m_minimumX = m_minimumY = DBL_MAX;
     m_maximumX = m_maximumY = -DBL_MAX;
@@ -183,15 +178,6 @@ namespace Tavi {
       searchAlong({longitude, true});
     }
     clearSpecialCases();
-
-    if (m_minimumX >= m_maximumX || m_minimumY >= m_maximumY) {
-      return false;
-    }
-    minX = m_minimumX;
-    maxX = m_maximumX;
-    minY = m_minimumY;
-    maxY = m_maximumY;
-    return true;
   }
 
 

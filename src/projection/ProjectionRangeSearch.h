@@ -37,11 +37,11 @@ namespace Tavi {
                     bool variableIsLatitude, bool findMinimum);
 
       /**
-       * The whole search over the projection's ground range. The extremes
-       * found are kept (minimumX() ...) even when the range is empty and
-       * false is returned; the arguments are set only on success.
+       * The whole search over the projection's ground range, which must
+       * have one; the extremes found are minimumX() ... (DBL_MAX and
+       * -DBL_MAX on an axis where no point was valid).
        */
-      bool xyRangeOblique(double &minX, double &maxX, double &minY, double &maxY);
+      void searchGroundRange();
 
       double minimumX() const;
       double maximumX() const;

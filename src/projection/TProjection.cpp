@@ -372,12 +372,12 @@ namespace Tavi {
       return false;
     }
     ProjectionRangeSearch search(*this);
-    const bool found = search.xyRangeOblique(minX, maxX, minY, maxY);
+    search.searchGroundRange();
     m_minimumX = search.minimumX();
     m_maximumX = search.maximumX();
     m_minimumY = search.minimumY();
     m_maximumY = search.maximumY();
-    return found;
+    return reportXYRange(minX, maxX, minY, maxY);
   }
 
   void TProjection::XYRangeCheck(double lat, double lon) {
