@@ -29,6 +29,24 @@ namespace Tavi {
       benchmark::Shutdown();
       return 0;
     }
+
+    /**
+     * The same for benchmarks that load plug-ins: the temporary root gets
+     * the built plug-in folder as its lib/, as an installed one has them,
+     * before the common set-up makes the rest of it.
+     */
+    inline int runBenchmarksWithPlugins(int argc, char **argv, void (*registerAll)(),
+                                        const QString &pluginFolder) {
+      QTemporaryDir root(QDir::tempPath() + "/tavi-bench-plugins-XXXXXX");
+      if (!qEnvironmentVariableIsSet("TAVIROOT")) {
+        QFile::copy(QString(TAVI_SOURCE_DATA_DIR) + "/TaviPreferences",
+                    root.filePath("TaviPreferences"));
+        QFile::link(QString(TAVI_SOURCE_DATA_DIR), root.filePath("data"));
+        QFile::link(pluginFolder, root.filePath("lib"));
+        qputenv("TAVIROOT", root.path().toLocal8Bit());
+      }
+      return runBenchmarks(argc, argv, registerAll);
+    }
   }
 }
 

@@ -214,19 +214,6 @@ namespace {
   }
 }
 
-/**
- * The benchmark's installation gets the built projection plug-ins as its
- * lib/, as an installed one has them, before the common set-up makes the
- * rest of it.
- */
 int main(int argc, char **argv) {
-  QTemporaryDir root(QDir::tempPath() + "/tavi-bench-projection-XXXXXX");
-  if (!qEnvironmentVariableIsSet("TAVIROOT")) {
-    QFile::copy(QString(TAVI_SOURCE_DATA_DIR) + "/TaviPreferences",
-                root.filePath("TaviPreferences"));
-    QFile::link(QString(TAVI_SOURCE_DATA_DIR), root.filePath("data"));
-    QFile::link(QString(TAVI_PLUGIN_BUILD_DIR), root.filePath("lib"));
-    qputenv("TAVIROOT", root.path().toLocal8Bit());
-  }
-  return Tavi::Bench::runBenchmarks(argc, argv, registerAll);
+  return Tavi::Bench::runBenchmarksWithPlugins(argc, argv, registerAll, TAVI_PLUGIN_BUILD_DIR);
 }

@@ -205,19 +205,24 @@ namespace Tavi {
   }
 
 
+  template <typename Action> int Kernels::countSucceeding(const QString &types, Action action) {
+    int succeeded = 0;
+    for (size_t index : selection(types)) {
+      if (action(m_kernelFiles[index])) {
+        succeeded++;
+      }
+    }
+    return succeeded;
+  }
+
+
   int Kernels::Load() {
     return Load(QString());
   }
 
 
   int Kernels::Load(const QString &types) {
-    int loaded = 0;
-    for (size_t index : selection(types)) {
-      if (Load(m_kernelFiles[index])) {
-        loaded++;
-      }
-    }
-    return loaded;
+    return countSucceeding(types, [this](KernelFile &record) { return Load(record); });
   }
 
 
@@ -227,13 +232,7 @@ namespace Tavi {
 
 
   int Kernels::UnLoad(const QString &types) {
-    int unloaded = 0;
-    for (size_t index : selection(types)) {
-      if (UnLoad(m_kernelFiles[index])) {
-        unloaded++;
-      }
-    }
-    return unloaded;
+    return countSucceeding(types, [this](KernelFile &record) { return UnLoad(record); });
   }
 
 

@@ -100,6 +100,8 @@ namespace Tavi {
 
       static QStringList getTypes(const QString &types);
       std::vector<size_t> selection(const QString &types) const;
+      //! Runs the action on the selected records; how many times it returned true.
+      template <typename Action> int countSucceeding(const QString &types, Action action);
 
       std::vector<KernelFile> m_kernelFiles;
       int m_cameraVersion;

@@ -39,6 +39,26 @@ namespace Tavi {
       static std::unique_ptr<Projection> CreateFromCube(Cube &cube);
       static std::unique_ptr<Projection> RingsCreateFromCube(Pvl &label);
       static std::unique_ptr<Projection> RingsCreateFromCube(Cube &cube);
+
+      /**
+       * The projection of a map cube about to be made from a map template:
+       * its size comes back in samples and lines, and the template's Mapping
+       * group is completed with PixelResolution and Scale (either one given
+       * gives the other), the upper-left corner and their units. The ground
+       * range is snapped outwards to whole pixels. With sizeMatch true and a
+       * whole cube label (a TaviCube object at its top) the cube's own
+       * Dimensions and corner are kept instead.
+       *
+       * The Mapping group must hold EquatorialRadius and PolarRadius. A
+       * template that names only its TargetName still gives a projection
+       * (the projection looks the radii up itself) but is refused here, so
+       * callers first complete it with TProjection::TargetRadii.
+       */
+      static std::unique_ptr<Projection> CreateForCube(Pvl &label, int &samples, int &lines,
+                                                       bool sizeMatch);
+      //! The same for a ring-plane projection, sized from its ring range.
+      static std::unique_ptr<Projection> RingsCreateForCube(Pvl &label, int &samples,
+                                                            int &lines, bool sizeMatch);
   };
 }
 

@@ -16,6 +16,7 @@
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "ProjectionRangeSearch.h"
 #include "PvlObject.h"
 #include "SpecialPixel.h"
 
@@ -364,6 +365,19 @@ namespace Tavi {
       }
     }
     return mapping;
+  }
+
+  bool TProjection::xyRangeOblique(double &minX, double &maxX, double &minY, double &maxY) {
+    if (!xyRangeAvailable(minX, maxX, minY, maxY)) {
+      return false;
+    }
+    ProjectionRangeSearch search(*this);
+    search.searchGroundRange();
+    m_minimumX = search.minimumX();
+    m_maximumX = search.maximumX();
+    m_minimumY = search.minimumY();
+    m_maximumY = search.maximumY();
+    return reportXYRange(minX, maxX, minY, maxY);
   }
 
   void TProjection::XYRangeCheck(double lat, double lon) {

@@ -120,6 +120,14 @@ namespace Tavi {
       static PvlGroup TargetRadii(Pvl &cubeLab, PvlGroup &mapGroup);
 
     protected:
+      /**
+       * The x/y range found by searching along the edges of the ground range
+       * (ProjectionRangeSearch), for projections whose extremes can lie
+       * anywhere on those edges; concrete projections call it from XYRange.
+       * The range fields keep the extremes found even when it reports false.
+       */
+      bool xyRangeOblique(double &minX, double &maxX, double &minY, double &maxY);
+
       // Quantities of the ellipsoid's formulas; angles in radians.
       double e4Compute() const;
       double mCompute(double sinphi, double cosphi) const;

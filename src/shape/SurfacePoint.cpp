@@ -6,6 +6,7 @@
 #include "IException.h"
 #include "IString.h"
 #include "NaifToolkit.h"
+#include "SpecialPixel.h"
 
 namespace Tavi {
   namespace {
@@ -83,6 +84,11 @@ namespace Tavi {
                              toString(static_cast<int>(covar.size2())) + "].",
                          TAVI_FILEINFO);
       }
+    }
+
+    //! The square root of a diagonal entry; Null, which makes an invalid sigma, without a matrix.
+    double rootOfDiagonal(const std::optional<CovarianceMatrix> &matrix, int index) {
+      return matrix ? std::sqrt((*matrix)(index, index)) : Null;
     }
 
     Angle angleOrInvalid(const Distance &groundDistance, double radiansPerMeter) {
@@ -332,20 +338,17 @@ namespace Tavi {
 
 
   Distance SurfacePoint::GetXSigma() const {
-    return m_rectangularMatrix ? Distance(std::sqrt((*m_rectangularMatrix)(0, 0)), Distance::Meters)
-                               : Distance();
+    return Distance(rootOfDiagonal(m_rectangularMatrix, 0), Distance::Meters);
   }
 
 
   Distance SurfacePoint::GetYSigma() const {
-    return m_rectangularMatrix ? Distance(std::sqrt((*m_rectangularMatrix)(1, 1)), Distance::Meters)
-                               : Distance();
+    return Distance(rootOfDiagonal(m_rectangularMatrix, 1), Distance::Meters);
   }
 
 
   Distance SurfacePoint::GetZSigma() const {
-    return m_rectangularMatrix ? Distance(std::sqrt((*m_rectangularMatrix)(2, 2)), Distance::Meters)
-                               : Distance();
+    return Distance(rootOfDiagonal(m_rectangularMatrix, 2), Distance::Meters);
   }
 
 
@@ -382,20 +385,17 @@ namespace Tavi {
 
 
   Angle SurfacePoint::GetLatSigma() const {
-    return m_sphericalMatrix ? Angle(std::sqrt((*m_sphericalMatrix)(0, 0)), Angle::Radians)
-                             : Angle();
+    return Angle(rootOfDiagonal(m_sphericalMatrix, 0), Angle::Radians);
   }
 
 
   Angle SurfacePoint::GetLonSigma() const {
-    return m_sphericalMatrix ? Angle(std::sqrt((*m_sphericalMatrix)(1, 1)), Angle::Radians)
-                             : Angle();
+    return Angle(rootOfDiagonal(m_sphericalMatrix, 1), Angle::Radians);
   }
 
 
   Distance SurfacePoint::GetLocalRadiusSigma() const {
-    return m_sphericalMatrix ? Distance(std::sqrt((*m_sphericalMatrix)(2, 2)), Distance::Meters)
-                             : Distance();
+    return Distance(rootOfDiagonal(m_sphericalMatrix, 2), Distance::Meters);
   }
 
 

@@ -128,7 +128,7 @@ TEST(FileList, ListsAreWrittenAndReadUnderTheirOwnNames) {
   // The list file is opened by the name as the file system holds it, not a
   // Latin-1 rendering that turns every other letter into a question mark.
   TemporaryFolder folder;
-  for (const QString name : {QString::fromUtf8("café.lis"), QString::fromUtf8("日本.lis")}) {
+  for (const QString &name : {QString::fromUtf8("café.lis"), QString::fromUtf8("日本.lis")}) {
     FileList list;
     list.read(*std::make_unique<std::istringstream>("a.cub\nb.cub\n"));
     const QString path = folder.filePath(name);

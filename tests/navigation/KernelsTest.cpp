@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Cube.h"
 #include "DafWriter.h"
 #include "ErrorExpectations.h"
 #include "FailureText.h"
@@ -20,6 +21,7 @@
 #include "NaifStatus.h"
 #include "NaifToolkit.h"
 #include "Pvl.h"
+#include "PvlGroup.h"
 #include "QtPrinting.h"
 #include "TemporaryFolder.h"
 #include "iTime.h"
@@ -169,6 +171,16 @@ TEST_F(KernelsTest, LabelKeywordsAreReadInTheirFixedOrder) {
   text << label;
   const QString file = write("labels.pvl", text.str());
   EXPECT_EQ(Kernels(file).getKernelList(), expected);
+
+  const QString cubeFile = folder.filePath("observation.cub");
+  Cube created;
+  created.setDimensions(2, 2, 1);
+  created.create(cubeFile);
+  created.putGroup(label.findGroup("Kernels", Pvl::Traverse));
+  created.close();
+  Cube cube;
+  cube.open(cubeFile, "r");
+  EXPECT_EQ(Kernels(cube).getKernelList(), expected);
 
   Pvl withoutVersion = labelWith("    Frame = " + quoted(fk) + "\n");
   EXPECT_EQ(Kernels(withoutVersion).CameraVersion(), 0);

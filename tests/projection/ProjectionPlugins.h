@@ -15,12 +15,12 @@ namespace Tavi {
     /**
      * The test projections' registry groups: a projection that keeps every
      * default of the triaxial base, its ring-plane twin, one whose
-     * constructor raises, a routine that makes nothing, and a projection
-     * whose library is not there.
+     * constructor raises, a routine that makes nothing, one whose x/y range
+     * its Mapping group gives, and a projection whose library is not there.
      */
     inline QByteArray testProjectionGroups() {
       QByteArray groups;
-      for (const char *name : {"Defaults", "RingDefaults", "Raising", "Nothing"}) {
+      for (const char *name : {"Defaults", "RingDefaults", "Raising", "Nothing", "GivenRange"}) {
         groups += QByteArray("Group = ") + name + "\n  Library = tavi_test_projections\n"
                   "  Routine = " + name + "Plugin\nEnd_Group\n\n";
       }

@@ -1,8 +1,10 @@
 // Projections that exist only for the tests of the bases and the factory:
 // one that keeps every default of the triaxial base, its ring-plane twin,
-// one whose constructor raises, and a routine that makes nothing.
+// one whose constructor raises, a routine that makes nothing, and one whose
+// x/y range is whatever its Mapping group says.
 
 #include "IException.h"
+#include "IString.h"
 #include "Pvl.h"
 #include "RingPlaneProjection.h"
 #include "TProjection.h"
@@ -37,6 +39,29 @@ namespace Tavi {
         }
     };
 
+    /**
+     * The x/y range comes from the keywords TestMinimumX, TestMaximumX,
+     * TestMinimumY and TestMaximumY, so that the sizing of new cubes can be
+     * tested on exact ranges; a range that is empty on either axis fails.
+     */
+    class GivenRangeProjection : public DefaultsProjection {
+      public:
+        explicit GivenRangeProjection(Pvl &label) : DefaultsProjection(label) {
+        }
+
+        QString Name() const override {
+          return "GivenRange";
+        }
+
+        bool XYRange(double &minX, double &maxX, double &minY, double &maxY) override {
+          minX = toDouble(m_mappingGrp["TestMinimumX"][0]);
+          maxX = toDouble(m_mappingGrp["TestMaximumX"][0]);
+          minY = toDouble(m_mappingGrp["TestMinimumY"][0]);
+          maxY = toDouble(m_mappingGrp["TestMaximumY"][0]);
+          return minX < maxX && minY < maxY;
+        }
+    };
+
     class RaisingProjection : public DefaultsProjection {
       public:
         explicit RaisingProjection(Pvl &label) : DefaultsProjection(label) {
@@ -57,6 +82,10 @@ extern "C" Tavi::Projection *RingDefaultsPlugin(Tavi::Pvl &label, bool) {
 
 extern "C" Tavi::Projection *RaisingPlugin(Tavi::Pvl &label, bool) {
   return new Tavi::RaisingProjection(label);
+}
+
+extern "C" Tavi::Projection *GivenRangePlugin(Tavi::Pvl &label, bool) {
+  return new Tavi::GivenRangeProjection(label);
 }
 
 extern "C" Tavi::Projection *NothingPlugin(Tavi::Pvl &, bool) {

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "../projection/MappingLabels.h"
+#include "../projection/ProjectionPlugins.h"
+#include "Cube.h"
+#include "CubeAttributeOutput.h"
+#include "ErrorExpectations.h"
+#include "FileList.h"
+#include "IException.h"
+#include "IString.h"
+#include "ProcessCubes.h"
+#include "ProcessMapMosaic.h"
+#include "SpecialPixel.h"
+#include "TemporaryFolder.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  // Ten degrees of longitude on the equator of the Mapping groups' Mars.
+  const double Resolution = 10.0 * 3396190.0 * M_PI / 180.0;
+
+  /**
+   * An equirectangular map of the whole equatorial band from 10 south to
+   * 10 north: 36 samples of ten degrees make one turn, 2 lines.
+   */
+  PvlGroup bandMapping(const KeywordChanges &changes = {}) {
+    PvlGroup mapping = triaxialMapping("Equirectangular", {{"MinimumLatitude", "-10.0"},
+                                                           {"MaximumLatitude", "10.0"},
+                                                           {"MinimumLongitude", "0.0"},
+                                                           {"MaximumLongitude", "360.0"},
+                                                           {"CenterLongitude", "180.0"},
+                                                           {"CenterLatitude", "0.0"},
+                                                           {"PixelResolution",
+                                                            toString(Resolution, 14)}});
+    change(mapping, changes);
+    return mapping;
+  }
+
+  double value(int sample, int line, int) {
+    return 10.0 * line + sample;
+  }
+
+  class ProcessMapMosaicTest : public ::testing::Test {
+    protected:
+      void SetUp() override {
+        installProjectionPlugins();
+      }
+
+      //! A projected cube whose first pixel lies at mosaic sample firstSample, line 1.
+      QString projectedCube(const QString &name, int samples, int firstSample,
+                            const KeywordChanges &changes = {}) {
+        const QString path = m_folder.filePath(name);
+        makeCube(path, samples, 2, 1, value);
+        Cube cube;
+        cube.open(path, "rw");
+        cube.putGroup(bandMapping(
+            {{"UpperLeftCornerX", toString(-180.0 * Resolution / 10.0 +
+                                           (firstSample - 1) * Resolution, 14)},
+             {"UpperLeftCornerY", toString(Resolution, 14)}}));
+        PvlGroup &mapping = cube.group("Mapping");
+        change(mapping, changes);
+        return path;
+      }
+
+      QString mosaicFile() const {
+        return m_folder.filePath("mosaic.cub");
+      }
+
+      //! A new Null mosaic from the band map template, the input giving its bands.
+      void createMosaic(ProcessMapMosaic &process, const QString &input) {
+        CubeAttributeOutput attribute = realOutput();
+        process.SetOutputCube(input, bandMapping(), attribute, mosaicFile());
+      }
+
+    private:
+      TemporaryFolder m_folder;
+  };
+}
+
+TEST_F(ProcessMapMosaicTest, ANewMosaicIsSizedByItsTemplateAndFilledWithNull) {
+  const QString input = projectedCube("input.cub", 4, 1);
+  {
+    ProcessMapMosaic process;
+    process.SetImageOverlay(ProcessMosaic::Average);
+    createMosaic(process, input);
+  }
+  Cube mosaic;
+  mosaic.open(mosaicFile());
+  EXPECT_EQ(36, mosaic.sampleCount());
+  EXPECT_EQ(2, mosaic.lineCount());
+  EXPECT_EQ(2, mosaic.bandCount());
+  EXPECT_EQ(toString(-18.0 * Resolution, 14), mosaic.group("Mapping")["UpperLeftCornerX"][0]);
+  for (double pixel : cubePixels(mosaicFile())) {
+    EXPECT_TRUE(IsNullPixel(pixel));
+  }
+}
+
+// The mosaic spans one turn; an input from mosaic sample 35 to 38 reaches
+// round the seam and is placed once per turn: its last two samples land at
+// the mosaic's start.
+TEST_F(ProcessMapMosaicTest, InputsArePlacedByMapPositionAndAcrossTheSeam) {
+  const QString first = projectedCube("first.cub", 4, 35);
+  const QString second = projectedCube("second.cub", 3, 10);
+  ProcessMapMosaic process;
+  process.SetBandBinMatch(false);
+  createMosaic(process, first);
+  EXPECT_TRUE(process.StartProcess(first));
+  EXPECT_TRUE(process.StartProcess(second));
+  process.EndProcess();
+
+  const std::vector<double> pixels = cubePixels(mosaicFile());
+  auto at = [&](int sample, int line) { return pixels[(line - 1) * 36 + sample - 1]; };
+  for (int line = 1; line <= 2; line++) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(value(3, line, 1), at(1, line));
+    EXPECT_EQ(value(4, line, 1), at(2, line));
+    EXPECT_TRUE(IsNullPixel(at(3, line)));
+    EXPECT_EQ(value(1, line, 1), at(10, line));
+    EXPECT_EQ(value(3, line, 1), at(12, line));
+    EXPECT_EQ(value(1, line, 1), at(35, line));
+    EXPECT_EQ(value(2, line, 1), at(36, line));
+  }
+}
+
+TEST_F(ProcessMapMosaicTest, InputsOffTheMosaicOrOfAnotherProjectionArePlacedNowhere) {
+  const QString below = projectedCube("below.cub", 3, 1, {{"UpperLeftCornerY",
+                                                          toString(-5.0 * Resolution, 14)}});
+  const QString other = projectedCube("other.cub", 3, 1,
+                                      {{"PixelResolution", toString(Resolution / 2.0, 14)}});
+  ProcessMapMosaic process;
+  process.SetBandBinMatch(false);
+  createMosaic(process, below);
+  EXPECT_FALSE(process.StartProcess(below));
+  EXPECT_EQ(0, process.imagePositions().groups());
+
+  expectError([&] { process.StartProcess(other); }, IException::UserError,
+              "Mapping groups do not match between cube [" + other + "] and mosaic");
+  expectError([&] { process.StartProcess(below); }, IException::ProgrammerError,
+              "Input cubes already exist; do not call SetInputCube when using "
+              "ProcessMosaic::StartProcess(QString)");
+  process.EndProcess();
+  for (double pixel : cubePixels(mosaicFile())) {
+    EXPECT_TRUE(IsNullPixel(pixel));
+  }
+}
+
+TEST_F(ProcessMapMosaicTest, AListOfInputsGivesTheMosaicThatCoversThemAll) {
+  FileList inputs;
+  inputs.append(FileName(projectedCube("left.cub", 3, 5)));
+  inputs.append(FileName(projectedCube("right.cub", 2, 12)));
+  ProcessMapMosaic process;
+  process.SetBandBinMatch(false);
+  CubeAttributeOutput attribute = realOutput();
+  Cube *mosaic = process.SetOutputCube(inputs, attribute, mosaicFile());
+  EXPECT_EQ(9, mosaic->sampleCount());
+  EXPECT_EQ(2, mosaic->lineCount());
+  EXPECT_TRUE(process.StartProcess(inputs[1].toString()));
+  process.EndProcess();
+  const std::vector<double> pixels = cubePixels(mosaicFile());
+  EXPECT_EQ(value(2, 1, 1), pixels[8]);
+  EXPECT_TRUE(IsNullPixel(pixels[0]));
+
+  FileList empty;
+  ProcessMapMosaic none;
+  expectError([&] { none.SetOutputCube(empty, attribute, mosaicFile()); },
+              IException::ProgrammerError, "The list does not contain any data");
+}
