@@ -1,0 +1,74 @@
+#include "EllipsoidShape.h"
+
+#include <cmath>
+
+#include "IException.h"
+#include "Latitude.h"
+#include "Longitude.h"
+#include "NaifStatus.h"
+#include "NaifToolkit.h"
+#include "SurfacePoint.h"
+
+namespace Tavi {
+  EllipsoidShape::EllipsoidShape() : ShapeModel() {
+    setName("Ellipsoid");
+  }
+
+  EllipsoidShape::EllipsoidShape(Target *target) : ShapeModel(target) {
+    setName("Ellipsoid");
+  }
+
+  EllipsoidShape::EllipsoidShape(Target *target, Pvl &label) : ShapeModel(target, label) {
+    setName("Ellipsoid");
+  }
+
+  bool EllipsoidShape::intersectSurface(std::vector<double> observerPos,
+                                        std::vector<double> lookDirection) {
+    return intersectEllipsoid(observerPos, lookDirection);
+  }
+
+  void EllipsoidShape::calculateDefaultNormal() {
+    calculateEllipsoidalSurfaceNormal();
+  }
+
+  void EllipsoidShape::calculateSurfaceNormal() {
+    calculateEllipsoidalSurfaceNormal();
+  }
+
+  void EllipsoidShape::calculateLocalNormal(QVector<double *>) {
+    if (!surfaceIntersection()->Valid() || !hasIntersection()) {
+      throw IException(IException::ProgrammerError,
+                       "A valid intersection must be defined before computing the surface normal",
+                       TAVI_FILEINFO);
+    }
+    double radii[3];
+    targetRadiiKilometers(radii);
+    double point[3];
+    surfaceIntersection()->ToNaifArray(point);
+    double unitNormal[3];
+    NaifStatus::CheckErrors();
+    surfnm_c(radii[0], radii[1], radii[2], point, unitNormal);
+    NaifStatus::CheckErrors();
+    setNormal(unitNormal[0], unitNormal[1], unitNormal[2]);
+  }
+
+  Distance EllipsoidShape::localRadius(const Latitude &lat, const Longitude &lon) {
+    double radii[3];
+    targetRadiiKilometers(radii);
+    const double a = radii[0];
+    const double b = radii[1];
+    const double c = radii[2];
+    const double latitude = lat.radians();
+    const double longitude = lon.radians();
+    const double equatorial =
+        a * b / std::sqrt(std::pow(b * std::cos(longitude), 2) + std::pow(a * std::sin(longitude), 2));
+    const double radius = equatorial * c /
+                          std::sqrt(std::pow(c * std::cos(latitude), 2) +
+                                    std::pow(equatorial * std::sin(latitude), 2));
+    return Distance(radius, Distance::Kilometers);
+  }
+
+  bool EllipsoidShape::isDEM() const {
+    return false;
+  }
+}
