@@ -38,21 +38,20 @@ namespace Tavi {
   ShapeModel::~ShapeModel() = default;
 
   double ShapeModel::emissionAngle(const std::vector<double> &sB) {
-    if (!m_hasNormal) {
-      calculateDefaultNormal();
-    }
-    double towardSpacecraft[3];
-    unitVectorToward(sB, towardSpacecraft);
-    return angleBetweenUnitVectors(m_normal.data(), towardSpacecraft);
+    return angleFromNormalToward(sB);
   }
 
   double ShapeModel::incidenceAngle(const std::vector<double> &uB) {
+    return angleFromNormalToward(uB);
+  }
+
+  double ShapeModel::angleFromNormalToward(const std::vector<double> &position) {
     if (!m_hasNormal) {
       calculateDefaultNormal();
     }
-    double towardSun[3];
-    unitVectorToward(uB, towardSun);
-    return angleBetweenUnitVectors(m_normal.data(), towardSun);
+    double toward[3];
+    unitVectorToward(position, toward);
+    return angleBetweenUnitVectors(m_normal.data(), toward);
   }
 
   double ShapeModel::phaseAngle(const std::vector<double> &sB, const std::vector<double> &uB) {

@@ -85,6 +85,8 @@ namespace Tavi {
 
       //! The angle in degrees between two unit vectors, safe against rounding past one.
       static double angleBetweenUnitVectors(const double first[3], const double second[3]);
+      //! The angle in degrees between the normal (the default one if none is set) and a position.
+      double angleFromNormalToward(const std::vector<double> &position);
       //! Vectors cross the shape's interface as three body-fixed coordinates.
       static void requireThreeCoordinates(const std::vector<double> &vector, const char *what);
       //! The unit vector from the surface point to a body-fixed position in kilometres.
