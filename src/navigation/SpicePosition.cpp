@@ -459,17 +459,19 @@ namespace Tavi {
     }
     m_cacheTime.clear();
     m_cache.clear();
-    if (m_degree > 0 && m_cacheVelocity.size() > 1) {
-      m_cacheVelocity.clear();
-    }
+    // A degree-0 polynomial takes its velocity from the first cached one, so
+    // the old velocities stay while the samples are taken; the new ones then
+    // replace them, one for one with the samples.
     LoadTimeCache();
     if (m_fullCacheSize > 1) {
       m_currentTime = NeverEvaluated;
+      std::vector<std::vector<double>> velocities;
       for (double t : m_cacheTime) {
         SetEphemerisTime(t);
         m_cache.push_back(m_coordinate);
-        m_cacheVelocity.push_back(m_velocity);
+        velocities.push_back(m_velocity);
       }
+      m_cacheVelocity = velocities;
     }
     else {
       m_currentTime = NeverEvaluated;

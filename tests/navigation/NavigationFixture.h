@@ -20,7 +20,7 @@ using Tavi::Testing::NavigationKernels;
 // Each case starts with the toolkit in the library's quiet, returning mode,
 // no pending failure and the mission of NavigationKernels loaded.
 class NavigationFixture : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     Tavi::NaifStatus::CheckErrors();
     reset_c();
