@@ -1,5 +1,6 @@
 #include "SpiceRotation.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -559,7 +560,7 @@ namespace Tavi {
     LoadTimeCache();
     for (double t : m_cacheTime) {
       SetEphemerisTime(t);
-      m_cache.push_back(m_timeBasedMatrix);
+      appendCacheMatrix(m_timeBasedMatrix);
       if (m_hasAngularVelocity) {
         m_cacheAngularVelocity.push_back(m_angularVelocity);
       }
@@ -711,7 +712,7 @@ namespace Tavi {
     std::vector<double> times = m_cacheTime;
     std::vector<double> quaternions(4 * count), angularVelocities(3 * count, 0.0);
     for (size_t i = 0; i < count; i++) {
-      m2q_c(rows(m_cache[i]), &quaternions[4 * i]);
+      std::copy(m_cacheQuaternion[i].begin(), m_cacheQuaternion[i].end(), &quaternions[4 * i]);
       if (m_hasAngularVelocity) {
         vequ_c(m_cacheAngularVelocity[i].data(), &angularVelocities[3 * i]);
       }
@@ -724,16 +725,38 @@ namespace Tavi {
     NaifStatus::CheckErrors();
 
     m_cacheTime.clear();
-    m_cache.clear();
+    clearCacheEntries();
     m_cacheAngularVelocity.clear();
     for (size_t i = 0; i < static_cast<size_t>(records); i++) {
       m_cacheTime.push_back(times[i]);
-      m_cache.push_back(matrixOf(&quaternions[4 * i]));
+      appendCacheEntry(&quaternions[4 * i]);
       m_cacheAngularVelocity.push_back(
           std::vector<double>(angularVelocities.begin() + static_cast<long>(3 * i),
                               angularVelocities.begin() + static_cast<long>(3 * i + 3)));
     }
     m_minimizeCache = Done;
+  }
+
+
+  /**
+   * A cached rotation is kept as the quaternion the table stores and the
+   * matrix made from it, so that a cache read back from its table
+   * interpolates the very matrices the cache that wrote it did.
+   */
+  void SpiceRotation::appendCacheEntry(const double *quaternion) {
+    m_cacheQuaternion.emplace_back(quaternion, quaternion + 4);
+    m_cache.push_back(matrixOf(quaternion));
+  }
+
+
+  void SpiceRotation::appendCacheMatrix(const std::vector<double> &matrix) {
+    appendCacheEntry(quaternionOf(matrix).data());
+  }
+
+
+  void SpiceRotation::clearCacheEntries() {
+    m_cache.clear();
+    m_cacheQuaternion.clear();
   }
 
 
@@ -806,7 +829,7 @@ namespace Tavi {
     m_currentTime = NeverSet;
     if (m_source == PolyFunction) {
       m_cacheTime.clear();
-      m_cache.clear();
+      clearCacheEntries();
       if (m_degree > 0 && m_cacheAngularVelocity.size() > 1) {
         m_cacheAngularVelocity.clear();
       }
@@ -814,12 +837,12 @@ namespace Tavi {
       LoadTimeCache();
       if (m_fullCacheSize < 2) {
         SetEphemerisTime(m_cacheTime[0]);
-        m_cache.push_back(m_timeBasedMatrix);
+        appendCacheMatrix(m_timeBasedMatrix);
       }
       else {
         for (double t : m_cacheTime) {
           SetEphemerisTime(t);
-          m_cache.push_back(m_timeBasedMatrix);
+          appendCacheMatrix(m_timeBasedMatrix);
           m_cacheAngularVelocity.push_back(m_angularVelocity);
         }
       }
@@ -828,13 +851,13 @@ namespace Tavi {
       // The corrections are added to the old cache, which the copy keeps.
       SpiceRotation corrected(*this);
       m_cacheTime.clear();
-      m_cache.clear();
+      clearCacheEntries();
       m_cacheAngularVelocity.clear();
       m_minimizeCache = NotWanted;
       LoadTimeCache();
       for (size_t i = 0; i < static_cast<size_t>(m_fullCacheSize); i++) {
         corrected.SetEphemerisTime(m_cacheTime[i]);
-        m_cache.push_back(corrected.TimeBasedMatrix());
+        appendCacheMatrix(corrected.TimeBasedMatrix());
         if (m_hasAngularVelocity) {
           m_cacheAngularVelocity.push_back(corrected.AngularVelocity());
         }
@@ -877,7 +900,7 @@ namespace Tavi {
     Table table(tableName, record);
     for (size_t i = 0; i < m_cache.size(); i++) {
       int field = 0;
-      for (double value : quaternionOf(m_cache[i])) {
+      for (double value : m_cacheQuaternion[i]) {
         record[field++] = value;
       }
       if (m_hasAngularVelocity) {
@@ -951,7 +974,7 @@ namespace Tavi {
   void SpiceRotation::LoadCache(Table &table) {
     m_timeFrames.clear();
     m_constantMatrix.clear();
-    m_cache.clear();
+    clearCacheEntries();
     m_cacheTime.clear();
     m_cacheAngularVelocity.clear();
     m_hasAngularVelocity = false;
@@ -1006,7 +1029,7 @@ namespace Tavi {
     for (int r = 0; r < table.Records(); r++) {
       TableRecord &record = table[r];
       const double quaternion[4] = {record[0], record[1], record[2], record[3]};
-      m_cache.push_back(matrixOf(quaternion));
+      appendCacheEntry(quaternion);
       if (withAngularVelocity) {
         m_cacheAngularVelocity.push_back({double(record[4]), double(record[5]), double(record[6])});
       }

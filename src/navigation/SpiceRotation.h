@@ -133,6 +133,9 @@ namespace Tavi {
       void setFromAngles(const std::vector<double> &angles);
       std::vector<double> chainWithDerivative(const std::vector<double> &angles, int derived, double factor) const;
       void downsampleCache();
+      void appendCacheEntry(const double *quaternion);
+      void appendCacheMatrix(const std::vector<double> &matrix);
+      void clearCacheEntries();
       bool cacheTimesFromKernel(double observationStart, double observationEnd);
       void loadPolynomialTable(Table &table);
       void loadQuaternionTable(Table &table, bool withAngularVelocity);
@@ -142,6 +145,8 @@ namespace Tavi {
 
       std::vector<double> m_cacheTime;
       std::vector<std::vector<double>> m_cache;
+      //! The quaternion of each cached matrix, as the table stores it; the matrix is made from it.
+      std::vector<std::vector<double>> m_cacheQuaternion;
       int m_degree;
       int m_axis1;
       int m_axis2;
