@@ -446,6 +446,14 @@ namespace Tavi {
   }
 
 
+  qint64 ProcessImport::cappedProduct(qint64 a, qint64 b, qint64 cap) {
+    if (a == 0 || b == 0) {
+      return 0;
+    }
+    return a > cap / b ? cap + 1 : a * b;
+  }
+
+
   double ProcessImport::TestPixel(double pixel) const {
     return RawPixelConverter::classify(pixel, activeRanges());
   }
@@ -571,16 +579,9 @@ namespace Tavi {
 
 
   void ProcessImport::ProcessBsq(void funct(Buffer &out)) {
-    EndianSwapper swapper(byteOrderText(p_byteOrder).toUpper());
-    checkReadablePixelType();
-    checkBandScaling();
-    checkOutputCubeShape(funct);
-
-    const int pixelBytes = SizeOf(p_pixelType);
-    std::vector<char> raw(size_t(p_ns) * pixelBytes);
+    std::vector<char> raw;
+    std::ifstream file = openRawFile(funct, 1, raw);
     const RawPixelConverter converter = makeConverter();
-    std::ifstream file = openInput();
-    readFileHeader(file);
 
     LineDelivery delivery(OutputCubes.empty() ? nullptr : OutputCubes[0], funct, p_ns, 1,
                           p_pixelType);
@@ -614,17 +615,10 @@ namespace Tavi {
 
 
   void ProcessImport::ProcessBil(void funct(Buffer &out)) {
-    EndianSwapper swapper(byteOrderText(p_byteOrder).toUpper());
-    checkReadablePixelType();
-    checkBandScaling();
-    checkOutputCubeShape(funct);
     checkLayoutAreas("BIL");
-
-    const int pixelBytes = SizeOf(p_pixelType);
-    std::vector<char> raw(size_t(p_ns) * pixelBytes);
+    std::vector<char> raw;
+    std::ifstream file = openRawFile(funct, 1, raw);
     const RawPixelConverter converter = makeConverter();
-    std::ifstream file = openInput();
-    readFileHeader(file);
 
     if (!funct) {
       OutputCubes[0]->addCachingAlgorithm(new BoxcarCachingAlgorithm);
@@ -663,17 +657,11 @@ namespace Tavi {
    * band; the lists of its other bands stay empty.
    */
   void ProcessImport::ProcessBip(void funct(Buffer &out)) {
-    EndianSwapper swapper(byteOrderText(p_byteOrder).toUpper());
-    checkReadablePixelType();
-    checkBandScaling();
-    checkOutputCubeShape(funct);
     checkLayoutAreas("BIP");
-
-    const int pixelBytes = SizeOf(p_pixelType);
-    std::vector<char> raw(size_t(p_ns) * p_nb * pixelBytes);
+    std::vector<char> raw;
+    std::ifstream file = openRawFile(funct, p_nb, raw);
     const RawPixelConverter converter = makeConverter();
-    std::ifstream file = openInput();
-    readFileHeader(file);
+    const int pixelBytes = SizeOf(p_pixelType);
 
     if (!OutputCubes.empty()) {
       OutputCubes[0]->addCachingAlgorithm(new BoxcarCachingAlgorithm);
@@ -857,6 +845,41 @@ namespace Tavi {
   }
 
 
+  /**
+   * Checks the description, opens the file and moves past its header, and
+   * makes the line array of bands x samples pixels. The line must fit in
+   * what the file holds after the header before its memory is taken, so a
+   * description far larger than the file fails as its first read would,
+   * without asking for memory the file could never fill.
+   */
+  std::ifstream ProcessImport::openRawFile(void funct(Buffer &), int bands,
+                                           std::vector<char> &raw) {
+    EndianSwapper swapper(byteOrderText(p_byteOrder).toUpper());
+    checkReadablePixelType();
+    checkBandScaling();
+    checkOutputCubeShape(funct);
+    std::ifstream file = openInput();
+    readFileHeader(file);
+    const qint64 lineBytes = qint64(p_ns) * bands * SizeOf(p_pixelType);
+    const qint64 position = file.tellg();
+    if (lineBytes > bytesLeft(file)) {
+      throw readFailure(position + p_dataHeaderBytes + p_dataPreBytes, lineBytes);
+    }
+    raw.resize(size_t(lineBytes));
+    return file;
+  }
+
+
+  //! The bytes of the file after the current position.
+  qint64 ProcessImport::bytesLeft(std::ifstream &file) {
+    const std::streamoff position = file.tellg();
+    file.seekg(0, std::ios::end);
+    const std::streamoff end = file.tellg();
+    file.seekg(position, std::ios::beg);
+    return qint64(end - position);
+  }
+
+
   std::ifstream ProcessImport::openInput() {
     std::ifstream file(FileName(p_inFile).expanded().toLocal8Bit().constData(),
                        std::ios::in | std::ios::binary);
@@ -917,17 +940,29 @@ namespace Tavi {
 
   void ProcessImport::checkStream(const std::ifstream &file, qint64 position, qint64 bytes) {
     if (!file.good()) {
-      throw IException(IException::IoError,
-                       "Cannot read file [" + p_inFile + "]. Position [" +
-                           QString::number(position) + "]. Byte count [" +
-                           QString::number(bytes) + "]",
-                       TAVI_FILEINFO);
+      throw readFailure(position, bytes);
     }
   }
 
 
-  //! A new record holding the next bytes of the file; the caller checks the stream.
+  IException ProcessImport::readFailure(qint64 position, qint64 bytes) const {
+    return IException(IException::IoError,
+                      "Cannot read file [" + p_inFile + "]. Position [" +
+                          QString::number(position) + "]. Byte count [" +
+                          QString::number(bytes) + "]",
+                      TAVI_FILEINFO);
+  }
+
+
+  /**
+   * A new record holding the next bytes of the file. An area longer than
+   * what is left of the file fails before its memory is taken.
+   */
   ProcessImport::Record ProcessImport::newRecord(std::ifstream &file, qint64 bytes) {
+    const qint64 position = file.tellg();
+    if (bytes > bytesLeft(file)) {
+      throw readFailure(position, bytes);
+    }
     Record record(new char[size_t(bytes)]);
     file.read(record.get(), bytes);
     return record;

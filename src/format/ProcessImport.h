@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ByteOrder.h"
+#include "IException.h"
 #include "PixelType.h"
 #include "Process.h"
 #include "RawPixelConverter.h"
@@ -147,6 +148,13 @@ namespace Tavi {
 
       void CheckPixelRange(const QString &pixelName, double min, double max);
 
+      /**
+       * The product of two counts of at least 0 read from a file, or cap + 1
+       * when it would pass the cap (the file's length), so that no count a
+       * damaged file gives can overflow before it is compared with the file.
+       */
+      static qint64 cappedProduct(qint64 a, qint64 b, qint64 cap);
+
     private:
       using Record = std::unique_ptr<char[]>;
       using RecordList = std::vector<Record>;
@@ -164,14 +172,17 @@ namespace Tavi {
       void checkLayoutAreas(const QString &layout) const;
       void checkJp2Dimensions(int samples, int lines, int bands, int pixelBytes) const;
 
+      std::ifstream openRawFile(void funct(Buffer &), int bands, std::vector<char> &raw);
       std::ifstream openInput();
+      static qint64 bytesLeft(std::ifstream &file);
+      IException readFailure(qint64 position, qint64 bytes) const;
       void readFileHeader(std::ifstream &file);
       void readFileTrailer(std::ifstream &file);
       //! Reads an area into a new record of the list when keep, else skips it.
       void passArea(std::ifstream &file, int bytes, bool keep, RecordList *into);
       void readBytes(std::ifstream &file, char *into, qint64 bytes);
       void checkStream(const std::ifstream &file, qint64 position, qint64 bytes);
-      static Record newRecord(std::ifstream &file, qint64 bytes);
+      Record newRecord(std::ifstream &file, qint64 bytes);
       static std::vector<char *> pointers(const RecordList &records);
       static std::vector<std::vector<char *>> pointers(const std::vector<RecordList> &lists);
 
