@@ -12,8 +12,6 @@
 
 namespace Tavi {
   namespace {
-    //! The decoded samples one strip may hold: a few dozen lines of a very wide image.
-    const qint64 stripBudgetBytes = 16 * 1024 * 1024;
     //! Strips start on multiples of this many rows, the height of a code-block.
     const int stripRowMultiple = 64;
 
@@ -46,7 +44,8 @@ namespace Tavi {
    */
   class JP2Decoder::Strips {
     public:
-      Strips(const QByteArray &path, JP2Error &error) : m_path(path), m_error(error) {
+      Strips(const QByteArray &path, qint64 stripBytes, JP2Error &error)
+          : m_path(path), m_stripBytes(stripBytes), m_error(error) {
         try {
           open();
           planStrips();
@@ -72,10 +71,8 @@ namespace Tavi {
           close();
           open();
         }
-        const opj_image_t &whole = *m_image;
         if (m_byStrips &&
-            !opj_set_decode_area(m_codec, m_image, int(whole.x0), int(whole.y0) + row,
-                                 int(whole.x1), int(whole.y0) + end)) {
+            !opj_set_decode_area(m_codec, m_image, m_x0, m_y0 + row, m_x1, m_y0 + end)) {
           m_error.raise("Unable to select rows [" + QString::number(row) + "] to [" +
                         QString::number(end) + "] of the JPEG 2000 file");
         }
@@ -100,6 +97,14 @@ namespace Tavi {
         return m_resolutionLevels;
       }
 
+      int width() const {
+        return m_width;
+      }
+
+      int height() const {
+        return m_height;
+      }
+
     private:
       void open() {
         m_stream = opj_stream_create_default_file_stream(m_path.constData(), OPJ_TRUE);
@@ -113,7 +118,9 @@ namespace Tavi {
         opj_set_info_handler(m_codec, &JP2Error::ignore, nullptr);
         opj_dparameters_t parameters;
         opj_set_default_decoder_parameters(&parameters);
+        // A file cut short must fail, not decode its missing part as zeros.
         if (!opj_setup_decoder(m_codec, &parameters) ||
+            !opj_decoder_set_strict_mode(m_codec, OPJ_TRUE) ||
             !opj_read_header(m_stream, m_codec, &m_image)) {
           m_error.raise(invalidContent(QString(m_path)));
         }
@@ -142,6 +149,12 @@ namespace Tavi {
       void planStrips() {
         opj_codestream_info_v2_t *info = opj_get_cstr_info(m_codec);
         const opj_image_comp_t &comp = m_image->comps[0];
+        // Decoding an area shrinks the image to it, so the whole is kept here.
+        m_x0 = int(m_image->x0);
+        m_y0 = int(m_image->y0);
+        m_x1 = int(m_image->x1);
+        m_width = int(comp.w);
+        m_height = int(comp.h);
         m_resolutionLevels = 33;
         for (OPJ_UINT32 c = 0; c < info->nbcomps; c++) {
           m_resolutionLevels = std::min(
@@ -154,12 +167,12 @@ namespace Tavi {
 
         m_byStrips = comp.dx == 1 && comp.dy == 1;
         const qint64 rowBytes = qint64(comp.w) * m_image->numcomps * sizeof(OPJ_INT32);
-        const qint64 rows = std::max<qint64>(stripBudgetBytes / std::max<qint64>(rowBytes, 1), 1);
+        const qint64 rows = std::max<qint64>(m_stripBytes / std::max<qint64>(rowBytes, 1), 1);
         m_stripRows = int(std::max<qint64>(rows / stripRowMultiple, 1) * stripRowMultiple);
       }
 
       int stripEnd(int row) const {
-        const int height = int(m_image->comps[0].h);
+        const int height = m_height;
         if (!m_byStrips) {
           return height;
         }
@@ -171,6 +184,7 @@ namespace Tavi {
       }
 
       QByteArray m_path;
+      qint64 m_stripBytes;
       JP2Error &m_error;
       opj_stream_t *m_stream = nullptr;
       opj_codec_t *m_codec = nullptr;
@@ -178,6 +192,11 @@ namespace Tavi {
       bool m_tiled = false;
       bool m_byStrips = true;
       bool m_decodedAny = false;
+      int m_x0 = 0;
+      int m_y0 = 0;
+      int m_x1 = 0;
+      int m_width = 0;
+      int m_height = 0;
       int m_tileOrigin = 0;
       int m_tileHeight = 1;
       int m_stripRows = stripRowMultiple;
@@ -187,8 +206,8 @@ namespace Tavi {
   };
 
 
-  JP2Decoder::JP2Decoder(const QString &jp2file)
-      : p_jp2File(jp2file), p_resolutionLevel(1), p_numSamples(0), p_numLines(0),
+  JP2Decoder::JP2Decoder(const QString &jp2file, qint64 stripBytes)
+      : p_jp2File(jp2file), p_stripBytes(stripBytes), p_resolutionLevel(1), p_numSamples(0), p_numLines(0),
         p_numBands(0), p_pixelBits(0), p_pixelBytes(0), p_signedData(false),
         p_highestResLevel(0), p_nextLine(0) {
   }
@@ -206,7 +225,7 @@ namespace Tavi {
     if (!hasJp2Signature(path)) {
       throw IException(IException::UserError, invalidContent(p_jp2File), TAVI_FILEINFO);
     }
-    std::unique_ptr<Strips> strips(new Strips(path.toLocal8Bit(), p_error));
+    std::unique_ptr<Strips> strips(new Strips(path.toLocal8Bit(), p_stripBytes, p_error));
     const opj_image_t &image = strips->image();
     const opj_image_comp_t &first = image.comps[0];
     p_numBands = int(image.numcomps);
@@ -230,9 +249,8 @@ namespace Tavi {
 
   void JP2Decoder::SetResolutionAndRegion() {
     checkOpen();
-    const opj_image_comp_t &first = p_strips->image().comps[0];
-    p_numSamples = int(first.w);
-    p_numLines = int(first.h);
+    p_numSamples = p_strips->width();
+    p_numLines = p_strips->height();
     p_nextLine = 0;
   }
 
@@ -314,7 +332,7 @@ namespace Tavi {
     }
     try {
       JP2Error error;
-      Strips strips(path.toLocal8Bit(), error);
+      Strips strips(path.toLocal8Bit(), defaultStripBytes, error);
       return true;
     }
     catch (IException &) {

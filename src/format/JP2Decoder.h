@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QString>
+#include <QtGlobal>
 
 #include "JP2Error.h"
 
@@ -29,7 +30,14 @@ namespace Tavi {
    */
   class JP2Decoder {
     public:
-      explicit JP2Decoder(const QString &jp2file);
+      //! The decoded samples one strip holds at most by default: a few dozen lines of a wide image.
+      static const qint64 defaultStripBytes = 16 * 1024 * 1024;
+
+      /**
+       * A decoder of the file whose strips hold about stripBytes of decoded
+       * samples (never less than a code-block's height of rows).
+       */
+      explicit JP2Decoder(const QString &jp2file, qint64 stripBytes = defaultStripBytes);
       ~JP2Decoder();
 
       JP2Decoder(const JP2Decoder &) = delete;
@@ -82,6 +90,7 @@ namespace Tavi {
       void readLine(Sample **inbuf);
 
       QString p_jp2File;
+      qint64 p_stripBytes;
       int p_resolutionLevel;
       int p_numSamples;
       int p_numLines;

@@ -62,6 +62,14 @@ namespace Tavi {
       }
     }
 
+    //! Decoded samples as the stored type reads them (words unsigned or signed), widened.
+    template <typename Stored, typename Decoded>
+    void widen(const Decoded *decoded, int count, double *into) {
+      for (int i = 0; i < count; i++) {
+        into[i] = double(static_cast<Stored>(decoded[i]));
+      }
+    }
+
     QString dimensionsText(int samples, int lines, int bands, int pixelBytes) {
       return "[" + toString(samples) + "] samples, [" + toString(lines) + "] lines and [" +
              toString(bands) + "] bands of [" + toString(pixelBytes) + "] bytes";
@@ -750,16 +758,14 @@ namespace Tavi {
         decoder.Read(wordLines.data());
       }
       for (int band = 1; band <= p_nb; band++) {
-        for (int s = 0; s < p_ns; s++) {
-          if (bytes) {
-            widened[s] = bytesOfBand[band - 1][s];
-          }
-          else if (p_pixelType == UnsignedWord) {
-            widened[s] = static_cast<unsigned short>(wordsOfBand[band - 1][s]);
-          }
-          else {
-            widened[s] = wordsOfBand[band - 1][s];
-          }
+        if (bytes) {
+          widen<unsigned char>(bytesOfBand[band - 1].data(), p_ns, widened.data());
+        }
+        else if (p_pixelType == UnsignedWord) {
+          widen<unsigned short>(wordsOfBand[band - 1].data(), p_ns, widened.data());
+        }
+        else {
+          widen<short>(wordsOfBand[band - 1].data(), p_ns, widened.data());
         }
         converter.convertValues(widened.data(), p_ns, bandBase(band), bandMultiplier(band),
                                 delivery.line());
