@@ -9,6 +9,7 @@
 
 #include "FileName.h"
 #include "IException.h"
+#include "OpenJpegSession.h"
 
 namespace Tavi {
   namespace {
@@ -51,32 +52,28 @@ namespace Tavi {
           planStrips();
         }
         catch (...) {
-          close();
+          m_opj.release();
           throw;
         }
       }
 
-      ~Strips() {
-        close();
-      }
-
       opj_image_t &image() const {
-        return *m_image;
+        return *m_opj.image;
       }
 
       //! Decodes the strip that begins at the row (component rows, from 0).
       void decodeFrom(int row) {
         const int end = stripEnd(row);
         if (m_tiled && m_decodedAny) {
-          close();
+          m_opj.release();
           open();
         }
         if (m_byStrips &&
-            !opj_set_decode_area(m_codec, m_image, m_x0, m_y0 + row, m_x1, m_y0 + end)) {
+            !opj_set_decode_area(m_opj.codec, m_opj.image, m_x0, m_y0 + row, m_x1, m_y0 + end)) {
           m_error.raise("Unable to select rows [" + QString::number(row) + "] to [" +
                         QString::number(end) + "] of the JPEG 2000 file");
         }
-        if (!opj_decode(m_codec, m_stream, m_image)) {
+        if (!opj_decode(m_opj.codec, m_opj.stream, m_opj.image)) {
           m_error.raise("Unable to decode the JPEG 2000 file [" + QString(m_path) + "]");
         }
         m_decodedAny = true;
@@ -89,7 +86,7 @@ namespace Tavi {
       }
 
       const OPJ_INT32 *row(int component, int row) const {
-        const opj_image_comp_t &comp = m_image->comps[component];
+        const opj_image_comp_t &comp = m_opj.image->comps[component];
         return comp.data + std::ptrdiff_t(row - m_first) * comp.w;
       }
 
@@ -107,37 +104,20 @@ namespace Tavi {
 
     private:
       void open() {
-        m_stream = opj_stream_create_default_file_stream(m_path.constData(), OPJ_TRUE);
-        if (!m_stream) {
+        m_opj.stream = opj_stream_create_default_file_stream(m_path.constData(), OPJ_TRUE);
+        if (!m_opj.stream) {
           throw IException(IException::UserError, invalidContent(QString(m_path)),
                            TAVI_FILEINFO);
         }
-        m_codec = opj_create_decompress(OPJ_CODEC_JP2);
-        opj_set_error_handler(m_codec, &JP2Error::collect, &m_error);
-        opj_set_warning_handler(m_codec, &JP2Error::ignore, nullptr);
-        opj_set_info_handler(m_codec, &JP2Error::ignore, nullptr);
+        m_opj.codec = opj_create_decompress(OPJ_CODEC_JP2);
+        m_opj.reportTo(m_error);
         opj_dparameters_t parameters;
         opj_set_default_decoder_parameters(&parameters);
         // A file cut short must fail, not decode its missing part as zeros.
-        if (!opj_setup_decoder(m_codec, &parameters) ||
-            !opj_decoder_set_strict_mode(m_codec, OPJ_TRUE) ||
-            !opj_read_header(m_stream, m_codec, &m_image)) {
+        if (!opj_setup_decoder(m_opj.codec, &parameters) ||
+            !opj_decoder_set_strict_mode(m_opj.codec, OPJ_TRUE) ||
+            !opj_read_header(m_opj.stream, m_opj.codec, &m_opj.image)) {
           m_error.raise(invalidContent(QString(m_path)));
-        }
-      }
-
-      void close() {
-        if (m_image) {
-          opj_image_destroy(m_image);
-          m_image = nullptr;
-        }
-        if (m_codec) {
-          opj_destroy_codec(m_codec);
-          m_codec = nullptr;
-        }
-        if (m_stream) {
-          opj_stream_destroy(m_stream);
-          m_stream = nullptr;
         }
       }
 
@@ -147,12 +127,12 @@ namespace Tavi {
        * decoded once. Subsampled components are decoded whole.
        */
       void planStrips() {
-        opj_codestream_info_v2_t *info = opj_get_cstr_info(m_codec);
-        const opj_image_comp_t &comp = m_image->comps[0];
+        opj_codestream_info_v2_t *info = opj_get_cstr_info(m_opj.codec);
+        const opj_image_comp_t &comp = m_opj.image->comps[0];
         // Decoding an area shrinks the image to it, so the whole is kept here.
-        m_x0 = int(m_image->x0);
-        m_y0 = int(m_image->y0);
-        m_x1 = int(m_image->x1);
+        m_x0 = int(m_opj.image->x0);
+        m_y0 = int(m_opj.image->y0);
+        m_x1 = int(m_opj.image->x1);
         m_width = int(comp.w);
         m_height = int(comp.h);
         m_resolutionLevels = 33;
@@ -161,12 +141,12 @@ namespace Tavi {
               m_resolutionLevels, int(info->m_default_tile_info.tccp_info[c].numresolutions));
         }
         m_tiled = info->tw * info->th > 1;
-        m_tileOrigin = int(info->ty0) - int(m_image->y0);
+        m_tileOrigin = int(info->ty0) - int(m_opj.image->y0);
         m_tileHeight = int(info->tdy);
         opj_destroy_cstr_info(&info);
 
         m_byStrips = comp.dx == 1 && comp.dy == 1;
-        const qint64 rowBytes = qint64(comp.w) * m_image->numcomps * sizeof(OPJ_INT32);
+        const qint64 rowBytes = qint64(comp.w) * m_opj.image->numcomps * sizeof(OPJ_INT32);
         const qint64 rows = std::max<qint64>(m_stripBytes / std::max<qint64>(rowBytes, 1), 1);
         m_stripRows = int(std::max<qint64>(rows / stripRowMultiple, 1) * stripRowMultiple);
       }
@@ -186,9 +166,7 @@ namespace Tavi {
       QByteArray m_path;
       qint64 m_stripBytes;
       JP2Error &m_error;
-      opj_stream_t *m_stream = nullptr;
-      opj_codec_t *m_codec = nullptr;
-      opj_image_t *m_image = nullptr;
+      OpenJpegSession m_opj;
       bool m_tiled = false;
       bool m_byStrips = true;
       bool m_decodedAny = false;

@@ -9,6 +9,7 @@
 
 #include "FileName.h"
 #include "IException.h"
+#include "OpenJpegSession.h"
 
 namespace Tavi {
   namespace {
@@ -58,7 +59,7 @@ namespace Tavi {
       }
 
       ~Coding() {
-        release();
+        m_opj.release();
         if (m_fd >= 0) {
           ::close(m_fd);
         }
@@ -79,17 +80,17 @@ namespace Tavi {
       }
 
       OPJ_INT32 *line(unsigned int component, unsigned int line) const {
-        const opj_image_comp_t &comp = m_image->comps[component];
+        const opj_image_comp_t &comp = m_opj.image->comps[component];
         return comp.data + std::ptrdiff_t(line) * comp.w;
       }
 
       //! Codes the gathered image into the file and closes it.
       void code() {
-        if (!opj_start_compress(m_codec, m_image, m_stream) || !opj_encode(m_codec, m_stream) ||
-            !opj_end_compress(m_codec, m_stream)) {
+        if (!opj_start_compress(m_opj.codec, m_opj.image, m_opj.stream) || !opj_encode(m_opj.codec, m_opj.stream) ||
+            !opj_end_compress(m_opj.codec, m_opj.stream)) {
           m_error.raise("Unable to code the JPEG 2000 file [" + m_file + "]");
         }
-        release();
+        m_opj.release();
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) != 0) {
@@ -112,25 +113,25 @@ namespace Tavi {
           component.prec = OPJ_UINT32(bits);
           component.sgnd = isSigned ? 1 : 0;
         }
-        m_image = opj_image_create(bands, components.data(),
+        m_opj.image = opj_image_create(bands, components.data(),
                                    bands < 3 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB);
-        if (!m_image) {
+        if (!m_opj.image) {
           throw IException(IException::IoError,
                            "Unable to hold the image of the JPEG 2000 file [" + m_file + "]",
                            TAVI_FILEINFO);
         }
-        m_image->x0 = 0;
-        m_image->y0 = 0;
-        m_image->x1 = samples;
-        m_image->y1 = lines;
+        m_opj.image->x0 = 0;
+        m_opj.image->y0 = 0;
+        m_opj.image->x1 = samples;
+        m_opj.image->y1 = lines;
       }
 
       void makeStream() {
-        m_stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_FALSE);
-        opj_stream_set_user_data(m_stream, &m_fd, nullptr);
-        opj_stream_set_write_function(m_stream, writeToFile);
-        opj_stream_set_skip_function(m_stream, skipInFile);
-        opj_stream_set_seek_function(m_stream, seekInFile);
+        m_opj.stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_FALSE);
+        opj_stream_set_user_data(m_opj.stream, &m_fd, nullptr);
+        opj_stream_set_write_function(m_opj.stream, writeToFile);
+        opj_stream_set_skip_function(m_opj.stream, skipInFile);
+        opj_stream_set_seek_function(m_opj.stream, seekInFile);
       }
 
       void makeCodec(int levels, unsigned int bands) {
@@ -152,38 +153,19 @@ namespace Tavi {
         }
         parameters.tcp_mct = bands >= 3 ? 1 : 0;
 
-        m_codec = opj_create_compress(OPJ_CODEC_JP2);
-        opj_set_error_handler(m_codec, &JP2Error::collect, &m_error);
-        opj_set_warning_handler(m_codec, &JP2Error::ignore, nullptr);
-        opj_set_info_handler(m_codec, &JP2Error::ignore, nullptr);
+        m_opj.codec = opj_create_compress(OPJ_CODEC_JP2);
+        m_opj.reportTo(m_error);
         const char *const markers[] = {"PLT=YES", "TLM=YES", nullptr};
-        if (!opj_setup_encoder(m_codec, &parameters, m_image) ||
-            !opj_encoder_set_extra_options(m_codec, markers)) {
+        if (!opj_setup_encoder(m_opj.codec, &parameters, m_opj.image) ||
+            !opj_encoder_set_extra_options(m_opj.codec, markers)) {
           m_error.raise("Unable to prepare the coding of the JPEG 2000 file [" + m_file + "]");
-        }
-      }
-
-      void release() {
-        if (m_codec) {
-          opj_destroy_codec(m_codec);
-          m_codec = nullptr;
-        }
-        if (m_stream) {
-          opj_stream_destroy(m_stream);
-          m_stream = nullptr;
-        }
-        if (m_image) {
-          opj_image_destroy(m_image);
-          m_image = nullptr;
         }
       }
 
       QString m_file;
       JP2Error &m_error;
+      OpenJpegSession m_opj;
       int m_fd = -1;
-      opj_image_t *m_image = nullptr;
-      opj_stream_t *m_stream = nullptr;
-      opj_codec_t *m_codec = nullptr;
   };
 
 

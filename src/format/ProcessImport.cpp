@@ -31,10 +31,12 @@ namespace Tavi {
       throw IException(IException::ProgrammerError, message, file, line);
     }
 
-    void checkAreaSize(int bytes, const QString &area) {
+    //! Stores a byte count of an area, which may be 0 (no area) but not negative.
+    void storeAreaSize(int &field, int bytes, const QString &area) {
       if (bytes < 0) {
         failProgrammer("Illegal " + area + " size [" + toString(bytes) + "]", TAVI_FILEINFO);
       }
+      field = bytes;
     }
 
     void checkSaveable(int bytes, const QString &area, const QString &setter) {
@@ -226,38 +228,32 @@ namespace Tavi {
 
 
   void ProcessImport::SetFileHeaderBytes(int bytes) {
-    checkAreaSize(bytes, "file header");
-    p_fileHeaderBytes = bytes;
+    storeAreaSize(p_fileHeaderBytes, bytes, "file header");
   }
 
 
   void ProcessImport::SetFileTrailerBytes(int bytes) {
-    checkAreaSize(bytes, "file trailer");
-    p_fileTrailerBytes = bytes;
+    storeAreaSize(p_fileTrailerBytes, bytes, "file trailer");
   }
 
 
   void ProcessImport::SetDataHeaderBytes(int bytes) {
-    checkAreaSize(bytes, "data header");
-    p_dataHeaderBytes = bytes;
+    storeAreaSize(p_dataHeaderBytes, bytes, "data header");
   }
 
 
   void ProcessImport::SetDataTrailerBytes(int bytes) {
-    checkAreaSize(bytes, "data trailer");
-    p_dataTrailerBytes = bytes;
+    storeAreaSize(p_dataTrailerBytes, bytes, "data trailer");
   }
 
 
   void ProcessImport::SetDataPrefixBytes(int bytes) {
-    checkAreaSize(bytes, "data prefix");
-    p_dataPreBytes = bytes;
+    storeAreaSize(p_dataPreBytes, bytes, "data prefix");
   }
 
 
   void ProcessImport::SetDataSuffixBytes(int bytes) {
-    checkAreaSize(bytes, "data suffix");
-    p_dataPostBytes = bytes;
+    storeAreaSize(p_dataPostBytes, bytes, "data suffix");
   }
 
 

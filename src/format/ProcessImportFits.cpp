@@ -277,11 +277,7 @@ namespace Tavi {
 
 
   PvlGroup ProcessImportFits::fitsLabel(int labelNumber) const {
-    if (!m_fitsLabels) {
-      throw IException(IException::ProgrammerError,
-                       "The FITS label has not been initialized, call setFitsFile first",
-                       TAVI_FILEINFO);
-    }
+    checkFileSet();
     if (labelNumber < 0) {
       throw IException(IException::ProgrammerError,
                        "The requested FITS label number does not exist from file [" +
@@ -301,11 +297,7 @@ namespace Tavi {
 
 
   void ProcessImportFits::setProcessFileStructure(int labelNumber) {
-    if (!m_fitsLabels) {
-      throw IException(IException::ProgrammerError,
-                       "The FITS label has not been initialized, call setFitsFile first",
-                       TAVI_FILEINFO);
-    }
+    checkFileSet();
     if (labelNumber < 0 || labelNumber >= int(m_fitsLabels->size())) {
       throw IException(IException::UserError,
                        "The requested label number [" + toString(labelNumber) +
@@ -392,6 +384,15 @@ namespace Tavi {
       }
     }
     return instrument;
+  }
+
+
+  void ProcessImportFits::checkFileSet() const {
+    if (!m_fitsLabels) {
+      throw IException(IException::ProgrammerError,
+                       "The FITS label has not been initialized, call setFitsFile first",
+                       TAVI_FILEINFO);
+    }
   }
 
 

@@ -42,6 +42,7 @@ namespace Tavi {
       void extractFitsLabels();
 
     private:
+      void checkFileSet() const;
       QString expandedFitsName() const;
       //! Bytes of data that follow a header, checked against what the file holds after them.
       qint64 dataBytes(const PvlGroup &label, qint64 dataStart, qint64 fileBytes,

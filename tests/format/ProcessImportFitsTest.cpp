@@ -71,15 +71,6 @@ with fits.open(folder + '/astropy.fits') as hdus:
     return values;
   }
 
-  std::vector<double> doublesOf(const QString &path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    const QByteArray bytes = file.readAll();
-    std::vector<double> values(bytes.size() / sizeof(double));
-    std::memcpy(values.data(), bytes.constData(), values.size() * sizeof(double));
-    return values;
-  }
-
   //! A FITS header of the cards, each padded to 80 characters, END appended, filling whole records.
   QByteArray header(const QStringList &cards) {
     QByteArray bytes;
@@ -154,7 +145,7 @@ TEST_F(ProcessImportFitsTest, ImagesAstropyWroteImportToTheValuesItReads) {
     deliveredSamples = c.samples;
     import.StartProcess(record);
     EXPECT_EQ(allDelivered(),
-              doublesOf(astropyFile() + "." + QString::number(c.headerInFile) + ".f64"));
+              peerDoubles(astropyFile() + "." + QString::number(c.headerInFile) + ".f64"));
   }
   ProcessImportFits import;
   import.setFitsFile(FileName(astropyFile()));

@@ -143,15 +143,6 @@ for path in glob.glob(folder + '/*.vic'):
     return values;
   }
 
-  std::vector<double> doublesOf(const QString &path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    const QByteArray bytes = file.readAll();
-    std::vector<double> values(bytes.size() / sizeof(double));
-    std::memcpy(values.data(), bytes.constData(), values.size() * sizeof(double));
-    return values;
-  }
-
   //! The hand-made files GDAL reads too: binary label records in every layout.
   std::vector<std::pair<QString, VicarFixture>> handMadeFiles() {
     std::vector<std::pair<QString, VicarFixture>> files;
@@ -205,7 +196,7 @@ TEST_F(ProcessImportVicarTest, FilesGdalWroteImportToTheValuesItReads) {
     SCOPED_TRACE(name.toStdString());
     const QString path = peerFolder->filePath("gdal_" + name + ".vic");
     Pvl label;
-    EXPECT_EQ(imported(path, label), doublesOf(path + ".f64"));
+    EXPECT_EQ(imported(path, label), peerDoubles(path + ".f64"));
     EXPECT_EQ(label.findKeyword("FORMAT")[0], name.toUpper());
     EXPECT_EQ(label.findKeyword("NS")[0], "5");
   }
@@ -222,7 +213,7 @@ TEST_F(ProcessImportVicarTest, BinaryLabelRecordsAndTheEndLabelInEveryLayout) {
     Pvl label;
     const std::vector<double> values = imported(path, label);
     EXPECT_EQ(values, file.second.values());
-    EXPECT_EQ(values, doublesOf(path + ".f64"));
+    EXPECT_EQ(values, peerDoubles(path + ".f64"));
 
     ProcessImportVicar import;
     import.SetVicarFile(path, label);

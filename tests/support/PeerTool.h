@@ -1,7 +1,11 @@
 #ifndef PeerTool_h
 #define PeerTool_h
 
+#include <cstring>
+#include <vector>
+
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -28,6 +32,18 @@ namespace Tavi {
       return {finished && process.exitStatus() == QProcess::NormalExit &&
                   process.exitCode() == 0,
               process.readAllStandardOutput(), process.readAllStandardError()};
+    }
+
+    //! The little-endian doubles a peer wrote into a file (numpy's tofile of '<f8').
+    inline std::vector<double> peerDoubles(const QString &path) {
+      QFile file(path);
+      std::vector<double> values;
+      if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        values.resize(size_t(bytes.size()) / sizeof(double));
+        std::memcpy(values.data(), bytes.constData(), values.size() * sizeof(double));
+      }
+      return values;
     }
 
     //! The system's Python 3 running the script with the arguments.
