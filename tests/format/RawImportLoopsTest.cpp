@@ -490,6 +490,23 @@ TEST_F(RawImportLoopsTest, FailuresBeforeTheFirstRead) {
                 "File [" + folder.filePath("raw.dat") + "] is not in a supported organization.");
   }
 
+  // A description far larger than the file fails as its first read would,
+  // before the memory for a line or a kept area is asked for.
+  import.SetOrganization(ProcessImport::BSQ);
+  import.SetDataHeaderBytes(0);
+  import.SetDimensions(1 << 30, 1, 1);
+  import.SetPixelType(Double);
+  expectError([&] { import.StartProcess(record); }, IException::IoError,
+              "Cannot read file [" + folder.filePath("raw.dat") +
+                  "]. Position [0]. Byte count [8589934592]");
+  import.SetDimensions(2, 1, 1);
+  import.SetPixelType(UnsignedByte);
+  import.SetDataPrefixBytes(2147483647);
+  import.SaveDataPrefix();
+  expectError([&] { import.StartProcess(record); }, IException::IoError,
+              "Cannot read file [" + folder.filePath("raw.dat") +
+                  "]. Position [0]. Byte count [2147483647]");
+
   ProcessImport gone;
   gone.SetDimensions(2, 1, 1);
   gone.SetPixelType(UnsignedByte);
