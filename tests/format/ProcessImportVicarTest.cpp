@@ -327,3 +327,24 @@ TEST_F(ProcessImportVicarTest, FilesTheImporterRefuses) {
   expectError([&] { import.SetVicarFile(folder.filePath("none.vic"), label); },
               IException::UserError, "Cannot open vicar file [" + folder.filePath("none.vic") + "]");
 }
+
+
+// A record is a line of one band, so a band-interleaved-by-line file has
+// its binary prefix before every band's line, and padding after it.
+TEST_F(ProcessImportVicarTest, BinaryPrefixesLieBeforeEveryRecord) {
+  VicarFixture vicar;
+  vicar.org = "BIL";
+  vicar.prefix = 3;
+  vicar.binaryRecords = 1;
+  Pvl label;
+  EXPECT_EQ(imported(folder.writeFile("bil.vic", vicar.bytes()), label), vicar.values());
+
+  // Two bytes of padding at the end of every record are skipped as its suffix.
+  QByteArray padded = vicar.labelText({"LBLSIZE=512", "FORMAT='BYTE'", "ORG='BSQ'", "NL=2",
+                                       "NS=2", "NB=1", "NBB=0", "NLB=0", "RECSIZE=4",
+                                       "INTFMT='LOW'"},
+                                      512);
+  padded += QByteArray("\x01\x02..\x03\x04..", 8);
+  EXPECT_EQ(imported(folder.writeFile("padded.vic", padded), label),
+            (std::vector<double>{1, 2, 3, 4}));
+}
