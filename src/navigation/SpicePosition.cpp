@@ -798,15 +798,7 @@ namespace Tavi {
     }
     std::vector<std::vector<double>> coefficients;
     for (const std::vector<double> &axisValues : values) {
-      if (times.size() == 1) {
-        coefficients.push_back(axisValues);
-      }
-      else if (times.size() == 2) {
-        coefficients.push_back(TimePolynomial::line(x[0], axisValues[0], x[1], axisValues[1]));
-      }
-      else {
-        coefficients.push_back(TimePolynomial::leastSquares(m_degree, x, axisValues));
-      }
+      coefficients.push_back(TimePolynomial::fit(m_degree, x, axisValues));
     }
     return coefficients;
   }
@@ -816,12 +808,7 @@ namespace Tavi {
     if (m_source == PolyFunction) {
       return;
     }
-    if (m_cache.size() == 1) {
-      m_degree = 0;
-    }
-    else if (m_cache.size() == 2) {
-      m_degree = 1;
-    }
+    m_degree = TimePolynomial::degreeFor(static_cast<double>(m_cache.size()), m_degree);
     if (type == PolyFunctionOverHermiteConstant) {
       std::vector<double> zeros(static_cast<size_t>(m_degree) + 1, 0.0);
       SetPolynomial(zeros, zeros, zeros, PolyFunctionOverHermiteConstant);
@@ -852,13 +839,7 @@ namespace Tavi {
 
 
   void SpicePosition::SetPolynomialDegree(int degree) {
-    int newDegree = degree;
-    if (m_fullCacheSize == 1) {
-      newDegree = 0;
-    }
-    else if (m_fullCacheSize == 2) {
-      newDegree = 1;
-    }
+    const int newDegree = TimePolynomial::degreeFor(m_fullCacheSize, degree);
     if (!m_degreeApplied) {
       m_degree = newDegree;
     }
