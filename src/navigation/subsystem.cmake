@@ -1,6 +1,7 @@
-# Navigation calls the toolkit's routines directly (kernel loads, pool
-# queries, states and frames), so the library cannot be linked without the
-# toolkit layer.
+# Positions and rotations are asked of the navigation toolkit directly, so
+# the library cannot be built without the toolkit layer; its header is part
+# of the navigation classes' interface (the toolkit's types and error state).
 if(NOT TARGET tavinaif)
-  message(FATAL_ERROR "The navigation subsystem needs the toolkit layer of platform/naif.")
+  message(FATAL_ERROR "The navigation subsystem needs the toolkit layer tavinaif (platform/naif)")
 endif()
+target_link_libraries(tavi PUBLIC tavinaif)
