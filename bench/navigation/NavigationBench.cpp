@@ -115,9 +115,7 @@ namespace {
     std::printf("%10s %12s %18s %18s %18s\n", "cache size", "evaluations", "Hermite position", "bare Hermite x3",
                 "rotation");
     for (int size : {100, 1000, 10000, 100000}) {
-      // The Hermite evaluation of the toolbox scans its knots for the domain
-      // on every call; fewer evaluations keep the large caches' runs short.
-      const int evaluations = std::min(Evaluations, 200000000 / size);
+      const int evaluations = Evaluations;
       Table positions = hermiteTable(size);
       SpicePosition position(NavigationKernels::Craft, NavigationKernels::Mars);
       position.LoadCache(positions);
