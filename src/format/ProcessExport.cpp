@@ -110,17 +110,7 @@ namespace Tavi {
         p_outputMiddle(0.0),
         p_outputMaximum(0.0),
         p_endianType(Lsb),
-        p_pixelType(Real),
-        p_Null(0.0),
-        p_Lis(0.0),
-        p_Lrs(0.0),
-        p_His(0.0),
-        p_Hrs(0.0),
-        p_Null_Set(false),
-        p_Lis_Set(false),
-        p_Lrs_Set(false),
-        p_His_Set(false),
-        p_Hrs_Set(false) {
+        p_pixelType(Real) {
     SetOutputEndian(Lsb);
     SetOutputType(Real);
     p_progress->SetText("Exporting");
@@ -179,57 +169,52 @@ namespace Tavi {
 
 
   void ProcessExport::SetOutputNull(double value) {
-    p_Null = value;
-    p_Null_Set = true;
+    p_Null.choose(value);
   }
 
 
   void ProcessExport::SetOutputLis(double value) {
-    p_Lis = value;
-    p_Lis_Set = true;
+    p_Lis.choose(value);
   }
 
 
   void ProcessExport::SetOutputLrs(double value) {
-    p_Lrs = value;
-    p_Lrs_Set = true;
+    p_Lrs.choose(value);
   }
 
 
   void ProcessExport::SetOutputHis(double value) {
-    p_His = value;
-    p_His_Set = true;
+    p_His.choose(value);
   }
 
 
   void ProcessExport::SetOutputHrs(double value) {
-    p_Hrs = value;
-    p_Hrs_Set = true;
+    p_Hrs.choose(value);
   }
 
 
   double ProcessExport::OutputNull() const {
-    return p_Null_Set ? p_Null : p_outputMinimum;
+    return p_Null.valueOr(p_outputMinimum);
   }
 
 
   double ProcessExport::OutputLis() const {
-    return p_Lis_Set ? p_Lis : p_outputMinimum;
+    return p_Lis.valueOr(p_outputMinimum);
   }
 
 
   double ProcessExport::OutputLrs() const {
-    return p_Lrs_Set ? p_Lrs : p_outputMinimum;
+    return p_Lrs.valueOr(p_outputMinimum);
   }
 
 
   double ProcessExport::OutputHis() const {
-    return p_His_Set ? p_His : p_outputMaximum;
+    return p_His.valueOr(p_outputMaximum);
   }
 
 
   double ProcessExport::OutputHrs() const {
-    return p_Hrs_Set ? p_Hrs : p_outputMaximum;
+    return p_Hrs.valueOr(p_outputMaximum);
   }
 
 
@@ -470,8 +455,9 @@ namespace Tavi {
     const Cube &first = *InputCubes[0];
     const qint64 steps = p_format == BIP ? qint64(first.sampleCount()) * first.lineCount()
                                          : qint64(first.lineCount());
+    std::vector<Buffer *> buffers;
     for (qint64 step = 0; step < steps; step++) {
-      std::vector<Buffer *> buffers;
+      buffers.clear();
       for (size_t channel = 0; channel < managers.size(); channel++) {
         InputCubes[channel]->read(*managers[channel]);
         StretchBuffer(int(channel), *managers[channel]);

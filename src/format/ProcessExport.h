@@ -133,16 +133,27 @@ namespace Tavi {
       ByteOrder p_endianType;
       PixelType p_pixelType;
       std::vector<Stretch> p_str;
-      double p_Null;
-      double p_Lis;
-      double p_Lrs;
-      double p_His;
-      double p_Hrs;
-      bool p_Null_Set;
-      bool p_Lis_Set;
-      bool p_Lrs_Set;
-      bool p_His_Set;
-      bool p_Hrs_Set;
+
+      //! The output a caller chose for one special pixel, or none.
+      struct SpecialOutput {
+        double value = 0.0;
+        bool set = false;
+
+        void choose(double chosen) {
+          value = chosen;
+          set = true;
+        }
+
+        double valueOr(double fallback) const {
+          return set ? value : fallback;
+        }
+      };
+
+      SpecialOutput p_Null;
+      SpecialOutput p_Lis;
+      SpecialOutput p_Lrs;
+      SpecialOutput p_His;
+      SpecialOutput p_Hrs;
 
     private:
       void checkInputRange(double minimum, double middle, double maximum) const;

@@ -126,6 +126,13 @@ namespace {
     received.push_back(valuesOf(buffer));
   }
 
+  //! The callback cases' driver: the range 100 to 200 onto 0 to 200, two output values per DN.
+  void prepareCallbacks(ProcessExport &process, ProcessExport::StorageOrder order) {
+    process.SetStorageOrder(order);
+    process.SetOutputType(UnsignedByte);
+    process.SetOutputRange(0, 200);
+  }
+
   void receiveChannels(std::vector<Buffer *> &buffers) {
     std::vector<double> step;
     for (Buffer *buffer : buffers) {
@@ -328,7 +335,7 @@ TEST_F(ProcessExportTest, SingleBufferCallbackGetsStretchedDoublesOfTheFirstChan
     ProcessExport::StorageOrder order;
     std::vector<std::vector<double>> buffers;
   };
-  // 2 samples, 1 line, 2 bands; the range 100 to 200 onto 0 to 200, two per DN.
+  // 2 samples, 1 line, 2 bands.
   const Case cases[] = {
       {ProcessExport::BSQ, {{50, 100}, {0, 200}}},
       {ProcessExport::BIL, {{50, 100}, {0, 200}}},
@@ -339,9 +346,7 @@ TEST_F(ProcessExportTest, SingleBufferCallbackGetsStretchedDoublesOfTheFirstChan
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.order));
     ProcessExport process;
-    process.SetStorageOrder(c.order);
-    process.SetOutputType(UnsignedByte);
-    process.SetOutputRange(0, 200);
+    prepareCallbacks(process, c.order);
     process.SetInputCube(bands);
     process.SetInputRange(100, 200);
     received.clear();
@@ -367,9 +372,7 @@ TEST_F(ProcessExportTest, VectorCallbackGetsEveryChannelThroughItsOwnStretch) {
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.order));
     ProcessExport process;
-    process.SetStorageOrder(c.order);
-    process.SetOutputType(UnsignedByte);
-    process.SetOutputRange(0, 200);
+    prepareCallbacks(process, c.order);
     process.SetInputCube(first);
     process.SetInputCube(second);
     process.SetInputRange(100, 200, 0);
