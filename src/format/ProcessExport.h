@@ -87,8 +87,14 @@ namespace Tavi {
 
       //! Every channel's range from the program's STRETCH parameter and its companions.
       void SetInputRange();
+      /**
+       * Every channel present; the form without a middle puts it halfway.
+       * Three whole-number literals choose the one-channel form below (its
+       * last argument an int), so a middle is passed as a double.
+       */
       void SetInputRange(double minimum, double middle, double maximum);
       void SetInputRange(double minimum, double maximum);
+      //! One channel; channels below it without a range get the same, those above lose theirs.
       void SetInputRange(double minimum, double middle, double maximum, int index);
       void SetInputRange(double minimum, double maximum, int index);
       bool HasInputRange() const;
