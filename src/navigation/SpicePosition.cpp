@@ -376,13 +376,22 @@ namespace Tavi {
 
     const int last = static_cast<int>(m_cacheTime.size()) - 1;
     std::vector<int> kept = HermiteIndices(tolerance, {0, last / 2, last});
-    for (int i = last; i >= 0; i--) {
-      if (!std::binary_search(kept.begin(), kept.end(), i)) {
-        m_cacheTime.erase(m_cacheTime.begin() + i);
-        m_cache.erase(m_cache.begin() + i);
-        m_cacheVelocity.erase(m_cacheVelocity.begin() + i);
-      }
+    // Copied out rather than erased in place: a long observation drops tens
+    // of thousands of samples, and each erase would move all that follow.
+    // Short caches start with repeated indices (0, 0, 1 for two samples).
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    std::vector<double> times;
+    std::vector<std::vector<double>> coordinates, velocities;
+    for (int i : kept) {
+      const size_t k = static_cast<size_t>(i);
+      times.push_back(m_cacheTime[k]);
+      coordinates.push_back(std::move(m_cache[k]));
+      velocities.push_back(std::move(m_cacheVelocity[k]));
     }
+    m_cacheTime.swap(times);
+    m_cache.swap(coordinates);
+    m_cacheVelocity.swap(velocities);
     // Interpolators built from earlier knots would no longer match the cache and its table.
     releaseHermiteInterpolators();
     m_source = HermiteCache;
@@ -789,15 +798,7 @@ namespace Tavi {
     }
     std::vector<std::vector<double>> coefficients;
     for (const std::vector<double> &axisValues : values) {
-      if (times.size() == 1) {
-        coefficients.push_back(axisValues);
-      }
-      else if (times.size() == 2) {
-        coefficients.push_back(TimePolynomial::line(x[0], axisValues[0], x[1], axisValues[1]));
-      }
-      else {
-        coefficients.push_back(TimePolynomial::leastSquares(m_degree, x, axisValues));
-      }
+      coefficients.push_back(TimePolynomial::fit(m_degree, x, axisValues));
     }
     return coefficients;
   }
@@ -807,12 +808,7 @@ namespace Tavi {
     if (m_source == PolyFunction) {
       return;
     }
-    if (m_cache.size() == 1) {
-      m_degree = 0;
-    }
-    else if (m_cache.size() == 2) {
-      m_degree = 1;
-    }
+    m_degree = TimePolynomial::degreeFor(static_cast<double>(m_cache.size()), m_degree);
     if (type == PolyFunctionOverHermiteConstant) {
       std::vector<double> zeros(static_cast<size_t>(m_degree) + 1, 0.0);
       SetPolynomial(zeros, zeros, zeros, PolyFunctionOverHermiteConstant);
@@ -843,13 +839,7 @@ namespace Tavi {
 
 
   void SpicePosition::SetPolynomialDegree(int degree) {
-    int newDegree = degree;
-    if (m_fullCacheSize == 1) {
-      newDegree = 0;
-    }
-    else if (m_fullCacheSize == 2) {
-      newDegree = 1;
-    }
+    const int newDegree = TimePolynomial::degreeFor(m_fullCacheSize, degree);
     if (!m_degreeApplied) {
       m_degree = newDegree;
     }

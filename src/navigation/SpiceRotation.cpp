@@ -1166,15 +1166,7 @@ namespace Tavi {
     }
     std::vector<std::vector<double>> coefficients;
     for (const std::vector<double> &angleValues : values) {
-      if (times.size() == 1) {
-        coefficients.push_back(angleValues);
-      }
-      else if (times.size() == 2) {
-        coefficients.push_back(TimePolynomial::line(x[0], angleValues[0], x[1], angleValues[1]));
-      }
-      else {
-        coefficients.push_back(TimePolynomial::leastSquares(m_degree, x, angleValues));
-      }
+      coefficients.push_back(TimePolynomial::fit(m_degree, x, angleValues));
     }
     return coefficients;
   }
@@ -1184,12 +1176,7 @@ namespace Tavi {
     if (m_source == PolyFunction) {
       return;
     }
-    if (m_cache.size() == 1) {
-      m_degree = 0;
-    }
-    else if (m_cache.size() == 2) {
-      m_degree = 1;
-    }
+    m_degree = TimePolynomial::degreeFor(static_cast<double>(m_cache.size()), m_degree);
     if (type == PolyFunctionOverSpice) {
       std::vector<double> zeros(static_cast<size_t>(m_degree) + 1, 0.0);
       SetPolynomial(zeros, zeros, zeros, PolyFunctionOverSpice);
@@ -1210,13 +1197,7 @@ namespace Tavi {
 
 
   void SpiceRotation::SetPolynomialDegree(int degree) {
-    int newDegree = degree;
-    if (m_fullCacheSize == 1) {
-      newDegree = 0;
-    }
-    else if (m_fullCacheSize == 2) {
-      newDegree = 1;
-    }
+    const int newDegree = TimePolynomial::degreeFor(m_fullCacheSize, degree);
     if (!m_degreeApplied) {
       m_degree = newDegree;
       return;

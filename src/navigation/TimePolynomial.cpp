@@ -38,6 +38,28 @@ namespace Tavi {
   }
 
 
+  int TimePolynomial::degreeFor(double samples, int degree) {
+    if (samples == 1) {
+      return 0;
+    }
+    if (samples == 2) {
+      return 1;
+    }
+    return degree;
+  }
+
+
+  std::vector<double> TimePolynomial::fit(int degree, const std::vector<double> &x, const std::vector<double> &values) {
+    if (x.size() == 1) {
+      return values;
+    }
+    if (x.size() == 2) {
+      return line(x[0], values[0], x[1], values[1]);
+    }
+    return leastSquares(degree, x, values);
+  }
+
+
   std::vector<double> TimePolynomial::leastSquares(int degree, const std::vector<double> &x,
                                                    const std::vector<double> &values) {
     PolynomialUnivariate polynomial(degree);

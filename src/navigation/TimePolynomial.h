@@ -23,6 +23,12 @@ namespace Tavi {
       //! Intercept and slope of the line through two points.
       static std::vector<double> line(double x1, double y1, double x2, double y2);
 
+      //! The degree a fit over this many samples can carry: 0 for one, 1 for two, else the one asked for.
+      static int degreeFor(double samples, int degree);
+
+      //! A constant through one value, the line through two, the least-squares polynomial through more.
+      static std::vector<double> fit(int degree, const std::vector<double> &x, const std::vector<double> &values);
+
       //! The degree + 1 coefficients of the least-squares fit, equal weights, solved by SVD.
       static std::vector<double> leastSquares(int degree, const std::vector<double> &x,
                                               const std::vector<double> &values);

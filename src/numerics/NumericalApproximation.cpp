@@ -45,6 +45,8 @@ namespace Tavi {
                     TAVI_FILEINFO);
     }
     p_validated = false;
+    p_domainMinimum = 0.0;
+    p_domainMaximum = 0.0;
   }
 
 
@@ -279,7 +281,7 @@ namespace Tavi {
       if (!p_validated) {
         ValidateDataSet();
       }
-      return *std::min_element(p_x.begin(), p_x.end());
+      return p_domainMinimum;
     }
     catch (IException &e) {
       throw wrapped(e, "DomainMinimum() - Unable to calculate the domain minimum for the data set",
@@ -297,7 +299,7 @@ namespace Tavi {
       if (!p_validated) {
         ValidateDataSet();
       }
-      return *std::max_element(p_x.begin(), p_x.end());
+      return p_domainMaximum;
     }
     catch (IException &e) {
       throw wrapped(e, "DomainMaximum() - Unable to calculate the domain maximum for the data set",
@@ -921,6 +923,10 @@ namespace Tavi {
                       + Name() + "interpolation to prevent discontinuity at the boundary",
                       TAVI_FILEINFO);
     }
+    // Neville's data may come in any order; every other type is ascending.
+    const auto [minimum, maximum] = std::minmax_element(p_x.begin(), p_x.end());
+    p_domainMinimum = *minimum;
+    p_domainMaximum = *maximum;
     p_validated = true;
   }
 
@@ -1362,6 +1368,8 @@ namespace Tavi {
     p_x = other.p_x;
     p_y = other.p_y;
     p_validated = other.p_validated;
+    p_domainMinimum = other.p_domainMinimum;
+    p_domainMaximum = other.p_domainMaximum;
     p_clampedReady = other.p_clampedReady;
     p_endDerivsSet = other.p_endDerivsSet;
     p_secondDerivs = other.p_secondDerivs;

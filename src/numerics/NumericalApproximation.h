@@ -133,6 +133,9 @@ namespace Tavi {
       std::vector<double> p_x;
       std::vector<double> p_y;
       bool p_validated;
+      //! The least and greatest x, found once when the data set is validated.
+      double p_domainMinimum;
+      double p_domainMaximum;
       gsl_interp_accel *p_accel;
       gsl_spline *p_spline;
       bool p_endDerivsSet;

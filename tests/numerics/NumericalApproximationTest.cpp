@@ -156,6 +156,29 @@ TEST(NumericalApproximationDomain, ToleranceIsTheMachineEpsilon) {
 }
 
 
+TEST(NumericalApproximationDomain, FollowsTheDataAddedAfterAnEvaluation) {
+  NA hermite(std::vector<double>{0, 2}, std::vector<double>{0, 2}, NA::CubicHermite);
+  hermite.AddCubicHermiteDeriv(0.0);
+  hermite.AddCubicHermiteDeriv(0.0);
+  EXPECT_EQ(2.0, hermite.Evaluate(2.0));
+  EXPECT_EQ(2.0, hermite.DomainMaximum());
+  hermite.AddData(5.0, 1.0);
+  hermite.AddCubicHermiteDeriv(0.0);
+  EXPECT_EQ(5.0, hermite.DomainMaximum());
+  EXPECT_EQ(1.0, hermite.Evaluate(5.0));
+  const NA copy(hermite);
+  NA copied(copy);
+  EXPECT_EQ(0.0, copied.DomainMinimum());
+  EXPECT_EQ(5.0, copied.DomainMaximum());
+
+  // Neville's points may come in any order: the bounds are the extremes, not the ends.
+  NA neville(std::vector<double>{2, -1, 7, 3}, std::vector<double>{0, 1, 2, 3},
+             NA::PolynomialNeville);
+  EXPECT_EQ(-1.0, neville.DomainMinimum());
+  EXPECT_EQ(7.0, neville.DomainMaximum());
+}
+
+
 TEST(NumericalApproximationEvaluate, GslTypesMatchGslCalledDirectly) {
   std::vector<double> x = {0, 0.7, 1.5, 2.2, 3.1, 4.0};
   std::vector<double> y = {1, 2.5, 0.5, -1, 0.25, 1};
