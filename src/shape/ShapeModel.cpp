@@ -5,6 +5,7 @@
 #include "IException.h"
 #include "NaifStatus.h"
 #include "NaifToolkit.h"
+#include "Spice.h"
 #include "SurfacePoint.h"
 #include "Target.h"
 
@@ -162,6 +163,14 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
     return m_target->radii();
+  }
+
+  double ShapeModel::resolution() {
+    if (!m_target || !m_target->spice() || !m_hasIntersection) {
+      throw IException(IException::ProgrammerError,
+                       "No valid intersection point for computing resolution.", TAVI_FILEINFO);
+    }
+    return m_target->spice()->resolution();
   }
 
   void ShapeModel::targetRadiiKilometers(double radii[3]) const {

@@ -66,6 +66,8 @@ namespace Tavi {
 
       std::vector<double> normal();
       std::vector<Distance> targetRadii() const;
+      //! The navigation state's resolution at the intersection, in metres per pixel for a camera.
+      double resolution();
 
       void setHasIntersection(bool b);
       void setHasNormal(bool status);

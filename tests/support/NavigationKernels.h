@@ -27,12 +27,12 @@ namespace Tavi {
      */
     class NavigationKernels {
       public:
-        static const int Craft = -90;
-        static const int Bus = -90000;
-        static const int Camera = -90001;
-        static const int Mars = 499;
-        static const int Sun = 10;
-        static const int MarsFrame = 10014;
+        static constexpr int Craft = -90;
+        static constexpr int Bus = -90000;
+        static constexpr int Camera = -90001;
+        static constexpr int Mars = 499;
+        static constexpr int Sun = 10;
+        static constexpr int MarsFrame = 10014;
 
         //! Kernel coverage, ephemeris seconds.
         static constexpr double Start = 0.0;
