@@ -44,7 +44,8 @@ namespace Tavi {
    */
   class ProcessExport : public Process {
     public:
-      enum StorageOrder {
+      //! Any int may be handed in (and is refused when unknown), hence the fixed underlying type.
+      enum StorageOrder : int {
         BSQ,
         BIL,
         BIP,

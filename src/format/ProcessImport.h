@@ -36,7 +36,7 @@ namespace Tavi {
   class ProcessImport : public Process {
     public:
       //! The layouts of the pixel data; the numbers are shared with other subsystems.
-      enum Interleave {
+      enum Interleave : int {
         InterleaveUndefined = 0,
         JP2 = 1,
         BSQ = 2,

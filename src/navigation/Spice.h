@@ -41,7 +41,7 @@ namespace Tavi {
    */
   class Spice {
     public:
-      enum SpiceValueType { DoubleValue = 0, StringValue = 1, IntegerValue = 2, HexBytesValue = 3 };
+      enum SpiceValueType : int { DoubleValue = 0, StringValue = 1, IntegerValue = 2, HexBytesValue = 3 };
 
       explicit Spice(Cube &cube);
       Spice(Cube &cube, bool ignoreTables);

@@ -31,7 +31,7 @@ namespace Tavi {
    */
   class ProcessMosaic : public Process {
     public:
-      enum ImageOverlay {
+      enum ImageOverlay : int {
         OnTop = 0,
         Beneath = 1,
         Band = 2,
