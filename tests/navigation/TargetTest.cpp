@@ -20,6 +20,13 @@ namespace {
   };
 
   class TargetBodyCode : public testing::TestWithParam<BodyCodeCase> {};
+
+  void PrintTo(const BodyCodeCase &c, std::ostream *os) {
+    *os << c.targetName;
+    for (const auto &[name, value] : c.kernels) {
+      *os << "_" << name.toStdString() << "=" << value.toStdString();
+    }
+  }
 }
 
 TEST_P(TargetBodyCode, ComesFromTheNameOrTheLabelsCodes) {

@@ -49,6 +49,10 @@ namespace {
   };
 
   class EllipsoidRadius : public Ellipsoid, public testing::WithParamInterface<RadiusCase> {};
+
+  void PrintTo(const RadiusCase &c, std::ostream *os) {
+    *os << c.a << "," << c.b << "," << c.c << "@" << c.latitude << "," << c.longitude;
+  }
 }
 
 TEST_P(EllipsoidRadius, IsTheEllipsoidsDistanceAtTheLatitudeAndLongitude) {

@@ -21,6 +21,11 @@ namespace {
 
   class PlaneRay : public testing::TestWithParam<RayCase> {};
 
+  void PrintTo(const RayCase &c, std::ostream *os) {
+    *os << c.observer[0] << "," << c.observer[1] << "," << c.observer[2] << "->" << c.look[0]
+        << "," << c.look[1] << "," << c.look[2];
+  }
+
   //! The coordinates as stored: a point at the centre is no valid surface point, yet it is hit.
   std::vector<double> pointOf(const PlaneShape &shape) {
     const SurfacePoint &point = *shape.surfaceIntersection();

@@ -26,6 +26,13 @@ namespace {
 
   class ShapeChoice : public testing::TestWithParam<ChoiceCase> {};
 
+  void PrintTo(const ChoiceCase &c, std::ostream *os) {
+    *os << c.targetName;
+    for (const auto &[name, value] : c.kernels) {
+      *os << "_" << name.toStdString() << "=" << value.toStdString();
+    }
+  }
+
   //! The entries of an error's rendering, newest first, each without its class.
   QString messagesOf(const QString &rendering) {
     QStringList messages;
