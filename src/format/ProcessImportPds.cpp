@@ -1,5 +1,6 @@
 #include "ProcessImportPds.h"
 
+#include <cfloat>
 #include <sstream>
 
 #include <QRegularExpression>
@@ -441,6 +442,18 @@ END
       if (value != "NULL") values[k] = toDouble(value);
     }
     SetSpecialValues(values[0], values[1], values[2], values[3], values[4]);
+
+    // A range that maps the standard special value onto itself changes no
+    // pixel, yet testing it costs every pixel a comparison; it is cleared.
+    void (ProcessImport::*const setters[])(double, double) = {
+      &ProcessImport::SetNull, &ProcessImport::SetLRS, &ProcessImport::SetLIS,
+      &ProcessImport::SetHRS, &ProcessImport::SetHIS,
+    };
+    for (int k = 0; k < 5; k++) {
+      if (values[k] == kinds[k].standard) {
+        (this->*setters[k])(DBL_MAX, -DBL_MAX);
+      }
+    }
   }
 
 
