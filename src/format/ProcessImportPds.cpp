@@ -1,6 +1,7 @@
 #include "ProcessImportPds.h"
 
 #include <cfloat>
+#include <climits>
 #include <sstream>
 
 #include <QRegularExpression>
@@ -166,6 +167,21 @@ END
     QString fixedText(double value) {
       return toString(value, 14);
     }
+
+    /**
+     * A byte count computed from label values, which a damaged label can make
+     * too large for the raw importer's settings; it is refused before it can
+     * wrap into a wrong count.
+     */
+    int areaBytes(qint64 bytes, const QString &area, const QString &labelFile) {
+      if (bytes > INT_MAX) {
+        throw IException(IException::IoError,
+                         "The " + area + " of [" + labelFile + "] is too large, [" +
+                             QString::number(bytes) + "] bytes",
+                         TAVI_FILEINFO);
+      }
+      return int(bytes);
+    }
   }
 
 
@@ -185,7 +201,9 @@ END
   void ProcessImportPds::SetPdsFile(const QString &labelFileName, const QString &dataFileName,
                                     Pvl &callerLabel, PdsFileType acceptedKinds) {
     try {
-      callerLabel.read(labelFileName);
+      // Read into a label of its own: reading appends, and what a reused
+      // label already held would be taken for this product's keywords.
+      callerLabel = Pvl(labelFileName);
     }
     catch (IException &e) {
       throw IException(e, IException::UserError,
@@ -383,11 +401,14 @@ END
     }
 
     SetDataPrefixBytes(0);
-    const int itemBytes = toInt(manager.Translate("SuffixItemSize"));
-    const int suffix = itemBytes * toInt(manager.Translate("AxisSuffixCount", 0));
+    const qint64 itemBytes = toInt(manager.Translate("SuffixItemSize"));
+    const int suffix = areaBytes(itemBytes * toInt(manager.Translate("AxisSuffixCount", 0)),
+                                 "line suffix", m_labelFile);
     SetDataSuffixBytes(suffix);
-    SetDataTrailerBytes(suffix + itemBytes * toInt(manager.Translate("AxisSuffixCount", 1)) *
-                                     toInt(manager.Translate("CoreSamples", sampleAxis)));
+    SetDataTrailerBytes(areaBytes(suffix + itemBytes *
+                                               toInt(manager.Translate("AxisSuffixCount", 1)) *
+                                               toInt(manager.Translate("CoreSamples", sampleAxis)),
+                                  "band trailer", m_labelFile));
 
     ProcessPixelBitandType(manager);
     SetByteOrder(byteOrderOf(manager.Translate("CoreByteOrder")));
@@ -500,12 +521,11 @@ END
 
     // PDS offsets count from 1, in bytes or in records.
     unit = unit.trimmed();
-    if (unit == "BYTES" || unit == "B") {
-      SetFileHeaderBytes(offset - 1);
-    }
-    else {
-      SetFileHeaderBytes((offset - 1) * toInt(manager.Translate("DataFileRecordBytes")));
-    }
+    const qint64 records = qint64(offset) - 1;
+    const qint64 header = unit == "BYTES" || unit == "B"
+                              ? records
+                              : records * toInt(manager.Translate("DataFileRecordBytes"));
+    SetFileHeaderBytes(areaBytes(header, "file header", m_labelFile));
   }
 
 

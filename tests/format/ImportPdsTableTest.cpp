@@ -192,3 +192,36 @@ TEST_F(ImportPdsTableTest, FormattedNames) {
   EXPECT_EQ(pds.getFormattedName("EMISSION ANGLE (DEG)"), "EmissionAngleDeg");
   EXPECT_EQ(pds.getFormattedName("A__B"), "A_b");
 }
+
+
+// An ASCII table inside the label file begins at its record, not at the
+// label; a COLUMNS count that disagrees is reported and the columns found are used.
+TEST_F(ImportPdsTableTest, AsciiTableInTheLabelFileStartsAtItsRecord) {
+  const QString text = tableLabel("^DATA_TABLE = %DATA%", "ASCII", 2, 20, asciiColumns, 4);
+  const QString label = folder.writeFile("inside.lbl",
+      attachedProduct(text, 20, "  1.50   12  RED   \n  2.00   13  BLUE  \n"));
+  testing::internal::CaptureStdout();
+  ImportPdsTable pds(label, "", "DATA_TABLE");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Number of columns in the COLUMNS label keyword (4) does not match number of COLUMN "
+            "objects found (3)\n");
+  Table table = pds.importTable("Inside");
+  ASSERT_EQ(table.Records(), 2);
+  EXPECT_EQ(int(table[1]["SunAzimuthDeg"]), 13);
+  EXPECT_EQ(pds.getColumnName(2), "Filter");
+  expectError([&] { pds.getColumnName(3); }, IException::ProgrammerError,
+              "Unable to import the binary PDS table [DATA_TABLE] into Tavi. The requested "
+              "column index [3] exceeds the last column index [2]");
+}
+
+
+// A binary table file that ends before its last row is an error, not a row of old bytes.
+TEST_F(ImportPdsTableTest, ShortBinaryTableFileIsAnError) {
+  folder.writeFile("data.tab", QByteArray(16 + 7, 1));
+  const QString label = folder.writeFile("data.lbl",
+      tableLabel("^DATA_TABLE = \"data.tab\"", "BINARY", 2, 16,
+                 column("A", "LSB_INTEGER", 1, 4), 1).toLatin1());
+  ImportPdsTable pds(label, "", "DATA_TABLE");
+  const QString error = raisedError([&] { pds.importTable("Data"); });
+  EXPECT_TRUE(error.contains("ends before row [1] of [2]")) << error.toStdString();
+}

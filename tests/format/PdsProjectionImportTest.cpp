@@ -158,3 +158,61 @@ TEST_F(PdsProjectionImportTest, OffsetConventionOfTheDataSet) {
   EXPECT_EQ(mapping["UpperLeftCornerX"][0], "-101000.0");
   EXPECT_EQ(mapping["UpperLeftCornerY"][0], "201000.0");
 }
+
+
+// Every projection name the tables know gives its cube projection and the
+// keywords particular to it.
+TEST_F(PdsProjectionImportTest, EveryProjectionAddsItsParticularKeywords) {
+  struct Case {
+    const char *pdsName;
+    const char *projection;
+    QStringList particular;
+  } cases[] = {
+    {"EQUIRECTANGULAR", "Equirectangular", {"CenterLongitude", "CenterLatitude"}},
+    {"\"SIMPLE CYLINDRICAL\"", "SimpleCylindrical", {"CenterLongitude"}},
+    {"SINUSOIDAL", "Sinusoidal", {"CenterLongitude"}},
+    {"\"POLAR STEREOGRAPHIC\"", "PolarStereographic", {"CenterLongitude", "CenterLatitude"}},
+    {"ORTHOGRAPHIC", "Orthographic", {"CenterLongitude", "CenterLatitude"}},
+    {"MERCATOR", "Mercator", {"CenterLongitude", "CenterLatitude"}},
+    {"\"TRANSVERSE MERCATOR\"", "TransverseMercator",
+     {"CenterLongitude", "CenterLatitude", "ScaleFactor"}},
+    {"\"LAMBERT CONFORMAL\"", "LambertConformal",
+     {"CenterLongitude", "CenterLatitude", "FirstStandardParallel", "SecondStandardParallel"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.projection);
+    QString keywords = equirectangular("  SCALE_FACTOR = 0.9996\n  FIRST_STANDARD_PARALLEL = 20.0\n"
+                                       "  SECOND_STANDARD_PARALLEL = 40.0\n");
+    keywords.replace("EQUIRECTANGULAR", c.pdsName);
+    const PvlGroup mapping = translated(projectedLabel(keywords)).findGroup("Mapping");
+    EXPECT_EQ(mapping["ProjectionName"][0], c.projection);
+    for (const char *name : {"CenterLongitude", "CenterLatitude", "ScaleFactor",
+                             "FirstStandardParallel", "SecondStandardParallel"}) {
+      EXPECT_EQ(mapping.hasKeyword(name), c.particular.contains(name)) << name;
+    }
+  }
+}
+
+
+// Qubes and spectral qubes keep their projection object inside the qube.
+TEST_F(PdsProjectionImportTest, QubeProjectionObjects) {
+  for (const char *qube : {"QUBE", "SPECTRAL_QUBE"}) {
+    SCOPED_TRACE(qube);
+    const QString label = QString(R"(PDS_VERSION_ID = PDS3
+RECORD_BYTES = 64
+^%1 = %DATA%
+TARGET_NAME = MOON
+OBJECT = %1
+  AXIS_NAME = (SAMPLE, LINE, BAND)
+  CORE_ITEMS = (2, 1, 1)
+  CORE_ITEM_BYTES = 1
+  CORE_ITEM_TYPE = MSB_UNSIGNED_INTEGER
+  OBJECT = IMAGE_MAP_PROJECTION
+)").arg(qube) + equirectangular("  MINIMUM_LONGITUDE = 10.0\n  MAXIMUM_LONGITUDE = 20.0\n") +
+                    QString("  END_OBJECT = IMAGE_MAP_PROJECTION\nEND_OBJECT = %1\nEND\n").arg(qube);
+    const PvlGroup mapping = translated(label).findGroup("Mapping");
+    EXPECT_EQ(mapping["TargetName"][0], "MOON");
+    EXPECT_EQ(mapping["MinimumLongitude"][0], "10.0");
+    EXPECT_EQ(mapping["LongitudeDomain"][0], "360");
+  }
+}

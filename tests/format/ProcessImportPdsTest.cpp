@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -413,13 +414,14 @@ TEST_F(ProcessImportPdsTest, SpectralQubeAxisOrderChoosesTheLayout) {
 }
 
 
-// The M3 files keep a header before the samples, read through their own tables.
+// Each of the four M3 files is read through its own table; their line
+// prefix is the header before the samples.
 TEST_F(ProcessImportPdsTest, M3FilesTakeTheirPrefixAsHeader) {
-  const char *const label = R"(PDS_VERSION_ID = PDS3
-OBJECT = RDN_FILE
+  const QString label = R"(PDS_VERSION_ID = PDS3
+OBJECT = KIND_FILE
   RECORD_BYTES = 16
-  ^RDN_IMAGE = "M3.IMG"
-  OBJECT = RDN_IMAGE
+  ^KIND_IMAGE = "M3.IMG"
+  OBJECT = KIND_IMAGE
     LINES = 2
     LINE_SAMPLES = 2
     BANDS = 1
@@ -427,24 +429,117 @@ OBJECT = RDN_FILE
     SAMPLE_BITS = 32
     LINE_PREFIX_BYTES = 12
     BAND_STORAGE_TYPE = BAND_SEQUENTIAL
-  END_OBJECT = RDN_IMAGE
-END_OBJECT = RDN_FILE
+  END_OBJECT = KIND_IMAGE
+END_OBJECT = KIND_FILE
 END
 )";
-  const QString path = folder.writeFile("m3.lbl", label);
   folder.writeFile("m3.img", QByteArray(12, 'H') + words({1.5, 2.5, 3.5, 4.5}, Real, Lsb));
-  ProcessImportPds import;
-  Pvl pvl;
-  import.SetPdsFile(path, "", pvl);
-  EXPECT_EQ(import.DataHeaderBytes(), 12);
-  EXPECT_EQ(import.DataPrefixBytes(), 0);
-  EXPECT_EQ(imported(import), (std::vector<double>{1.5, 2.5, 3.5, 4.5}));
+  for (const char *kind : {"L0", "RDN", "LOC", "OBS"}) {
+    SCOPED_TRACE(kind);
+    const QString path = folder.writeFile("m3.lbl", QString(label).replace("KIND", kind).toLatin1());
+    ProcessImportPds import;
+    Pvl pvl;
+    import.SetPdsFile(path, "", pvl);
+    EXPECT_EQ(import.DataHeaderBytes(), 12);
+    EXPECT_EQ(import.DataPrefixBytes(), 0);
+    EXPECT_EQ(imported(import), (std::vector<double>{1.5, 2.5, 3.5, 4.5}));
+  }
 
   InspectedImport wrongKind;
   expectError([&] { wrongKind.ProcessPdsM3Label("", ProcessImportPds::Qube); },
               IException::ProgrammerError,
               "ProcessImportPds::ProcessPdsM3Label can only be called with file type of L0, "
               "Rdn, Loc or Obs.");
+}
+
+
+// A VAX qube is converted only when both its items and its band suffixes are typed.
+TEST_F(ProcessImportPdsTest, VaxConversionNeedsBothItemTypes) {
+  const char *const label = R"(PDS_VERSION_ID = PDS3
+RECORD_BYTES = 32
+^QUBE = %DATA%
+OBJECT = QUBE
+  AXIS_NAME = (SAMPLE, LINE, BAND)
+  CORE_ITEMS = (1, 1, 1)
+  CORE_ITEM_BYTES = 4
+  CORE_ITEM_TYPE = VAX_REAL
+%SUFFIX%END_OBJECT = QUBE
+END
+)";
+  // 2.5 in VAX F-floating: the IEEE bits of 10.0 with their 16-bit words exchanged.
+  const QByteArray vax("\x20\x41\x00\x00", 4);
+  for (bool typed : {true, false}) {
+    SCOPED_TRACE(typed);
+    QString text = label;
+    text.replace("%SUFFIX%", typed ? "  BAND_SUFFIX_ITEM_TYPE = VAX_REAL\n" : "");
+    const QString path = product("vax.qub", text, vax, 32);
+    ProcessImportPds import;
+    Pvl pvl;
+    import.SetPdsFile(path, "", pvl);
+    const double value = imported(import)[0];
+    if (typed) EXPECT_EQ(value, 2.5);
+    else EXPECT_LT(std::abs(value), 1e-30);
+  }
+}
+
+
+// A label handed in that held another product is replaced, not added to.
+TEST_F(ProcessImportPdsTest, ReusedLabelHoldsOnlyTheNewProduct) {
+  const QString image = product("image.img", imageLabel, words(ramp(24), SignedWord, Msb));
+  QString qubeText = qubeLabel;
+  qubeText.replace("^IMAGE = %DATA%\n", "");
+  std::vector<double> core(12, 1.0);
+  const QString qube = product("qube.qub", qubeText, qubeData(core), 32);
+  Pvl label;
+  ProcessImportPds first;
+  first.SetPdsFile(image, "", label);
+  ProcessImportPds second;
+  second.SetPdsFile(qube, "", label);
+  EXPECT_EQ(second.Samples(), 3);
+  EXPECT_FALSE(label.hasObject("HISTORY"));
+}
+
+
+// Pointers that give no place, and offsets past what an importer can seek, are refused.
+TEST_F(ProcessImportPdsTest, UnusablePointersAreRefused) {
+  struct Case {
+    const char *pointer;
+    IException::ErrorType type;
+    QString message;
+  } cases[] = {
+    {"(\"A.IMG\", 2, 3)", IException::UnclassifiedError,
+     "Improperly formatted data file pointer keyword ^IMAGE or ^QUBE, in [%1], must contain "
+     "filename  or offset or both"},
+    {"40000000", IException::IoError,
+     "The file header of [%1] is too large, [2559999936] bytes"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.pointer);
+    QString text = imageLabel;
+    text.replace("%DATA%", c.pointer);
+    const QString path = folder.writeFile("label.lbl", text.toLatin1());
+    ProcessImportPds import;
+    Pvl label;
+    expectError([&] { import.SetPdsFile(path, "", label); }, c.type, c.message.arg(path));
+  }
+}
+
+
+// An image without the first-choice special keywords takes the second choice.
+TEST_F(ProcessImportPdsTest, ImageTakesSecondChoiceSpecialValues) {
+  QString text = imageLabel;
+  text.replace("CORE_NULL = 7", "MISSING_CONSTANT = 7\n  HIGH_REPR_SATURATION = 8");
+  std::vector<double> stored = ramp(24, 100);
+  stored[0] = 7;
+  stored[1] = 8;
+  const QString path = product("image.img", text, words(stored, SignedWord, Msb));
+  ProcessImportPds import;
+  Pvl label;
+  import.SetPdsFile(path, "", label);
+  const std::vector<double> values = imported(import);
+  EXPECT_EQ(values[0], Null);
+  EXPECT_EQ(values[1], Hrs);
+  EXPECT_EQ(values[2], 102 * 0.5 + 10.0);
 }
 
 
