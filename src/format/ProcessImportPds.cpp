@@ -589,6 +589,12 @@ END
     else {
       return;
     }
+    if (OutputCubes.empty()) {
+      throw IException(IException::ProgrammerError,
+                       "The map projection of [" + m_labelFile +
+                           "] goes into the output cube; set the output cube first",
+                       TAVI_FILEINFO);
+    }
 
     PvlTranslationManager manager(m_pdsLabel, baseDirectory() + "/translations/" + table);
     ExtractPdsProjection(manager);

@@ -3,6 +3,8 @@
 #include <QFile>
 
 #include "Cube.h"
+#include "ErrorExpectations.h"
+#include "IException.h"
 #include "CubeAttributeOutput.h"
 #include "PdsFixture.h"
 #include "ProcessImportPds.h"
@@ -215,4 +217,19 @@ OBJECT = %1
     EXPECT_EQ(mapping["MinimumLongitude"][0], "10.0");
     EXPECT_EQ(mapping["LongitudeDomain"][0], "360");
   }
+}
+
+
+// A projection needs the cube it goes into; without one nothing is written.
+TEST_F(PdsProjectionImportTest, ProjectionWithoutOutputCubeIsRefused) {
+  const QString path = folder.writeFile("map.img",
+      attachedProduct(projectedLabel(equirectangular("")), 64, QByteArray(2, 1)));
+  ProcessImportPds import;
+  Pvl pvl;
+  import.SetPdsFile(path, "", pvl);
+  Pvl out;
+  expectError([&] { import.TranslatePdsProjection(out); }, IException::ProgrammerError,
+              "The map projection of [" + path +
+                  "] goes into the output cube; set the output cube first");
+  EXPECT_EQ(out.groups(), 0);
 }

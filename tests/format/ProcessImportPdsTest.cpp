@@ -707,3 +707,34 @@ END
   EXPECT_EQ(Delivered::values.size(), 24u);
   streamed.EndProcess();
 }
+
+
+// A long label of the kind missions write, many objects and groups before
+// the image, keyword comments, units and sequences continued over lines,
+// imports like a short one; a file without a label is refused.
+TEST_F(ProcessImportPdsTest, LongMissionLabelImports) {
+  QString objects;
+  for (int i = 0; i < 40; i++) {
+    objects += QString("OBJECT = INSTRUMENT_STATE_%1 /* state %1 */\n"
+                       "  GROUP = TEMPERATURES\n"
+                       "    FOCAL_PLANE_TEMPERATURE = (%1.5 <DEGC>, %1.75 <DEGC>,\n"
+                       "                               %1.0 <DEGC>)\n"
+                       "  END_GROUP = TEMPERATURES\n"
+                       "  DESCRIPTION = \"A text that goes on\n    over a second line.\"\n"
+                       "END_OBJECT = INSTRUMENT_STATE_%1\n").arg(i);
+  }
+  QString text = imageLabel;
+  text.replace("\nOBJECT = IMAGE_INDEX", "\n" + objects + "OBJECT = IMAGE_INDEX");
+  const QString path = product("long.img", text, words(ramp(24, 2), SignedWord, Msb));
+  ProcessImportPds import;
+  Pvl label;
+  import.SetPdsFile(path, "", label);
+  EXPECT_EQ(label.objects(), 43);
+  EXPECT_EQ(imported(import)[23], 25 * 0.5 + 10.0);
+
+  const QString junk = folder.writeFile("junk.img", QByteArray("\x01\x02 = = (\n", 9));
+  ProcessImportPds refused;
+  Pvl junkLabel;
+  const QString error = raisedError([&] { refused.SetPdsFile(junk, "", junkLabel); });
+  EXPECT_TRUE(error.contains("This image does not contain a pds label.")) << error.toStdString();
+}
