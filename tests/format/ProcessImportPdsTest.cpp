@@ -98,6 +98,11 @@ END
         return folder.filePath("out.cub");
       }
 
+      //! The image label with its data pointer given, written alone.
+      QString labelWithPointer(const QString &pointer, const QString &name = "label.lbl") const {
+        return folder.writeFile(name, QString(imageLabel).replace("%DATA%", pointer).toLatin1());
+      }
+
       TemporaryFolder folder;
   };
 }
@@ -186,9 +191,7 @@ TEST_F(ProcessImportPdsTest, EveryPointerFormGivesItsFileAndHeader) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.pointer);
-    QString text = imageLabel;
-    text.replace("%DATA%", c.pointer);
-    const QString path = folder.writeFile("label.lbl", text.toLatin1());
+    const QString path = labelWithPointer(c.pointer);
     ProcessImportPds import;
     Pvl label;
     import.SetPdsFile(path, "", label);
@@ -196,9 +199,7 @@ TEST_F(ProcessImportPdsTest, EveryPointerFormGivesItsFileAndHeader) {
     EXPECT_EQ(import.FileHeaderBytes(), c.header);
   }
 
-  QString missing = imageLabel;
-  missing.replace("%DATA%", "\"GONE.IMG\"");
-  const QString path = folder.writeFile("label.lbl", missing.toLatin1());
+  const QString path = labelWithPointer("\"GONE.IMG\"");
   ProcessImportPds import;
   Pvl label;
   expectError([&] { import.SetPdsFile(path, "", label); }, IException::IoError,
@@ -209,9 +210,7 @@ TEST_F(ProcessImportPdsTest, EveryPointerFormGivesItsFileAndHeader) {
 
 // A detached label names its data file, or the program gives it.
 TEST_F(ProcessImportPdsTest, DetachedLabelImportsTheGivenDataFile) {
-  QString text = imageLabel;
-  text.replace("%DATA%", "(\"IMAGE.DAT\", 2)");
-  const QString labelPath = folder.writeFile("image.lbl", text.toLatin1());
+  const QString labelPath = labelWithPointer("(\"IMAGE.DAT\", 2)", "image.lbl");
   const QByteArray data = QByteArray(64, 'H') + words(ramp(24, 20), SignedWord, Msb);
   folder.writeFile("image.dat", data);
   const QString other = folder.writeFile("other.dat", data);
@@ -515,9 +514,7 @@ TEST_F(ProcessImportPdsTest, UnusablePointersAreRefused) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.pointer);
-    QString text = imageLabel;
-    text.replace("%DATA%", c.pointer);
-    const QString path = folder.writeFile("label.lbl", text.toLatin1());
+    const QString path = labelWithPointer(c.pointer);
     ProcessImportPds import;
     Pvl label;
     expectError([&] { import.SetPdsFile(path, "", label); }, c.type, c.message.arg(path));
