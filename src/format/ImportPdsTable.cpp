@@ -1,0 +1,573 @@
+#include "ImportPdsTable.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include "EndianSwapper.h"
+#include "FileName.h"
+#include "IException.h"
+#include "IString.h"
+#include "PdsFileCandidates.h"
+#include "Pvl.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
+
+namespace Tavi {
+  namespace {
+    int firstInt(const PvlObject &holder, const QString &keyword) {
+      return toInt(holder.findKeyword(keyword)[0]);
+    }
+
+    //! A cell without the blanks, tabs and line ends around it.
+    QString trimmedCell(const QString &text) {
+      static const QRegularExpression ends("^[ \\t\\r\\n]+|[ \\t\\r\\n]+$");
+      return QString(text).remove(ends);
+    }
+  }
+
+
+  ImportPdsTable::ImportPdsTable() : m_tableName("TABLE") {
+    init();
+  }
+
+
+  ImportPdsTable::ImportPdsTable(QString labelFile, QString tableFile, QString tableName)
+      : m_tableName(tableName) {
+    init();
+    load(labelFile, tableFile, tableName);
+  }
+
+
+  ImportPdsTable::~ImportPdsTable() = default;
+
+
+  void ImportPdsTable::init() {
+    m_trows = 0;
+    m_coldesc.clear();
+    m_rows.clear();
+    m_pdsTableType = "";
+    m_rowBytes = 0;
+    m_recordBytes = 0;
+    m_pdsTableFile = "";
+    m_pdsTableStart = 0;
+    m_pointerOffset = 1;
+    m_offsetInBytes = false;
+    m_byteOrder = "";
+  }
+
+
+  void ImportPdsTable::load(QString labelFile, QString tableFile, QString tableName) {
+    init();
+    QString labelTableFile;
+    loadLabel(labelFile, labelTableFile, tableName);
+    m_pdsTableFile = tableFile.isEmpty() ? labelTableFile : tableFile;
+    locateTableFile(labelFile);
+    if (isAscii()) loadTable(m_pdsTableFile);
+  }
+
+
+  void ImportPdsTable::readPointerOffset(const PvlKeyword &pointer) {
+    // A pointer of a file and an offset places the rows inside that file; a
+    // lone offset's unit says whether it counts bytes or records.
+    const int unitAt = pointer.size() == 2 ? 1 : 0;
+    m_offsetInBytes = pointer.unit(unitAt).trimmed().toUpper() == "BYTES";
+    m_pointerOffset = pointer.size() == 2 ? toInt(pointer[1]) : 1;
+  }
+
+
+  void ImportPdsTable::locateTableFile(const QString &labelFile) {
+    // A table file named by a number is a record of the label file itself.
+    const FileName named(m_pdsTableFile);
+    bool isRecord = false;
+    const int record = named.baseName().toInt(&isRecord);
+    if (isRecord) {
+      m_pdsTableFile = labelFile;
+      m_pdsTableStart = record;
+      return;
+    }
+    if (!named.fileExists()) {
+      const PdsFileCandidates candidates(named.path(), named.name());
+      m_pdsTableFile = candidates.existing();
+      if (m_pdsTableFile.isEmpty()) {
+        throw IException(IException::UnclassifiedError,
+                         "Unable to import PDS table.  Neither of the following possible table "
+                         "files were found: [" + named.expanded() + "]  or [" +
+                             candidates.second() + "]",
+                         TAVI_FILEINFO);
+      }
+    }
+    m_pdsTableStart = m_pointerOffset;
+  }
+
+
+  qint64 ImportPdsTable::firstRowByte() const {
+    const qint64 offset = qint64(m_pdsTableStart) - 1;
+    return m_offsetInBytes ? offset : offset * m_recordBytes;
+  }
+
+
+  void ImportPdsTable::loadLabel(QString labelFile, QString &tableFile, QString tableName) {
+    Pvl label(labelFile);
+    const QString name = tableName.isEmpty() ? m_tableName : tableName;
+
+    PvlObject *table = nullptr;
+    for (int i = 0; i < label.objects() && !table; i++) {
+      if (PvlKeyword::stringEqual(label.object(i).name(), name)) table = &label.object(i);
+    }
+    if (!table) {
+      throw IException(IException::UnclassifiedError,
+                       "The PDS file " + labelFile + " does not have the required TABLE object, [" +
+                           name + "]. The PDS label file is probably invalid",
+                       TAVI_FILEINFO);
+    }
+
+    m_recordBytes = table->hasKeyword("RECORD_BYTES") ? firstInt(*table, "RECORD_BYTES")
+                                                      : firstInt(label, "RECORD_BYTES");
+
+    const QString directory = FileName(labelFile).path();
+    PvlObject *holder = table;
+    const PvlKeyword *pointer = nullptr;
+    if (label.hasKeyword("^" + name)) {
+      pointer = &label.findKeyword("^" + name);
+    }
+    else if (table->objects() == 1) {
+      holder = &table->object(0);
+      pointer = &table->findKeyword("^" + holder->name());
+    }
+    if (pointer) {
+      tableFile = directory + "/" + (*pointer)[0];
+      readPointerOffset(*pointer);
+    }
+
+    m_trows = firstInt(*holder, "ROWS");
+    const int expectedColumns = firstInt(*holder, "COLUMNS");
+    m_pdsTableType = holder->findKeyword("INTERCHANGE_FORMAT")[0];
+    if (m_pdsTableType != "ASCII" && m_pdsTableType.toUpper() != "BINARY") {
+      throw IException(IException::UserError,
+                       "Unable to import the PDS table [" + m_tableName +
+                           "] from the PDS file [" + tableFile +
+                           "] into Tavi. The PDS INTERCHANGE_FORMAT [" + m_pdsTableType +
+                           "] is not supported. Valid values are ASCII or BINARY.",
+                       TAVI_FILEINFO);
+    }
+    m_rowBytes = firstInt(*holder, "ROW_BYTES");
+
+    m_coldesc.clear();
+    for (int i = 0; i < holder->objects(); i++) {
+      PvlObject &column = holder->object(i);
+      if (PvlKeyword::stringEqual(column.name(), "COLUMN")) {
+        m_coldesc.push_back(getColumnDescription(column, int(m_coldesc.size())));
+      }
+    }
+    if (int(m_coldesc.size()) != expectedColumns) {
+      std::cout << "Number of columns in the COLUMNS label keyword (" << expectedColumns
+                << ") does not match number of COLUMN objects found (" << m_coldesc.size()
+                << ")" << std::endl;
+    }
+  }
+
+
+  void ImportPdsTable::loadTable(QString tableFile) {
+    QFile file(tableFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+      throw IException(IException::IoError,
+                       "Unable to open file containing PDS table [" + tableFile + "].",
+                       TAVI_FILEINFO);
+    }
+    // A table inside the label file begins at its record, not at the label.
+    file.seek(firstRowByte());
+    m_rows.clear();
+    // readLine also returns a last row that no line feed ends.
+    for (int row = 0; row < m_trows && !file.atEnd(); row++) {
+      QByteArray line = file.readLine();
+      if (line.endsWith('\n')) line.chop(1);
+      processRow(row, QString::fromLatin1(line));
+    }
+  }
+
+
+  bool ImportPdsTable::processRow(const int &, const QString &line) {
+    QStringList cells;
+    for (const ColumnDescr &column : m_coldesc) {
+      cells.append(getColumnValue(line, column));
+    }
+    m_rows.push_back(cells);
+    return true;
+  }
+
+
+  bool ImportPdsTable::isAscii() const {
+    return m_pdsTableType == "ASCII";
+  }
+
+
+  ImportPdsTable::ColumnDescr ImportPdsTable::getColumnDescription(PvlObject &column,
+                                                                   int index) const {
+    ColumnDescr descr;
+    descr.m_name = column.findKeyword("NAME")[0];
+    descr.m_colnum = index;
+    const QString type = column.findKeyword("DATA_TYPE")[0];
+    descr.m_dataType = (isAscii() ? getGenericType(type) : type).toUpper();
+    descr.m_startByte = firstInt(column, "START_BYTE") - 1;
+    descr.m_numBytes = firstInt(column, "BYTES");
+    descr.m_itemBytes = column.hasKeyword("ITEM_BYTES") ? firstInt(column, "ITEM_BYTES")
+                                                        : descr.m_numBytes;
+    descr.m_items = column.hasKeyword("ITEMS") ? firstInt(column, "ITEMS") : 1;
+    return descr;
+  }
+
+
+  QString ImportPdsTable::name() const {
+    return m_tableName;
+  }
+
+
+  void ImportPdsTable::setName(QString name) {
+    m_tableName = name;
+  }
+
+
+  int ImportPdsTable::columns() const {
+    return int(m_coldesc.size());
+  }
+
+
+  int ImportPdsTable::rows() const {
+    return int(m_rows.size());
+  }
+
+
+  bool ImportPdsTable::hasColumn(QString name) const {
+    return findColumn(name) != nullptr;
+  }
+
+
+  QString ImportPdsTable::getColumnName(const unsigned int &index, const bool &formatted) const {
+    if (index >= m_coldesc.size()) {
+      throw IException(IException::ProgrammerError,
+                       "Unable to import the binary PDS table [" + m_tableName +
+                           "] into Tavi. The requested column index [" + QString::number(index) +
+                           "] exceeds the last column index [" +
+                           QString::number(int(m_coldesc.size()) - 1) + "]",
+                       TAVI_FILEINFO);
+    }
+    const QString name = m_coldesc[index].m_name;
+    return formatted ? getFormattedName(name) : name;
+  }
+
+
+  QStringList ImportPdsTable::getColumnNames(const bool &formatted) const {
+    QStringList names;
+    for (const ColumnDescr &column : m_coldesc) {
+      names.append(formatted ? getFormattedName(column.m_name) : column.m_name);
+    }
+    return names;
+  }
+
+
+  QString ImportPdsTable::getType(QString name) const {
+    const ColumnDescr *column = findColumn(name);
+    return column ? column->m_dataType : QString();
+  }
+
+
+  bool ImportPdsTable::setType(QString name, QString dataType) {
+    ColumnDescr *column = findColumn(name);
+    if (column) column->m_dataType = dataType.toUpper();
+    return column != nullptr;
+  }
+
+
+  QString ImportPdsTable::getFormattedName(QString text) const {
+    QString words = text;
+    words.replace(QRegularExpression("[(),]"), " ");
+    words = words.simplified();
+
+    QString name;
+    bool upper = true;
+    for (const QChar c : words) {
+      if (upper) {
+        name += c.toUpper();
+        upper = false;
+      }
+      else if (c == ' ' || c == '_') {
+        upper = true;
+      }
+      else {
+        name += c.toLower();
+      }
+    }
+    return name;
+  }
+
+
+  ImportPdsTable::ColumnDescr *ImportPdsTable::findColumn(QString name) {
+    const ImportPdsTable &self = *this;
+    return const_cast<ColumnDescr *>(self.findColumn(name));
+  }
+
+
+  const ImportPdsTable::ColumnDescr *ImportPdsTable::findColumn(QString name) const {
+    const QString wanted = getFormattedName(name).toUpper();
+    for (const ColumnDescr &column : m_coldesc) {
+      if (getFormattedName(column.m_name).toUpper() == wanted) return &column;
+    }
+    return nullptr;
+  }
+
+
+  const ImportPdsTable::ColumnDescr &ImportPdsTable::getColumnDescriptor(const int &index) const {
+    if (index < 0 || index >= columns()) {
+      throw IException(IException::ProgrammerError,
+                       "Index (" + QString::number(index) + ") into Columns invalid (max: " +
+                           QString::number(columns()) + ")",
+                       TAVI_FILEINFO);
+    }
+    return m_coldesc[index];
+  }
+
+
+  QString ImportPdsTable::getColumnValue(QString line, const ColumnDescr &column,
+                                         QString) const {
+    return line.mid(column.m_startByte, column.m_numBytes);
+  }
+
+
+  QStringList ImportPdsTable::getColumnFields(QString line, const ColumnDescr &column,
+                                              QString delimiter) const {
+    const QString value = getColumnValue(line, column, delimiter);
+    if (column.m_items == 1) return QStringList{value};
+    if (column.m_itemBytes != 0) {
+      QStringList items;
+      for (int k = 0; k < column.m_items; k++) {
+        items.append(value.mid(k * (column.m_itemBytes + 1), column.m_itemBytes));
+      }
+      return items;
+    }
+    if (!delimiter.isEmpty()) return value.split(delimiter, Qt::SkipEmptyParts);
+    return QStringList{value};
+  }
+
+
+  QString ImportPdsTable::getGenericType(QString dataType) const {
+    return dataType.mid(dataType.lastIndexOf('_') + 1);
+  }
+
+
+  TableField ImportPdsTable::makeField(const ColumnDescr &column) {
+    const QString name = getFormattedName(column.m_name);
+    const QString type = column.m_dataType;
+    if (type == "INTEGER") return TableField(name, TableField::Integer);
+    if (type == "DOUBLE" || type == "REAL" || type == "FLOAT") {
+      return TableField(name, TableField::Double);
+    }
+    return TableField(name, TableField::Text, column.m_numBytes);
+  }
+
+
+  TableField ImportPdsTable::makeFieldFromBinaryTable(const ColumnDescr &column) {
+    const QString type = column.m_dataType;
+    const QString bytes = QString::number(column.m_numBytes);
+    const bool msbInteger = type == "MSB_INTEGER" || type == "INTEGER" ||
+                            type == "SUN_INTEGER" || type == "MAC_INTEGER";
+    const bool lsbInteger = type == "LSB_INTEGER" || type == "VAX_INTEGER" ||
+                            type == "PC_INTEGER";
+    if (msbInteger || lsbInteger) {
+      if (column.m_numBytes != 4) {
+        throw IException(IException::UnclassifiedError,
+                         "Only 4 byte integer values are supported in Tavi. PDS Column [" +
+                             column.m_name + "] has an integer DATA_TYPE with [BYTES = " + bytes +
+                             "].",
+                         TAVI_FILEINFO);
+      }
+      setPdsByteOrder(msbInteger ? "MSB" : "LSB");
+      return TableField(column.m_name, TableField::Integer);
+    }
+    const bool msbReal = type == "FLOAT" || type == "REAL" || type == "SUN_REAL" ||
+                         type == "MAC_REAL" || type == "IEEE_REAL";
+    if (msbReal || type == "PC_REAL") {
+      setPdsByteOrder(msbReal ? "MSB" : "LSB");
+      if (column.m_numBytes == 8) return TableField(column.m_name, TableField::Double);
+      if (column.m_numBytes == 4) return TableField(column.m_name, TableField::Real);
+      throw IException(IException::UnclassifiedError,
+                       "Only 4 byte or 8 byte real values are supported in Tavi. PDS Column [" +
+                           column.m_name + "] has a real DATA_TYPE with [BYTES = " + bytes +
+                           "].",
+                       TAVI_FILEINFO);
+    }
+    if (type.contains("CHARACTER") || type.contains("ASCII") || type == "DATE" ||
+        type == "TIME") {
+      return TableField(column.m_name, TableField::Text, column.m_numBytes);
+    }
+    throw IException(IException::UnclassifiedError,
+                     "PDS Column [" + column.m_name + "] has an unsupported DATA_TYPE [" + type +
+                         "].",
+                     TAVI_FILEINFO);
+  }
+
+
+  void ImportPdsTable::setPdsByteOrder(QString order) {
+    if (!m_byteOrder.isEmpty() && m_byteOrder != order) {
+      throw IException(IException::UnclassifiedError,
+                       "Unable to import the binary PDS table [" + m_tableName +
+                           "]. The column DATA_TYPE values indicate differing byte orders. ",
+                       TAVI_FILEINFO);
+    }
+    m_byteOrder = order;
+  }
+
+
+  TableRecord ImportPdsTable::makeRecord(const std::vector<ColumnDescr> &columns) {
+    TableRecord record;
+    for (const ColumnDescr &column : columns) {
+      record += isAscii() ? makeField(column) : makeFieldFromBinaryTable(column);
+    }
+    return record;
+  }
+
+
+  Table ImportPdsTable::importTable(QString tableName) {
+    try {
+      TableRecord record = makeRecord(m_coldesc);
+      Table table(tableName, record);
+      fillTable(table, m_coldesc, record);
+      return table;
+    }
+    catch (IException &e) {
+      throw IException(e, IException::UnclassifiedError,
+                       "Unable to import the PDS table [" + m_tableName + "] from the PDS file [" +
+                           m_pdsTableFile + "] into Tavi.",
+                       TAVI_FILEINFO);
+    }
+  }
+
+
+  Table ImportPdsTable::importTable(QStringList columnNames, QString tableName) {
+    const std::vector<ColumnDescr> columns = requestedColumns(columnNames);
+    TableRecord record = makeRecord(columns);
+    Table table(tableName, record);
+    fillTable(table, columns, record);
+    return table;
+  }
+
+
+  Table ImportPdsTable::importTable(QString columnNames, QString tableName) {
+    return importTable(columnNames.split(","), tableName);
+  }
+
+
+  std::vector<ImportPdsTable::ColumnDescr> ImportPdsTable::requestedColumns(
+      const QStringList &columnNames) const {
+    std::vector<ColumnDescr> columns;
+    for (const QString &name : columnNames) {
+      const ColumnDescr *column = findColumn(name);
+      if (!column) {
+        throw IException(IException::ProgrammerError,
+                         "Unable to import the PDS table [" + m_tableName +
+                             "] into Tavi. The requested column name [" + name +
+                             "] does not exist in table.",
+                         TAVI_FILEINFO);
+      }
+      columns.push_back(*column);
+    }
+    return columns;
+  }
+
+
+  Table &ImportPdsTable::fillTable(Table &table, const std::vector<ColumnDescr> &columns,
+                                   TableRecord &record) const {
+    if (!isAscii()) {
+      fillBinaryTable(table, record);
+      return table;
+    }
+    for (int i = 0; i < int(m_rows.size()); i++) {
+      try {
+        table += extract(m_rows[i], columns, record);
+      }
+      catch (IException &e) {
+        throw IException(e, IException::ProgrammerError,
+                         "Failed to convert data in row [" + QString::number(i) + "]",
+                         TAVI_FILEINFO);
+      }
+    }
+    return table;
+  }
+
+
+  void ImportPdsTable::fillBinaryTable(Table &table, TableRecord &record) const {
+    std::ifstream file(m_pdsTableFile.toStdString(), std::ios::in | std::ios::binary);
+    if (!file) {
+      throw IException(IException::UnclassifiedError,
+                       "Unable to open file containing PDS table [" + m_pdsTableFile + "].",
+                       TAVI_FILEINFO);
+    }
+    // A column outside the record would be read from beyond the row buffer.
+    for (const ColumnDescr &column : m_coldesc) {
+      if (column.m_startByte < 0 || column.m_startByte + column.m_numBytes > m_recordBytes) {
+        throw IException(IException::UnclassifiedError,
+                         "PDS Column [" + column.m_name + "] lies outside the records of [" +
+                             QString::number(m_recordBytes) + "] bytes",
+                         TAVI_FILEINFO);
+      }
+    }
+    file.seekg(firstRowByte(), std::ios::beg);
+    std::unique_ptr<char[]> row(new char[m_recordBytes]);
+    for (int r = 0; r < m_trows; r++) {
+      file.read(row.get(), m_recordBytes);
+      if (file.gcount() != m_recordBytes) {
+        throw IException(IException::IoError,
+                         "The PDS table file [" + m_pdsTableFile + "] ends before row [" +
+                             QString::number(r) + "] of [" + QString::number(m_trows) + "]",
+                         TAVI_FILEINFO);
+      }
+      table += extractBinary(row.get(), record);
+    }
+  }
+
+
+  TableField &ImportPdsTable::extract(const QStringList &row, const ColumnDescr &column,
+                                      TableField &field) const {
+    const QString cell = trimmedCell(row[column.m_colnum]);
+    try {
+      if (field.isInteger()) field = toInt(cell);
+      else if (field.isDouble()) field = toDouble(cell);
+      else field = cell.leftJustified(field.size(), ' ');
+    }
+    catch (IException &e) {
+      throw IException(e, IException::ProgrammerError,
+                       "Conversion failure of column " + column.m_name, TAVI_FILEINFO);
+    }
+    return field;
+  }
+
+
+  TableRecord &ImportPdsTable::extract(const QStringList &row,
+                                       const std::vector<ColumnDescr> &columns,
+                                       TableRecord &record) const {
+    for (int f = 0; f < int(columns.size()); f++) {
+      extract(row, columns[f], record[f]);
+    }
+    return record;
+  }
+
+
+  TableRecord ImportPdsTable::extractBinary(char *row, TableRecord &record) const {
+    EndianSwapper swapper(m_byteOrder.isEmpty() ? QString("LSB") : m_byteOrder);
+    for (const ColumnDescr &column : m_coldesc) {
+      char *bytes = row + column.m_startByte;
+      for (int f = 0; f < record.Fields(); f++) {
+        TableField &field = record[f];
+        if (field.name() != column.m_name) continue;
+        if (field.isInteger()) field = swapper.Int(bytes);
+        else if (field.isDouble()) field = swapper.Double(bytes);
+        else if (field.isReal()) field = swapper.Float(bytes);
+        else field = QString::fromLatin1(bytes, column.m_numBytes);
+      }
+    }
+    return record;
+  }
+}
