@@ -6,6 +6,7 @@
 
 #include "DafWriter.h"
 #include "NaifToolkit.h"
+#include "NavigationKernels.h"
 #include "SpkSegmentData.h"
 #include "ToolkitFixture.h"
 
@@ -21,15 +22,7 @@ const double C = 299792.458;
 // segments are written from and checked against.
 StateFunction circle(double radius, double period, double phase, double tilt = 0.0) {
   return [=](double t, double s[6]) {
-    double w = 2.0 * M_PI / period, a = phase + w * t;
-    double x = radius * std::cos(a), y = radius * std::sin(a);
-    double vx = -radius * w * std::sin(a), vy = radius * w * std::cos(a);
-    s[0] = x;
-    s[1] = y * std::cos(tilt);
-    s[2] = y * std::sin(tilt);
-    s[3] = vx;
-    s[4] = vy * std::cos(tilt);
-    s[5] = vy * std::sin(tilt);
+    Tavi::Testing::NavigationKernels::circle(radius, period, phase, tilt, t, s);
   };
 }
 

@@ -7,6 +7,7 @@
 #include "CkSegmentData.h"
 #include "DafWriter.h"
 #include "NaifToolkit.h"
+#include "NavigationKernels.h"
 #include "SclkKernelText.h"
 #include "ToolkitFixture.h"
 
@@ -54,24 +55,6 @@ std::vector<CkSegmentData::Record> recordsEvery(double step, double start, doubl
   return records;
 }
 
-const char *const BusFrames =
-    "\\begindata\n"
-    "FRAME_CRAFT_BUS = -90000\n"
-    "FRAME_-90000_NAME = 'CRAFT_BUS'\n"
-    "FRAME_-90000_CLASS = 3\n"
-    "FRAME_-90000_CLASS_ID = -90000\n"
-    "FRAME_-90000_CENTER = -90\n"
-    "FRAME_CRAFT_CAMERA = -90001\n"
-    "FRAME_-90001_NAME = 'CRAFT_CAMERA'\n"
-    "FRAME_-90001_CLASS = 4\n"
-    "FRAME_-90001_CLASS_ID = -90001\n"
-    "FRAME_-90001_CENTER = -90\n"
-    "TKFRAME_-90001_RELATIVE = 'CRAFT_BUS'\n"
-    "TKFRAME_-90001_SPEC = 'ANGLES'\n"
-    "TKFRAME_-90001_UNITS = 'DEGREES'\n"
-    "TKFRAME_-90001_AXES = ( 1 2 3 )\n"
-    "TKFRAME_-90001_ANGLES = ( 10 -20 30 )\n";
-
 void expectMatrixNear(const double actual[3][3], const Matrix &expected, double tolerance, const std::string &what) {
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) {
@@ -85,7 +68,7 @@ class PointingTest : public ToolkitFixture {
   void SetUp() override {
     ToolkitFixture::SetUp();
     furnsh_c(writeKernel("craft.tsc", SclkKernelText::milliseconds(-90).text()).c_str());
-    furnsh_c(writeKernel("craft.tf", BusFrames).c_str());
+    furnsh_c(writeKernel("craft.tf", Tavi::Testing::NavigationKernels::framesText()).c_str());
     ASSERT_FALSE(failed_c()) << longMessage();
   }
 
