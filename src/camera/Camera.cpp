@@ -44,6 +44,14 @@ namespace Tavi {
       return Longitude(degrees, Angle::Degrees, Longitude::PositiveEast, Longitude::Domain0To360);
     }
 
+    //! Takes the map over; a map that registers itself again keeps its place.
+    template <typename Map>
+    void replaceMap(std::unique_ptr<Map> &owned, Map *map) {
+      if (map != owned.get()) {
+        owned.reset(map);
+      }
+    }
+
     bool isPowerOfTwo(int value) {
       return value >= 2 && (value & (value - 1)) == 0;
     }
@@ -88,33 +96,23 @@ namespace Tavi {
   }
 
   void Camera::SetDistortionMap(CameraDistortionMap *map) {
-    if (map != m_distortionMap.get()) {
-      m_distortionMap.reset(map);
-    }
+    replaceMap(m_distortionMap, map);
   }
 
   void Camera::SetFocalPlaneMap(CameraFocalPlaneMap *map) {
-    if (map != m_focalPlaneMap.get()) {
-      m_focalPlaneMap.reset(map);
-    }
+    replaceMap(m_focalPlaneMap, map);
   }
 
   void Camera::SetDetectorMap(CameraDetectorMap *map) {
-    if (map != m_detectorMap.get()) {
-      m_detectorMap.reset(map);
-    }
+    replaceMap(m_detectorMap, map);
   }
 
   void Camera::SetGroundMap(CameraGroundMap *map) {
-    if (map != m_groundMap.get()) {
-      m_groundMap.reset(map);
-    }
+    replaceMap(m_groundMap, map);
   }
 
   void Camera::SetSkyMap(CameraSkyMap *map) {
-    if (map != m_skyMap.get()) {
-      m_skyMap.reset(map);
-    }
+    replaceMap(m_skyMap, map);
   }
 
   bool Camera::clearAndFail() {
@@ -347,7 +345,7 @@ namespace Tavi {
     }
     double point[3];
     Coordinate(point);
-    const std::vector<double> spacecraft = bodyFixedSpacecraft();
+    const std::vector<double> &spacecraft = bodyFixedSpacecraft();
     double difference[3];
     vsub_c(spacecraft.data(), point, difference);
     return vnorm_c(difference) * 1000.0 / (p_focalLength / p_pixelPitch);
@@ -378,7 +376,7 @@ namespace Tavi {
     NaifStatus::CheckErrors();
     double point[3];
     Coordinate(point);
-    const std::vector<double> spacecraft = bodyFixedSpacecraft();
+    const std::vector<double> &spacecraft = bodyFixedSpacecraft();
     const double b = vsep_c(point, spacecraft.data());
     const double e = EmissionAngle();
     NaifStatus::CheckErrors();
@@ -597,7 +595,7 @@ namespace Tavi {
     }
     double surface[3];
     Coordinate(surface);
-    const std::vector<double> spacecraft = bodyFixedSpacecraft();
+    const std::vector<double> &spacecraft = bodyFixedSpacecraft();
     const std::vector<double> sun = bodyFixedSun();
     double toSpacecraft[3];
     double toSun[3];

@@ -32,6 +32,10 @@ namespace Tavi {
     return p_odk;
   }
 
+  bool CameraDistortionMap::isUndistorted(double r2) const {
+    return p_odk.empty() || !(r2 > NearAxis);
+  }
+
   double CameraDistortionMap::radialFactor(double r2) const {
     return p_odk[0] + r2 * (p_odk[1] + r2 * p_odk[2]);
   }
@@ -40,7 +44,7 @@ namespace Tavi {
     p_focalPlaneX = dx;
     p_focalPlaneY = dy;
     const double r2 = dx * dx + dy * dy;
-    if (p_odk.empty() || !(r2 > NearAxis)) {
+    if (isUndistorted(r2)) {
       p_undistortedFocalPlaneX = dx;
       p_undistortedFocalPlaneY = dy;
       return true;
@@ -73,7 +77,7 @@ namespace Tavi {
     p_undistortedFocalPlaneX = ux;
     p_undistortedFocalPlaneY = uy;
     const double rp2 = ux * ux + uy * uy;
-    if (p_odk.empty() || !(rp2 > NearAxis)) {
+    if (isUndistorted(rp2)) {
       p_focalPlaneX = ux;
       p_focalPlaneY = uy;
       return true;

@@ -47,6 +47,8 @@ namespace Tavi {
       std::vector<double> p_odk;
 
     private:
+      //! Without coefficients, or this close to the axis (r² in mm²), nothing is distorted.
+      bool isUndistorted(double r2) const;
       //! The radial factor q(r²) = k0 + r²(k1 + r² k2).
       double radialFactor(double r2) const;
       //! q at the distorted radius of an undistorted one, or 0 when it does not settle.

@@ -7,7 +7,6 @@
 #include "Distance.h"
 #include "Latitude.h"
 #include "Longitude.h"
-#include "NaifStatus.h"
 #include "NaifToolkit.h"
 #include "ShapeModel.h"
 #include "SpacecraftPosition.h"
@@ -22,12 +21,7 @@ namespace Tavi {
   CameraGroundMap::~CameraGroundMap() = default;
 
   bool CameraGroundMap::SetFocalPlane(double ux, double uy, double uz) {
-    NaifStatus::CheckErrors();
-    double look[3] = {ux, uy, uz};
-    double unit[3];
-    vhat_c(look, unit);
-    NaifStatus::CheckErrors();
-    return p_camera->Sensor::SetLookDirection(unit);
+    return p_camera->SetLookDirectionAlong(ux, uy, uz);
   }
 
   bool CameraGroundMap::SetGround(const Latitude &lat, const Longitude &lon) {

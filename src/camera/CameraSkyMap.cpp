@@ -2,8 +2,6 @@
 
 #include "Camera.h"
 #include "CameraDistortionMap.h"
-#include "NaifStatus.h"
-#include "NaifToolkit.h"
 
 namespace Tavi {
   CameraSkyMap::CameraSkyMap(Camera *parent) : p_camera(parent) {
@@ -13,13 +11,8 @@ namespace Tavi {
   CameraSkyMap::~CameraSkyMap() = default;
 
   bool CameraSkyMap::SetFocalPlane(double ux, double uy, double uz) {
-    NaifStatus::CheckErrors();
-    double look[3] = {ux, uy, uz};
-    double unit[3];
-    vhat_c(look, unit);
     // The look direction stands whether or not it meets a body.
-    p_camera->Sensor::SetLookDirection(unit);
-    NaifStatus::CheckErrors();
+    p_camera->SetLookDirectionAlong(ux, uy, uz);
     return true;
   }
 

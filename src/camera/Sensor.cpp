@@ -8,6 +8,7 @@
 #include "IException.h"
 #include "Latitude.h"
 #include "Longitude.h"
+#include "NaifStatus.h"
 #include "NaifToolkit.h"
 #include "ShapeModel.h"
 #include "SpicePosition.h"
@@ -45,10 +46,24 @@ namespace Tavi {
     return target()->shape();
   }
 
-  std::vector<double> Sensor::bodyFixedSpacecraft() const {
-    std::vector<double> position(3);
-    instrumentPosition(position.data());
-    return position;
+  const Sensor::TimeGeometry &Sensor::timeGeometry() const {
+    const double et = time().Et();
+    if (m_timeGeometry.et != et) {
+      const std::vector<double> body = bodyRotation()->Matrix();
+      const std::vector<double> camera = instrumentRotation()->Matrix();
+      std::copy(body.begin(), body.begin() + 9, &m_timeGeometry.j2000ToBody[0][0]);
+      std::copy(camera.begin(), camera.begin() + 9, &m_timeGeometry.j2000ToCamera[0][0]);
+      mxmt_c(m_timeGeometry.j2000ToBody, m_timeGeometry.j2000ToCamera,
+             m_timeGeometry.cameraToBody);
+      m_timeGeometry.spacecraft.assign(3, 0.0);
+      instrumentPosition(m_timeGeometry.spacecraft.data());
+      m_timeGeometry.et = et;
+    }
+    return m_timeGeometry;
+  }
+
+  const std::vector<double> &Sensor::bodyFixedSpacecraft() const {
+    return timeGeometry().spacecraft;
   }
 
   std::vector<double> Sensor::bodyFixedSun() const {
@@ -59,14 +74,14 @@ namespace Tavi {
 
   void Sensor::setTime(const iTime &time) {
     Spice::setTime(time);
+    m_timeGeometry.et.reset();
     shape()->clearSurfacePoint();
   }
 
   bool Sensor::SetLookDirection(const double v[3]) {
-    const std::vector<double> lookC(v, v + 3);
-    const std::vector<double> lookJ = instrumentRotation()->J2000Vector(lookC);
-    const std::vector<double> lookB = bodyRotation()->ReferenceVector(lookJ);
-    std::copy(lookB.begin(), lookB.begin() + 3, m_lookB);
+    std::vector<double> lookB(3);
+    mxv_c(timeGeometry().cameraToBody, v, lookB.data());
+    std::copy(lookB.begin(), lookB.end(), m_lookB);
     m_newLookB = true;
 
     if (target()->isSky()) {
@@ -76,12 +91,21 @@ namespace Tavi {
     return shape()->intersectSurface(bodyFixedSpacecraft(), lookB);
   }
 
+  bool Sensor::SetLookDirectionAlong(double x, double y, double z) {
+    NaifStatus::CheckErrors();
+    const double direction[3] = {x, y, z};
+    double unit[3];
+    vhat_c(direction, unit);
+    NaifStatus::CheckErrors();
+    return SetLookDirection(unit);
+  }
+
   bool Sensor::SetRightAscensionDeclination(double ra, double dec) {
     double lookJ[3];
     radrec_c(1.0, ra * M_PI / 180.0, dec * M_PI / 180.0, lookJ);
-    const std::vector<double> lookC =
-        instrumentRotation()->ReferenceVector(std::vector<double>(lookJ, lookJ + 3));
-    return SetLookDirection(lookC.data());
+    double lookC[3];
+    mxv_c(timeGeometry().j2000ToCamera, lookJ, lookC);
+    return SetLookDirection(lookC);
   }
 
   bool Sensor::SetGround(const SurfacePoint &surfacePt, bool backCheck) {
@@ -124,7 +148,7 @@ namespace Tavi {
     if (!point || !point->Valid()) {
       return false;
     }
-    const std::vector<double> spacecraft = bodyFixedSpacecraft();
+    const std::vector<double> &spacecraft = bodyFixedSpacecraft();
     m_lookB[0] = point->GetX().kilometers() - spacecraft[0];
     m_lookB[1] = point->GetY().kilometers() - spacecraft[1];
     m_lookB[2] = point->GetZ().kilometers() - spacecraft[2];
@@ -204,18 +228,15 @@ namespace Tavi {
   }
 
   void Sensor::LookDirection(double v[3]) const {
-    const std::vector<double> lookJ =
-        bodyRotation()->J2000Vector(std::vector<double>(m_lookB, m_lookB + 3));
-    const std::vector<double> lookC = instrumentRotation()->ReferenceVector(lookJ);
-    std::copy(lookC.begin(), lookC.begin() + 3, v);
+    mtxv_c(timeGeometry().cameraToBody, m_lookB, v);
   }
 
   void Sensor::computeRaDec() {
     m_newLookB = false;
-    const std::vector<double> lookJ =
-        bodyRotation()->J2000Vector(std::vector<double>(m_lookB, m_lookB + 3));
+    double lookJ[3];
+    mtxv_c(timeGeometry().j2000ToBody, m_lookB, lookJ);
     double range = 0.0;
-    recrad_c(lookJ.data(), &range, &m_ra, &m_dec);
+    recrad_c(lookJ, &range, &m_ra, &m_dec);
     m_ra *= DegreesPerRadian;
     m_dec *= DegreesPerRadian;
   }
@@ -245,7 +266,7 @@ namespace Tavi {
   }
 
   double Sensor::SpacecraftAltitude() {
-    const std::vector<double> spacecraft = bodyFixedSpacecraft();
+    const std::vector<double> &spacecraft = bodyFixedSpacecraft();
     double lat = 0.0;
     double lon = 0.0;
     subSpacecraftPoint(lat, lon);

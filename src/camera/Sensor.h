@@ -1,6 +1,9 @@
 #ifndef Sensor_h
 #define Sensor_h
 
+#include <optional>
+#include <vector>
+
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -25,6 +28,11 @@ namespace Tavi {
    * the right ascension and declination computed from it on demand.
    * Vectors are in kilometres, angles in degrees, longitudes positive east
    * in 0 to 360, planetocentric latitudes.
+   *
+   * Every point of one time shares the spacecraft's body-fixed position and
+   * the rotations between the frames; they are taken from the navigation
+   * state once per time, so a state changed in place (new polynomial
+   * coefficients) is seen after the next setTime.
    */
   class Sensor : public Spice {
     public:
@@ -34,6 +42,8 @@ namespace Tavi {
       void setTime(const iTime &time);
 
       bool SetLookDirection(const double v[3]);
+      //! SetLookDirection of the unit vector of (x, y, z); pending toolkit errors raise.
+      bool SetLookDirectionAlong(double x, double y, double z);
       bool SetRightAscensionDeclination(double ra, double dec);
       bool SetGround(const SurfacePoint &surfacePt, bool backCheck);
       bool SetUniversalGround(double latitude, double longitude, bool backCheck);
@@ -79,10 +89,20 @@ namespace Tavi {
     protected:
       ShapeModel *shape() const;
       //! The spacecraft in the body-fixed frame, kilometres.
-      std::vector<double> bodyFixedSpacecraft() const;
+      const std::vector<double> &bodyFixedSpacecraft() const;
       std::vector<double> bodyFixedSun() const;
 
     private:
+      //! What every point of the current time shares.
+      struct TimeGeometry {
+        std::optional<double> et;
+        std::vector<double> spacecraft;
+        double j2000ToBody[3][3];
+        double j2000ToCamera[3][3];
+        double cameraToBody[3][3];
+      };
+      const TimeGeometry &timeGeometry() const;
+
       bool SetGroundLocal(bool backCheck);
       //! Places the surface point at a latitude and longitude in degrees with a radius.
       bool setUniversalPoint(double latitude, double longitude, const Distance &radius,
@@ -93,6 +113,7 @@ namespace Tavi {
       bool m_newLookB = true;
       double m_ra = 0.0;
       double m_dec = 0.0;
+      mutable TimeGeometry m_timeGeometry;
   };
 }
 

@@ -95,11 +95,7 @@ namespace Tavi {
             cube.write(sun);
             keywords = camera->getStoredNaifKeywords();
           }
-          PvlGroup &stored = cube.label()->findGroup("Kernels", Pvl::Traverse);
-          for (const char *served : {"TargetPosition", "InstrumentPointing", "InstrumentPosition"}) {
-            stored.findKeyword(served).setValue("Table");
-          }
-          cube.label()->addObject(keywords);
+          NavigationCube::markAttached(cube, keywords);
           cube.close();
           return path;
         }

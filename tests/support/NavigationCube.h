@@ -153,13 +153,18 @@ namespace Tavi {
             cube.write(sun);
             keywords = spice.getStoredNaifKeywords();
           }
+          markAttached(cube, keywords);
+          cube.close();
+          return path;
+        }
+
+        //! Sets the Kernels items that cache tables serve to "Table" and adds the stored keywords.
+        static void markAttached(Cube &cube, const PvlObject &keywords) {
           PvlGroup &kernels = cube.label()->findGroup("Kernels", Pvl::Traverse);
           for (const char *served : {"TargetPosition", "InstrumentPointing", "InstrumentPosition"}) {
             kernels.findKeyword(served).setValue("Table");
           }
           cube.label()->addObject(keywords);
-          cube.close();
-          return path;
         }
 
         QString ephemeris() const { return m_ephemeris; }
