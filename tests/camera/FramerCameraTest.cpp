@@ -15,6 +15,8 @@
 #include "Latitude.h"
 #include "Longitude.h"
 #include "NavigationKernels.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
 #include "SurfacePoint.h"
 #include "TemporaryFolder.h"
 
@@ -241,4 +243,48 @@ TEST_F(FramerCameraTest, RadialDistortionOfAnAddendumBendsTheLook) {
   distorted.groundPoint(0.5, 0.5, MarsRadii, corner);
   straight.groundPoint(0.5, 0.5, MarsRadii, straightCorner);
   EXPECT_GT(vnorm_c(FramerGeometry::minus(corner, straightCorner).data()), 0.01);
+}
+
+TEST_F(FramerCameraTest, ACroppedCubeSeesThroughItsParentImage) {
+  // 16 x 16 pixels cut from sample 11 and line 21 of a 64 x 64 image of the detector.
+  const FramerFrame parent{64, 64, 16, 1, 1};
+  const QString path = m_framer.storedCube("cropped.cub", {16, 16, 16, 1, 1});
+  {
+    Cube cube;
+    cube.open(path, "rw");
+    PvlGroup alpha("AlphaCube");
+    for (const auto &[name, value] :
+         std::vector<std::pair<const char *, const char *>>{{"AlphaSamples", "64"},
+                                                           {"AlphaLines", "64"},
+                                                           {"AlphaStartingSample", "10.5"},
+                                                           {"AlphaStartingLine", "20.5"},
+                                                           {"AlphaEndingSample", "26.5"},
+                                                           {"AlphaEndingLine", "36.5"},
+                                                           {"BetaSamples", "16"},
+                                                           {"BetaLines", "16"}}) {
+      alpha += PvlKeyword(name, value);
+    }
+    cube.putGroup(alpha);
+    cube.close();
+  }
+  m_cubes.push_back(std::make_unique<Cube>());
+  m_cubes.back()->open(path, "r");
+  Camera &camera = *m_cubes.back()->camera();
+  EXPECT_EQ(64, camera.ParentSamples());
+  EXPECT_EQ(64, camera.ParentLines());
+  EXPECT_EQ(16, camera.Samples());
+
+  const FramerGeometry geometry(parent, camera.time().Et());
+  for (const Position &p : std::vector<Position>{{1, 1}, {16.5, 0.5}, {8.25, 3.75}}) {
+    Vector expected;
+    ASSERT_TRUE(geometry.groundPoint(p.sample + 10, p.line + 20, MarsRadii, expected));
+    ASSERT_TRUE(camera.SetImage(p.sample, p.line));
+    const Vector found = coordinateOf(camera);
+    for (int i = 0; i < 3; i++) {
+      EXPECT_NEAR(expected[i], found[i], 1e-6) << p.sample << ", " << p.line;
+    }
+    ASSERT_TRUE(camera.SetGround(camera.GetSurfacePoint()));
+    EXPECT_NEAR(p.sample, camera.Sample(), 1e-6);
+    EXPECT_NEAR(p.line, camera.Line(), 1e-6);
+  }
 }
