@@ -308,6 +308,8 @@ TEST(CubeGeometry, MadeOnceByTheRegisteredModels) {
   const QString path = folder.filePath("geometry.cub");
   createCube(path, 2, 2, 1);
   Cube cube{FileName(path)};
+  // Without a registered model (the camera factory registers itself when the library loads).
+  Cube::setCameraMaker(nullptr);
   expectError([&] { cube.camera(); }, IException::ProgrammerError,
               "No camera model is available to build the camera of cube [geometry.cub]");
 

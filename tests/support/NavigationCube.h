@@ -51,11 +51,25 @@ namespace Tavi {
 
         /**
          * The camera's instrument kernel: geometric positions (no light-time
-         * correction), so that caches interpolate the kernels' own motion.
+         * correction), so that caches interpolate the kernels' own motion;
+         * and the optics of a framing camera of 1024 x 1024 pixels of 0.01 mm
+         * behind a 50 mm lens, its boresight at the detector's centre, one
+         * radial distortion coefficient, and a focal plane facing the
+         * camera frame's -z axis, which looks at Mars during the observation.
          */
         static std::string instrumentText() {
           return "\\begindata\n"
-                 "INS-90001_LIGHTTIME_CORRECTION = 'NONE'\n";
+                 "INS-90001_LIGHTTIME_CORRECTION = 'NONE'\n"
+                 "INS-90001_FOCAL_LENGTH = 50.0\n"
+                 "INS-90001_PIXEL_PITCH = 0.01\n"
+                 "INS-90001_TRANSX = ( 0.0 0.01 0.0 )\n"
+                 "INS-90001_TRANSY = ( 0.0 0.0 0.01 )\n"
+                 "INS-90001_ITRANSS = ( 0.0 100.0 0.0 )\n"
+                 "INS-90001_ITRANSL = ( 0.0 0.0 100.0 )\n"
+                 "INS-90001_BORESIGHT_SAMPLE = 512.5\n"
+                 "INS-90001_BORESIGHT_LINE = 512.5\n"
+                 "INS-90001_RADIAL_K1 = 1.0E-4\n"
+                 "INS-90001_ZDIRECTION = -1.0\n";
         }
 
         //! The Kernels group of kernel mode, with keywords replaced or added as given.
@@ -84,14 +98,20 @@ namespace Tavi {
         //! A new 4 x 4 cube of the observation with this Kernels group.
         QString kernelCube(const QString &name, const PvlGroup &kernels,
                            const QString &targetName = "Mars") const {
-          const QString path = m_folder + "/" + name;
-          Cube cube;
-          cube.setDimensions(4, 4, 1);
-          cube.create(path);
           PvlGroup instrument("Instrument");
           instrument += PvlKeyword("SpacecraftName", "CRAFT");
           instrument += PvlKeyword("InstrumentId", "CAMERA");
           instrument += PvlKeyword("TargetName", targetName);
+          return observationCube(name, instrument, kernels, 4, 4);
+        }
+
+        //! A new cube of the observation of any size, with these Instrument and Kernels groups.
+        QString observationCube(const QString &name, const PvlGroup &instrument,
+                                const PvlGroup &kernels, int samples, int lines) const {
+          const QString path = m_folder + "/" + name;
+          Cube cube;
+          cube.setDimensions(samples, lines, 1);
+          cube.create(path);
           cube.putGroup(instrument);
           cube.putGroup(kernels);
           cube.close();

@@ -1,0 +1,287 @@
+#include "Sensor.h"
+
+#include <cmath>
+#include <vector>
+
+#include "Angle.h"
+#include "Distance.h"
+#include "IException.h"
+#include "Latitude.h"
+#include "Longitude.h"
+#include "NaifToolkit.h"
+#include "ShapeModel.h"
+#include "SpicePosition.h"
+#include "SpiceRotation.h"
+#include "SpacecraftPosition.h"
+#include "SurfacePoint.h"
+#include "Target.h"
+
+namespace Tavi {
+  namespace {
+    constexpr double KilometersPerAu = 149597870.691;
+    constexpr double DegreesPerRadian = 57.29577951308232;
+
+    Latitude pastPoleLatitude(double degrees) {
+      return Latitude(degrees, Angle::Degrees, Latitude::PermitPastPole);
+    }
+
+    Longitude eastLongitude(double degrees) {
+      return Longitude(degrees, Angle::Degrees, Longitude::PositiveEast, Longitude::Domain0To360);
+    }
+
+    double distanceBetween(const double a[3], const double b[3]) {
+      double difference[3];
+      vsub_c(a, b, difference);
+      return vnorm_c(difference);
+    }
+  }
+
+  Sensor::Sensor(Cube &cube) : Spice(cube) {
+  }
+
+  Sensor::~Sensor() = default;
+
+  ShapeModel *Sensor::shape() const {
+    return target()->shape();
+  }
+
+  std::vector<double> Sensor::bodyFixedSpacecraft() const {
+    std::vector<double> position(3);
+    instrumentPosition(position.data());
+    return position;
+  }
+
+  std::vector<double> Sensor::bodyFixedSun() const {
+    std::vector<double> sun(3);
+    sunPosition(sun.data());
+    return sun;
+  }
+
+  void Sensor::setTime(const iTime &time) {
+    Spice::setTime(time);
+    shape()->clearSurfacePoint();
+  }
+
+  bool Sensor::SetLookDirection(const double v[3]) {
+    const std::vector<double> lookC(v, v + 3);
+    const std::vector<double> lookJ = instrumentRotation()->J2000Vector(lookC);
+    const std::vector<double> lookB = bodyRotation()->ReferenceVector(lookJ);
+    std::copy(lookB.begin(), lookB.begin() + 3, m_lookB);
+    m_newLookB = true;
+
+    if (target()->isSky()) {
+      shape()->setHasIntersection(false);
+      return false;
+    }
+    return shape()->intersectSurface(bodyFixedSpacecraft(), lookB);
+  }
+
+  bool Sensor::SetRightAscensionDeclination(double ra, double dec) {
+    double lookJ[3];
+    radrec_c(1.0, ra * M_PI / 180.0, dec * M_PI / 180.0, lookJ);
+    const std::vector<double> lookC =
+        instrumentRotation()->ReferenceVector(std::vector<double>(lookJ, lookJ + 3));
+    return SetLookDirection(lookC.data());
+  }
+
+  bool Sensor::SetGround(const SurfacePoint &surfacePt, bool backCheck) {
+    shape()->clearSurfacePoint();
+    if (target()->isSky()) {
+      return false;
+    }
+    shape()->setSurfacePoint(surfacePt);
+    return SetGroundLocal(backCheck);
+  }
+
+  bool Sensor::setUniversalPoint(double latitude, double longitude, const Distance &radius,
+                                 bool backCheck) {
+    SurfacePoint point;
+    point.SetSpherical(pastPoleLatitude(latitude), eastLongitude(longitude), radius);
+    shape()->setSurfacePoint(point);
+    return SetGroundLocal(backCheck);
+  }
+
+  bool Sensor::SetUniversalGround(double latitude, double longitude, bool backCheck) {
+    shape()->clearSurfacePoint();
+    if (target()->isSky()) {
+      return false;
+    }
+    const Distance radius = LocalRadius(pastPoleLatitude(latitude), eastLongitude(longitude));
+    return setUniversalPoint(latitude, longitude, radius, backCheck);
+  }
+
+  bool Sensor::SetUniversalGround(double latitude, double longitude, double radius,
+                                  bool backCheck) {
+    shape()->clearSurfacePoint();
+    if (target()->isSky()) {
+      return false;
+    }
+    return setUniversalPoint(latitude, longitude, Distance(radius, Distance::Meters), backCheck);
+  }
+
+  bool Sensor::SetGroundLocal(bool backCheck) {
+    const SurfacePoint *point = shape()->surfaceIntersection();
+    if (!point || !point->Valid()) {
+      return false;
+    }
+    const std::vector<double> spacecraft = bodyFixedSpacecraft();
+    m_lookB[0] = point->GetX().kilometers() - spacecraft[0];
+    m_lookB[1] = point->GetY().kilometers() - spacecraft[1];
+    m_lookB[2] = point->GetZ().kilometers() - spacecraft[2];
+    m_newLookB = true;
+
+    shape()->setHasIntersection(true);
+    if (backCheck && std::fabs(shape()->emissionAngle(spacecraft)) > 90.0) {
+      shape()->clearSurfacePoint();
+      shape()->setHasIntersection(false);
+      return false;
+    }
+    return true;
+  }
+
+  void Sensor::IgnoreElevationModel(bool ignore) {
+    if (ignore) {
+      target()->setShapeEllipsoid();
+    }
+    else {
+      target()->restoreShape();
+    }
+  }
+
+  bool Sensor::HasSurfaceIntersection() const {
+    return shape()->hasIntersection();
+  }
+
+  void Sensor::Coordinate(double p[3]) const {
+    const SurfacePoint *point = shape()->surfaceIntersection();
+    p[0] = point->GetX().kilometers();
+    p[1] = point->GetY().kilometers();
+    p[2] = point->GetZ().kilometers();
+  }
+
+  SurfacePoint Sensor::GetSurfacePoint() const {
+    return *shape()->surfaceIntersection();
+  }
+
+  Latitude Sensor::GetLatitude() const {
+    return shape()->surfaceIntersection()->GetLatitude();
+  }
+
+  Longitude Sensor::GetLongitude() const {
+    return shape()->surfaceIntersection()->GetLongitude();
+  }
+
+  double Sensor::UniversalLatitude() const {
+    return GetLatitude().degrees();
+  }
+
+  double Sensor::UniversalLongitude() const {
+    return GetLongitude().degrees();
+  }
+
+  Distance Sensor::LocalRadius() const {
+    return shape()->surfaceIntersection()->GetLocalRadius();
+  }
+
+  Distance Sensor::LocalRadius(const Latitude &lat, const Longitude &lon) {
+    return shape()->localRadius(lat, lon);
+  }
+
+  Distance Sensor::LocalRadius(double lat, double lon) {
+    return LocalRadius(pastPoleLatitude(lat), eastLongitude(lon));
+  }
+
+  double Sensor::EmissionAngle() const {
+    return shape()->emissionAngle(bodyFixedSpacecraft());
+  }
+
+  double Sensor::IncidenceAngle() const {
+    return shape()->incidenceAngle(bodyFixedSun());
+  }
+
+  double Sensor::PhaseAngle() const {
+    return shape()->phaseAngle(bodyFixedSpacecraft(), bodyFixedSun());
+  }
+
+  void Sensor::LookDirection(double v[3]) const {
+    const std::vector<double> lookJ =
+        bodyRotation()->J2000Vector(std::vector<double>(m_lookB, m_lookB + 3));
+    const std::vector<double> lookC = instrumentRotation()->ReferenceVector(lookJ);
+    std::copy(lookC.begin(), lookC.begin() + 3, v);
+  }
+
+  void Sensor::computeRaDec() {
+    m_newLookB = false;
+    const std::vector<double> lookJ =
+        bodyRotation()->J2000Vector(std::vector<double>(m_lookB, m_lookB + 3));
+    double range = 0.0;
+    recrad_c(lookJ.data(), &range, &m_ra, &m_dec);
+    m_ra *= DegreesPerRadian;
+    m_dec *= DegreesPerRadian;
+  }
+
+  double Sensor::RightAscension() {
+    if (m_newLookB) {
+      computeRaDec();
+    }
+    return m_ra;
+  }
+
+  double Sensor::Declination() {
+    if (m_newLookB) {
+      computeRaDec();
+    }
+    return m_dec;
+  }
+
+  void Sensor::SpacecraftSurfaceVector(double scSurfaceVector[3]) const {
+    std::copy(m_lookB, m_lookB + 3, scSurfaceVector);
+  }
+
+  double Sensor::SlantDistance() const {
+    double point[3];
+    Coordinate(point);
+    return distanceBetween(point, bodyFixedSpacecraft().data());
+  }
+
+  double Sensor::SpacecraftAltitude() {
+    const std::vector<double> spacecraft = bodyFixedSpacecraft();
+    double lat = 0.0;
+    double lon = 0.0;
+    subSpacecraftPoint(lat, lon);
+    const double radius = LocalRadius(lat, lon).kilometers();
+    double below[3];
+    latrec_c(radius, lon * M_PI / 180.0, lat * M_PI / 180.0, below);
+    return distanceBetween(spacecraft.data(), below);
+  }
+
+  double Sensor::SolarDistance() const {
+    double point[3];
+    Coordinate(point);
+    return distanceBetween(bodyFixedSun().data(), point) / KilometersPerAu;
+  }
+
+  double Sensor::LocalSolarTime() {
+    double lat = 0.0;
+    double lon = 0.0;
+    subSolarPoint(lat, lon);
+    double hours = (UniversalLongitude() - lon + 180.0) / 15.0;
+    if (hours < 0.0) {
+      hours += 24.0;
+    }
+    // Only values past 24 wrap: the point 180 degrees east of the sun is at 24.
+    if (hours > 24.0) {
+      hours -= 24.0;
+    }
+    return hours;
+  }
+
+  double Sensor::resolution() {
+    return 1.0;
+  }
+
+  QList<QPointF> Sensor::PixelIfovOffsets() {
+    throw IException(IException::ProgrammerError,
+                     "Pixel Ifov offsets not implemented for this camera.", TAVI_FILEINFO);
+  }
+}
