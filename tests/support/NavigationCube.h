@@ -53,9 +53,10 @@ namespace Tavi {
          * The camera's instrument kernel: geometric positions (no light-time
          * correction), so that caches interpolate the kernels' own motion;
          * and the optics of a framing camera of 1024 x 1024 pixels of 0.01 mm
-         * behind a 50 mm lens, its boresight at the detector's centre, one
-         * radial distortion coefficient, and a focal plane facing the
-         * camera frame's -z axis, which looks at Mars during the observation.
+         * behind a 50 mm lens, its boresight at the detector's centre, no
+         * radial distortion (an instrument addendum may give one), and a
+         * focal plane facing the camera frame's -z axis, which looks at Mars
+         * during the observation.
          */
         static std::string instrumentText() {
           return "\\begindata\n"
@@ -68,7 +69,7 @@ namespace Tavi {
                  "INS-90001_ITRANSL = ( 0.0 0.0 100.0 )\n"
                  "INS-90001_BORESIGHT_SAMPLE = 512.5\n"
                  "INS-90001_BORESIGHT_LINE = 512.5\n"
-                 "INS-90001_RADIAL_K1 = 1.0E-4\n"
+                 "INS-90001_RADIAL_K1 = 0.0\n"
                  "INS-90001_ZDIRECTION = -1.0\n";
         }
 
