@@ -828,4 +828,187 @@ namespace Tavi {
   int Camera::SpkCenterId() const {
     return naifBodyCode();
   }
+
+  namespace {
+    //! Brings a longitude pair into its domain, moving both ends alike.
+    void intoDomain(double &minimum, double &maximum, int domain) {
+      const double low = domain == 360 ? 0.0 : -180.0;
+      const double high = domain == 360 ? 360.0 : 180.0;
+      while (minimum < low) {
+        minimum += 360.0;
+        maximum += 360.0;
+      }
+      while (minimum > high) {
+        minimum -= 360.0;
+        maximum -= 360.0;
+      }
+    }
+
+    QString upperValue(const PvlGroup &mapping, const char *keyword) {
+      return mapping.hasKeyword(keyword) ? mapping[keyword][0].toUpper() : QString();
+    }
+  }
+
+  void Camera::GroundRangeResolution() {
+    if (target()->shape()->name() == "Plane") {
+      throw IException(IException::ProgrammerError,
+                       QString("Images with plane targets should use Camera method "
+                               "RingRangeResolution ") +
+                           "instead of GroundRangeResolution",
+                       TAVI_FILEINFO);
+    }
+    if (m_groundRange.groundComputed) {
+      return;
+    }
+    const SavedPosition saved = savePosition();
+    m_groundRange.computeGround(*this);
+    SetBand(saved.band);
+    restorePosition(saved);
+    if (m_groundRange.groundMissed()) {
+      throw IException(IException::UnclassifiedError, "Camera missed planet or SPICE data off.",
+                       TAVI_FILEINFO);
+    }
+  }
+
+  void Camera::ringRangeResolution() {
+    if (m_groundRange.ringComputed) {
+      return;
+    }
+    const SavedPosition saved = savePosition();
+    m_groundRange.computeRing(*this);
+    SetBand(saved.band);
+    restorePosition(saved);
+    if (m_groundRange.ringMissed()) {
+      throw IException(IException::UnclassifiedError,
+                       "RingPlane ShapeModel - Camera missed plane or SPICE data off.",
+                       TAVI_FILEINFO);
+    }
+  }
+
+  bool Camera::GroundRange(double &minlat, double &maxlat, double &minlon, double &maxlon,
+                           Pvl &pvl) {
+    GroundRangeResolution();
+    Distance radii[3];
+    this->radii(radii);
+    double equatorial = radii[0].meters();
+    double polar = radii[2].meters();
+    const PvlGroup &mapping = pvl.findGroup("Mapping", Pvl::Traverse);
+    if (mapping.hasKeyword("EquatorialRadius")) {
+      equatorial = toDouble(mapping["EquatorialRadius"][0]);
+    }
+    if (mapping.hasKeyword("PolarRadius")) {
+      polar = toDouble(mapping["PolarRadius"][0]);
+    }
+
+    minlat = m_groundRange.minimumLatitude;
+    maxlat = m_groundRange.maximumLatitude;
+    if (upperValue(mapping, "LatitudeType") == "PLANETOGRAPHIC") {
+      const double ratio = (equatorial / polar) * (equatorial / polar);
+      for (double *latitude : {&minlat, &maxlat}) {
+        if (std::fabs(*latitude) < 90.0) {
+          *latitude = std::atan(std::tan(*latitude * M_PI / 180.0) * ratio) * 180.0 / M_PI;
+        }
+      }
+    }
+
+    int domain = 360;
+    minlon = m_groundRange.minimumLongitude;
+    maxlon = m_groundRange.maximumLongitude;
+    if (upperValue(mapping, "LongitudeDomain") == "180") {
+      minlon = m_groundRange.minimumLongitude180;
+      maxlon = m_groundRange.maximumLongitude180;
+      domain = 180;
+    }
+    if (upperValue(mapping, "LongitudeDirection") == "POSITIVEWEST") {
+      const double east = minlon;
+      minlon = -maxlon;
+      maxlon = -east;
+    }
+    intoDomain(minlon, maxlon, domain);
+    return maxlon - minlon > 359.0;
+  }
+
+  bool Camera::ringRange(double &minRingRadius, double &maxRingRadius, double &minRingLongitude,
+                         double &maxRingLongitude, Pvl &pvl) {
+    ringRangeResolution();
+    const PvlGroup &mapping = pvl.findGroup("Mapping", Pvl::Traverse);
+    minRingRadius = m_groundRange.minimumRingRadius;
+    maxRingRadius = m_groundRange.maximumRingRadius;
+    int domain = 360;
+    minRingLongitude = m_groundRange.minimumRingLongitude;
+    maxRingLongitude = m_groundRange.maximumRingLongitude;
+    if (upperValue(mapping, "RingLongitudeDomain") == "180") {
+      minRingLongitude = m_groundRange.minimumRingLongitude180;
+      maxRingLongitude = m_groundRange.maximumRingLongitude180;
+      domain = 180;
+    }
+    if (upperValue(mapping, "RingLongitudeDirection") == "CLOCKWISE") {
+      const double counterClockwise = minRingLongitude;
+      minRingLongitude = -maxRingLongitude;
+      maxRingLongitude = -counterClockwise;
+    }
+    intoDomain(minRingLongitude, maxRingLongitude, domain);
+    return maxRingLongitude - minRingLongitude > 359.0;
+  }
+
+  bool Camera::IntersectsLongitudeDomain(Pvl &pvl) {
+    double minlat = 0.0;
+    double maxlat = 0.0;
+    double minlon = 0.0;
+    double maxlon = 0.0;
+    return GroundRange(minlat, maxlat, minlon, maxlon, pvl);
+  }
+
+  void Camera::BasicMapping(Pvl &map) {
+    GroundRangeResolution();
+    const std::vector<Distance> radii = target()->radii();
+    PvlGroup mapping("Mapping");
+    mapping += PvlKeyword("TargetName", target()->name());
+    mapping += PvlKeyword("EquatorialRadius", toString(radii[0].meters(), 14), "meters");
+    mapping += PvlKeyword("PolarRadius", toString(radii[2].meters(), 14), "meters");
+    mapping += PvlKeyword("LatitudeType", "Planetocentric");
+    mapping += PvlKeyword("LongitudeDirection", "PositiveEast");
+    mapping += PvlKeyword("LongitudeDomain", "360");
+    mapping += PvlKeyword("MinimumLatitude", toString(m_groundRange.minimumLatitude, 14));
+    mapping += PvlKeyword("MaximumLatitude", toString(m_groundRange.maximumLatitude, 14));
+    mapping += PvlKeyword("MinimumLongitude", toString(m_groundRange.minimumLongitude, 14));
+    mapping += PvlKeyword("MaximumLongitude", toString(m_groundRange.maximumLongitude, 14));
+    mapping += PvlKeyword("PixelResolution", toString(m_groundRange.minimumResolution, 14));
+    mapping += PvlKeyword("ProjectionName", "Sinusoidal");
+    map.addGroup(mapping);
+  }
+
+  void Camera::basicRingMapping(Pvl &map) {
+    if (target()->shape()->name() != "Plane") {
+      throw IException(IException::UserError,
+                       QString("A ring plane projection has been requested on an image whose "
+                               "shape is not a ring plane.  ") +
+                           "Rerun attachnav with shape=RINGPLANE.  ",
+                       TAVI_FILEINFO);
+    }
+    PvlGroup mapping("Mapping");
+    mapping += PvlKeyword("TargetName", target()->name());
+    mapping += PvlKeyword("RingLongitudeDirection", "CounterClockwise");
+    mapping += PvlKeyword("RingLongitudeDomain", "360");
+    ringRangeResolution();
+    mapping += PvlKeyword("MinimumRingRadius", toString(m_groundRange.minimumRingRadius, 14));
+    mapping += PvlKeyword("MaximumRingRadius", toString(m_groundRange.maximumRingRadius, 14));
+    mapping +=
+        PvlKeyword("MinimumRingLongitude", toString(m_groundRange.minimumRingLongitude, 14));
+    mapping +=
+        PvlKeyword("MaximumRingLongitude", toString(m_groundRange.maximumRingLongitude, 14));
+    mapping += PvlKeyword("PixelResolution", toString(m_groundRange.minimumResolution, 14));
+    mapping += PvlKeyword("ProjectionName", "Planar");
+    map.addGroup(mapping);
+  }
+
+  double Camera::HighestImageResolution() {
+    GroundRangeResolution();
+    return m_groundRange.minimumResolution;
+  }
+
+  double Camera::LowestImageResolution() {
+    GroundRangeResolution();
+    return m_groundRange.maximumResolution;
+  }
 }

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QString>
 
+#include "CameraGroundRange.h"
 #include "Sensor.h"
 
 namespace Tavi {
@@ -124,6 +125,20 @@ namespace Tavi {
       void GetGeometricTilingHint(int &startSize, int &endSize) const;
       QList<QPointF> PixelIfovOffsets() override;
 
+      //! Fills the cached ground range and resolutions once; a second call changes nothing.
+      void GroundRangeResolution();
+      void ringRangeResolution();
+      //! The range in the conventions of the Pvl's Mapping group; true when it spans the domain.
+      bool GroundRange(double &minlat, double &maxlat, double &minlon, double &maxlon, Pvl &pvl);
+      bool ringRange(double &minRingRadius, double &maxRingRadius, double &minRingLongitude,
+                     double &maxRingLongitude, Pvl &pvl);
+      bool IntersectsLongitudeDomain(Pvl &pvl);
+      //! Appends a Sinusoidal (or, for rings, Planar) Mapping group of the image.
+      void BasicMapping(Pvl &map);
+      void basicRingMapping(Pvl &map);
+      double HighestImageResolution();
+      double LowestImageResolution();
+
       QString instrumentNameLong() const override { return m_instrumentNameLong; }
       QString instrumentNameShort() const override { return m_instrumentNameShort; }
       QString spacecraftNameLong() const override { return m_spacecraftNameLong; }
@@ -188,6 +203,7 @@ namespace Tavi {
       double p_mindec = 0.0;
       double p_maxdec = 0.0;
       bool p_raDecRangeComputed = false;
+      CameraGroundRange m_groundRange;
       std::unique_ptr<AlphaCube> p_alphaCube;
       double p_childSample = 0.0;
       double p_childLine = 0.0;

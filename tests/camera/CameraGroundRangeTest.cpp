@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+#include "Camera.h"
+#include "CameraPlugins.h"
+#include "Cube.h"
+#include "Distance.h"
+#include "ErrorExpectations.h"
+#include "FailureText.h"
+#include "FramerCube.h"
+#include "IException.h"
+#include "IString.h"
+#include "Pvl.h"
+#include "QtPrinting.h"
+#include "TemporaryFolder.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  struct Range {
+    double minlat = DBL_MAX, maxlat = -DBL_MAX, minlon = DBL_MAX, maxlon = -DBL_MAX;
+  };
+
+  Pvl mappingOf(const char *latitudeType, const char *direction, const char *domain) {
+    PvlGroup mapping("Mapping");
+    mapping += PvlKeyword("LatitudeType", latitudeType);
+    mapping += PvlKeyword("LongitudeDirection", direction);
+    mapping += PvlKeyword("LongitudeDomain", domain);
+    Pvl pvl;
+    pvl.addGroup(mapping);
+    return pvl;
+  }
+
+  class CameraGroundRangeTest : public ::testing::Test {
+    protected:
+      void SetUp() override {
+        installCameraPlugins();
+        m_cube.open(m_framer.storedCube("image.cub", FramerFrame{8, 6, 128, 1, 1}), "r");
+        m_camera = m_cube.camera();
+      }
+
+      //! The extremes over every pixel corner of the image, as a brute-force walk finds them.
+      Range cornerRange() {
+        Range range;
+        for (int i = 1; i <= m_camera->Lines() + 1; ++i) {
+          for (int k = 1; k <= m_camera->Samples() + 1; ++k) {
+            if (m_camera->SetImage(k - 0.5, i - 0.5)) {
+              range.minlat = std::min(range.minlat, m_camera->UniversalLatitude());
+              range.maxlat = std::max(range.maxlat, m_camera->UniversalLatitude());
+              range.minlon = std::min(range.minlon, m_camera->UniversalLongitude());
+              range.maxlon = std::max(range.maxlon, m_camera->UniversalLongitude());
+            }
+          }
+        }
+        return range;
+      }
+
+      TemporaryFolder m_folder;
+      FramerCube m_framer{m_folder.path()};
+      Cube m_cube;
+      Camera *m_camera = nullptr;
+  };
+}
+
+TEST_F(CameraGroundRangeTest, TheOutlineGivesTheImagesExtremesAndLeavesThePositionAlone) {
+  const Range corners = cornerRange();
+  ASSERT_TRUE(m_camera->SetImage(3.0, 2.0));
+  const double latitudeBefore = m_camera->UniversalLatitude();
+
+  Pvl east = mappingOf("Planetocentric", "PositiveEast", "360");
+  Range range;
+  EXPECT_FALSE(m_camera->GroundRange(range.minlat, range.maxlat, range.minlon, range.maxlon, east));
+  EXPECT_NEAR(corners.minlat, range.minlat, 1e-9);
+  EXPECT_NEAR(corners.maxlat, range.maxlat, 1e-9);
+  EXPECT_NEAR(corners.minlon, range.minlon, 1e-9);
+  EXPECT_NEAR(corners.maxlon, range.maxlon, 1e-9);
+  EXPECT_FALSE(m_camera->IntersectsLongitudeDomain(east));
+  EXPECT_EQ(3.0, m_camera->Sample());
+  EXPECT_EQ(2.0, m_camera->Line());
+  EXPECT_EQ(latitudeBefore, m_camera->UniversalLatitude());
+
+  const double best = m_camera->HighestImageResolution();
+  EXPECT_GT(best, 0.0);
+  EXPECT_LE(best, m_camera->LowestImageResolution());
+}
+
+TEST_F(CameraGroundRangeTest, TheRangeFollowsTheConventionsOfTheMappingGroup) {
+  Range east;
+  Pvl eastMapping = mappingOf("Planetocentric", "PositiveEast", "360");
+  m_camera->GroundRange(east.minlat, east.maxlat, east.minlon, east.maxlon, eastMapping);
+
+  Range west;
+  Pvl westMapping = mappingOf("Planetocentric", "PositiveWest", "360");
+  m_camera->GroundRange(west.minlat, west.maxlat, west.minlon, west.maxlon, westMapping);
+  EXPECT_NEAR(std::fmod(720.0 - east.maxlon, 360.0), west.minlon, 1e-9);
+  EXPECT_NEAR(west.minlon + (east.maxlon - east.minlon), west.maxlon, 1e-9);
+  EXPECT_GE(west.minlon, 0.0);
+
+  Range graphic;
+  Pvl graphicMapping = mappingOf("PLANETOGRAPHIC", "PositiveEast", "180");
+  m_camera->GroundRange(graphic.minlat, graphic.maxlat, graphic.minlon, graphic.maxlon,
+                        graphicMapping);
+  Distance radii[3];
+  m_camera->radii(radii);
+  const double ratio = std::pow(radii[0].meters() / radii[2].meters(), 2);
+  EXPECT_NEAR(std::atan(std::tan(east.minlat * M_PI / 180.0) * ratio) * 180.0 / M_PI,
+              graphic.minlat, 1e-9);
+  EXPECT_GE(graphic.minlon, -180.0);
+  EXPECT_LE(graphic.minlon, 180.0);
+
+  Pvl noMapping;
+  Range ignored;
+  EXPECT_NE("no failure", failureOf([&] {
+              m_camera->GroundRange(ignored.minlat, ignored.maxlat, ignored.minlon,
+                                    ignored.maxlon, noMapping);
+            }));
+}
+
+TEST_F(CameraGroundRangeTest, TheBasicMappingGroupListsItsKeywordsInOrder) {
+  Pvl map;
+  m_camera->BasicMapping(map);
+  const PvlGroup &mapping = map.findGroup("Mapping");
+  const QStringList expected{"TargetName",       "EquatorialRadius", "PolarRadius",
+                             "LatitudeType",     "LongitudeDirection", "LongitudeDomain",
+                             "MinimumLatitude",  "MaximumLatitude",  "MinimumLongitude",
+                             "MaximumLongitude", "PixelResolution",  "ProjectionName"};
+  ASSERT_EQ(expected.size(), mapping.keywords());
+  for (int k = 0; k < mapping.keywords(); ++k) {
+    EXPECT_EQ(expected[k], mapping[k].name());
+  }
+  EXPECT_EQ("Mars", mapping["TargetName"][0]);
+  EXPECT_EQ("meters", mapping["EquatorialRadius"].unit());
+  EXPECT_EQ(toString(m_camera->HighestImageResolution(), 14), mapping["PixelResolution"][0]);
+  EXPECT_EQ("Sinusoidal", mapping["ProjectionName"][0]);
+
+  Pvl rings;
+  // The message ends in blanks, which the rendering drops before its full stop.
+  expectFailure([&] { m_camera->basicRingMapping(rings); }, IException::UserError,
+                "**USER ERROR** A ring plane projection has been requested on an image whose "
+                "shape is not a ring plane.  Rerun attachnav with shape=RINGPLANE.");
+}
