@@ -19,6 +19,7 @@
 #include "QtImporter.h"
 #include "SpecialPixel.h"
 #include "TiffImporter.h"
+#include "UniqueIOCachingAlgorithm.h"
 
 namespace Tavi {
   namespace {
@@ -109,6 +110,9 @@ namespace Tavi {
     const PvlGroup mapping = convertProjection();
     if (mapping.keywords() > 0) cubeObject.addGroup(mapping);
 
+    // Bands first visits each band's chunks once per line: keeping the chunks
+    // of one line of every band keeps each chunk until its last line is done.
+    cube->addCachingAlgorithm(new UniqueIOCachingAlgorithm(m_bands));
     process.SetInputCube(cube);
     process.WriteHistory(*cube);
     process.SetProcessingDirection(ProcessByBrick::BandsFirst);

@@ -6,6 +6,7 @@
 
 #include "ErrorExpectations.h"
 #include "ImageFormatFixture.h"
+#include "JP2Encoder.h"
 #include "JP2Importer.h"
 #include "PeerTool.h"
 
@@ -104,8 +105,20 @@ TEST_F(Jp2FormatTest, ImportOfAPeersFileGivesItsComponents) {
 }
 
 
-TEST_F(Jp2FormatTest, AFileThatDoesNotDecodeIsRefusedAsJpeg2000) {
-  const QString path = m_folder.writeFile("bad.jp2", QByteArray("\0\0\0\x0cjP  \r\n\x87\n", 12));
-  expectError([&] { JP2Importer importer{FileName(path)}; }, IException::ProgrammerError,
-              "The file [" + path + "] cannot be opened as a JPEG 2000 file");
+TEST_F(Jp2FormatTest, FilesThatCannotBecomeACubeAreRefusedAsJpeg2000) {
+  // Two components decode, but no cube has two bands: the band count's own error is replaced.
+  const QString two = m_folder.filePath("two.jp2");
+  {
+    JP2Encoder encoder(two, 2, 1, 2, UnsignedByte);
+    encoder.OpenFile();
+    std::vector<unsigned char> first = {1, 2};
+    std::vector<unsigned char> second = {3, 4};
+    unsigned char *lines[] = {first.data(), second.data()};
+    encoder.Write(lines);
+  }
+  const QString bad = m_folder.writeFile("bad.jp2", QByteArray("\0\0\0\x0cjP  \r\n\x87\n", 12));
+  for (const QString &path : {two, bad}) {
+    expectError([&] { JP2Importer importer{FileName(path)}; }, IException::ProgrammerError,
+                "The file [" + path + "] cannot be opened as a JPEG 2000 file");
+  }
 }
