@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "../BenchmarkMain.h"
-#include "../PlainFileCopy.h"
+#include "BenchRuns.h"
 #include "Cube.h"
 #include "CubeAttributeInput.h"
 #include "ExportDescription.h"
@@ -58,21 +58,6 @@ namespace {
   unsigned char pixelAt(int sample, int line, int channel) {
     const unsigned noise = (unsigned(sample) * 2654435761u ^ unsigned(line) * 40503u) >> 29;
     return static_cast<unsigned char>(1 + (sample / 3 + line / 5 + channel * 60 + noise) % 255);
-  }
-
-  int imageSide() {
-    const QByteArray side = qgetenv("TAVI_BENCH_SIZE");
-    return side.isEmpty() ? 8192 : side.toInt();
-  }
-
-  int rounds() {
-    const QByteArray count = qgetenv("TAVI_BENCH_ROUNDS");
-    return count.isEmpty() ? 3 : std::max(1, count.toInt());
-  }
-
-  QString benchFolder() {
-    const QByteArray folder = qgetenv("TAVI_BENCH_DIR");
-    return folder.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(folder);
   }
 
   //! The channel cubes and the raw ENVI copy of the same pixels.
@@ -147,7 +132,8 @@ namespace {
                                        script + "\nprint(time.monotonic() - start)"} +
                      arguments);
     if (!python.waitForFinished(-1) || python.exitCode() != 0) {
-      throw IException(IException::IoError, "PIL failed: " + QString::fromLocal8Bit(python.readAllStandardError()),
+      throw IException(IException::IoError,
+                       "PIL failed: " + QString::fromLocal8Bit(python.readAllStandardError()),
                        TAVI_FILEINFO);
     }
     return python.readAllStandardOutput().trimmed().toDouble();
@@ -160,20 +146,6 @@ namespace {
   const char *const PilLoad =
       "image = Image.open(sys.argv[1])\nopen(sys.argv[2], 'wb').write(image.tobytes())";
 
-  //! Wall seconds of one run, its old output removed and the disk settled first.
-  double timedRun(const QString &target, const std::function<void()> &task) {
-    QFile::remove(target);
-    Bench::settleFileSystem(QFile::encodeName(target.section('/', 0, -2)));
-    const auto start = std::chrono::steady_clock::now();
-    task();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-
-  double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-  }
-
   //! One measured pair: Tavi's task and its peer's, in turns.
   struct Pair {
     const char *name;
@@ -183,10 +155,10 @@ namespace {
 
   void ImageFormatsBesideGdalAndPil(benchmark::State &state) {
     try {
-      QTemporaryDir dir(benchFolder() + "/tavi-bench-image-XXXXXX");
+      QTemporaryDir dir(Bench::benchFolder() + "/tavi-bench-image-XXXXXX");
       const QString folder = dir.path();
       const auto file = [&folder](const char *name) { return folder + "/" + name; };
-      const int side = imageSide();
+      const int side = Bench::imageSide(8192);
       const Image image = makeImage(folder, side);
       const double megabytes = 3.0 * side * side / 1e6;
       const QString sideText = QString::number(side);
@@ -202,33 +174,33 @@ namespace {
 
       const std::vector<Pair> pairs = {
           {"tiff_export",
-           [&] { return timedRun(file("t.tif"), [&] {
+           [&] { return Bench::timedRun(file("t.tif"), [&] {
                exportWithTavi(image, "tiff", file("t.tif"), "none"); }); },
-           [&] { return timedRun(file("g.tif"), [&] {
+           [&] { return Bench::timedRun(file("g.tif"), [&] {
                translateWithGdal(image.raw, file("g.tif"), {"-co", "BLOCKYSIZE=1"}); }); }},
           {"tiff_deflate_export",
-           [&] { return timedRun(file("t.tif"), [&] {
+           [&] { return Bench::timedRun(file("t.tif"), [&] {
                exportWithTavi(image, "tiff", file("t.tif"), "deflate"); }); },
-           [&] { return timedRun(file("g.tif"), [&] {
+           [&] { return Bench::timedRun(file("g.tif"), [&] {
                translateWithGdal(image.raw, file("g.tif"),
                                  {"-co", "BLOCKYSIZE=1", "-co", "COMPRESS=DEFLATE"}); }); }},
           {"tiff_import",
-           [&] { return timedRun(file("t.cub"), [&] {
+           [&] { return Bench::timedRun(file("t.cub"), [&] {
                importWithTavi(file("plain.tif"), file("t.cub")); }); },
-           [&] { return timedRun(file("g.img"), [&] {
+           [&] { return Bench::timedRun(file("g.img"), [&] {
                translateWithGdal(file("gdal-plain.tif"), file("g.img"), {"-of", "ENVI"}); }); }},
           {"tiff_deflate_import",
-           [&] { return timedRun(file("t.cub"), [&] {
+           [&] { return Bench::timedRun(file("t.cub"), [&] {
                importWithTavi(file("deflate.tif"), file("t.cub")); }); },
-           [&] { return timedRun(file("g.img"), [&] {
+           [&] { return Bench::timedRun(file("g.img"), [&] {
                translateWithGdal(file("gdal-deflate.tif"), file("g.img"), {"-of", "ENVI"}); }); }},
           {"png_export",
-           [&] { return timedRun(file("t.png"), [&] {
+           [&] { return Bench::timedRun(file("t.png"), [&] {
                exportWithTavi(image, "png", file("t.png"), "none"); }); },
            [&] { QFile::remove(file("p.png"));
                  return timedPil(PilSave, {image.raw, sideText, file("p.png")}); }},
           {"png_import",
-           [&] { return timedRun(file("t.cub"), [&] {
+           [&] { return Bench::timedRun(file("t.cub"), [&] {
                importWithTavi(file("image.png"), file("t.cub")); }); },
            [&] { QFile::remove(file("p.raw"));
                  return timedPil(PilLoad, {file("pil.png"), file("p.raw")}); }},
@@ -238,18 +210,18 @@ namespace {
         double total = 0.0;
         for (const Pair &pair : pairs) {
           std::vector<double> tavi, peer;
-          for (int round = 0; round < rounds(); round++) {
+          for (int round = 0; round < Bench::rounds(3); round++) {
             tavi.push_back(pair.tavi());
             peer.push_back(pair.peer());
           }
-          const double taviRate = megabytes / median(tavi);
-          const double peerRate = megabytes / median(peer);
+          const double taviRate = megabytes / Bench::median(tavi);
+          const double peerRate = megabytes / Bench::median(peer);
           const QString name = pair.name;
           const QString peerName = name.startsWith("png") ? "pil" : "gdal";
           state.counters[(name + "_tavi_MB_per_s").toStdString()] = taviRate;
           state.counters[(name + "_" + peerName + "_MB_per_s").toStdString()] = peerRate;
           state.counters[(name + "_tavi_over_" + peerName).toStdString()] = taviRate / peerRate;
-          total += median(tavi);
+          total += Bench::median(tavi);
         }
         state.SetIterationTime(total);
       }

@@ -40,10 +40,7 @@ namespace Tavi {
         m_words[size_t(channel)][size_t(sample)] = static_cast<short>(value);
         break;
       default:
-        throw IException(IException::ProgrammerError,
-                         "Invalid pixel type for data [" + QString::number(int(pixelType())) +
-                             "]",
-                         TAVI_FILEINFO);
+        failInvalidPixelType();
     }
   }
 

@@ -139,7 +139,9 @@ namespace Tavi {
   void QtExporter::writeGrayscale(std::vector<Buffer *> &in) const {
     unsigned char *line = imageLine(in);
     const Buffer &gray = *in[0];
-    for (int i = 0; i < gray.size(); i++) line[i] = static_cast<unsigned char>(outputPixelValue(gray[i]));
+    for (int i = 0; i < gray.size(); i++) {
+      line[i] = static_cast<unsigned char>(outputPixelValue(gray[i]));
+    }
   }
 
 

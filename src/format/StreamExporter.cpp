@@ -1,6 +1,7 @@
 #include "StreamExporter.h"
 
 #include "Buffer.h"
+#include "IException.h"
 
 namespace Tavi {
   StreamExporter::StreamExporter() = default;
@@ -53,5 +54,12 @@ namespace Tavi {
       }
     }
     writeLine(first.Line() - 1);
+  }
+
+
+  void StreamExporter::failInvalidPixelType() const {
+    throw IException(IException::ProgrammerError,
+                     "Invalid pixel type for data [" + QString::number(int(pixelType())) + "]",
+                     TAVI_FILEINFO);
   }
 }

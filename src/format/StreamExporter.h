@@ -32,6 +32,9 @@ namespace Tavi {
       //! Writes the line buffer as the 0-based line.
       virtual void writeLine(int line) const = 0;
 
+      //! Refuses an output type that the line buffers cannot hold (8- and 16-bit only).
+      [[noreturn]] void failInvalidPixelType() const;
+
     private:
       void writeChannels(std::vector<Buffer *> &in, int channels) const;
   };

@@ -63,10 +63,7 @@ namespace Tavi {
         break;
       }
       default:
-        throw IException(IException::ProgrammerError,
-                         "Invalid pixel type for data [" + QString::number(int(pixelType())) +
-                             "]",
-                         TAVI_FILEINFO);
+        failInvalidPixelType();
     }
   }
 

@@ -145,15 +145,7 @@ TEST_F(GeoTiffTest, GdalItemsGiveTheGroundRangeInDegrees) {
 
 
 TEST_F(GeoTiffTest, GdalReadsTheWorldFilesOfExportedMaps) {
-  PvlGroup mapping("Mapping");
-  const std::pair<const char *, const char *> keywords[] = {
-      {"ProjectionName", "Equirectangular"}, {"TargetName", "Mars"},
-      {"EquatorialRadius", "3396190.0"},     {"PolarRadius", "3396190.0"},
-      {"LatitudeType", "Planetocentric"},    {"LongitudeDirection", "PositiveEast"},
-      {"LongitudeDomain", "360"},            {"CenterLongitude", "0.0"},
-      {"CenterLatitude", "0.0"},             {"PixelResolution", "250.0"},
-      {"UpperLeftCornerX", "-5000.0"},       {"UpperLeftCornerY", "3000.0"}};
-  for (const auto &keyword : keywords) mapping += PvlKeyword(keyword.first, keyword.second);
+  const PvlGroup mapping = equirectangular("250.0", "-5000.0", "3000.0");
   const QString map = channel("map.cub", 3, 2, {1, 2, 3, 4, 5, 6}, &mapping);
   const std::pair<const char *, const char *> formats[] = {
       {"png", "map.png"}, {"tiff", "map.tif"}, {"jpeg", "map.jpg"}, {"bmp", "map.bmp"}};

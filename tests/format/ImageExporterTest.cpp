@@ -37,20 +37,6 @@ namespace {
       void writeLine(int line) const override { calls.push_back("line " + std::to_string(line)); }
   };
 
-  //! An Equirectangular map of Mars's sphere, pixels of 1000 m, its corner at (-5000, 3000).
-  PvlGroup equirectangular() {
-    PvlGroup mapping("Mapping");
-    const std::pair<const char *, const char *> keywords[] = {
-        {"ProjectionName", "Equirectangular"}, {"TargetName", "Mars"},
-        {"EquatorialRadius", "3396190.0"},     {"PolarRadius", "3396190.0"},
-        {"LatitudeType", "Planetocentric"},    {"LongitudeDirection", "PositiveEast"},
-        {"LongitudeDomain", "360"},            {"CenterLongitude", "0.0"},
-        {"CenterLatitude", "0.0"},             {"PixelResolution", "1000.0"},
-        {"UpperLeftCornerX", "-5000.0"},       {"UpperLeftCornerY", "3000.0"}};
-    for (const auto &keyword : keywords) mapping += PvlKeyword(keyword.first, keyword.second);
-    return mapping;
-  }
-
   class ImageExporterTest : public ImageFormatFixture {
     protected:
       void SetUp() override { installProjectionPlugins(); }
@@ -127,7 +113,7 @@ TEST_F(ImageExporterTest, SpecialPixelsGoToTheEndsOfTheOutputType) {
 
 
 TEST_F(ImageExporterTest, TheWorldFileIsNamedAfterTheImageWithItsExtension) {
-  const PvlGroup mapping = equirectangular();
+  const PvlGroup mapping = equirectangular("1000.0", "-5000.0", "3000.0");
   const QString map = channel("map.cub", 2, 2, {1, 2, 3, 4}, &mapping);
   const struct {
     const char *image;
@@ -144,7 +130,7 @@ TEST_F(ImageExporterTest, TheWorldFileIsNamedAfterTheImageWithItsExtension) {
 
 TEST_F(ImageExporterTest, AFormatWithoutAnExtensionWritesNoWorldFile) {
   // Qt's ppm writer has no extension here, so a world file would have no name of its own.
-  const PvlGroup mapping = equirectangular();
+  const PvlGroup mapping = equirectangular("1000.0", "-5000.0", "3000.0");
   const QString map = channel("map.cub", 2, 2, {1, 2, 3, 4}, &mapping);
   EXPECT_TRUE(contentsOf(exported("ppm", bytes({map, map, map}), "out.ppm")).startsWith("P6"));
   EXPECT_TRUE(contentsOf(exported("ppm", bytes({map, map, map}), "bare")).startsWith("P6"));

@@ -15,7 +15,9 @@
 #include "ImageExporter.h"
 #include "ImageImporter.h"
 #include "LineManager.h"
+#include "PeerTool.h"
 #include "PvlGroup.h"
+#include "PvlKeyword.h"
 #include "TemporaryFolder.h"
 
 namespace Tavi {
@@ -105,6 +107,44 @@ namespace Tavi {
           const QString name = "imported" + QString::number(m_imports++) + ".cub";
           Cube *cube = importer->import(FileName(m_folder.filePath(name)));
           return valuesOf(*cube);
+        }
+
+        //! The pixels PIL reads from an image, converted to the mode, as one list.
+        static QString pilPixels(const QString &path, const char *mode) {
+          const PeerResult result = runPython(
+              "import sys\nfrom PIL import Image\n"
+              "print(list(Image.open(sys.argv[1]).convert(sys.argv[2]).getdata()))",
+              {path, mode});
+          EXPECT_TRUE(result.ok) << result.errors.toStdString();
+          return QString::fromLatin1(result.output).trimmed();
+        }
+
+        //! An image that PIL writes in the mode from the pixels, in the format of the name.
+        QString pilImage(const QString &name, const char *mode, int samples, int lines,
+                         const QString &pixels) {
+          const QString path = m_folder.filePath(name);
+          const PeerResult result = runPython(
+              "import sys\nfrom PIL import Image\n"
+              "image = Image.new(sys.argv[2], (int(sys.argv[3]), int(sys.argv[4])))\n"
+              "image.putdata(eval(sys.argv[5]))\nimage.save(sys.argv[1])",
+              {path, mode, QString::number(samples), QString::number(lines), pixels});
+          EXPECT_TRUE(result.ok) << result.errors.toStdString();
+          return path;
+        }
+
+        //! An Equirectangular map of Mars's sphere with the resolution and the corner.
+        static PvlGroup equirectangular(const char *resolution, const char *cornerX,
+                                        const char *cornerY) {
+          PvlGroup mapping("Mapping");
+          const std::pair<const char *, const char *> keywords[] = {
+              {"ProjectionName", "Equirectangular"}, {"TargetName", "Mars"},
+              {"EquatorialRadius", "3396190.0"},     {"PolarRadius", "3396190.0"},
+              {"LatitudeType", "Planetocentric"},    {"LongitudeDirection", "PositiveEast"},
+              {"LongitudeDomain", "360"},            {"CenterLongitude", "0.0"},
+              {"CenterLatitude", "0.0"},             {"PixelResolution", resolution},
+              {"UpperLeftCornerX", cornerX},         {"UpperLeftCornerY", cornerY}};
+          for (const auto &keyword : keywords) mapping += PvlKeyword(keyword.first, keyword.second);
+          return mapping;
         }
 
         TemporaryFolder m_folder;

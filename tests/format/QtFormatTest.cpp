@@ -15,31 +15,7 @@ using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
-  class QtFormatTest : public ImageFormatFixture {
-    protected:
-      //! The pixels PIL reads, after converting the image to the mode.
-      QString pilPixels(const QString &path, const char *mode) {
-        const PeerResult result = runPython(
-            "import sys\nfrom PIL import Image\n"
-            "print(list(Image.open(sys.argv[1]).convert(sys.argv[2]).getdata()))",
-            {path, mode});
-        EXPECT_TRUE(result.ok) << result.errors.toStdString();
-        return QString::fromLatin1(result.output).trimmed();
-      }
-
-      //! A PNG that PIL writes in the mode from the pixels.
-      QString pilPng(const QString &name, const char *mode, int samples, int lines,
-                     const QString &pixels) {
-        const QString path = m_folder.filePath(name);
-        const PeerResult result = runPython(
-            "import sys\nfrom PIL import Image\n"
-            "image = Image.new(sys.argv[2], (int(sys.argv[3]), int(sys.argv[4])))\n"
-            "image.putdata(eval(sys.argv[5]))\nimage.save(sys.argv[1])",
-            {path, mode, QString::number(samples), QString::number(lines), pixels});
-        EXPECT_TRUE(result.ok) << result.errors.toStdString();
-        return path;
-      }
-  };
+  using QtFormatTest = ImageFormatFixture;
 
   //! The size check, reachable without making an image of that size.
   class SizeCheckedExporter : public QtExporter {
@@ -80,18 +56,18 @@ TEST_F(QtFormatTest, JpegKeepsThePixelsCloseAtFullQuality) {
 
 
 TEST_F(QtFormatTest, ImportOfPeerImagesChoosesTheBands) {
-  const QString gray = pilPng("gray.png", "L", 3, 1, "[0, 7, 255]");
+  const QString gray = pilImage("gray.png", "L", 3, 1, "[0, 7, 255]");
   std::unique_ptr<ImageImporter> importer = ImageImporter::fromFileName(FileName(gray));
   EXPECT_NE(dynamic_cast<QtImporter *>(importer.get()), nullptr);
   EXPECT_EQ(importer->bands(), 1);
   EXPECT_EQ(imported(gray), std::vector<double>({0, 7, 255}));
 
-  const QString rgba = pilPng("rgba.png", "RGBA", 1, 1, "[(10, 20, 30, 40)]");
+  const QString rgba = pilImage("rgba.png", "RGBA", 1, 1, "[(10, 20, 30, 40)]");
   EXPECT_EQ(imported(rgba), std::vector<double>({10, 20, 30, 40}));
 
   // One band of colour weighs green most here: (11 R + 16 G + 5 B) >> 5, so
   // (1100 + 3200 + 250) >> 5 = 142 where the TIFF importer gives 90.
-  const QString rgb = pilPng("rgb.png", "RGB", 2, 1, "[(100, 200, 50), (1, 2, 3)]");
+  const QString rgb = pilImage("rgb.png", "RGB", 2, 1, "[(100, 200, 50), (1, 2, 3)]");
   EXPECT_EQ(imported(rgb, 1), std::vector<double>({142, 1}));
 }
 

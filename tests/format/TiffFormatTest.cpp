@@ -28,29 +28,6 @@ namespace {
         EXPECT_TRUE(result.ok) << result.errors.toStdString();
         return QString::fromLatin1(result.output);
       }
-
-      //! The pixels PIL reads from an image, as one list of numbers.
-      QString pilPixels(const QString &path) {
-        const PeerResult result = runPython(
-            "import sys\nfrom PIL import Image\nimage = Image.open(sys.argv[1])\n"
-            "print(list(image.getdata()))",
-            {path});
-        EXPECT_TRUE(result.ok) << result.errors.toStdString();
-        return QString::fromLatin1(result.output).trimmed();
-      }
-
-      //! A TIFF that PIL writes from the mode and the bytes.
-      QString pilTiff(const QString &name, const char *mode, int samples, int lines,
-                      const QString &pixels) {
-        const QString path = m_folder.filePath(name);
-        const PeerResult result = runPython(
-            "import sys\nfrom PIL import Image\n"
-            "image = Image.new(sys.argv[2], (int(sys.argv[3]), int(sys.argv[4])))\n"
-            "image.putdata(eval(sys.argv[5]))\nimage.save(sys.argv[1])",
-            {path, mode, QString::number(samples), QString::number(lines), pixels});
-        EXPECT_TRUE(result.ok) << result.errors.toStdString();
-        return path;
-      }
   };
 
   //! A little-endian TIFF header and one directory of short and long entries.
@@ -82,12 +59,12 @@ TEST_F(TiffFormatTest, EightBitChannelsComeBackExactlyAndPeersReadThem) {
     const QString rgb = exported("tiff", bytes({red, green, blue}), "rgb.tif", compression);
     EXPECT_EQ(imported(rgb), std::vector<double>({1, 50, 255, 100, 200, 7, 2, 60, 254, 101,
                                                   201, 8, 3, 70, 253, 102, 202, 9}));
-    EXPECT_EQ(pilPixels(rgb), "[(1, 2, 3), (50, 60, 70), (255, 254, 253), (100, 101, 102), "
-                              "(200, 201, 202), (7, 8, 9)]");
+    EXPECT_EQ(pilPixels(rgb, "RGB"), "[(1, 2, 3), (50, 60, 70), (255, 254, 253), "
+                                     "(100, 101, 102), (200, 201, 202), (7, 8, 9)]");
   }
   const QString gray = exported("TIFF", bytes({red}), "gray.tif");
   EXPECT_EQ(imported(gray), std::vector<double>({1, 50, 255, 100, 200, 7}));
-  EXPECT_EQ(pilPixels(gray), "[1, 50, 255, 100, 200, 7]");
+  EXPECT_EQ(pilPixels(gray, "L"), "[1, 50, 255, 100, 200, 7]");
 }
 
 
@@ -125,7 +102,7 @@ TEST_F(TiffFormatTest, TheTagsAreTheBaselineOnesAlone) {
 TEST_F(TiffFormatTest, SixteenBitValuesAreStoredWhole) {
   const QString a = channel("a.cub", 3, 1, {1, 40000, 65535});
   const QString path = exported("tiff", description(UnsignedWord, {a}, 1, 65535), "w.tif");
-  EXPECT_EQ(pilPixels(path), "[1, 40000, 65535]");
+  EXPECT_EQ(pilPixels(path, "I"), "[1, 40000, 65535]");
   const QString s = channel("s.cub", 3, 1, {-32767, -2, 32767});
   const PeerResult result = runPython(
       "import sys, numpy\nfrom osgeo import gdal\n"
@@ -148,7 +125,7 @@ TEST_F(TiffFormatTest, OnlyTheNamedCompressionsInLowerCaseAreAccepted) {
 
 
 TEST_F(TiffFormatTest, ImportTurnsTheBottomUpRasterTheRightWayRound) {
-  const QString path = pilTiff("rgb.tif", "RGB", 2, 2,
+  const QString path = pilImage("rgb.tif", "RGB", 2, 2,
                                "[(100, 200, 50), (1, 2, 3), (10, 20, 30), (255, 0, 128)]");
   EXPECT_EQ(imported(path), std::vector<double>({100, 1, 10, 255, 200, 2, 20, 0, 50, 3, 30,
                                                  128}));
@@ -158,7 +135,7 @@ TEST_F(TiffFormatTest, ImportTurnsTheBottomUpRasterTheRightWayRound) {
 
 
 TEST_F(TiffFormatTest, ImportNamesTheBandsAndMarksSpecialRanges) {
-  const QString path = pilTiff("rgba.tif", "RGBA", 3, 1,
+  const QString path = pilImage("rgba.tif", "RGBA", 3, 1,
                                "[(0, 0, 0, 255), (255, 128, 64, 255), (7, 8, 210, 255)]");
   std::unique_ptr<ImageImporter> importer = ImageImporter::fromFileName(FileName(path));
   EXPECT_NE(dynamic_cast<TiffImporter *>(importer.get()), nullptr);
