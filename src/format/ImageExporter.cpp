@@ -21,7 +21,8 @@ namespace Tavi {
         m_bands(0),
         m_outputMinimum(0.0),
         m_outputMaximum(0.0),
-        m_exportDescription(std::make_unique<ExportDescription>()) {}
+        m_exportDescription(std::make_unique<ExportDescription>()),
+        m_pixelType(None) {}
 
 
   ImageExporter::~ImageExporter() = default;
@@ -42,6 +43,11 @@ namespace Tavi {
 
 
   void ImageExporter::write(FileName outputName, int, QString) {
+    if (!m_writer) {
+      throw IException(IException::ProgrammerError,
+                       "An image exporter writes once, after one of its channel setters",
+                       TAVI_FILEINFO);
+    }
     if (!m_process->HasInputRange()) m_process->SetInputRange();
     std::vector<std::unique_ptr<BufferManager>> managers = m_process->GetBuffers();
     std::vector<Buffer *> buffers;
@@ -57,6 +63,9 @@ namespace Tavi {
       m_process->Progress()->CheckStatus();
     }
     createWorldFile(outputName.addExtension(m_extension));
+    // The driver has closed the channel cubes: a second write would read them.
+    m_channels.clear();
+    m_writer = nullptr;
   }
 
 
@@ -154,26 +163,6 @@ namespace Tavi {
   }
 
 
-  int ImageExporter::samples() const {
-    return m_samples;
-  }
-
-
-  int ImageExporter::lines() const {
-    return m_lines;
-  }
-
-
-  int ImageExporter::bands() const {
-    return m_bands;
-  }
-
-
-  PixelType ImageExporter::pixelType() const {
-    return m_exportDescription ? m_exportDescription->pixelType() : None;
-  }
-
-
   const ExportDescription &ImageExporter::exportDescription() const {
     return *m_exportDescription;
   }
@@ -186,6 +175,7 @@ namespace Tavi {
 
   void ImageExporter::setExportDescription(ExportDescription &desc) {
     *m_exportDescription = desc;
+    m_pixelType = m_exportDescription->pixelType();
   }
 
 

@@ -47,11 +47,13 @@ namespace Tavi {
       //! Hands one stretched buffer per channel to the writer chosen for the channel count.
       void operator()(std::vector<Buffer *> &in) const;
 
-      int samples() const;
-      int lines() const;
-      int bands() const;
+      // Inline: the line writers ask for the size and type at every pixel.
+      int samples() const { return m_samples; }
+      int lines() const { return m_lines; }
+      int bands() const { return m_bands; }
       QString extension() const;
-      PixelType pixelType() const;
+      //! The description's pixel type; None before a description is given.
+      PixelType pixelType() const { return m_pixelType; }
       const ExportDescription &exportDescription() const;
       ProcessExport &process() const;
       double inputMinimum(int channel) const;
@@ -87,6 +89,8 @@ namespace Tavi {
       double m_outputMinimum;
       double m_outputMaximum;
       std::unique_ptr<ExportDescription> m_exportDescription;
+      //! The description's pixel type, kept beside it.
+      PixelType m_pixelType;
       //! The channels' cubes; the driver owns them.
       std::vector<Cube *> m_channels;
   };

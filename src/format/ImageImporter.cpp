@@ -170,21 +170,6 @@ namespace Tavi {
   }
 
 
-  int ImageImporter::samples() const {
-    return m_samples;
-  }
-
-
-  int ImageImporter::lines() const {
-    return m_lines;
-  }
-
-
-  int ImageImporter::bands() const {
-    return m_bands;
-  }
-
-
   FileName ImageImporter::filename() const {
     return m_inputName;
   }

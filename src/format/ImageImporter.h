@@ -46,9 +46,10 @@ namespace Tavi {
       //! 1, 3 or 4 output bands; one band from a colour source is its grey value.
       void setBands(int bands);
 
-      int samples() const;
-      int lines() const;
-      int bands() const;
+      // Inline: the formats ask for the sizes at every pixel.
+      int samples() const { return m_samples; }
+      int lines() const { return m_lines; }
+      int bands() const { return m_bands; }
       FileName filename() const;
 
       //! The value, or the special pixel whose range holds it.

@@ -47,12 +47,23 @@ namespace {
 }
 
 
-TEST_F(ImageExporterTest, OnlyOneThreeOrFourChannelsCanBeExported) {
+TEST_F(ImageExporterTest, OnlyAPreparedExporterOfOneThreeOrFourChannelsWrites) {
   const QString a = channel("a.cub", 2, 1, {1, 2});
   ExportDescription two = bytes({a, a});
   RecordingExporter exporter;
   expectError([&] { exporter.setRgb(two); }, IException::ProgrammerError,
               "Cannot export an image with [2] channels");
+  // Unprepared it has no writer to call; written once, its channel cubes are closed.
+  RecordingExporter unprepared;
+  ExportDescription one = bytes({a});
+  RecordingExporter written;
+  written.setGrayscale(one);
+  written.write(FileName(m_folder.filePath("first")));
+  for (RecordingExporter *exporter : {&unprepared, &written}) {
+    expectError([&] { exporter->write(FileName(m_folder.filePath("out"))); },
+                IException::ProgrammerError,
+                "An image exporter writes once, after one of its channel setters");
+  }
 }
 
 
