@@ -134,6 +134,23 @@ TEST_F(TiffFormatTest, ImportTurnsTheBottomUpRasterTheRightWayRound) {
 }
 
 
+TEST_F(TiffFormatTest, PaletteAndSixteenBitImagesImportAsEightBitColourAndGrey) {
+  // A palette image is colour: three bands of its entries' colours.
+  const QString palette = m_folder.filePath("palette.tif");
+  const PeerResult result = runPython(
+      "import sys\nfrom PIL import Image\nimage = Image.new('P', (2, 1))\n"
+      "image.putpalette([10, 20, 30, 200, 100, 50] + [0] * 762)\nimage.putdata([1, 0])\n"
+      "image.save(sys.argv[1])",
+      {palette});
+  ASSERT_TRUE(result.ok) << result.errors.toStdString();
+  EXPECT_EQ(imported(palette), std::vector<double>({200, 10, 100, 20, 50, 30}));
+  // The RGBA decoding keeps the high byte of 16-bit samples.
+  const QString a = channel("a.cub", 3, 1, {1, 40000, 65535});
+  EXPECT_EQ(imported(exported("tiff", description(UnsignedWord, {a}, 1, 65535), "w.tif")),
+            std::vector<double>({0, 156, 255}));
+}
+
+
 TEST_F(TiffFormatTest, ImportNamesTheBandsAndMarksSpecialRanges) {
   const QString path = pilImage("rgba.tif", "RGBA", 3, 1,
                                "[(0, 0, 0, 255), (255, 128, 64, 255), (7, 8, 210, 255)]");
