@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "../BenchmarkMain.h"
-#include "../PlainFileCopy.h"
+#include "BenchRuns.h"
 #include "Cube.h"
 #include "CubeAttributeInput.h"
 #include "IException.h"
@@ -51,21 +51,6 @@ namespace {
   float pixelAt(int sample, int line, int side) {
     const int ramp = (sample + line) % side;
     return float(ramp) * (1000.0f / float(side)) + float((sample * 7 + line * 13) % 10) * 0.01f;
-  }
-
-  int imageSide() {
-    const QByteArray side = qgetenv("TAVI_BENCH_SIZE");
-    return side.isEmpty() ? 8192 : side.toInt();
-  }
-
-  int rounds() {
-    const QByteArray count = qgetenv("TAVI_BENCH_ROUNDS");
-    return count.isEmpty() ? 5 : std::max(1, count.toInt());
-  }
-
-  QString benchFolder() {
-    const QByteArray folder = qgetenv("TAVI_BENCH_DIR");
-    return folder.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(folder);
   }
 
   //! The same floats as a Tavi cube and as a raw ENVI file, with their range.
@@ -142,20 +127,6 @@ namespace {
     }
   }
 
-  //! Wall seconds of one run, its old output removed and the disk settled first.
-  double timedRun(const QString &target, const std::function<void()> &run) {
-    QFile::remove(target);
-    Bench::settleFileSystem(QFile::encodeName(target.section('/', 0, -2)));
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-
-  double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-  }
-
   QByteArray contentsOf(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -172,8 +143,8 @@ namespace {
 
   void ByteExportBesideGdal(benchmark::State &state) {
     try {
-      QTemporaryDir folder(benchFolder() + "/tavi-bench-export-XXXXXX");
-      const int side = imageSide();
+      QTemporaryDir folder(Bench::benchFolder() + "/tavi-bench-export-XXXXXX");
+      const int side = Bench::imageSide(8192);
       const Image image = makeImage(folder.path(), side);
       const QString taviOut = folder.filePath("tavi.raw");
       const QString rangedOut = folder.filePath("ranged.img");
@@ -186,20 +157,22 @@ namespace {
 
       for (auto _ : state) {
         std::vector<double> tavi, ranged, bare;
-        for (int round = 0; round < rounds(); round++) {
-          tavi.push_back(timedRun(taviOut, [&] { exportWithTavi(image, taviOut); }));
-          ranged.push_back(timedRun(rangedOut, [&] { exportWithGdal(image, rangedOut, true); }));
-          bare.push_back(timedRun(bareOut, [&] { exportWithGdal(image, bareOut, false); }));
+        for (int round = 0; round < Bench::rounds(5); round++) {
+          tavi.push_back(Bench::timedRun(taviOut, [&] { exportWithTavi(image, taviOut); }));
+          ranged.push_back(
+              Bench::timedRun(rangedOut, [&] { exportWithGdal(image, rangedOut, true); }));
+          bare.push_back(
+              Bench::timedRun(bareOut, [&] { exportWithGdal(image, bareOut, false); }));
         }
-        const double taviRate = megabytes / median(tavi);
-        const double rangedRate = megabytes / median(ranged);
-        const double bareRate = megabytes / median(bare);
+        const double taviRate = megabytes / Bench::median(tavi);
+        const double rangedRate = megabytes / Bench::median(ranged);
+        const double bareRate = megabytes / Bench::median(bare);
         state.counters["tavi_MB_per_s"] = taviRate;
         state.counters["gdal_ranged_MB_per_s"] = rangedRate;
         state.counters["gdal_bare_MB_per_s"] = bareRate;
         state.counters["tavi_over_gdal"] = taviRate / std::max(rangedRate, bareRate);
         state.counters["same_bytes"] = sameShare(taviOut, rangedOut);
-        state.SetIterationTime(median(tavi));
+        state.SetIterationTime(Bench::median(tavi));
       }
     }
     catch (IException &e) {

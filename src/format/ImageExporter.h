@@ -1,0 +1,99 @@
+#ifndef ImageExporter_h
+#define ImageExporter_h
+
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+#include "PixelType.h"
+
+namespace Tavi {
+  class Buffer;
+  class Cube;
+  class ExportDescription;
+  class FileName;
+  class ProcessExport;
+
+  /**
+   * The base of the exporters that write one, three or four single-band
+   * cubes as one standard image file (TIFF, JPEG 2000 and the formats of
+   * Qt's image writer). Its raw export driver opens the channel cubes and
+   * stretches them; the base clamps each stretched value to the output type,
+   * hands the lines to the format's writer and writes a world file beside
+   * the image when the first cube is map-projected.
+   *
+   * An exporter is used once: made by fromFormat, prepared by the setter
+   * that matches the channel count, written, destroyed.
+   */
+  class ImageExporter {
+    public:
+      ImageExporter();
+      virtual ~ImageExporter();
+
+      ImageExporter(const ImageExporter &) = delete;
+      ImageExporter &operator=(const ImageExporter &) = delete;
+
+      //! The exporter for a format name, in any case: tiff, a Qt writer's format, or jp2.
+      static std::unique_ptr<ImageExporter> fromFormat(QString format);
+
+      //! Exports every line and writes the world file; the base ignores quality and compression.
+      virtual void write(FileName outputName, int quality = 100, QString compression = "none");
+
+      virtual void setGrayscale(ExportDescription &desc) = 0;
+      virtual void setRgb(ExportDescription &desc) = 0;
+      virtual void setRgba(ExportDescription &desc) = 0;
+
+      //! Hands one stretched buffer per channel to the writer chosen for the channel count.
+      void operator()(std::vector<Buffer *> &in) const;
+
+      // Inline: the line writers ask for the size and type at every pixel.
+      int samples() const { return m_samples; }
+      int lines() const { return m_lines; }
+      int bands() const { return m_bands; }
+      QString extension() const;
+      //! The description's pixel type; None before a description is given.
+      PixelType pixelType() const { return m_pixelType; }
+      const ExportDescription &exportDescription() const;
+      ProcessExport &process() const;
+      double inputMinimum(int channel) const;
+      double inputMaximum(int channel) const;
+
+      //! The value as an integer DN of the output: clamped, then truncated toward zero.
+      virtual int outputPixelValue(double dn) const;
+
+    protected:
+      //! Copies the description and configures the driver; derived classes call it first.
+      virtual void initialize(ExportDescription &desc) = 0;
+      void initializeProcess();
+      Cube *addChannel(int i);
+      void createWorldFile(FileName outputName);
+      void setExtension(QString extension);
+      void setOutputPixelRange(double outputMin, double outputMax);
+      void setExportDescription(ExportDescription &desc);
+
+      virtual void writeGrayscale(std::vector<Buffer *> &in) const = 0;
+      virtual void writeRgb(std::vector<Buffer *> &in) const = 0;
+      virtual void writeRgba(std::vector<Buffer *> &in) const = 0;
+
+    private:
+      using Writer = void (ImageExporter::*)(std::vector<Buffer *> &) const;
+
+      std::unique_ptr<ProcessExport> m_process;
+      Writer m_writer;
+      QString m_extension;
+      QString m_worldExtension;
+      int m_samples;
+      int m_lines;
+      int m_bands;
+      double m_outputMinimum;
+      double m_outputMaximum;
+      std::unique_ptr<ExportDescription> m_exportDescription;
+      //! The description's pixel type, kept beside it.
+      PixelType m_pixelType;
+      //! The channels' cubes; the driver owns them.
+      std::vector<Cube *> m_channels;
+  };
+}
+
+#endif

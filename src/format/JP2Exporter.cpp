@@ -1,0 +1,64 @@
+#include "JP2Exporter.h"
+
+#include "FileName.h"
+#include "IException.h"
+#include "JP2Encoder.h"
+
+namespace Tavi {
+  JP2Exporter::JP2Exporter() {
+    setExtension("jp2");
+  }
+
+
+  JP2Exporter::~JP2Exporter() = default;
+
+
+  bool JP2Exporter::canWriteFormat(QString format) {
+    return format == "jp2";
+  }
+
+
+  void JP2Exporter::createBuffer() {
+    if (pixelType() == UnsignedByte) {
+      m_bytes.assign(size_t(bands()), std::vector<unsigned char>(size_t(samples())));
+      for (std::vector<unsigned char> &line : m_bytes) m_byteLines.push_back(line.data());
+    }
+    else {
+      m_words.assign(size_t(bands()), std::vector<short>(size_t(samples())));
+      for (std::vector<short> &line : m_words) m_wordLines.push_back(line.data());
+    }
+  }
+
+
+  void JP2Exporter::setBuffer(int sample, int channel, int value) const {
+    switch (pixelType()) {
+      case UnsignedByte:
+        m_bytes[size_t(channel)][size_t(sample)] = static_cast<unsigned char>(value);
+        break;
+      case UnsignedWord:
+      case SignedWord:
+        m_words[size_t(channel)][size_t(sample)] = static_cast<short>(value);
+        break;
+      default:
+        failInvalidPixelType();
+    }
+  }
+
+
+  void JP2Exporter::writeLine(int) const {
+    if (pixelType() == UnsignedByte) {
+      m_encoder->Write(m_byteLines.data());
+    }
+    else {
+      m_encoder->Write(m_wordLines.data());
+    }
+  }
+
+
+  void JP2Exporter::write(FileName outputName, int quality, QString) {
+    m_encoder = std::make_unique<JP2Encoder>(outputName.expanded(), unsigned(samples()),
+                                             unsigned(lines()), unsigned(bands()), pixelType());
+    m_encoder->OpenFile();
+    ImageExporter::write(outputName, quality, "none");
+  }
+}

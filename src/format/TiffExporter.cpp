@@ -1,0 +1,98 @@
+#include "TiffExporter.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include <tiffio.h>
+
+#include "FileName.h"
+#include "IException.h"
+
+namespace Tavi {
+  namespace {
+    std::uint16_t compressionTag(const QString &compression) {
+      if (compression == "packbits") return COMPRESSION_PACKBITS;
+      if (compression == "lzw") return COMPRESSION_LZW;
+      if (compression == "deflate") return COMPRESSION_ADOBE_DEFLATE;
+      if (compression == "none") return COMPRESSION_NONE;
+      throw IException(IException::ProgrammerError,
+                       "Invalid TIFF compression algorithm: " + compression, TAVI_FILEINFO);
+    }
+  }
+
+
+  TiffExporter::TiffExporter() : m_image(nullptr) {
+    setExtension("tif");
+  }
+
+
+  TiffExporter::~TiffExporter() {
+    if (m_image) TIFFClose(m_image);
+  }
+
+
+  bool TiffExporter::canWriteFormat(QString format) {
+    return format == "tiff";
+  }
+
+
+  void TiffExporter::createBuffer() {
+    const size_t sampleBytes = pixelType() == UnsignedByte ? 1 : 2;
+    try {
+      m_raster.assign(size_t(samples()) * size_t(bands()) * sampleBytes, 0);
+    }
+    catch (const std::bad_alloc &) {
+      throw IException(IException::UnclassifiedError, "Could not allocate enough memory",
+                       TAVI_FILEINFO);
+    }
+  }
+
+
+  void TiffExporter::setBuffer(int sample, int channel, int value) const {
+    const size_t index = size_t(sample) * size_t(bands()) + size_t(channel);
+    switch (pixelType()) {
+      case UnsignedByte:
+        m_raster[index] = static_cast<unsigned char>(value);
+        break;
+      case UnsignedWord:
+      case SignedWord: {
+        // Stored in the machine's order; libtiff records that order in the header.
+        const std::uint16_t word = static_cast<std::uint16_t>(value);
+        std::memcpy(&m_raster[index * 2], &word, 2);
+        break;
+      }
+      default:
+        failInvalidPixelType();
+    }
+  }
+
+
+  void TiffExporter::writeLine(int line) const {
+    if (TIFFWriteScanline(m_image, m_raster.data(), std::uint32_t(line), 0) != 1) {
+      throw IException(IException::ProgrammerError, "Could not write image", TAVI_FILEINFO);
+    }
+  }
+
+
+  void TiffExporter::write(FileName outputName, int quality, QString compression) {
+    const std::uint16_t compressionValue = compressionTag(compression);
+    const QString path = outputName.expanded();
+    m_image = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    if (!m_image) {
+      throw IException(IException::ProgrammerError, "Could not open output image",
+                       TAVI_FILEINFO);
+    }
+    TIFFSetField(m_image, TIFFTAG_IMAGEWIDTH, std::uint32_t(samples()));
+    TIFFSetField(m_image, TIFFTAG_IMAGELENGTH, std::uint32_t(lines()));
+    TIFFSetField(m_image, TIFFTAG_ROWSPERSTRIP, std::uint32_t(1));
+    TIFFSetField(m_image, TIFFTAG_COMPRESSION, compressionValue);
+    TIFFSetField(m_image, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(m_image, TIFFTAG_PHOTOMETRIC,
+                 bands() == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    TIFFSetField(m_image, TIFFTAG_BITSPERSAMPLE, pixelType() == UnsignedByte ? 8 : 16);
+    TIFFSetField(m_image, TIFFTAG_SAMPLESPERPIXEL, bands());
+
+    ImageExporter::write(outputName, quality, "none");
+  }
+}

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+#include "ErrorExpectations.h"
+#include "ImageFormatFixture.h"
+#include "PvlKeyword.h"
+#include "SpecialPixel.h"
+#include "StreamExporter.h"
+#include "../projection/ProjectionPlugins.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  /**
+   * A streamed exporter that records its calls: each setBuffer as
+   * "sample,channel=value" and each writeLine as "line n".
+   */
+  class RecordingExporter : public StreamExporter {
+    public:
+      RecordingExporter() { setExtension("rec"); }
+
+      mutable std::vector<std::string> calls;
+
+    protected:
+      void createBuffer() override { calls.push_back("buffer"); }
+      void setBuffer(int sample, int channel, int value) const override {
+        calls.push_back(std::to_string(sample) + "," + std::to_string(channel) + "=" +
+                        std::to_string(value));
+      }
+      void writeLine(int line) const override { calls.push_back("line " + std::to_string(line)); }
+  };
+
+  class ImageExporterTest : public ImageFormatFixture {
+    protected:
+      void SetUp() override { installProjectionPlugins(); }
+  };
+
+  const char *const World = "1000.000000\n0.000000\n0.000000\n-1000.000000\n-4500.000000\n"
+                            "2500.000000\n";
+}
+
+
+TEST_F(ImageExporterTest, OnlyAPreparedExporterOfOneThreeOrFourChannelsWrites) {
+  const QString a = channel("a.cub", 2, 1, {1, 2});
+  ExportDescription two = bytes({a, a});
+  RecordingExporter exporter;
+  expectError([&] { exporter.setRgb(two); }, IException::ProgrammerError,
+              "Cannot export an image with [2] channels");
+  // Unprepared it has no writer to call; written once, its channel cubes are closed.
+  RecordingExporter unprepared;
+  ExportDescription one = bytes({a});
+  RecordingExporter written;
+  written.setGrayscale(one);
+  written.write(FileName(m_folder.filePath("first")));
+  for (RecordingExporter *exporter : {&unprepared, &written}) {
+    expectError([&] { exporter->write(FileName(m_folder.filePath("out"))); },
+                IException::ProgrammerError,
+                "An image exporter writes once, after one of its channel setters");
+  }
+}
+
+
+TEST_F(ImageExporterTest, OutputValuesAreClampedThenTruncated) {
+  ExportDescription desc = bytes({channel("a.cub", 1, 1, {1})});
+  RecordingExporter exporter;
+  exporter.setGrayscale(desc);
+  const struct {
+    double stretched;
+    int output;
+  } cases[] = {{300.7, 255}, {255.9, 255}, {127.99, 127}, {0.5, 0}, {-0.5, 0}, {-5, 0}};
+  for (const auto &c : cases) EXPECT_EQ(exporter.outputPixelValue(c.stretched), c.output)
+      << c.stretched;
+
+  ExportDescription words = description(SignedWord, {channel("b.cub", 1, 1, {1})}, 0, 1);
+  RecordingExporter signedExporter;
+  signedExporter.setGrayscale(words);
+  EXPECT_EQ(signedExporter.outputPixelValue(-40000.0), -32768);
+  EXPECT_EQ(signedExporter.outputPixelValue(-7.9), -7);
+  EXPECT_EQ(signedExporter.outputPixelValue(40000.0), 32767);
+}
+
+
+TEST_F(ImageExporterTest, StreamedLinesPutEveryChannelOfASampleInOrder) {
+  std::vector<QString> channels;
+  for (int c = 0; c < 4; c++) {
+    channels.push_back(channel("c" + QString::number(c) + ".cub", 2, 2,
+                               {10.0 + c, 20.0 + c, 30.0 + c, 40.0 + c}));
+  }
+  ExportDescription desc = bytes(channels);
+  RecordingExporter exporter;
+  exporter.setRgba(desc);
+  exporter.write(FileName(m_folder.filePath("out")));
+  const std::vector<std::string> expected = {
+      "buffer", "0,0=10", "0,1=11", "0,2=12", "0,3=13", "1,0=20", "1,1=21", "1,2=22", "1,3=23",
+      "line 0", "0,0=30", "0,1=31", "0,2=32", "0,3=33", "1,0=40", "1,1=41", "1,2=42", "1,3=43",
+      "line 1"};
+  EXPECT_EQ(exporter.calls, expected);
+  EXPECT_EQ(exporter.samples(), 2);
+  EXPECT_EQ(exporter.lines(), 2);
+  EXPECT_EQ(exporter.bands(), 4);
+  // Unprojected channels give no world file and no error.
+  EXPECT_FALSE(QFile::exists(m_folder.filePath("out.rew")));
+}
+
+
+TEST_F(ImageExporterTest, SpecialPixelsGoToTheEndsOfTheOutputType) {
+  // Null, Lrs, Lis, His, Hrs, below and above the input range.
+  const std::vector<double> values = {Null, Lrs, Lis, His, Hrs, -3.0, 900.0};
+  ExportDescription desc = bytes({channel("a.cub", 7, 1, values)});
+  RecordingExporter exporter;
+  exporter.setGrayscale(desc);
+  exporter.write(FileName(m_folder.filePath("out")));
+  const std::vector<std::string> expected = {"buffer", "0,0=0", "1,0=1", "2,0=1", "3,0=255",
+                                             "4,0=255", "5,0=1", "6,0=255", "line 0"};
+  EXPECT_EQ(exporter.calls, expected);
+}
+
+
+TEST_F(ImageExporterTest, TheWorldFileIsNamedAfterTheImageWithItsExtension) {
+  const PvlGroup mapping = equirectangular("1000.0", "-5000.0", "3000.0");
+  const QString map = channel("map.cub", 2, 2, {1, 2, 3, 4}, &mapping);
+  const struct {
+    const char *image;
+    const char *world;
+  } cases[] = {{"out", "out.tfw"}, {"named.tif", "named.tfw"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.image);
+    const QString image = exported("tiff", bytes({map}), c.image);
+    EXPECT_TRUE(QFile::exists(image));
+    EXPECT_EQ(contentsOf(m_folder.filePath(c.world)).toStdString(), World);
+  }
+}
+
+
+TEST_F(ImageExporterTest, AFormatWithoutAnExtensionWritesNoWorldFile) {
+  // Qt's ppm writer has no extension here, so a world file would have no name of its own.
+  const PvlGroup mapping = equirectangular("1000.0", "-5000.0", "3000.0");
+  const QString map = channel("map.cub", 2, 2, {1, 2, 3, 4}, &mapping);
+  EXPECT_TRUE(contentsOf(exported("ppm", bytes({map, map, map}), "out.ppm")).startsWith("P6"));
+  EXPECT_TRUE(contentsOf(exported("ppm", bytes({map, map, map}), "bare")).startsWith("P6"));
+  EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files, QDir::Name),
+            QStringList({"bare", "map.cub", "out.ppm"}));
+}

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+#include "ErrorExpectations.h"
+#include "ImageFormatFixture.h"
+#include "PeerTool.h"
+#include "Pvl.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
+#include "SpecialPixel.h"
+#include "TiffExporter.h"
+#include "TiffImporter.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  class TiffFormatTest : public ImageFormatFixture {
+    protected:
+      //! What tiffinfo prints of a file.
+      QString tiffinfo(const QString &path) {
+        const PeerResult result = runPeer("tiffinfo", {path});
+        EXPECT_TRUE(result.ok) << result.errors.toStdString();
+        return QString::fromLatin1(result.output);
+      }
+  };
+
+  //! A little-endian TIFF header and one directory of short and long entries.
+  QByteArray tiffWith(const std::vector<std::pair<std::uint16_t, std::uint32_t>> &entries) {
+    QByteArray bytes("II*\0\x08\0\0\0", 8);
+    auto put = [&bytes](std::uint32_t value, int size) {
+      for (int i = 0; i < size; i++) bytes.append(char((value >> (8 * i)) & 0xFF));
+    };
+    put(std::uint32_t(entries.size()), 2);
+    for (const auto &entry : entries) {
+      put(entry.first, 2);
+      put(4, 2);  // LONG
+      put(1, 4);
+      put(entry.second, 4);
+    }
+    put(0, 4);
+    bytes.append(QByteArray(16, '\x7f'));
+    return bytes;
+  }
+}
+
+
+TEST_F(TiffFormatTest, EightBitChannelsComeBackExactlyAndPeersReadThem) {
+  const QString red = channel("r.cub", 3, 2, {1, 50, 255, 100, 200, 7});
+  const QString green = channel("g.cub", 3, 2, {2, 60, 254, 101, 201, 8});
+  const QString blue = channel("b.cub", 3, 2, {3, 70, 253, 102, 202, 9});
+  for (const char *compression : {"none", "packbits", "lzw", "deflate"}) {
+    SCOPED_TRACE(compression);
+    const QString rgb = exported("tiff", bytes({red, green, blue}), "rgb.tif", compression);
+    EXPECT_EQ(imported(rgb), std::vector<double>({1, 50, 255, 100, 200, 7, 2, 60, 254, 101,
+                                                  201, 8, 3, 70, 253, 102, 202, 9}));
+    EXPECT_EQ(pilPixels(rgb, "RGB"), "[(1, 2, 3), (50, 60, 70), (255, 254, 253), "
+                                     "(100, 101, 102), (200, 201, 202), (7, 8, 9)]");
+  }
+  const QString gray = exported("TIFF", bytes({red}), "gray.tif");
+  EXPECT_EQ(imported(gray), std::vector<double>({1, 50, 255, 100, 200, 7}));
+  EXPECT_EQ(pilPixels(gray, "L"), "[1, 50, 255, 100, 200, 7]");
+}
+
+
+TEST_F(TiffFormatTest, TheTagsAreTheBaselineOnesAlone) {
+  const QString a = channel("a.cub", 4, 3, std::vector<double>(12, -5.0));
+  const struct {
+    const char *name;
+    ExportDescription desc;
+    const char *compression;
+    QStringList present;
+  } cases[] = {
+      {"gray16", description(UnsignedWord, {a}, 1, 65535), "lzw",
+       {"Image Width: 4 Image Length: 3", "Bits/Sample: 16", "Compression Scheme: LZW",
+        "Photometric Interpretation: min-is-black", "Samples/Pixel: 1", "Rows/Strip: 1",
+        "Planar Configuration: single image plane"}},
+      // Signed data carry no sample-format tag: readers take them as unsigned.
+      {"signed", description(SignedWord, {a}, -32767, 32767), "none",
+       {"Bits/Sample: 16", "Samples/Pixel: 1"}},
+      // Four channels carry no extra-samples tag: readers see no alpha.
+      {"rgba", bytes({a, a, a, a}), "packbits",
+       {"Bits/Sample: 8", "Photometric Interpretation: RGB color", "Samples/Pixel: 4",
+        "Compression Scheme: PackBits"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString info =
+        tiffinfo(exported("tiff", c.desc, QString(c.name) + ".tif", c.compression));
+    for (const QString &line : c.present) EXPECT_TRUE(info.contains(line)) << info.toStdString();
+    EXPECT_FALSE(info.contains("Sample Format")) << info.toStdString();
+    EXPECT_FALSE(info.contains("Extra Samples")) << info.toStdString();
+  }
+}
+
+
+TEST_F(TiffFormatTest, SixteenBitValuesAreStoredWhole) {
+  const QString a = channel("a.cub", 3, 1, {1, 40000, 65535});
+  const QString path = exported("tiff", description(UnsignedWord, {a}, 1, 65535), "w.tif");
+  EXPECT_EQ(pilPixels(path, "I"), "[1, 40000, 65535]");
+  const QString s = channel("s.cub", 3, 1, {-32767, -2, 32767});
+  const PeerResult result = runPython(
+      "import sys, numpy\nfrom osgeo import gdal\n"
+      "print(gdal.Open(sys.argv[1]).ReadAsArray().astype(numpy.uint16).view(numpy.int16)"
+      ".tolist())",
+      {exported("tiff", description(SignedWord, {s}, -32767, 32767), "s.tif")});
+  EXPECT_TRUE(result.ok) << result.errors.toStdString();
+  EXPECT_EQ(QString::fromLatin1(result.output).trimmed(), "[[-32767, -2, 32767]]");
+}
+
+
+TEST_F(TiffFormatTest, OnlyTheNamedCompressionsInLowerCaseAreAccepted) {
+  const QString a = channel("a.cub", 1, 1, {9});
+  for (const char *refused : {"LZW", "jpeg", "Deflate"}) {
+    expectError([&] { exported("tiff", bytes({a}), "x.tif", refused); },
+                IException::ProgrammerError,
+                QString("Invalid TIFF compression algorithm: ") + refused);
+  }
+}
+
+
+TEST_F(TiffFormatTest, ImportTurnsTheBottomUpRasterTheRightWayRound) {
+  const QString path = pilImage("rgb.tif", "RGB", 2, 2,
+                               "[(100, 200, 50), (1, 2, 3), (10, 20, 30), (255, 0, 128)]");
+  EXPECT_EQ(imported(path), std::vector<double>({100, 1, 10, 255, 200, 2, 20, 0, 50, 3, 30,
+                                                 128}));
+  // Grey from colour weighs blue most here: (11 R + 5 G + 16 B) / 32.
+  EXPECT_EQ(imported(path, 1), std::vector<double>({90, 2, 21, 151}));
+}
+
+
+TEST_F(TiffFormatTest, PaletteAndSixteenBitImagesImportAsEightBitColourAndGrey) {
+  // A palette image is colour: three bands of its entries' colours.
+  const QString palette = m_folder.filePath("palette.tif");
+  const PeerResult result = runPython(
+      "import sys\nfrom PIL import Image\nimage = Image.new('P', (2, 1))\n"
+      "image.putpalette([10, 20, 30, 200, 100, 50] + [0] * 762)\nimage.putdata([1, 0])\n"
+      "image.save(sys.argv[1])",
+      {palette});
+  ASSERT_TRUE(result.ok) << result.errors.toStdString();
+  EXPECT_EQ(imported(palette), std::vector<double>({200, 10, 100, 20, 50, 30}));
+  // The RGBA decoding keeps the high byte of 16-bit samples.
+  const QString a = channel("a.cub", 3, 1, {1, 40000, 65535});
+  EXPECT_EQ(imported(exported("tiff", description(UnsignedWord, {a}, 1, 65535), "w.tif")),
+            std::vector<double>({0, 156, 255}));
+}
+
+
+TEST_F(TiffFormatTest, ImportNamesTheBandsAndMarksSpecialRanges) {
+  const QString path = pilImage("rgba.tif", "RGBA", 3, 1,
+                               "[(0, 0, 0, 255), (255, 128, 64, 255), (7, 8, 210, 255)]");
+  std::unique_ptr<ImageImporter> importer = ImageImporter::fromFileName(FileName(path));
+  EXPECT_NE(dynamic_cast<TiffImporter *>(importer.get()), nullptr);
+  EXPECT_EQ(importer->bands(), 4);
+  importer->setNullRange(0, 0);
+  importer->setHrsRange(255, 255);
+  importer->setLrsRange(200, 255);
+  Cube *cube = importer->import(FileName(m_folder.filePath("out.cub")));
+  const PvlObject &cubeObject = cube->label()->findObject("TaviCube");
+  const PvlKeyword &names = cubeObject.findGroup("BandBin")["Name"];
+  ASSERT_EQ(names.size(), 4);
+  EXPECT_EQ(names[0], "Red");
+  EXPECT_EQ(names[1], "Green");
+  EXPECT_EQ(names[2], "Blue");
+  EXPECT_EQ(names[3], "Alpha");
+  EXPECT_FALSE(cubeObject.hasGroup("Mapping"));
+  // 210 lies in the Lrs range only, 255 in both the Lrs and the Hrs range.
+  EXPECT_EQ(valuesOf(*cube), std::vector<double>({Null, Hrs, 7, Null, 128, 8, Null, 64, Lrs, Hrs,
+                                                  Hrs, Hrs}));
+}
+
+
+TEST_F(TiffFormatTest, AHeaderClaimingMoreThanTheFileHoldsIsRefusedBeforeDecoding) {
+  // 65536 x 65536 pixels (a raster of 16 GiB, 0 in 32-bit arithmetic) in strips of 16 bytes.
+  const struct {
+    const char *name;
+    std::uint32_t compression;
+    std::uint32_t offset;
+  } cases[] = {
+      {"plain.tif", 1, 8},
+      {"deflated.tif", 8, 8},
+      {"outside.tif", 1, 1000000},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint32_t side = c.offset == 8 ? 65536 : 2;
+    const QString path = m_folder.writeFile(
+        c.name, tiffWith({{256, side}, {257, side}, {258, 8}, {259, c.compression}, {262, 1},
+                          {273, c.offset}, {277, 1}, {278, side}, {279, 16}}));
+    expectError([&] { TiffImporter importer{FileName(path)}; }, IException::ProgrammerError,
+                QString("The TIFF image [%1] holds too little data for its size of [%2] x [%2] "
+                        "pixels").arg(path).arg(side));
+  }
+}
+
+
+TEST_F(TiffFormatTest, AFileThatIsNoTiffIsRefusedByName) {
+  const QString path = m_folder.writeFile("bad.tif", "II*\0garbage");
+  expectError([&] { TiffImporter importer{FileName(path)}; }, IException::ProgrammerError,
+              "Could not open TIFF image [" + path + "]");
+}
