@@ -41,8 +41,9 @@ namespace Tavi {
   Displacement::~Displacement() {
   }
 
+  // The stored value is the answer in meters; Null stays Null.
   double Displacement::meters() const {
-    return displacement(Meters);
+    return m_displacementInMeters;
   }
 
   void Displacement::setMeters(double displacementInMeters) {
@@ -50,7 +51,7 @@ namespace Tavi {
   }
 
   double Displacement::kilometers() const {
-    return displacement(Kilometers);
+    return m_displacementInMeters == Null ? Null : m_displacementInMeters / MetersPerKilometer;
   }
 
   void Displacement::setKilometers(double displacementInKilometers) {
@@ -69,7 +70,7 @@ namespace Tavi {
   }
 
   bool Displacement::isValid() const {
-    return meters() != Null;
+    return m_displacementInMeters != Null;
   }
 
   Displacement Displacement::operator+(const Displacement &other) const {

@@ -39,8 +39,9 @@ namespace Tavi {
     m_distanceInMeters = Null;
   }
 
+  // The stored value is the answer in meters; Null stays Null.
   double Distance::meters() const {
-    return distance(Meters);
+    return m_distanceInMeters;
   }
 
   void Distance::setMeters(double distanceInMeters) {
@@ -48,7 +49,7 @@ namespace Tavi {
   }
 
   double Distance::kilometers() const {
-    return distance(Kilometers);
+    return m_distanceInMeters == Null ? Null : m_distanceInMeters / MetersPerKilometer;
   }
 
   void Distance::setKilometers(double distanceInKilometers) {
@@ -74,7 +75,7 @@ namespace Tavi {
   }
 
   bool Distance::isValid() const {
-    return meters() != Null;
+    return m_distanceInMeters != Null;
   }
 
   QString Distance::toString() const {

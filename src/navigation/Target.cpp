@@ -79,7 +79,7 @@ namespace Tavi {
     return m_spice;
   }
 
-  std::vector<Distance> Target::radii() const {
+  const std::vector<Distance> &Target::radii() const {
     return m_radii;
   }
 

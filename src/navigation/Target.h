@@ -40,7 +40,7 @@ namespace Tavi {
       ShapeModel *shape() const;
       Spice *spice() const;
 
-      std::vector<Distance> radii() const;
+      const std::vector<Distance> &radii() const;
       //! Replaces the three radii by the first three given.
       void setRadii(const std::vector<Distance> &radii);
 

@@ -174,7 +174,10 @@ namespace Tavi {
   }
 
   void ShapeModel::targetRadiiKilometers(double radii[3]) const {
-    const std::vector<Distance> distances = targetRadii();
+    if (!m_target) {
+      targetRadii();
+    }
+    const std::vector<Distance> &distances = m_target->radii();
     for (int axis = 0; axis < 3; ++axis) {
       radii[axis] = distances[axis].kilometers();
     }
