@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include <QByteArray>
+
+#include "ExportPdsTable.h"
+#include "PdsFixture.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
+#include "Table.h"
+#include "TableField.h"
+#include "TableRecord.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  //! One record: an Integer, a Double and a Text of ten characters (22 bytes).
+  Table mixedTable(const QString &name) {
+    TableRecord record;
+    record += TableField("Id", TableField::Integer);
+    record += TableField("Time", TableField::Double);
+    record += TableField("Label", TableField::Text, 10);
+    Table table(name, record);
+    record[0] = 258;
+    record[1] = 2.0;
+    record[2] = "abc";
+    table += record;
+    return table;
+  }
+}
+
+
+TEST(ExportPdsTable, TableNames) {
+  const struct {
+    const char *cubeName;
+    const char *pdsName;
+  } cases[] = {{"SunPosition", "SUN_POSITION_TABLE"}, {"InstrumentPointing", "INSTRUMENT_POINTING_TABLE"},
+               {"MyTable", "MY_TABLE"}, {"Atlas", "ATLAS_TABLE"}, {"ABC", "A_B_C_TABLE"},
+               {"  my   odd name ", "MY ODD NAME_TABLE"}};
+  for (const auto &c : cases) {
+    EXPECT_EQ(ExportPdsTable::formatPdsTableName(c.cubeName), c.pdsName);
+  }
+}
+
+
+TEST(ExportPdsTable, PacksInTheByteOrderAndDescribesTheColumns) {
+  for (const char *order : {"msb", "LSB"}) {
+    SCOPED_TRACE(order);
+    const bool msb = QString(order).toUpper() == "MSB";
+    ExportPdsTable table(mixedTable("Atlas"));
+    QByteArray buffer(30, '\x55');
+    const PvlObject object = table.exportTable(buffer.data(), 30, order);
+    const QByteArray id = msb ? QByteArray::fromHex("00000102") : QByteArray::fromHex("02010000");
+    const QByteArray time =
+        msb ? QByteArray::fromHex("4000000000000000") : QByteArray::fromHex("0000000000000040");
+    EXPECT_EQ(buffer, id + time + QByteArray("abc\0\0\0\0\0\0\0", 10) + QByteArray(8, '\0'));
+
+    EXPECT_EQ(object.name(), "ATLAS_TABLE");
+    EXPECT_EQ(object["ROW_BYTES"][0], "22");
+    EXPECT_EQ(object["ROW_SUFFIX_BYTES"][0], "8");
+    const char *types[] = {msb ? "MSB_INTEGER" : "LSB_INTEGER", msb ? "IEEE_REAL" : "PC_REAL",
+                           "CHARACTER"};
+    const char *starts[] = {"1", "5", "13"};
+    const char *bytes[] = {"4", "8", "10"};
+    for (int i = 0; i < 3; i++) {
+      const PvlObject &column = object.object(i);
+      EXPECT_EQ(column["DATA_TYPE"][0], types[i]);
+      EXPECT_EQ(column["START_BYTE"][0], starts[i]);
+      EXPECT_EQ(column["BYTES"][0], bytes[i]);
+    }
+  }
+}
+
+
+TEST(ExportPdsTable, RefusesShortRecordsBeforeBadByteOrders) {
+  ExportPdsTable table(mixedTable("Atlas"));
+  QByteArray buffer(22, '\x55');
+  EXPECT_NE(raisedError([&] { table.exportTable(buffer.data(), 21, "None"); })
+                .indexOf("record size [22] is larger than the record bytes allowed in the PDS file [21]"),
+            -1);
+  EXPECT_EQ(buffer, QByteArray(22, '\x55'));
+  EXPECT_NE(raisedError([&] { table.exportTable(buffer.data(), 22, "None"); })
+                .indexOf("requested byte order [NONE]. Valid values are MSB or LSB."),
+            -1);
+}
