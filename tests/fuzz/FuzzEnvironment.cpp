@@ -72,6 +72,17 @@ namespace Tavi {
       std::atexit([] { delete theFolder; theFolder = nullptr; });
     }
 
+    void FuzzEnvironment::installProjectionPlugins() {
+      const QString lib = theFolder->path() + "/root/lib";
+      QDir().mkpath(lib);
+      for (const char *name : {"Projection.plugin", "libtaviprojections.so"}) {
+        const QString built = QString(TAVI_PLUGIN_BUILD_DIR) + "/" + name;
+        if (!QFile::link(built, lib + "/" + name)) {
+          fail("cannot place the projection plug-ins", built.toStdString());
+        }
+      }
+    }
+
     std::string FuzzEnvironment::text(const uint8_t *data, size_t size) {
       return std::string(reinterpret_cast<const char *>(data), size);
     }

@@ -21,6 +21,8 @@ namespace Tavi {
     class FuzzEnvironment {
       public:
         static void prepare();
+        //! Places the built projection plug-ins and their registry in the private TAVIROOT's lib/.
+        static void installProjectionPlugins();
 
         static std::string text(const uint8_t *data, size_t size);
         static QString writeScratchFile(const QString &name, const uint8_t *data, size_t size);
