@@ -517,3 +517,41 @@ TEST_F(EphemerisTest, UnreadableSegmentsAndRequestsAreErrors) {
 }
 
 }
+
+// Counts and sizes are stored as doubles: one that no int holds (not a
+// number, out of range, not whole) is a damaged segment, never an int made
+// of it.
+TEST_F(EphemerisTest, CountsThatNoIntHoldsAreRefused) {
+  StateFunction orbit = circle(7000.0, 6000.0, 0.0);
+  const std::vector<double> chebyshev = SpkSegmentData::chebyshev(2, orbit, 0.0, 600.0, 2, 8);
+  const std::vector<double> hermite = hermiteData(orbit, 0.0, 1200.0);
+  struct Case {
+    int type;
+    std::vector<double> data;
+    size_t fromEnd;
+    double word;
+  };
+  const Case cases[] = {
+    {2, chebyshev, 1, std::nan("")},
+    {2, chebyshev, 1, 1e30},
+    {2, chebyshev, 2, -1e30},
+    {2, chebyshev, 2, 26.5},
+    {13, hermite, 1, 1.6e29},
+    {13, hermite, 2, std::nan("")},
+    {13, hermite, 2, 4294967303.0},
+  };
+  int target = -20;
+  for (const Case &c : cases) {
+    kclear_c();
+    std::vector<double> data = c.data;
+    data[data.size() - c.fromEnd] = c.word;
+    DafWriter writer("DAF/SPK", 2, 6);
+    writer.segment(spkDescriptor(0.0, 1200.0), spkIntegers(target, 399, 1, c.type), data);
+    load("counts.bsp", writer);
+    double s[6], lt = 0;
+    spkez_c(target, 100.0, "J2000", "NONE", 399, s, &lt);
+    EXPECT_EQ(shortMessage(), "SPICE(BADSEGMENT)") << "type " << c.type << ", word " << c.word;
+    reset_c();
+    target--;
+  }
+}

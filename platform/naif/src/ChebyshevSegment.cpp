@@ -18,8 +18,8 @@ ChebyshevSegment::ChebyshevSegment(DafFile &file, int type, int begin, int end, 
   file.read(end - 3, end, directory);
   m_start = directory[0];
   m_length = directory[1];
-  m_recordSize = static_cast<int>(directory[2]);
-  m_recordCount = static_cast<int>(directory[3]);
+  m_recordSize = SegmentData::count(directory[2]);
+  m_recordCount = SegmentData::count(directory[3]);
   m_coefficients = (m_recordSize - 2) / m_series;
   if (!(m_length > 0.0) || m_recordCount < 1 || m_coefficients < 1 || m_recordSize != directory[2] ||
       m_recordCount != directory[3] || (m_recordSize - 2) % m_series != 0 ||
