@@ -1,12 +1,15 @@
 // A spacecraft clock kernel and clock strings, one a line, separated by a
 // "%%" line. The clock is the one the kernel's first SCLK_DATA_TYPE_<n>
 // names (-n), else -82. Each string is converted to ephemeris time and to
-// encoded ticks; ticks that encode are decoded, and the decoded string must
-// encode to the same ticks again. Times are turned back into strings.
+// encoded ticks; ticks that encode are decoded, and on a clock of whole
+// moduli, offsets and partitions, each partition starting before it ends,
+// the decoded string must encode to the same ticks again. Times are turned
+// back into strings.
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "FuzzEnvironment.h"
 #include "NaifToolkit.h"
@@ -24,6 +27,40 @@ namespace {
       }
     }
     return -82;
+  }
+
+  std::vector<double> values(const std::string &name) {
+    SpiceDouble numbers[64];
+    SpiceInt n = 0;
+    SpiceBoolean found = SPICEFALSE;
+    gdpool_c(name.c_str(), 0, 64, &n, numbers, &found);
+    return found ? std::vector<double>(numbers, numbers + n) : std::vector<double>();
+  }
+
+  bool whole(const std::vector<double> &numbers) {
+    for (double number : numbers) {
+      if (number != std::floor(number)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  //! Whether readings and ticks of the clock correspond one to one, so that a round trip can be asked.
+  bool oneToOne(SpiceInt clock) {
+    const std::string n = std::to_string(-clock);
+    const std::vector<double> starts = values("SCLK_PARTITION_START_" + n);
+    const std::vector<double> ends = values("SCLK_PARTITION_END_" + n);
+    if (starts.size() != ends.size() || !whole(starts) || !whole(ends) ||
+        !whole(values("SCLK01_MODULI_" + n)) || !whole(values("SCLK01_OFFSETS_" + n))) {
+      return false;
+    }
+    for (size_t p = 0; p < starts.size(); p++) {
+      if (!(starts[p] < ends[p])) {
+        return false;
+      }
+    }
+    return true;
   }
 
   //! Ticks that doubles hold exactly, so that a round trip can be asked of them.
@@ -49,7 +86,7 @@ namespace {
     }
   }
 
-  void convert(SpiceInt clock, const std::string &string) {
+  void convert(SpiceInt clock, const std::string &string, bool roundTrip) {
     SpiceDouble et = 0;
     scs2e_c(clock, string.c_str(), &et);
     if (!failed_c()) {
@@ -67,7 +104,7 @@ namespace {
     }
     sct2e_c(clock, ticks, &et);
     reset_c();
-    if (exact(ticks)) {
+    if (roundTrip && exact(ticks)) {
       checkRoundTrip(clock, string, ticks);
     }
   }
@@ -86,10 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   furnsh_c(file.c_str());
   if (!failed_c()) {
     const SpiceInt clock = clockOf(parts[0]);
+    const bool roundTrip = oneToOne(clock);
+    reset_c();
     std::istringstream strings(parts[1]);
     std::string line;
     for (int count = 0; count < 64 && std::getline(strings, line); count++) {
-      convert(clock, line);
+      convert(clock, line, roundTrip);
     }
   }
   reset_c();
