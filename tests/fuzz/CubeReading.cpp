@@ -19,7 +19,7 @@ namespace Tavi {
        * the targets' time limit. Memory is not bounded here: a buffer the
        * process cannot hold fails to allocate, which is the library's error.
        */
-      const long long pixelsPerInput = 16LL * 1024 * 1024;
+      const long long pixelsPerInput = 1024LL * 1024;
 
       //! Positions 1..count, or its edges and middle when reading all would pass the bound.
       std::vector<int> positions(int count, bool all) {
