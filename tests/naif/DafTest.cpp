@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -239,6 +240,8 @@ TEST_F(DafTest, DamagedFilesAreRefusedWhenLoaded) {
     {"a last record that is not the end of the chain", withInt(80, 5), "SPICE(BADDAFFILE)"},
     {"more summaries than a record holds", withDouble(summaryRecord + 16, 26), "SPICE(BADDAFFILE)"},
     {"a chain that loops", withDouble(summaryRecord, 2), "SPICE(BADDAFFILE)"},
+    {"a summary count that is not a number", withDouble(summaryRecord + 16, std::nan("")), "SPICE(BADDAFFILE)"},
+    {"a next record past every int", withDouble(summaryRecord, 1e300), "SPICE(BADDAFFILE)"},
     {"data beyond the free address", withInt(84, 100), "SPICE(BADDAFFILE)"},
     {"a segment that ends before it starts", withDouble(summaryRecord + 24 + 40, 1e9), "SPICE(BADDAFFILE)"},
   };
