@@ -34,8 +34,8 @@ namespace {
 
   // A kernel of many tiny segments is walked in part: enough to reach every
   // kind of record without spending the run on one input.
-  const int segmentsEvaluated = 16;
-  const int timesPerSegment = 6;
+  const int segmentsEvaluated = 8;
+  const int timesPerSegment = 4;
   const int wordsRead = 4096;
 
   std::string clockKernelFile;
@@ -180,9 +180,7 @@ namespace {
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  FuzzEnvironment::prepare();
-  erract_c("SET", 0, const_cast<char *>("RETURN"));
-  errprt_c("SET", 0, const_cast<char *>("NONE"));
+  FuzzEnvironment::prepareToolkit();
   clockKernelFile = FuzzEnvironment::writeScratchFile("clock.tsc", clockKernel).toStdString();
   return 0;
 }

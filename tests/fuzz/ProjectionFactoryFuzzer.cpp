@@ -2,8 +2,6 @@
 // a projected cube's label hands it over: each projection made converts
 // ground points to map coordinates and back, gives its x/y range and writes
 // its Mapping group, which must make the same projection again.
-#include <sstream>
-
 #include "FuzzEnvironment.h"
 #include "IException.h"
 #include "Projection.h"
@@ -63,11 +61,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Pvl label;
-  try {
-    std::istringstream in(FuzzEnvironment::text(data, size));
-    in >> label;
-  }
-  catch (IException &) {
+  if (!FuzzEnvironment::readLabel(data, size, label)) {
     return 0;
   }
   attempt(label, [](Pvl &l) { return ProjectionFactory::Create(l, false); });

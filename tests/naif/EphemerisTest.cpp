@@ -408,49 +408,8 @@ TEST_F(EphemerisTest, StellarAberrationFollowsTheReferenceFormula) {
 // record is the cubic r0 + v0 D + D1 D^2/2 + D2 D^3/(6 G1), D = t - tL; the
 // record used is the first whose final epoch is not before the time.
 TEST_F(EphemerisTest, DifferenceLineSegmentsIntegrateTheirDifferences) {
-  auto record = [](int tableSize, double final, double offset) {
-    std::vector<double> r(static_cast<size_t>(4 * tableSize + 11), 0.0);
-    r[0] = final;
-    for (int j = 1; j <= tableSize; ++j) {
-      r[static_cast<size_t>(j)] = 40.0 * j;
-    }
-    size_t reference = static_cast<size_t>(1 + tableSize);
-    double position[3] = {1000.0 + offset, -2000.0, 500.0}, velocity[3] = {1.5, 0.5, -2.0};
-    double d1[3] = {1e-3, -2e-3, 5e-4}, d2[3] = {1e-6, 3e-6, -2e-6};
-    for (size_t c = 0; c < 3; ++c) {
-      r[reference + 2 * c] = position[c];
-      r[reference + 2 * c + 1] = velocity[c];
-      r[reference + 6 + c * static_cast<size_t>(tableSize)] = d1[c];
-      r[reference + 7 + c * static_cast<size_t>(tableSize)] = d2[c];
-    }
-    r[reference + 6 + 3 * static_cast<size_t>(tableSize)] = 8;
-    for (size_t c = 0; c < 3; ++c) {
-      r[reference + 7 + 3 * static_cast<size_t>(tableSize) + c] = 6;
-    }
-    return r;
-  };
-  auto expected = [](double delta, double offset) {
-    double position[3] = {1000.0 + offset, -2000.0, 500.0}, velocity[3] = {1.5, 0.5, -2.0};
-    double d1[3] = {1e-3, -2e-3, 5e-4}, d2[3] = {1e-6, 3e-6, -2e-6};
-    std::vector<double> s(6);
-    for (size_t c = 0; c < 3; ++c) {
-      s[c] = position[c] + velocity[c] * delta + d1[c] * delta * delta / 2 + d2[c] * delta * delta * delta / (6 * 40.0);
-      s[c + 3] = velocity[c] + d1[c] * delta + d2[c] * delta * delta / (2 * 40.0);
-    }
-    return s;
-  };
-  auto segment = [&](int type, int tableSize) {
-    std::vector<double> data = record(tableSize, 100.0, 0.0);
-    std::vector<double> second = record(tableSize, 200.0, 10.0);
-    data.insert(data.end(), second.begin(), second.end());
-    data.push_back(100.0);
-    data.push_back(200.0);
-    if (type == 21) {
-      data.push_back(tableSize);
-    }
-    data.push_back(2);
-    return data;
-  };
+  auto expected = [](double delta, double offset) { return SpkSegmentData::DifferenceLineCubic(offset).state(delta); };
+  auto segment = [](int type, int tableSize) { return SpkSegmentData::differenceLines(type, tableSize); };
   struct Case {
     int type, tableSize;
   };

@@ -38,40 +38,6 @@ namespace {
     DafWriter::writeImage(folder + "/" + name, bytes);
   }
 
-  //! A modified difference array record of the table size, ending at final.
-  std::vector<double> differenceRecord(int tableSize, double final) {
-    std::vector<double> r(size_t(4 * tableSize + 11), 0.0);
-    r[0] = final;
-    for (int j = 1; j <= tableSize; ++j) {
-      r[size_t(j)] = 40.0 * j;
-    }
-    const size_t reference = size_t(1 + tableSize);
-    for (size_t c = 0; c < 3; ++c) {
-      r[reference + 2 * c] = 1000.0 * (c + 1);
-      r[reference + 2 * c + 1] = 0.5 * (c + 1);
-      r[reference + 6 + c * size_t(tableSize)] = 1e-3;
-      r[reference + 7 + c * size_t(tableSize)] = 1e-6;
-    }
-    r[reference + 6 + 3 * size_t(tableSize)] = 8;
-    for (size_t c = 0; c < 3; ++c) {
-      r[reference + 7 + 3 * size_t(tableSize) + c] = 6;
-    }
-    return r;
-  }
-
-  std::vector<double> differenceSegment(int type, int tableSize) {
-    std::vector<double> data = differenceRecord(tableSize, 100.0);
-    const std::vector<double> second = differenceRecord(tableSize, 200.0);
-    data.insert(data.end(), second.begin(), second.end());
-    data.push_back(100.0);
-    data.push_back(200.0);
-    if (type == 21) {
-      data.push_back(tableSize);
-    }
-    data.push_back(2);
-    return data;
-  }
-
   std::vector<double> epochs(double start, double stop, double step) {
     std::vector<double> result;
     for (double t = start; t <= stop; t += step) {
@@ -84,7 +50,7 @@ namespace {
     DafWriter writer("DAF/SPK", 2, 6);
     std::vector<double> data;
     switch (type) {
-      case 1: case 21: data = differenceSegment(type, 15); break;
+      case 1: case 21: data = SpkSegmentData::differenceLines(type, 15); break;
       case 2: case 3: data = SpkSegmentData::chebyshev(type, orbit, 0.0, 600.0, 4, 8); break;
       case 8: data = SpkSegmentData::equalSteps(0.0, 60.0, 41, orbit, 5); break;
       case 12: data = SpkSegmentData::equalSteps(0.0, 60.0, 41, orbit, 6); break;
