@@ -477,10 +477,10 @@ TEST_F(EphemerisTest, UnreadableSegmentsAndRequestsAreErrors) {
 
 }
 
-// Counts and sizes are stored as doubles: one that no int holds (not a
-// number, out of range, not whole) is a damaged segment, never an int made
-// of it.
-TEST_F(EphemerisTest, CountsThatNoIntHoldsAreRefused) {
+// Directories are stored as doubles: a count or size that no int holds (not
+// a number, out of range, not whole), or a start or interval length that is
+// not finite, is a damaged segment, never an int made of it.
+TEST_F(EphemerisTest, DirectoryWordsOutOfRangeAreRefused) {
   StateFunction orbit = circle(7000.0, 6000.0, 0.0);
   const std::vector<double> chebyshev = SpkSegmentData::chebyshev(2, orbit, 0.0, 600.0, 2, 8);
   const std::vector<double> hermite = hermiteData(orbit, 0.0, 1200.0);
@@ -495,6 +495,8 @@ TEST_F(EphemerisTest, CountsThatNoIntHoldsAreRefused) {
     {2, chebyshev, 1, 1e30},
     {2, chebyshev, 2, -1e30},
     {2, chebyshev, 2, 26.5},
+    {2, chebyshev, 4, std::nan("")},
+    {2, chebyshev, 3, HUGE_VAL},
     {13, hermite, 1, 1.6e29},
     {13, hermite, 2, std::nan("")},
     {13, hermite, 2, 4294967303.0},
