@@ -236,6 +236,7 @@ TEST_F(DafTest, DamagedFilesAreRefusedWhenLoaded) {
     {"an unknown binary format", changed(88, "VAX-GFLT"), "SPICE(UNKNOWNBFF)"},
     {"impossible component counts", withInt(12, 300), "SPICE(BADDAFFILE)"},
     {"summaries of a binary PCK", withInt(12, 5), "SPICE(BADDAFFILE)"},
+    {"summaries without doubles", withInt(8, 0), "SPICE(BADDAFFILE)"},
     {"a summary record past the end", withInt(76, 40), "SPICE(FILEREADFAILED)"},
     {"a last record that is not the end of the chain", withInt(80, 5), "SPICE(BADDAFFILE)"},
     {"more summaries than a record holds", withDouble(summaryRecord + 16, 26), "SPICE(BADDAFFILE)"},

@@ -232,8 +232,13 @@ void DafFile::checkAddresses(const Segment &segment) const {
 void DafFile::unpack(const double *summary, int nd, int ni, double *dc, int *ic) {
   nd = std::max(0, std::min(nd, 124));
   ni = std::max(0, std::min(ni, 250));
-  std::memcpy(dc, summary, static_cast<size_t>(nd) * sizeof(double));
-  std::memcpy(ic, reinterpret_cast<const unsigned char *>(summary) + nd * 8, static_cast<size_t>(ni) * 4);
+  // A summary without doubles or integers may come with no array for them.
+  if (nd > 0) {
+    std::memcpy(dc, summary, static_cast<size_t>(nd) * sizeof(double));
+  }
+  if (ni > 0) {
+    std::memcpy(ic, reinterpret_cast<const unsigned char *>(summary) + nd * 8, static_cast<size_t>(ni) * 4);
+  }
 }
 
 const DafFile::Block &DafFile::block(int64_t index) {
