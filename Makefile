@@ -3,7 +3,8 @@
 #   make test  installs what is missing, builds and runs every test
 # SANITIZE=1 (AddressSanitizer and UBSan) or SANITIZE=thread select a sanitizer build.
 #   make fuzz  installs clang and libFuzzer, builds the fuzz targets and runs
-#              each for FUZZ_SECONDS (default 60)
+#              each for FUZZ_SECONDS (default 60); FUZZ_RUNS, FUZZ_WORKERS and
+#              FUZZ_JOBS pass to scripts/run-fuzzers
 
 JOBS    ?= $(shell nproc)
 SANITIZE ?=
@@ -54,7 +55,7 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	@scripts/install-deps --fuzz
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DTAVI_SANITIZE=fuzzer -DTAVI_BUILD_TESTS=OFF > $(FUZZ_BUILD).configure.log 2>&1 || (cat $(FUZZ_BUILD).configure.log; exit 1)
-	@cmake --build $(FUZZ_BUILD) --target tavi_fuzzers -j $(JOBS)
+	@cmake --build $(FUZZ_BUILD) --target tavi_fuzzers tavi_fuzz_kernel_seeds -j $(JOBS)
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzzers $(FUZZ_BUILD)
 
 clean:

@@ -114,9 +114,14 @@ namespace Tavi {
     const double first = counterclockwiseFromCenter(m_minimumRingLongitude);
     const double last = counterclockwiseFromCenter(m_maximumRingLongitude);
     const double low = std::fmin(first, last);
-    // Past a whole turn the same four axis directions come round again.
+    // Past a whole turn the same four axis directions come round again, so at
+    // most five crossings are looked at. They are counted, not stepped to:
+    // at longitudes far past a turn a step of 90 degrees is below the
+    // precision of the sum and would never reach the end.
     const double high = std::fmin(std::fmax(first, last), low + 360.0);
-    for (double axis = std::ceil(low / 90.0) * 90.0; axis <= high; axis += 90.0) {
+    const double firstAxis = std::ceil(low / 90.0) * 90.0;
+    for (int crossing = 0; crossing <= 4 && firstAxis + 90.0 * crossing <= high; crossing++) {
+      const double axis = firstAxis + 90.0 * crossing;
       const double ringLongitude =
           IsCounterClockwise() ? m_centerRingLongitude + axis : m_centerRingLongitude - axis;
       XYRangeCheck(m_maximumRingRadius, ringLongitude);

@@ -84,13 +84,15 @@ namespace Tavi {
     const qint64 lineChunk = rest % m_acrossLines;
     const qint64 bandChunk = rest / m_acrossLines;
 
+    // The ends are worked out in 64 bits: a last chunk may end at the largest
+    // int, and its start plus its size lies one past it.
     Placement where;
     where.startSample = int(sampleChunk * m_chunkSamples + 1);
     where.startLine = int(lineChunk * m_chunkLines + 1);
     where.startBand = int(bandChunk * m_chunkBands + 1);
-    where.endSample = where.startSample + m_chunkSamples - 1;
-    where.endLine = where.startLine + m_chunkLines - 1;
-    where.endBand = where.startBand + m_chunkBands - 1;
+    where.endSample = int((sampleChunk + 1) * m_chunkSamples);
+    where.endLine = int((lineChunk + 1) * m_chunkLines);
+    where.endBand = int((bandChunk + 1) * m_chunkBands);
     return where;
   }
 }

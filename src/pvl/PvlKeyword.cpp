@@ -1370,17 +1370,17 @@ namespace Tavi {
 
 
   namespace {
-    //! Whether an unfinished keyword text ends inside a quoted value or a unit.
-    bool endsInsideValue(const QString &keywordText) {
+    //! The opening quote or "<" of the value an unfinished keyword text ends inside, if any.
+    QChar openQuoteAtEnd(const QString &keywordText) {
       KeywordParse parse;
       QString body;
       try {
         parseKeywordText(keywordText, parse, body);
       }
       catch (IException &) {
-        return false;
+        return QChar();
       }
-      return !parse.openQuote.isNull();
+      return parse.openQuote;
     }
   }
 
@@ -1400,8 +1400,8 @@ namespace Tavi {
     KeywordParse parse;
     QString body;
     bool arrayCanResume = false;
-    // The keyword text so far ends inside a quoted value or a unit.
-    bool insideValue = false;
+    // The opening quote or "<" of the value the keyword text so far ends inside, if any.
+    QChar openQuote;
     // The last piece was cut from its line after a closed comment.
     LineEnd lastEnd = LineEnd::Line;
     bool lastWasComment = false;
@@ -1427,7 +1427,7 @@ namespace Tavi {
 
       // Text that goes on with a line or with a quoted value or unit is not a
       // comment, whatever it begins with.
-      const bool comment = !continuesLine && !insideValue &&
+      const bool comment = !continuesLine && openQuote.isNull() &&
                            recogniseComment(line, keywordString, multiLineComment);
       lastWasComment = comment;
       if (line.isEmpty()) {
@@ -1456,9 +1456,17 @@ namespace Tavi {
         joinedWithBlank = true;
       }
 
+      // Inside a quoted value or a unit, a line without the closing mark
+      // leaves the keyword unfinished: the text is parsed again only when the
+      // mark comes, so that a quoted text of many lines reads in linear time.
+      if (!openQuote.isNull() && is.good() && !line.contains(openQuote == '<' ? QChar('>') : openQuote)) {
+        arrayCanResume = false;
+        continue;
+      }
+
       if (line.endsWith('-')) {
         arrayCanResume = false;
-        insideValue = endsInsideValue(keywordString.chopped(1));
+        openQuote = openQuoteAtEnd(keywordString.chopped(1));
         continue;
       }
 
@@ -1475,7 +1483,7 @@ namespace Tavi {
           complete = parseKeywordText(keywordString, parse, body);
         }
         arrayCanResume = !complete && parse.arrayOpen;
-        insideValue = !parse.openQuote.isNull();
+        openQuote = parse.openQuote;
       }
       catch (IException &e) {
         recoverFromEndOfFile(is);

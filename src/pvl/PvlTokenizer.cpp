@@ -26,50 +26,42 @@ namespace Tavi {
     }
 
 
-    QString trimmedTail(const QString &text) {
-      int end = text.size();
-      while (end > 0 && isWhiteSpace(text[end - 1].toLatin1())) {
-        --end;
-      }
-      return text.left(end);
-    }
-
-
-    QString trimmedHead(const QString &text) {
-      int start = 0;
-      while (start < text.size() && isWhiteSpace(text[start].toLatin1())) {
-        ++start;
-      }
-      return text.mid(start);
+    bool isLineBreak(QChar c) {
+      return c == '\n' || c == '\r';
     }
 
 
     /**
      * Rejoins quoted text broken over lines: the break and the white space
      * around it become one blank when there was a blank at the break, none
-     * otherwise, and none before a continuing comma.
+     * otherwise, and none before a continuing comma. One pass over the text,
+     * so that a long quoted value of many lines reads in linear time.
      */
-    QString foldLines(QString text) {
-      while (true) {
-        int lineBreak = -1;
-        for (int i = 0; i < text.size() && lineBreak < 0; i++) {
-          if (text[i] == '\n' || text[i] == '\r') {
-            lineBreak = i;
-          }
+    QString foldLines(const QString &text) {
+      QString folded;
+      folded.reserve(text.size());
+      int at = 0;
+      while (at < text.size()) {
+        if (!isLineBreak(text[at])) {
+          folded += text[at++];
+          continue;
         }
-        if (lineBreak < 0) {
-          return text;
+        const int after = at + 1;
+        const bool needsBlank = (!folded.isEmpty() && folded.back() == ' ') ||
+                                (after < text.size() &&
+                                 (text[after] == ' ' || isLineBreak(text[after])));
+        while (!folded.isEmpty() && isWhiteSpace(folded.back().toLatin1())) {
+          folded.chop(1);
         }
-
-        QString before = text.left(lineBreak);
-        QString after = text.mid(lineBreak + 1);
-        bool needsBlank = (lineBreak > 0 && before[lineBreak - 1] == ' ') ||
-                          (!after.isEmpty() &&
-                           (after[0] == ' ' || after[0] == '\r' || after[0] == '\n'));
-        before = trimmedTail(before);
-        after = trimmedHead(after);
-        text = before + (needsBlank && !after.startsWith(',') ? " " : "") + after;
+        at = after;
+        while (at < text.size() && isWhiteSpace(text[at].toLatin1())) {
+          ++at;
+        }
+        if (needsBlank && !(at < text.size() && text[at] == ',')) {
+          folded += ' ';
+        }
       }
+      return folded;
     }
   }
 

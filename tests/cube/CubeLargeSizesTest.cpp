@@ -111,6 +111,28 @@ TEST(CubeLargeSizes, BuffersAtTheLastPositionsReadAsNull) {
   }
 }
 
+TEST(CubeLargeSizes, TheLastBandOfTheLargestBandCountIsRead) {
+  // The chunk of band 2,147,483,647 ends at the largest int: its end must
+  // be found without passing it.
+  Testing::TemporaryFolder folder;
+  const int bands = 2147483647;
+  const Testing::CoreText shape = {"    StartByte = 1025\n", "BandSequential", 0, 0, 1, 1, bands,
+                                   "UnsignedByte", "Lsb"};
+  const QString name = sparseCube(folder, "bands.cub", shape, bands);
+  {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(labelBytes + qint64(bands) - 1));
+    ASSERT_EQ(file.write("\x07", 1), 1);
+  }
+  Cube cube;
+  cube.open(name, "r");
+  LineManager line(cube);
+  line.SetLine(1, bands);
+  cube.read(line);
+  EXPECT_EQ(line[0], 7.0);
+}
+
 TEST(CubeLargeSizes, ShapesWhoseNumbersCannotBeHeldAreRefused) {
   Testing::TemporaryFolder folder;
   const struct {

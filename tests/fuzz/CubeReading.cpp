@@ -1,38 +1,125 @@
 #include "CubeReading.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "Brick.h"
 #include "Cube.h"
 #include "IException.h"
 #include "LineManager.h"
-#include "Pvl.h"
+#include "SampleManager.h"
 
 namespace Tavi {
   namespace Fuzzing {
     namespace {
-      // A label may claim any size; buffers of a line are as large as the
-      // label says, so only cubes of a size a fuzzer input can stand for are read.
-      const int largestReadSamples = 4096;
-      const int bandsRead = 4;
+      /**
+       * The pixels read per input: a cube of this size is read whole, and
+       * one of a million lines by a million samples still ends well within
+       * the targets' time limit. Memory is not bounded here: a buffer the
+       * process cannot hold fails to allocate, which is the library's error.
+       */
+      const long long pixelsPerInput = 1024LL * 1024;
 
-      void readLines(const Cube &cube) {
-        if (cube.sampleCount() > largestReadSamples) {
-          return;
+      //! Positions 1..count, or its edges and middle when reading all would pass the bound.
+      std::vector<int> positions(int count, bool all) {
+        std::vector<int> result;
+        if (all) {
+          for (int i = 1; i <= count; i++) {
+            result.push_back(i);
+          }
+          return result;
         }
-        LineManager line(cube);
-        const int bands = std::min(cube.bandCount(), bandsRead);
-        for (int band = 1; band <= bands; band++) {
-          for (int number : {1, cube.lineCount()}) {
-            line.SetLine(number, band);
-            cube.read(line);
+        for (long long p : {1LL, 2LL, (count + 1LL) / 2, count - 1LL, 1LL * count}) {
+          if (p >= 1 && p <= count && std::find(result.begin(), result.end(), p) == result.end()) {
+            result.push_back(int(p));
           }
         }
-        // A block over the last corner reaches past every edge of the cube.
-        Brick corner(cube, 3, 3, 2);
-        corner.SetBasePosition(cube.sampleCount() - 1, cube.lineCount() - 1, cube.bandCount());
-        cube.read(corner);
+        return result;
       }
+
+      class CubeReader {
+        public:
+          explicit CubeReader(const Cube &cube) : m_cube(cube) {}
+
+          void readAll() {
+            const long long whole = 1LL * m_cube.sampleCount() * m_cube.lineCount() * m_cube.bandCount();
+            const bool all = whole <= pixelsPerInput;
+            const std::vector<int> bands = positions(m_cube.bandCount(), all);
+            attempt([&] { readLines(bands, positions(m_cube.lineCount(), all)); });
+            attempt([&] { readColumns(bands); });
+            readCorners();
+          }
+
+        private:
+          //! Runs one read; the library's error ends that read only.
+          static void attempt(const std::function<void()> &read) {
+            try {
+              read();
+            }
+            catch (IException &) {
+            }
+          }
+
+          //! The first line is read whatever its size: only the memory limit stands in its way.
+          bool afford(long long pixels) {
+            if (m_spent > 0 && m_spent + pixels > pixelsPerInput) {
+              return false;
+            }
+            m_spent += pixels;
+            return true;
+          }
+
+          void readLines(const std::vector<int> &bands, const std::vector<int> &lines) {
+            LineManager line(m_cube);
+            for (int band : bands) {
+              for (int number : lines) {
+                if (!afford(m_cube.sampleCount())) {
+                  return;
+                }
+                attempt([&] {
+                  line.SetLine(number, band);
+                  m_cube.read(line);
+                });
+              }
+            }
+          }
+
+          void readColumns(const std::vector<int> &bands) {
+            SampleManager column(m_cube);
+            for (int band : {bands.front(), bands.back()}) {
+              for (int sample : {1, m_cube.sampleCount()}) {
+                if (!afford(m_cube.lineCount())) {
+                  return;
+                }
+                attempt([&] {
+                  column.SetSample(sample, band);
+                  m_cube.read(column);
+                });
+              }
+            }
+          }
+
+          //! Blocks of 3 x 3 x 2 that reach one pixel past each corner of the cube.
+          void readCorners() {
+            attempt([&] {
+              Brick block(m_cube, 3, 3, 2);
+              for (long long sample : {-1LL, m_cube.sampleCount() - 1LL}) {
+                for (long long line : {-1LL, m_cube.lineCount() - 1LL}) {
+                  for (long long band : {0LL, 1LL * m_cube.bandCount()}) {
+                    attempt([&] {
+                      block.SetBasePosition(int(sample), int(line), int(band));
+                      m_cube.read(block);
+                    });
+                  }
+                }
+              }
+            });
+          }
+
+          const Cube &m_cube;
+          long long m_spent = 0;
+      };
     }
 
     void openAndReadCube(const QString &file) {
@@ -41,10 +128,11 @@ namespace Tavi {
         cube.open(file, "r");
         cube.label();
         cube.labelSize(true);
-        readLines(cube);
       }
       catch (IException &) {
+        return;
       }
+      CubeReader(cube).readAll();
     }
   }
 }

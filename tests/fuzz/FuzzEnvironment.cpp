@@ -3,11 +3,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include "IException.h"
+#include "NaifToolkit.h"
+#include "Pvl.h"
 
 namespace Tavi {
   namespace Fuzzing {
@@ -72,8 +77,36 @@ namespace Tavi {
       std::atexit([] { delete theFolder; theFolder = nullptr; });
     }
 
+    void FuzzEnvironment::prepareToolkit() {
+      prepare();
+      erract_c("SET", 0, const_cast<char *>("RETURN"));
+      errprt_c("SET", 0, const_cast<char *>("NONE"));
+    }
+
+    void FuzzEnvironment::installProjectionPlugins() {
+      const QString lib = theFolder->path() + "/root/lib";
+      QDir().mkpath(lib);
+      for (const char *name : {"Projection.plugin", "libtaviprojections.so"}) {
+        const QString built = QString(TAVI_PLUGIN_BUILD_DIR) + "/" + name;
+        if (!QFile::link(built, lib + "/" + name)) {
+          fail("cannot place the projection plug-ins", built.toStdString());
+        }
+      }
+    }
+
     std::string FuzzEnvironment::text(const uint8_t *data, size_t size) {
       return std::string(reinterpret_cast<const char *>(data), size);
+    }
+
+    bool FuzzEnvironment::readLabel(const uint8_t *data, size_t size, Pvl &label) {
+      try {
+        std::istringstream in(text(data, size));
+        in >> label;
+        return true;
+      }
+      catch (IException &) {
+        return false;
+      }
     }
 
     std::vector<std::string> FuzzEnvironment::parts(const std::string &text, size_t count) {

@@ -9,6 +9,8 @@
 #include <QString>
 
 namespace Tavi {
+  class Pvl;
+
   namespace Fuzzing {
     /**
      * What every fuzz target shares: a private TAVIROOT and HOME made once
@@ -21,8 +23,14 @@ namespace Tavi {
     class FuzzEnvironment {
       public:
         static void prepare();
+        //! prepare(), with toolkit failures recorded silently for failed_c and reset_c.
+        static void prepareToolkit();
+        //! Places the built projection plug-ins and their registry in the private TAVIROOT's lib/.
+        static void installProjectionPlugins();
 
         static std::string text(const uint8_t *data, size_t size);
+        //! Reads the input as PVL text; false when the reader refuses it.
+        static bool readLabel(const uint8_t *data, size_t size, Pvl &label);
         static QString writeScratchFile(const QString &name, const uint8_t *data, size_t size);
         static QString writeScratchFile(const QString &name, const std::string &bytes);
         static QString scratchFolder();

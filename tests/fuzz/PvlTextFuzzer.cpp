@@ -77,11 +77,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Pvl label;
-  try {
-    std::istringstream in(FuzzEnvironment::text(data, size));
-    in >> label;
-  }
-  catch (IException &) {
+  if (!FuzzEnvironment::readLabel(data, size, label)) {
     return 0;
   }
   if (!namesWriteBack(label)) {

@@ -28,9 +28,7 @@ namespace {
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  FuzzEnvironment::prepare();
-  erract_c("SET", 0, const_cast<char *>("RETURN"));
-  errprt_c("SET", 0, const_cast<char *>("NONE"));
+  FuzzEnvironment::prepareToolkit();
   return 0;
 }
 

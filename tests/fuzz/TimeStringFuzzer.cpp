@@ -8,9 +8,7 @@
 using Tavi::Fuzzing::FuzzEnvironment;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  FuzzEnvironment::prepare();
-  erract_c("SET", 0, const_cast<char *>("RETURN"));
-  errprt_c("SET", 0, const_cast<char *>("NONE"));
+  FuzzEnvironment::prepareToolkit();
   furnsh_c(TAVI_BASE_DATA_DIR "/kernels/lsk/naif0012.tls");
   if (failed_c()) {
     FuzzEnvironment::fail("cannot load the leapseconds kernel", TAVI_BASE_DATA_DIR);

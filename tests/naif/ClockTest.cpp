@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NaifToolkit.h"
@@ -170,6 +171,7 @@ TEST_F(ClockTest, ATerrestrialTimeClockNeedsTheLeapSeconds) {
 }
 
 TEST_F(ClockTest, UnreadableStringsAndKernelsAreErrors) {
+  const std::string hugeField = "1/" + std::string(400, '9') + ":1:1:1";
   SclkKernelText offset = fourFieldClock();
   offset.offsets = {0, 1, 1, 1};
   load(offset);
@@ -185,6 +187,10 @@ TEST_F(ClockTest, UnreadableStringsAndKernelsAreErrors) {
     {-77, ":3", "SPICE(INVALIDSCLKSTRING)"},
     {-77, "x/3", "SPICE(INVALIDSCLKSTRING)"},
     {-78, "1", "SPICE(KERNELVARNOTFOUND)"},
+    // Numbers longer than any integer or double holds.
+    {-77, "99999999999/1", "SPICE(BADPARTNUMBER)"},
+    {-77, "2/1:1:1", "SPICE(BADPARTNUMBER)"},
+    {-77, hugeField.c_str(), "SPICE(INVALIDSCLKSTRING)"},
   };
   for (const Case &c : cases) {
     reset_c();
@@ -205,6 +211,25 @@ TEST_F(ClockTest, UnreadableStringsAndKernelsAreErrors) {
   furnsh_c(writeKernel("other.tsc", other.text()).c_str());
   sct2e_c(-99, 1.0, &value);
   EXPECT_EQ(shortMessage(), "SPICE(NOTSUPPORTED)");
+
+  // A field count or delimiter code that no integer holds is a kernel
+  // whose variables do not fit together.
+  const std::pair<const char *, const char *> replacements[] = {
+    {"SCLK01_OUTPUT_DELIM_77 = ( 2 )", "SCLK01_OUTPUT_DELIM_77 = ( 1.0E12 )"},
+    {"SCLK01_N_FIELDS_77 = ( 4 )", "SCLK01_N_FIELDS_77 = ( -1.0E12 )"},
+    {"SCLK01_N_FIELDS_77 = ( 4 )", "SCLK01_N_FIELDS_77 = ( 1.0E300 )"},
+  };
+  for (const auto &replacement : replacements) {
+    reset_c();
+    kclear_c();
+    std::string text = fourFieldClock().text();
+    const std::string line = replacement.first;
+    text.replace(text.find(line), line.size(), replacement.second);
+    furnsh_c(writeKernel("broken.tsc", text).c_str());
+    ASSERT_FALSE(failed_c()) << longMessage();
+    sct2e_c(-77, 1.0, &value);
+    EXPECT_EQ(shortMessage(), "SPICE(INVALIDSCLKKERNEL)") << replacement.second;
+  }
 }
 
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -235,10 +236,13 @@ TEST_F(DafTest, DamagedFilesAreRefusedWhenLoaded) {
     {"an unknown binary format", changed(88, "VAX-GFLT"), "SPICE(UNKNOWNBFF)"},
     {"impossible component counts", withInt(12, 300), "SPICE(BADDAFFILE)"},
     {"summaries of a binary PCK", withInt(12, 5), "SPICE(BADDAFFILE)"},
+    {"summaries without doubles", withInt(8, 0), "SPICE(BADDAFFILE)"},
     {"a summary record past the end", withInt(76, 40), "SPICE(FILEREADFAILED)"},
     {"a last record that is not the end of the chain", withInt(80, 5), "SPICE(BADDAFFILE)"},
     {"more summaries than a record holds", withDouble(summaryRecord + 16, 26), "SPICE(BADDAFFILE)"},
     {"a chain that loops", withDouble(summaryRecord, 2), "SPICE(BADDAFFILE)"},
+    {"a summary count that is not a number", withDouble(summaryRecord + 16, std::nan("")), "SPICE(BADDAFFILE)"},
+    {"a next record past every int", withDouble(summaryRecord, 1e300), "SPICE(BADDAFFILE)"},
     {"data beyond the free address", withInt(84, 100), "SPICE(BADDAFFILE)"},
     {"a segment that ends before it starts", withDouble(summaryRecord + 24 + 40, 1e9), "SPICE(BADDAFFILE)"},
   };

@@ -401,49 +401,8 @@ TEST_F(EphemerisTest, StellarAberrationFollowsTheReferenceFormula) {
 // record is the cubic r0 + v0 D + D1 D^2/2 + D2 D^3/(6 G1), D = t - tL; the
 // record used is the first whose final epoch is not before the time.
 TEST_F(EphemerisTest, DifferenceLineSegmentsIntegrateTheirDifferences) {
-  auto record = [](int tableSize, double final, double offset) {
-    std::vector<double> r(static_cast<size_t>(4 * tableSize + 11), 0.0);
-    r[0] = final;
-    for (int j = 1; j <= tableSize; ++j) {
-      r[static_cast<size_t>(j)] = 40.0 * j;
-    }
-    size_t reference = static_cast<size_t>(1 + tableSize);
-    double position[3] = {1000.0 + offset, -2000.0, 500.0}, velocity[3] = {1.5, 0.5, -2.0};
-    double d1[3] = {1e-3, -2e-3, 5e-4}, d2[3] = {1e-6, 3e-6, -2e-6};
-    for (size_t c = 0; c < 3; ++c) {
-      r[reference + 2 * c] = position[c];
-      r[reference + 2 * c + 1] = velocity[c];
-      r[reference + 6 + c * static_cast<size_t>(tableSize)] = d1[c];
-      r[reference + 7 + c * static_cast<size_t>(tableSize)] = d2[c];
-    }
-    r[reference + 6 + 3 * static_cast<size_t>(tableSize)] = 8;
-    for (size_t c = 0; c < 3; ++c) {
-      r[reference + 7 + 3 * static_cast<size_t>(tableSize) + c] = 6;
-    }
-    return r;
-  };
-  auto expected = [](double delta, double offset) {
-    double position[3] = {1000.0 + offset, -2000.0, 500.0}, velocity[3] = {1.5, 0.5, -2.0};
-    double d1[3] = {1e-3, -2e-3, 5e-4}, d2[3] = {1e-6, 3e-6, -2e-6};
-    std::vector<double> s(6);
-    for (size_t c = 0; c < 3; ++c) {
-      s[c] = position[c] + velocity[c] * delta + d1[c] * delta * delta / 2 + d2[c] * delta * delta * delta / (6 * 40.0);
-      s[c + 3] = velocity[c] + d1[c] * delta + d2[c] * delta * delta / (2 * 40.0);
-    }
-    return s;
-  };
-  auto segment = [&](int type, int tableSize) {
-    std::vector<double> data = record(tableSize, 100.0, 0.0);
-    std::vector<double> second = record(tableSize, 200.0, 10.0);
-    data.insert(data.end(), second.begin(), second.end());
-    data.push_back(100.0);
-    data.push_back(200.0);
-    if (type == 21) {
-      data.push_back(tableSize);
-    }
-    data.push_back(2);
-    return data;
-  };
+  auto expected = [](double delta, double offset) { return SpkSegmentData::DifferenceLineCubic(offset).state(delta); };
+  auto segment = [](int type, int tableSize) { return SpkSegmentData::differenceLines(type, tableSize); };
   struct Case {
     int type, tableSize;
   };
@@ -509,4 +468,44 @@ TEST_F(EphemerisTest, UnreadableSegmentsAndRequestsAreErrors) {
   EXPECT_NE(longMessage().find(path), std::string::npos) << longMessage();
 }
 
+}
+
+// Directories are stored as doubles: a count or size that no int holds (not
+// a number, out of range, not whole), or a start or interval length that is
+// not finite, is a damaged segment, never an int made of it.
+TEST_F(EphemerisTest, DirectoryWordsOutOfRangeAreRefused) {
+  StateFunction orbit = circle(7000.0, 6000.0, 0.0);
+  const std::vector<double> chebyshev = SpkSegmentData::chebyshev(2, orbit, 0.0, 600.0, 2, 8);
+  const std::vector<double> hermite = hermiteData(orbit, 0.0, 1200.0);
+  struct Case {
+    int type;
+    std::vector<double> data;
+    size_t fromEnd;
+    double word;
+  };
+  const Case cases[] = {
+    {2, chebyshev, 1, std::nan("")},
+    {2, chebyshev, 1, 1e30},
+    {2, chebyshev, 2, -1e30},
+    {2, chebyshev, 2, 26.5},
+    {2, chebyshev, 4, std::nan("")},
+    {2, chebyshev, 3, HUGE_VAL},
+    {13, hermite, 1, 1.6e29},
+    {13, hermite, 2, std::nan("")},
+    {13, hermite, 2, 4294967303.0},
+  };
+  int target = -20;
+  for (const Case &c : cases) {
+    kclear_c();
+    std::vector<double> data = c.data;
+    data[data.size() - c.fromEnd] = c.word;
+    DafWriter writer("DAF/SPK", 2, 6);
+    writer.segment(spkDescriptor(0.0, 1200.0), spkIntegers(target, 399, 1, c.type), data);
+    load("counts.bsp", writer);
+    double s[6], lt = 0;
+    spkez_c(target, 100.0, "J2000", "NONE", 399, s, &lt);
+    EXPECT_EQ(shortMessage(), "SPICE(BADSEGMENT)") << "type " << c.type << ", word " << c.word;
+    reset_c();
+    target--;
+  }
 }

@@ -109,6 +109,17 @@ TEST_F(PlanarTest, XYRangeOfTheRingRange) {
   EXPECT_NEAR(1.4e8, maxY, 1e-6);
 }
 
+TEST_F(PlanarTest, XYRangeOfALongitudeRangeFarPastAWholeTurnEnds) {
+  // Centred between its ends, such a range starts where a step of 90
+  // degrees no longer changes the longitude.
+  double minX = 0, maxX = 0, minY = 0, maxY = 0;
+  ASSERT_TRUE(planar({{"MinimumRingLongitude", "0"}, {"MaximumRingLongitude", "3.6e67"}})
+                  ->XYRange(minX, maxX, minY, maxY));
+  for (double extreme : {minX, maxX, minY, maxY}) {
+    EXPECT_LE(std::fabs(extreme), 1.4e8 + 1e-6);
+  }
+}
+
 TEST_F(PlanarTest, TheMappingGroupWrittenReadsBackIntoTheSameProjection) {
   std::unique_ptr<RingPlaneProjection> original = planar({{"Rotation", "10"}});
   EXPECT_EQ(1.05e8, original->TrueScaleRingRadius());

@@ -172,6 +172,23 @@ namespace {
   }
 
 
+  TEST(PvlReader, QuotedValuesAndUnitsOfManyLinesReadInLinearTime) {
+    // 20,000 lines inside one quoted value, and inside a unit: parsing the
+    // whole keyword again at every line took minutes for these.
+    std::string description = "Description = \"";
+    std::string unit = "Size = 5 <";
+    for (int i = 0; i < 20000; i++) {
+      description += "line of the description\n";
+      unit += "km\n";
+    }
+    std::istringstream in(description + "end\"\n" + unit + ">\nEnd\n");
+    Pvl label;
+    in >> label;
+    EXPECT_EQ(label["Description"][0].count("line of the description"), 20000);
+    EXPECT_EQ(label["Size"].unit(0).count("km"), 20000);
+  }
+
+
   TEST(PvlReader, ObjectsNestedDeeperAreRefusedAtTheFirstTooDeep) {
     // A hostile label far deeper than the bound is refused as quickly.
     std::stringstream stream(nestedObjects(20000));

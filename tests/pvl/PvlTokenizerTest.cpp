@@ -70,6 +70,20 @@ namespace {
   }
 
 
+  TEST(PvlTokenizer, QuotedTextOfManyLinesIsFoldedInOnePass) {
+    // 40,000 lines of a quoted description: each fold used to copy the
+    // whole text, which took minutes for a text this long.
+    std::string text = "Q = \"";
+    QString folded;
+    for (int i = 0; i < 40000; i++) {
+      text += "word \r\n  ";
+      folded += i ? " word" : "word";
+    }
+    text += "end\"";
+    EXPECT_EQ(tokensOf(text), "Q=" + folded + " end");
+  }
+
+
   TEST(PvlTokenizer, Failures) {
     const struct {
       std::string text;

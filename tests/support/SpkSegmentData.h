@@ -75,6 +75,69 @@ namespace Tavi {
         return data;
       }
 
+      //! The reference position, velocity and first two differences of differenceLines' records.
+      struct DifferenceLineCubic {
+        double position[3];
+        double velocity[3];
+        double first[3];
+        double second[3];
+
+        explicit DifferenceLineCubic(double offset)
+            : position{1000.0 + offset, -2000.0, 500.0}, velocity{1.5, 0.5, -2.0}, first{1e-3, -2e-3, 5e-4},
+              second{1e-6, 3e-6, -2e-6} {}
+
+        //! The state at D = t - tL: r0 + v0 D + D1 D^2/2 + D2 D^3/(6 G1), with the step sizes G(j) = 40 j.
+        std::vector<double> state(double delta) const {
+          std::vector<double> s(6);
+          for (size_t c = 0; c < 3; ++c) {
+            s[c] = position[c] + velocity[c] * delta + first[c] * delta * delta / 2 +
+                   second[c] * delta * delta * delta / (6 * 40.0);
+            s[c + 3] = velocity[c] + first[c] * delta + second[c] * delta * delta / (2 * 40.0);
+          }
+          return s;
+        }
+      };
+
+      /**
+       * Types 1 and 21 (modified difference arrays) of two records whose only
+       * differences are the first two, so that each is a DifferenceLineCubic:
+       * the first ends at 100 with the cubic of offset 0, the second at 200
+       * with that of offset 10. Then the final epochs, the table size (type
+       * 21) and the record count.
+       */
+      inline std::vector<double> differenceLines(int type, int tableSize) {
+        const size_t table = static_cast<size_t>(tableSize);
+        auto record = [table](double final, const DifferenceLineCubic &cubic) {
+          std::vector<double> r(4 * table + 11, 0.0);
+          r[0] = final;
+          for (size_t j = 1; j <= table; ++j) {
+            r[j] = 40.0 * static_cast<double>(j);
+          }
+          const size_t reference = 1 + table;
+          for (size_t c = 0; c < 3; ++c) {
+            r[reference + 2 * c] = cubic.position[c];
+            r[reference + 2 * c + 1] = cubic.velocity[c];
+            r[reference + 6 + c * table] = cubic.first[c];
+            r[reference + 7 + c * table] = cubic.second[c];
+          }
+          r[reference + 6 + 3 * table] = 8;
+          for (size_t c = 0; c < 3; ++c) {
+            r[reference + 7 + 3 * table + c] = 6;
+          }
+          return r;
+        };
+        std::vector<double> data = record(100.0, DifferenceLineCubic(0.0));
+        const std::vector<double> second = record(200.0, DifferenceLineCubic(10.0));
+        data.insert(data.end(), second.begin(), second.end());
+        data.push_back(100.0);
+        data.push_back(200.0);
+        if (type == 21) {
+          data.push_back(tableSize);
+        }
+        data.push_back(2);
+        return data;
+      }
+
       //! Types 8 and 12: the states at equal steps, the first epoch, the step, the stored value and the count.
       inline std::vector<double> equalSteps(double first, double step, int count, const StateFunction &f,
                                             int storedValue) {

@@ -18,10 +18,11 @@ ChebyshevSegment::ChebyshevSegment(DafFile &file, int type, int begin, int end, 
   file.read(end - 3, end, directory);
   m_start = directory[0];
   m_length = directory[1];
-  m_recordSize = static_cast<int>(directory[2]);
-  m_recordCount = static_cast<int>(directory[3]);
+  m_recordSize = SegmentData::count(directory[2]);
+  m_recordCount = SegmentData::count(directory[3]);
   m_coefficients = (m_recordSize - 2) / m_series;
-  if (!(m_length > 0.0) || m_recordCount < 1 || m_coefficients < 1 || m_recordSize != directory[2] ||
+  // An infinite or undefined start or length would place every time in no record.
+  if (!std::isfinite(m_start) || !std::isfinite(m_length) || !(m_length > 0.0) || m_recordCount < 1 || m_coefficients < 1 || m_recordSize != directory[2] ||
       m_recordCount != directory[3] || (m_recordSize - 2) % m_series != 0 ||
       static_cast<long long>(m_recordCount) * m_recordSize + 4 != static_cast<long long>(end) - begin + 1) {
     SegmentData::refuse(file, name, "its directory (start, interval length, record size, record count) does not match its " +

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "SegmentData.h"
 #include "ToolkitError.h"
 
 namespace TaviNaif {
@@ -183,14 +184,14 @@ void DafFile::readSummaries() {
     unsigned char summaries[RecordBytes], names[RecordBytes];
     readBytes(static_cast<int64_t>(record - 1) * RecordBytes, RecordBytes, summaries);
     readBytes(static_cast<int64_t>(record) * RecordBytes, RecordBytes, names);
-    double next = doubleAt(summaries), count = doubleAt(summaries + 16);
-    if (count < 0 || count > perRecord || count != static_cast<int>(count) || next < 0 ||
-        next != static_cast<int>(next)) {
+    const double nextWord = doubleAt(summaries), countWord = doubleAt(summaries + 16);
+    const int next = SegmentData::count(nextWord), count = SegmentData::count(countWord);
+    if (count < 0 || count > perRecord || next < 0) {
       refuse("SPICE(BADDAFFILE)", "the summary record " + std::to_string(record) + " holds a count of " +
-                                      std::to_string(count) + " summaries or a next record of " +
-                                      std::to_string(next));
+                                      std::to_string(countWord) + " summaries or a next record of " +
+                                      std::to_string(nextWord));
     }
-    for (int i = 0; i < static_cast<int>(count); ++i) {
+    for (int i = 0; i < count; ++i) {
       const unsigned char *bytes = summaries + 24 + i * words * 8;
       unsigned char packed[RecordBytes];
       std::memcpy(packed, bytes, static_cast<size_t>(words) * 8);
@@ -206,7 +207,7 @@ void DafFile::readSummaries() {
       m_segments.push_back(segment);
     }
     last = record;
-    record = static_cast<int>(next);
+    record = next;
   }
   if (last != m_backward) {
     refuse("SPICE(BADDAFFILE)", "its chain of summary records ends at the record " + std::to_string(last) +
@@ -231,8 +232,13 @@ void DafFile::checkAddresses(const Segment &segment) const {
 void DafFile::unpack(const double *summary, int nd, int ni, double *dc, int *ic) {
   nd = std::max(0, std::min(nd, 124));
   ni = std::max(0, std::min(ni, 250));
-  std::memcpy(dc, summary, static_cast<size_t>(nd) * sizeof(double));
-  std::memcpy(ic, reinterpret_cast<const unsigned char *>(summary) + nd * 8, static_cast<size_t>(ni) * 4);
+  // A summary without doubles or integers may come with no array for them.
+  if (nd > 0) {
+    std::memcpy(dc, summary, static_cast<size_t>(nd) * sizeof(double));
+  }
+  if (ni > 0) {
+    std::memcpy(ic, reinterpret_cast<const unsigned char *>(summary) + nd * 8, static_cast<size_t>(ni) * 4);
+  }
 }
 
 const DafFile::Block &DafFile::block(int64_t index) {

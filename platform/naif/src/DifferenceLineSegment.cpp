@@ -25,7 +25,7 @@ DifferenceLineSegment::DifferenceLineSegment(DafFile &file, int type, int begin,
   }
   std::vector<double> last = SegmentData::words(file, end - trailer + 1, trailer);
   if (type == 21) {
-    m_tableSize = static_cast<int>(last[0]);
+    m_tableSize = SegmentData::count(last[0]);
     if (m_tableSize > LargestTableSize) {
       throw ToolkitError("SPICE(DIFFLINETOOLARGE)",
                          "The segment [" + name + "] of the SPK file [" + file.path() + "] has difference tables of " +
@@ -34,7 +34,7 @@ DifferenceLineSegment::DifferenceLineSegment(DafFile &file, int type, int begin,
     }
   }
   m_recordSize = 4 * m_tableSize + 11;
-  int count = static_cast<int>(last[static_cast<size_t>(trailer - 1)]);
+  int count = SegmentData::count(last[static_cast<size_t>(trailer - 1)]);
   if (m_tableSize < 1 || count < 1 ||
       static_cast<long long>(count) * (m_recordSize + 1) + count / 100 + trailer != size) {
     SegmentData::refuse(file, name, "its record count " + std::to_string(count) + " does not match its " + std::to_string(size) +
@@ -56,13 +56,13 @@ void DifferenceLineSegment::state(double et, double result[6]) {
   const double *g = data;  // g[j] is G(j), 1-based.
   const double *reference = data + 1 + m_tableSize;
   const double *differences = reference + 6;
-  int order = static_cast<int>(differences[3 * m_tableSize]);
+  int order = SegmentData::count(differences[3 * m_tableSize]);
   if (order < 2 || order - 2 > m_tableSize) {
     SegmentData::refuse(m_file, m_name, "record " + std::to_string(index + 1) + " has a table order of " + std::to_string(order));
   }
   int integrationOrder[3];
   for (int c = 0; c < 3; ++c) {
-    integrationOrder[c] = static_cast<int>(differences[3 * m_tableSize + 1 + c]);
+    integrationOrder[c] = SegmentData::count(differences[3 * m_tableSize + 1 + c]);
     if (integrationOrder[c] < 0 || integrationOrder[c] > m_tableSize || integrationOrder[c] + 1 > order) {
       SegmentData::refuse(m_file, m_name, "record " + std::to_string(index + 1) + " has an integration order of " +
                                  std::to_string(integrationOrder[c]) + " for a table order of " +

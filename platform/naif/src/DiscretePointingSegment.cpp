@@ -11,7 +11,7 @@ DiscretePointingSegment::DiscretePointingSegment(DafFile &file, bool angularVelo
                                                  const std::string &name)
     : m_file(file), m_begin(begin), m_recordSize(angularVelocity ? 7 : 4) {
   int size = end - begin + 1;
-  int count = static_cast<int>(SegmentData::words(file, end, 1)[0]);
+  int count = SegmentData::count(SegmentData::words(file, end, 1)[0]);
   if (count < 1 || static_cast<long long>(count) * (m_recordSize + 1) + (count - 1) / 100 + 1 != size) {
     SegmentData::refuse(file, name, "its record count " + std::to_string(count) + " does not match its " + std::to_string(size) +
                            " words");

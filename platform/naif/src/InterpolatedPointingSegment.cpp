@@ -16,7 +16,7 @@ InterpolatedPointingSegment::InterpolatedPointingSegment(DafFile &file, bool ang
     SegmentData::refuse(file, name, "it is shorter than its counts");
   }
   std::vector<double> counts = SegmentData::words(file, end - 1, 2);
-  int intervals = static_cast<int>(counts[0]), records = static_cast<int>(counts[1]);
+  int intervals = SegmentData::count(counts[0]), records = SegmentData::count(counts[1]);
   if (records < 1 || intervals < 1 || intervals > records ||
       static_cast<long long>(records) * (m_recordSize + 1) + (records - 1) / 100 + intervals + (intervals - 1) / 100 +
               2 !=

@@ -18,8 +18,8 @@ InterpolatedStateSegment::InterpolatedStateSegment(DafFile &file, int type, int 
     SegmentData::refuse(file, name, "it is shorter than its directory");
   }
   std::vector<double> trailer = SegmentData::words(file, end - 1, 2);
-  m_span = static_cast<int>(trailer[0]);
-  m_count = static_cast<int>(trailer[1]);
+  m_span = SegmentData::count(trailer[0]);
+  m_count = SegmentData::count(trailer[1]);
   int window = m_span + 1;
   if (m_count < 1 || m_span < 0 || window > Polynomials::MaximumNodes || window > m_count) {
     SegmentData::refuse(file, name, "a window of " + std::to_string(window) + " states cannot be taken from " +

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "KernelPool.h"
 #include "LeapSecondModel.h"
@@ -58,11 +59,13 @@ SclkModel::SclkModel(const KernelPool &pool, int clock) : m_clock(clock), m_tdt(
   m_partitionStarts = variable(pool, "SCLK_PARTITION_START_" + n, true);
   m_partitionEnds = variable(pool, "SCLK_PARTITION_END_" + n, true);
   std::vector<double> coefficients = variable(pool, "SCLK01_COEFFICIENTS_" + n, true);
-  size_t fields = static_cast<size_t>(count[0]);
-  int code = static_cast<int>(delimiter[0]);
-  bool consistent = count[0] >= 1 && count[0] <= 10 && m_moduli.size() == fields && m_offsets.size() == fields &&
-                    m_partitionStarts.size() == m_partitionEnds.size() && coefficients.size() % 3 == 0 &&
-                    code >= 1 && code <= 5;
+  // The field count and the delimiter code are kernel values: only those in
+  // range become integers.
+  const bool countsInRange = count[0] >= 1 && count[0] <= 10 && delimiter[0] >= 1 && delimiter[0] < 6;
+  size_t fields = countsInRange ? static_cast<size_t>(count[0]) : 0;
+  int code = countsInRange ? static_cast<int>(delimiter[0]) : 0;
+  bool consistent = countsInRange && m_moduli.size() == fields && m_offsets.size() == fields &&
+                    m_partitionStarts.size() == m_partitionEnds.size() && coefficients.size() % 3 == 0;
   for (double modulus : m_moduli) {
     consistent = consistent && modulus >= 1.0;
   }
@@ -96,7 +99,11 @@ std::vector<double> SclkModel::fieldsOf(const std::string &text) const {
   std::string current;
   bool afterBlank = false, afterDelimiter = false;
   auto close = [&]() {
-    fields.push_back(std::stod(current));
+    const double field = std::strtod(current.c_str(), nullptr);
+    if (std::isinf(field)) {
+      invalid(text, "a field of " + std::to_string(current.size()) + " digits passes every clock reading");
+    }
+    fields.push_back(field);
     current.clear();
   };
   for (char c : text) {
@@ -161,12 +168,14 @@ double SclkModel::encode(const std::string &text) const {
     if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
       invalid(text, "the partition [" + number + "] is not a number");
     }
-    partition = std::stoi(number);
-    if (partition < 1 || partition > static_cast<int>(m_partitionStarts.size())) {
+    // Compared as a double, so that a number of any length is only a partition the clock lacks.
+    const double written = std::strtod(number.c_str(), nullptr);
+    if (written < 1 || written > static_cast<double>(m_partitionStarts.size())) {
       throw ToolkitError("SPICE(BADPARTNUMBER)", "The clock " + std::to_string(m_clock) + " has partitions 1 to " +
-                                                     std::to_string(m_partitionStarts.size()) + ", not " +
-                                                     std::to_string(partition) + ".");
+                                                     std::to_string(m_partitionStarts.size()) + ", not " + number +
+                                                     ".");
     }
+    partition = static_cast<int>(written);
     reading = reading.substr(slash + 1);
   }
   double ticks = readingTicks(fieldsOf(reading), text);

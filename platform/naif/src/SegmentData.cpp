@@ -1,5 +1,8 @@
 #include "SegmentData.h"
 
+#include <climits>
+#include <cmath>
+
 #include "DafFile.h"
 #include "ToolkitError.h"
 
@@ -12,6 +15,13 @@ std::vector<double> words(DafFile &file, int first, int count) {
     file.read(first, first + count - 1, result.data());
   }
   return result;
+}
+
+int count(double word) {
+  if (!(word >= 0.0 && word <= INT_MAX) || word != std::floor(word)) {
+    return -1;
+  }
+  return static_cast<int>(word);
 }
 
 void refuse(const DafFile &file, const std::string &name, const std::string &why) {
