@@ -88,13 +88,15 @@ int32_t PlateTree::build(int32_t begin, int32_t end, std::vector<double> &centre
   return index;
 }
 
-bool PlateTree::meetsBox(const Node &node, const double origin[3], const double inverse[3], const bool flat[3],
-                         double farthest) const {
+// The ray parameter where the ray enters the box, or a negative value when
+// it misses the box or enters it beyond the farthest distance of interest.
+double PlateTree::boxEntry(const Node &node, const double origin[3], const double inverse[3], const bool flat[3],
+                           double farthest) const {
   double enter = 0.0, leave = farthest;
   for (int axis = 0; axis < 3; ++axis) {
     if (flat[axis]) {
       if (origin[axis] < node.low[axis] || origin[axis] > node.high[axis]) {
-        return false;
+        return -1.0;
       }
       continue;
     }
@@ -106,10 +108,10 @@ bool PlateTree::meetsBox(const Node &node, const double origin[3], const double 
     enter = std::max(enter, t0);
     leave = std::min(leave, t1);
     if (enter > leave) {
-      return false;
+      return -1.0;
     }
   }
-  return true;
+  return enter;
 }
 
 // The ray parameter where the ray meets the slightly enlarged plate, or a
@@ -155,14 +157,25 @@ PlateTree::Hit PlateTree::nearest(const double origin[3], const double direction
     inverse[axis] = flat[axis] ? 0.0 : 1.0 / direction[axis];
   }
   double best = std::numeric_limits<double>::max();
-  int32_t stack[128];
+  // Nearer child first, so that the first hits found prune the boxes behind them.
+  // Boxes wait with their entry distance, which a nearer hit found since makes useless.
+  struct Pending {
+    int32_t node;
+    double entry;
+  };
+  Pending stack[128];
   int depth = 0;
-  stack[depth++] = 0;
+  const double rootEntry = boxEntry(m_nodes[0], origin, inverse, flat, best);
+  if (rootEntry >= 0.0) {
+    stack[depth++] = Pending{0, rootEntry};
+  }
   while (depth > 0) {
-    const Node &node = m_nodes[static_cast<size_t>(stack[--depth])];
-    if (!meetsBox(node, origin, inverse, flat, best)) {
+    const Pending pending = stack[--depth];
+    if (pending.entry > best) {
       continue;
     }
+    const int32_t index = pending.node;
+    const Node &node = m_nodes[static_cast<size_t>(index)];
     if (node.count > 0) {
       for (int32_t i = node.first; i < node.first + node.count; ++i) {
         const int32_t plate = m_order[static_cast<size_t>(i)];
@@ -175,10 +188,19 @@ PlateTree::Hit PlateTree::nearest(const double origin[3], const double direction
       }
       continue;
     }
-    // Depth-first; a box beyond the nearest hit so far is never opened.
-    const int32_t self = static_cast<int32_t>(&node - m_nodes.data());
-    stack[depth++] = node.first;
-    stack[depth++] = self + 1;
+    const int32_t first = index + 1, second = node.first;
+    const double firstEntry = boxEntry(m_nodes[static_cast<size_t>(first)], origin, inverse, flat, best);
+    const double secondEntry = boxEntry(m_nodes[static_cast<size_t>(second)], origin, inverse, flat, best);
+    const bool firstNearer = firstEntry >= 0.0 && (secondEntry < 0.0 || firstEntry <= secondEntry);
+    const int32_t nearer = firstNearer ? first : second, farther = firstNearer ? second : first;
+    const double fartherEntry = firstNearer ? secondEntry : firstEntry;
+    const double nearerEntry = firstNearer ? firstEntry : secondEntry;
+    if (fartherEntry >= 0.0) {
+      stack[depth++] = Pending{farther, fartherEntry};
+    }
+    if (nearerEntry >= 0.0) {
+      stack[depth++] = Pending{nearer, nearerEntry};
+    }
   }
   return hit;
 }

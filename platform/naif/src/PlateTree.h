@@ -35,8 +35,8 @@ class PlateTree {
 
   int32_t build(int32_t begin, int32_t end, std::vector<double> &centres);
   void bound(Node &node, int32_t begin, int32_t end) const;
-  bool meetsBox(const Node &node, const double origin[3], const double inverse[3], const bool flat[3],
-                double farthest) const;
+  double boxEntry(const Node &node, const double origin[3], const double inverse[3], const bool flat[3],
+                  double farthest) const;
   double plateDistance(int32_t plate, const double origin[3], const double direction[3]) const;
   const double *corner(int32_t plate, int which) const;
 
