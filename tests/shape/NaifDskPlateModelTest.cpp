@@ -14,6 +14,7 @@
 #include "Longitude.h"
 #include "NaifDskPlateModel.h"
 #include "QtPrinting.h"
+#include "PlateVectors.h"
 #include "SurfacePoint.h"
 #include "TemporaryFolder.h"
 
@@ -21,14 +22,6 @@ using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
-  NaifVector vector3(double x, double y, double z) {
-    NaifVector v(3);
-    v[0] = x;
-    v[1] = y;
-    v[2] = z;
-    return v;
-  }
-
   class NaifDskPlateModelTest : public testing::Test {
     protected:
       QString write(const QString &name, const DskWriter &writer) {

@@ -12,6 +12,7 @@
 #include "Intercept.h"
 #include "Latitude.h"
 #include "Longitude.h"
+#include "PlateVectors.h"
 #include "SurfacePoint.h"
 #include "TriangularPlate.h"
 
@@ -19,14 +20,6 @@ using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
-  NaifVector vector3(double x, double y, double z) {
-    NaifVector v(3);
-    v[0] = x;
-    v[1] = y;
-    v[2] = z;
-    return v;
-  }
-
   //! The plate (0,0,0), (1,0,0), (0,1,0), or that plate moved by an offset.
   TriangularPlate unitPlate(double dx = 0, double dy = 0, double dz = 0, int id = 7) {
     NaifTriangle vertices(3, 3, 0.0);

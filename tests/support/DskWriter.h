@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "DafWriter.h"
+
 namespace Tavi {
   namespace Testing {
     //! A triangular plate model: vertices in kilometres and 1-based vertex IDs, three per plate.
@@ -187,7 +189,7 @@ namespace Tavi {
         }
 
         static bool isNative(const std::string &image) {
-          return (image.compare(84, 8, "BIG-IEEE") == 0) == machineIsBigEndian();
+          return (image.compare(84, 8, "BIG-IEEE") == 0) == DafWriter::machineIsBigEndian();
         }
 
         //! Puts an integer in the image in the image's own byte order.
@@ -204,13 +206,6 @@ namespace Tavi {
           int dataType;
         };
 
-        static bool machineIsBigEndian() {
-          const uint16_t probe = 1;
-          unsigned char first = 0;
-          std::memcpy(&first, &probe, 1);
-          return first == 0;
-        }
-
         static int32_t swapped(int32_t value) {
           unsigned char raw[4];
           std::memcpy(raw, &value, 4);
@@ -219,14 +214,12 @@ namespace Tavi {
           return value;
         }
 
-        template <typename Number>
-        void put(std::string &bytes, size_t at, Number value) const {
-          unsigned char raw[sizeof(Number)];
-          std::memcpy(raw, &value, sizeof(Number));
-          if (m_big != machineIsBigEndian()) {
-            std::reverse(raw, raw + sizeof(Number));
-          }
-          std::memcpy(&bytes[at], raw, sizeof(Number));
+        void put(std::string &bytes, size_t at, int32_t value) const {
+          DafWriter::putInt(bytes, at, value, m_big);
+        }
+
+        void put(std::string &bytes, size_t at, double value) const {
+          DafWriter::putDouble(bytes, at, value, m_big);
         }
 
         void writeFileRecord(std::string &bytes) const {

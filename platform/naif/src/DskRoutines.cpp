@@ -24,9 +24,12 @@ DskSegment &segmentOf(SpiceInt handle, ConstSpiceDLADescr *dladsc) {
   return DasFileTable::instance().segment(handle, dladsc->ibase, dladsc->isize, dladsc->dbase, dladsc->dsize);
 }
 
-// Rows start..start+room-1 (1-based) of a table; a start outside it is the
+// Copies rows start..start+room-1 (1-based) of a table of three-element rows
+// (fewer at its end) and returns how many; a start outside the table is the
 // caller's error.
-void checkStart(const char *what, SpiceInt start, SpiceInt room, SpiceInt available) {
+template <typename Value, typename RowAt>
+SpiceInt copyRows(const char *what, SpiceInt start, SpiceInt room, SpiceInt available, RowAt rowAt,
+                  Value rows[][3]) {
   if (start < 1 || start > available) {
     throw ToolkitError("SPICE(INDEXOUTOFRANGE)", std::string("The first ") + what + " " + std::to_string(start) +
                                                      " lies outside 1 to " + std::to_string(available) + ".");
@@ -35,6 +38,11 @@ void checkStart(const char *what, SpiceInt start, SpiceInt room, SpiceInt availa
     throw ToolkitError("SPICE(VALUEOUTOFRANGE)", "The room of " + std::to_string(room) + " " + what +
                                                      "s is not positive.");
   }
+  const SpiceInt count = std::min(room, available - start + 1);
+  for (SpiceInt i = 0; i < count; ++i) {
+    std::copy(rowAt(start + i), rowAt(start + i) + 3, rows[i]);
+  }
+  return count;
 }
 
 }
@@ -126,11 +134,7 @@ void dskv02_c(SpiceInt handle, ConstSpiceDLADescr *dladsc, SpiceInt start, Spice
     requireOutput(n, "n");
     requireOutput(vrtces, "vrtces");
     DskSegment &segment = segmentOf(handle, dladsc);
-    checkStart("vertex", start, room, segment.vertexCount());
-    *n = std::min(room, segment.vertexCount() - start + 1);
-    for (SpiceInt i = 0; i < *n; ++i) {
-      std::copy(segment.vertex(start + i), segment.vertex(start + i) + 3, vrtces[i]);
-    }
+    *n = copyRows("vertex", start, room, segment.vertexCount(), [&](int id) { return segment.vertex(id); }, vrtces);
   });
 }
 
@@ -140,11 +144,7 @@ void dskp02_c(SpiceInt handle, ConstSpiceDLADescr *dladsc, SpiceInt start, Spice
     requireOutput(n, "n");
     requireOutput(plates, "plates");
     DskSegment &segment = segmentOf(handle, dladsc);
-    checkStart("plate", start, room, segment.plateCount());
-    *n = std::min(room, segment.plateCount() - start + 1);
-    for (SpiceInt i = 0; i < *n; ++i) {
-      std::copy(segment.plate(start + i), segment.plate(start + i) + 3, plates[i]);
-    }
+    *n = copyRows("plate", start, room, segment.plateCount(), [&](int id) { return segment.plate(id); }, plates);
   });
 }
 
