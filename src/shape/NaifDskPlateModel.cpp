@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QFile>
 #include <QStringList>
 
 #include "FileName.h"
@@ -48,7 +49,7 @@ namespace Tavi {
     dsk->m_dskfile = dskfile;
     NaifStatus::CheckErrors();
     SpiceInt handle = -1;
-    dasopr_c(file.expanded().toLatin1().constData(), &handle);
+    dasopr_c(QFile::encodeName(file.expanded()).constData(), &handle);
     NaifStatus::CheckErrors();
     dsk->m_handle = handle;
 

@@ -193,6 +193,20 @@ TEST_F(DskTest, GridPointsLieOnTheOctahedron) {
   EXPECT_NEAR(3.0, points[2][0], 1e-12);
   EXPECT_EQ(1, plates[0]);
   EXPECT_EQ(8, plates[1]);
+  dascls_c(m_handle);
+
+  // One face of the octahedron: a ray cast towards the centre from the opposite
+  // octant, and on through it, meets nothing, and the outputs stay as they were.
+  PlateSolid face = PlateSolid::octahedron(3.0);
+  face.plates.resize(3);
+  segment = openFirst(writeModel("face.bds", DskWriter().segment(face)));
+  SpiceDouble west[1][2] = {{5 * pi / 4, diagonal}};
+  SpiceDouble point[1][3] = {{7, 7, 7}};
+  SpiceInt plate[1] = {-1};
+  llgrid_pl02(m_handle, &segment, 1, west, point, plate);
+  EXPECT_EQ("SPICE(NOINTERCEPT)", shortMessage());
+  EXPECT_EQ(7, point[0][0]);
+  EXPECT_EQ(-1, plate[0]);
 }
 
 // Only the first segment is found by the forward search; a file without segments has none.
