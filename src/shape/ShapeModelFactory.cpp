@@ -3,9 +3,12 @@
 #include <memory>
 
 #include "Cube.h"
+#include "DemShape.h"
 #include "EllipsoidShape.h"
+#include "EquatorialCylindricalShape.h"
 #include "FileName.h"
 #include "IException.h"
+#include "NaifDskShape.h"
 #include "PlaneShape.h"
 #include "Projection.h"
 #include "Pvl.h"
@@ -26,54 +29,59 @@ namespace Tavi {
       return QString();
     }
 
-    /*
-     * The elevation-model and plate-model shapes are not part of this
-     * library yet: a named shape file is probed as far as the choice goes
-     * and then refused with the error of the kind it would have become.
-     */
-    IException notYetBuilt(const char *kind) {
-      return IException(IException::ProgrammerError,
-                        QString("%1 shapes are not available in this version of the library")
-                            .arg(kind),
-                        TAVI_FILEINFO);
+    //! Wraps a failure of one kind of shape under the message of that kind.
+    IException failedKind(const IException &cause, const char *message) {
+      return IException(cause, IException::UnclassifiedError, message, TAVI_FILEINFO);
     }
 
-    ShapeModel *shapeFromFile(const QString &fileText, IException &fileError) {
-      fileError.append(IException(notYetBuilt("Plate-model"), IException::UnclassifiedError,
-                                  "The given shape model file is not a valid NAIF DSK file. "
-                                  "Unable to construct a NAIF DSK shape model.",
-                                  TAVI_FILEINFO));
-      Cube probe;
+    /*
+     * A file is tried as a plate model first; a file that is none is then
+     * opened as a cube only to see whether it is map-projected and how, and
+     * the elevation shape chosen opens it again for itself.
+     */
+    ShapeModel *shapeFromFile(Target *target, Pvl &label, const QString &fileText,
+                              IException &fileError) {
       try {
-        probe.open(FileName(fileText).expanded(), "r");
+        return new NaifDskShape(target, label);
       }
       catch (const IException &e) {
-        throw IException(e, IException::UnclassifiedError,
-                         "The given shape model file is not a valid TAVI DEM. Unable to open as "
-                         "an TAVI cube.",
-                         TAVI_FILEINFO);
+        fileError.append(failedKind(e, "The given shape model file is not a valid NAIF DSK file. "
+                                       "Unable to construct a NAIF DSK shape model."));
       }
-      Projection *projection = nullptr;
+      bool equatorialCylindrical = false;
+      {
+        Cube probe;
+        try {
+          probe.open(FileName(fileText).expanded(), "r");
+        }
+        catch (const IException &e) {
+          throw failedKind(e, "The given shape model file is not a valid TAVI DEM. Unable to open "
+                              "as an TAVI cube.");
+        }
+        try {
+          equatorialCylindrical = probe.projection()->IsEquatorialCylindrical();
+        }
+        catch (const IException &e) {
+          throw failedKind(e, "The given shape model file is not a valid TAVI DEM cube. It is not "
+                              "map-projected.");
+        }
+      }
+      if (equatorialCylindrical) {
+        try {
+          return new EquatorialCylindricalShape(target, label);
+        }
+        catch (const IException &e) {
+          throw failedKind(e, "Unable to construct a DEM shape model from the given "
+                              "EquatorialCylindrical projected TAVI cube.");
+        }
+      }
       try {
-        projection = probe.projection();
+        return new DemShape(target, label);
       }
       catch (const IException &e) {
-        throw IException(e, IException::UnclassifiedError,
-                         "The given shape model file is not a valid TAVI DEM cube. It is not "
-                         "map-projected.",
-                         TAVI_FILEINFO);
+        throw failedKind(e, "Unable to construct a DEM shape model from the given projected TAVI "
+                            "cube file.");
       }
-      if (projection->IsEquatorialCylindrical()) {
-        throw IException(notYetBuilt("Equatorial-cylindrical elevation"),
-                         IException::UnclassifiedError,
-                         "Unable to construct a DEM shape model from the given "
-                         "EquatorialCylindrical projected TAVI cube.",
-                         TAVI_FILEINFO);
-      }
-      throw IException(notYetBuilt("Elevation-model"), IException::UnclassifiedError,
-                       "Unable to construct a DEM shape model from the given projected TAVI "
-                       "cube file.",
-                       TAVI_FILEINFO);
     }
   }
 
@@ -107,7 +115,7 @@ namespace Tavi {
                          "Invalid shape model file [" + fileText + "] in Kernels group.",
                          TAVI_FILEINFO);
     try {
-      return shapeFromFile(fileText, fileError);
+      return shapeFromFile(target, label, fileText, fileError);
     }
     catch (const IException &e) {
       fileError.append(e);

@@ -4,7 +4,10 @@
 
 #include <QFile>
 
+#include "../projection/ProjectionPlugins.h"
 #include "Cube.h"
+#include "DskWriter.h"
+#include "ElevationCube.h"
 #include "FailureText.h"
 #include "IException.h"
 #include "QtPrinting.h"
@@ -118,4 +121,36 @@ TEST_F(ShapeFiles, ACubeWithoutAMapProjectionIsNotAnElevationModel) {
   ASSERT_GE(entries.size(), 3);
   EXPECT_EQ("The given shape model file is not a valid TAVI DEM cube. It is not map-projected.",
             entries[2]);
+}
+
+// A plate model, an equatorial-cylindrical DEM with its statistics table and
+// another projected DEM each get their own shape; an equatorial-cylindrical
+// DEM without the table is refused with the reason.
+TEST_F(ShapeFiles, ShapeFilesGetTheirShapes) {
+  installProjectionPlugins();
+  const QString plates = QString::fromStdString(
+      DskWriter().segment(PlateSolid::octahedron(3000.0)).write(m_folder.filePath("body.bds").toStdString()));
+  auto flat = [](double, double) { return 3396190.0; };
+  const QString cylindrical = ElevationCube("Equirectangular", 4.0)
+                                  .statistics(3396.19, 3396.19)
+                                  .write(m_folder.filePath("cylindrical.cub"), flat);
+  const QString sinusoidal =
+      ElevationCube("Sinusoidal", 4.0).write(m_folder.filePath("sinusoidal.cub"), flat);
+  const std::vector<std::pair<QString, QString>> cases = {
+      {plates, "DSK"}, {cylindrical, "EquatorialCylindricalShape"}, {sinusoidal, "DemShape"}};
+  for (const auto &[file, shapeName] : cases) {
+    Pvl label = targetLabel("Mars", {{"ElevationModel", file}, {"ShapeModel", "RingPlane"}});
+    Target target(nullptr, label);
+    EXPECT_EQ(shapeName, target.shape()->name());
+  }
+
+  const QString untabled =
+      ElevationCube("Equirectangular", 4.0).write(m_folder.filePath("untabled.cub"), flat);
+  const QStringList entries = failureFor(untabled).split('\n');
+  ASSERT_GE(entries.size(), 4);
+  EXPECT_EQ("Unable to construct a DEM shape model from the given EquatorialCylindrical projected "
+            "TAVI cube.",
+            entries[2]);
+  EXPECT_TRUE(entries[3].startsWith("The input cube references a ShapeModel that has not been "
+                                    "updated for the new ray tracing algorithm."));
 }
