@@ -67,51 +67,18 @@ Number numberIn(const unsigned char *bytes, bool swap) {
 }
 
 DafFile::DafFile(const std::string &path)
-    : m_path(path), m_descriptor(-1), m_size(0), m_swap(false), m_nd(0), m_ni(0), m_forward(0), m_backward(0),
+    : m_file(path, "The kernel file", "The binary kernel"), m_swap(false), m_nd(0), m_ni(0), m_forward(0), m_backward(0),
       m_free(0), m_blocks(CachedBlocks) {
-  m_descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (m_descriptor < 0) {
-    throw ToolkitError("SPICE(FILEOPENFAILED)", "The kernel file [" + path + "] cannot be opened for reading: " +
-                                                    std::strerror(errno) + ".");
-  }
-  try {
-    struct stat status;
-    fstat(m_descriptor, &status);
-    m_size = status.st_size;
-    readFileRecord();
-    readSummaries();
-  }
-  catch (...) {
-    ::close(m_descriptor);
-    throw;
-  }
-}
-
-DafFile::~DafFile() {
-  ::close(m_descriptor);
+  readFileRecord();
+  readSummaries();
 }
 
 void DafFile::refuse(const char *code, const std::string &why) const {
-  throw ToolkitError(code, "The binary kernel [" + m_path + "] cannot be used: " + why + ".");
+  m_file.refuse(code, why);
 }
 
 void DafFile::readBytes(int64_t offset, size_t count, unsigned char *bytes) const {
-  if (offset < 0 || offset + static_cast<int64_t>(count) > m_size) {
-    refuse("SPICE(FILEREADFAILED)", "bytes " + std::to_string(offset) + " to " +
-                                        std::to_string(offset + static_cast<int64_t>(count)) +
-                                        " lie past its end at " + std::to_string(m_size) + " (is it truncated?)");
-  }
-  size_t done = 0;
-  while (done < count) {
-    ssize_t got = ::pread(m_descriptor, bytes + done, count - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
-      refuse("SPICE(FILEREADFAILED)", "reading at byte " + std::to_string(offset + done) + " failed");
-    }
-    done += static_cast<size_t>(got);
-  }
+  m_file.readBytes(offset, count, bytes);
 }
 
 int32_t DafFile::integerAt(const unsigned char *bytes) const {
@@ -126,8 +93,8 @@ double DafFile::doubleAt(const unsigned char *bytes) const {
 // carry blanks there, and then the order is the one that gives plausible
 // component counts.
 void DafFile::readFileRecord() {
-  if (m_size < RecordBytes) {
-    refuse("SPICE(DAFFRNOTFOUND)", "it has " + std::to_string(m_size) +
+  if (m_file.size() < RecordBytes) {
+    refuse("SPICE(DAFFRNOTFOUND)", "it has " + std::to_string(m_file.size()) +
                                        " bytes, too few for the file record of 1024 bytes");
   }
   unsigned char record[RecordBytes];
@@ -221,10 +188,10 @@ void DafFile::checkAddresses(const Segment &segment) const {
   std::vector<int> ic(static_cast<size_t>(m_ni));
   unpack(segment.summary.data(), m_nd, m_ni, dc.data(), ic.data());
   int begin = ic[static_cast<size_t>(m_ni - 2)], end = ic[static_cast<size_t>(m_ni - 1)];
-  if (begin < 1 || end < begin || end >= m_free || static_cast<int64_t>(end) * 8 > m_size) {
+  if (begin < 1 || end < begin || end >= m_free || static_cast<int64_t>(end) * 8 > m_file.size()) {
     refuse("SPICE(BADDAFFILE)", "the segment [" + segment.name + "] claims the words " + std::to_string(begin) +
                                     " to " + std::to_string(end) + ", outside the " +
-                                    std::to_string(std::min<int64_t>(m_free - 1, m_size / 8)) +
+                                    std::to_string(std::min<int64_t>(m_free - 1, m_file.size() / 8)) +
                                     " words of data the file holds");
   }
 }
@@ -247,7 +214,7 @@ const DafFile::Block &DafFile::block(int64_t index) {
     return slot;
   }
   int64_t first = index * BlockWords;
-  int64_t available = std::min<int64_t>(BlockWords, m_size / 8 - first);
+  int64_t available = std::min<int64_t>(BlockWords, m_file.size() / 8 - first);
   std::vector<unsigned char> bytes(static_cast<size_t>(available) * 8);
   readBytes(first * 8, bytes.size(), bytes.data());
   if (m_swap) {
@@ -268,7 +235,7 @@ void DafFile::read(int begin, int end, double *data) {
     throw ToolkitError("SPICE(DAFBEGGTEND)", "The first word to read, " + std::to_string(begin) +
                                                  ", lies after the last, " + std::to_string(end) + ".");
   }
-  if (static_cast<int64_t>(end) * 8 > m_size) {
+  if (static_cast<int64_t>(end) * 8 > m_file.size()) {
     refuse("SPICE(FILEREADFAILED)", "the words " + std::to_string(begin) + " to " + std::to_string(end) +
                                         " lie past its end");
   }
@@ -298,7 +265,7 @@ std::vector<std::string> DafFile::comments() const {
   }
   size_t end = text.find(EndOfComments);
   if (end == std::string::npos) {
-    throw ToolkitError("SPICE(BADCOMMENTAREA)", "The comment area of the binary kernel [" + m_path +
+    throw ToolkitError("SPICE(BADCOMMENTAREA)", "The comment area of the binary kernel [" + m_file.path() +
                                                     "] has no end-of-comments mark.");
   }
   size_t start = 0;

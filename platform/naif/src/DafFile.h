@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "KernelFileReader.h"
+
 namespace TaviNaif {
 
 // An open double precision array file (the container of SPK, CK and binary
@@ -26,11 +28,10 @@ class DafFile {
 
   // Throws a ToolkitError naming the file when it is not a sound DAF.
   explicit DafFile(const std::string &path);
-  ~DafFile();
   DafFile(const DafFile &) = delete;
   DafFile &operator=(const DafFile &) = delete;
 
-  const std::string &path() const { return m_path; }
+  const std::string &path() const { return m_file.path(); }
   // The identification word, such as "DAF/SPK" or "NAIF/DAF".
   const std::string &identification() const { return m_identification; }
   const std::string &internalName() const { return m_internalName; }
@@ -60,9 +61,7 @@ class DafFile {
   const Block &block(int64_t index);
   [[noreturn]] void refuse(const char *code, const std::string &why) const;
 
-  std::string m_path;
-  int m_descriptor;
-  int64_t m_size;
+  KernelFileReader m_file;
   bool m_swap;
   std::string m_identification;
   std::string m_internalName;

@@ -61,54 +61,21 @@ DasFile::Type stepped(DasFile::Type type, int32_t count) {
 }
 
 DasFile::DasFile(const std::string &path)
-    : m_path(path), m_descriptor(-1), m_size(0), m_swap(false), m_last{0, 0, 0} {
-  m_descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (m_descriptor < 0) {
-    throw ToolkitError("SPICE(FILEOPENFAILED)", "The DAS file [" + path + "] cannot be opened for reading: " +
-                                                    std::strerror(errno) + ".");
-  }
-  try {
-    struct stat status;
-    fstat(m_descriptor, &status);
-    m_size = status.st_size;
-    readFileRecord();
-  }
-  catch (...) {
-    ::close(m_descriptor);
-    throw;
-  }
-}
-
-DasFile::~DasFile() {
-  ::close(m_descriptor);
+    : m_file(path, "The DAS file", "The DAS file"), m_swap(false), m_last{0, 0, 0} {
+  readFileRecord();
 }
 
 void DasFile::refuse(const char *code, const std::string &why) const {
-  throw ToolkitError(code, "The DAS file [" + m_path + "] cannot be used: " + why + ".");
+  m_file.refuse(code, why);
 }
 
 void DasFile::readBytes(int64_t offset, size_t count, unsigned char *bytes) const {
-  if (offset < 0 || offset + static_cast<int64_t>(count) > m_size) {
-    refuse("SPICE(FILEREADFAILED)", "bytes " + std::to_string(offset) + " to " +
-                                        std::to_string(offset + static_cast<int64_t>(count)) +
-                                        " lie past its end at " + std::to_string(m_size) + " (is it truncated?)");
-  }
-  size_t done = 0;
-  while (done < count) {
-    ssize_t got = ::pread(m_descriptor, bytes + done, count - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
-      refuse("SPICE(FILEREADFAILED)", "reading at byte " + std::to_string(offset + done) + " failed");
-    }
-    done += static_cast<size_t>(got);
-  }
+  m_file.readBytes(offset, count, bytes);
 }
 
 void DasFile::readFileRecord() {
-  if (m_size < RecordBytes) {
-    refuse("SPICE(FILEREADFAILED)", "it has " + std::to_string(m_size) +
+  if (m_file.size() < RecordBytes) {
+    refuse("SPICE(FILEREADFAILED)", "it has " + std::to_string(m_file.size()) +
                                         " bytes, too few for the file record of 1024 bytes");
   }
   unsigned char record[RecordBytes];
@@ -139,7 +106,7 @@ void DasFile::readFileRecord() {
 // of a type, counted in file order through all clusters, hold that type's
 // logical addresses one after another.
 void DasFile::readDirectories(int64_t firstDirectory) {
-  const int64_t records = m_size / RecordBytes;
+  const int64_t records = m_file.size() / RecordBytes;
   int64_t directory = firstDirectory;
   while (directory != 0) {
     if (directory > records) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "KernelFileReader.h"
+
 namespace TaviNaif {
 
 // An open direct access segregated file (the container of DSK plate models),
@@ -18,11 +20,10 @@ class DasFile {
 
   // Throws a ToolkitError naming the file when it is not a sound DAS file.
   explicit DasFile(const std::string &path);
-  ~DasFile();
   DasFile(const DasFile &) = delete;
   DasFile &operator=(const DasFile &) = delete;
 
-  const std::string &path() const { return m_path; }
+  const std::string &path() const { return m_file.path(); }
   // The identification word, such as "DAS/DSK".
   const std::string &identification() const { return m_identification; }
   // The highest logical address of a type in use.
@@ -43,9 +44,7 @@ class DasFile {
   template <typename Word>
   void readWords(Type type, int64_t first, int64_t count, Word *data) const;
 
-  std::string m_path;
-  int m_descriptor;
-  int64_t m_size;
+  KernelFileReader m_file;
   bool m_swap;
   std::string m_identification;
   // The records of each type in file order.
