@@ -73,7 +73,19 @@ namespace Tavi {
     const QString path = inputName.expanded();
     m_image = XTIFFOpen(path.toLocal8Bit().constData(), "r");
     if (!m_image) failProgrammer("Could not open TIFF image [" + path + "]", TAVI_FILEINFO);
+    // A constructor that throws runs no destructor: a refused image closes here.
+    try {
+      readImage();
+    }
+    catch (...) {
+      if (m_geotiff) GTIFFree(m_geotiff);
+      XTIFFClose(m_image);
+      throw;
+    }
+  }
 
+
+  void TiffImporter::readImage() {
     std::uint32_t height = 0;
     std::uint32_t width = 0;
     TIFFGetField(m_image, TIFFTAG_IMAGELENGTH, &height);

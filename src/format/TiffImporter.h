@@ -48,6 +48,8 @@ namespace Tavi {
 
     private:
       std::uint16_t samplesPerPixel() const;
+      //! The raster, its photometric interpretation and its georeferencing, from the open file.
+      void readImage();
       void checkRasterFits(std::uint32_t width, std::uint32_t height) const;
       void translateCoordinateSystem(Pvl &label) const;
 
