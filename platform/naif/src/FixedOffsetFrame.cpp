@@ -169,7 +169,7 @@ FixedOffsetFrame FixedOffsetFrame::read(const KernelPool &pool, FrameCatalog &fr
   }
   else {
     throw ToolkitError("SPICE(UNKNOWNFRAMESPEC)", "The fixed-offset frame " + std::to_string(id) +
-                                                      " has the specification [" + spec +
+                                                      " is given as [" + spec +
                                                       "]; it must be MATRIX, ANGLES or QUATERNION.");
   }
   return result;
