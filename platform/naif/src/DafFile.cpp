@@ -23,28 +23,10 @@ const char EndOfComments = 0x04;
 const int BlockWords = 1024;
 const size_t CachedBlocks = 64;
 
-// The probe bytes a binary transfer leaves alone and a text-mode one changes.
-const unsigned char FtpValidation[28] = {0x46, 0x54, 0x50, 0x53, 0x54, 0x52, 0x3a, 0x0d, 0x3a, 0x0a,
-                                         0x3a, 0x0d, 0x0a, 0x3a, 0x0d, 0x00, 0x3a, 0x81, 0x3a, 0x10,
-                                         0xce, 0x3a, 0x45, 0x4e, 0x44, 0x46, 0x54, 0x50};
-
-bool machineIsBigEndian() {
-  const uint16_t probe = 1;
-  unsigned char first = 0;
-  std::memcpy(&first, &probe, 1);
-  return first == 0;
-}
-
 void swapEach(unsigned char *bytes, size_t count, size_t width) {
   for (size_t at = 0; at + width <= count; at += width) {
     std::reverse(bytes + at, bytes + at + width);
   }
-}
-
-std::string trimmedText(const unsigned char *bytes, size_t count) {
-  std::string text(reinterpret_cast<const char *>(bytes), count);
-  size_t end = text.find_last_not_of(std::string(" \0", 2));
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
 bool plausibleCounts(int32_t nd, int32_t ni) {

@@ -1,6 +1,7 @@
 #include "KernelFileReader.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
@@ -10,6 +11,23 @@
 #include "ToolkitError.h"
 
 namespace TaviNaif {
+
+const unsigned char FtpValidation[28] = {0x46, 0x54, 0x50, 0x53, 0x54, 0x52, 0x3a, 0x0d, 0x3a, 0x0a,
+                                         0x3a, 0x0d, 0x0a, 0x3a, 0x0d, 0x00, 0x3a, 0x81, 0x3a, 0x10,
+                                         0xce, 0x3a, 0x45, 0x4e, 0x44, 0x46, 0x54, 0x50};
+
+bool machineIsBigEndian() {
+  const uint16_t probe = 1;
+  unsigned char first = 0;
+  std::memcpy(&first, &probe, 1);
+  return first == 0;
+}
+
+std::string trimmedText(const unsigned char *bytes, size_t count) {
+  std::string text(reinterpret_cast<const char *>(bytes), count);
+  size_t end = text.find_last_not_of(std::string(" \0", 2));
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
 
 KernelFileReader::KernelFileReader(const std::string &path, const std::string &openedAs,
                                    const std::string &usedAs)

@@ -32,6 +32,12 @@ class KernelFileReader {
   int64_t m_size;
 };
 
+//! The probe bytes of a file record that a binary transfer leaves alone and a text-mode one changes.
+extern const unsigned char FtpValidation[28];
+bool machineIsBigEndian();
+//! Text of a fixed-width field, without its trailing blanks and NULs.
+std::string trimmedText(const unsigned char *bytes, size_t count);
+
 }  // namespace TaviNaif
 
 #endif
