@@ -844,6 +844,24 @@ namespace Tavi {
       }
     }
 
+    /*
+     * A cached longitude pair in a Mapping group's conventions: the pair of
+     * its domain, reversed and negated for the other direction, brought into
+     * the domain. True when it spans the domain.
+     */
+    bool longitudesIn(bool domain180, bool reversed, std::pair<double, double> in360,
+                      std::pair<double, double> in180, double &minimum, double &maximum) {
+      minimum = domain180 ? in180.first : in360.first;
+      maximum = domain180 ? in180.second : in360.second;
+      if (reversed) {
+        const double first = minimum;
+        minimum = -maximum;
+        maximum = -first;
+      }
+      intoDomain(minimum, maximum, domain180 ? 180 : 360);
+      return maximum - minimum > 359.0;
+    }
+
     QString upperValue(const PvlGroup &mapping, const char *keyword) {
       return mapping.hasKeyword(keyword) ? mapping[keyword][0].toUpper() : QString();
     }
@@ -911,21 +929,11 @@ namespace Tavi {
       }
     }
 
-    int domain = 360;
-    minlon = m_groundRange.minimumLongitude;
-    maxlon = m_groundRange.maximumLongitude;
-    if (upperValue(mapping, "LongitudeDomain") == "180") {
-      minlon = m_groundRange.minimumLongitude180;
-      maxlon = m_groundRange.maximumLongitude180;
-      domain = 180;
-    }
-    if (upperValue(mapping, "LongitudeDirection") == "POSITIVEWEST") {
-      const double east = minlon;
-      minlon = -maxlon;
-      maxlon = -east;
-    }
-    intoDomain(minlon, maxlon, domain);
-    return maxlon - minlon > 359.0;
+    return longitudesIn(upperValue(mapping, "LongitudeDomain") == "180",
+                        upperValue(mapping, "LongitudeDirection") == "POSITIVEWEST",
+                        {m_groundRange.minimumLongitude, m_groundRange.maximumLongitude},
+                        {m_groundRange.minimumLongitude180, m_groundRange.maximumLongitude180},
+                        minlon, maxlon);
   }
 
   bool Camera::ringRange(double &minRingRadius, double &maxRingRadius, double &minRingLongitude,
@@ -934,21 +942,12 @@ namespace Tavi {
     const PvlGroup &mapping = pvl.findGroup("Mapping", Pvl::Traverse);
     minRingRadius = m_groundRange.minimumRingRadius;
     maxRingRadius = m_groundRange.maximumRingRadius;
-    int domain = 360;
-    minRingLongitude = m_groundRange.minimumRingLongitude;
-    maxRingLongitude = m_groundRange.maximumRingLongitude;
-    if (upperValue(mapping, "RingLongitudeDomain") == "180") {
-      minRingLongitude = m_groundRange.minimumRingLongitude180;
-      maxRingLongitude = m_groundRange.maximumRingLongitude180;
-      domain = 180;
-    }
-    if (upperValue(mapping, "RingLongitudeDirection") == "CLOCKWISE") {
-      const double counterClockwise = minRingLongitude;
-      minRingLongitude = -maxRingLongitude;
-      maxRingLongitude = -counterClockwise;
-    }
-    intoDomain(minRingLongitude, maxRingLongitude, domain);
-    return maxRingLongitude - minRingLongitude > 359.0;
+    return longitudesIn(upperValue(mapping, "RingLongitudeDomain") == "180",
+                        upperValue(mapping, "RingLongitudeDirection") == "CLOCKWISE",
+                        {m_groundRange.minimumRingLongitude, m_groundRange.maximumRingLongitude},
+                        {m_groundRange.minimumRingLongitude180,
+                         m_groundRange.maximumRingLongitude180},
+                        minRingLongitude, maxRingLongitude);
   }
 
   bool Camera::IntersectsLongitudeDomain(Pvl &pvl) {
