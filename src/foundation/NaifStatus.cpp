@@ -66,14 +66,20 @@ namespace Tavi {
   // The toolkit's default action on an error ends the process and prints
   // to the terminal; the library wants the error kept pending, quietly,
   // until it is checked here.
+  // Checks run around every toolkit call, millions of times in a camera
+  // pass, so the set-up's flag is read first and the once-guard only taken
+  // before it is set.
   void NaifStatus::initialize() {
+    if (initialized.load(std::memory_order_acquire)) {
+      return;
+    }
     static std::once_flag quietReturningMode;
     std::call_once(quietReturningMode, [] {
       char action[] = "RETURN";
       erract_c("SET", 32, action);
       char list[] = "NONE";
       errprt_c("SET", 32, list);
-      initialized = true;
+      initialized.store(true, std::memory_order_release);
     });
   }
 
