@@ -10,8 +10,9 @@
 namespace Tavi {
 
   namespace {
+    //! Characters of folded text arrive as signed chars; isspace takes them as unsigned.
     bool isWhiteSpace(int c) {
-      return c != EOF && isspace(c);
+      return c != EOF && isspace(static_cast<unsigned char>(c));
     }
 
 
