@@ -462,17 +462,8 @@ namespace {
     EXPECT_EQ(transform[4], 0.0);
   }
 
-  //! A projected cube's values: 10 to 120 in steps of 10.
-  const std::vector<double> MapValues = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
-}
-
-
-// The map projection object of every projection the plug-ins export, in both
-// longitude directions and both latitude types, gives GDAL the cube's
-// georeferencing: its geotransform is the upper-left corner and pixel size of
-// the cube's own projection, whatever unit the map scale is written in.
-TEST_F(ProcessExportPdsTest, MapProjectionObjectGivesGdalTheCubesGeoreferencing) {
-  const MapCase cases[] = {
+  //! Both projections in both longitude directions and latitude types, with either scale unit.
+  const MapCase MapCases[] = {
       {"Equirectangular", "PositiveEast", "Planetocentric", ProcessExportPds::Meter, -2250, 1750,
        1000},
       {"Equirectangular", "PositiveWest", "Planetocentric", ProcessExportPds::Meter, 1500, -375,
@@ -488,9 +479,20 @@ TEST_F(ProcessExportPdsTest, MapProjectionObjectGivesGdalTheCubesGeoreferencing)
       {"Sinusoidal", "PositiveWest", "Planetographic", ProcessExportPds::Kilometer, -900, -450,
        600},
   };
+
+  //! A projected cube's values: 10 to 120 in steps of 10.
+  const std::vector<double> MapValues = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+}
+
+
+// The map projection object of every projection the plug-ins export, in both
+// longitude directions and both latitude types, gives GDAL the cube's
+// georeferencing: its geotransform is the upper-left corner and pixel size of
+// the cube's own projection, whatever unit the map scale is written in.
+TEST_F(ProcessExportPdsTest, MapProjectionObjectGivesGdalTheCubesGeoreferencing) {
   QStringList paths;
   std::vector<Cube *> cubes;
-  for (const MapCase &c : cases) {
+  for (const MapCase &c : MapCases) {
     const PvlGroup mapping = mappingOf(c);
     cubes.push_back(cube(4, 3, 1, MapValues, &mapping));
     ProcessExportPds process;
@@ -503,9 +505,9 @@ TEST_F(ProcessExportPdsTest, MapProjectionObjectGivesGdalTheCubesGeoreferencing)
   }
 
   const std::vector<QStringList> read = gdalRead(paths);
-  ASSERT_EQ(read.size(), std::size(cases));
+  ASSERT_EQ(read.size(), std::size(MapCases));
   for (size_t i = 0; i < read.size(); i++) {
-    const MapCase &c = cases[i];
+    const MapCase &c = MapCases[i];
     SCOPED_TRACE(nameOf(c));
     EXPECT_EQ(read[i][0], "4 3 1");
     expectGeoreferencingOf(*cubes[i], read[i][2]);
@@ -521,6 +523,43 @@ TEST_F(ProcessExportPdsTest, MapProjectionObjectGivesGdalTheCubesGeoreferencing)
     ASSERT_EQ(pixels.size(), MapValues.size());
     for (size_t p = 0; p < pixels.size(); p++) {
       EXPECT_NEAR(scaling[1] + scaling[0] * pixels[p], MapValues[p], scaling[0] / 2) << p;
+    }
+  }
+}
+
+
+// Importing an exported map gives the cube's Mapping group back: the same
+// projection, conventions, radii, ground range and upper-left corner.
+TEST_F(ProcessExportPdsTest, ImportOfAnExportedMapGivesItsMappingBack) {
+  int index = 0;
+  for (const MapCase &c : MapCases) {
+    SCOPED_TRACE(nameOf(c));
+    const PvlGroup mapping = mappingOf(c);
+    ProcessExportPds process;
+    process.SetInputCube(cube(4, 3, 1, MapValues, &mapping));
+    process.SetPdsResolution(c.unit);
+    process.StandardPdsLabel(ProcessExportPds::Image);
+    const QString product = writeAttached(process, "trip" + QString::number(index) + ".img");
+
+    ProcessImportPds import;
+    Pvl pdsLabel;
+    import.SetPdsFile(product, "", pdsLabel);
+    CubeAttributeOutput att = realCubeAttribute();
+    import.SetOutputCube(m_folder.filePath("trip" + QString::number(index++) + ".cub"), att);
+    Pvl out;
+    import.TranslatePdsProjection(out);
+    import.StartProcess();
+    import.EndProcess();
+    ASSERT_TRUE(out.hasGroup("Mapping"));
+    const PvlGroup &back = out.findGroup("Mapping");
+    for (const char *word : {"ProjectionName", "LatitudeType", "LongitudeDirection"}) {
+      EXPECT_EQ(back[word][0], mapping[word][0]) << word;
+    }
+    for (const char *number : {"EquatorialRadius", "PolarRadius", "CenterLongitude",
+                               "MinimumLatitude", "MaximumLatitude", "MinimumLongitude",
+                               "MaximumLongitude", "PixelResolution", "UpperLeftCornerX",
+                               "UpperLeftCornerY"}) {
+      EXPECT_NEAR(toDouble(back[number][0]), toDouble(mapping[number][0]), 1e-6) << number;
     }
   }
 }
