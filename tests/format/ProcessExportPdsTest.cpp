@@ -728,6 +728,7 @@ TEST_F(ProcessExportPdsTest, WrittenJp2ProductIsWhatItsLabelDescribes) {
       Jp2Lines::encoder = &encoder;
       Jp2Lines::type = c.type;
       process.StartProcess(Jp2Lines::write);
+      Jp2Lines::encoder = nullptr;
     }
     labels << stem + ".lbl";
 
