@@ -424,7 +424,9 @@ namespace Tavi {
     Pvl mappingLabel;
     StandardAllMapping(mappingLabel);
     if (mappingLabel.hasObject("IMAGE_MAP_PROJECTION")) {
-      builtLabel("CreateQubeLabel").findObject("QUBE").addObject(mappingLabel.findObject("IMAGE_MAP_PROJECTION"));
+      builtLabel("CreateQubeLabel")
+          .findObject("QUBE")
+          .addObject(mappingLabel.findObject("IMAGE_MAP_PROJECTION"));
     }
   }
 

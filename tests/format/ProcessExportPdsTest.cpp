@@ -444,7 +444,9 @@ namespace {
 
   std::vector<double> numbersOf(const QString &line) {
     std::vector<double> numbers;
-    for (const QString &word : line.split(' ', Qt::SkipEmptyParts)) numbers.push_back(word.toDouble());
+    for (const QString &word : line.split(' ', Qt::SkipEmptyParts)) {
+      numbers.push_back(word.toDouble());
+    }
     return numbers;
   }
 
