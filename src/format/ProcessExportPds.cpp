@@ -149,19 +149,31 @@ namespace Tavi {
 
 
   void ProcessExportPds::CreateImageLabel() {
+    Pvl &label = builtLabel("CreateImageLabel");
     const bool jp2 = m_pdsFileType == JP2Image;
     if (m_exportType == Stream) {
-      jp2 ? StreamJP2ImageRoot(*m_label) : StreamImageRoot(*m_label);
+      jp2 ? StreamJP2ImageRoot(label) : StreamImageRoot(label);
     }
     else if (m_exportType == Fixed) {
-      jp2 ? FixedJP2ImageRoot(*m_label) : FixedImageRoot(*m_label);
+      jp2 ? FixedJP2ImageRoot(label) : FixedImageRoot(label);
     }
     else {
       throw IException(IException::ProgrammerError, "Invalid PDS export type", TAVI_FILEINFO);
     }
-    jp2 ? StandardJP2Image(*m_label) : StandardImageImage(*m_label);
-    StandardAllMapping(*m_label);
-    addTypes(*m_label, Translations + "pdsExportAllMapping.typ");
+    jp2 ? StandardJP2Image(label) : StandardImageImage(label);
+    StandardAllMapping(label);
+    addTypes(label, Translations + "pdsExportAllMapping.typ");
+  }
+
+
+  Pvl &ProcessExportPds::builtLabel(const char *operation) const {
+    if (!m_label) {
+      throw IException(IException::ProgrammerError,
+                       QString("Unable to [") + operation + "] before the label is built. Use "
+                       "ProcessExportPds::StandardPdsLabel() to build it first.",
+                       TAVI_FILEINFO);
+    }
+    return *m_label;
   }
 
 
@@ -412,7 +424,9 @@ namespace Tavi {
     Pvl mappingLabel;
     StandardAllMapping(mappingLabel);
     if (mappingLabel.hasObject("IMAGE_MAP_PROJECTION")) {
-      m_label->findObject("QUBE").addObject(mappingLabel.findObject("IMAGE_MAP_PROJECTION"));
+      builtLabel("CreateQubeLabel")
+          .findObject("QUBE")
+          .addObject(mappingLabel.findObject("IMAGE_MAP_PROJECTION"));
     }
   }
 
@@ -452,6 +466,7 @@ namespace Tavi {
 
 
   int ProcessExportPds::LabelSize() {
+    builtLabel("LabelSize");
     std::ostringstream text;
     writeLabel(text);
     return int(text.str().size());
@@ -552,6 +567,7 @@ namespace Tavi {
                        "set the output PDS label file name.",
                        TAVI_FILEINFO);
     }
+    builtLabel("OutputDetachedLabel");
     std::ofstream os(QFile::encodeName(FileName(m_detachedPdsLabelFile).expanded()).constData(),
                      std::ios::out | std::ios::trunc | std::ios::binary);
     if (os) {
@@ -609,6 +625,7 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
 
+    builtLabel("ExportTable");
     ExportPdsTable pdsTable(table);
     const int recordBytes = LineBytes();
     std::vector<char> rows(size_t(recordBytes) * size_t(table.Records()));

@@ -145,6 +145,8 @@ namespace Tavi {
       std::vector<AttachedTable> m_attachedTables;
 
     private:
+      //! The label StandardPdsLabel built; the operation that needs it fails without one.
+      Pvl &builtLabel(const char *operation) const;
       //! Translates the cube label into mainPvl and returns the stored value's scale and offset.
       void translateImage(Pvl &mainPvl, const QString &translationFile, double &scale,
                           double &offset);

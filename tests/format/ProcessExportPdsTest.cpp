@@ -3,11 +3,19 @@
 #include <QFile>
 #include <QStringList>
 
+#include <cmath>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <vector>
 
+#include "Buffer.h"
 #include "Cube.h"
+#include "ErrorExpectations.h"
+#include "IString.h"
+#include "JP2Encoder.h"
 #include "LineManager.h"
 #include "PdsFixture.h"
 #include "PeerTool.h"
@@ -15,12 +23,15 @@
 #include "ProcessImportPds.h"
 #include "Pvl.h"
 #include "PvlKeyword.h"
+#include "Projection.h"
+#include "PvlGroup.h"
 #include "PvlObject.h"
 #include "SpecialPixel.h"
 #include "Table.h"
 #include "TableField.h"
 #include "TableRecord.h"
 #include "TemporaryFolder.h"
+#include "../projection/ProjectionPlugins.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -32,12 +43,16 @@ namespace {
    */
   class PdsExportFixture : public ::testing::Test {
     protected:
+      void SetUp() override { installProjectionPlugins(); }
+
       //! A Real cube holding the values, samples fastest, then lines, then bands.
-      Cube *cube(int samples, int lines, int bands, const std::vector<double> &values) {
+      Cube *cube(int samples, int lines, int bands, const std::vector<double> &values,
+                 const PvlGroup *mapping = nullptr) {
         auto made = std::make_unique<Cube>();
         made->setDimensions(samples, lines, bands);
         made->setPixelType(Real);
         made->create(m_folder.filePath("in" + QString::number(m_cubes.size()) + ".cub"));
+        if (mapping) made->putGroup(*mapping);
         LineManager line(*made);
         size_t next = 0;
         for (line.first(); !line.atEnd(); line.advance()) {
@@ -62,20 +77,45 @@ namespace {
         return QString::fromLatin1(product.left(product.indexOf("\r\nEND\r\n") + 7));
       }
 
-      //! What GDAL reads: size, scale, offset, geotransform, then every pixel of band 1.
-      static QStringList gdalRead(const QString &path) {
+      /**
+       * What GDAL reads of each product, five lines apiece: size, scale and
+       * offset, geotransform, every pixel of band 1, then the projection and
+       * central meridian of its coordinate system. One run reads them all,
+       * since starting GDAL costs more than reading a small product.
+       *
+       * The projection offsets of a label are the 1-based pixel coordinates
+       * of the projection's origin, which GDAL's documented shift options
+       * say; left to itself it counts them from 0 and places the image one
+       * pixel up and left.
+       */
+      static std::vector<QStringList> gdalRead(const QStringList &paths) {
         const PeerResult result = runPython(
             "import sys\n"
-            "from osgeo import gdal\n"
-            "d = gdal.Open(sys.argv[1])\n"
-            "b = d.GetRasterBand(1)\n"
-            "print(d.RasterXSize, d.RasterYSize, d.RasterCount)\n"
-            "print(b.GetScale(), b.GetOffset())\n"
-            "print(' '.join('%.6f' % v for v in d.GetGeoTransform()))\n"
-            "print(' '.join('%.6g' % v for v in b.ReadAsArray().ravel()))\n",
-            {path});
+            "from osgeo import gdal, osr\n"
+            "gdal.SetConfigOption('PDS_SampleProjOffset_Shift', '-0.5')\n"
+            "gdal.SetConfigOption('PDS_LineProjOffset_Shift', '-0.5')\n"
+            "for path in sys.argv[1:]:\n"
+            "  d = gdal.Open(path)\n"
+            "  b = d.GetRasterBand(1)\n"
+            "  print(d.RasterXSize, d.RasterYSize, d.RasterCount)\n"
+            "  print(b.GetScale(), b.GetOffset())\n"
+            "  print(' '.join('%.6f' % v for v in d.GetGeoTransform()))\n"
+            "  print(' '.join('%.6g' % v for v in b.ReadAsArray().ravel()))\n"
+            "  srs = osr.SpatialReference(d.GetProjectionRef())\n"
+            "  print(srs.GetAttrValue('PROJECTION'), srs.GetProjParm('central_meridian'))\n",
+            paths);
         EXPECT_TRUE(result.ok) << result.errors.toStdString();
-        return QString::fromLatin1(result.output).split('\n');
+        const QStringList lines = QString::fromLatin1(result.output).split('\n');
+        std::vector<QStringList> products;
+        for (int first = 0; first + 5 <= lines.size(); first += 5) {
+          products.push_back(lines.mid(first, 5));
+        }
+        return products;
+      }
+
+      static QStringList gdalRead(const QString &path) {
+        const std::vector<QStringList> products = gdalRead(QStringList{path});
+        return products.empty() ? QStringList() : products.front();
       }
 
       TemporaryFolder m_folder;
@@ -140,7 +180,7 @@ TEST_F(ProcessExportPdsTest, FixedProductsOfEveryPixelTypeReadBackInGdal) {
                {Real, Msb, "IEEE_REAL", 4},
                {Real, Lsb, "PC_REAL", 4}};
   Cube *in = cube(3, 2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
-  int index = 0;
+  QStringList paths;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.sampleType + QString::number(c.sampleBytes).toStdString());
     ProcessExportPds process;
@@ -152,7 +192,8 @@ TEST_F(ProcessExportPdsTest, FixedProductsOfEveryPixelTypeReadBackInGdal) {
     EXPECT_EQ(label["RECORD_BYTES"][0], "???????");
     EXPECT_EQ(label["LABEL_RECORDS"][0], "????");
     EXPECT_EQ(label["^IMAGE"][0], "???");
-    const QString path = writeAttached(process, "fixed" + QString::number(index++) + ".img");
+    const QString path = writeAttached(process, "fixed" + QString::number(paths.size()) + ".img");
+    paths << path;
     const QByteArray product = contentsOf(path);
 
     const int recordBytes = 3 * c.sampleBytes;
@@ -163,11 +204,14 @@ TEST_F(ProcessExportPdsTest, FixedProductsOfEveryPixelTypeReadBackInGdal) {
     EXPECT_EQ(product.size(), (labelRecords + 4) * recordBytes);
     EXPECT_LE(labelText(product).size(), labelRecords * recordBytes);
     EXPECT_EQ(label.findObject("IMAGE")["SAMPLE_TYPE"][0], c.sampleType);
+  }
 
-    const QStringList read = gdalRead(path);
-    ASSERT_GE(read.size(), 4);
-    EXPECT_EQ(read[0], "3 2 2");
-    EXPECT_EQ(read[3], "1 2 3 4 5 6");
+  const std::vector<QStringList> read = gdalRead(paths);
+  ASSERT_EQ(read.size(), std::size(cases));
+  for (size_t i = 0; i < read.size(); i++) {
+    SCOPED_TRACE(cases[i].sampleType);
+    EXPECT_EQ(read[i][0], "3 2 2");
+    EXPECT_EQ(read[i][3], "1 2 3 4 5 6");
   }
 }
 
@@ -357,4 +401,440 @@ TEST_F(ProcessExportPdsTest, Jp2LabelCountsOneBand) {
   EXPECT_NE(raisedError([&] { qube.StandardPdsLabel(ProcessExportPds::Qube); })
                 .indexOf("Unsupported PDS output type"),
             -1);
+}
+
+
+namespace {
+  //! A map-projected product: the projection and conventions of its cube's Mapping group.
+  struct MapCase {
+    const char *projection;
+    const char *direction;
+    const char *latitudeType;
+    ProcessExportPds::PdsResolution unit;
+    double cornerX;
+    double cornerY;
+    double resolution;
+  };
+
+  std::string nameOf(const MapCase &c) {
+    return std::string(c.projection) + " " + c.direction + " " + c.latitudeType +
+           (c.unit == ProcessExportPds::Kilometer ? " km" : " m");
+  }
+
+  //! A Mapping group of Mars's ellipsoid with the case's projection, conventions and corner.
+  PvlGroup mappingOf(const MapCase &c) {
+    PvlGroup mapping("Mapping");
+    const std::pair<const char *, QString> keywords[] = {
+        {"ProjectionName", c.projection},   {"TargetName", "Mars"},
+        {"LatitudeType", c.latitudeType},   {"LongitudeDirection", c.direction},
+        {"LongitudeDomain", "360"},         {"MinimumLatitude", "-10.0"},
+        {"MaximumLatitude", "20.0"},        {"MinimumLongitude", "30.0"},
+        {"MaximumLongitude", "45.0"},       {"CenterLongitude", "37.5"},
+        {"CenterLatitude", "5.0"},          {"UpperLeftCornerX", toString(c.cornerX)},
+        {"UpperLeftCornerY", toString(c.cornerY)}};
+    for (const auto &keyword : keywords) mapping += PvlKeyword(keyword.first, keyword.second);
+    // Radii in metres under either spelling of the unit, which the export turns into KM.
+    mapping += PvlKeyword("EquatorialRadius", "3396190.0", "Meters");
+    mapping += PvlKeyword("PolarRadius", "3376200.0", "meters");
+    mapping += PvlKeyword("PixelResolution", toString(c.resolution), "meters/pixel");
+    mapping += PvlKeyword("Scale", "59.27", "pixels/degree");
+    if (QString(c.projection) == "Sinusoidal") mapping.deleteKeyword("CenterLatitude");
+    return mapping;
+  }
+
+  std::vector<double> numbersOf(const QString &line) {
+    std::vector<double> numbers;
+    for (const QString &word : line.split(' ', Qt::SkipEmptyParts)) {
+      numbers.push_back(word.toDouble());
+    }
+    return numbers;
+  }
+
+  //! GDAL's geotransform is the upper-left corner and pixel size of the cube's projection.
+  void expectGeoreferencingOf(Cube &cube, const QString &geotransform) {
+    Projection &projection = *cube.projection();
+    ASSERT_TRUE(projection.SetWorld(0.5, 0.5));
+    const std::vector<double> transform = numbersOf(geotransform);
+    ASSERT_EQ(transform.size(), 6u) << geotransform.toStdString();
+    EXPECT_NEAR(transform[0], projection.XCoord(), 1e-6);
+    EXPECT_NEAR(transform[3], projection.YCoord(), 1e-6);
+    EXPECT_NEAR(transform[1], projection.Resolution(), 1e-6);
+    EXPECT_NEAR(transform[5], -projection.Resolution(), 1e-6);
+    EXPECT_EQ(transform[2], 0.0);
+    EXPECT_EQ(transform[4], 0.0);
+  }
+
+  //! Both projections in both longitude directions and latitude types, with either scale unit.
+  const MapCase MapCases[] = {
+      {"Equirectangular", "PositiveEast", "Planetocentric", ProcessExportPds::Meter, -2250, 1750,
+       1000},
+      {"Equirectangular", "PositiveWest", "Planetocentric", ProcessExportPds::Meter, 1500, -375,
+       250},
+      {"Equirectangular", "PositiveEast", "Planetographic", ProcessExportPds::Kilometer, 12345,
+       6000, 500},
+      {"Equirectangular", "PositiveWest", "Planetographic", ProcessExportPds::Kilometer, -800,
+       300, 200},
+      {"Sinusoidal", "PositiveEast", "Planetocentric", ProcessExportPds::Kilometer, -7000, 4500,
+       2000},
+      {"Sinusoidal", "PositiveWest", "Planetocentric", ProcessExportPds::Meter, 350, 1050, 100},
+      {"Sinusoidal", "PositiveEast", "Planetographic", ProcessExportPds::Meter, 0, 0, 300},
+      {"Sinusoidal", "PositiveWest", "Planetographic", ProcessExportPds::Kilometer, -900, -450,
+       600},
+  };
+
+  //! A projected cube's values: 10 to 120 in steps of 10.
+  const std::vector<double> MapValues = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+}
+
+
+// The map projection object of every projection the plug-ins export, in both
+// longitude directions and both latitude types, gives GDAL the cube's
+// georeferencing: its geotransform is the upper-left corner and pixel size of
+// the cube's own projection, whatever unit the map scale is written in.
+TEST_F(ProcessExportPdsTest, MapProjectionObjectGivesGdalTheCubesGeoreferencing) {
+  QStringList paths;
+  std::vector<Cube *> cubes;
+  for (const MapCase &c : MapCases) {
+    const PvlGroup mapping = mappingOf(c);
+    cubes.push_back(cube(4, 3, 1, MapValues, &mapping));
+    ProcessExportPds process;
+    process.SetInputCube(cubes.back());
+    process.SetOutputType(UnsignedByte);
+    process.SetInputRange(10, 120);
+    process.SetPdsResolution(c.unit);
+    process.StandardPdsLabel(ProcessExportPds::Image);
+    paths << writeAttached(process, "map" + QString::number(paths.size()) + ".img");
+  }
+
+  const std::vector<QStringList> read = gdalRead(paths);
+  ASSERT_EQ(read.size(), std::size(MapCases));
+  for (size_t i = 0; i < read.size(); i++) {
+    const MapCase &c = MapCases[i];
+    SCOPED_TRACE(nameOf(c));
+    EXPECT_EQ(read[i][0], "4 3 1");
+    expectGeoreferencingOf(*cubes[i], read[i][2]);
+    EXPECT_EQ(read[i][4].section(' ', 0, 0), c.projection);
+    if (QString(c.direction) == "PositiveEast") {
+      EXPECT_EQ(read[i][4].section(' ', 1), "37.5");
+    }
+
+    // The stored bytes through GDAL's scale and offset are the cube's values.
+    const std::vector<double> scaling = numbersOf(read[i][1]);
+    const std::vector<double> pixels = numbersOf(read[i][3]);
+    ASSERT_EQ(scaling.size(), 2u);
+    ASSERT_EQ(pixels.size(), MapValues.size());
+    for (size_t p = 0; p < pixels.size(); p++) {
+      EXPECT_NEAR(scaling[1] + scaling[0] * pixels[p], MapValues[p], scaling[0] / 2) << p;
+    }
+  }
+}
+
+
+// Importing an exported map gives the cube's Mapping group back: the same
+// projection, conventions, radii, ground range and upper-left corner.
+TEST_F(ProcessExportPdsTest, ImportOfAnExportedMapGivesItsMappingBack) {
+  int index = 0;
+  for (const MapCase &c : MapCases) {
+    SCOPED_TRACE(nameOf(c));
+    const PvlGroup mapping = mappingOf(c);
+    ProcessExportPds process;
+    process.SetInputCube(cube(4, 3, 1, MapValues, &mapping));
+    process.SetPdsResolution(c.unit);
+    process.StandardPdsLabel(ProcessExportPds::Image);
+    const QString product = writeAttached(process, "trip" + QString::number(index) + ".img");
+
+    ProcessImportPds import;
+    Pvl pdsLabel;
+    import.SetPdsFile(product, "", pdsLabel);
+    CubeAttributeOutput att = realCubeAttribute();
+    import.SetOutputCube(m_folder.filePath("trip" + QString::number(index++) + ".cub"), att);
+    Pvl out;
+    import.TranslatePdsProjection(out);
+    import.StartProcess();
+    import.EndProcess();
+    ASSERT_TRUE(out.hasGroup("Mapping"));
+    const PvlGroup &back = out.findGroup("Mapping");
+    for (const char *word : {"ProjectionName", "LatitudeType", "LongitudeDirection"}) {
+      EXPECT_EQ(back[word][0], mapping[word][0]) << word;
+    }
+    for (const char *number : {"EquatorialRadius", "PolarRadius", "CenterLongitude",
+                               "MinimumLatitude", "MaximumLatitude", "MinimumLongitude",
+                               "MaximumLongitude", "PixelResolution", "UpperLeftCornerX",
+                               "UpperLeftCornerY"}) {
+      EXPECT_NEAR(toDouble(back[number][0]), toDouble(mapping[number][0]), 1e-6) << number;
+    }
+  }
+}
+
+
+namespace {
+  const MapCase EastCentric = {"Equirectangular", "PositiveEast", "Planetocentric",
+                               ProcessExportPds::Meter, -2250, 1750, 1000};
+
+  QString textOf(PvlObject &object) {
+    std::ostringstream text;
+    text << object;
+    return QString::fromStdString(text.str());
+  }
+
+  QString textOf(Pvl &label) {
+    std::ostringstream text;
+    text << label;
+    return QString::fromStdString(text.str());
+  }
+}
+
+
+// The qube helpers put a copy of the map projection object into the QUBE
+// object that the program made, and nothing anywhere else; a cube without a
+// Mapping group needs no QUBE object and changes nothing.
+TEST_F(ProcessExportPdsTest, QubeHelpersPutTheMapProjectionIntoTheQube) {
+  const PvlGroup mapping = mappingOf(EastCentric);
+  Cube *projected = cube(4, 3, 1, MapValues, &mapping);
+  Cube *plain = cube(4, 3, 1, MapValues);
+  const std::pair<const char *, void (ProcessExportPds::*)()> helpers[] = {
+      {"CreateQubeLabel", &ProcessExportPds::CreateQubeLabel},
+      {"CreateSpectralQubeLabel", &ProcessExportPds::CreateSpectralQubeLabel}};
+  for (const auto &helper : helpers) {
+    SCOPED_TRACE(helper.first);
+    ProcessExportPds process;
+    process.SetInputCube(projected);
+    Pvl &label = process.StandardPdsLabel(ProcessExportPds::Image);
+    label.addObject(PvlObject("QUBE"));
+    const int rootKeywords = label.keywords();
+    (process.*helper.second)();
+    PvlObject &qube = label.findObject("QUBE");
+    ASSERT_TRUE(qube.hasObject("IMAGE_MAP_PROJECTION"));
+    EXPECT_EQ(qube.objects(), 1);
+    EXPECT_EQ(textOf(qube.findObject("IMAGE_MAP_PROJECTION")),
+              textOf(label.findObject("IMAGE_MAP_PROJECTION")));
+    EXPECT_EQ(label.keywords(), rootKeywords);
+
+    ProcessExportPds withoutQube;
+    withoutQube.SetInputCube(projected);
+    withoutQube.StandardPdsLabel(ProcessExportPds::Image);
+    EXPECT_NE(raisedError([&] { (withoutQube.*helper.second)(); }).indexOf("[QUBE]"), -1);
+
+    ProcessExportPds unprojected;
+    unprojected.SetInputCube(plain);
+    Pvl &plainLabel = unprojected.StandardPdsLabel(ProcessExportPds::Image);
+    const QString before = textOf(plainLabel);
+    (unprojected.*helper.second)();
+    EXPECT_EQ(textOf(plainLabel), before);
+  }
+}
+
+
+// Every operation that works on the label refuses to run before the label
+// is built, rather than reaching for a label that is not there; a refused
+// detached table leaves no file behind.
+TEST_F(ProcessExportPdsTest, LabelOperationsBeforeTheLabelIsBuiltAreRefused) {
+  const PvlGroup mapping = mappingOf(EastCentric);
+  Cube *projected = cube(4, 3, 1, MapValues, &mapping);
+  const QString tableFile = m_folder.filePath("early.dat");
+  const std::pair<const char *, std::function<void(ProcessExportPds &)>> operations[] = {
+      {"CreateImageLabel", [](ProcessExportPds &p) { p.CreateImageLabel(); }},
+      {"CreateQubeLabel", [](ProcessExportPds &p) { p.CreateQubeLabel(); }},
+      {"CreateQubeLabel", [](ProcessExportPds &p) { p.CreateSpectralQubeLabel(); }},
+      {"LabelSize", [](ProcessExportPds &p) { p.LabelSize(); }},
+      {"LabelSize", [this](ProcessExportPds &p) { writeAttached(p, "early.img"); }},
+      {"ExportTable", [](ProcessExportPds &p) { p.ExportTable(table("Early", 2)); }},
+      {"ExportTable",
+       [this](ProcessExportPds &p) {
+         p.SetDetached(m_folder.filePath("early.lbl"));
+         p.ExportTable(table("Early", 2), "early.dat");
+       }},
+      {"OutputDetachedLabel",
+       [this](ProcessExportPds &p) {
+         p.SetDetached(m_folder.filePath("early.lbl"));
+         p.OutputDetachedLabel();
+       }},
+  };
+  for (const auto &operation : operations) {
+    SCOPED_TRACE(operation.first);
+    ProcessExportPds process;
+    process.SetInputCube(projected);
+    expectError([&] { operation.second(process); }, IException::ProgrammerError,
+                QString("Unable to [") + operation.first +
+                    "] before the label is built. Use ProcessExportPds::StandardPdsLabel() to "
+                    "build it first.");
+  }
+  EXPECT_FALSE(QFile::exists(tableFile));
+  EXPECT_FALSE(QFile::exists(m_folder.filePath("early.lbl")));
+}
+
+
+namespace {
+  /**
+   * Codes the stretched lines of a JPEG 2000 product as an export program
+   * does: the driver hands over one line at a time, the program rounds it to
+   * the output type and gives it to the encoder.
+   */
+  struct Jp2Lines {
+    static JP2Encoder *encoder;
+    static PixelType type;
+
+    static void write(Buffer &line) {
+      std::vector<unsigned char> bytes(size_t(line.size()));
+      std::vector<short> words(size_t(line.size()));
+      for (int i = 0; i < line.size(); i++) {
+        bytes[size_t(i)] = static_cast<unsigned char>(std::lround(line[i]));
+        words[size_t(i)] = static_cast<short>(std::lround(line[i]));
+      }
+      unsigned char *byteLines[] = {bytes.data()};
+      short *wordLines[] = {words.data()};
+      type == UnsignedByte ? encoder->Write(byteLines) : encoder->Write(wordLines);
+    }
+  };
+  JP2Encoder *Jp2Lines::encoder = nullptr;
+  PixelType Jp2Lines::type = UnsignedByte;
+}
+
+
+// A written JPEG 2000 product: the codestream that opj_dump reads has the
+// size, precision and signedness that the detached label describes, the
+// label names the file that was written, and GDAL opening the label finds
+// the pixels and the georeferencing of the projected cube.
+TEST_F(ProcessExportPdsTest, WrittenJp2ProductIsWhatItsLabelDescribes) {
+  const struct {
+    PixelType type;
+    double outputMinimum;
+    const char *precision;
+    const char *sign;
+    const char *sampleType;
+    int sampleBytes;
+  } cases[] = {{UnsignedByte, 1, "prec=8", "sgnd=0", "MSB_UNSIGNED_INTEGER", 1},
+               {UnsignedWord, 100, "prec=16", "sgnd=0", "LSB_UNSIGNED_INTEGER", 2},
+               {SignedWord, -12, "prec=16", "sgnd=1", "LSB_INTEGER", 2}};
+  std::vector<double> values;
+  for (int i = 0; i < 24; i++) values.push_back(10.0 * i);
+  const PvlGroup mapping = mappingOf(EastCentric);
+  Cube *in = cube(6, 4, 1, values, &mapping);
+  QStringList labels;
+  int index = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.sampleType);
+    const QString stem = m_folder.filePath("jp2product" + QString::number(index++));
+    ProcessExportPds process;
+    process.SetInputCube(in);
+    process.SetOutputType(c.type);
+    // Tens of DN become steps of one: every stored value is a whole number.
+    process.SetOutputRange(c.outputMinimum, c.outputMinimum + 23);
+    process.SetInputRange(0, 230);
+    process.SetDetached(stem + ".lbl");
+    Pvl &label = process.StandardPdsLabel(ProcessExportPds::JP2Image);
+    process.OutputDetachedLabel();
+    {
+      JP2Encoder encoder(stem + ".jp2", 6, 4, 1, c.type);
+      encoder.OpenFile();
+      Jp2Lines::encoder = &encoder;
+      Jp2Lines::type = c.type;
+      process.StartProcess(Jp2Lines::write);
+      Jp2Lines::encoder = nullptr;
+    }
+    labels << stem + ".lbl";
+
+    const PvlObject &compressed = label.findObject("COMPRESSED_FILE");
+    EXPECT_EQ(m_folder.filePath(compressed["FILE_NAME"][0]), stem + ".jp2");
+    EXPECT_EQ(compressed["REQUIRED_STORAGE_BYTES"][0].toInt(), 6 * 4 * c.sampleBytes);
+    const PvlObject &image = label.findObject("UNCOMPRESSED_FILE").findObject("IMAGE");
+    EXPECT_EQ(image["SAMPLE_TYPE"][0], c.sampleType);
+    EXPECT_EQ(toDouble(image["SCALING_FACTOR"][0]), 10.0);
+
+    const PeerResult dump = runPeer("opj_dump", {"-i", stem + ".jp2"});
+    ASSERT_TRUE(dump.ok) << dump.errors.toStdString();
+    const QString text = QString::fromLatin1(dump.output);
+    for (const QString &field : {QString("x1=6, y1=4"), QString("numcomps=1"),
+                                 QString(c.precision), QString(c.sign),
+                                 "prec=" + image["SAMPLE_BITS"][0]}) {
+      EXPECT_TRUE(text.contains(field)) << field.toStdString() << "\n" << text.toStdString();
+    }
+  }
+
+  const std::vector<QStringList> read = gdalRead(labels);
+  ASSERT_EQ(read.size(), std::size(cases));
+  for (size_t i = 0; i < read.size(); i++) {
+    SCOPED_TRACE(cases[i].sampleType);
+    EXPECT_EQ(read[i][0], "6 4 1");
+    expectGeoreferencingOf(*in, read[i][2]);
+    const std::vector<double> pixels = numbersOf(read[i][3]);
+    ASSERT_EQ(pixels.size(), values.size());
+    for (size_t p = 0; p < pixels.size(); p++) {
+      EXPECT_EQ(pixels[p], cases[i].outputMinimum + double(p)) << p;
+    }
+  }
+}
+
+
+// The map projection object as a PDS reader sees it: radii in KM, the map
+// scale in the chosen unit, the longitude extent in the cube's direction,
+// the offsets of the origin and the angles in DEG, in the tables' order.
+TEST_F(ProcessExportPdsTest, MapProjectionObjectIsWrittenInTheUnitsOfTheLabel) {
+  const struct {
+    MapCase map;
+    const char *object;
+  } cases[] = {
+      {{"Equirectangular", "PositiveWest", "Planetographic", ProcessExportPds::Kilometer, -800,
+        300, 200},
+       R"(OBJECT = IMAGE_MAP_PROJECTION
+  COORDINATE_SYSTEM_TYPE       = "BODY-FIXED ROTATING"
+  COORDINATE_SYSTEM_NAME       = PLANETOGRAPHIC
+  POSITIVE_LONGITUDE_DIRECTION = WEST
+  A_AXIS_RADIUS                = 3396.19 <KM>
+  B_AXIS_RADIUS                = 3396.19 <KM>
+  C_AXIS_RADIUS                = 3376.2 <KM>
+  MAXIMUM_LATITUDE             = 20.0 <DEG>
+  MINIMUM_LATITUDE             = -10.0 <DEG>
+  MAP_SCALE                    = 0.2 <KM/PIXEL>
+  MAP_RESOLUTION               = 59.27 <PIX/DEG>
+  MAP_PROJECTION_ROTATION      = 0.0 <DEG>
+  MAP_PROJECTION_TYPE          = "EQUIRECTANGULAR"
+  CENTER_LATITUDE              = 5.0 <DEG>
+  CENTER_LONGITUDE             = 37.5 <DEG>
+  TARGET_NAME                  = Mars
+  EASTERNMOST_LONGITUDE        = 30.0 <DEG>
+  WESTERNMOST_LONGITUDE        = 45.0 <DEG>
+  LINE_PROJECTION_OFFSET       = 2.0 <PIXEL>
+  SAMPLE_PROJECTION_OFFSET     = 4.5 <PIXEL>
+END_OBJECT = IMAGE_MAP_PROJECTION
+)"},
+      {{"Sinusoidal", "PositiveEast", "Planetocentric", ProcessExportPds::Meter, -2250, 1750,
+        1000},
+       R"(OBJECT = IMAGE_MAP_PROJECTION
+  COORDINATE_SYSTEM_TYPE       = "BODY-FIXED ROTATING"
+  COORDINATE_SYSTEM_NAME       = PLANETOCENTRIC
+  POSITIVE_LONGITUDE_DIRECTION = EAST
+  A_AXIS_RADIUS                = 3396.19 <KM>
+  B_AXIS_RADIUS                = 3396.19 <KM>
+  C_AXIS_RADIUS                = 3376.2 <KM>
+  MAXIMUM_LATITUDE             = 20.0 <DEG>
+  MINIMUM_LATITUDE             = -10.0 <DEG>
+  MAP_SCALE                    = 1000.0 <METERS/PIXEL>
+  MAP_RESOLUTION               = 59.27 <PIX/DEG>
+  MAP_PROJECTION_ROTATION      = 0.0 <DEG>
+  MAP_PROJECTION_TYPE          = "SINUSOIDAL"
+  CENTER_LONGITUDE             = 37.5 <DEG>
+  TARGET_NAME                  = Mars
+  EASTERNMOST_LONGITUDE        = 45.0 <DEG>
+  WESTERNMOST_LONGITUDE        = 30.0 <DEG>
+  LINE_PROJECTION_OFFSET       = 2.25 <PIXEL>
+  SAMPLE_PROJECTION_OFFSET     = 2.75 <PIXEL>
+END_OBJECT = IMAGE_MAP_PROJECTION
+)"}};
+  int index = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(nameOf(c.map));
+    const PvlGroup mapping = mappingOf(c.map);
+    ProcessExportPds process;
+    process.SetInputCube(cube(4, 3, 1, MapValues, &mapping));
+    process.SetPdsResolution(c.map.unit);
+    process.StandardPdsLabel(ProcessExportPds::Image);
+    const QString text =
+        labelText(contentsOf(writeAttached(process, "units" + QString::number(index++))));
+    const QString end = "END_OBJECT = IMAGE_MAP_PROJECTION\r\n";
+    const int first = text.indexOf("OBJECT = IMAGE_MAP_PROJECTION\r\n");
+    ASSERT_GE(first, 0) << text.toStdString();
+    EXPECT_EQ(text.mid(first, text.indexOf(end) + end.size() - first).toStdString(),
+              QString(c.object).replace("\n", "\r\n").toStdString());
+  }
 }
