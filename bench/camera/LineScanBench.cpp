@@ -86,10 +86,8 @@ namespace {
 
   void perPoint(benchmark::State &state, size_t points, long long evaluations, int hits) {
     state.SetItemsProcessed(state.iterations() * (long long)points);
-    // An inverted rate of a millionth per point: microseconds per point.
-    state.counters["us/point"] =
-        benchmark::Counter(double(points) / 1e6, benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+    state.counters["time/point"] = benchmark::Counter(
+        double(points), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["evaluations/point"] =
         double(evaluations) / double(state.iterations() * points);
     state.counters["found"] = double(hits) / double(points);

@@ -8,12 +8,11 @@
 
 #include <QString>
 
-#include "CameraDistortionMap.h"
-#include "CameraFocalPlaneMap.h"
 #include "CameraObservationCube.h"
 #include "CameraSkyMap.h"
 #include "Cube.h"
 #include "IString.h"
+#include "MissionCameraOptics.h"
 #include "PushFrameCamera.h"
 #include "PushFrameCameraDetectorMap.h"
 #include "PushFrameCameraGroundMap.h"
@@ -58,8 +57,6 @@ namespace {
 
       explicit FrameletCamera(Cube &cube) : PushFrameCamera(cube) {
         m_instrumentNameShort = "FRAMELETS";
-        SetFocalLength();
-        SetPixelPitch();
         const PvlGroup &instrument = cube.label()->findGroup("Instrument", Pvl::Traverse);
         auto *detector = new PushFrameCameraDetectorMap(this, Start, FrameletRate, FrameletHeight);
         detector->SetDetectorSampleSumming(16);
@@ -68,11 +65,7 @@ namespace {
         detector->SetFrameletsGeometricallyFlipped(toBool(instrument["Flipped"][0]));
         detector->SetFrameletOrderReversed(toBool(instrument["Reversed"][0]), Framelets);
 
-        const QString ins = "INS" + QString::number(naifIkCode());
-        auto *focalPlane = new CameraFocalPlaneMap(this, naifIkCode());
-        focalPlane->SetDetectorOrigin(getDouble(ins + "_BORESIGHT_SAMPLE"),
-                                      getDouble(ins + "_BORESIGHT_LINE"));
-        new CameraDistortionMap(this, getDouble(ins + "_ZDIRECTION"));
+        makeMissionOptics(*this);
         new PushFrameCameraGroundMap(this, toBool(instrument["EvenFramelets"][0]));
         new CameraSkyMap(this);
         LoadCache();

@@ -5,8 +5,6 @@
 
 #include <QString>
 
-#include "CameraDistortionMap.h"
-#include "CameraFocalPlaneMap.h"
 #include "Cube.h"
 #include "IString.h"
 #include "LineRateChange.h"
@@ -14,6 +12,7 @@
 #include "LineScanCameraDetectorMap.h"
 #include "LineScanCameraGroundMap.h"
 #include "LineScanCameraSkyMap.h"
+#include "MissionCameraOptics.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -47,18 +46,11 @@ namespace Tavi {
         explicit ScannerCamera(Cube &cube) : LineScanCamera(cube) {
           m_instrumentNameShort = "SCANNER";
           m_spacecraftNameShort = "CRAFT";
-          SetFocalLength();
-          SetPixelPitch();
           const PvlGroup &instrument = cube.label()->findGroup("Instrument", Pvl::Traverse);
           LineScanCameraDetectorMap *detector = makeDetectorMap(instrument);
           detector->SetDetectorSampleSumming(toDouble(instrument["Summing"][0]));
 
-          const QString ins = "INS" + QString::number(naifIkCode());
-          CameraFocalPlaneMap *focalPlane = new CameraFocalPlaneMap(this, naifIkCode());
-          focalPlane->SetDetectorOrigin(getDouble(ins + "_BORESIGHT_SAMPLE"),
-                                        getDouble(ins + "_BORESIGHT_LINE"));
-          focalPlane->SetDetectorOffset(0.0, ActiveLine);
-          new CameraDistortionMap(this, getDouble(ins + "_ZDIRECTION"));
+          makeMissionOptics(*this)->SetDetectorOffset(0.0, ActiveLine);
           new LineScanCameraGroundMap(this);
           new LineScanCameraSkyMap(this);
           LoadCache();
