@@ -353,6 +353,15 @@ TEST_F(ScannerTest, VariableRateTimesLinesFromTheCentreOfEachRowsFirstLine) {
   }
   setTime(scanner, start - 0.5 * r1 - 1e-6);
   EXPECT_FALSE(map->SetDetector(7.0, 123.0));
+
+  // A row without a rate tells no line; a table without rows no time.
+  m_rates.back().lineRate = 0.0;
+  setTime(scanner, start + 200 * r1);
+  EXPECT_FALSE(map->SetDetector(7.0, 123.0));
+  std::vector<LineRateChange> none;
+  expectError([&] { VariableLineScanCameraDetectorMap(nullptr, none); },
+              IException::ProgrammerError,
+              "A variable line-scan detector map needs at least one line rate");
 }
 
 TEST_F(ScannerTest, NoLineRateNoSearch) {

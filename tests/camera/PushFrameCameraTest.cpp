@@ -199,6 +199,9 @@ TEST_F(PushFrameCameraTest, ParentLinesSplitIntoFramelets) {
   EXPECT_EQ(125, map->TotalFramelets());
   ASSERT_TRUE(map->SetParent(3.0, 8.6));
   EXPECT_EQ(2, map->Framelet());
+  // Summing more lines than a framelet has leaves no parent line in it.
+  map->SetDetectorLineSumming(32.0);
+  EXPECT_FALSE(map->SetParent(3.0, 8.6));
 }
 
 TEST_F(PushFrameCameraTest, FrameletsLieOnTheBandsDetectorLines) {
