@@ -43,6 +43,12 @@ namespace Tavi {
         QString storedCube(const QString &name, const PvlGroup &instrument, int samples, int lines,
                            const CameraMaker &makeCamera) const {
           const QString path = kernelCube(name, instrument, samples, lines);
+          attachNavigation(path, makeCamera);
+          return path;
+        }
+
+        //! Writes the caches of the kernel-mode cube's camera into it and marks it attached.
+        static void attachNavigation(const QString &path, const CameraMaker &makeCamera) {
           Cube cube;
           cube.open(path, "rw");
           PvlObject keywords;
@@ -60,7 +66,6 @@ namespace Tavi {
           }
           NavigationCube::markAttached(cube, keywords);
           cube.close();
-          return path;
         }
 
       private:

@@ -7,16 +7,12 @@
 
 #include "Camera.h"
 #include "CameraFactory.h"
+#include "CameraObservationCube.h"
 #include "Cube.h"
 #include "NavigationCube.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
-#include "PvlObject.h"
-#include "SpacecraftPosition.h"
-#include "SpicePosition.h"
-#include "SpiceRotation.h"
-#include "Table.h"
 #include "iTime.h"
 
 namespace Tavi {
@@ -80,23 +76,8 @@ namespace Tavi {
 
         QString storedCube(const QString &name, const Frame &frame, const PvlGroup &kernels) const {
           const QString path = kernelCube(name, frame, kernels);
-          Cube cube;
-          cube.open(path, "rw");
-          PvlObject keywords;
-          {
-            std::unique_ptr<Camera> camera = CameraFactory::Create(cube);
-            Table pointing = camera->instrumentRotation()->Cache("InstrumentPointing");
-            cube.write(pointing);
-            Table position = camera->instrumentPosition()->Cache("InstrumentPosition");
-            cube.write(position);
-            Table body = camera->bodyRotation()->Cache("BodyRotation");
-            cube.write(body);
-            Table sun = camera->sunPosition()->Cache("SunPosition");
-            cube.write(sun);
-            keywords = camera->getStoredNaifKeywords();
-          }
-          NavigationCube::markAttached(cube, keywords);
-          cube.close();
+          CameraObservationCube::attachNavigation(
+              path, [](Cube &cube) { return CameraFactory::Create(cube); });
           return path;
         }
 
