@@ -43,13 +43,19 @@ namespace Tavi {
       return Longitude(toDouble(mapping[name][0]), mapping, Angle::Degrees);
     }
 
-    PvlGroup mappingOf(UniversalGroundMap &groundMap) {
-      if (groundMap.camera()) {
+    PvlGroup mappingOf(UniversalGroundMap *groundMap) {
+      // The grid's limits and target come from the ground map; without one
+      // there is nothing to draw with.
+      if (!groundMap) {
+        throw IException(IException::ProgrammerError, "A ground grid needs a ground map",
+                         TAVI_FILEINFO);
+      }
+      if (groundMap->camera()) {
         Pvl basic;
-        groundMap.camera()->BasicMapping(basic);
+        groundMap->camera()->BasicMapping(basic);
         return basic.findGroup("Mapping");
       }
-      return groundMap.projection()->Mapping();
+      return groundMap->projection()->Mapping();
     }
 
     //! The boundary lines of a range: both ends, one line when they are equal.
@@ -91,7 +97,7 @@ namespace Tavi {
       m_grid.assign(m_byteCount, 0);
     }
 
-    m_mapping = mappingOf(*groundMap);
+    m_mapping = mappingOf(groundMap);
     const double radius = std::max(toDouble(m_mapping["EquatorialRadius"][0]),
                                    toDouble(m_mapping["PolarRadius"][0]));
     m_minLat = mappingLatitude(m_mapping, "MinimumLatitude");

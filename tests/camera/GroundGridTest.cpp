@@ -294,6 +294,11 @@ TEST_F(GroundGridTest, IncrementsThatAreNotPositiveAreRefused) {
   }
 }
 
+TEST_F(GroundGridTest, AGridNeedsAGroundMap) {
+  expectError([] { GroundGrid grid(nullptr, false, Width, Height); }, IException::ProgrammerError,
+              "A ground grid needs a ground map");
+}
+
 TEST_F(GroundGridTest, MissingLimitsAreNamedInTheirOrder) {
   Cube cube;
   cube.open(mapCube("open.cub", {{"MaximumLatitude", QString()}, {"MaximumLongitude", QString()}}),

@@ -78,12 +78,7 @@ namespace {
       static Range cameraRange(const QString &path) {
         Cube cube;
         cube.open(path, "r");
-        PvlGroup mapping("Mapping");
-        mapping += PvlKeyword("LatitudeType", "Planetocentric");
-        mapping += PvlKeyword("LongitudeDirection", "PositiveEast");
-        mapping += PvlKeyword("LongitudeDomain", "360");
-        Pvl conventions;
-        conventions.addGroup(mapping);
+        Pvl conventions = labelOf(triaxialMapping("Equirectangular"));
         Range range{};
         cube.camera()->GroundRange(range.minLat, range.maxLat, range.minLon, range.maxLon,
                                    conventions);
@@ -139,6 +134,24 @@ namespace {
         return withGroup(plainCube(name, samples, map.lines), map.mapping);
       }
 
+      //! A FRAMER image, a map of the ground it sees, and the ground maps of both.
+      struct SameGround {
+        explicit SameGround(const UniversalGroundMapTest &test) {
+          const QString framer = test.framerCube("framer.cub");
+          ground = cameraRange(framer);
+          image.open(framer, "r");
+          map.open(test.mapCube("map.cub", ground), "r");
+          overCamera = std::make_unique<UniversalGroundMap>(image);
+          overMap = std::make_unique<UniversalGroundMap>(map);
+        }
+
+        Range ground{};
+        Cube image;
+        Cube map;
+        std::unique_ptr<UniversalGroundMap> overCamera;
+        std::unique_ptr<UniversalGroundMap> overMap;
+      };
+
       TemporaryFolder m_folder;
       FramerCube m_framer{m_folder.path()};
   };
@@ -186,14 +199,10 @@ TEST_F(UniversalGroundMapTest, WithNeitherGeometryBothCausesFollowInTheOrderThey
 }
 
 TEST_F(UniversalGroundMapTest, ACameraAndAMapOfTheSameGroundGiveTheSameAnswers) {
-  const QString framer = framerCube("framer.cub");
-  const Range ground = cameraRange(framer);
-  Cube image;
-  image.open(framer, "r");
-  Cube map;
-  map.open(mapCube("map.cub", ground), "r");
-  UniversalGroundMap overCamera(image);
-  UniversalGroundMap overMap(map);
+  const SameGround same(*this);
+  UniversalGroundMap &overCamera = *same.overCamera;
+  UniversalGroundMap &overMap = *same.overMap;
+  const Range &ground = same.ground;
   ASSERT_NE(nullptr, overCamera.camera());
   ASSERT_NE(nullptr, overMap.projection());
 
@@ -229,14 +238,10 @@ TEST_F(UniversalGroundMapTest, ACameraAndAMapOfTheSameGroundGiveTheSameAnswers) 
 }
 
 TEST_F(UniversalGroundMapTest, OnlyTheCameraRefusesAGroundPointOutsideTheImage) {
-  const QString framer = framerCube("framer.cub");
-  const Range ground = cameraRange(framer);
-  Cube image;
-  image.open(framer, "r");
-  Cube map;
-  map.open(mapCube("map.cub", ground), "r");
-  UniversalGroundMap overCamera(image);
-  UniversalGroundMap overMap(map);
+  const SameGround same(*this);
+  UniversalGroundMap &overCamera = *same.overCamera;
+  UniversalGroundMap &overMap = *same.overMap;
+  const Range &ground = same.ground;
   // Within sight of the camera but beyond the image's edge, and beyond the map's.
   const double latitude = ground.maxLat + (ground.maxLat - ground.minLat);
   const double longitude = (ground.minLon + ground.maxLon) / 2;
