@@ -294,9 +294,13 @@ TEST_F(GroundGridTest, IncrementsThatAreNotPositiveAreRefused) {
   }
 }
 
-TEST_F(GroundGridTest, AGridNeedsAGroundMap) {
+TEST_F(GroundGridTest, AGridNeedsAGroundMapAndBitPositionsOf32Bits) {
   expectError([] { GroundGrid grid(nullptr, false, Width, Height); }, IException::ProgrammerError,
               "A ground grid needs a ground map");
+  // 65536 x 65536 pixels would wrap their bit positions around to the first line.
+  expectError([&] { GroundGrid grid(m_map.get(), true, 65536, 65536); },
+              IException::ProgrammerError,
+              "A ground grid holds fewer than 2^32 pixels, not [65536] by [65536]");
 }
 
 TEST_F(GroundGridTest, MissingLimitsAreNamedInTheirOrder) {
