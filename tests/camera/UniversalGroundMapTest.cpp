@@ -352,6 +352,26 @@ TEST_F(UniversalGroundMapTest, TheWalkOfMapsUnderTwentyPixelsEnds) {
   }
 }
 
+TEST_F(UniversalGroundMapTest, APlaneTargetHasNoGroundRange) {
+  PvlGroup kernels = m_framer.navigation().kernelsGroup();
+  kernels += PvlKeyword("ShapeModel", "RingPlane");
+  const QString path = m_framer.kernelCube("plane.cub", FramerFrame{16, 16, 64, 1, 1}, kernels);
+  storeFootprint(path, "POLYGON ((100 10, 120 10, 120 30, 100 30, 100 10))");
+  Cube cube;
+  cube.open(path, "r");
+  UniversalGroundMap groundMap(cube);
+  ASSERT_NE(nullptr, groundMap.camera());
+  Latitude minLat(5.0, Angle::Degrees);
+  Latitude maxLat(6.0, Angle::Degrees);
+  Longitude minLon(7.0, Angle::Degrees);
+  Longitude maxLon(8.0, Angle::Degrees);
+  EXPECT_FALSE(groundMap.GroundRange(&cube, minLat, maxLat, minLon, maxLon, true));
+  EXPECT_DOUBLE_EQ(5.0, minLat.degrees());
+  EXPECT_DOUBLE_EQ(6.0, maxLat.degrees());
+  EXPECT_DOUBLE_EQ(7.0, minLon.degrees());
+  EXPECT_DOUBLE_EQ(8.0, maxLon.degrees());
+}
+
 TEST_F(UniversalGroundMapTest, ARingPlaneMapHasNoGroundRangeAndAnswersInRadius) {
   PvlGroup mapping = ringMapping("RingDefaults", {{"PixelResolution", "1000000.0"},
                                                    {"UpperLeftCornerX", "0.0"},
@@ -369,6 +389,6 @@ TEST_F(UniversalGroundMapTest, ARingPlaneMapHasNoGroundRangeAndAnswersInRadius) 
   Longitude minLon(7.0, Angle::Degrees);
   Longitude maxLon(8.0, Angle::Degrees);
   EXPECT_FALSE(groundMap.GroundRange(&cube, minLat, maxLat, minLon, maxLon, true));
-  EXPECT_EQ(5.0, minLat.degrees());
-  EXPECT_EQ(8.0, maxLon.degrees());
+  EXPECT_DOUBLE_EQ(5.0, minLat.degrees());
+  EXPECT_DOUBLE_EQ(8.0, maxLon.degrees());
 }
