@@ -51,6 +51,17 @@ namespace {
     EXPECT_NEAR(expected.maxLon, actual.maxLon, tolerance);
   }
 
+  //! GroundRange refuses at once, leaving what the outputs held.
+  void expectNoRange(UniversalGroundMap &map, Cube &cube) {
+    Latitude minLat(5.0, Angle::Degrees);
+    Latitude maxLat(6.0, Angle::Degrees);
+    Longitude minLon(7.0, Angle::Degrees);
+    Longitude maxLon(8.0, Angle::Degrees);
+    EXPECT_FALSE(map.GroundRange(&cube, minLat, maxLat, minLon, maxLon, true));
+    expectRange({5.0, 6.0, 7.0, 8.0},
+                {minLat.degrees(), maxLat.degrees(), minLon.degrees(), maxLon.degrees()}, 1e-12);
+  }
+
   Found rangeOf(UniversalGroundMap &map, Cube *cube, bool allowEstimation = true) {
     Latitude minLat;
     Latitude maxLat;
@@ -361,15 +372,7 @@ TEST_F(UniversalGroundMapTest, APlaneTargetHasNoGroundRange) {
   cube.open(path, "r");
   UniversalGroundMap groundMap(cube);
   ASSERT_NE(nullptr, groundMap.camera());
-  Latitude minLat(5.0, Angle::Degrees);
-  Latitude maxLat(6.0, Angle::Degrees);
-  Longitude minLon(7.0, Angle::Degrees);
-  Longitude maxLon(8.0, Angle::Degrees);
-  EXPECT_FALSE(groundMap.GroundRange(&cube, minLat, maxLat, minLon, maxLon, true));
-  EXPECT_DOUBLE_EQ(5.0, minLat.degrees());
-  EXPECT_DOUBLE_EQ(6.0, maxLat.degrees());
-  EXPECT_DOUBLE_EQ(7.0, minLon.degrees());
-  EXPECT_DOUBLE_EQ(8.0, maxLon.degrees());
+  expectNoRange(groundMap, cube);
 }
 
 TEST_F(UniversalGroundMapTest, ARingPlaneMapHasNoGroundRangeAndAnswersInRadius) {
@@ -384,11 +387,5 @@ TEST_F(UniversalGroundMapTest, ARingPlaneMapHasNoGroundRangeAndAnswersInRadius) 
   EXPECT_EQ(90000000.0, groundMap.UniversalLatitude());
   EXPECT_EQ(45.0, groundMap.UniversalLongitude());
 
-  Latitude minLat(5.0, Angle::Degrees);
-  Latitude maxLat(6.0, Angle::Degrees);
-  Longitude minLon(7.0, Angle::Degrees);
-  Longitude maxLon(8.0, Angle::Degrees);
-  EXPECT_FALSE(groundMap.GroundRange(&cube, minLat, maxLat, minLon, maxLon, true));
-  EXPECT_DOUBLE_EQ(5.0, minLat.degrees());
-  EXPECT_DOUBLE_EQ(8.0, maxLon.degrees());
+  expectNoRange(groundMap, cube);
 }
