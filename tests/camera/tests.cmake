@@ -18,3 +18,6 @@ foreach(file IN LISTS camera_tests)
   get_filename_component(stem "${file}" NAME_WE)
   set(TAVI_TEST_EXTRA_LIBS_${stem} tavi_camera_plugins)
 endforeach()
+
+# Footprints stored by another writer, for the ground ranges of the universal ground map.
+target_include_directories(tavi_camera_plugins INTERFACE "${CMAKE_CURRENT_LIST_DIR}/../footprint")

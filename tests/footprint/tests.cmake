@@ -1,0 +1,13 @@
+# The footprint tests make and compare GEOS geometries themselves, through
+# the same headers and library as the footprint classes.
+add_library(tavi_test_geos INTERFACE)
+target_include_directories(tavi_test_geos SYSTEM INTERFACE ${TAVI_GEOS_INCLUDE_DIR})
+target_compile_definitions(tavi_test_geos INTERFACE USE_UNSTABLE_GEOS_CPP_API)
+target_link_libraries(tavi_test_geos INTERFACE ${TAVI_GEOS_LIBRARY})
+target_include_directories(tavi_test_geos INTERFACE "${CMAKE_CURRENT_LIST_DIR}")
+
+file(GLOB footprint_tests RELATIVE "${CMAKE_CURRENT_LIST_DIR}" "${CMAKE_CURRENT_LIST_DIR}/*Test.cpp")
+foreach(file IN LISTS footprint_tests)
+  get_filename_component(stem "${file}" NAME_WE)
+  set(TAVI_TEST_EXTRA_LIBS_${stem} tavi_test_geos)
+endforeach()
