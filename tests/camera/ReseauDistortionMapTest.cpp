@@ -266,6 +266,41 @@ TEST_F(ReseauDistortionMapTest, FiveNearestReseausOnOneLineFixNoPlane) {
   }
 }
 
+TEST_F(ReseauDistortionMapTest, EquallyNearReseausAreTakenInTheirOrder) {
+  // Four reseaus on one line about the detector origin, then two at the
+  // same distance from it: one on that line, one off it. The first of the
+  // two is the fifth nearest and decides whether the five fix a plane. (At
+  // the origin the distances tie exactly.)
+  const Distortion none = [](const Point &p) { return p; };
+  const std::vector<Point> near = {{260, 305}, {360, 305}, {210, 305}, {410, 305}};
+  const Point onLine = {160, 305};
+  const Point offLine = {310, 455};
+  const std::vector<Point> far = {{600, 600}, {50, 550}};
+  const struct {
+    const char *first;
+    Point fifth;
+    Point sixth;
+    bool fitted;
+  } cases[] = {{"on the line first", onLine, offLine, false},
+               {"off the line first", offLine, onLine, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.first);
+    std::vector<Point> reseaus = near;
+    reseaus.push_back(c.fifth);
+    reseaus.push_back(c.sixth);
+    reseaus.insert(reseaus.end(), far.begin(), far.end());
+    ReseauDistortionMap &map = this->map(reseaus, none);
+    EXPECT_EQ(c.fitted, map.SetFocalPlane(0.0, 0.0));
+  }
+}
+
+TEST_F(ReseauDistortionMapTest, FewerThanFiveReseausFixNoPlane) {
+  const std::vector<Point> four = {{100, 100}, {500, 100}, {100, 500}, {500, 500}};
+  ReseauDistortionMap &reseaus = map(four, affine);
+  EXPECT_FALSE(reseaus.SetFocalPlane(distortedX(300.0), distortedY(300.0)));
+  EXPECT_FALSE(reseaus.SetUndistortedFocalPlane(undistortedX(100.0), undistortedY(100.0)));
+}
+
 TEST_F(ReseauDistortionMapTest, InconsistentReseauArraysAreRefused) {
   const std::vector<Point> masters = grid();
   // A map refused while it is made must not stay with the camera.
