@@ -56,6 +56,18 @@ namespace Tavi {
         m_numberReseaus(static_cast<int>(m_master.lines.size())),
         m_pixelPitch(parent->PixelPitch()) {}
 
+  ReseauDistortionMap::Positions ReseauDistortionMap::positionsOf(const PvlGroup &group,
+                                                                  const QString &which) {
+    if (group["Line"].size() != group["Sample"].size()) {
+      // The two halves of the message run together; scripts match it as it stands.
+      throw IException(IException::UserError,
+                       "The number of lines and samples for the " + which + " reseaus are" +
+                           "not equal, the data file may be bad",
+                       TAVI_FILEINFO);
+    }
+    return {valuesOf(group["Sample"]), valuesOf(group["Line"])};
+  }
+
   ReseauDistortionMap::Reseaus ReseauDistortionMap::readReseaus(Pvl &labels,
                                                                 const QString &reseauFile) {
     Reseaus reseaus;
@@ -66,25 +78,8 @@ namespace Tavi {
     reseaus.undistortedLines = toDouble(dimensions["UndistortedLines"][0]);
     reseaus.undistortedSamples = toDouble(dimensions["UndistortedSamples"][0]);
 
-    const PvlGroup &masters = data.findGroup("MasterReseaus");
-    if (masters["Line"].size() != masters["Sample"].size()) {
-      throw IException(IException::UserError,
-                       "The number of lines and samples for the master reseaus are"
-                       "not equal, the data file may be bad",
-                       TAVI_FILEINFO);
-    }
-    reseaus.master.lines = valuesOf(masters["Line"]);
-    reseaus.master.samples = valuesOf(masters["Sample"]);
-
-    const PvlGroup &refined = labels.findGroup("Reseaus", Pvl::Traverse);
-    if (refined["Line"].size() != refined["Sample"].size()) {
-      throw IException(IException::UserError,
-                       "The number of lines and samples for the refined reseaus are"
-                       "not equal, the data file may be bad",
-                       TAVI_FILEINFO);
-    }
-    reseaus.refined.lines = valuesOf(refined["Line"]);
-    reseaus.refined.samples = valuesOf(refined["Sample"]);
+    reseaus.master = positionsOf(data.findGroup("MasterReseaus"), "master");
+    reseaus.refined = positionsOf(labels.findGroup("Reseaus", Pvl::Traverse), "refined");
     if (reseaus.refined.lines.size() != reseaus.master.lines.size()) {
       throw IException(IException::UserError,
                        "The number of master reseaus and refined reseaus"

@@ -9,6 +9,7 @@
 
 namespace Tavi {
   class Pvl;
+  class PvlGroup;
 
   /**
    * The distortion of a camera whose faceplate carries a grid of reseau
@@ -53,6 +54,8 @@ namespace Tavi {
        */
       ReseauDistortionMap(Camera *parent, Reseaus reseaus);
       static Reseaus readReseaus(Pvl &labels, const QString &reseauFile);
+      //! The Sample and Line arrays of a group, which must be as long as each other.
+      static Positions positionsOf(const PvlGroup &group, const QString &which);
 
       /**
        * The position in the other set of (sample, line) of the reference

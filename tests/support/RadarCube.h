@@ -14,9 +14,6 @@
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
-#include "SpacecraftPosition.h"
-#include "SpiceRotation.h"
-#include "Table.h"
 #include "iTime.h"
 
 namespace Tavi {
@@ -132,15 +129,7 @@ namespace Tavi {
           PvlObject keywords;
           {
             Instrument camera(cube);
-            Table pointing = camera.instrumentRotation()->Cache("InstrumentPointing");
-            cube.write(pointing);
-            Table position = camera.instrumentPosition()->Cache("InstrumentPosition");
-            cube.write(position);
-            Table body = camera.bodyRotation()->Cache("BodyRotation");
-            cube.write(body);
-            Table sun = camera.sunPosition()->Cache("SunPosition");
-            cube.write(sun);
-            keywords = camera.getStoredNaifKeywords();
+            keywords = NavigationCube::writeCacheTables(cube, camera);
           }
           NavigationCube::markAttached(cube, keywords);
           cube.close();
