@@ -6,6 +6,8 @@
 #include "Affine.h"
 #include "Camera.h"
 #include "IException.h"
+#include "NaifStatus.h"
+#include "NaifToolkit.h"
 
 namespace Tavi {
   namespace {
@@ -70,6 +72,23 @@ namespace Tavi {
       m_itransl[i] = parent->getDouble(lKey, i);
     }
     registerWith(parent);
+  }
+
+  void CameraFocalPlaneMap::PublishTransforms(int naifIkCode, const double transX[3],
+                                              const double transY[3], const double transS[3],
+                                              const double transL[3]) {
+    const QString prefix = "INS" + QString::number(naifIkCode);
+    const struct {
+      const char *suffix;
+      const double *values;
+    } published[] = {{"_TRANSX", transX}, {"_TRANSY", transY}, {"_ITRANSS", transS},
+                     {"_ITRANSL", transL}};
+    NaifStatus::CheckErrors();
+    for (const auto &keyword : published) {
+      const QByteArray name = (prefix + keyword.suffix).toLatin1();
+      pdpool_c(name.constData(), 3, keyword.values);
+    }
+    NaifStatus::CheckErrors();
   }
 
   void CameraFocalPlaneMap::registerWith(Camera *parent) {

@@ -55,6 +55,15 @@ namespace Tavi {
       void SetTransS(const QVector<double> &transS);
       void SetTransL(const QVector<double> &transL);
 
+      /**
+       * Writes the four transforms of an instrument (constant first) into the
+       * process-wide NAIF kernel pool as INS<code>_TRANSX, _TRANSY, _ITRANSS
+       * and _ITRANSL, for maps that derive them instead of reading a kernel.
+       */
+      static void PublishTransforms(int naifIkCode, const double transX[3],
+                                    const double transY[3], const double transS[3],
+                                    const double transL[3]);
+
       double SignMostSigX() const;
       double SignMostSigY() const;
       //! 1 when x follows the sample, 2 when it follows the line.

@@ -158,6 +158,19 @@ namespace Tavi {
           return path;
         }
 
+        //! Writes the four cache tables of a navigation state into the cube; returns its stored keywords.
+        static PvlObject writeCacheTables(Cube &cube, const Spice &spice) {
+          Table pointing = spice.instrumentRotation()->Cache("InstrumentPointing");
+          cube.write(pointing);
+          Table position = spice.instrumentPosition()->Cache("InstrumentPosition");
+          cube.write(position);
+          Table body = spice.bodyRotation()->Cache("BodyRotation");
+          cube.write(body);
+          Table sun = spice.sunPosition()->Cache("SunPosition");
+          cube.write(sun);
+          return spice.getStoredNaifKeywords();
+        }
+
         //! Sets the Kernels items that cache tables serve to "Table" and adds the stored keywords.
         static void markAttached(Cube &cube, const PvlObject &keywords) {
           PvlGroup &kernels = cube.label()->findGroup("Kernels", Pvl::Traverse);
