@@ -63,8 +63,12 @@ namespace Tavi {
                    const double spacecraft[3], bool useSlope, double slope);
 
       Radar::LookDirection m_lookDirection;
-      //! Kilometres.
-      double m_radiusTolerance = 0.0001;
+      /**
+       * Kilometres. A settling of 0.1 m, the first choice, leaves ground points
+       * about 1e-6 of a 75 m pixel off; a hundredth of a millimetre keeps the
+       * way back to the image within a millionth of a pixel.
+       */
+      double m_radiusTolerance = 1e-8;
       //! Kilometres, of the last Doppler.
       double m_slantRange = 0.0;
       double m_rangeSigma = 1.0;

@@ -48,8 +48,12 @@ namespace Tavi {
       std::vector<double> m_a2Table;
       std::vector<double> m_a3Table;
       int m_maxIterations = 30;
-      //! Metres of ground range.
-      double m_tolerance = 0.1;
+      /**
+       * Metres of ground range. At the first choice of 0.1 m, pixels came back
+       * up to 1e-4 of a sample off; a micrometre keeps the way back within a
+       * millionth of a pixel at a few more root-finding steps.
+       */
+      double m_tolerance = 1e-6;
       double m_initialMinGroundRange;
       double m_initialMaxGroundRange;
       double m_rangeWeight = 1.0;

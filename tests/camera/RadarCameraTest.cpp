@@ -137,9 +137,9 @@ namespace {
 }
 
 TEST_P(RadarLookTest, ImageToGroundToImageOverTheImage) {
-  // The line comes back exactly; the sample as closely as the ground-range
-  // search settles (it stops within 0.05 m of the root).
-  const double sampleTolerance = 0.05 / RadarCube::Resolution;
+  // Both axes come back within a millionth of a pixel, which the ground-range
+  // and radius tolerances of the search are set for.
+  const double sampleTolerance = 1e-6;
   TestRadarCamera &radar = camera(GetParam().name);
   EXPECT_EQ(3, radar.GetCameraType());
   for (double line : {1.0, 13.25, 25.5, 49.0, 50.0}) {
@@ -343,8 +343,8 @@ TEST_F(RadarCameraTest, SlantRangeBackToGroundRangeOnlyWithinTheSearchRange) {
     ASSERT_EQ(c.found, map.SetUndistortedFocalPlane(slant / RadarCube::RangeSigma, 0.0))
         << c.groundRange;
     if (c.found) {
-      // The search stops within 0.05 m of the root.
-      EXPECT_NEAR(c.groundRange, map.FocalPlaneX(), 0.05) << c.groundRange;
+      // The search stops within a micrometre and the slant range's rounding.
+      EXPECT_NEAR(c.groundRange, map.FocalPlaneX(), 1e-4) << c.groundRange;
       EXPECT_EQ(0.0, map.FocalPlaneY());
     }
   }
