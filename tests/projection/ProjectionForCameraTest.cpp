@@ -56,11 +56,11 @@ namespace {
     double minY = DBL_MAX;
     double maxY = -DBL_MAX;
 
-    void take(const Projection &projection) {
-      minX = std::min(minX, projection.XCoord());
-      maxX = std::max(maxX, projection.XCoord());
-      minY = std::min(minY, projection.YCoord());
-      maxY = std::max(maxY, projection.YCoord());
+    void widen(double x, double y) {
+      minX = std::min(minX, x);
+      maxX = std::max(maxX, x);
+      minY = std::min(minY, y);
+      maxY = std::max(maxY, y);
     }
   };
 
@@ -82,6 +82,12 @@ namespace {
     if (!onGrid(e.maxY)) e.maxY = std::ceil(e.maxY / r) * r;
     e.minY = std::min(e.minY, e.maxY - r);
     return {int((e.maxX - e.minX) / r + 0.5), int((e.maxY - e.minY) / r + 0.5), e.minX, e.maxY};
+  }
+
+  //! Whether the camera's image position lies on the image, its outer edges included.
+  bool onTheImage(const Camera &camera) {
+    return camera.Sample() >= 0.5 && camera.Sample() <= camera.Samples() + 0.5 &&
+           camera.Line() >= 0.5 && camera.Line() <= camera.Lines() + 0.5;
   }
 
   /**
@@ -111,29 +117,18 @@ namespace {
       const bool wholeRow = i == 0 || i == camera.Lines();
       for (size_t k = 0; k < row.size(); k++) {
         if (wholeRow || k == 0 || k + 1 == row.size()) {
-          extent.minX = std::min(extent.minX, row[k].first);
-          extent.maxX = std::max(extent.maxX, row[k].first);
-          extent.minY = std::min(extent.minY, row[k].second);
-          extent.maxY = std::max(extent.maxY, row[k].second);
+          extent.widen(row[k].first, row[k].second);
         }
       }
     }
     for (double latitude : {90.0, -90.0}) {
-      if (!ringPlane && camera.SetUniversalGround(latitude, 0.0) && camera.Sample() >= 0.5 &&
-          camera.Sample() <= camera.Samples() + 0.5 && camera.Line() >= 0.5 &&
-          camera.Line() <= camera.Lines() + 0.5 && accepted()) {
-        extent.take(projection);
+      if (!ringPlane && camera.SetUniversalGround(latitude, 0.0) && onTheImage(camera) &&
+          accepted()) {
+        extent.widen(projection.XCoord(), projection.YCoord());
       }
     }
     return extent;
   }
-
-  struct NewCube {
-    std::unique_ptr<Projection> projection;
-    int samples = 0;
-    int lines = 0;
-    PvlGroup mapping;
-  };
 
   class ProjectionForCameraTest : public ::testing::Test {
     protected:
@@ -261,10 +256,7 @@ TEST_F(ProjectionForCameraTest, CornersTheProjectionRefusesAreWalkedPast) {
   for (int i = 1; i < camera.Lines(); i++) {
     for (int j = 1; j < camera.Samples(); j++) {
       ASSERT_TRUE(camera.SetImage(j + 0.5, i + 0.5));
-      inner.minX = std::min(inner.minX, camera.UniversalLongitude());
-      inner.maxX = std::max(inner.maxX, camera.UniversalLongitude());
-      inner.minY = std::min(inner.minY, camera.UniversalLatitude());
-      inner.maxY = std::max(inner.maxY, camera.UniversalLatitude());
+      inner.widen(camera.UniversalLongitude(), camera.UniversalLatitude());
     }
   }
   const PvlGroup clipped = triaxialMapping(
@@ -301,9 +293,7 @@ TEST_F(ProjectionForCameraTest, ImagesOfTheDiskTakeTheirLimbsAndAPoleInside) {
     Camera &camera = smallMarsImage(c.frame);
     ASSERT_FALSE(camera.SetImage(0.5, 0.5));
     ASSERT_TRUE(camera.SetUniversalGround(90.0, 0.0));
-    const bool inside = camera.Sample() >= 0.5 && camera.Sample() <= camera.Samples() + 0.5 &&
-                        camera.Line() >= 0.5 && camera.Line() <= camera.Lines() + 0.5;
-    ASSERT_EQ(c.poleInside, inside);
+    ASSERT_EQ(c.poleInside, onTheImage(camera));
 
     const NewCube cube = expectSizedByTheImage(triaxialMapping("Equirectangular", small), camera);
     const double top = toDouble(cube.mapping["UpperLeftCornerY"][0]);

@@ -37,13 +37,6 @@ namespace {
     return mapping;
   }
 
-  struct NewCube {
-    std::unique_ptr<Projection> projection;
-    int samples = 0;
-    int lines = 0;
-    PvlGroup mapping;
-  };
-
   NewCube newCube(Pvl label, bool sizeMatch = false) {
     NewCube cube;
     cube.projection =
