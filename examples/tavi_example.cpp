@@ -103,7 +103,8 @@ namespace {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(product) != product.size()) {
-      throw IException(IException::IoError, "Unable to write the image [" + path + "]", TAVI_FILEINFO);
+      throw IException(IException::IoError, "Unable to write the image [" + path + "]",
+                       TAVI_FILEINFO);
     }
 
     PvlGroup results("PdsImage");

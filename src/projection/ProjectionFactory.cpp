@@ -144,7 +144,7 @@ namespace Tavi {
       //! The Mapping keywords rewritten with their units at the end, in order.
       std::vector<std::pair<const char *, const char *>> unitKeywords;
       CameraPointTaker takeCameraPoint;
-      //! Whether a cube sized from a camera reports an unreadable PixelResolution beside the Scale failure.
+      //! Whether a camera's cube reports an unreadable PixelResolution beside a Scale failure.
       bool cameraReportsResolutionFailure;
       //! Whether a pole that the image shows enters a camera's range.
       bool cameraTakesPoles;
@@ -393,7 +393,7 @@ namespace Tavi {
       }
     }
 
-    //! Takes the ground point of an image position in, when the camera finds one that the projection accepts.
+    //! Takes in an image position's ground point, if the camera finds one the projection accepts.
     bool takeImagePoint(Camera &camera, Projection &projection, const NewCubeForm &form,
                         double sample, double line, MapRange &range) {
       if (camera.SetImage(sample, line) && form.takeCameraPoint(projection, camera)) {

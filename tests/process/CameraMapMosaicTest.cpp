@@ -44,7 +44,7 @@ namespace {
     return 20000.0 + 100.0 * line + sample;
   }
 
-  //! A map resolution under half an image pixel, so that a map pixel holds the image pixel at its centre.
+  //! Under half an image pixel: a map pixel holds the image pixel that its centre lies in.
   constexpr double MapResolution = 1000.0;
 
   class CameraMapMosaicTest : public ::testing::Test {
@@ -143,8 +143,8 @@ TEST_F(CameraMapMosaicTest, ImagesMosaicWhereTheirGroundPointsProject) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(westCamera.SetImage(c.westSample, c.westLine));
-    ASSERT_TRUE(
-        mosaicMap.SetUniversalGround(westCamera.UniversalLatitude(), westCamera.UniversalLongitude()));
+    ASSERT_TRUE(mosaicMap.SetUniversalGround(westCamera.UniversalLatitude(),
+                                             westCamera.UniversalLongitude()));
     const int sample = int(std::lround(mosaicMap.WorldX()));
     const int line = int(std::lround(mosaicMap.WorldY()));
     ASSERT_GE(sample, 1);

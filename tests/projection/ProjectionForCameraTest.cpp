@@ -151,7 +151,8 @@ namespace {
       Camera &smallMarsImage(const FramerFrame &frame) {
         const QString constants = QString::fromStdString(NavigationKernels::writeText(
             m_folder.filePath("smallmars.tpc").toStdString(), SmallMarsText));
-        return image(frame, m_framer.navigation().kernelsGroup({{"TargetAttitudeShape", constants}}));
+        return image(frame,
+                     m_framer.navigation().kernelsGroup({{"TargetAttitudeShape", constants}}));
       }
 
       //! The universal longitude at the middle of the image, a centre for its map.
@@ -163,8 +164,9 @@ namespace {
       static NewCube newCube(Pvl &label, Camera &camera, bool ringPlane) {
         NewCube cube;
         cube.projection =
-            ringPlane ? ProjectionFactory::RingsCreateForCube(label, cube.samples, cube.lines, camera)
-                      : ProjectionFactory::CreateForCube(label, cube.samples, cube.lines, camera);
+            ringPlane
+                ? ProjectionFactory::RingsCreateForCube(label, cube.samples, cube.lines, camera)
+                : ProjectionFactory::CreateForCube(label, cube.samples, cube.lines, camera);
         cube.mapping = label.findGroup("Mapping", Pvl::Traverse);
         return cube;
       }
@@ -176,8 +178,8 @@ namespace {
       static NewCube expectSizedByTheImage(const PvlGroup &mappingTemplate, Camera &camera,
                                            bool ringPlane = false) {
         Pvl reference = labelOf(mappingTemplate);
-        std::unique_ptr<Projection> referenceProjection = ProjectionFactory::Create(reference, true);
-        const Extent extent = bruteForceExtent(camera, *referenceProjection, ringPlane);
+        std::unique_ptr<Projection> walked = ProjectionFactory::Create(reference, true);
+        const Extent extent = bruteForceExtent(camera, *walked, ringPlane);
 
         Pvl label = labelOf(mappingTemplate);
         NewCube cube = newCube(label, camera, ringPlane);
@@ -216,8 +218,8 @@ TEST_F(ProjectionForCameraTest, NewCubesCoverWhatTheImageShowsWhateverTheMapConv
   };
   // One degree on the true-scale circle of Mars's equator is 59,274.7 m.
   const Case cases[] = {
-      {"east 360, by resolution", {4, 4, 256, 1, 1}, "Equirectangular", {{"PixelResolution", "2000.0"}},
-       "2000.0", "29.637348761653"},
+      {"east 360, by resolution", {4, 4, 256, 1, 1}, "Equirectangular",
+       {{"PixelResolution", "2000.0"}}, "2000.0", "29.637348761653"},
       {"west 180, by scale", {8, 6, 128, 1, 129}, "Equirectangular",
        {{"PixelResolution", QString()},
         {"Scale", "40.0"},
@@ -348,11 +350,12 @@ TEST_F(ProjectionForCameraTest, FailuresChainUnderOneMessage) {
   };
   const Case cases[] = {
       // Only the ring-plane form reports the PixelResolution it could not read.
-      {"triaxial without resolution or scale", changed(equirectangular, {{"PixelResolution", QString()}}),
-       &mars, false, Unable + noScale},
+      {"triaxial without resolution or scale",
+       changed(equirectangular, {{"PixelResolution", QString()}}), &mars, false, Unable + noScale},
       {"ring plane without resolution or scale", planar, &mars, true,
        Unable + noScale + "\n" + noResolution},
-      {"no polar radius", changed(equirectangular, {{"PolarRadius", QString()}, {"TargetName", "Mars"}}), &mars, false,
+      {"no polar radius",
+       changed(equirectangular, {{"PolarRadius", QString()}, {"TargetName", "Mars"}}), &mars, false,
        Unable + "**ERROR** The Mapping group of a new map cube must hold its target's radii, "
                 "but it has no [PolarRadius]; complete a map template that names only its "
                 "TargetName with TProjection::TargetRadii first.\n"
@@ -360,9 +363,6 @@ TEST_F(ProjectionForCameraTest, FailuresChainUnderOneMessage) {
       {"an image that shows nothing", equirectangular, &sky, false,
        Unable + "**ERROR** No edge of the image shows a ground point that the projection "
                 "accepts, so the image gives no map range."},
-      {"a resolution too fine for an int", changed(equirectangular, {{"PixelResolution", "1e-9"}}),
-       &mars, false,
-       "no size"},
       // The first projection's failure is the factory's own, unwrapped.
       {"no projection", changed(equirectangular, {{"ProjectionName", "Raising"}}), &mars, false,
        "**I/O ERROR** Unable to initialize Projection information from group [Mapping].\n"
@@ -371,19 +371,19 @@ TEST_F(ProjectionForCameraTest, FailuresChainUnderOneMessage) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     Pvl label = labelOf(c.mapping);
-    const QString failure = failureOf([&] { newCube(label, *c.camera, c.ringPlane); });
-    if (c.failure == "no size") {
-      EXPECT_TRUE(failure.startsWith(Unable + "**ERROR** A new map cube cannot hold [")) << failure.toStdString();
-    }
-    else {
-      EXPECT_EQ(c.failure, failure);
-    }
+    EXPECT_EQ(c.failure, failureOf([&] { newCube(label, *c.camera, c.ringPlane); }));
   }
+
+  // A size no int holds is refused, not converted.
+  Pvl tooFine = labelOf(changed(equirectangular, {{"PixelResolution", "1e-9"}}));
+  const QString failure = failureOf([&] { newCube(tooFine, mars, false); });
+  EXPECT_TRUE(failure.startsWith(Unable + "**ERROR** A new map cube cannot hold ["))
+      << failure.toStdString();
 
   Pvl fromFile = labelOf(changed(equirectangular, {{"PixelResolution", QString()}}));
   fromFile.write(m_folder.filePath("template.map"));
   Pvl read(m_folder.filePath("template.map"));
-  EXPECT_EQ("**ERROR** Unable to create projection from file [" + m_folder.filePath("template.map") +
-                "].\n" + noScale,
+  EXPECT_EQ("**ERROR** Unable to create projection from file [" +
+                m_folder.filePath("template.map") + "].\n" + noScale,
             failureOf([&] { newCube(read, mars, false); }));
 }
