@@ -29,7 +29,7 @@ namespace {
    * Two images of one FRAMER exposure side by side on the detector: the
    * first over detector samples 1 to 640, the second over 385 to 1024, so
    * that the first's samples 13 to 20 see what the second's 1 to 8 see.
-   * A pixel of 32 detector pixels covers about 2.5 km of Mars.
+   * A pixel of 32 detector pixels covers about 3.5 km of Mars.
    */
   const FramerFrame West{20, 32, 32, 1, 1};
   const FramerFrame East{20, 32, 32, 385, 1};
