@@ -42,9 +42,11 @@ build: configure
 install: build
 	@cmake --install $(BUILD) > /dev/null
 
-# The example runs in the build folder, where its session log (print.prt) and cube land.
+# The example runs in $(BUILD)/example, where its kernels, image, cubes, map
+# products and session log (print.prt) land; the camera and projection
+# plug-ins come from the installation.
 run: install
-	@cd $(BUILD) && TAVIROOT=$(PREFIX) examples/tavi_example TO=ramp.cub SAMPLES=64 LINES=48 BANDS=2
+	@mkdir -p $(BUILD)/example && cd $(BUILD)/example && TAVIROOT=$(PREFIX) ../examples/tavi_example RESOLUTION=1000
 
 test: build
 	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300 $(if $(TESTS),-R '$(TESTS)')

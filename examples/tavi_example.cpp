@@ -1,82 +1,288 @@
-// A small program on the application framework: its parameters come from
-// the command line (tavi_example TO=ramp.cub SAMPLES=64 LINES=48 BANDS=2),
-// its description tavi_example.xml lies beside the executable, its results
-// go to the session log and the terminal, and a failure ends it with the
-// error's type as exit status.
+// The library's main job end to end, as a small program on the application
+// framework: an image of the test satellite's framing camera arrives as a
+// PDS3 product, is imported into a cube, gets its navigation (the camera's
+// kernels), has its statistics computed, is projected through its camera
+// onto an equirectangular map sized to what it shows, and the map leaves as
+// a PNG image and as a PDS3 product. Each step logs what it made.
+//
+// The mission is synthetic (TESTSAT over a Mars of closed-form motion); the
+// example writes its kernels and its raw image itself, with the same kernel
+// writers the tests use, so that a fresh installation runs it with nothing
+// fetched. Run it as "tavi_example RESOLUTION=1000" in an empty folder with
+// TAVIROOT set to the installation; its description tavi_example.xml lies
+// beside the executable, and the camera and projection plug-ins are found
+// in the installation's lib/.
+#include <fstream>
+#include <memory>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "Application.h"
+#include "Camera.h"
+#include "CameraImageProjection.h"
 #include "Cube.h"
+#include "CubeAttributeInput.h"
+#include "CubeAttributeOutput.h"
+#include "Distance.h"
+#include "ExportDescription.h"
+#include "FileName.h"
+#include "FramerCube.h"
 #include "IException.h"
 #include "IString.h"
-#include "LineManager.h"
-#include "Progress.h"
+#include "ImageExporter.h"
+#include "ProcessExportPds.h"
+#include "ProcessImportPds.h"
+#include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
-#include "SpecialPixel.h"
+#include "PvlObject.h"
+#include "Statistics.h"
 #include "UserInterface.h"
 
 using namespace Tavi;
+using Tavi::Testing::FramerCube;
+using Tavi::Testing::FramerFrame;
 
 namespace {
-  //! Writes a ramp (10 per line, 0.5 per band) with the first sample of each line Null.
-  void writeRamp(Cube &cube) {
-    Progress progress;
-    progress.SetText("Writing");
-    progress.SetMaximumSteps(cube.lineCount() * cube.bandCount());
-    progress.CheckStatus();
-    LineManager line(cube);
-    for (line.first(); !line.atEnd(); line.advance()) {
-      for (int i = 0; i < line.size(); i++) {
-        line[i] = (i == 0) ? Null : 10.0 * line.Line() + 0.5 * line.Band();
-      }
-      cube.write(line);
-      progress.CheckStatus();
+  //! The whole 1024 x 1024 detector, summed 16 by 16.
+  const FramerFrame Frame{64, 64, 16, 1, 1};
+  constexpr int RecordBytes = 64;
+
+  //! A gentle ramp under a checkerboard of 8-pixel squares, so that the map shows the warp.
+  unsigned char pixel(int sample, int line) {
+    const int square = ((sample - 1) / 8 + (line - 1) / 8) % 2;
+    return static_cast<unsigned char>(20 + (sample + line) * 3 / 2 + 40 * square);
+  }
+
+  QString keywordText(const PvlGroup &instrument, const char *name) {
+    return instrument[name][0];
+  }
+
+  //! The label of the product with its label taking the given number of records.
+  QString pdsLabel(const PvlGroup &instrument, int labelRecords) {
+    return "PDS_VERSION_ID = PDS3\r\n"
+           "RECORD_TYPE = FIXED_LENGTH\r\n"
+           "RECORD_BYTES = " + QString::number(RecordBytes) + "\r\n"
+           "FILE_RECORDS = " + QString::number(labelRecords + Frame.lines) + "\r\n"
+           "LABEL_RECORDS = " + QString::number(labelRecords) + "\r\n"
+           "^IMAGE = " + QString::number(labelRecords + 1) + "\r\n"
+           "SPACECRAFT_NAME = " + keywordText(instrument, "SpacecraftName") + "\r\n"
+           "INSTRUMENT_ID = " + keywordText(instrument, "InstrumentId") + "\r\n"
+           "TARGET_NAME = MARS\r\n"
+           "START_TIME = " + keywordText(instrument, "StartTime") + "\r\n"
+           "EXPOSURE_DURATION = " + keywordText(instrument, "ExposureDuration") + " <MS>\r\n"
+           "SAMPLING_FACTOR = " + QString::number(Frame.summing) + "\r\n"
+           "FIRST_LINE_SAMPLE = " + QString::number(Frame.firstSample) + "\r\n"
+           "FIRST_LINE = " + QString::number(Frame.firstLine) + "\r\n"
+           "OBJECT = IMAGE\r\n"
+           "  LINES = " + QString::number(Frame.lines) + "\r\n"
+           "  LINE_SAMPLES = " + QString::number(Frame.samples) + "\r\n"
+           "  SAMPLE_TYPE = MSB_UNSIGNED_INTEGER\r\n"
+           "  SAMPLE_BITS = 8\r\n"
+           "END_OBJECT = IMAGE\r\n"
+           "END\r\n";
+  }
+
+  //! The raw product as the camera's ground system would deliver it: label records, then lines.
+  PvlGroup writePdsImage(const QString &path) {
+    const PvlGroup instrument = FramerCube::instrumentGroup(Frame);
+    int labelRecords = 1;
+    while (pdsLabel(instrument, labelRecords).size() > labelRecords * RecordBytes) {
+      labelRecords++;
     }
+    QByteArray product = pdsLabel(instrument, labelRecords).toLatin1();
+    product += QByteArray(labelRecords * RecordBytes - product.size(), ' ');
+    for (int line = 1; line <= Frame.lines; line++) {
+      for (int sample = 1; sample <= Frame.samples; sample++) {
+        product += char(pixel(sample, line));
+      }
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(product) != product.size()) {
+      throw IException(IException::IoError, "Unable to write the image [" + path + "]",
+                       TAVI_FILEINFO);
+    }
+
+    PvlGroup results("PdsImage");
+    results += PvlKeyword("File", path);
+    results += PvlKeyword("LabelRecords", toString(labelRecords));
+    results += PvlKeyword("Samples", toString(Frame.samples));
+    results += PvlKeyword("Lines", toString(Frame.lines));
+    results += PvlKeyword("FileSize", toString(BigInt(product.size())), "bytes");
+    return results;
   }
 
-  PvlGroup lastLineOf(Cube &cube, int band) {
-    LineManager line(cube);
-    line.SetLine(cube.lineCount(), band);
-    cube.read(line);
-    PvlGroup group("Band" + toString(band));
-    PvlKeyword values("LastLine");
-    values.addValue(PixelToString(line[0]));
-    values.addValue(PixelToString(line[1]));
-    values.addValue(PixelToString(line[line.size() - 1]));
-    group += values;
-    return group;
+  //! The Instrument group a camera reads, from the keywords of the product's label.
+  PvlGroup instrumentOf(const Pvl &pds) {
+    PvlGroup instrument("Instrument");
+    instrument += PvlKeyword("SpacecraftName", pds["SPACECRAFT_NAME"][0]);
+    instrument += PvlKeyword("InstrumentId", pds["INSTRUMENT_ID"][0]);
+    instrument += PvlKeyword("TargetName", pds["TARGET_NAME"][0]);
+    instrument += PvlKeyword("StartTime", pds["START_TIME"][0]);
+    instrument += PvlKeyword("ExposureDuration", pds["EXPOSURE_DURATION"][0],
+                             pds["EXPOSURE_DURATION"].unit());
+    instrument += PvlKeyword("Summing", pds["SAMPLING_FACTOR"][0]);
+    instrument += PvlKeyword("FirstSample", pds["FIRST_LINE_SAMPLE"][0]);
+    instrument += PvlKeyword("FirstLine", pds["FIRST_LINE"][0]);
+    return instrument;
   }
 
-  void rampCube() {
-    UserInterface &ui = Application::GetUserInterface();
-    const QString name = ui.GetFileName("TO");
+  PvlGroup importImage(const QString &product, const QString &cubeFile, const PvlGroup &kernels) {
+    ProcessImportPds import;
+    Pvl pds;
+    import.SetPdsFile(product, "", pds);
+    CubeAttributeOutput attribute;
+    attribute.setPixelType(Real);
+    import.SetOutputCube(cubeFile, attribute);
+    import.StartProcess();
+    import.EndProcess();
 
     Cube cube;
-    cube.setDimensions(ui.GetInteger("SAMPLES"), ui.GetInteger("LINES"), ui.GetInteger("BANDS"));
-    cube.setPixelType(SignedWord);
-    cube.setMinMax(0.0, 10.0 * ui.GetInteger("LINES") + 0.5 * ui.GetInteger("BANDS"));
-    cube.create(name);
-    writeRamp(cube);
-    cube.close();
-
-    cube.open(name);
-    PvlGroup results("Results");
-    results += PvlKeyword("Cube", name);
+    cube.open(cubeFile, "rw");
+    cube.putGroup(instrumentOf(pds));
+    cube.putGroup(kernels);
+    PvlGroup results("Import");
+    results += PvlKeyword("Cube", cubeFile);
     results += PvlKeyword("Samples", toString(cube.sampleCount()));
     results += PvlKeyword("Lines", toString(cube.lineCount()));
-    results += PvlKeyword("Bands", toString(cube.bandCount()));
     results += PvlKeyword("PixelType", pixelTypeText(cube.pixelType()));
-    results += PvlKeyword("FileSize", toString(static_cast<BigInt>(QFileInfo(name).size())), "bytes");
-    Application::Log(results);
-    for (int band = 1; band <= cube.bandCount(); band++) {
-      Application::Log(lastLineOf(cube, band));
+    results += PvlKeyword("InstrumentId", cube.group("Instrument")["InstrumentId"][0]);
+    return results;
+  }
+
+  PvlGroup statisticsOf(const QString &cubeFile, const QString &name) {
+    Cube cube;
+    cube.open(cubeFile);
+    const std::unique_ptr<Statistics> stats(cube.statistics(1));
+    PvlGroup results(name);
+    results += PvlKeyword("Average", toString(stats->Average(), 6));
+    results += PvlKeyword("StandardDeviation", toString(stats->StandardDeviation(), 6));
+    results += PvlKeyword("Minimum", toString(stats->Minimum()));
+    results += PvlKeyword("Maximum", toString(stats->Maximum()));
+    results += PvlKeyword("ValidPixels", toString(stats->ValidPixels()));
+    results += PvlKeyword("NullPixels", toString(stats->NullPixels()));
+    return results;
+  }
+
+  //! Where the camera puts the middle of the image, and how finely it sees there.
+  PvlGroup navigationOf(Camera &camera) {
+    camera.SetImage(camera.Samples() / 2.0 + 0.5, camera.Lines() / 2.0 + 0.5);
+    PvlGroup results("Navigation");
+    results += PvlKeyword("Spacecraft", camera.spacecraftNameLong());
+    results += PvlKeyword("Instrument", camera.instrumentNameLong());
+    results += PvlKeyword("CenterLatitude", toString(camera.UniversalLatitude(), 6), "degrees");
+    results += PvlKeyword("CenterLongitude", toString(camera.UniversalLongitude(), 6), "degrees");
+    results += PvlKeyword("PixelResolution", toString(camera.PixelResolution(), 6),
+                          "meters/pixel");
+    return results;
+  }
+
+  //! An equirectangular map of the camera's target, centred on the image.
+  Pvl mapTemplate(Camera &camera, double resolution) {
+    Distance radii[3];
+    camera.radii(radii);
+    camera.SetImage(camera.Samples() / 2.0 + 0.5, camera.Lines() / 2.0 + 0.5);
+    PvlGroup mapping("Mapping");
+    mapping += PvlKeyword("ProjectionName", "Equirectangular");
+    mapping += PvlKeyword("TargetName", camera.targetName());
+    mapping += PvlKeyword("EquatorialRadius", toString(radii[0].meters()), "meters");
+    mapping += PvlKeyword("PolarRadius", toString(radii[2].meters()), "meters");
+    mapping += PvlKeyword("LatitudeType", "Planetocentric");
+    mapping += PvlKeyword("LongitudeDirection", "PositiveEast");
+    mapping += PvlKeyword("LongitudeDomain", "360");
+    mapping += PvlKeyword("CenterLatitude", "0.0");
+    mapping += PvlKeyword("CenterLongitude", toString(qRound(camera.UniversalLongitude())));
+    mapping += PvlKeyword("PixelResolution", toString(resolution), "meters/pixel");
+    Pvl label;
+    label.addGroup(mapping);
+    return label;
+  }
+
+  PvlGroup projectImage(const QString &cubeFile, const QString &mapFile, double resolution) {
+    Cube cube;
+    cube.open(cubeFile);
+    CameraImageProjection projection(cubeFile, mapTemplate(*cube.camera(), resolution));
+    projection.write(mapFile, Interpolator::BiLinearKernel);
+
+    PvlGroup results = projection.mapping();
+    results.setName("Map");
+    results.addKeyword(PvlKeyword("Cube", mapFile), PvlContainer::Append);
+    results += PvlKeyword("Samples", toString(projection.samples()));
+    results += PvlKeyword("Lines", toString(projection.lines()));
+    return results;
+  }
+
+  PvlGroup exportPng(const QString &mapFile, const QString &pngFile) {
+    Cube map;
+    map.open(mapFile);
+    const std::unique_ptr<Statistics> stats(map.statistics(1));
+    ExportDescription description;
+    description.setPixelType(UnsignedByte);
+    description.addChannel(FileName(mapFile), CubeAttributeInput(), stats->Minimum(),
+                           stats->Maximum());
+    std::unique_ptr<ImageExporter> exporter = ImageExporter::fromFormat("png");
+    exporter->setGrayscale(description);
+    exporter->write(FileName(pngFile));
+
+    PvlGroup results("Png");
+    results += PvlKeyword("File", pngFile);
+    results += PvlKeyword("FileSize", toString(BigInt(QFileInfo(pngFile).size())), "bytes");
+    results += PvlKeyword("WorldFile", QFileInfo(pngFile).completeBaseName() + ".pgw");
+    return results;
+  }
+
+  PvlGroup exportPds(const QString &mapFile, const QString &productFile) {
+    ProcessExportPds process;
+    process.SetInputCube(mapFile, CubeAttributeInput());
+    Pvl &label = process.StandardPdsLabel(ProcessExportPds::Image);
+    {
+      std::ofstream stream(productFile.toStdString(), std::ios::binary | std::ios::trunc);
+      process.OutputLabel(stream);
+      process.StartProcess(stream);
     }
-    cube.close();
+    process.EndProcess();
+
+    const PvlObject &projection = label.findObject("IMAGE_MAP_PROJECTION");
+    PvlGroup results("PdsProduct");
+    results += PvlKeyword("File", productFile);
+    results += PvlKeyword("LabelBytes", label["LABEL_RECORDS"][0]);
+    results += PvlKeyword("SampleType", label.findObject("IMAGE")["SAMPLE_TYPE"][0]);
+    results += PvlKeyword("MapProjectionType", projection["MAP_PROJECTION_TYPE"][0]);
+    results += PvlKeyword("FileSize", toString(BigInt(QFileInfo(productFile).size())), "bytes");
+    return results;
+  }
+
+  void mapAnImage() {
+    UserInterface &ui = Application::GetUserInterface();
+    const QString kernels = ui.GetString("KERNELS");
+    const QString image = ui.GetFileName("IMAGE");
+    const QString cube = ui.GetFileName("CUBE");
+    const QString map = ui.GetFileName("MAP");
+
+    QDir().mkpath(kernels);
+    const FramerCube framer(kernels);
+    Application::Log(framer.navigation().kernelsGroup());
+
+    Application::Log(writePdsImage(image));
+    Application::Log(importImage(image, cube, framer.navigation().kernelsGroup()));
+    {
+      Cube imported;
+      imported.open(cube);
+      Application::Log(navigationOf(*imported.camera()));
+    }
+    Application::Log(statisticsOf(cube, "Statistics"));
+    Application::Log(projectImage(cube, map, ui.GetDouble("RESOLUTION")));
+    Application::Log(statisticsOf(map, "MapStatistics"));
+    Application::Log(exportPng(map, ui.GetFileName("PNG")));
+    Application::Log(exportPds(map, ui.GetFileName("PDS")));
   }
 }
 
 int main(int argc, char *argv[]) {
   Application app(argc, argv);
-  return app.Run(rampCube);
+  return app.Run(mapAnImage);
 }

@@ -1,11 +1,15 @@
 #include "ProjectionFactory.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <mutex>
 #include <vector>
 
+#include "Camera.h"
 #include "Cube.h"
 #include "Displacement.h"
+#include "Distance.h"
 #include "FileName.h"
 #include "IException.h"
 #include "IString.h"
@@ -125,6 +129,12 @@ namespace Tavi {
       }
     }
 
+    /**
+     * Takes the camera's current ground point into the projection; true when
+     * the projection accepts it.
+     */
+    using CameraPointTaker = bool (*)(Projection &projection, Camera &camera);
+
     //! What sets the triaxial and the ring-plane forms of a new cube apart.
     struct NewCubeForm {
       Creation create;
@@ -133,6 +143,11 @@ namespace Tavi {
       const char *rangeUnusable;
       //! The Mapping keywords rewritten with their units at the end, in order.
       std::vector<std::pair<const char *, const char *>> unitKeywords;
+      CameraPointTaker takeCameraPoint;
+      //! Whether a camera's cube reports an unreadable PixelResolution beside a Scale failure.
+      bool cameraReportsResolutionFailure;
+      //! Whether a pole that the image shows enters a camera's range.
+      bool cameraTakesPoles;
     };
 
     double trueScaleLocalRadius(Projection &projection) {
@@ -144,6 +159,17 @@ namespace Tavi {
       return kindOf<RingPlaneProjection>(projection, "ring-plane").TrueScaleRingRadius();
     }
 
+    bool takeGroundPoint(Projection &projection, Camera &camera) {
+      projection.SetUniversalGround(camera.UniversalLatitude(), camera.UniversalLongitude());
+      return projection.IsGood();
+    }
+
+    //! A ring plane's point is the camera's radius, in metres, at its longitude.
+    bool takeRingPoint(Projection &projection, Camera &camera) {
+      projection.SetGround(camera.LocalRadius().meters(), camera.UniversalLongitude());
+      return projection.IsGood();
+    }
+
     const NewCubeForm triaxialForm = {
         &ProjectionFactory::Create, &trueScaleLocalRadius,
         "Invalid ground range [MinimumLatitude,MaximumLatitude,"
@@ -152,7 +178,8 @@ namespace Tavi {
         "MinimumLongitude,MaximumLongitude] cause invalid computation of image size",
         {{"PixelResolution", "meters/pixel"}, {"Scale", "pixels/degree"},
          {"UpperLeftCornerX", "meters"}, {"UpperLeftCornerY", "meters"},
-         {"EquatorialRadius", "meters"}, {"PolarRadius", "meters"}}};
+         {"EquatorialRadius", "meters"}, {"PolarRadius", "meters"}},
+        &takeGroundPoint, false, true};
 
     const NewCubeForm ringPlaneForm = {
         &ProjectionFactory::RingsCreate, &trueScaleRingRadius,
@@ -161,7 +188,8 @@ namespace Tavi {
         "Invalid ring range [MinimumRingRadius,MaximumRingRadius,"
         "MinimumRingLongitude,MaximumRingLongitude] cause invalid computation of image size",
         {{"PixelResolution", "meters/pixel"}, {"Scale", "pixels/degree"},
-         {"UpperLeftCornerX", "meters"}, {"UpperLeftCornerY", "meters"}}};
+         {"UpperLeftCornerX", "meters"}, {"UpperLeftCornerY", "meters"}},
+        &takeRingPoint, true, false};
 
     //! Meters of one degree on the circle of the true-scale radius.
     double degreeLength(double trueScaleRadius) {
@@ -171,6 +199,12 @@ namespace Tavi {
     void replace(PvlGroup &mapping, const QString &name, const QString &value,
                  const QString &unit) {
       mapping.addKeyword(PvlKeyword(name, value, unit), PvlContainer::Replace);
+    }
+
+    //! The true-scale radius of a first projection made from the label, which is then dropped.
+    double trueScaleRadiusOf(Pvl &label, const NewCubeForm &form) {
+      std::unique_ptr<Projection> first = form.create(label, true);
+      return form.trueScaleRadius(*first);
     }
 
     /**
@@ -195,48 +229,90 @@ namespace Tavi {
       return resolution;
     }
 
+    //! An x/y range; it starts empty, with its minima above its maxima.
+    struct MapRange {
+      double minX = DBL_MAX;
+      double maxX = -DBL_MAX;
+      double minY = DBL_MAX;
+      double maxY = -DBL_MAX;
+
+      void take(const Projection &projection) {
+        minX = std::min(minX, projection.XCoord());
+        maxX = std::max(maxX, projection.XCoord());
+        minY = std::min(minY, projection.YCoord());
+        maxY = std::max(maxY, projection.YCoord());
+      }
+
+      bool empty() const {
+        return minX > maxX;
+      }
+    };
+
     //! Projection x and y of the new cube's outer upper-left corner.
     struct Corner {
       double x;
       double y;
     };
 
+    //! The x/y range of a template's ground range.
+    MapRange groundRangeOf(Projection &projection, const NewCubeForm &form) {
+      if (!projection.HasGroundRange()) {
+        throw IException(IException::UnclassifiedError, form.rangeMissing, TAVI_FILEINFO);
+      }
+      MapRange range;
+      if (!projection.XYRange(range.minX, range.maxX, range.minY, range.maxY)) {
+        throw IException(IException::UnclassifiedError, form.rangeUnusable, TAVI_FILEINFO);
+      }
+      return range;
+    }
+
+    /**
+     * Whole pixels over an extent. A resolution of zero, below zero or far
+     * finer than the extent would give a count that no int holds; that is
+     * refused rather than converted.
+     */
+    int pixelsOver(double extent, double resolution, const char *what) {
+      const double count = extent / resolution + 0.5;
+      if (!(count >= 1.0 && count < 2147483648.0)) {
+        throw IException(IException::UnclassifiedError,
+                         QString("A new map cube cannot hold [") + toString(extent) +
+                             "] meters of " + what + " at [" + toString(resolution) +
+                             "] meters per pixel",
+                         TAVI_FILEINFO);
+      }
+      return int(count);
+    }
+
     /**
      * The x/y range snapped outwards to whole pixels: the left and top
      * edges move to the pixel grid unless they lie within 1e-6 of it, and
      * a range narrower than a pixel widens to one.
      */
-    Corner snappedSize(Projection &projection, const NewCubeForm &form, double resolution,
-                       int &samples, int &lines) {
-      if (!projection.HasGroundRange()) {
-        throw IException(IException::UnclassifiedError, form.rangeMissing, TAVI_FILEINFO);
-      }
-      double minX = 0.0;
-      double maxX = 0.0;
-      double minY = 0.0;
-      double maxY = 0.0;
-      if (!projection.XYRange(minX, maxX, minY, maxY)) {
-        throw IException(IException::UnclassifiedError, form.rangeUnusable, TAVI_FILEINFO);
-      }
+    Corner placeOnGrid(MapRange range, double resolution, int &samples, int &lines) {
       auto offGrid = [resolution](double value) {
         const double m = std::fabs(std::fmod(value, resolution));
         return m > 1e-6 && resolution - m > 1e-6;
       };
-      if (offGrid(minX)) {
-        minX = std::floor(minX / resolution) * resolution;
+      if (offGrid(range.minX)) {
+        range.minX = std::floor(range.minX / resolution) * resolution;
       }
-      if (minX + resolution > maxX) {
-        maxX = minX + resolution;
+      if (range.minX + resolution > range.maxX) {
+        range.maxX = range.minX + resolution;
       }
-      if (offGrid(maxY)) {
-        maxY = std::ceil(maxY / resolution) * resolution;
+      if (offGrid(range.maxY)) {
+        range.maxY = std::ceil(range.maxY / resolution) * resolution;
       }
-      if (minY > maxY - resolution) {
-        minY = maxY - resolution;
+      if (range.minY > range.maxY - resolution) {
+        range.minY = range.maxY - resolution;
       }
-      samples = int((maxX - minX) / resolution + 0.5);
-      lines = int((maxY - minY) / resolution + 0.5);
-      return {minX, maxY};
+      samples = pixelsOver(range.maxX - range.minX, resolution, "width");
+      lines = pixelsOver(range.maxY - range.minY, resolution, "height");
+      return {range.minX, range.maxY};
+    }
+
+    void writeCorner(PvlGroup &mapping, const Corner &corner) {
+      replace(mapping, "UpperLeftCornerX", toString(corner.x, 14), "");
+      replace(mapping, "UpperLeftCornerY", toString(corner.y, 14), "");
     }
 
     //! The cube's own size and corner, from a whole cube label.
@@ -272,14 +348,28 @@ namespace Tavi {
       }
     }
 
+    //! The units, then the pixel mapper of the resolution and corner.
+    void completeNewCube(Projection &projection, PvlGroup &mapping, const NewCubeForm &form,
+                         double resolution, const Corner &corner) {
+      writeUnits(mapping, form);
+      projection.SetWorldMapper(std::make_unique<PFPixelMapper>(resolution, corner.x, corner.y));
+      projection.SetUpperLeftCorner(Displacement(corner.x, Displacement::Meters),
+                                    Displacement(corner.y, Displacement::Meters));
+    }
+
+    //! One error over whatever went wrong, with the collected lookups first.
+    IException unableToCreate(const Pvl &label, const IException &collector,
+                              const IException &cause) {
+      IException error(IException::UnclassifiedError, naming("Unable to create projection", label),
+                       TAVI_FILEINFO);
+      error.append(collector);
+      error.append(cause);
+      return error;
+    }
+
     std::unique_ptr<Projection> createForNewCube(Pvl &label, int &samples, int &lines,
                                                  bool sizeMatch, const NewCubeForm &form) {
-      double trueScaleRadius = 0.0;
-      {
-        std::unique_ptr<Projection> first = form.create(label, true);
-        trueScaleRadius = form.trueScaleRadius(*first);
-      }
-
+      const double trueScaleRadius = trueScaleRadiusOf(label, form);
       IException collector;
       try {
         PvlGroup &mapping = label.findGroup("Mapping", Pvl::Traverse);
@@ -292,23 +382,115 @@ namespace Tavi {
         }
         std::unique_ptr<Projection> projection = form.create(label, true);
         if (!keepCubeSize) {
-          corner = snappedSize(*projection, form, resolution, samples, lines);
-          replace(mapping, "UpperLeftCornerX", toString(corner.x, 14), "");
-          replace(mapping, "UpperLeftCornerY", toString(corner.y, 14), "");
+          corner = placeOnGrid(groundRangeOf(*projection, form), resolution, samples, lines);
+          writeCorner(mapping, corner);
         }
-        writeUnits(mapping, form);
-
-        projection->SetWorldMapper(std::make_unique<PFPixelMapper>(resolution, corner.x, corner.y));
-        projection->SetUpperLeftCorner(Displacement(corner.x, Displacement::Meters),
-                                       Displacement(corner.y, Displacement::Meters));
+        completeNewCube(*projection, mapping, form, resolution, corner);
         return projection;
       }
       catch (IException &e) {
-        IException error(IException::UnclassifiedError, naming("Unable to create projection", label),
+        throw unableToCreate(label, collector, e);
+      }
+    }
+
+    //! Takes in an image position's ground point, if the camera finds one the projection accepts.
+    bool takeImagePoint(Camera &camera, Projection &projection, const NewCubeForm &form,
+                        double sample, double line, MapRange &range) {
+      if (camera.SetImage(sample, line) && form.takeCameraPoint(projection, camera)) {
+        range.take(projection);
+        return true;
+      }
+      return false;
+    }
+
+    /**
+     * The edges of the current band's image over pixel corners: the first
+     * and last corner rows whole, and on each row between them the first
+     * accepted corner from the left and the first from the right. Where the
+     * image sees the target everywhere that costs 2S + 2L camera
+     * evaluations; rows off the target cost one a corner and add nothing.
+     */
+    void walkImageEdges(Camera &camera, Projection &projection, const NewCubeForm &form,
+                        MapRange &range) {
+      const int samples = camera.Samples();
+      const int lines = camera.Lines();
+      for (int i = 0; i <= lines; i++) {
+        const double line = i + 0.5;
+        if (i == 0 || i == lines) {
+          for (int j = 0; j <= samples; j++) {
+            takeImagePoint(camera, projection, form, j + 0.5, line, range);
+          }
+          continue;
+        }
+        int left = 0;
+        while (left <= samples &&
+               !takeImagePoint(camera, projection, form, left + 0.5, line, range)) {
+          left++;
+        }
+        // Nothing from the left, or only the last corner: the right has nothing more.
+        if (left >= samples) {
+          continue;
+        }
+        for (int right = samples; right >= 0; right--) {
+          if (takeImagePoint(camera, projection, form, right + 0.5, line, range)) {
+            break;
+          }
+        }
+      }
+    }
+
+    //! A pole inside the image lies off its edges, so it is looked for on its own.
+    void takePole(Camera &camera, Projection &projection, const NewCubeForm &form,
+                  double latitude, MapRange &range) {
+      if (!camera.SetUniversalGround(latitude, 0.0)) {
+        return;
+      }
+      const bool inside = camera.Sample() >= 0.5 && camera.Sample() <= camera.Samples() + 0.5 &&
+                          camera.Line() >= 0.5 && camera.Line() <= camera.Lines() + 0.5;
+      if (inside && form.takeCameraPoint(projection, camera)) {
+        range.take(projection);
+      }
+    }
+
+    //! The x/y range of what the image shows in every band of its own geometry.
+    MapRange imageRangeOf(Camera &camera, Projection &projection, const NewCubeForm &form) {
+      MapRange range;
+      const int bands = camera.IsBandIndependent() ? 1 : camera.Bands();
+      for (int band = 1; band <= bands; band++) {
+        camera.SetBand(band);
+        walkImageEdges(camera, projection, form, range);
+        if (form.cameraTakesPoles) {
+          takePole(camera, projection, form, 90.0, range);
+          takePole(camera, projection, form, -90.0, range);
+        }
+      }
+      if (range.empty()) {
+        throw IException(IException::UnclassifiedError,
+                         "No edge of the image shows a ground point that the projection "
+                         "accepts, so the image gives no map range",
                          TAVI_FILEINFO);
-        error.append(collector);
-        error.append(e);
-        throw error;
+      }
+      return range;
+    }
+
+    std::unique_ptr<Projection> createForCameraCube(Pvl &label, int &samples, int &lines,
+                                                    Camera &camera, const NewCubeForm &form) {
+      const double trueScaleRadius = trueScaleRadiusOf(label, form);
+      IException collector;
+      IException unreported;
+      try {
+        PvlGroup &mapping = label.findGroup("Mapping", Pvl::Traverse);
+        const double resolution = readResolution(
+            mapping, trueScaleRadius, form.cameraReportsResolutionFailure ? collector : unreported);
+        std::unique_ptr<Projection> projection = form.create(label, true);
+        const Corner corner =
+            placeOnGrid(imageRangeOf(camera, *projection, form), resolution, samples, lines);
+        writeCorner(mapping, corner);
+        completeNewCube(*projection, mapping, form, resolution, corner);
+        return projection;
+      }
+      catch (IException &e) {
+        throw unableToCreate(label, collector, e);
       }
     }
 
@@ -353,5 +535,15 @@ namespace Tavi {
   std::unique_ptr<Projection> ProjectionFactory::RingsCreateForCube(Pvl &label, int &samples,
                                                                     int &lines, bool sizeMatch) {
     return createForNewCube(label, samples, lines, sizeMatch, ringPlaneForm);
+  }
+
+  std::unique_ptr<Projection> ProjectionFactory::CreateForCube(Pvl &label, int &samples,
+                                                               int &lines, Camera &camera) {
+    return createForCameraCube(label, samples, lines, camera, triaxialForm);
+  }
+
+  std::unique_ptr<Projection> ProjectionFactory::RingsCreateForCube(Pvl &label, int &samples,
+                                                                    int &lines, Camera &camera) {
+    return createForCameraCube(label, samples, lines, camera, ringPlaneForm);
   }
 }

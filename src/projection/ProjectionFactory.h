@@ -4,6 +4,7 @@
 #include <memory>
 
 namespace Tavi {
+  class Camera;
   class Cube;
   class Projection;
   class Pvl;
@@ -59,6 +60,20 @@ namespace Tavi {
       //! The same for a ring-plane projection, sized from its ring range.
       static std::unique_ptr<Projection> RingsCreateForCube(Pvl &label, int &samples,
                                                             int &lines, bool sizeMatch);
+
+      /**
+       * The projection of a map cube that is to hold a camera's image: sized
+       * as from a map template, but over the x/y range of what the image
+       * shows instead of a ground range, which the template need not give.
+       * The image's edges are walked over pixel corners through the camera,
+       * band by band where the camera's geometry differs between bands, and
+       * a pole that the image shows is taken in too. The camera is moved.
+       */
+      static std::unique_ptr<Projection> CreateForCube(Pvl &label, int &samples, int &lines,
+                                                       Camera &camera);
+      //! The same for a ring-plane projection; points are taken by radius and longitude.
+      static std::unique_ptr<Projection> RingsCreateForCube(Pvl &label, int &samples,
+                                                            int &lines, Camera &camera);
   };
 }
 

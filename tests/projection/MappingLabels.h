@@ -74,6 +74,14 @@ namespace Tavi {
       return mapping;
     }
 
+    //! What a new map cube gets: its projection, its size and its completed Mapping group.
+    struct NewCube {
+      std::unique_ptr<Projection> projection;
+      int samples = 0;
+      int lines = 0;
+      PvlGroup mapping;
+    };
+
     inline std::unique_ptr<Projection> create(const PvlGroup &mapping, bool allowDefaults = false) {
       Pvl label = labelOf(mapping);
       return ProjectionFactory::Create(label, allowDefaults);

@@ -37,13 +37,6 @@ namespace {
     return mapping;
   }
 
-  struct NewCube {
-    std::unique_ptr<Projection> projection;
-    int samples = 0;
-    int lines = 0;
-    PvlGroup mapping;
-  };
-
   NewCube newCube(Pvl label, bool sizeMatch = false) {
     NewCube cube;
     cube.projection =
@@ -154,6 +147,9 @@ TEST_F(ProjectionForNewCubeTest, FailuresChainUnderOneMessage) {
       {givenRange(5.0, 1.0, 0.0, 1.0),
        "**ERROR** Invalid ground range [MinimumLatitude,MaximumLatitude,MinimumLongitude,"
        "MaximumLongitude] cause invalid computation of image size."},
+      // A size that no int holds is refused rather than converted.
+      {givenRange(0.0, 1000.0, 0.0, 1.0, {{"PixelResolution", "1e-7"}}),
+       "**ERROR** A new map cube cannot hold [1000.0] meters of width at [1.0e-07] meters per pixel."},
   };
   for (const Case &c : cases) {
     Pvl label = labelOf(c.mapping);

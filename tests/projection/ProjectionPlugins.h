@@ -16,11 +16,13 @@ namespace Tavi {
      * The test projections' registry groups: a projection that keeps every
      * default of the triaxial base, its ring-plane twin, one whose
      * constructor raises, a routine that makes nothing, one whose x/y range
-     * its Mapping group gives, and a projection whose library is not there.
+     * its Mapping group gives, one that refuses the ground outside a
+     * box, and a projection whose library is not there.
      */
     inline QByteArray testProjectionGroups() {
       QByteArray groups;
-      for (const char *name : {"Defaults", "RingDefaults", "Raising", "Nothing", "GivenRange"}) {
+      for (const char *name : {"Defaults", "RingDefaults", "Raising", "Nothing", "GivenRange",
+                               "Clipped"}) {
         groups += QByteArray("Group = ") + name + "\n  Library = tavi_test_projections\n"
                   "  Routine = " + name + "Plugin\nEnd_Group\n\n";
       }

@@ -21,3 +21,5 @@ foreach(file IN LISTS projection_tests)
   set(TAVI_TEST_EXTRA_LIBS_${stem} tavi_projection_plugins)
 endforeach()
 set(TAVI_TEST_EXTRA_LIBS_ProjPeerTest tavi_projection_plugins PROJ::proj)
+# New cubes sized from a camera's image need the camera plug-ins too.
+set(TAVI_TEST_EXTRA_LIBS_ProjectionForCameraTest tavi_camera_plugins)

@@ -1,7 +1,8 @@
 // Projections that exist only for the tests of the bases and the factory:
 // one that keeps every default of the triaxial base, its ring-plane twin,
-// one whose constructor raises, a routine that makes nothing, and one whose
-// x/y range is whatever its Mapping group says.
+// one whose constructor raises, a routine that makes nothing, one whose
+// x/y range is whatever its Mapping group says, and one that refuses part
+// of the ground.
 
 #include "IException.h"
 #include "IString.h"
@@ -62,6 +63,46 @@ namespace Tavi {
         }
     };
 
+    /**
+     * Accepts only the ground inside the box of TestMinimumLatitude,
+     * TestMaximumLatitude, TestMinimumLongitude and TestMaximumLongitude
+     * (edges included), so that what a camera sees outside it is found but
+     * refused.
+     */
+    class ClippedProjection : public DefaultsProjection {
+      public:
+        explicit ClippedProjection(Pvl &label)
+            : DefaultsProjection(label),
+              m_minimumLatitude(limit("TestMinimumLatitude")),
+              m_maximumLatitude(limit("TestMaximumLatitude")),
+              m_minimumLongitude(limit("TestMinimumLongitude")),
+              m_maximumLongitude(limit("TestMaximumLongitude")) {
+        }
+
+        QString Name() const override {
+          return "Clipped";
+        }
+
+        bool SetGround(double lat, double lon) override {
+          if (lat < m_minimumLatitude || lat > m_maximumLatitude || lon < m_minimumLongitude ||
+              lon > m_maximumLongitude) {
+            m_good = false;
+            return false;
+          }
+          return DefaultsProjection::SetGround(lat, lon);
+        }
+
+      private:
+        double limit(const char *name) const {
+          return toDouble(m_mappingGrp[name][0]);
+        }
+
+        double m_minimumLatitude;
+        double m_maximumLatitude;
+        double m_minimumLongitude;
+        double m_maximumLongitude;
+    };
+
     class RaisingProjection : public DefaultsProjection {
       public:
         explicit RaisingProjection(Pvl &label) : DefaultsProjection(label) {
@@ -86,6 +127,10 @@ extern "C" Tavi::Projection *RaisingPlugin(Tavi::Pvl &label, bool) {
 
 extern "C" Tavi::Projection *GivenRangePlugin(Tavi::Pvl &label, bool) {
   return new Tavi::GivenRangeProjection(label);
+}
+
+extern "C" Tavi::Projection *ClippedPlugin(Tavi::Pvl &label, bool) {
+  return new Tavi::ClippedProjection(label);
 }
 
 extern "C" Tavi::Projection *NothingPlugin(Tavi::Pvl &, bool) {
