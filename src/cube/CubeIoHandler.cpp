@@ -712,13 +712,17 @@ namespace Tavi {
   }
 
   std::unique_ptr<RawCubeChunk> CubeIoHandler::loadChunk(qint64 chunkIndex) const {
+    // A file that ends inside the chunk fails at once, for the whole chunk,
+    // and a large one before its memory is taken: a damaged label may give
+    // a short file tiles of a gigabyte.
+    const qint64 total = m_geometry.bytesPerChunk();
+    const bool large = total > largeChunkBytes;
+    if (large) {
+      DataFileIo::requireReadable(*m_dataFile, chunkStartByte(chunkIndex), total);
+    }
     std::unique_ptr<RawCubeChunk> loaded = newChunkAt(chunkIndex);
     CubeIoHandler *self = const_cast<CubeIoHandler *>(this);
-    // A file that ends inside the chunk fails at once, for the whole chunk.
-    const qint64 total = loaded->getByteCount();
-    const bool inParts = total > largeChunkBytes &&
-                         m_dataFile->size() >= chunkStartByte(chunkIndex) + total &&
-                         self->readRawPart(*loaded, 0, chunkPartBytes);
+    const bool inParts = large && self->readRawPart(*loaded, 0, chunkPartBytes);
     if (inParts) {
       loaded->setUnfilled(false);
       loaded->setFilledByteCount(chunkPartBytes);

@@ -53,6 +53,12 @@ namespace Tavi {
     }
   }
 
+  void DataFileIo::requireReadable(const QFile &file, qint64 position, qint64 count) {
+    if (file.size() < position + count) {
+      throw readFailure(file, count, position);
+    }
+  }
+
   void DataFileIo::write(QFile &file, qint64 position, const char *from, qint64 count) {
     if (!file.seek(position) || file.write(from, count) != count) {
       throw writeFailure(file, count, position);

@@ -22,6 +22,8 @@ namespace Tavi {
    */
   namespace DataFileIo {
     void read(QFile &file, qint64 position, char *into, qint64 count);
+    //! Fails as `read` would when the file ends before count bytes at the position.
+    void requireReadable(const QFile &file, qint64 position, qint64 count);
     void write(QFile &file, qint64 position, const char *from, qint64 count);
     //! Stores the pieces one after another from the position on.
     void writeGathered(QFile &file, qint64 position, const std::vector<iovec> &pieces);
