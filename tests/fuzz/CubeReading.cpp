@@ -52,12 +52,14 @@ namespace Tavi {
           }
 
         private:
-          //! Runs one read; the library's error ends that read only.
-          static void attempt(const std::function<void()> &read) {
+          //! Runs one read; the library's error ends that read only. Says whether it read.
+          static bool attempt(const std::function<void()> &read) {
             try {
               read();
+              return true;
             }
             catch (IException &) {
+              return false;
             }
           }
 
@@ -70,17 +72,25 @@ namespace Tavi {
             return true;
           }
 
+          /**
+           * After a line of a band fails only the band's last line is tried:
+           * a short file fails every line after its end, and building each
+           * of those errors would spend the time limit on one kind of read.
+           */
           void readLines(const std::vector<int> &bands, const std::vector<int> &lines) {
             LineManager line(m_cube);
             for (int band : bands) {
-              for (int number : lines) {
+              for (size_t i = 0; i < lines.size(); i++) {
                 if (!afford(m_cube.sampleCount())) {
                   return;
                 }
-                attempt([&] {
-                  line.SetLine(number, band);
+                const bool read = attempt([&] {
+                  line.SetLine(lines[i], band);
                   m_cube.read(line);
                 });
+                if (!read && i + 2 < lines.size()) {
+                  i = lines.size() - 2;
+                }
               }
             }
           }
