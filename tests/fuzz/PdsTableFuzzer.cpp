@@ -1,7 +1,9 @@
 // A PDS table: a label, and the rows in a file of their own after a "%%"
 // line, or attached to the label when the input has no such line. The
-// label's first object is the table read; its columns are listed and typed,
-// and the whole table and its columns in reverse order are imported.
+// label's first object is the table read (found by a look at the text, so
+// that the label is read once, by the importer); its columns are listed and
+// typed, and the whole table and its columns in reverse order are imported.
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -10,16 +12,28 @@
 #include "FuzzEnvironment.h"
 #include "IException.h"
 #include "ImportPdsTable.h"
-#include "Pvl.h"
-#include "PvlObject.h"
 #include "Table.h"
 
 using namespace Tavi;
 using Tavi::Fuzzing::FuzzEnvironment;
 
 namespace {
-  QString tableNameOf(const Pvl &label) {
-    return label.objects() > 0 ? label.object(0).name() : QString("TABLE");
+  //! The name after the first "OBJECT =", else the importer's default.
+  QString tableNameOf(const std::string &label) {
+    size_t at = label.find("OBJECT");
+    if (at == std::string::npos) {
+      return "TABLE";
+    }
+    at = label.find_first_not_of(" \t", at + 6);
+    if (at == std::string::npos || label[at] != '=') {
+      return "TABLE";
+    }
+    at = label.find_first_not_of(" \t", at + 1);
+    size_t end = at;
+    while (end < label.size() && (std::isalnum(static_cast<unsigned char>(label[end])) || label[end] == '_')) {
+      end++;
+    }
+    return end > at && at != std::string::npos ? QString::fromStdString(label.substr(at, end - at)) : "TABLE";
   }
 
   void importEveryWay(ImportPdsTable &table) {
@@ -45,17 +59,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::vector<std::string> parts = FuzzEnvironment::parts(FuzzEnvironment::text(data, size), 2);
-  Pvl label;
-  if (!FuzzEnvironment::readLabel(reinterpret_cast<const uint8_t *>(parts[0].data()), parts[0].size(), label)) {
-    return 0;
-  }
   const bool attached = size < parts[0].size() + 4;
   const QString labelFile = FuzzEnvironment::writeScratchFile("table.lbl", attached ? FuzzEnvironment::text(data, size)
                                                                                     : parts[0]);
   const QString tableFile = attached ? QString() : FuzzEnvironment::writeScratchFile("table.tab", parts[1]);
   try {
     ImportPdsTable table;
-    table.load(labelFile, tableFile, tableNameOf(label));
+    table.load(labelFile, tableFile, tableNameOf(parts[0]));
     importEveryWay(table);
   }
   catch (IException &) {
