@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "EndianSwapper.h"
@@ -500,8 +501,10 @@ namespace Tavi {
 
 
   void ImportPdsTable::fillBinaryTable(Table &table, TableRecord &record) const {
+    // A label without a usable pointer leaves its folder as the table file:
+    // a folder opens as a stream, but holds no rows to check or read.
     std::ifstream file(m_pdsTableFile.toStdString(), std::ios::in | std::ios::binary);
-    if (!file) {
+    if (!file || !QFileInfo(m_pdsTableFile).isFile()) {
       throw IException(IException::UnclassifiedError,
                        "Unable to open file containing PDS table [" + m_pdsTableFile + "].",
                        TAVI_FILEINFO);
@@ -516,13 +519,16 @@ namespace Tavi {
                          TAVI_FILEINFO);
       }
     }
+    if (m_trows <= 0) {
+      return;
+    }
     const qint64 rowsAt = firstRowByte();
     file.seekg(0, std::ios::end);
     const qint64 length = file.tellg();
     // A row longer than the file fails before its memory is taken: a label
     // may give any length.
     const int rowBytes = std::max(m_recordBytes, 0);
-    if (m_trows > 0 && (rowsAt < 0 || rowsAt > length || rowBytes > length - rowsAt)) {
+    if (rowsAt < 0 || rowsAt > length || rowBytes > length - rowsAt) {
       throw tableEndsBefore(0);
     }
     file.seekg(rowsAt, std::ios::beg);

@@ -239,4 +239,14 @@ TEST_F(ImportPdsTableTest, ShortBinaryTableFileIsAnError) {
     const QString error = raisedError([&] { pds.importTable("Data"); });
     EXPECT_TRUE(error.contains(c.message)) << error.toStdString();
   }
+  // A pointer of no name places the rows in no file, not in the label's folder.
+  const QString unplaced = folder.writeFile("unplaced.lbl",
+      tableLabel("^DATA_TABLE = \"\"", "BINARY", 2, 16, column("A", "LSB_INTEGER", 1, 4), 1).toLatin1());
+  const QString error = raisedError([&] { ImportPdsTable(unplaced, "", "DATA_TABLE").importTable("Data"); });
+  EXPECT_TRUE(error.contains("Unable to open file containing PDS table")) << error.toStdString();
+  // A table of no rows needs no row, however long the label says it is.
+  const QString empty = folder.writeFile("empty.lbl",
+      tableLabel("^DATA_TABLE = \"data.tab\"", "BINARY", 0, 2147483647, column("A", "LSB_INTEGER", 1, 4), 1)
+          .toLatin1());
+  EXPECT_EQ(ImportPdsTable(empty, "", "DATA_TABLE").importTable("Data").Records(), 0);
 }
