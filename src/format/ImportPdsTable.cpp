@@ -1,10 +1,12 @@
 #include "ImportPdsTable.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <memory>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "EndianSwapper.h"
@@ -499,33 +501,53 @@ namespace Tavi {
 
 
   void ImportPdsTable::fillBinaryTable(Table &table, TableRecord &record) const {
+    // A label without a usable pointer leaves its folder as the table file:
+    // a folder opens as a stream, but holds no rows to check or read.
     std::ifstream file(m_pdsTableFile.toStdString(), std::ios::in | std::ios::binary);
-    if (!file) {
+    if (!file || !QFileInfo(m_pdsTableFile).isFile()) {
       throw IException(IException::UnclassifiedError,
                        "Unable to open file containing PDS table [" + m_pdsTableFile + "].",
                        TAVI_FILEINFO);
     }
     // A column outside the record would be read from beyond the row buffer.
     for (const ColumnDescr &column : m_coldesc) {
-      if (column.m_startByte < 0 || column.m_startByte + column.m_numBytes > m_recordBytes) {
+      if (column.m_startByte < 0 || column.m_numBytes < 0 ||
+          qint64(column.m_startByte) + column.m_numBytes > m_recordBytes) {
         throw IException(IException::UnclassifiedError,
                          "PDS Column [" + column.m_name + "] lies outside the records of [" +
                              QString::number(m_recordBytes) + "] bytes",
                          TAVI_FILEINFO);
       }
     }
-    file.seekg(firstRowByte(), std::ios::beg);
-    std::unique_ptr<char[]> row(new char[m_recordBytes]);
+    if (m_trows <= 0) {
+      return;
+    }
+    const qint64 rowsAt = firstRowByte();
+    file.seekg(0, std::ios::end);
+    const qint64 length = file.tellg();
+    // A row longer than the file fails before its memory is taken: a label
+    // may give any length.
+    const int rowBytes = std::max(m_recordBytes, 0);
+    if (rowsAt < 0 || rowsAt > length || rowBytes > length - rowsAt) {
+      throw tableEndsBefore(0);
+    }
+    file.seekg(rowsAt, std::ios::beg);
+    std::unique_ptr<char[]> row(new char[size_t(rowBytes) + 1]);
     for (int r = 0; r < m_trows; r++) {
-      file.read(row.get(), m_recordBytes);
-      if (file.gcount() != m_recordBytes) {
-        throw IException(IException::IoError,
-                         "The PDS table file [" + m_pdsTableFile + "] ends before row [" +
-                             QString::number(r) + "] of [" + QString::number(m_trows) + "]",
-                         TAVI_FILEINFO);
+      file.read(row.get(), rowBytes);
+      if (file.gcount() != rowBytes) {
+        throw tableEndsBefore(r);
       }
       table += extractBinary(row.get(), record);
     }
+  }
+
+
+  IException ImportPdsTable::tableEndsBefore(int row) const {
+    return IException(IException::IoError,
+                      "The PDS table file [" + m_pdsTableFile + "] ends before row [" +
+                          QString::number(row) + "] of [" + QString::number(m_trows) + "]",
+                      TAVI_FILEINFO);
   }
 
 

@@ -11,6 +11,7 @@
 #include "TableRecord.h"
 
 namespace Tavi {
+  class IException;
   class PvlKeyword;
   class PvlObject;
 
@@ -87,6 +88,7 @@ namespace Tavi {
       void locateTableFile(const QString &labelFile);
       //! Where the first row begins in the table file.
       qint64 firstRowByte() const;
+      IException tableEndsBefore(int row) const;
       void fillBinaryTable(Table &table, TableRecord &record) const;
       std::vector<ColumnDescr> requestedColumns(const QStringList &columnNames) const;
 

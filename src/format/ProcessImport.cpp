@@ -1,6 +1,7 @@
 #include "ProcessImport.h"
 
 #include <cfloat>
+#include <climits>
 
 #include "Application.h"
 #include "BoxcarCachingAlgorithm.h"
@@ -582,6 +583,26 @@ namespace Tavi {
   }
 
 
+  /**
+   * The progress steps of the layouts that read a band's line at a time.
+   * Progress counts in int, and so does every later pass over the cube, so
+   * a description of more band lines than that is refused before the first
+   * read instead of counting a negative number of steps.
+   */
+  int ProcessImport::bandLineSteps() const {
+    const qint64 steps = qint64(p_nl) * p_nb;
+    if (steps > INT_MAX) {
+      throw IException(IException::UserError,
+                       "File [" + p_inFile + "] is described with [" + QString::number(p_nl) +
+                           "] lines in each of [" + QString::number(p_nb) +
+                           "] bands; more than [" + QString::number(INT_MAX) +
+                           "] lines of all bands cannot be imported",
+                       TAVI_FILEINFO);
+    }
+    return int(steps);
+  }
+
+
   void ProcessImport::ProcessBsq(void funct(Buffer &out)) {
     std::vector<char> raw;
     std::ifstream file = openRawFile(funct, 1, raw);
@@ -589,7 +610,7 @@ namespace Tavi {
 
     LineDelivery delivery(OutputCubes.empty() ? nullptr : OutputCubes[0], funct, p_ns, 1,
                           p_pixelType);
-    p_progress->SetMaximumSteps(p_nl * p_nb);
+    p_progress->SetMaximumSteps(bandLineSteps());
     p_progress->CheckStatus();
 
     for (int band = 1; band <= p_nb; band++) {
@@ -628,7 +649,7 @@ namespace Tavi {
       OutputCubes[0]->addCachingAlgorithm(new BoxcarCachingAlgorithm);
     }
     LineDelivery delivery(funct ? nullptr : OutputCubes[0], funct, p_ns, 1, p_pixelType);
-    p_progress->SetMaximumSteps(p_nl * p_nb);
+    p_progress->SetMaximumSteps(bandLineSteps());
     p_progress->CheckStatus();
 
     for (int line = 1; line <= p_nl; line++) {
@@ -743,7 +764,7 @@ namespace Tavi {
     const RawPixelConverter converter = makeConverter();
     std::vector<double> widened(p_ns);
     LineDelivery delivery(funct ? nullptr : OutputCubes[0], funct, p_ns, 1, p_pixelType);
-    p_progress->SetMaximumSteps(p_nl * p_nb);
+    p_progress->SetMaximumSteps(bandLineSteps());
     p_progress->CheckStatus();
 
     for (int line = 1; line <= p_nl; line++) {

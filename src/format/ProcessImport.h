@@ -170,6 +170,7 @@ namespace Tavi {
       void checkReadablePixelType() const;
       void checkOutputCubeShape(void funct(Buffer &)) const;
       void checkLayoutAreas(const QString &layout) const;
+      int bandLineSteps() const;
       void checkJp2Dimensions(int samples, int lines, int bands, int pixelBytes) const;
 
       std::ifstream openRawFile(void funct(Buffer &), int bands, std::vector<char> &raw);

@@ -53,9 +53,10 @@ namespace Tavi {
       return found;
     }
 
-    //! One short GeoTIFF key, when exactly one value of it is there.
+    //! One short GeoTIFF key, when exactly one value of it is there. A key
+    //! directory libgeotiff could not read leaves no keys at all.
     bool shortKey(GTIF *geotiff, geokey_t key, unsigned short &value) {
-      return GTIFKeyGet(geotiff, key, &value, 0, 1) == 1;
+      return geotiff && GTIFKeyGet(geotiff, key, &value, 0, 1) == 1;
     }
 
     PvlGroup &mappingOf(Pvl &label) {

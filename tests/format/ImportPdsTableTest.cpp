@@ -149,6 +149,7 @@ TEST_F(ImportPdsTableTest, BinaryColumnsThatCannotBeRead) {
     {column("A", "BIT_STRING", 1, 2), "PDS Column [A] has an unsupported DATA_TYPE [BIT_STRING]."},
     // A column past the record end would be read beyond the row.
     {column("A", "LSB_INTEGER", 15, 4), "PDS Column [A] lies outside the records of [16] bytes"},
+    {column("A", "LSB_INTEGER", 2147483647, 4), "PDS Column [A] lies outside the records of [16] bytes"},
   };
   folder.writeFile("data.tab", QByteArray(32, 0));
   for (const Case &c : cases) {
@@ -216,12 +217,36 @@ TEST_F(ImportPdsTableTest, AsciiTableInTheLabelFileStartsAtItsRecord) {
 
 
 // A binary table file that ends before its last row is an error, not a row of old bytes.
+// A file too short for its rows fails at the first row it lacks; a row
+// longer than the file fails before memory for it is taken, however long
+// the label says it is.
 TEST_F(ImportPdsTableTest, ShortBinaryTableFileIsAnError) {
+  struct Case {
+    const char *pointer;
+    int rowBytes;
+    const char *message;
+  } cases[] = {
+    {"^DATA_TABLE = \"data.tab\"", 16, "ends before row [1] of [2]"},
+    {"^DATA_TABLE = \"data.tab\"", 2147483647, "ends before row [0] of [2]"},
+    {"^DATA_TABLE = (\"data.tab\", 100)", 16, "ends before row [0] of [2]"},
+  };
   folder.writeFile("data.tab", QByteArray(16 + 7, 1));
-  const QString label = folder.writeFile("data.lbl",
-      tableLabel("^DATA_TABLE = \"data.tab\"", "BINARY", 2, 16,
-                 column("A", "LSB_INTEGER", 1, 4), 1).toLatin1());
-  ImportPdsTable pds(label, "", "DATA_TABLE");
-  const QString error = raisedError([&] { pds.importTable("Data"); });
-  EXPECT_TRUE(error.contains("ends before row [1] of [2]")) << error.toStdString();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.rowBytes);
+    const QString label = folder.writeFile("data.lbl",
+        tableLabel(c.pointer, "BINARY", 2, c.rowBytes, column("A", "LSB_INTEGER", 1, 4), 1).toLatin1());
+    ImportPdsTable pds(label, "", "DATA_TABLE");
+    const QString error = raisedError([&] { pds.importTable("Data"); });
+    EXPECT_TRUE(error.contains(c.message)) << error.toStdString();
+  }
+  // A pointer of no name places the rows in no file, not in the label's folder.
+  const QString unplaced = folder.writeFile("unplaced.lbl",
+      tableLabel("^DATA_TABLE = \"\"", "BINARY", 2, 16, column("A", "LSB_INTEGER", 1, 4), 1).toLatin1());
+  const QString error = raisedError([&] { ImportPdsTable(unplaced, "", "DATA_TABLE").importTable("Data"); });
+  EXPECT_TRUE(error.contains("Unable to open file containing PDS table")) << error.toStdString();
+  // A table of no rows needs no row, however long the label says it is.
+  const QString empty = folder.writeFile("empty.lbl",
+      tableLabel("^DATA_TABLE = \"data.tab\"", "BINARY", 0, 2147483647, column("A", "LSB_INTEGER", 1, 4), 1)
+          .toLatin1());
+  EXPECT_EQ(ImportPdsTable(empty, "", "DATA_TABLE").importTable("Data").Records(), 0);
 }

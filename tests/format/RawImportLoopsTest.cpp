@@ -507,6 +507,18 @@ TEST_F(RawImportLoopsTest, FailuresBeforeTheFirstRead) {
               "Cannot read file [" + folder.filePath("raw.dat") +
                   "]. Position [0]. Byte count [2147483647]");
 
+  // More band lines than progress counts: refused as such, not counted as a
+  // negative number of steps (which failed as a programmer's error).
+  import.SetDataPrefixBytes(0);
+  import.SetDimensions(1, 2147483647, 2);
+  for (auto layout : {ProcessImport::BSQ, ProcessImport::BIL}) {
+    SCOPED_TRACE(layoutName(layout).toStdString());
+    import.SetOrganization(layout);
+    expectError([&] { import.StartProcess(record); }, IException::UserError,
+                "File [" + folder.filePath("raw.dat") + "] is described with [2147483647] lines in "
+                "each of [2] bands; more than [2147483647] lines of all bands cannot be imported");
+  }
+
   ProcessImport gone;
   gone.SetDimensions(2, 1, 1);
   gone.SetPixelType(UnsignedByte);

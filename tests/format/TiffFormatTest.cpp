@@ -199,6 +199,21 @@ TEST_F(TiffFormatTest, AHeaderClaimingMoreThanTheFileHoldsIsRefusedBeforeDecodin
 }
 
 
+// libgeotiff reads no keys from a key directory of a version it does not
+// know; the file then has no projection rather than ending the program.
+TEST_F(TiffFormatTest, AnUnreadableGeoKeyDirectoryGivesNoProjection) {
+  // Ten entries; the key directory's four shorts are the 0x7f bytes after them.
+  QByteArray bytes = tiffWith({{256, 2}, {257, 2}, {258, 8}, {259, 1}, {262, 1}, {273, 8}, {277, 1},
+                               {278, 2}, {279, 4}, {34735, 10 + 12 * 10 + 4}});
+  const int keyEntry = 10 + 12 * 9;
+  bytes[keyEntry + 2] = 3;  // SHORT
+  bytes[keyEntry + 4] = 4;
+  const QString path = m_folder.writeFile("keys.tif", bytes);
+  TiffImporter importer{FileName(path)};
+  EXPECT_EQ(importer.convertProjection().keywords(), 0);
+}
+
+
 TEST_F(TiffFormatTest, AFileThatIsNoTiffIsRefusedByName) {
   const QString path = m_folder.writeFile("bad.tif", "II*\0garbage");
   expectError([&] { TiffImporter importer{FileName(path)}; }, IException::ProgrammerError,

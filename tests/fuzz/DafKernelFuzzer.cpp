@@ -169,14 +169,6 @@ namespace {
       }
     }
   }
-
-  uint64_t hashOf(const uint8_t *data, size_t size) {
-    uint64_t hash = 1469598103934665603ULL;
-    for (size_t i = 0; i < size; i++) {
-      hash = (hash ^ data[i]) * 1099511628211ULL;
-    }
-    return hash;
-  }
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -196,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   kinfo_c(file.c_str(), sizeof(type), sizeof(source), type, source, &handle, &found);
   reset_c();
   if (found) {
-    std::mt19937_64 random(hashOf(data, size));
+    std::mt19937_64 random(FuzzEnvironment::hashOf(data, size));
     walk(handle, type, random);
   }
   kclear_c();

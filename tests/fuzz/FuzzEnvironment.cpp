@@ -98,6 +98,14 @@ namespace Tavi {
       return std::string(reinterpret_cast<const char *>(data), size);
     }
 
+    uint64_t FuzzEnvironment::hashOf(const uint8_t *data, size_t size) {
+      uint64_t hash = 1469598103934665603ULL;
+      for (size_t i = 0; i < size; i++) {
+        hash = (hash ^ data[i]) * 1099511628211ULL;
+      }
+      return hash;
+    }
+
     bool FuzzEnvironment::readLabel(const uint8_t *data, size_t size, Pvl &label) {
       try {
         std::istringstream in(text(data, size));

@@ -29,6 +29,8 @@ namespace Tavi {
         static void installProjectionPlugins();
 
         static std::string text(const uint8_t *data, size_t size);
+        //! A hash of the input, to seed the choices a target makes for it.
+        static uint64_t hashOf(const uint8_t *data, size_t size);
         //! Reads the input as PVL text; false when the reader refuses it.
         static bool readLabel(const uint8_t *data, size_t size, Pvl &label);
         static QString writeScratchFile(const QString &name, const uint8_t *data, size_t size);

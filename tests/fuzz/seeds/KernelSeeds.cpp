@@ -1,8 +1,9 @@
-// Writes the binary kernels of the DafKernelFuzzer seed corpus with the test
-// suite's kernel writers: small SPK, CK and binary PCK files of every segment
-// type read, in both byte orders and without a format word, one with a
-// summary chain over several records, and damaged forms of them.
-//   tavi_fuzz_kernel_seeds FOLDER
+// Writes the binary kernels of the DafKernelFuzzer and DskFileFuzzer seed
+// corpora with the test suite's kernel writers: small SPK, CK and binary PCK
+// files of every segment type read, in both byte orders and without a format
+// word, one with a summary chain over several records, plate models of a few
+// solids in both byte orders, and damaged forms of them.
+//   tavi_fuzz_kernel_seeds CORPUS
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -10,12 +11,13 @@
 
 #include "CkSegmentData.h"
 #include "DafWriter.h"
+#include "DskWriter.h"
 #include "SpkSegmentData.h"
 
 using namespace Tavi::Testing;
 
 namespace {
-  std::string folder;
+  std::string corpus;
 
   void orbit(double et, double state[6]) {
     const double rate = 2 * M_PI / 7200.0;
@@ -35,7 +37,11 @@ namespace {
   }
 
   void write(const std::string &name, const std::string &bytes) {
-    DafWriter::writeImage(folder + "/" + name, bytes);
+    DafWriter::writeImage(corpus + "/DafKernelFuzzer/" + name, bytes);
+  }
+
+  void writeModel(const std::string &name, const std::string &bytes) {
+    DafWriter::writeImage(corpus + "/DskFileFuzzer/" + name, bytes);
   }
 
   std::vector<double> epochs(double start, double stop, double step) {
@@ -128,14 +134,42 @@ namespace {
     DafWriter::putInt(image, at, value, DafWriter::machineIsBigEndian());
     return image;
   }
+
+  //! The image with the integer at a position of its integer records replaced.
+  std::string patchedModel(std::string image, size_t integer, int32_t value) {
+    DskWriter::putIn(image, DskWriter::integerRecordsAt(image) + 4 * integer, value);
+    return image;
+  }
+
+  // Plate models: a cube, an octahedron and a sphere of many plates, two
+  // segments in one file, the other byte order; damaged: vertex and plate
+  // counts past the component, a plate naming a vertex that is not there,
+  // a descriptor whose components lie past the file, and a file cut short.
+  void plateModels() {
+    const PlateSolid sphere = PlateSolid::sphere(10.0, 24, 12);
+    writeModel("cube.bds", DskWriter().segment(PlateSolid::cube(2.0)).image());
+    writeModel("octahedron-big-endian.bds", DskWriter().bigEndian(true).segment(PlateSolid::octahedron(5.0)).image());
+    writeModel("sphere.bds", DskWriter().segment(sphere, 499, 10014).image());
+    writeModel("two-segments.bds",
+               DskWriter().segment(PlateSolid::cube(1.0)).segment(PlateSolid::octahedron(3.0)).image());
+    writeModel("empty.bds", DskWriter().image());
+    // The integer component follows the file's three list words and the
+    // eight of the descriptor: vertex count, plate count, voxel counts, ...
+    const std::string cube = DskWriter().segment(PlateSolid::cube(2.0)).image();
+    writeModel("vertex-count-huge.bds", patchedModel(cube, 11, 2147483647));
+    writeModel("plate-count-negative.bds", patchedModel(cube, 12, -5));
+    writeModel("plate-vertex-missing.bds", patchedModel(cube, 11 + 10, 99));
+    writeModel("descriptor-past-file.bds", patchedModel(cube, 3 + 2, 2147483000));
+    writeModel("truncated.bds", cube.substr(0, cube.size() - 700));
+  }
 }
 
 int main(int argc, char **argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    std::fprintf(stderr, "usage: %s CORPUS\n", argv[0]);
     return 2;
   }
-  folder = argv[1];
+  corpus = argv[1];
   for (int type : {1, 2, 3, 8, 9, 12, 13, 21}) {
     write("spk-type" + std::to_string(type) + ".bsp", spk(type).image());
   }
@@ -158,5 +192,6 @@ int main(int argc, char **argv) {
   std::string looping = chained().image();
   DafWriter::putDouble(looping, 1024, 2.0, DafWriter::machineIsBigEndian());
   write("spk-looping-chain.bsp", looping);
+  plateModels();
   return 0;
 }
