@@ -14,6 +14,7 @@
 #include "FramerCube.h"
 #include "IException.h"
 #include "IString.h"
+#include "NavigationKernels.h"
 #include "Pvl.h"
 #include "QtPrinting.h"
 #include "TemporaryFolder.h"
@@ -143,4 +144,78 @@ TEST_F(CameraGroundRangeTest, TheBasicMappingGroupListsItsKeywordsInOrder) {
   expectFailure([&] { m_camera->basicRingMapping(rings); }, IException::UserError,
                 "**USER ERROR** A ring plane projection has been requested on an image whose "
                 "shape is not a ring plane.  Rerun attachnav with shape=RINGPLANE.");
+}
+
+// Mars shrunk to a sphere of 100 km seen from the mission's orbit: small
+// images near the limb hold the north pole, the 0 meridian without the pole,
+// or neither. The outline's extremes must give way to the whole turn of
+// longitudes (and latitude 90) only where the pole or the seam is inside.
+TEST_F(CameraGroundRangeTest, APoleOrASeamInsideTheImageWidensTheRange) {
+  const char *const smallMars = "\\begindata\n"
+                                "BODY499_POLE_RA = ( 317.68 0 0 )\n"
+                                "BODY499_POLE_DEC = ( 52.88 0 0 )\n"
+                                "BODY499_PM = ( 176.63 350.89198226 0 )\n"
+                                "BODY499_RADII = ( 100.0 100.0 100.0 )\n";
+  const QString constants = QString::fromStdString(NavigationKernels::writeText(
+      m_folder.filePath("smallmars.tpc").toStdString(), smallMars));
+  const PvlGroup kernels =
+      m_framer.navigation().kernelsGroup({{"TargetAttitudeShape", constants}});
+  struct Case {
+    const char *name;
+    int firstSample;
+    bool poleInside;
+    bool seamInside;
+  };
+  const Case cases[] = {{"a pole inside", -3417, true, true},
+                        {"the 0 meridian inside", -3337, false, true},
+                        {"neither", -3257, false, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Cube cube;
+    cube.open(m_framer.storedCube(QString("limb%1.cub").arg(-c.firstSample),
+                                  FramerFrame{2, 2, 40, c.firstSample, -338}, kernels),
+              "r");
+    m_camera = cube.camera();
+    const Range corners = cornerRange();
+    Range in360;
+    Pvl mapping360 = mappingOf("Planetocentric", "PositiveEast", "360");
+    m_camera->GroundRange(in360.minlat, in360.maxlat, in360.minlon, in360.maxlon, mapping360);
+    Range in180;
+    Pvl mapping180 = mappingOf("Planetocentric", "PositiveEast", "180");
+    m_camera->GroundRange(in180.minlat, in180.maxlat, in180.minlon, in180.maxlon, mapping180);
+
+    EXPECT_NEAR(corners.minlat, in360.minlat, 1e-9);
+    EXPECT_NEAR(c.poleInside ? 90.0 : corners.maxlat, in360.maxlat, 1e-9);
+    EXPECT_EQ(in360.minlat, in180.minlat);
+    EXPECT_EQ(in360.maxlat, in180.maxlat);
+    if (c.seamInside) {
+      EXPECT_EQ(0.0, in360.minlon);
+      EXPECT_EQ(360.0, in360.maxlon);
+    }
+    else {
+      EXPECT_NEAR(corners.minlon, in360.minlon, 1e-9);
+      EXPECT_NEAR(corners.maxlon, in360.maxlon, 1e-9);
+    }
+    if (c.poleInside) {
+      EXPECT_EQ(-180.0, in180.minlon);
+      EXPECT_EQ(180.0, in180.maxlon);
+    }
+    else {
+      // Without the pole the 180 meridian is not seen, so the 180 domain keeps the outline.
+      auto to180 = [](double longitude) { return longitude > 180.0 ? longitude - 360.0 : longitude; };
+      double least = DBL_MAX;
+      double most = -DBL_MAX;
+      for (int i = 0; i <= 2; ++i) {
+        for (int k = 0; k <= 2; ++k) {
+          if (m_camera->SetImage(k + 0.5, i + 0.5)) {
+            least = std::min(least, to180(m_camera->UniversalLongitude()));
+            most = std::max(most, to180(m_camera->UniversalLongitude()));
+          }
+        }
+      }
+      EXPECT_NEAR(least, in180.minlon, 1e-9);
+      EXPECT_NEAR(most, in180.maxlon, 1e-9);
+      EXPECT_LT(in180.maxlon - in180.minlon, 180.0);
+    }
+  }
 }
