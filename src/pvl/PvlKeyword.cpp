@@ -1002,17 +1002,105 @@ namespace Tavi {
     }
 
 
-    //! Takes a "#" or "//" comment line at the front of a keyword text.
-    bool stripLineComment(QString &keyword, const QString &marker, std::vector<QString> &comments) {
-      if (!keyword.startsWith(marker)) {
+    /**
+     * Whether the keyword text whose front has moved on to `start` begins
+     * with the marker.
+     */
+    bool startsAt(const QString &keyword, int start, const char *marker) {
+      return keyword.midRef(start).startsWith(QLatin1String(marker));
+    }
+
+
+    //! Drops the text before `start`, the lines already taken as comments.
+    void dropTakenLines(QString &keyword, int &start) {
+      keyword.remove(0, start);
+      start = 0;
+    }
+
+
+    /**
+     * Takes a "#" or "//" comment line at the front of a keyword text. The
+     * front moves on past the line and the blanks after it, and the end
+     * loses its blanks, instead of the rest being copied for every line, so
+     * that a keyword behind thousands of comment lines is read in linear
+     * time. A comment with no line break after it stays in the text as well.
+     */
+    bool stripLineComment(QString &keyword, int &start, const char *marker,
+                          std::vector<QString> &comments) {
+      if (!startsAt(keyword, start, marker)) {
         return false;
       }
-      int lineEnd = keyword.indexOf('\n');
-      comments.push_back((lineEnd < 0 ? keyword : keyword.left(lineEnd)).trimmed());
-      if (lineEnd >= 0) {
-        keyword = keyword.mid(lineEnd + 1).trimmed();
+      const int lineEnd = keyword.indexOf('\n', start);
+      if (lineEnd < 0) {
+        comments.push_back(keyword.mid(start).trimmed());
+        return true;
       }
+      comments.push_back(keyword.mid(start, lineEnd - start).trimmed());
+      start = lineEnd + 1;
+      while (start < keyword.size() && keyword[start].isSpace()) {
+        start++;
+      }
+      int end = keyword.size();
+      while (end > start && keyword[end - 1].isSpace()) {
+        end--;
+      }
+      keyword.truncate(end);
       return true;
+    }
+
+
+    /**
+     * Joins the lines of a keyword text into one line, as joining them one
+     * at a time, each trimmed, would: every run of blanks holding a line
+     * break becomes a single blank, and the ends are trimmed.
+     */
+    QString joinedLines(const QString &text) {
+      QString joined;
+      joined.reserve(text.size());
+      const int size = text.size();
+      int at = 0;
+      while (at < size && text[at].isSpace()) {
+        at++;
+      }
+      while (at < size) {
+        if (!text[at].isSpace()) {
+          joined += text[at++];
+          continue;
+        }
+        int runEnd = at;
+        bool holdsLineBreak = false;
+        while (runEnd < size && text[runEnd].isSpace()) {
+          holdsLineBreak = holdsLineBreak || text[runEnd] == '\n';
+          runEnd++;
+        }
+        if (runEnd < size) {
+          joined += holdsLineBreak ? QString(" ") : text.mid(at, runEnd - at);
+        }
+        at = runEnd;
+      }
+      return joined;
+    }
+
+
+    //! Whether a keyword text begins with a comment marker or a blank.
+    bool startsWithCommentOrBlank(const QString &keyword) {
+      return keyword.startsWith("/*") || keyword.startsWith("#") || keyword.startsWith("//") ||
+             (!keyword.isEmpty() && keyword[0].isSpace());
+    }
+
+
+    /**
+     * Joins the first line of a keyword text that holds both block comment
+     * markers with the rest. Once the text begins as a keyword does, every
+     * later pass would join one more line the same way: they are all joined
+     * at once, rather than the text being copied once per line.
+     */
+    void joinFirstLine(QString &keyword) {
+      const int lineEnd = keyword.indexOf('\n');
+      keyword = keyword.left(lineEnd).trimmed() + " " + keyword.mid(lineEnd + 1).trimmed();
+      if (!startsWithCommentOrBlank(keyword)) {
+        keyword = joinedLines(keyword);
+      }
     }
 
 
@@ -1021,31 +1109,36 @@ namespace Tavi {
      * Returns false when more text is needed.
      */
     bool stripLeadingComments(QString &keyword, std::vector<QString> &comments) {
-      while (keyword.contains('\n')) {
+      // The keyword's text begins at `start`; the lines before it are taken.
+      int start = 0;
+      while (keyword.indexOf('\n', start) >= 0) {
         bool stripped = false;
 
-        if (keyword.startsWith("/*")) {
+        if (startsAt(keyword, start, "/*")) {
+          dropTakenLines(keyword, start);
           if (!stripBlockComments(keyword, comments)) {
             return false;
           }
           stripped = true;
         }
 
-        stripped = stripLineComment(keyword, "#", comments) || stripped;
-        stripped = stripLineComment(keyword, "//", comments) || stripped;
+        stripped = stripLineComment(keyword, start, "#", comments) || stripped;
+        stripped = stripLineComment(keyword, start, "//", comments) || stripped;
 
-        if (!stripped && keyword.contains("/*") && keyword.contains("*/")) {
-          int lineEnd = keyword.indexOf('\n');
-          keyword = keyword.left(lineEnd).trimmed() + " " + keyword.mid(lineEnd + 1).trimmed();
+        if (!stripped && keyword.indexOf("/*", start) >= 0 && keyword.indexOf("*/", start) >= 0) {
+          dropTakenLines(keyword, start);
+          joinFirstLine(keyword);
           stripped = true;
         }
 
         if (!stripped) {
+          dropTakenLines(keyword, start);
           throw IException(IException::UnclassifiedError,
                            "Expected a comment in PVL but found [" + keyword + "]",
                            TAVI_FILEINFO);
         }
       }
+      dropTakenLines(keyword, start);
       return true;
     }
   }

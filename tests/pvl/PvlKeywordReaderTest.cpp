@@ -209,3 +209,40 @@ namespace {
     EXPECT_EQ(PvlKeyword::readLine(lines, false), "next");
   }
 }
+
+
+namespace {
+  TEST(PvlKeywordReader, KeywordTextsOfManyLinesReadInLinearTime) {
+    // A keyword of many lines that holds both block comment markers has its
+    // lines joined with single blanks, and the comment lines in front of a
+    // keyword are taken off. Both once copied the rest of the text for every
+    // line, so that these 60,000 lines took over a minute (far longer under
+    // the sanitizers).
+    std::vector<QString> comments;
+    QString name;
+    std::vector<std::pair<QString, QString>> values;
+    EXPECT_TRUE(PvlKeyword::readCleanKeyword("A = \"x  \n\n  y  z\" /* c */", comments, name, values));
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].first, "x y  z");
+
+    QString array = "A = (0,";
+    for (int i = 1; i < 60000; i++) {
+      array += "\n  " + QString::number(i) + (i + 1 < 60000 ? "," : ")");
+    }
+    EXPECT_TRUE(PvlKeyword::readCleanKeyword(array + " /* last */", comments, name, values));
+    ASSERT_EQ(values.size(), 60000u);
+    EXPECT_EQ(values.back().first, "59999");
+    EXPECT_EQ(comments, std::vector<QString>{"/* last */"});
+
+    std::string commented;
+    for (int i = 0; i < 50000; i++) {
+      commented += (i % 2 ? "# comment " : "// comment ") + std::to_string(i) + "\n";
+    }
+    std::istringstream in(commented + "B = 1\n");
+    PvlKeyword keyword;
+    in >> keyword;
+    ASSERT_EQ(keyword.comments(), 50000);
+    EXPECT_EQ(keyword.comment(49999), "# comment 49999");
+    EXPECT_EQ(describe(keyword).left(28), "B|1|// comment 0|# comment 1");
+  }
+}
