@@ -832,6 +832,21 @@ namespace Tavi {
         QString readValue(bool &quoteProblem,
                           const std::vector<std::pair<char, char>> &otherDelimiters);
 
+        /**
+         * A value read at `valueStart` searched the text up to `searchedTo`
+         * for its end in vain when the keyword was shorter: the search goes
+         * on from there, so that an unfinished value growing line by line is
+         * not searched from its start at every line.
+         */
+        void searchOnFrom(const std::pair<int, int> &earlierSearch) {
+          m_earlierSearch = earlierSearch;
+        }
+
+        //! Where the last value whose end was not found started, and how far it was searched.
+        std::pair<int, int> failedSearch() const {
+          return m_failedSearch;
+        }
+
       private:
         void skipSpace() {
           while (m_position < m_end && m_text[m_position].isSpace()) {
@@ -839,10 +854,17 @@ namespace Tavi {
           }
         }
 
+        //! Where the search for the end of the value starting at `valueStart` begins.
+        int searchStart(int valueStart, int from) const {
+          return valueStart == m_earlierSearch.first ? std::max(from, m_earlierSearch.second) : from;
+        }
+
         const QString &m_text;
         int m_position;
         int m_end;
         QChar m_unclosedQuote;
+        std::pair<int, int> m_earlierSearch{-1, -1};
+        std::pair<int, int> m_failedSearch{-1, -1};
     };
 
 
@@ -867,7 +889,7 @@ namespace Tavi {
       }
       else {
         static const QString bareDelimiters(")}, \t<=");
-        for (int i = m_position; i < m_end; i++) {
+        for (int i = searchStart(m_position, m_position); i < m_end; i++) {
           if (bareDelimiters.contains(m_text[i])) {
             closing = m_text[i];
             break;
@@ -885,10 +907,13 @@ namespace Tavi {
 
       const int start = quoted ? m_position + 1 : m_position;
       int closingPosition = -1;
-      for (int i = start; i < m_end && closingPosition < 0; i++) {
+      for (int i = searchStart(m_position, start); i < m_end && closingPosition < 0; i++) {
         if (m_text[i] == closing) {
           closingPosition = i;
         }
+      }
+      if (closingPosition < 0) {
+        m_failedSearch = std::make_pair(m_position, m_end);
       }
 
       if (closingPosition >= 0) {
@@ -938,23 +963,100 @@ namespace Tavi {
 
   namespace {
     /**
-     * Takes the block comments at the front of a keyword text into the
-     * comment list, closing each piece with its own marker and lining up the
-     * closing markers. Returns false when the text opens a block comment that
-     * it never closes, which needs more text.
+     * The next place a pattern occurs in a text at or after a front that
+     * only moves on. It is searched for again only once the front has passed
+     * it, so that the searches of one pass over a text take linear time
+     * together; a change to the text must be told.
      */
-    bool stripBlockComments(QString &keyword, std::vector<QString> &comments) {
-      if (!keyword.contains("*/")) {
+    class NextMatch {
+      public:
+        explicit NextMatch(const char *pattern) : m_pattern(pattern) {}
+
+        //! The first place of the pattern at or after `front`, or -1.
+        int at(const QString &text, int front) {
+          if (!m_known || (m_position >= 0 && m_position < front)) {
+            m_position = text.indexOf(m_pattern, front);
+            m_known = true;
+          }
+          return m_position;
+        }
+
+        /**
+         * One character was inserted at `at`, after the front, making a
+         * match at `matchAt` that is the first at or after the place found.
+         */
+        void inserted(int at, int matchAt) {
+          if (!m_known) {
+            return;
+          }
+          if (m_position >= at) {
+            m_position++;
+          }
+          if (m_position < 0 || matchAt < m_position) {
+            m_position = matchAt;
+          }
+        }
+
+        /**
+         * The text was cut at `end`. A place found at or after the front that
+         * no longer fits was the first there, so none is left.
+         */
+        void truncated(int end, int front) {
+          if (m_known && m_position >= front && m_position + m_pattern.size() > end) {
+            m_position = -1;
+          }
+        }
+
+      private:
+        QLatin1String m_pattern;
+        int m_position = -1;
+        bool m_known = false;
+    };
+
+
+    //! Lines up the closing markers of the first `count` comments with the longest of them.
+    void alignCommentEnds(std::vector<QString> &comments, size_t count) {
+      int longest = 0;
+      for (size_t i = 0; i < count; i++) {
+        longest = std::max(longest, comments[i].size());
+      }
+      for (size_t i = 0; i < count; i++) {
+        QString &comment = comments[i];
+        if (comment.endsWith("*/") && comment.size() < longest) {
+          comment.insert(comment.size() - 2, QString(longest - comment.size(), ' '));
+        }
+      }
+    }
+
+
+    /**
+     * Takes the block comments at the front of a keyword text into the
+     * comment list, closing each piece with its own marker. Returns false
+     * when the text opens a block comment that it never closes, which needs
+     * more text. A piece ends at the first line break, or right after the
+     * first closing marker when no closing marker ends a line. The front
+     * moves on instead of the rest being copied for every piece.
+     */
+    bool takeBlockComments(QString &keyword, std::vector<QString> &comments) {
+      NextMatch close("*/");
+      NextMatch closeAtLineEnd("*/\n");
+      NextMatch lineBreak("\n");
+      int start = 0;
+      if (close.at(keyword, start) < 0) {
         return false;
       }
 
       bool inComment = true;
-      while (inComment && keyword.contains("*/")) {
-        if (!keyword.contains("*/\n")) {
-          keyword.insert(keyword.indexOf("*/") + 2, '\n');
+      while (inComment && close.at(keyword, start) >= 0) {
+        if (closeAtLineEnd.at(keyword, start) < 0) {
+          const int closing = close.at(keyword, start);
+          keyword.insert(closing + 2, '\n');
+          closeAtLineEnd.inserted(closing + 2, closing);
+          lineBreak.inserted(closing + 2, closing + 2);
         }
 
-        QString comment = keyword.left(keyword.indexOf('\n')).trimmed();
+        const int lineEnd = lineBreak.at(keyword, start);
+        QString comment = keyword.mid(start, lineEnd - start).trimmed();
         bool needsStart = comment.size() < 2 || !comment.startsWith("/*");
         bool needsStartBlank = comment.size() < 3 || !comment.startsWith("/* ");
         bool needsEnd = comment.size() < 2 || !comment.endsWith("*/");
@@ -976,28 +1078,43 @@ namespace Tavi {
 
         comments.push_back(comment);
 
-        if (keyword.contains('\n')) {
-          keyword = keyword.mid(keyword.indexOf('\n') + 1).trimmed();
+        // The rest, trimmed at both ends.
+        start = lineEnd + 1;
+        while (start < keyword.size() && keyword[start].isSpace()) {
+          start++;
+        }
+        int end = keyword.size();
+        while (end > start && keyword[end - 1].isSpace()) {
+          end--;
+        }
+        if (end < keyword.size()) {
+          keyword.truncate(end);
+          close.truncated(end, start);
+          closeAtLineEnd.truncated(end, start);
+          lineBreak.truncated(end, start);
         }
 
         if (!needsEnd) {
-          QString head = "/*";
-          if (keyword.size() >= 2) {
-            head = keyword.left(2);
-          }
+          const QString head = keyword.size() - start >= 2 ? keyword.mid(start, 2) : QString("/*");
           inComment = (head == "/*");
         }
       }
+      keyword.remove(0, start);
+      return true;
+    }
 
-      int longest = 0;
-      for (const QString &comment : comments) {
-        longest = std::max(longest, comment.size());
+
+    /**
+     * Takes the block comments at the front of a keyword text into the
+     * comment list, lining up the closing markers of every comment in it.
+     * Returns false when the text opens a block comment that it never
+     * closes, which needs more text.
+     */
+    bool stripBlockComments(QString &keyword, std::vector<QString> &comments) {
+      if (!takeBlockComments(keyword, comments)) {
+        return false;
       }
-      for (QString &comment : comments) {
-        if (comment.endsWith("*/") && comment.size() < longest) {
-          comment.insert(comment.size() - 2, QString(longest - comment.size(), ' '));
-        }
-      }
+      alignCommentEnds(comments, comments.size());
       return true;
     }
 
@@ -1050,18 +1167,13 @@ namespace Tavi {
 
 
     /**
-     * Joins the lines of a keyword text into one line, as joining them one
-     * at a time, each trimmed, would: every run of blanks holding a line
-     * break becomes a single blank, and the ends are trimmed.
+     * The text from `at` on with every run of blanks holding a line break
+     * made a single blank, and the blanks at its end dropped.
      */
-    QString joinedLines(const QString &text) {
+    QString joinedFrom(const QString &text, int at) {
       QString joined;
-      joined.reserve(text.size());
+      joined.reserve(text.size() - at);
       const int size = text.size();
-      int at = 0;
-      while (at < size && text[at].isSpace()) {
-        at++;
-      }
       while (at < size) {
         if (!text[at].isSpace()) {
           joined += text[at++];
@@ -1082,6 +1194,20 @@ namespace Tavi {
     }
 
 
+    /**
+     * Joins the lines of a keyword text into one line, as joining them one
+     * at a time, each trimmed, would: every run of blanks holding a line
+     * break becomes a single blank, and the ends are trimmed.
+     */
+    QString joinedLines(const QString &text) {
+      int at = 0;
+      while (at < text.size() && text[at].isSpace()) {
+        at++;
+      }
+      return joinedFrom(text, at);
+    }
+
+
     //! Whether a keyword text begins with a comment marker or a blank.
     bool startsWithCommentOrBlank(const QString &keyword) {
       return keyword.startsWith("/*") || keyword.startsWith("#") || keyword.startsWith("//") ||
@@ -1090,16 +1216,32 @@ namespace Tavi {
 
 
     /**
+     * How the front of a keyword text was taken off: whether the keyword's
+     * text grows only at its end as lines are added, and whether its lines
+     * were joined into one.
+     */
+    struct KeywordFront {
+      //! Only "#" and "//" lines stood in front, and the joined text began as a keyword does.
+      bool onlyLineComments = true;
+      bool linesJoined = false;
+    };
+
+
+    /**
      * Joins the first line of a keyword text that holds both block comment
      * markers with the rest. Once the text begins as a keyword does, every
      * later pass would join one more line the same way: they are all joined
      * at once, rather than the text being copied once per line.
      */
-    void joinFirstLine(QString &keyword) {
+    void joinFirstLine(QString &keyword, KeywordFront &front) {
       const int lineEnd = keyword.indexOf('\n');
       keyword = keyword.left(lineEnd).trimmed() + " " + keyword.mid(lineEnd + 1).trimmed();
-      if (!startsWithCommentOrBlank(keyword)) {
+      if (startsWithCommentOrBlank(keyword)) {
+        front.onlyLineComments = false;
+      }
+      else {
         keyword = joinedLines(keyword);
+        front.linesJoined = true;
       }
     }
 
@@ -1108,17 +1250,24 @@ namespace Tavi {
      * Moves the comment lines in front of the keyword into the comment list.
      * Returns false when more text is needed.
      */
-    bool stripLeadingComments(QString &keyword, std::vector<QString> &comments) {
+    bool stripLeadingComments(QString &keyword, std::vector<QString> &comments, KeywordFront &front) {
       // The keyword's text begins at `start`; the lines before it are taken.
       int start = 0;
+      // Block comments line up their closing markers with every comment taken
+      // before them; lining them up once, after the last block comment, gives
+      // the same comments as doing so at each.
+      size_t commentsToAlign = 0;
       while (keyword.indexOf('\n', start) >= 0) {
         bool stripped = false;
 
         if (startsAt(keyword, start, "/*")) {
           dropTakenLines(keyword, start);
-          if (!stripBlockComments(keyword, comments)) {
+          front.onlyLineComments = false;
+          if (!takeBlockComments(keyword, comments)) {
+            alignCommentEnds(comments, commentsToAlign);
             return false;
           }
+          commentsToAlign = comments.size();
           stripped = true;
         }
 
@@ -1127,7 +1276,7 @@ namespace Tavi {
 
         if (!stripped && keyword.indexOf("/*", start) >= 0 && keyword.indexOf("*/", start) >= 0) {
           dropTakenLines(keyword, start);
-          joinFirstLine(keyword);
+          joinFirstLine(keyword, front);
           stripped = true;
         }
 
@@ -1139,6 +1288,7 @@ namespace Tavi {
         }
       }
       dropTakenLines(keyword, start);
+      alignCommentEnds(comments, commentsToAlign);
       return true;
     }
   }
@@ -1157,6 +1307,9 @@ namespace Tavi {
       QChar wrongClosing;
       //! The opening quote, or "<" of a unit, of a value the text ended inside, if any.
       QChar openQuote;
+      KeywordFront front;
+      //! Where the last value whose end was not found started, and how far it was searched.
+      std::pair<int, int> failedSearch{-1, -1};
     };
 
 
@@ -1343,6 +1496,7 @@ namespace Tavi {
       KeywordCursor cursor(body);
       const bool complete = parseNameAndValues(cursor, parse);
       parse.openQuote = cursor.unclosedQuote();
+      parse.failedSearch = cursor.failedSearch();
       return complete;
     }
 
@@ -1350,7 +1504,7 @@ namespace Tavi {
     //! Parses a whole keyword text, its leading comment lines included.
     bool parseKeywordText(QString keyword, KeywordParse &parse, QString &body) {
       parse = KeywordParse();
-      if (keyword.isEmpty() || !stripLeadingComments(keyword, parse.comments)) {
+      if (keyword.isEmpty() || !stripLeadingComments(keyword, parse.comments, parse.front)) {
         return false;
       }
       body = keyword;
@@ -1361,9 +1515,44 @@ namespace Tavi {
     //! Goes on reading an open array whose text has grown by a joined line.
     bool resumeArray(const QString &body, KeywordParse &parse) {
       KeywordCursor cursor(body, parse.resumeAt);
+      cursor.searchOnFrom(parse.failedSearch);
       const bool complete = readArray(cursor, parse);
       parse.openQuote = cursor.unclosedQuote();
+      parse.failedSearch = cursor.failedSearch();
       return complete;
+    }
+
+
+    /**
+     * Goes on reading an open array with the text added to the keyword since
+     * it was last parsed, where that gives what parsing the whole text again
+     * would. With only comment lines in front, the keyword's text grows at
+     * its end alone, and joined as a whole it is the body read so far with
+     * the added text joined on; the array's items before the one it stopped
+     * at do not depend on what follows them. Returns false, leaving the body
+     * and the parse as they were, when the whole text must be parsed again.
+     */
+    bool resumeWithAddedText(const QString &added, QString &body, KeywordParse &parse,
+                             bool &complete) {
+      if (!parse.front.onlyLineComments) {
+        return false;
+      }
+      const bool lineBreak = parse.front.linesJoined || added.contains('\n');
+      const QString addedBody = lineBreak ? joinedFrom(added, 0) : added;
+      if (lineBreak && !parse.front.linesJoined) {
+        // A text of several lines is joined only when it holds both block
+        // comment markers; otherwise it is refused, as the whole parse says.
+        const QString last = body.right(1);
+        const bool opens = body.contains("/*") || (last + addedBody).contains("/*");
+        const bool closes = body.contains("*/") || (last + addedBody).contains("*/");
+        if (!opens || !closes) {
+          return false;
+        }
+      }
+      body += addedBody;
+      parse.front.linesJoined = lineBreak;
+      complete = resumeArray(body, parse);
+      return true;
     }
   }
 
@@ -1493,6 +1682,8 @@ namespace Tavi {
     KeywordParse parse;
     QString body;
     bool arrayCanResume = false;
+    // The length of the keyword text when it was last parsed.
+    int parsedLength = 0;
     // The opening quote or "<" of the value the keyword text so far ends inside, if any.
     QChar openQuote;
     // The last piece was cut from its line after a closed comment.
@@ -1529,11 +1720,9 @@ namespace Tavi {
 
       if (comment) {
         keywordString += line + "\n";
-        arrayCanResume = false;
         continue;
       }
 
-      bool joinedWithBlank = false;
       if (keywordString.isEmpty()) {
         keywordString = line;
       }
@@ -1546,7 +1735,6 @@ namespace Tavi {
       }
       else {
         keywordString += " " + line;
-        joinedWithBlank = true;
       }
 
       // Inside a quoted value or a unit, a line without the closing mark
@@ -1568,13 +1756,13 @@ namespace Tavi {
         // A long array spread over many lines is read on from where the last
         // line left it, instead of from the start at every line; anything
         // that could change what came before is parsed whole again.
-        if (arrayCanResume && joinedWithBlank && !line.contains("/*") && !line.contains("*/")) {
-          body += " " + line;
-          complete = resumeArray(body, parse);
-        }
-        else {
+        const bool grewAtItsEnd = arrayCanResume && parsedLength > 0 &&
+                                  !keywordString[parsedLength - 1].isSpace();
+        if (!grewAtItsEnd ||
+            !resumeWithAddedText(keywordString.mid(parsedLength), body, parse, complete)) {
           complete = parseKeywordText(keywordString, parse, body);
         }
+        parsedLength = keywordString.size();
         arrayCanResume = !complete && parse.arrayOpen;
         openQuote = parse.openQuote;
       }

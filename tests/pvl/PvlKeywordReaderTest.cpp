@@ -213,11 +213,12 @@ namespace {
 
 namespace {
   TEST(PvlKeywordReader, KeywordTextsOfManyLinesReadInLinearTime) {
-    // A keyword of many lines that holds both block comment markers has its
-    // lines joined with single blanks, and the comment lines in front of a
-    // keyword are taken off. Both once copied the rest of the text for every
-    // line, so that these 60,000 lines took over a minute (far longer under
-    // the sanitizers).
+    // Each of these once copied or searched the rest of the text for every
+    // line, so that they took from ten seconds to minutes (far longer under
+    // the sanitizers): a keyword of many lines that holds both block comment
+    // markers, whose lines are joined with single blanks; the comment lines
+    // in front of a keyword; a block comment of many lines in front of one;
+    // an open array with comment lines among its lines.
     std::vector<QString> comments;
     QString name;
     std::vector<std::pair<QString, QString>> values;
@@ -244,5 +245,28 @@ namespace {
     ASSERT_EQ(keyword.comments(), 50000);
     EXPECT_EQ(keyword.comment(49999), "# comment 49999");
     EXPECT_EQ(describe(keyword).left(28), "B|1|// comment 0|# comment 1");
+
+    std::string block = "/* first\n";
+    for (int i = 0; i < 30000; i++) {
+      block += "line " + std::to_string(i) + "\n";
+    }
+    std::istringstream blockIn(block + "*/\nC = 1\n");
+    blockIn >> keyword;
+    ASSERT_EQ(keyword.comments(), 30002);
+    EXPECT_EQ(keyword.comment(0), "/* first      */");
+    EXPECT_EQ(keyword.comment(30000), "/* line 29999 */");
+    EXPECT_EQ(keyword.comment(30001), "/*            */");
+
+    // With both markers in the text its lines are joined, so a comment line
+    // in an open array is read as text of the array.
+    std::string commentedArray = "D = (\"/*\", \"*/\",\n";
+    for (int i = 0; i < 20000; i++) {
+      commentedArray += "#" + std::to_string(i) + ",\n" + std::to_string(i) + ",\n";
+    }
+    std::istringstream arrayIn(commentedArray + "0)\n");
+    arrayIn >> keyword;
+    ASSERT_EQ(keyword.size(), 40003);
+    EXPECT_EQ(describe(keyword).left(17), "D|/*|*/|#0|0|#1|1");
+    EXPECT_EQ(keyword[40001], "19999");
   }
 }
