@@ -963,6 +963,28 @@ namespace Tavi {
 
   namespace {
     /**
+     * Moves the front of a keyword text past the line break at `lineEnd` and
+     * the blanks after it, and drops the blanks at the text's end: the rest
+     * trimmed, without copying it. Returns whether the end was cut.
+     */
+    bool moveFrontPastLine(QString &keyword, int &start, int lineEnd) {
+      start = lineEnd + 1;
+      while (start < keyword.size() && keyword[start].isSpace()) {
+        start++;
+      }
+      int end = keyword.size();
+      while (end > start && keyword[end - 1].isSpace()) {
+        end--;
+      }
+      if (end == keyword.size()) {
+        return false;
+      }
+      keyword.truncate(end);
+      return true;
+    }
+
+
+    /**
      * The next place a pattern occurs in a text at or after a front that
      * only moves on. It is searched for again only once the front has passed
      * it, so that the searches of one pass over a text take linear time
@@ -1078,20 +1100,10 @@ namespace Tavi {
 
         comments.push_back(comment);
 
-        // The rest, trimmed at both ends.
-        start = lineEnd + 1;
-        while (start < keyword.size() && keyword[start].isSpace()) {
-          start++;
-        }
-        int end = keyword.size();
-        while (end > start && keyword[end - 1].isSpace()) {
-          end--;
-        }
-        if (end < keyword.size()) {
-          keyword.truncate(end);
-          close.truncated(end, start);
-          closeAtLineEnd.truncated(end, start);
-          lineBreak.truncated(end, start);
+        if (moveFrontPastLine(keyword, start, lineEnd)) {
+          close.truncated(keyword.size(), start);
+          closeAtLineEnd.truncated(keyword.size(), start);
+          lineBreak.truncated(keyword.size(), start);
         }
 
         if (!needsEnd) {
@@ -1153,15 +1165,7 @@ namespace Tavi {
         return true;
       }
       comments.push_back(keyword.mid(start, lineEnd - start).trimmed());
-      start = lineEnd + 1;
-      while (start < keyword.size() && keyword[start].isSpace()) {
-        start++;
-      }
-      int end = keyword.size();
-      while (end > start && keyword[end - 1].isSpace()) {
-        end--;
-      }
-      keyword.truncate(end);
+      moveFrontPastLine(keyword, start, lineEnd);
       return true;
     }
 
