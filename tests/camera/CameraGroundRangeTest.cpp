@@ -61,6 +61,14 @@ namespace {
         return range;
       }
 
+      //! The camera's ground range under a Mapping group of these conventions.
+      Range groundRange(const char *latitudeType, const char *direction, const char *domain) {
+        Pvl mapping = mappingOf(latitudeType, direction, domain);
+        Range range;
+        m_camera->GroundRange(range.minlat, range.maxlat, range.minlon, range.maxlon, mapping);
+        return range;
+      }
+
       TemporaryFolder m_folder;
       FramerCube m_framer{m_folder.path()};
       Cube m_cube;
@@ -91,21 +99,13 @@ TEST_F(CameraGroundRangeTest, TheOutlineGivesTheImagesExtremesAndLeavesThePositi
 }
 
 TEST_F(CameraGroundRangeTest, TheRangeFollowsTheConventionsOfTheMappingGroup) {
-  Range east;
-  Pvl eastMapping = mappingOf("Planetocentric", "PositiveEast", "360");
-  m_camera->GroundRange(east.minlat, east.maxlat, east.minlon, east.maxlon, eastMapping);
-
-  Range west;
-  Pvl westMapping = mappingOf("Planetocentric", "PositiveWest", "360");
-  m_camera->GroundRange(west.minlat, west.maxlat, west.minlon, west.maxlon, westMapping);
+  const Range east = groundRange("Planetocentric", "PositiveEast", "360");
+  const Range west = groundRange("Planetocentric", "PositiveWest", "360");
   EXPECT_NEAR(std::fmod(720.0 - east.maxlon, 360.0), west.minlon, 1e-9);
   EXPECT_NEAR(west.minlon + (east.maxlon - east.minlon), west.maxlon, 1e-9);
   EXPECT_GE(west.minlon, 0.0);
 
-  Range graphic;
-  Pvl graphicMapping = mappingOf("PLANETOGRAPHIC", "PositiveEast", "180");
-  m_camera->GroundRange(graphic.minlat, graphic.maxlat, graphic.minlon, graphic.maxlon,
-                        graphicMapping);
+  const Range graphic = groundRange("PLANETOGRAPHIC", "PositiveEast", "180");
   Distance radii[3];
   m_camera->radii(radii);
   const double ratio = std::pow(radii[0].meters() / radii[2].meters(), 2);
@@ -177,12 +177,8 @@ TEST_F(CameraGroundRangeTest, APoleOrASeamInsideTheImageWidensTheRange) {
               "r");
     m_camera = cube.camera();
     const Range corners = cornerRange();
-    Range in360;
-    Pvl mapping360 = mappingOf("Planetocentric", "PositiveEast", "360");
-    m_camera->GroundRange(in360.minlat, in360.maxlat, in360.minlon, in360.maxlon, mapping360);
-    Range in180;
-    Pvl mapping180 = mappingOf("Planetocentric", "PositiveEast", "180");
-    m_camera->GroundRange(in180.minlat, in180.maxlat, in180.minlon, in180.maxlon, mapping180);
+    const Range in360 = groundRange("Planetocentric", "PositiveEast", "360");
+    const Range in180 = groundRange("Planetocentric", "PositiveEast", "180");
 
     EXPECT_NEAR(corners.minlat, in360.minlat, 1e-9);
     EXPECT_NEAR(c.poleInside ? 90.0 : corners.maxlat, in360.maxlat, 1e-9);
