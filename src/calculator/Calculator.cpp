@@ -46,31 +46,24 @@ namespace Tavi {
     }
 
     //! Special pixels as the arithmetic carries them: Null as NaN, saturations as infinities.
-    double toStackValue(double value) {
-      if (!(value < ValidMinimum)) {
-        return value;
-      }
-      if (value == Null) {
-        return NaN;
-      }
-      if (value == Hrs || value == His) {
-        return Infinity;
-      }
-      // Lrs, Lis, and a -infinity that a buffer of doubles may hold.
-      return -Infinity;
+    inline double toStackValue(double value) {
+      // Written as selections rather than branches, so that a loop of it
+      // is vectorised. Lrs, Lis and a -infinity that a buffer of doubles may
+      // hold are the low values left over.
+      const bool low = value < ValidMinimum;
+      const bool null = value == Null;
+      const bool high = value == Hrs || value == His;
+      double result = low ? -Infinity : value;
+      result = high ? Infinity : result;
+      result = null ? NaN : result;
+      return result;
     }
 
-    double toPixelValue(double value) {
-      if (std::isnan(value)) {
-        return Null;
-      }
-      if (value > ValidMaximum) {
-        return Hrs;
-      }
-      if (value < -ValidMaximum) {
-        return Lrs;
-      }
-      return value;
+    inline double toPixelValue(double value) {
+      double result = value > ValidMaximum ? Hrs : value;
+      result = value < -ValidMaximum ? Lrs : result;
+      result = value != value ? Null : result;
+      return result;
     }
 
     bool holds(const QVector<double> &vector, const double *begin, const double *end) {
@@ -147,6 +140,64 @@ namespace Tavi {
       }
     }
 
+    // The element functions themselves. The public ones call these, and the
+    // kernels use these directly: a function the library exports may be
+    // replaced at load time, so the compiler may not inline it into a loop.
+    inline int rounded(double a) {
+      const double value = a > 0.0 ? std::trunc(a + 0.5) : std::trunc(a - 0.5);
+      // The comparisons fail for NaN as well as for values out of range.
+      if (!(value >= double(INT_MIN) && value <= double(INT_MAX))) {
+        return INT_MIN;
+      }
+      return int(value);
+    }
+
+    inline double negate(double a) { return -a; }
+    inline double add(double a, double b) { return a + b; }
+    inline double subtract(double a, double b) { return a - b; }
+    inline double multiply(double a, double b) { return a * b; }
+    inline double divide(double a, double b) { return a / b; }
+
+    inline double modulus(double a, double b) {
+      const int dividend = rounded(a);
+      const int divisor = rounded(b);
+      // Both would trap in the processor's division.
+      if (divisor == 0) {
+        return NaN;
+      }
+      if (divisor == -1) {
+        return 0.0;
+      }
+      return double(dividend % divisor);
+    }
+
+    inline double greaterThan(double a, double b) { return a > b ? 1.0 : 0.0; }
+    inline double lessThan(double a, double b) { return a < b ? 1.0 : 0.0; }
+    inline double equal(double a, double b) { return a == b ? 1.0 : 0.0; }
+    inline double greaterThanOrEqual(double a, double b) { return a >= b ? 1.0 : 0.0; }
+    inline double lessThanOrEqual(double a, double b) { return a <= b ? 1.0 : 0.0; }
+    inline double notEqual(double a, double b) { return a != b ? 1.0 : 0.0; }
+    inline double bitwiseAnd(double a, double b) { return double(rounded(a) & rounded(b)); }
+    inline double bitwiseOr(double a, double b) { return double(rounded(a) | rounded(b)); }
+
+    inline double minimum(double a, double b) {
+      if (std::isnan(a) || std::isnan(b)) {
+        return NaN;
+      }
+      return a < b ? a : b;
+    }
+
+    inline double maximum(double a, double b) {
+      if (std::isnan(a) || std::isnan(b)) {
+        return NaN;
+      }
+      return a > b ? a : b;
+    }
+
+    inline double cotangent(double a) { return 1.0 / std::tan(a); }
+    inline double secant(double a) { return 1.0 / std::cos(a); }
+    inline double cosecant(double a) { return 1.0 / std::sin(a); }
+
     // The library functions by one name each, for the kernels' template arguments.
     double exponent(double a, double b) { return std::pow(a, b); }
     double squareRoot(double a) { return std::sqrt(a); }
@@ -168,109 +219,102 @@ namespace Tavi {
     double arctangentH(double a) { return std::atanh(a); }
   }
 
-  double NegateOperator(double a) {
-    return -a;
-  }
-
-  double AddOperator(double a, double b) {
-    return a + b;
-  }
-
-  double SubtractOperator(double a, double b) {
-    return a - b;
-  }
-
-  double MultiplyOperator(double a, double b) {
-    return a * b;
-  }
-
-  double DivideOperator(double a, double b) {
-    return a / b;
-  }
-
-  double ModulusOperator(double a, double b) {
-    const int dividend = Round(a);
-    const int divisor = Round(b);
-    // Both would trap in the processor's division.
-    if (divisor == 0) {
-      return NaN;
-    }
-    if (divisor == -1) {
-      return 0.0;
-    }
-    return double(dividend % divisor);
-  }
-
-  double GreaterThanOperator(double a, double b) {
-    return a > b ? 1.0 : 0.0;
-  }
-
-  double LessThanOperator(double a, double b) {
-    return a < b ? 1.0 : 0.0;
-  }
-
-  double EqualOperator(double a, double b) {
-    return a == b ? 1.0 : 0.0;
-  }
-
-  double GreaterThanOrEqualOperator(double a, double b) {
-    return a >= b ? 1.0 : 0.0;
-  }
-
-  double LessThanOrEqualOperator(double a, double b) {
-    return a <= b ? 1.0 : 0.0;
-  }
-
-  double NotEqualOperator(double a, double b) {
-    return a != b ? 1.0 : 0.0;
-  }
-
-  double BitwiseAndOperator(double a, double b) {
-    return double(Round(a) & Round(b));
-  }
-
-  double BitwiseOrOperator(double a, double b) {
-    return double(Round(a) | Round(b));
-  }
-
-  double MinimumOperator(double a, double b) {
-    if (std::isnan(a) || std::isnan(b)) {
-      return NaN;
-    }
-    return a < b ? a : b;
-  }
-
-  double MaximumOperator(double a, double b) {
-    if (std::isnan(a) || std::isnan(b)) {
-      return NaN;
-    }
-    return a > b ? a : b;
-  }
-
-  double CotangentOperator(double a) {
-    return 1.0 / std::tan(a);
-  }
-
-  double SecantOperator(double a) {
-    return 1.0 / std::cos(a);
-  }
-
-  double CosecantOperator(double a) {
-    return 1.0 / std::sin(a);
-  }
-
-  int Round(double a) {
-    const double rounded = a > 0.0 ? std::trunc(a + 0.5) : std::trunc(a - 0.5);
-    // The comparisons fail for NaN as well as for values out of range.
-    if (!(rounded >= double(INT_MIN) && rounded <= double(INT_MAX))) {
-      return INT_MIN;
-    }
-    return int(rounded);
-  }
+  double NegateOperator(double a) { return negate(a); }
+  double AddOperator(double a, double b) { return add(a, b); }
+  double SubtractOperator(double a, double b) { return subtract(a, b); }
+  double MultiplyOperator(double a, double b) { return multiply(a, b); }
+  double DivideOperator(double a, double b) { return divide(a, b); }
+  double ModulusOperator(double a, double b) { return modulus(a, b); }
+  double GreaterThanOperator(double a, double b) { return greaterThan(a, b); }
+  double LessThanOperator(double a, double b) { return lessThan(a, b); }
+  double EqualOperator(double a, double b) { return equal(a, b); }
+  double GreaterThanOrEqualOperator(double a, double b) { return greaterThanOrEqual(a, b); }
+  double LessThanOrEqualOperator(double a, double b) { return lessThanOrEqual(a, b); }
+  double NotEqualOperator(double a, double b) { return notEqual(a, b); }
+  double BitwiseAndOperator(double a, double b) { return bitwiseAnd(a, b); }
+  double BitwiseOrOperator(double a, double b) { return bitwiseOr(a, b); }
+  double MinimumOperator(double a, double b) { return minimum(a, b); }
+  double MaximumOperator(double a, double b) { return maximum(a, b); }
+  double CotangentOperator(double a) { return cotangent(a); }
+  double SecantOperator(double a) { return secant(a); }
+  double CosecantOperator(double a) { return cosecant(a); }
+  int Round(double a) { return rounded(a); }
 
   Calculator::Calculator() = default;
 
   Calculator::~Calculator() = default;
+
+  // The helpers below are inline so that the operations of this file may
+  // inline them; they are used nowhere else.
+  inline Calculator::Entry Calculator::popEntry() {
+    if (m_stack.empty()) {
+      throw emptyStack(TAVI_FILEINFO);
+    }
+    Entry top = std::move(m_stack.back());
+    m_stack.pop_back();
+    return top;
+  }
+
+  inline QVector<double> Calculator::spare(int n) {
+    QVector<double> vector;
+    if (!m_spares.empty()) {
+      // A spare of the size asked for needs no filling; else the smallest
+      // that holds n elements, else one to grow.
+      size_t chosen = m_spares.size() - 1;
+      int chosenCapacity = -1;
+      for (size_t i = 0; i < m_spares.size(); i++) {
+        const QVector<double> &candidate = m_spares[i];
+        if (candidate.size() == n) {
+          chosen = i;
+          break;
+        }
+        const int capacity = candidate.capacity();
+        if (capacity >= n && (chosenCapacity < 0 || capacity < chosenCapacity)) {
+          chosen = i;
+          chosenCapacity = capacity;
+        }
+      }
+      vector.swap(m_spares[chosen]);
+      m_spares[chosen].swap(m_spares.back());
+      m_spares.pop_back();
+    }
+    vector.resize(n);
+    return vector;
+  }
+
+  inline void Calculator::recycle(QVector<double> &&vector) {
+    if (m_spares.size() < MaximumSpares && unshared(vector)) {
+      m_spares.push_back(std::move(vector));
+    }
+    else {
+      vector = QVector<double>();
+    }
+  }
+
+  inline void Calculator::recycle(Entry &&entry) {
+    if (!entry.scalar) {
+      recycle(std::move(entry.values));
+    }
+  }
+
+  inline void Calculator::pushScalar(double value) {
+    m_stack.emplace_back();
+    Entry &entry = m_stack.back();
+    entry.scalar = true;
+    entry.value = value;
+  }
+
+  inline void Calculator::pushVector(QVector<double> &&values) {
+    if (values.size() == 1) {
+      const double value = values.constData()[0];
+      recycle(std::move(values));
+      pushScalar(value);
+      return;
+    }
+    Entry entry;
+    entry.values = std::move(values);
+    m_stack.push_back(std::move(entry));
+  }
 
   void Calculator::Clear() {
     while (!m_stack.empty()) {
@@ -279,57 +323,83 @@ namespace Tavi {
   }
 
   void Calculator::Push(double value) {
-    QVector<double> entry = spare(1);
-    entry.data()[0] = value;
-    m_stack.push_back(std::move(entry));
+    pushScalar(value);
   }
 
   void Calculator::Push(QVector<double> &values) {
-    m_stack.push_back(values);
+    QVector<double> shared = values;
+    pushVector(std::move(shared));
+  }
+
+  void Calculator::Push(QVector<double> &&values) {
+    pushVector(std::move(values));
   }
 
   void Calculator::Push(Buffer &buffer) {
     const int n = buffer.size();
-    QVector<double> entry = spare(n);
-    double *__restrict out = entry.data();
     const double *__restrict in = buffer.DoubleData();
+    if (n == 1) {
+      pushScalar(toStackValue(in[0]));
+      return;
+    }
+    QVector<double> values = spare(n);
+    double *__restrict out = values.data();
     for (int i = 0; i < n; i++) {
       out[i] = toStackValue(in[i]);
     }
-    m_stack.push_back(std::move(entry));
+    pushVector(std::move(values));
   }
 
   QVector<double> Calculator::Pop(bool keepSpecials) {
-    QVector<double> top = popEntry();
-    if (keepSpecials) {
-      const int n = top.size();
-      if (unshared(top)) {
-        double *values = top.data();
+    if (!m_stack.empty() && m_stack.back().scalar) {
+      const double value = m_stack.back().value;
+      m_stack.pop_back();
+      // The vector handed out last is taken again once its receiver let it go.
+      if (!unshared(m_handedOut) || m_handedOut.size() != 1) {
+        recycle(std::move(m_handedOut));
+        m_handedOut = spare(1);
+      }
+      m_handedOut.data()[0] = keepSpecials ? toPixelValue(value) : value;
+      return m_handedOut;
+    }
+    Entry top = popEntry();
+    QVector<double> result;
+    if (!keepSpecials) {
+      result = std::move(top.values);
+    }
+    else {
+      const int n = top.values.size();
+      if (unshared(top.values)) {
+        result = std::move(top.values);
+        double *__restrict values = result.data();
         for (int i = 0; i < n; i++) {
           values[i] = toPixelValue(values[i]);
         }
       }
       else {
-        QVector<double> restored = spare(n);
-        double *__restrict out = restored.data();
-        const double *__restrict in = top.constData();
+        result = spare(n);
+        double *__restrict out = result.data();
+        const double *__restrict in = top.values.constData();
         for (int i = 0; i < n; i++) {
           out[i] = toPixelValue(in[i]);
         }
-        top.swap(restored);
       }
     }
     recycle(std::move(m_handedOut));
-    m_handedOut = top;
-    return top;
+    m_handedOut = result;
+    return result;
   }
 
   void Calculator::PrintTop() {
     if (m_stack.empty()) {
       return;
     }
+    const Entry &top = m_stack.back();
     std::cout << "[ ";
-    for (double value : m_stack.back()) {
+    if (top.scalar) {
+      std::cout << top.value << " ";
+    }
+    for (double value : top.values) {
       std::cout << value << " ";
     }
     std::cout << "]" << std::endl;
@@ -343,110 +413,104 @@ namespace Tavi {
     return m_stack.empty();
   }
 
-  QVector<double> Calculator::popEntry() {
-    if (m_stack.empty()) {
-      throw emptyStack(TAVI_FILEINFO);
-    }
-    QVector<double> top = std::move(m_stack.back());
-    m_stack.pop_back();
-    return top;
-  }
-
-  QVector<double> Calculator::spare(int n) {
-    QVector<double> vector;
-    if (unshared(m_handedOut)) {
-      vector.swap(m_handedOut);
-    }
-    else if (!m_spares.empty()) {
-      vector.swap(m_spares.back());
-      m_spares.pop_back();
-    }
-    vector.resize(n);
-    return vector;
-  }
-
-  void Calculator::recycle(QVector<double> &&entry) {
-    if (m_spares.size() < MaximumSpares && unshared(entry)) {
-      m_spares.push_back(std::move(entry));
-    }
-    else {
-      entry = QVector<double>();
-    }
-  }
-
   template <double (*op)(double)> void Calculator::unaryOperation() {
-    QVector<double> x = popEntry();
-    const int n = x.size();
-    if (unshared(x)) {
-      unaryInPlace<op>(x.data(), n);
-      m_stack.push_back(std::move(x));
+    // A single value changes in place, where it stands.
+    if (!m_stack.empty() && m_stack.back().scalar) {
+      m_stack.back().value = op(m_stack.back().value);
+      return;
+    }
+    Entry x = popEntry();
+    const int n = x.values.size();
+    if (unshared(x.values)) {
+      unaryInPlace<op>(x.values.data(), n);
+      pushVector(std::move(x.values));
       return;
     }
     QVector<double> result = spare(n);
-    unaryInto<op>(result.data(), x.constData(), n);
-    m_stack.push_back(std::move(result));
+    unaryInto<op>(result.data(), x.values.constData(), n);
+    pushVector(std::move(result));
   }
 
   template <double (*op)(double, double)> void Calculator::binaryOperation(bool topFirst) {
-    QVector<double> y = popEntry();
-    QVector<double> x = popEntry();
+    // Two single values combine where they stand.
+    const size_t depth = m_stack.size();
+    if (depth >= 2 && m_stack[depth - 1].scalar && m_stack[depth - 2].scalar) {
+      const double top = m_stack[depth - 1].value;
+      m_stack.pop_back();
+      double &below = m_stack.back().value;
+      below = topFirst ? op(top, below) : op(below, top);
+      return;
+    }
+    Entry y = popEntry();
+    Entry x = popEntry();
     if (x.size() != y.size() && x.size() != 1 && y.size() != 1) {
       recycle(std::move(x));
       recycle(std::move(y));
       throw differingSizes(TAVI_FILEINFO);
     }
     if (topFirst) {
-      x.swap(y);
+      std::swap(x, y);
     }
-    const int nx = x.size();
-    const int ny = y.size();
+    if (x.scalar && y.scalar) {
+      pushScalar(op(x.value, y.value));
+      return;
+    }
     // An empty operand gives an empty result, even beside a scalar.
-    if (nx == 0 || ny == 0) {
-      m_stack.push_back(nx == 0 ? std::move(x) : std::move(y));
+    if (x.size() == 0 || y.size() == 0) {
+      Entry &empty = x.size() == 0 ? x : y;
+      Entry &other = x.size() == 0 ? y : x;
+      recycle(std::move(other));
+      m_stack.push_back(std::move(empty));
       return;
     }
-    const int n = std::max(nx, ny);
-    if (nx == n && unshared(x)) {
-      if (ny == n) {
-        intoFirst<op>(x.data(), y.constData(), n);
+    if (x.scalar) {
+      const int n = y.values.size();
+      if (unshared(y.values)) {
+        intoSecondByScalar<op>(x.value, y.values.data(), n);
+        pushVector(std::move(y.values));
+        return;
       }
-      else {
-        intoFirstByScalar<op>(x.data(), y.constData()[0], n);
+      QVector<double> result = spare(n);
+      intoOtherFirstScalar<op>(result.data(), x.value, y.values.constData(), n);
+      pushVector(std::move(result));
+      return;
+    }
+    if (y.scalar) {
+      const int n = x.values.size();
+      if (unshared(x.values)) {
+        intoFirstByScalar<op>(x.values.data(), y.value, n);
+        pushVector(std::move(x.values));
+        return;
       }
+      QVector<double> result = spare(n);
+      intoOtherSecondScalar<op>(result.data(), x.values.constData(), y.value, n);
+      pushVector(std::move(result));
+      return;
+    }
+    const int n = x.values.size();
+    if (unshared(x.values)) {
+      intoFirst<op>(x.values.data(), y.values.constData(), n);
       recycle(std::move(y));
-      m_stack.push_back(std::move(x));
+      pushVector(std::move(x.values));
       return;
     }
-    if (ny == n && unshared(y)) {
-      if (nx == n) {
-        intoSecond<op>(x.constData(), y.data(), n);
-      }
-      else {
-        intoSecondByScalar<op>(x.constData()[0], y.data(), n);
-      }
+    if (unshared(y.values)) {
+      intoSecond<op>(x.values.constData(), y.values.data(), n);
       recycle(std::move(x));
-      m_stack.push_back(std::move(y));
+      pushVector(std::move(y.values));
       return;
     }
     QVector<double> result = spare(n);
-    if (nx == ny) {
-      intoOther<op>(result.data(), x.constData(), y.constData(), n);
-    }
-    else if (nx == 1) {
-      intoOtherFirstScalar<op>(result.data(), x.constData()[0], y.constData(), n);
-    }
-    else {
-      intoOtherSecondScalar<op>(result.data(), x.constData(), y.constData()[0], n);
-    }
+    intoOther<op>(result.data(), x.values.constData(), y.values.constData(), n);
     recycle(std::move(x));
     recycle(std::move(y));
-    m_stack.push_back(std::move(result));
+    pushVector(std::move(result));
   }
 
   void Calculator::shift(bool left) {
     const QString direction = left ? "left" : "right";
-    QVector<double> amount = popEntry();
-    if (amount.size() != 1) {
+    Entry amount = popEntry();
+    if (!amount.scalar) {
       recycle(std::move(amount));
       throw IException(IException::UnclassifiedError,
                        "When trying to do a " + direction +
@@ -454,9 +518,8 @@ namespace Tavi {
                            "Shifting requires scalars.",
                        TAVI_FILEINFO);
     }
-    const double by = std::trunc(amount.constData()[0]);
-    recycle(std::move(amount));
-    QVector<double> x = popEntry();
+    const double by = std::trunc(amount.value);
+    Entry x = popEntry();
     const int n = x.size();
     if (by > n) {
       recycle(std::move(x));
@@ -466,9 +529,9 @@ namespace Tavi {
                            "encountered. Shifting by this value would erase all of the data.",
                        TAVI_FILEINFO);
     }
+    const double *in = x.scalar ? &x.value : x.values.constData();
     QVector<double> result = spare(n);
     double *out = result.data();
-    const double *in = x.constData();
     if (!(by >= -n)) {
       // A NaN shift, or one that moves every value off the other end.
       std::fill(out, out + n, NaN);
@@ -481,13 +544,13 @@ namespace Tavi {
       }
     }
     recycle(std::move(x));
-    m_stack.push_back(std::move(result));
+    pushVector(std::move(result));
   }
 
   void Calculator::lineExtreme(bool maximum) {
-    QVector<double> x = popEntry();
+    Entry x = popEntry();
     const int n = x.size();
-    const double *values = x.constData();
+    const double *values = x.scalar ? &x.value : x.values.constData();
     // An empty line has no extreme.
     double extreme = n > 0 ? values[0] : NaN;
     for (int i = 0; i < n; i++) {
@@ -500,15 +563,15 @@ namespace Tavi {
       }
     }
     recycle(std::move(x));
-    Push(extreme);
+    pushScalar(extreme);
   }
 
-  void Calculator::Negative() { unaryOperation<NegateOperator>(); }
-  void Calculator::Add() { binaryOperation<AddOperator>(); }
-  void Calculator::Subtract() { binaryOperation<SubtractOperator>(); }
-  void Calculator::Multiply() { binaryOperation<MultiplyOperator>(); }
-  void Calculator::Divide() { binaryOperation<DivideOperator>(); }
-  void Calculator::Modulus() { binaryOperation<ModulusOperator>(); }
+  void Calculator::Negative() { unaryOperation<negate>(); }
+  void Calculator::Add() { binaryOperation<add>(); }
+  void Calculator::Subtract() { binaryOperation<subtract>(); }
+  void Calculator::Multiply() { binaryOperation<multiply>(); }
+  void Calculator::Divide() { binaryOperation<divide>(); }
+  void Calculator::Modulus() { binaryOperation<modulus>(); }
   void Calculator::Exponent() { binaryOperation<exponent>(); }
   void Calculator::SquareRoot() { unaryOperation<squareRoot>(); }
   void Calculator::AbsoluteValue() { unaryOperation<absoluteValue>(); }
@@ -516,24 +579,24 @@ namespace Tavi {
   void Calculator::Log10() { unaryOperation<commonLog>(); }
   void Calculator::LeftShift() { shift(true); }
   void Calculator::RightShift() { shift(false); }
-  void Calculator::MinimumPixel() { binaryOperation<MinimumOperator>(true); }
-  void Calculator::MaximumPixel() { binaryOperation<MaximumOperator>(true); }
+  void Calculator::MinimumPixel() { binaryOperation<minimum>(true); }
+  void Calculator::MaximumPixel() { binaryOperation<maximum>(true); }
   void Calculator::MinimumLine() { lineExtreme(false); }
   void Calculator::MaximumLine() { lineExtreme(true); }
-  void Calculator::GreaterThan() { binaryOperation<GreaterThanOperator>(); }
-  void Calculator::LessThan() { binaryOperation<LessThanOperator>(); }
-  void Calculator::GreaterThanOrEqual() { binaryOperation<GreaterThanOrEqualOperator>(); }
-  void Calculator::LessThanOrEqual() { binaryOperation<LessThanOrEqualOperator>(); }
-  void Calculator::Equal() { binaryOperation<EqualOperator>(); }
-  void Calculator::NotEqual() { binaryOperation<NotEqualOperator>(); }
-  void Calculator::And() { binaryOperation<BitwiseAndOperator>(); }
-  void Calculator::Or() { binaryOperation<BitwiseOrOperator>(); }
+  void Calculator::GreaterThan() { binaryOperation<greaterThan>(); }
+  void Calculator::LessThan() { binaryOperation<lessThan>(); }
+  void Calculator::GreaterThanOrEqual() { binaryOperation<greaterThanOrEqual>(); }
+  void Calculator::LessThanOrEqual() { binaryOperation<lessThanOrEqual>(); }
+  void Calculator::Equal() { binaryOperation<equal>(); }
+  void Calculator::NotEqual() { binaryOperation<notEqual>(); }
+  void Calculator::And() { binaryOperation<bitwiseAnd>(); }
+  void Calculator::Or() { binaryOperation<bitwiseOr>(); }
   void Calculator::Sine() { unaryOperation<sine>(); }
   void Calculator::Cosine() { unaryOperation<cosine>(); }
   void Calculator::Tangent() { unaryOperation<tangent>(); }
-  void Calculator::Secant() { unaryOperation<SecantOperator>(); }
-  void Calculator::Cosecant() { unaryOperation<CosecantOperator>(); }
-  void Calculator::Cotangent() { unaryOperation<CotangentOperator>(); }
+  void Calculator::Secant() { unaryOperation<secant>(); }
+  void Calculator::Cosecant() { unaryOperation<cosecant>(); }
+  void Calculator::Cotangent() { unaryOperation<cotangent>(); }
   void Calculator::Arcsine() { unaryOperation<arcsine>(); }
   void Calculator::Arccosine() { unaryOperation<arccosine>(); }
   void Calculator::Arctangent() { unaryOperation<arctangent>(); }

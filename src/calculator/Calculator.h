@@ -43,13 +43,16 @@ namespace Tavi {
    * special pixels through Pop(true). The cube and inline calculators drive
    * it from the postfix equations of the converters.
    *
-   * Storage: the calculator owns its stack entries. An entry that an
-   * operation consumes, and the vector Pop last handed out, are kept as
-   * spares for the next results, so that a line-by-line or value-by-value
-   * run does not allocate once it is warm. Entries share their data with
-   * the vectors pushed by copy (QVector's implicit sharing), and the
-   * calculator writes only into vectors that nobody else holds: a vector a
-   * caller pushed, or still holds after Pop, is never changed.
+   * Storage: the calculator owns its stack entries; an entry of one value
+   * is held as a plain number. The vectors an operation consumes are kept as
+   * spares for the next results, and the vector Pop hands out stays shared
+   * with the calculator (QVector's implicit sharing) so that it can be taken
+   * again once its receiver lets it go: a line-by-line or value-by-value run
+   * does not allocate once it is warm, as long as its results are read
+   * through const access. Entries share their data with the vectors pushed
+   * by copy, and the calculator writes only into vectors that nobody else
+   * holds: a vector a caller pushed, or still holds after Pop, is never
+   * changed, and a caller that writes into a result gets a copy of its own.
    * A calculator serves one thread at a time.
    */
   class Calculator {
@@ -61,6 +64,8 @@ namespace Tavi {
 
       void Push(double value);
       void Push(QVector<double> &values);
+      //! Pushes the vector itself, without a copy of its data being kept.
+      void Push(QVector<double> &&values);
       void Push(Buffer &buffer);
       //! With keepSpecials, NaN becomes Null, +infinity Hrs and -infinity Lrs.
       QVector<double> Pop(bool keepSpecials = false);
@@ -121,19 +126,31 @@ namespace Tavi {
       Calculator(const Calculator &) = delete;
       Calculator &operator=(const Calculator &) = delete;
 
-      QVector<double> popEntry();
+      //! One stack entry: a single value is held as a number, without a vector.
+      struct Entry {
+        QVector<double> values;
+        double value = 0.0;
+        bool scalar = false;
+        int size() const { return scalar ? 1 : values.size(); }
+      };
+
+      Entry popEntry();
       //! A vector of n elements of undefined content that nobody else holds.
       QVector<double> spare(int n);
-      void recycle(QVector<double> &&entry);
+      void recycle(QVector<double> &&vector);
+      void recycle(Entry &&entry);
+      void pushScalar(double value);
+      //! Pushes the vector, a single value as a number.
+      void pushVector(QVector<double> &&values);
 
       template <double (*op)(double)> void unaryOperation();
       template <double (*op)(double, double)> void binaryOperation(bool topFirst = false);
       void shift(bool left);
       void lineExtreme(bool maximum);
 
-      std::vector<QVector<double>> m_stack;
+      std::vector<Entry> m_stack;
       std::vector<QVector<double>> m_spares;
-      //! The vector Pop handed out last, reused once its receiver lets it go.
+      //! The vector Pop handed out last, taken again once its receiver lets it go.
       QVector<double> m_handedOut;
   };
 }

@@ -74,12 +74,15 @@ namespace Tavi {
   class InlineVariableFx : public ParameterFx {
     public:
       InlineVariableFx(const QString &name, InlineCalculator *calculator)
-          : ParameterFx(name, &InlineCalculator::variable, calculator) {
+          : ParameterFx(name, &InlineCalculator::variable, calculator), m_name(name) {
       }
 
       void dispatch() override {
-        m_calculator->pushVariableValues(name());
+        m_calculator->pushVariableValues(m_name);
       }
+
+    private:
+      QString m_name;
   };
 
   InlineCalculator::InlineCalculator() {
@@ -255,8 +258,7 @@ namespace Tavi {
       throw IException(IException::UserError,
                        "Could not find variable [" + name + "] in variable pool.", TAVI_FILEINFO);
     }
-    QVector<double> values = pool->value(name, 0);
-    Push(values);
+    Push(pool->value(name, 0));
   }
 
   void InlineCalculator::floatModulus() {
@@ -295,21 +297,21 @@ namespace Tavi {
   }
 
   void InlineCalculator::pushVariables(CalculatorVariablePool *variablePool) {
-    m_variablePool.append(variablePool);
+    m_variablePool.push_back(variablePool);
   }
 
   CalculatorVariablePool *InlineCalculator::variables() {
-    if (m_variablePool.isEmpty()) {
+    if (m_variablePool.empty()) {
       throw IException(IException::ProgrammerError, "Request for nonexistent variable pool.",
                        TAVI_FILEINFO);
     }
-    return m_variablePool.last();
+    return m_variablePool.back();
   }
 
   void InlineCalculator::popVariables() {
     Clear();
-    if (!m_variablePool.isEmpty()) {
-      m_variablePool.removeLast();
+    if (!m_variablePool.empty()) {
+      m_variablePool.pop_back();
     }
   }
 

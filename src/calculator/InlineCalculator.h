@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -137,7 +136,8 @@ namespace Tavi {
       std::vector<FxBinder *> m_functions;
       std::map<QString, std::unique_ptr<FxBinder>> m_fxPool;
       QString m_equation;
-      QList<CalculatorVariablePool *> m_variablePool;
+      //! The stack of pools; the last is current.
+      std::vector<CalculatorVariablePool *> m_variablePool;
   };
 }
 

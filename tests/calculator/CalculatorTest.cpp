@@ -439,19 +439,30 @@ TEST(Calculator, StackOperationsMatchThePlainElementLoopBitForBit) {
 
 TEST(Calculator, ResultsHandedOutKeepTheirValuesWhileTheCalculatorGoesOn) {
   Calculator calculator;
-  std::vector<QVector<double>> results;
+  std::vector<QVector<double>> lines;
+  std::vector<QVector<double>> values;
   for (int i = 0; i < 20; i++) {
     Buffer line = lineOf({double(i), 1, 2});
     calculator.Push(line);
     calculator.Push(10.0);
     calculator.Multiply();
-    results.push_back(calculator.Pop(true));
-    // A result dropped at once lends its storage to the next one.
+    lines.push_back(calculator.Pop(true));
+    calculator.Push(double(i));
+    calculator.Negative();
+    values.push_back(calculator.Pop(true));
+    // Results dropped at once, and one written into, beside the kept ones.
     calculator.Push(line);
     calculator.Negative();
     calculator.Pop(true);
+    calculator.Push(3.0);
+    QVector<double> written = calculator.Pop(true);
+    written[0] = 99;
+    calculator.Push(4.0);
+    expectValues({4}, calculator.Pop(true), "after a result was written into");
+    expectValues({99}, written, "the written result");
   }
   for (int i = 0; i < 20; i++) {
-    expectValues({10.0 * i, 10, 20}, results[size_t(i)], "kept result");
+    expectValues({10.0 * i, 10, 20}, lines[size_t(i)], "kept line");
+    expectValues({-double(i)}, values[size_t(i)], "kept value");
   }
 }

@@ -209,7 +209,7 @@ TEST(InlineCalculator, ResultsKeptByTheCallerSurviveLaterEvaluations) {
   for (int i = 0; i < 50; i++) {
     Variables pool({{"a", {double(i)}}, {"b", {0.25 * i, -0.5 * i}}});
     kept.push_back(calculator.evaluate(&pool));
-    // A result let go at once lends its storage to the next evaluation.
+    // A result let go at once, beside the kept ones.
     calculator.evaluate(&pool);
   }
   for (int i = 0; i < 50; i++) {
