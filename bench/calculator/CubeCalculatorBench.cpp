@@ -158,6 +158,13 @@ namespace {
 
   using Loop = std::function<void(const double *, const double *, double *, int)>;
 
+  //! Adds the time the action takes to the total.
+  template <class Action> void timed(Clock::duration &total, Action action) {
+    const Clock::time_point start = Clock::now();
+    action();
+    total += Clock::now() - start;
+  }
+
   double nanoseconds(Clock::duration duration, double pixels) {
     return std::chrono::duration<double, std::nano>(duration).count() / pixels;
   }
@@ -191,23 +198,14 @@ namespace {
         cubes[1]->read(two);
 
         const long long before = Bench::allocationCount();
-        Clock::time_point start = Clock::now();
-        const QVector<double> result = calculator.runCalculations(buffers, line, 1);
-        Clock::time_point end = Clock::now();
+        QVector<double> result;
+        timed(calculatorTime, [&] { result = calculator.runCalculations(buffers, line, 1); });
         if (pass == 0) {
           allocations += Bench::allocationCount() - before;
         }
-        calculatorTime += end - start;
-
-        start = Clock::now();
-        loop(one.DoubleData(), two.DoubleData(), expected.data(), side);
-        end = Clock::now();
-        loopTime += end - start;
-
-        start = Clock::now();
-        selectedLoop(one.DoubleData(), two.DoubleData(), selected.data(), side);
-        end = Clock::now();
-        selectedTime += end - start;
+        timed(loopTime, [&] { loop(one.DoubleData(), two.DoubleData(), expected.data(), side); });
+        timed(selectedTime,
+              [&] { selectedLoop(one.DoubleData(), two.DoubleData(), selected.data(), side); });
 
         const size_t bytes = sizeof(double) * size_t(side);
         if (result.size() != side || std::memcmp(result.constData(), expected.data(), bytes) != 0 ||

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -66,10 +67,12 @@ namespace Tavi {
       return result;
     }
 
+    //! Whether the range overlaps the vector's data; std::less orders any two pointers.
     bool holds(const QVector<double> &vector, const double *begin, const double *end) {
       const double *first = vector.constData();
       const double *last = first + vector.size();
-      return begin < last && end > first;
+      const std::less<const double *> before;
+      return before(begin, last) && before(first, end);
     }
 
     // The kernels of the stack operations. Each form names its own output

@@ -29,10 +29,27 @@ namespace Tavi {
       return pieces;
     }
 
+    //! Whether the token is the one character, tested without converting the character.
+    bool isSymbol(const QString &token, char symbol) {
+      return token.size() == 1 && token[0] == QLatin1Char(symbol);
+    }
+
+    //! Appends the token with a blank before it, without a temporary text.
+    void appendToken(QString &text, const QString &token) {
+      text += QLatin1Char(' ');
+      text += token;
+    }
+
+    //! Appends the token with a blank on each side.
+    void appendSpaced(QString &text, const QString &token) {
+      appendToken(text, token);
+      text += QLatin1Char(' ');
+    }
+
     QString joined(const QStringList &tokens, int begin, int end) {
       QString text;
       for (int i = begin; i < end; i++) {
-        text += " " + tokens[i];
+        appendToken(text, tokens[i]);
       }
       return text;
     }
@@ -115,10 +132,10 @@ namespace Tavi {
     int consecutiveOperands = 0;
 
     for (const QString &token : tokens) {
-      if (token == "(") {
+      if (isSymbol(token, '(')) {
         theStack.push(*findOperator(token));
       }
-      else if (token == ")") {
+      else if (isSymbol(token, ')')) {
         closeParenthesis(postfix, theStack);
       }
       else if (isKnownSymbol(token)) {
@@ -138,13 +155,10 @@ namespace Tavi {
         }
       }
       else {
-        try {
-          toDouble(token);
-        }
-        catch (IException &) {
+        if (!isNumber(token)) {
           throw userError("The operator '" + token + "' is not recognized.", TAVI_FILEINFO);
         }
-        postfix += " " + token + " ";
+        appendSpaced(postfix, token);
         consecutiveOperands++;
         consecutiveOperators = 0;
       }
@@ -159,11 +173,11 @@ namespace Tavi {
 
     while (!theStack.isEmpty()) {
       const InfixOperator top = theStack.pop();
-      if (top.outputString == "(") {
+      if (isSymbol(top.outputString, '(')) {
         throw userError("There are too many opening parentheses ('(') in the equation.",
                         TAVI_FILEINFO);
       }
-      postfix += " " + top.outputString + " ";
+      appendSpaced(postfix, top.outputString);
     }
     postfix.remove(',');
     return cleanSpaces(postfix);
@@ -173,6 +187,7 @@ namespace Tavi {
     static const char *const twoCharacterOperators[] = {"--", "<<", ">>", ">=", "<=", "==", "!="};
     QString output;
     const int n = equation.size();
+    output.reserve(3 * n);
     for (int i = 0; i < n; i++) {
       const QChar c = equation[i];
       if (isLetterOrDigit(c) || c.isSpace() || c == '.') {
@@ -191,7 +206,7 @@ namespace Tavi {
         bool matched = false;
         for (const char *pair : twoCharacterOperators) {
           if (c == pair[0] && equation[i + 1] == pair[1]) {
-            output += " " + QString(pair) + " ";
+            appendSpaced(output, QLatin1String(pair));
             matched = true;
             break;
           }
@@ -218,7 +233,9 @@ namespace Tavi {
         output += negation ? " -- " : " - ";
         continue;
       }
-      output += " " + QString(c) + " ";
+      output += QLatin1Char(' ');
+      output += c;
+      output += QLatin1Char(' ');
     }
     return cleanSpaces(formatFunctionCalls(output.toLower()));
   }
@@ -238,10 +255,10 @@ namespace Tavi {
       QVector<int> open;
       for (int i = 0; i < n; i++) {
         const QString &token = tokens[i];
-        if (token == "(") {
+        if (isSymbol(token, '(')) {
           open.append(i);
         }
-        else if (token == ")" && !open.isEmpty()) {
+        else if (isSymbol(token, ')') && !open.isEmpty()) {
           closing[open.takeLast()] = i;
         }
         bool onlyParentheses = true;
@@ -299,18 +316,20 @@ namespace Tavi {
     while (next < end) {
       const QString token = tokens[next++];
       if (!isFunction(token)) {
-        result += " " + token;
+        appendToken(result, token);
         continue;
       }
       const InfixOperator *function = findOperator(token);
       const QString name = function->inputString;
       const int count = argumentCountOf(*function);
-      result += " ( " + name + " (";
+      result += QLatin1String(" ( ");
+      result += name;
+      result += QLatin1String(" (");
 
       if (count == 0) {
-        if (next < end && tokens[next] == "(") {
+        if (next < end && isSymbol(tokens[next], '(')) {
           next++;
-          if (next >= end || tokens[next] != ")") {
+          if (next >= end || !isSymbol(tokens[next], ')')) {
             throw userError("The function " + name + " should not have any arguments.",
                             TAVI_FILEINFO);
           }
@@ -321,13 +340,13 @@ namespace Tavi {
       }
 
       if (count >= 2) {
-        if (next >= end || tokens[next] != "(") {
+        if (next >= end || !isSymbol(tokens[next], '(')) {
           throw userError("Missing parenthesis after " + name, TAVI_FILEINFO);
         }
         next++;
       }
       else {
-        const bool parenthesis = next < end && tokens[next] == "(";
+        const bool parenthesis = next < end && isSymbol(tokens[next], '(');
         if (!parenthesis) {
           if (name != "--") {
             throw userError("Missing parenthesis after " + name, TAVI_FILEINFO);
@@ -339,10 +358,11 @@ namespace Tavi {
             next++;
           }
           if (!isFunction(operandText)) {
-            result += " " + operandText + " ) ) ";
+            appendToken(result, operandText);
+            result += QLatin1String(" ) ) ");
             continue;
           }
-          if (next >= end || tokens[next] != "(") {
+          if (next >= end || !isSymbol(tokens[next], '(')) {
             result += " ";
             formatCalls(text, operand, operand + 1, nesting + 1, result);
             result += " ) ) ";
@@ -370,12 +390,12 @@ namespace Tavi {
           throw userError("The definition of '" + name + "' is not complete.", TAVI_FILEINFO);
         }
         const QString &part = tokens[next];
-        if (part == "(") {
+        if (isSymbol(part, '(')) {
           const int close = text.closing[next];
           next = close < 0 || close >= end ? end : close + 1;
           continue;
         }
-        if (part == ")") {
+        if (isSymbol(part, ')')) {
           const int argumentEnd = next++;
           if (argumentIndex < count - 1) {
             throw userError("There were not enough arguments supplied to the function '" +
@@ -388,7 +408,7 @@ namespace Tavi {
           result += " ) ) ";
           break;
         }
-        if (part == ",") {
+        if (isSymbol(part, ',')) {
           const int argumentEnd = next++;
           checkRange(text, name, argumentIndex, argumentBegin, argumentEnd);
           result += " ( ";
@@ -421,6 +441,16 @@ namespace Tavi {
     }
   }
 
+  bool InfixToPostfix::isNumber(const QString &text) {
+    try {
+      toDouble(text);
+      return true;
+    }
+    catch (IException &) {
+      return false;
+    }
+  }
+
   bool InfixToPostfix::isKnownSymbol(QString representation) {
     return entryOf(representation) != nullptr;
   }
@@ -444,11 +474,11 @@ namespace Tavi {
                                    QStack<InfixOperator> &theStack) {
     while (!theStack.isEmpty()) {
       const InfixOperator top = theStack.pop();
-      if (top.inputString == "(" || top.precedence < op.precedence) {
+      if (isSymbol(top.inputString, '(') || top.precedence < op.precedence) {
         theStack.push(top);
         break;
       }
-      postfix += " " + top.outputString + " ";
+      appendSpaced(postfix, top.outputString);
     }
     theStack.push(op);
   }
@@ -460,10 +490,10 @@ namespace Tavi {
                         TAVI_FILEINFO);
       }
       const InfixOperator top = theStack.pop();
-      if (top.inputString == "(") {
+      if (isSymbol(top.inputString, '(')) {
         return;
       }
-      postfix += " " + top.outputString + " ";
+      appendSpaced(postfix, top.outputString);
     }
   }
 }

@@ -42,6 +42,9 @@ namespace Tavi {
       QString formatFunctionCalls(QString equation);
       QString cleanSpaces(QString equation);
 
+      //! Whether the text is a number for the shared conversion toDouble.
+      static bool isNumber(const QString &text);
+
       virtual bool isKnownSymbol(QString representation);
       virtual InfixOperator *findOperator(QString representation);
       bool isFunction(QString representation);

@@ -7,6 +7,7 @@
 #include "CalculatorVariablePool.h"
 #include "IException.h"
 #include "IString.h"
+#include "InfixToPostfix.h"
 #include "InlineInfixToPostfix.h"
 #include "NaifToolkit.h"
 
@@ -228,16 +229,7 @@ namespace Tavi {
   }
 
   bool InlineCalculator::isScalar(const QString &scalar) {
-    if (scalar.isEmpty()) {
-      return false;
-    }
-    try {
-      toDouble(scalar);
-      return true;
-    }
-    catch (IException &) {
-      return false;
-    }
+    return !scalar.isEmpty() && InfixToPostfix::isNumber(scalar);
   }
 
   bool InlineCalculator::isVariable(const QString &str) {

@@ -21,13 +21,7 @@ namespace Tavi {
   }
 
   bool InlineInfixToPostfix::isScalar(const QString &scalar) {
-    try {
-      toDouble(scalar);
-      return true;
-    }
-    catch (IException &) {
-      return false;
-    }
+    return isNumber(scalar);
   }
 
   bool InlineInfixToPostfix::isVariable(const QString &str) {

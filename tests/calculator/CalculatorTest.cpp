@@ -75,14 +75,28 @@ namespace {
 
 TEST(Calculator, BuffersEnterAsNaNAndInfinitiesAndLeaveAsSpecialPixels) {
   // -infinity in a buffer of doubles enters as low saturation rather than as 0.
-  const std::vector<double> line{1, Null, His, Lis, 5, Hrs, Lrs, -Inf, -0.0};
+  // NaN, +infinity and the valid extremes are no special pixels and pass as they are.
+  const std::vector<double> line{1,   Null, His, Lis,          5,  Hrs,          Lrs,
+                                 -Inf, -0.0, NaN, ValidMinimum, Inf, ValidMaximum};
   Calculator calculator;
   Buffer buffer = lineOf(line);
   calculator.Push(buffer);
   calculator.Push(buffer);
-  expectValues({1, Null, Hrs, Lrs, 5, Hrs, Lrs, Lrs, 0}, calculator.Pop(true), "pop with true");
-  expectValues({1, NaN, Inf, -Inf, 5, Inf, -Inf, -Inf, 0}, calculator.Pop(false), "pop as stored");
+  const QVector<double> restored = calculator.Pop(true);
+  const QVector<double> stored = calculator.Pop(false);
+  expectValues({1, Null, Hrs, Lrs, 5, Hrs, Lrs, Lrs, 0, Null, ValidMinimum, Hrs, ValidMaximum},
+               restored, "pop with true");
+  expectValues({1, NaN, Inf, -Inf, 5, Inf, -Inf, -Inf, 0, NaN, ValidMinimum, Inf, ValidMaximum},
+               stored, "pop as stored");
   EXPECT_TRUE(calculator.Empty());
+  // A line of one pixel is held as a single value: it converts alike, bit for bit.
+  for (size_t i = 0; i < line.size(); i++) {
+    Buffer one = lineOf({line[i]});
+    calculator.Push(one);
+    EXPECT_TRUE(sameBits(restored.mid(int(i), 1), calculator.Pop(true))) << i;
+    calculator.Push(one);
+    EXPECT_TRUE(sameBits(stored.mid(int(i), 1), calculator.Pop(false))) << i;
+  }
 
   // Values pushed as numbers are stored unconverted.
   calculator.Push(Null);
