@@ -1,6 +1,7 @@
 #ifndef InsertionOrderedSet_h
 #define InsertionOrderedSet_h
 
+#include <utility>
 #include <vector>
 
 #include <QHash>
@@ -169,21 +170,23 @@ namespace Tavi {
         m_indexed = true;
       }
 
-      //! Moves the live slots to the front in their order, and renumbers the index.
+      //! Moves the live slots to the front in their order, in place, and renumbers the index.
       void squeeze() const {
-        std::vector<Slot> live;
-        live.reserve(m_live);
-        for (std::size_t i = m_first; i < m_slots.size(); ++i) {
-          if (m_slots[i].live) {
-            live.push_back(m_slots[i]);
+        std::size_t to = 0;
+        for (std::size_t from = m_first; from < m_slots.size(); ++from) {
+          if (!m_slots[from].live) continue;
+          if (to != from) {
+            m_slots[to] = std::move(m_slots[from]);
+            m_slots[from] = Slot{T(), false};
           }
+          if (m_indexed) {
+            m_index[m_slots[to].value] = static_cast<int>(to);
+          }
+          ++to;
         }
-        m_slots.swap(live);
+        m_slots.resize(to);
         m_first = 0;
         m_dead = 0;
-        if (m_indexed) {
-          buildIndex();
-        }
       }
 
       mutable std::vector<Slot> m_slots;
