@@ -47,25 +47,10 @@ namespace Tavi {
 
   ControlMeasure::ControlMeasure(const ControlMeasure &other) : QObject() {
     InitializeToNull();
-    p_serialNumber = other.p_serialNumber;
-    p_chooserName = other.p_chooserName;
-    p_dateTime = other.p_dateTime;
-    p_loggedData = other.p_loggedData;
-    p_measureType = other.p_measureType;
+    copyValues(other);
     p_editLock = other.p_editLock;
     p_ignore = other.p_ignore;
     p_jigsawRejected = other.p_jigsawRejected;
-    p_sample = other.p_sample;
-    p_line = other.p_line;
-    p_diameter = other.p_diameter;
-    p_aprioriSample = other.p_aprioriSample;
-    p_aprioriLine = other.p_aprioriLine;
-    p_sampleSigma = other.p_sampleSigma;
-    p_lineSigma = other.p_lineSigma;
-    p_sampleResidual = other.p_sampleResidual;
-    p_lineResidual = other.p_lineResidual;
-    p_camera = other.p_camera;
-    associatedCSN = other.associatedCSN;
   }
 
 
@@ -100,19 +85,32 @@ namespace Tavi {
 
   // The ignore flag goes through SetIgnored, so that a measure of a network
   // keeps the network's image graph current; the lock is cleared around it
-  // for that and put back as the other measure has it.
+  // for that and put back as the other measure has it. A measure of a point
+  // in a network keeps its image, as SetCubeSerialNumber does.
   ControlMeasure &ControlMeasure::operator=(const ControlMeasure &other) {
     if (this == &other) {
       return *this;
     }
+    requireSerialKept(other.p_serialNumber);
+    copyValues(other);
+    p_editLock = false;
+    SetIgnored(other.p_ignore);
+    p_editLock = other.p_editLock;
+    p_focalPlaneMeasuredX = other.p_focalPlaneMeasuredX;
+    p_focalPlaneMeasuredY = other.p_focalPlaneMeasuredY;
+    p_focalPlaneComputedX = other.p_focalPlaneComputedX;
+    p_focalPlaneComputedY = other.p_focalPlaneComputedY;
+    return *this;
+  }
+
+
+  //! What copies and assignments both take: all but the flags, the focal plane and the point.
+  void ControlMeasure::copyValues(const ControlMeasure &other) {
     p_serialNumber = other.p_serialNumber;
     p_chooserName = other.p_chooserName;
     p_dateTime = other.p_dateTime;
     p_loggedData = other.p_loggedData;
     p_measureType = other.p_measureType;
-    p_editLock = false;
-    SetIgnored(other.p_ignore);
-    p_editLock = other.p_editLock;
     p_sample = other.p_sample;
     p_line = other.p_line;
     p_diameter = other.p_diameter;
@@ -123,12 +121,7 @@ namespace Tavi {
     p_sampleResidual = other.p_sampleResidual;
     p_lineResidual = other.p_lineResidual;
     p_camera = other.p_camera;
-    p_focalPlaneMeasuredX = other.p_focalPlaneMeasuredX;
-    p_focalPlaneMeasuredY = other.p_focalPlaneMeasuredY;
-    p_focalPlaneComputedX = other.p_focalPlaneComputedX;
-    p_focalPlaneComputedY = other.p_focalPlaneComputedY;
     associatedCSN = other.associatedCSN;
-    return *this;
   }
 
 
@@ -155,18 +148,12 @@ namespace Tavi {
 
 
   int ControlMeasure::SetAprioriLine(double aprioriLine) {
-    if (IsEditLocked()) return 1;
-    MeasureModified();
-    p_aprioriLine = aprioriLine;
-    return 0;
+    return changeUnlessLocked(p_aprioriLine, aprioriLine);
   }
 
 
   int ControlMeasure::SetAprioriSample(double aprioriSample) {
-    if (IsEditLocked()) return 1;
-    MeasureModified();
-    p_aprioriSample = aprioriSample;
-    return 0;
+    return changeUnlessLocked(p_aprioriSample, aprioriSample);
   }
 
 
@@ -205,11 +192,18 @@ namespace Tavi {
   }
 
 
+  int ControlMeasure::SetCubeSerialNumber(QString newSerialNumber) {
+    if (IsEditLocked()) return 1;
+    requireSerialKept(newSerialNumber);
+    p_serialNumber = newSerialNumber;
+    return 0;
+  }
+
+
   // The network's image graph holds a measure in the node of the image it
   // was added under and finds it there by its serial number: a measure that
   // changed images there would later be missed, or taken for another.
-  int ControlMeasure::SetCubeSerialNumber(QString newSerialNumber) {
-    if (IsEditLocked()) return 1;
+  void ControlMeasure::requireSerialKept(const QString &newSerialNumber) const {
     if (parentPoint && parentPoint->Parent() && newSerialNumber != p_serialNumber) {
       throw IException(IException::ProgrammerError,
                        "The measure [" + p_serialNumber + "] of control point [" +
@@ -218,8 +212,6 @@ namespace Tavi {
                            "network",
                        TAVI_FILEINFO);
     }
-    p_serialNumber = newSerialNumber;
-    return 0;
   }
 
 
@@ -238,10 +230,7 @@ namespace Tavi {
 
 
   int ControlMeasure::SetDiameter(double diameter) {
-    if (IsEditLocked()) return 1;
-    MeasureModified();
-    p_diameter = diameter;
-    return 0;
+    return changeUnlessLocked(p_diameter, diameter);
   }
 
 
@@ -290,10 +279,7 @@ namespace Tavi {
 
 
   int ControlMeasure::SetLineSigma(double lineSigma) {
-    if (IsEditLocked()) return 1;
-    MeasureModified();
-    p_lineSigma = lineSigma;
-    return 0;
+    return changeUnlessLocked(p_lineSigma, lineSigma);
   }
 
 
@@ -313,10 +299,7 @@ namespace Tavi {
 
 
   int ControlMeasure::SetSampleSigma(double sampleSigma) {
-    if (IsEditLocked()) return 1;
-    MeasureModified();
-    p_sampleSigma = sampleSigma;
-    return 0;
+    return changeUnlessLocked(p_sampleSigma, sampleSigma);
   }
 
 
@@ -324,6 +307,14 @@ namespace Tavi {
     if (IsEditLocked()) return 1;
     MeasureModified();
     p_measureType = type;
+    return 0;
+  }
+
+
+  int ControlMeasure::changeUnlessLocked(double &member, double value) {
+    if (IsEditLocked()) return 1;
+    MeasureModified();
+    member = value;
     return 0;
   }
 

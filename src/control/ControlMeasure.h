@@ -68,6 +68,7 @@ namespace Tavi {
       ControlMeasure(const ControlMeasure &other);
       ~ControlMeasure() override;
 
+      //! Refused, as SetCubeSerialNumber, when it would move a measure of a network to another image.
       ControlMeasure &operator=(const ControlMeasure &other);
       bool operator==(const ControlMeasure &other) const;
       bool operator!=(const ControlMeasure &other) const;
@@ -154,6 +155,9 @@ namespace Tavi {
       friend class ControlPoint;
 
       void InitializeToNull();
+      void copyValues(const ControlMeasure &other);
+      int changeUnlessLocked(double &member, double value);
+      void requireSerialKept(const QString &newSerialNumber) const;
 
       ControlPoint *parentPoint;
       ControlCubeGraphNode *associatedCSN;

@@ -263,10 +263,17 @@ namespace Tavi {
   }
 
 
-  void ControlNet::joinImages(ControlCubeGraphNode *a, ControlCubeGraphNode *b,
-                              ControlPoint *point) {
-    a->addConnection(b, point);
-    b->addConnection(a, point);
+  //! Joins the image of a node with the image of every measure of the point that is not ignored.
+  void ControlNet::joinThroughPoint(ControlCubeGraphNode *node, ControlPoint *point) {
+    for (int i = 0; i < point->GetNumMeasures(); ++i) {
+      ControlMeasure *other = point->GetMeasure(i);
+      if (other->IsIgnored()) continue;
+      ControlCubeGraphNode *otherNode = cubeGraphNodes.value(other->GetCubeSerialNumber());
+      if (otherNode != node) {
+        node->addConnection(otherNode, point);
+        otherNode->addConnection(node, point);
+      }
+    }
   }
 
 
@@ -288,14 +295,7 @@ namespace Tavi {
     if (point->IsIgnored() || measure->IsIgnored()) {
       return;
     }
-    for (int i = 0; i < point->GetNumMeasures(); ++i) {
-      ControlMeasure *other = point->GetMeasure(i);
-      if (other->IsIgnored()) continue;
-      ControlCubeGraphNode *otherNode = cubeGraphNodes.value(other->GetCubeSerialNumber());
-      if (otherNode != node) {
-        joinImages(node, otherNode, point);
-      }
-    }
+    joinThroughPoint(node, point);
   }
 
 
@@ -356,14 +356,7 @@ namespace Tavi {
     }
 
     ControlCubeGraphNode *node = cubeGraphNodes.value(measure->GetCubeSerialNumber());
-    for (int i = 0; i < point->GetNumMeasures(); ++i) {
-      ControlMeasure *other = point->GetMeasure(i);
-      if (other->IsIgnored()) continue;
-      ControlCubeGraphNode *otherNode = cubeGraphNodes.value(other->GetCubeSerialNumber());
-      if (otherNode != node) {
-        joinImages(node, otherNode, point);
-      }
-    }
+    joinThroughPoint(node, point);
   }
 
 

@@ -139,7 +139,7 @@ namespace Tavi {
       ControlCubeGraphNode *nodeOf(const QString &serialNumber) const;
       void checkMeasure(ControlMeasure *measure) const;
       void requirePointOf(ControlMeasure *measure) const;
-      void joinImages(ControlCubeGraphNode *a, ControlCubeGraphNode *b, ControlPoint *point);
+      void joinThroughPoint(ControlCubeGraphNode *node, ControlPoint *point);
       void clearGraph();
 
       QHash<QString, ControlPoint *> points;

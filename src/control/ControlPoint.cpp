@@ -64,6 +64,61 @@ namespace Tavi {
       }
     }
 
+    /**
+     * The file's numbers of the a priori sources, by their numbers in memory:
+     * the two kinds of source share one enumeration in files, where each
+     * lacks the other's own values.
+     */
+    const ControlPointFileEntryV0002::AprioriSource SurfacePointSourceInFile[6] = {
+        ControlPointFileEntryV0002::None,      ControlPointFileEntryV0002::User,
+        ControlPointFileEntryV0002::AverageOfMeasures, ControlPointFileEntryV0002::Reference,
+        ControlPointFileEntryV0002::Basemap,   ControlPointFileEntryV0002::BundleSolution};
+    const ControlPointFileEntryV0002::AprioriSource RadiusSourceInFile[6] = {
+        ControlPointFileEntryV0002::None,      ControlPointFileEntryV0002::User,
+        ControlPointFileEntryV0002::AverageOfMeasures, ControlPointFileEntryV0002::Ellipsoid,
+        ControlPointFileEntryV0002::DEM,       ControlPointFileEntryV0002::BundleSolution};
+
+    //! A file's source in memory; a file value of the other kind of source reads as None.
+    template <typename Source>
+    Source sourceFromFile(int fileValue, const ControlPointFileEntryV0002::AprioriSource (&table)[6]) {
+      for (int source = 0; source < 6; ++source) {
+        if (table[source] == fileValue) {
+          return static_cast<Source>(source);
+        }
+      }
+      return static_cast<Source>(0);
+    }
+
+    template <typename Source>
+    ControlPointFileEntryV0002::AprioriSource fileSourceOf(
+        Source source, const ControlPointFileEntryV0002::AprioriSource (&table)[6]) {
+      return table[static_cast<int>(source)];
+    }
+
+    //! The text forms of the a priori sources, by their numbers in memory.
+    const char *const SurfacePointSourceNames[6] = {"None",      "User",    "AverageOfMeasures",
+                                                    "Reference", "Basemap", "BundleSolution"};
+    const char *const RadiusSourceNames[6] = {"None",      "User", "AverageOfMeasures",
+                                              "Ellipsoid", "DEM",  "BundleSolution"};
+
+    template <typename Source>
+    QString sourceName(Source source, const char *const (&names)[6]) {
+      const int value = static_cast<int>(source);
+      return (value >= 0 && value < 6) ? names[value] : "";
+    }
+
+    //! Any letter case; None (without error) for a text that names no source, "none" too.
+    template <typename Source>
+    Source sourceNamed(const QString &text, const char *const (&names)[6]) {
+      const QString lower = text.toLower();
+      for (int source = 1; source < 6; ++source) {
+        if (lower == QString(names[source]).toLower()) {
+          return static_cast<Source>(source);
+        }
+      }
+      return static_cast<Source>(0);
+    }
+
     int fileTypeOf(ControlPoint::PointType type) {
       switch (type) {
         case ControlPoint::Fixed:
@@ -122,26 +177,8 @@ namespace Tavi {
       jigsawRejected = fileEntry.trueuprejected();
 
       if (fileEntry.has_apriorisurfpointsource()) {
-        switch (fileEntry.apriorisurfpointsource()) {
-          case ControlPointFileEntryV0002::User:
-            aprioriSurfacePointSource = SurfacePointSource::User;
-            break;
-          case ControlPointFileEntryV0002::AverageOfMeasures:
-            aprioriSurfacePointSource = SurfacePointSource::AverageOfMeasures;
-            break;
-          case ControlPointFileEntryV0002::Reference:
-            aprioriSurfacePointSource = SurfacePointSource::Reference;
-            break;
-          case ControlPointFileEntryV0002::Basemap:
-            aprioriSurfacePointSource = SurfacePointSource::Basemap;
-            break;
-          case ControlPointFileEntryV0002::BundleSolution:
-            aprioriSurfacePointSource = SurfacePointSource::BundleSolution;
-            break;
-          default:
-            aprioriSurfacePointSource = SurfacePointSource::None;
-            break;
-        }
+        aprioriSurfacePointSource = sourceFromFile<SurfacePointSource::Source>(
+            fileEntry.apriorisurfpointsource(), SurfacePointSourceInFile);
       }
       if (fileEntry.has_apriorisurfpointsourcefile()) {
         aprioriSurfacePointSourceFile =
@@ -149,26 +186,8 @@ namespace Tavi {
       }
 
       if (fileEntry.has_aprioriradiussource()) {
-        switch (fileEntry.aprioriradiussource()) {
-          case ControlPointFileEntryV0002::User:
-            aprioriRadiusSource = RadiusSource::User;
-            break;
-          case ControlPointFileEntryV0002::AverageOfMeasures:
-            aprioriRadiusSource = RadiusSource::AverageOfMeasures;
-            break;
-          case ControlPointFileEntryV0002::Ellipsoid:
-            aprioriRadiusSource = RadiusSource::Ellipsoid;
-            break;
-          case ControlPointFileEntryV0002::DEM:
-            aprioriRadiusSource = RadiusSource::DEM;
-            break;
-          case ControlPointFileEntryV0002::BundleSolution:
-            aprioriRadiusSource = RadiusSource::BundleSolution;
-            break;
-          default:
-            aprioriRadiusSource = RadiusSource::None;
-            break;
-        }
+        aprioriRadiusSource = sourceFromFile<RadiusSource::Source>(fileEntry.aprioriradiussource(),
+                                                                   RadiusSourceInFile);
       }
       if (fileEntry.has_aprioriradiussourcefile()) {
         aprioriRadiusSourceFile = QString::fromLatin1(fileEntry.aprioriradiussourcefile().c_str());
@@ -254,6 +273,19 @@ namespace Tavi {
       }
     }
 
+    copyValues(other);
+  }
+
+
+  // The destructor makes no network calls: a network deleting one of its
+  // points tells its image graph about the point's measures first.
+  ControlPoint::~ControlPoint() {
+    deleteMeasures();
+  }
+
+
+  //! Everything but the measures, the reference and the network.
+  void ControlPoint::copyValues(const ControlPoint &other) {
     id = other.id;
     chooserName = other.chooserName;
     dateTime = other.dateTime;
@@ -270,13 +302,6 @@ namespace Tavi {
     adjustedSurfacePoint = other.adjustedSurfacePoint;
     numberOfRejectedMeasures = other.numberOfRejectedMeasures;
     constraintStatus = other.constraintStatus;
-  }
-
-
-  // The destructor makes no network calls: a network deleting one of its
-  // points tells its image graph about the point's measures first.
-  ControlPoint::~ControlPoint() {
-    deleteMeasures();
   }
 
 
@@ -308,14 +333,19 @@ namespace Tavi {
   // A point of a network may take another id only when the network has no
   // other point of that id: the network finds its points by id, and two
   // under one id would lose one of them.
+  void ControlPoint::requireIdFree(const QString &newId) const {
+    if (parentNetwork && newId != id && parentNetwork->ContainsPoint(newId)) {
+      throw IException(IException::ProgrammerError, "ControlPoint must have unique Id",
+                       TAVI_FILEINFO);
+    }
+  }
+
+
   const ControlPoint &ControlPoint::operator=(const ControlPoint &other) {
     if (this == &other) {
       return *this;
     }
-    if (parentNetwork && other.id != id && parentNetwork->ContainsPoint(other.id)) {
-      throw IException(IException::ProgrammerError, "ControlPoint must have unique Id",
-                       TAVI_FILEINFO);
-    }
+    requireIdFree(other.id);
 
     editLock = false;
     for (int i = cubeSerials.size() - 1; i >= 0; --i) {
@@ -333,22 +363,7 @@ namespace Tavi {
     }
 
     const QString oldId = id;
-    id = other.id;
-    chooserName = other.chooserName;
-    dateTime = other.dateTime;
-    type = other.type;
-    editLock = other.editLock;
-    jigsawRejected = other.jigsawRejected;
-    referenceExplicitlySet = other.referenceExplicitlySet;
-    ignore = other.ignore;
-    aprioriSurfacePointSource = other.aprioriSurfacePointSource;
-    aprioriSurfacePointSourceFile = other.aprioriSurfacePointSourceFile;
-    aprioriRadiusSource = other.aprioriRadiusSource;
-    aprioriRadiusSourceFile = other.aprioriRadiusSourceFile;
-    aprioriSurfacePoint = other.aprioriSurfacePoint;
-    adjustedSurfacePoint = other.adjustedSurfacePoint;
-    numberOfRejectedMeasures = other.numberOfRejectedMeasures;
-    constraintStatus = other.constraintStatus;
+    copyValues(other);
 
     if (parentNetwork && oldId != id) {
       parentNetwork->UpdatePointReference(this, oldId);
@@ -584,15 +599,9 @@ namespace Tavi {
   }
 
 
-  // A point of a network may take an id only when the network has no other
-  // point of that id: the network finds its points by id, and two under one
-  // id would lose one of them.
   ControlPoint::Status ControlPoint::SetId(QString newId) {
     if (IsEditLocked()) return PointLocked;
-    if (parentNetwork && newId != id && parentNetwork->ContainsPoint(newId)) {
-      throw IException(IException::ProgrammerError, "ControlPoint must have unique Id",
-                       TAVI_FILEINFO);
-    }
+    requireIdFree(newId);
     const QString oldId = id;
     id = newId;
     if (parentNetwork) {
@@ -688,18 +697,12 @@ namespace Tavi {
 
 
   ControlPoint::Status ControlPoint::SetAprioriRadiusSource(RadiusSource::Source source) {
-    if (IsEditLocked()) return PointLocked;
-    PointModified();
-    aprioriRadiusSource = source;
-    return Success;
+    return changeUnlessLocked(aprioriRadiusSource, source);
   }
 
 
   ControlPoint::Status ControlPoint::SetAprioriRadiusSourceFile(QString sourceFile) {
-    if (IsEditLocked()) return PointLocked;
-    PointModified();
-    aprioriRadiusSourceFile = sourceFile;
-    return Success;
+    return changeUnlessLocked(aprioriRadiusSourceFile, sourceFile);
   }
 
 
@@ -724,19 +727,21 @@ namespace Tavi {
   }
 
 
-  ControlPoint::Status
-  ControlPoint::SetAprioriSurfacePointSource(SurfacePointSource::Source source) {
-    if (IsEditLocked()) return PointLocked;
-    PointModified();
-    aprioriSurfacePointSource = source;
-    return Success;
+  ControlPoint::Status ControlPoint::SetAprioriSurfacePointSource(SurfacePointSource::Source source) {
+    return changeUnlessLocked(aprioriSurfacePointSource, source);
   }
 
 
   ControlPoint::Status ControlPoint::SetAprioriSurfacePointSourceFile(QString sourceFile) {
+    return changeUnlessLocked(aprioriSurfacePointSourceFile, sourceFile);
+  }
+
+
+  template <typename Value>
+  ControlPoint::Status ControlPoint::changeUnlessLocked(Value &member, const Value &value) {
     if (IsEditLocked()) return PointLocked;
     PointModified();
-    aprioriSurfacePointSourceFile = sourceFile;
+    member = value;
     return Success;
   }
 
@@ -1000,32 +1005,12 @@ namespace Tavi {
 
 
   QString ControlPoint::RadiusSourceToString(RadiusSource::Source source) {
-    switch (source) {
-      case RadiusSource::None:
-        return "None";
-      case RadiusSource::User:
-        return "User";
-      case RadiusSource::AverageOfMeasures:
-        return "AverageOfMeasures";
-      case RadiusSource::Ellipsoid:
-        return "Ellipsoid";
-      case RadiusSource::DEM:
-        return "DEM";
-      case RadiusSource::BundleSolution:
-        return "BundleSolution";
-    }
-    return "";
+    return sourceName(source, RadiusSourceNames);
   }
 
 
   ControlPoint::RadiusSource::Source ControlPoint::StringToRadiusSource(QString str) {
-    const QString lower = str.toLower();
-    if (lower == "user") return RadiusSource::User;
-    if (lower == "averageofmeasures") return RadiusSource::AverageOfMeasures;
-    if (lower == "ellipsoid") return RadiusSource::Ellipsoid;
-    if (lower == "dem") return RadiusSource::DEM;
-    if (lower == "bundlesolution") return RadiusSource::BundleSolution;
-    return RadiusSource::None;
+    return sourceNamed<RadiusSource::Source>(str, RadiusSourceNames);
   }
 
 
@@ -1035,32 +1020,12 @@ namespace Tavi {
 
 
   QString ControlPoint::SurfacePointSourceToString(SurfacePointSource::Source source) {
-    switch (source) {
-      case SurfacePointSource::None:
-        return "None";
-      case SurfacePointSource::User:
-        return "User";
-      case SurfacePointSource::AverageOfMeasures:
-        return "AverageOfMeasures";
-      case SurfacePointSource::Reference:
-        return "Reference";
-      case SurfacePointSource::Basemap:
-        return "Basemap";
-      case SurfacePointSource::BundleSolution:
-        return "BundleSolution";
-    }
-    return "";
+    return sourceName(source, SurfacePointSourceNames);
   }
 
 
   ControlPoint::SurfacePointSource::Source ControlPoint::StringToSurfacePointSource(QString str) {
-    const QString lower = str.toLower();
-    if (lower == "user") return SurfacePointSource::User;
-    if (lower == "averageofmeasures") return SurfacePointSource::AverageOfMeasures;
-    if (lower == "reference") return SurfacePointSource::Reference;
-    if (lower == "basemap") return SurfacePointSource::Basemap;
-    if (lower == "bundlesolution") return SurfacePointSource::BundleSolution;
-    return SurfacePointSource::None;
+    return sourceNamed<SurfacePointSource::Source>(str, SurfacePointSourceNames);
   }
 
 
@@ -1258,47 +1223,16 @@ namespace Tavi {
       fileEntry.set_referenceindex(IndexOfRefMeasure());
     }
 
-    switch (aprioriSurfacePointSource) {
-      case SurfacePointSource::None:
-        break;
-      case SurfacePointSource::User:
-        fileEntry.set_apriorisurfpointsource(ControlPointFileEntryV0002::User);
-        break;
-      case SurfacePointSource::AverageOfMeasures:
-        fileEntry.set_apriorisurfpointsource(ControlPointFileEntryV0002::AverageOfMeasures);
-        break;
-      case SurfacePointSource::Reference:
-        fileEntry.set_apriorisurfpointsource(ControlPointFileEntryV0002::Reference);
-        break;
-      case SurfacePointSource::Basemap:
-        fileEntry.set_apriorisurfpointsource(ControlPointFileEntryV0002::Basemap);
-        break;
-      case SurfacePointSource::BundleSolution:
-        fileEntry.set_apriorisurfpointsource(ControlPointFileEntryV0002::BundleSolution);
-        break;
+    if (aprioriSurfacePointSource != SurfacePointSource::None) {
+      fileEntry.set_apriorisurfpointsource(
+          fileSourceOf(aprioriSurfacePointSource, SurfacePointSourceInFile));
     }
     if (!aprioriSurfacePointSourceFile.isEmpty()) {
       fileEntry.set_apriorisurfpointsourcefile(aprioriSurfacePointSourceFile.toLatin1().constData());
     }
 
-    switch (aprioriRadiusSource) {
-      case RadiusSource::None:
-        break;
-      case RadiusSource::User:
-        fileEntry.set_aprioriradiussource(ControlPointFileEntryV0002::User);
-        break;
-      case RadiusSource::AverageOfMeasures:
-        fileEntry.set_aprioriradiussource(ControlPointFileEntryV0002::AverageOfMeasures);
-        break;
-      case RadiusSource::Ellipsoid:
-        fileEntry.set_aprioriradiussource(ControlPointFileEntryV0002::Ellipsoid);
-        break;
-      case RadiusSource::DEM:
-        fileEntry.set_aprioriradiussource(ControlPointFileEntryV0002::DEM);
-        break;
-      case RadiusSource::BundleSolution:
-        fileEntry.set_aprioriradiussource(ControlPointFileEntryV0002::BundleSolution);
-        break;
+    if (aprioriRadiusSource != RadiusSource::None) {
+      fileEntry.set_aprioriradiussource(fileSourceOf(aprioriRadiusSource, RadiusSourceInFile));
     }
     if (!aprioriRadiusSourceFile.isEmpty()) {
       fileEntry.set_aprioriradiussourcefile(aprioriRadiusSourceFile.toLatin1().constData());

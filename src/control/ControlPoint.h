@@ -203,6 +203,10 @@ namespace Tavi {
       friend class ControlNet;
 
       void initialize();
+      void copyValues(const ControlPoint &other);
+      void requireIdFree(const QString &newId) const;
+      template <typename Value>
+      Status changeUnlessLocked(Value &member, const Value &value);
       void AddMeasure(ControlMeasure *measure);
       //! The reference measure, or null; never raises.
       const ControlMeasure *referenceMeasure() const { return referenceMeasure_; }

@@ -468,5 +468,15 @@ TEST(ControlMeasure, AMeasureOfANetworkKeepsItsSerialNumber) {
               "point belongs to a network");
   EXPECT_EQ("S1", measure->GetCubeSerialNumber());
   EXPECT_EQ(0, measure->SetCubeSerialNumber("S1"));
+  ControlMeasure elsewhere;
+  elsewhere.SetCubeSerialNumber("S2");
+  elsewhere.SetDiameter(3.0);
+  expectError([&] { *measure = elsewhere; }, IException::ProgrammerError,
+              "The measure [S1] of control point [P1] cannot change its serial number while the "
+              "point belongs to a network");
+  EXPECT_EQ(Null, measure->GetDiameter());
+  elsewhere.SetCubeSerialNumber("S1");
+  *measure = elsewhere;
+  EXPECT_EQ(3.0, measure->GetDiameter());
   EXPECT_EQ(1, net.DeletePoint("P1"));
 }
