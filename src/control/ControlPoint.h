@@ -24,7 +24,9 @@ namespace Tavi {
    * ground position may move in an adjustment, an a priori and an adjusted
    * ground position with the sources of the a priori one, flags, who chose
    * it and when, and its measures, one per image, held by serial number in
-   * the order they were added. One of them is the reference measure.
+   * the order they were added. One of them is the reference measure. Where
+   * the point walks its measures in no particular order (its map order), it
+   * walks them in the order of their serial numbers, the same in every run.
    *
    * The point owns its measures; a network owns the point and is a link
    * here. Whenever the point's measures change, the point tells its
