@@ -43,8 +43,8 @@ namespace {
     return std::chrono::duration<double>(end - start).count();
   }
 
+  //! Bytes the heap has handed out and not had back.
   size_t heapInUse() {
-    malloc_trim(0);
     return mallinfo2().uordblks;
   }
 
