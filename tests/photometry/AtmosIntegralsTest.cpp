@@ -9,6 +9,7 @@
 
 #include "AtmosModel.h"
 #include "ErrorExpectations.h"
+#include "FunctionModel.h"
 #include "FailureText.h"
 #include "IException.h"
 #include "NumericalAtmosApprox.h"
@@ -23,21 +24,6 @@ using namespace Tavi::Testing;
 namespace {
   const double Radians = M_PI / 180.0;
   const double NaN = std::numeric_limits<double>::quiet_NaN();
-
-  class CountingModel : public PhotoModel {
-    public:
-      CountingModel(Pvl &pvl, std::function<double(double, double, double)> function)
-          : PhotoModel(pvl), m_function(function) {
-      }
-      double SurfaceFunction(double phase, double incidence, double emission) override {
-        evaluations++;
-        return m_function(phase, incidence, emission);
-      }
-      long evaluations = 0;
-
-    private:
-      std::function<double(double, double, double)> m_function;
-  };
 
   //! An atmosphere whose integrand switch a test may set to anything.
   class OpenAtmosphere : public AtmosModel {
@@ -61,7 +47,7 @@ namespace {
       return qromb.RombergsMethod(&atmos, sub, a, b);
     }
     Pvl pvl;
-    CountingModel photo;
+    FunctionModel photo;
     OpenAtmosphere atmos;
   };
 

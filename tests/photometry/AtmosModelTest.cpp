@@ -11,6 +11,7 @@
 #include "AtmosModel.h"
 #include "AtmosModelFactory.h"
 #include "ErrorExpectations.h"
+#include "FunctionModel.h"
 #include "FailureText.h"
 #include "IException.h"
 #include "PhotoModel.h"
@@ -25,22 +26,6 @@ using namespace Tavi::Testing;
 namespace {
   const double Radians = M_PI / 180.0;
   const double NaN = std::numeric_limits<double>::quiet_NaN();
-
-  //! A surface model given by a function of the three angles, counting its evaluations.
-  class CountingModel : public PhotoModel {
-    public:
-      CountingModel(Pvl &pvl, std::function<double(double, double, double)> function)
-          : PhotoModel(pvl), m_function(function) {
-      }
-      double SurfaceFunction(double phase, double incidence, double emission) override {
-        evaluations++;
-        return m_function(phase, incidence, emission);
-      }
-      long evaluations = 0;
-
-    private:
-      std::function<double(double, double, double)> m_function;
-  };
 
   //! An atmosphere whose results are 1 to 5 and whose last-tables values a test can set.
   class NumberedAtmosphere : public AtmosModel {
@@ -69,7 +54,7 @@ namespace {
         : pvl(definition(atmosphere)), photo(pvl, surface), atmos(pvl, photo) {
     }
     Pvl pvl;
-    CountingModel photo;
+    FunctionModel photo;
     NumberedAtmosphere atmos;
   };
 
@@ -277,12 +262,16 @@ TEST(AtmosModel, ADefinitionOutOfRangeEndsConstruction) {
       {"Inc = 91", "**USER ERROR** Invalid value of atmospheric inc [91.0]."},
       {"Tau = thick", "**ERROR** Failed to convert string [thick] to a double."},
       {"Bha = -1\nInc = 90", "no failure"},
+      // Read in a fixed order, whatever the order of the definition.
+      {"Wha = 0\nTau = -1", "**USER ERROR** Invalid value of Atmospheric tau [-1.0]."},
+      {"Hnorm = -1\nPhi = 400\nBha = 5",
+       "**USER ERROR** Invalid value of Anisotropic atmospheric bha [5.0]."},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(c.failure, failureOf([&] { Fixture f(c.keywords); })) << c.keywords;
   }
   Pvl noAtmosphere = photometricDefinition("Name = Test");
-  CountingModel photo(noAtmosphere, nullptr);
+  FunctionModel photo(noAtmosphere, nullptr);
   EXPECT_EQ("**ERROR** Unable to find PVL object [AtmosphericModel].",
             failureOf([&] { NumberedAtmosphere atmos(noAtmosphere, photo); }));
 }
@@ -488,7 +477,7 @@ TEST_F(AtmosModelPlugins, SingleScatterHandsOutFiveDifferentResults) {
 // they are built again only when Tau or Wha changed.
 TEST_F(AtmosModelPlugins, SingleScatterRebuildsItsTablesOnlyWhenTauOrWhaChanged) {
   Pvl pvl = photometricDefinition("Name = Counted", "Name = SingleScatter");
-  CountingModel photo(pvl, [](double, double i, double) { return std::cos(i * Radians); });
+  FunctionModel photo(pvl, [](double, double i, double) { return std::cos(i * Radians); });
   std::unique_ptr<AtmosModel> atmos(AtmosModelFactory::Create(pvl, photo));
   double out[5];
   auto run = [&] {

@@ -8,6 +8,7 @@
 #include <QDir>
 
 #include "ErrorExpectations.h"
+#include "FunctionModel.h"
 #include "FailureText.h"
 #include "IException.h"
 #include "PhotoModel.h"
@@ -23,20 +24,6 @@ using namespace Tavi::Testing;
 
 namespace {
   const double Radians = M_PI / 180.0;
-
-  //! A surface model given by a function of the three angles.
-  class FunctionModel : public PhotoModel {
-    public:
-      FunctionModel(Pvl &pvl, std::function<double(double, double, double)> function)
-          : PhotoModel(pvl), m_function(function) {
-      }
-      double SurfaceFunction(double phase, double incidence, double emission) override {
-        return m_function(phase, incidence, emission);
-      }
-
-    private:
-      std::function<double(double, double, double)> m_function;
-  };
 
   QString algorithmNameOf(const QByteArray &keywords) {
     Pvl pvl = photometricDefinition(keywords);
