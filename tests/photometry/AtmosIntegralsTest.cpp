@@ -9,7 +9,7 @@
 
 #include "AtmosModel.h"
 #include "ErrorExpectations.h"
-#include "FunctionModel.h"
+#include "TestModels.h"
 #include "FailureText.h"
 #include "IException.h"
 #include "NumericalAtmosApprox.h"
@@ -25,18 +25,6 @@ namespace {
   const double Radians = M_PI / 180.0;
   const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-  //! An atmosphere whose integrand switch a test may set to anything.
-  class OpenAtmosphere : public AtmosModel {
-    public:
-      OpenAtmosphere(Pvl &pvl, PhotoModel &pmodel) : AtmosModel(pvl, pmodel) {
-      }
-      void AtmosphereFunction(double, double, double) override {
-      }
-      void forceSwitch(int atmswitch) {
-        p_atmosAtmSwitch = atmswitch;
-      }
-  };
-
   struct Sky {
     explicit Sky(std::function<double(double, double, double)> surface)
         : pvl(photometricDefinition("Name = Test", "Name = Open")), photo(pvl, surface),
@@ -48,7 +36,7 @@ namespace {
     }
     Pvl pvl;
     FunctionModel photo;
-    OpenAtmosphere atmos;
+    TestAtmosphere atmos;
   };
 
   double cosine(double degrees) {

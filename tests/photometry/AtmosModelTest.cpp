@@ -11,7 +11,7 @@
 #include "AtmosModel.h"
 #include "AtmosModelFactory.h"
 #include "ErrorExpectations.h"
-#include "FunctionModel.h"
+#include "TestModels.h"
 #include "FailureText.h"
 #include "IException.h"
 #include "PhotoModel.h"
@@ -27,22 +27,6 @@ namespace {
   const double Radians = M_PI / 180.0;
   const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-  //! An atmosphere whose results are 1 to 5 and whose last-tables values a test can set.
-  class NumberedAtmosphere : public AtmosModel {
-    public:
-      NumberedAtmosphere(Pvl &pvl, PhotoModel &pmodel) : AtmosModel(pvl, pmodel) {
-      }
-      void AtmosphereFunction(double, double, double) override {
-        for (int k = 0; k < 5; k++) {
-          p_atmosResults[k] = k + 1;
-        }
-      }
-      void tablesMadeNow() {
-        p_atmosTauTables = p_atmosTau;
-        p_atmosWhaTables = p_atmosWha;
-      }
-  };
-
   //! A definition with a photometric model of the given name and an atmosphere of these keywords.
   Pvl definition(const QByteArray &atmosphere, const QByteArray &photometric = "Name = Test") {
     return photometricDefinition(photometric, "Name = Numbered\n" + atmosphere);
@@ -55,7 +39,7 @@ namespace {
     }
     Pvl pvl;
     FunctionModel photo;
-    NumberedAtmosphere atmos;
+    TestAtmosphere atmos;
   };
 
   class AtmosModelPlugins : public ::testing::Test {
@@ -273,7 +257,7 @@ TEST(AtmosModel, ADefinitionOutOfRangeEndsConstruction) {
   Pvl noAtmosphere = photometricDefinition("Name = Test");
   FunctionModel photo(noAtmosphere, nullptr);
   EXPECT_EQ("**ERROR** Unable to find PVL object [AtmosphericModel].",
-            failureOf([&] { NumberedAtmosphere atmos(noAtmosphere, photo); }));
+            failureOf([&] { TestAtmosphere atmos(noAtmosphere, photo); }));
 }
 
 TEST(AtmosModel, StandardConditionsPutTauAsideForTauref) {
@@ -338,7 +322,7 @@ TEST_F(AtmosModelPlugins, AhTableOfEachNamedModelIsItsClosedForm) {
   for (const auto &c : cases) {
     Pvl pvl = definition("", c.photometric);
     std::unique_ptr<PhotoModel> photo(PhotoModelFactory::Create(pvl));
-    NumberedAtmosphere atmos(pvl, *photo);
+    TestAtmosphere atmos(pvl, *photo);
     atmos.GenerateAhTable();
 
     double ab = 0.0;
@@ -360,7 +344,7 @@ TEST_F(AtmosModelPlugins, AhTableOfEachNamedModelIsItsClosedForm) {
 TEST_F(AtmosModelPlugins, AhTableOfOtherModelsIsIntegratedOverTheSky) {
   Pvl pvl = definition("", "Name = Generic\nB = 0.6");
   std::unique_ptr<PhotoModel> photo(PhotoModelFactory::Create(pvl));
-  NumberedAtmosphere atmos(pvl, *photo);
+  TestAtmosphere atmos(pvl, *photo);
   atmos.SetAtmosAtmSwitch(2);
   atmos.GenerateAhTable();
 

@@ -6,6 +6,7 @@
 #include "AtmosModel.h"
 #include "AtmosModelFactory.h"
 #include "ErrorExpectations.h"
+#include "TestModels.h"
 #include "IException.h"
 #include "NormModel.h"
 #include "NormModelFactory.h"
@@ -20,23 +21,6 @@ using namespace Tavi::Testing;
 
 namespace {
   const double Radians = M_PI / 180.0;
-
-  class FlatModel : public PhotoModel {
-    public:
-      explicit FlatModel(Pvl &pvl) : PhotoModel(pvl) {
-      }
-      double SurfaceFunction(double, double, double) override {
-        return 1.0;
-      }
-  };
-
-  class QuietAtmosphere : public AtmosModel {
-    public:
-      QuietAtmosphere(Pvl &pvl, PhotoModel &pmodel) : AtmosModel(pvl, pmodel) {
-      }
-      void AtmosphereFunction(double, double, double) override {
-      }
-  };
 
   //! Records the inputs of its last call: the short form leaves the two further angles at -1.
   class RecordingNorm : public NormModel {
@@ -70,8 +54,8 @@ namespace {
 
 TEST(NormModel, ForwardsBothFormsInTheirOrder) {
   Pvl pvl = photometricDefinition("Name = Flat", "Name = Quiet", "Name = Recording");
-  FlatModel photo(pvl);
-  QuietAtmosphere atmos(pvl, photo);
+  FunctionModel photo(pvl, [](double, double, double) { return 1.0; });
+  TestAtmosphere atmos(pvl, photo);
 
   RecordingNorm without(pvl, photo);
   EXPECT_EQ(&photo, without.GetPhotoModel());

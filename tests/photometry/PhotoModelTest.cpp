@@ -8,7 +8,7 @@
 #include <QDir>
 
 #include "ErrorExpectations.h"
-#include "FunctionModel.h"
+#include "TestModels.h"
 #include "FailureText.h"
 #include "IException.h"
 #include "PhotoModel.h"
