@@ -275,7 +275,7 @@ namespace Tavi {
   void AtmosModel::GenerateAhTable() {
     p_atmosAb = 0.0;
     const QString model = p_atmosPM->GetAlgorithmName().toUpper();
-    const int last = p_atmosNinc - 1;
+    const int last = IncidenceSteps - 1;
 
     for (int i = 0; i <= last; i++) {
       setIncidence(i);
@@ -316,7 +316,7 @@ namespace Tavi {
 
   void AtmosModel::GenerateHahgTables() {
     p_atmosHahgsb = 0.0;
-    const int last = p_atmosNinc - 1;
+    const int last = IncidenceSteps - 1;
 
     for (int i = 0; i <= last; i++) {
       setIncidence(i);
