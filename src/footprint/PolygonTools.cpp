@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <geos/algorithm/Area.h>
 #include <geos/geom/Coordinate.h>
 #include <geos/geom/CoordinateSequence.h>
 #include <geos/geom/Envelope.h>
@@ -798,13 +799,22 @@ namespace Tavi {
   }
 
   std::unique_ptr<MultiPolygon> PolygonTools::FixSeam(const Polygon *first, const Polygon *second) {
-    const Vertices a = verticesOf(given(first, "FixSeam"));
-    const Vertices b = verticesOf(given(second, "FixSeam"));
+    const Polygon &polygonA = given(first, "FixSeam");
+    const Polygon &polygonB = given(second, "FixSeam");
+    Vertices a = verticesOf(polygonA);
+    Vertices b = verticesOf(polygonB);
     // Vertices are matched as thirteen digits tell them: the two sides of a
     // seam were computed apart and differ in their last digits.
     const auto key = [](const Coordinate &c) {
       return std::make_pair(ReducePrecision(c.x, 13), ReducePrecision(c.y, 13));
     };
+    const bool simple = polygonA.getNumInteriorRing() == 0 && polygonB.getNumInteriorRing() == 0;
+    // The merge walks the seam forward in the first and backward in the
+    // second, as it runs in two rings wound the same way.
+    if (simple && a.size() > 3 && b.size() > 3 &&
+        (geos::algorithm::Area::ofRingSigned(a) > 0) != (geos::algorithm::Area::ofRingSigned(b) > 0)) {
+      std::reverse(b.begin(), b.end());
+    }
     std::vector<std::pair<double, double>> bKeys;
     bKeys.reserve(b.size());
     for (const Coordinate &vertex : b) {
@@ -814,6 +824,20 @@ namespace Tavi {
       const auto found = std::find(bKeys.begin(), bKeys.end(), key(vertex));
       return found == bKeys.end() ? -1 : found - bKeys.begin();
     };
+    // A seam that runs through the first ring's start is walked from the
+    // first vertex off it, so that where GEOS starts a ring does not decide
+    // whether the two merge.
+    if (simple && a.size() > 3 && partner(a.front()) >= 0) {
+      for (std::size_t k = 1; k + 1 < a.size(); ++k) {
+        if (partner(a[k]) < 0) {
+          Vertices rotated(a.begin() + std::ptrdiff_t(k), a.end() - 1);
+          rotated.insert(rotated.end(), a.begin(), a.begin() + std::ptrdiff_t(k));
+          closeRing(rotated);
+          a = std::move(rotated);
+          break;
+        }
+      }
+    }
     std::ptrdiff_t aStart = -1;
     std::ptrdiff_t bStart = -1;
     std::ptrdiff_t bEnd = -1;
@@ -842,9 +866,14 @@ namespace Tavi {
     for (std::ptrdiff_t i = 0; i < aStart; ++i) {
       ring.push_back(planar(a[std::size_t(i)].x, a[std::size_t(i)].y));
     }
+    // The second ring is walked from the seam's start round to its end, the
+    // end included: it is the corner where the first ring's boundary goes on.
     const std::ptrdiff_t bCount = std::ptrdiff_t(b.size());
-    for (std::ptrdiff_t j = bStart; j != bEnd; j = (j + 1) % bCount) {
+    for (std::ptrdiff_t j = bStart;; j = (j + 1) % bCount) {
       ring.push_back(planar(b[std::size_t(j)].x, b[std::size_t(j)].y));
+      if (j == bEnd) {
+        break;
+      }
     }
     for (std::size_t i = std::size_t(aEnd); i + 1 < a.size(); ++i) {
       ring.push_back(planar(a[i].x, a[i].y));

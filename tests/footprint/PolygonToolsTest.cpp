@@ -477,9 +477,19 @@ TEST(PolygonTools, PolygonsThatShareASeamAreMergedIntoOne) {
   ASSERT_EQ(1u, merged->getNumGeometries());
   EXPECT_TRUE(PolygonTools::Equal(
       merged->getGeometryN(0)->getExteriorRing(),
-      read<LinearRing>("LINEARRING (1 1, 0 1, -1 1, -1 0, -1 0, 1 0, 1 1)").get()))
+      read<LinearRing>("LINEARRING (1 1, 0 1, -1 1, -1 0, -1 0, 0 0, 1 0, 1 1)").get()))
       << textOf(*merged);
   EXPECT_DOUBLE_EQ(2.0, merged->getArea());
+
+  // The corner where the seam ends stays a corner.
+  const std::unique_ptr<Polygon> notched =
+      read<Polygon>("POLYGON ((10 30, 10 0, 0 0, 0 10, 0 20, 0 30, 10 30))");
+  const std::unique_ptr<Polygon> below = read<Polygon>("POLYGON ((-10 0, -10 10, 0 10, 0 0, -10 0))");
+  const std::unique_ptr<MultiPolygon> corner = PolygonTools::FixSeam(notched.get(), below.get());
+  ASSERT_NE(nullptr, corner);
+  EXPECT_TRUE(corner->equals(
+      read<Polygon>("POLYGON ((10 30, 10 0, -10 0, -10 10, 0 10, 0 30, 10 30))").get()))
+      << textOf(*corner);
 
   // The seam's two sides may differ beyond the thirteenth digit.
   const std::unique_ptr<Polygon> east = read<Polygon>("POLYGON ((11 11, 10 11, 10 10, 11 10, 11 11))");
@@ -489,6 +499,25 @@ TEST(PolygonTools, PolygonsThatShareASeamAreMergedIntoOne) {
       PolygonTools::FixSeam(east.get(), nearlyWest.get());
   ASSERT_NE(nullptr, nearlyMerged);
   EXPECT_NEAR(2.0, nearlyMerged->getArea(), 1e-12);
+
+  // Where GEOS starts or which way it winds a ring does not decide the merge.
+  struct Pair {
+    const char *what;
+    const char *first, *second;
+  };
+  for (const Pair &p :
+       {Pair{"a seam through the first ring's start", "POLYGON ((0 0, 1 0, 1 1, 0 1, 0 0))",
+             "POLYGON ((-1 0, 0 0, 0 1, -1 1, -1 0))"},
+        Pair{"rings wound opposite ways", "POLYGON ((1 1, 0 1, 0 0, 1 0, 1 1))",
+             "POLYGON ((-1 0, -1 1, 0 1, 0 0, -1 0))"},
+        Pair{"both", "POLYGON ((0 1, 0 0, 1 0, 1 1, 0 1))", "POLYGON ((-1 0, -1 1, 0 1, 0 0, -1 0))"}}) {
+    SCOPED_TRACE(p.what);
+    const std::unique_ptr<MultiPolygon> joined =
+        PolygonTools::FixSeam(read<Polygon>(p.first).get(), read<Polygon>(p.second).get());
+    ASSERT_NE(nullptr, joined);
+    EXPECT_DOUBLE_EQ(2.0, joined->getArea());
+    EXPECT_TRUE(joined->isValid()) << textOf(*joined);
+  }
 
   struct Case {
     const char *what;
