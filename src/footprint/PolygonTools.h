@@ -183,10 +183,11 @@ namespace Tavi {
           const geos::geom::MultiPolygon *multiPolygon);
 
       /**
-       * Longitude/latitude to projection x/y. A vertex that the projection
-       * cannot map takes the coordinates of the last one it mapped (its
-       * success is not looked at); holes and polygons that come out invalid,
-       * empty or, for polygons, of area 1e-14 or less are left out.
+       * Longitude/latitude to projection x/y. The projection's success is
+       * not looked at: a vertex it cannot map takes the x/y it still holds,
+       * which for the projections of the library is the previous vertex's.
+       * Holes and polygons that come out invalid, empty or, for polygons, of
+       * area 1e-14 or less are left out.
        */
       static std::unique_ptr<geos::geom::MultiPolygon> LatLonToXY(
           const geos::geom::MultiPolygon &lonLatPolygon, TProjection *projection);
