@@ -190,6 +190,41 @@ namespace Tavi {
     }
 
     /**
+     * Whether a transform has nothing to do, its projection or ground map
+     * refused first when there is none.
+     */
+    template <typename Map>
+    bool nothingToConvert(const MultiPolygon &polygon, const Map *map, const char *missing) {
+      if (!map) {
+        throw programmerError(missing);
+      }
+      return polygon.isEmpty();
+    }
+
+    //! Every vertex of every member converted, the holes and polygons kept that pass.
+    template <typename Convert, typename KeepHole, typename KeepPolygon>
+    std::unique_ptr<MultiPolygon> convertedPolygons(const MultiPolygon &source, Convert convert,
+                                                    KeepHole keepHole, KeepPolygon keepPolygon) {
+      Polygons kept;
+      for (const Polygon *member : membersOf(source)) {
+        Rings holes;
+        for (const LinearRing *hole : holesOf(*member)) {
+          std::unique_ptr<LinearRing> ring = factory().createLinearRing(converted(*hole, convert));
+          if (keepHole(*ring)) {
+            holes.push_back(std::move(ring));
+          }
+        }
+        std::unique_ptr<Polygon> polygon = polygonOf(
+            factory().createLinearRing(converted(*member->getExteriorRing(), convert)),
+            std::move(holes));
+        if (keepPolygon(*polygon)) {
+          kept.push_back(std::move(polygon));
+        }
+      }
+      return multiPolygonOf(std::move(kept));
+    }
+
+    /**
      * A converted multipolygon that GEOS finds valid and not empty as it is,
      * else despiked; the operation's own error when despiking fails.
      */
@@ -1086,11 +1121,8 @@ namespace Tavi {
 
   std::unique_ptr<MultiPolygon> PolygonTools::LatLonToXY(const MultiPolygon &lonLatPolygon,
                                                          TProjection *projection) {
-    if (!projection) {
-      throw programmerError("Unable to convert Lon/Lat polygon to X/Y. "
-                            "No projection has was supplied");
-    }
-    if (lonLatPolygon.isEmpty()) {
+    if (nothingToConvert(lonLatPolygon, projection,
+                         "Unable to convert Lon/Lat polygon to X/Y. No projection has was supplied")) {
       return emptyMultiPolygon();
     }
     // The success of SetGround is not looked at: a vertex the projection
@@ -1099,58 +1131,34 @@ namespace Tavi {
       projection->SetGround(c.y, c.x);
       return planar(projection->XCoord(), projection->YCoord());
     };
-    Polygons kept;
-    for (const Polygon *member : membersOf(lonLatPolygon)) {
-      Rings holes;
-      for (const LinearRing *hole : holesOf(*member)) {
-        std::unique_ptr<LinearRing> ring = factory().createLinearRing(converted(*hole, toXY));
-        if (ring->isValid() && !ring->isEmpty()) {
-          holes.push_back(std::move(ring));
-        }
-      }
-      std::unique_ptr<Polygon> polygon = polygonOf(
-          factory().createLinearRing(converted(*member->getExteriorRing(), toXY)), std::move(holes));
-      if (polygon->isValid() && !polygon->isEmpty() && polygon->getArea() > 1e-14) {
-        kept.push_back(std::move(polygon));
-      }
-    }
-    return validOrDespiked(multiPolygonOf(std::move(kept)),
+    const auto keepHole = [](const LinearRing &ring) { return ring.isValid() && !ring.isEmpty(); };
+    const auto keepPolygon = [](const Polygon &polygon) {
+      return polygon.isValid() && !polygon.isEmpty() && polygon.getArea() > 1e-14;
+    };
+    return validOrDespiked(convertedPolygons(lonLatPolygon, toXY, keepHole, keepPolygon),
                            "Unable to convert polygon from Lat/Lon to X/Y");
   }
 
   std::unique_ptr<MultiPolygon> PolygonTools::XYToLatLon(const MultiPolygon &xyPolygon,
                                                          TProjection *projection) {
-    if (!projection) {
-      throw programmerError("Unable to convert X/Y polygon to Lon/Lat. No projection was supplied");
-    }
-    if (xyPolygon.isEmpty()) {
+    if (nothingToConvert(xyPolygon, projection,
+                         "Unable to convert X/Y polygon to Lon/Lat. No projection was supplied")) {
       return emptyMultiPolygon();
     }
     const auto toLonLat = [projection](const Coordinate &c) {
       projection->SetWorld(c.x, c.y);
       return planar(projection->Longitude(), projection->Latitude());
     };
-    Polygons polygons;
-    for (const Polygon *member : membersOf(xyPolygon)) {
-      Rings holes;
-      for (const LinearRing *hole : holesOf(*member)) {
-        holes.push_back(factory().createLinearRing(converted(*hole, toLonLat)));
-      }
-      polygons.push_back(polygonOf(
-          factory().createLinearRing(converted(*member->getExteriorRing(), toLonLat)),
-          std::move(holes)));
-    }
-    return validOrDespiked(multiPolygonOf(std::move(polygons)),
+    const auto keepAll = [](const Geometry &) { return true; };
+    return validOrDespiked(convertedPolygons(xyPolygon, toLonLat, keepAll, keepAll),
                            "Unable to convert polygon from X/Y to Lat/Lon");
   }
 
   std::unique_ptr<MultiPolygon> PolygonTools::LatLonToSampleLine(const MultiPolygon &lonLatPolygon,
                                                                  UniversalGroundMap *groundMap) {
-    if (!groundMap) {
-      throw programmerError("Unable to convert Lon/Lat polygon to Sample/Line. "
-                            "No UniversalGroundMap was supplied");
-    }
-    if (lonLatPolygon.isEmpty()) {
+    if (nothingToConvert(lonLatPolygon, groundMap,
+                         "Unable to convert Lon/Lat polygon to Sample/Line. "
+                         "No UniversalGroundMap was supplied")) {
       return emptyMultiPolygon();
     }
     // Interior rings take every vertex, mapped or not: one that misses

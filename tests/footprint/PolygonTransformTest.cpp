@@ -51,6 +51,19 @@ namespace {
     return rings;
   }
 
+  //! Where the projection puts a ground point.
+  Coordinate mapped(TProjection &map, double lon, double lat) {
+    map.SetGround(lat, lon);
+    return Coordinate(map.XCoord(), map.YCoord());
+  }
+
+  //! A one-polygon multipolygon of the ring's vertices, as given (closed).
+  std::unique_ptr<MultiPolygon> multiPolygonOf(Vertices ring) {
+    std::vector<std::unique_ptr<geos::geom::Polygon>> one;
+    one.push_back(PolygonTools::globalFactory().createPolygon(std::move(ring)));
+    return PolygonTools::globalFactory().createMultiPolygon(std::move(one));
+  }
+
   void expectRings(const std::vector<Vertices> &expected, const MultiPolygon &actual,
                    double tolerance) {
     const std::vector<Vertices> rings = ringsOf(actual);
@@ -92,11 +105,10 @@ namespace {
       QString mapCube() const {
         PvlGroup mapping = tharsisMapping();
         const std::unique_ptr<TProjection> plain = projection();
-        plain->SetGround(40.0, 230.0);
-        const double left = plain->XCoord();
-        const double top = plain->YCoord();
-        plain->SetGround(40.0, 270.0);
-        const double pixel = (plain->XCoord() - left) / 400.0;
+        const Coordinate corner = mapped(*plain, 230.0, 40.0);
+        const double left = corner.x;
+        const double top = corner.y;
+        const double pixel = (mapped(*plain, 270.0, 40.0).x - left) / 400.0;
         change(mapping, {{"PixelResolution", toString(pixel, 14)},
                          {"UpperLeftCornerX", toString(left, 14)},
                          {"UpperLeftCornerY", toString(top, 14)}});
@@ -149,8 +161,7 @@ TEST_F(PolygonTransformTest, GroundToMapAndBackReturnsTheVertices) {
   for (const Vertices &ring : ringsOf(*ground)) {
     Vertices projected;
     for (const Coordinate &c : ring) {
-      map->SetGround(c.y, c.x);
-      projected.emplace_back(map->XCoord(), map->YCoord());
+      projected.push_back(mapped(*map, c.x, c.y));
     }
     expected.push_back(projected);
   }
@@ -166,10 +177,7 @@ TEST_F(PolygonTransformTest, AVertexTheProjectionRefusesTakesThePreviousPoint) {
       "MULTIPOLYGON (((240 10, 250 10, 250 95, 250 20, 240 20, 240 10), "
       "(242 12, 244 12, 244 95, 244 14, 242 12)))");
   const std::unique_ptr<MultiPolygon> xy = PolygonTools::LatLonToXY(*ground, map.get());
-  const auto at = [&map](double lon, double lat) {
-    map->SetGround(lat, lon);
-    return Coordinate(map->XCoord(), map->YCoord());
-  };
+  const auto at = [&map](double lon, double lat) { return mapped(*map, lon, lat); };
   expectRings({{at(240, 10), at(250, 10), at(250, 10), at(250, 20), at(240, 20), at(240, 10)},
                {at(242, 12), at(244, 12), at(244, 12), at(244, 14), at(242, 12)}},
               *xy, 0.0);
@@ -177,10 +185,7 @@ TEST_F(PolygonTransformTest, AVertexTheProjectionRefusesTakesThePreviousPoint) {
 
 TEST_F(PolygonTransformTest, InvalidResultsAreDespikedOrLeftOut) {
   const std::unique_ptr<TProjection> map = projection();
-  const auto at = [&map](double lon, double lat) {
-    map->SetGround(lat, lon);
-    return Coordinate(map->XCoord(), map->YCoord());
-  };
+  const auto at = [&map](double lon, double lat) { return mapped(*map, lon, lat); };
   // A spike out to 245, 30 and back along the same meridian.
   const std::unique_ptr<MultiPolygon> spiked = read<MultiPolygon>(
       "MULTIPOLYGON (((240 10, 250 10, 250 20, 245 20, 245 30, 245 25, 240 20, 240 10)))");
@@ -190,10 +195,7 @@ TEST_F(PolygonTransformTest, InvalidResultsAreDespikedOrLeftOut) {
       spikedXY.push_back(at(c.x, c.y));
     }
   }
-  std::vector<std::unique_ptr<geos::geom::Polygon>> one;
-  one.push_back(PolygonTools::globalFactory().createPolygon(std::move(spikedXY)));
-  const std::unique_ptr<MultiPolygon> xy =
-      PolygonTools::globalFactory().createMultiPolygon(std::move(one));
+  const std::unique_ptr<MultiPolygon> xy = multiPolygonOf(std::move(spikedXY));
   ASSERT_FALSE(xy->isValid());
   // Back on the ground every polygon is kept, and the spike taken out.
   const std::unique_ptr<MultiPolygon> ground = PolygonTools::XYToLatLon(*xy, map.get());
@@ -268,12 +270,7 @@ TEST_F(PolygonTransformTest, AnImageKeepsTheExteriorVerticesThatFallOnIt) {
   for (const Coordinate &c : image) {
     ground.push_back(groundOf(c.x, c.y));
   }
-  std::unique_ptr<geos::geom::Polygon> polygon =
-      PolygonTools::globalFactory().createPolygon(std::move(ground));
-  std::vector<std::unique_ptr<geos::geom::Polygon>> one;
-  one.push_back(std::move(polygon));
-  const std::unique_ptr<MultiPolygon> footprint =
-      PolygonTools::globalFactory().createMultiPolygon(std::move(one));
+  const std::unique_ptr<MultiPolygon> footprint = multiPolygonOf(std::move(ground));
   const std::unique_ptr<MultiPolygon> result =
       PolygonTools::LatLonToSampleLine(*footprint, &groundMap);
   expectRings({{{4, 4}, {12, 12}, {4, 12}, {4, 4}}}, *result, 1e-4);
