@@ -94,14 +94,6 @@ namespace {
     }
   }
 
-  void expectBox(const Box &expected, const Geometry &geometry) {
-    const Box actual = boxOf(geometry);
-    EXPECT_NEAR(expected.minX, actual.minX, 1e-9) << geometry.toString();
-    EXPECT_NEAR(expected.maxX, actual.maxX, 1e-9) << geometry.toString();
-    EXPECT_NEAR(expected.minY, actual.minY, 1e-9) << geometry.toString();
-    EXPECT_NEAR(expected.maxY, actual.maxY, 1e-9) << geometry.toString();
-  }
-
   const char Square[] = "POLYGON ((0 0, 10 0, 10 10, 0 10, 0 0))";
 }
 

@@ -245,6 +245,10 @@ TEST(PolygonTools, DespikingAMultiPolygonCleansEveryRingAndChecksTheArea) {
        "MULTIPOLYGON (((0 0, 1 0, 1 1, 0 1, 0 0)))", false},
       {"a polygon that despikes to nothing", "MULTIPOLYGON (((0 0, 10 0, 5 0, 0 0)))",
        "**PROGRAMMER ERROR** Despike failed to correct the polygon.", true},
+      // Kept as it was, and as invalid as it was.
+      {"a hole outside its shell",
+       "MULTIPOLYGON (((0 0, 10 0, 10 10, 0 10, 0 0), (20 20, 21 20, 21 21, 20 20)))",
+       "**PROGRAMMER ERROR** Despike failed to correct the polygon.", true},
       // The spike to (100, 0) held most of the area.
       {"more than half of the area lost", "MULTIPOLYGON (((0 0, 100 0, 1 0.5, 0 1, 0 0)))",
        "**PROGRAMMER ERROR** Despike failed to correct the polygon MULTIPOLYGON", true},
