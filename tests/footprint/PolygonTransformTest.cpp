@@ -245,14 +245,19 @@ TEST_F(PolygonTransformTest, TheMapCubeGivesSamplesAndLinesOfTheGroundThatItMaps
   expectRings({{at(240, 10), at(250, 10), at(250, 20), at(240, 20), at(240, 10)}},
               *PolygonTools::LatLonToSampleLine(*openStart, &groundMap), 0.0);
 
-  // Two vertices left make no ring.
-  const std::unique_ptr<MultiPolygon> twoLeft =
-      read<MultiPolygon>("MULTIPOLYGON (((240 10, 240 95, 250 95, 240 10)))");
-  const QString failure =
-      failureOf([&] { PolygonTools::LatLonToSampleLine(*twoLeft, &groundMap); });
-  EXPECT_TRUE(failure.startsWith("**ERROR** Unable to convert polygon from Lat/Lon to "
-                                 "Sample/Line. The error given was [IllegalArgumentException"))
-      << failure.toStdString();
+  // Two vertices left make no exterior ring; a hole whose first and last
+  // vertices do not map takes two different points for them and does not close.
+  for (const char *unbuilt :
+       {"MULTIPOLYGON (((240 10, 240 95, 250 95, 240 10)))",
+        "MULTIPOLYGON (((240 10, 250 10, 250 20, 240 20, 240 10), "
+        "(244 95, 242 12, 244 12, 244 14, 244 95)))"}) {
+    const std::unique_ptr<MultiPolygon> polygon = read<MultiPolygon>(unbuilt);
+    const QString failure =
+        failureOf([&] { PolygonTools::LatLonToSampleLine(*polygon, &groundMap); });
+    EXPECT_TRUE(failure.startsWith("**ERROR** Unable to convert polygon from Lat/Lon to "
+                                   "Sample/Line. The error given was [IllegalArgumentException"))
+        << failure.toStdString();
+  }
 }
 
 TEST_F(PolygonTransformTest, AnImageKeepsTheExteriorVerticesThatFallOnIt) {
