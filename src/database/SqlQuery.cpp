@@ -1,11 +1,14 @@
 #include "SqlQuery.h"
 
+#include <QMap>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
 
 #include "IException.h"
 #include "IString.h"
+#include "PostgresBoundResult.h"
 #include "SqlRecord.h"
 
 namespace Tavi {
@@ -42,6 +45,24 @@ namespace Tavi {
       for (const QString &literal : literals) {
         if (!literal.isEmpty()) {
           text.replace(literal, "'********'");
+        }
+      }
+      return text;
+    }
+
+    /**
+     * The driver's text without the bound values that a server may quote in
+     * it (a failing row, a value of the wrong type). A value is masked where
+     * it stands as a word of its own, so that a short value does not eat
+     * into the names and numbers around it.
+     */
+    QString withoutValues(QString text, const QMap<QString, QVariant> &values) {
+      for (const QVariant &value : values) {
+        const QString shown = value.isNull() ? QString() : value.toString();
+        if (!shown.isEmpty()) {
+          text.replace(QRegularExpression("(?<!\\w)" + QRegularExpression::escape(shown) +
+                                          "(?!\\w)"),
+                       "********");
         }
       }
       return text;
@@ -96,12 +117,28 @@ namespace Tavi {
 
   bool SqlQuery::exec(const std::string &statement) {
     _query = statement;
+    // Plain statements run through the driver's own result.
+    if (dynamic_cast<const PostgresBoundResult *>(result()) && driver()) {
+      restart(driver()->createResult());
+    }
     return finished(QSqlQuery::exec(IString::ToQt(statement)), "' failed to execute");
   }
 
 
   bool SqlQuery::prepare(const std::string &statement) {
     _query = statement;
+    const QSqlDriver *sqlDriver = driver();
+    if (PostgresBoundResult::serves(sqlDriver)) {
+      restart(new PostgresBoundResult(sqlDriver));
+    }
+    else if (sqlDriver && sqlDriver->isOpen() &&
+             !sqlDriver->hasFeature(QSqlDriver::PreparedQueries)) {
+      // Qt would paste the values into the statement text instead.
+      throw IException(IException::ProgrammerError,
+                       "Query '" + IString::ToQt(statement) +
+                           "' cannot be prepared: its driver cannot bind values",
+                       TAVI_FILEINFO);
+    }
     return finished(QSqlQuery::prepare(IString::ToQt(statement)), "' failed to prepare");
   }
 
@@ -126,6 +163,15 @@ namespace Tavi {
       tossQueryError("Query '" + _query + failure, TAVI_FILEINFO);
     }
     return succeeded;
+  }
+
+
+  void SqlQuery::restart(QSqlResult *fresh) {
+    const bool forwardOnly = isForwardOnly();
+    const QSql::NumericalPrecisionPolicy policy = numericalPrecisionPolicy();
+    QSqlQuery::operator=(QSqlQuery(fresh));
+    setForwardOnly(forwardOnly);
+    setNumericalPrecisionPolicy(policy);
   }
 
 
@@ -182,7 +228,8 @@ namespace Tavi {
   void SqlQuery::tossQueryError(const std::string &message, const char *f, int l) const {
     const QStringList secrets = passwordLiterals(IString::ToQt(_query));
     throw IException(IException::UserError,
-                     masked(IString::ToQt(message) + " - QueryError = " + lastError().text(),
+                     masked(IString::ToQt(message) + " - QueryError = " +
+                                withoutValues(lastError().text(), boundValues()),
                             secrets),
                      f, l);
   }

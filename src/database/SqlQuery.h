@@ -18,11 +18,14 @@ namespace Tavi {
    * carries the driver's explanation; the query stays usable afterwards.
    *
    * Values from outside belong in bound parameters, never in the statement
-   * text: prepare a statement with placeholders (? by position, :name by
-   * name), bind the values and exec() it. Errors show a statement as it was
-   * written, placeholders and all, and show a password literal of the
-   * statement (a role's PASSWORD clause, IDENTIFIED BY) masked, in the
-   * statement and in the driver's text alike.
+   * text: callers prepare a statement with placeholders (? by position,
+   * :name by name), bind the values and exec() it. The values reach the
+   * server as parameters (on PostgreSQL through PostgresBoundResult); a
+   * driver that cannot bind is refused rather than have Qt paste them in.
+   * Errors show a statement as it was written, placeholders and all, mask
+   * the bound values where the driver's text quotes them, and mask a
+   * password literal of the statement (a role's PASSWORD clause, IDENTIFIED
+   * BY) in the statement and in the driver's text alike.
    *
    * A query holds a handle of its connection, so the connection stays open
    * while the query lives even when the Database it was made on is gone.
@@ -66,6 +69,8 @@ namespace Tavi {
 
     private:
       bool finished(bool succeeded, const char *failure);
+      //! Goes on with a fresh result of its own, keeping the query's settings.
+      void restart(QSqlResult *fresh);
 
       bool _throwIfFailed;
       std::string _query;

@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <QSqlDriver>
+#include <QSqlResult>
+
 #include "Application.h"
 #include "Database.h"
+#include "DatabaseFactory.h"
 #include "DatabaseProgram.h"
 #include "DbProfile.h"
 #include "ErrorExpectations.h"
@@ -53,6 +57,35 @@ namespace {
 
       std::unique_ptr<DatabaseProgram> m_program;
       std::unique_ptr<Database> m_db;
+  };
+
+  //! A driver that runs nothing and cannot bind values, as some of Qt's cannot.
+  class NoBindingDriver : public QSqlDriver {
+    public:
+      bool hasFeature(DriverFeature) const override { return false; }
+      bool open(const QString &, const QString &, const QString &, const QString &, int,
+                const QString &) override {
+        setOpen(true);
+        return true;
+      }
+      void close() override { setOpen(false); }
+      QSqlResult *createResult() const override { return new Result(this); }
+
+    private:
+      class Result : public QSqlResult {
+        public:
+          explicit Result(const QSqlDriver *driver) : QSqlResult(driver) {}
+
+        protected:
+          QVariant data(int) override { return QVariant(); }
+          bool isNull(int) override { return true; }
+          bool reset(const QString &) override { return false; }
+          bool fetch(int) override { return false; }
+          bool fetchFirst() override { return false; }
+          bool fetchLast() override { return false; }
+          int size() override { return -1; }
+          int numRowsAffected() override { return -1; }
+      };
   };
 
   int rowsOf(SqlQuery &query) {
@@ -259,4 +292,22 @@ TEST(SqlQuerySessionLog, KeepsNeitherABoundValueNorAPasswordLiteral) {
   EXPECT_FALSE(written.contains("s3cret"));
   EXPECT_NE(std::string::npos, reported.find("PASSWORD '********'")) << reported;
   EXPECT_EQ(std::string::npos, reported.find("s3cret")) << reported;
+}
+
+// Qt would paste the values into the statement text for a driver that
+// cannot bind them.
+TEST_F(SqlQueryTest, AStatementIsNotPreparedOnADriverThatCannotBind) {
+  {
+    QSqlDatabase pasting = QSqlDatabase::addDatabase(new NoBindingDriver, "pasting");
+    ASSERT_TRUE(pasting.open());
+    DatabaseFactory::getInstance()->add(pasting, "pasting");
+    Database db("pasting", Database::DoNotOpen);
+    SqlQuery query(db);
+    expectError([&] { query.prepare("INSERT INTO images (name) VALUES (?)"); },
+                IException::ProgrammerError,
+                "Query 'INSERT INTO images (name) VALUES (?)' cannot be prepared: its driver "
+                "cannot bind values");
+    DatabaseFactory::getInstance()->remove("pasting");
+  }
+  QSqlDatabase::removeDatabase("pasting");
 }
