@@ -23,6 +23,16 @@ namespace Tavi {
       {"Oracle", "QOCI"},
       {"SQLite", "QSQLITE"},
     };
+
+    //! The keys of a registry in their order.
+    template <typename Registry>
+    std::vector<QString> keysOf(const Registry &registry) {
+      std::vector<QString> names;
+      for (int index = 0; index < registry.size(); index++) {
+        names.push_back(registry.key(index).ToQt());
+      }
+      return names;
+    }
   }
 
 
@@ -159,11 +169,7 @@ namespace Tavi {
 
 
   std::vector<QString> DatabaseFactory::getProfileList() const {
-    std::vector<QString> names;
-    for (int index = 0; index < _profiles.size(); index++) {
-      names.push_back(_profiles.key(index).ToQt());
-    }
-    return names;
+    return keysOf(_profiles);
   }
 
 
@@ -249,12 +255,7 @@ namespace Tavi {
 
 
   std::vector<QString> DatabaseFactory::available() const {
-    const ResourceList resources = getResourceList(true, true);
-    std::vector<QString> names;
-    for (int index = 0; index < resources.size(); index++) {
-      names.push_back(resources.key(index).ToQt());
-    }
-    return names;
+    return keysOf(getResourceList(true, true));
   }
 
 

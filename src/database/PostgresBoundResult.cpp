@@ -142,13 +142,21 @@ namespace Tavi {
   }
 
 
+  PGconn *PostgresBoundResult::openConnection(const QString &failure) {
+    PGconn *conn = connection();
+    if (!conn) {
+      setLastError(QSqlError("QPSQL: " + failure, "Database not open",
+                             QSqlError::StatementError));
+    }
+    return conn;
+  }
+
+
   bool PostgresBoundResult::prepare(const QString &query) {
     clearRows();
     deallocate();
-    PGconn *conn = connection();
+    PGconn *conn = openConnection("Unable to prepare statement");
     if (!conn) {
-      setLastError(QSqlError("QPSQL: Unable to prepare statement", "Database not open",
-                             QSqlError::StatementError));
       return false;
     }
     const QString name = "tavi_bound_" + QString::number(++statementCount);
@@ -197,13 +205,8 @@ namespace Tavi {
 
   bool PostgresBoundResult::reset(const QString &query) {
     clearRows();
-    PGconn *conn = connection();
-    if (!conn) {
-      setLastError(QSqlError("QPSQL: Unable to create query", "Database not open",
-                             QSqlError::StatementError));
-      return false;
-    }
-    return finish(PQexec(conn, query.toUtf8().constData()), "Unable to create query");
+    PGconn *conn = openConnection("Unable to create query");
+    return conn && finish(PQexec(conn, query.toUtf8().constData()), "Unable to create query");
   }
 
 

@@ -51,6 +51,8 @@ namespace Tavi {
 
     private:
       PGconn *connection() const;
+      //! The open connection, or null with the failure set as the last error.
+      PGconn *openConnection(const QString &failure);
       //! Takes over a finished command's result: its rows, or its error.
       bool finish(PGresult *result, const QString &failure);
       void clearRows();

@@ -14,6 +14,7 @@
 #include "DatabaseFactory.h"
 #include "DatabaseProgram.h"
 #include "DbProfile.h"
+#include "AccessFileTexts.h"
 #include "ErrorExpectations.h"
 #include "IException.h"
 #include "Preference.h"
@@ -203,10 +204,7 @@ TEST_F(DatabaseFactoryTest, AnAccessFileSharingAPasswordIsRefusedNotIgnored) {
       "Object = Database\n  Password = s3cret-shared\n"
       "  Group = Profile\n    Name = a\n  End_Group\nEnd_Object\nEnd\n");
   QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  const QString message =
-      "Database access file [" + file + "] holds a Password among its general keywords, which "
-      "every profile would send to the host it names; give the Password only in the profile it "
-      "belongs to";
+  const QString message = sharedPasswordRefusal(file);
   DatabaseFactory *factory = DatabaseFactory::getInstance();
   expectError([&] { factory->addAccessProfile(file); }, IException::UserError, message);
   EXPECT_TRUE(factory->getProfileList().empty());

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "AccessFileTexts.h"
 #include "DbAccess.h"
 #include "ErrorExpectations.h"
 #include "FailureText.h"
@@ -122,10 +123,7 @@ TEST(DbAccess, APasswordAmongTheGeneralKeywordsIsRefusedNamingTheFile) {
       "Object = Database\n  Host = db.example.org\n  Password = s3cret-general\n"
       "  Group = Profile\n    Name = a\n  End_Group\nEnd_Object\nEnd\n");
   QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  const QString message =
-      "Database access file [" + file + "] holds a Password among its general keywords, which "
-      "every profile would send to the host it names; give the Password only in the profile it "
-      "belongs to";
+  const QString message = sharedPasswordRefusal(file);
   expectError([&] { DbAccess access(file, ""); }, IException::UserError, message);
 
   // Nothing of the refused file is taken into a configuration loaded before.
