@@ -18,6 +18,34 @@ namespace Tavi {
                  ? QString("Database access configuration")
                  : "Database access file [" + object.fileName() + "]";
     }
+
+    /**
+     * The reader's report of a file it could not read, cut off above the
+     * first entry that mentions a password: the reader quotes the text it
+     * stumbled on, and the entries beneath go into the details of that text,
+     * which in an access file may be a profile's Password.
+     */
+    IException withoutPasswordText(const IException &failure) {
+      const Pvl report = failure.toPvl();
+      int kept = 0;
+      while (kept < report.groups() && !(report.group(kept).hasKeyword("Message") &&
+                                         QString(report.group(kept)["Message"])
+                                             .contains("password", Qt::CaseInsensitive))) {
+        kept++;
+      }
+      IException chain;
+      for (int index = kept - 1; index >= 0; index--) {
+        const PvlGroup &entry = report.group(index);
+        const QString message = entry.hasKeyword("Message") ? QString(entry["Message"]) : "";
+        const auto type = IException::ErrorType(QString(entry["Code"]).toInt());
+        const QByteArray file = entry.hasKeyword("File") ? QString(entry["File"]).toLatin1() : "";
+        const int line = entry.hasKeyword("Line") ? QString(entry["Line"]).toInt() : -1;
+        const char *source = file.isEmpty() ? nullptr : file.constData();
+        chain = index < kept - 1 ? IException(chain, type, message, source, line)
+                                 : IException(type, message, source, line);
+      }
+      return chain;
+    }
   }
 
 
@@ -41,7 +69,13 @@ namespace Tavi {
 
 
   void DbAccess::load(const QString &file) {
-    Pvl pvl(file);
+    Pvl pvl;
+    try {
+      pvl.read(file);
+    }
+    catch (IException &failure) {
+      throw withoutPasswordText(failure);
+    }
     load(pvl.findObject("Database"));
   }
 

@@ -20,7 +20,9 @@ namespace Tavi {
    * general keywords every profile would inherit it and send it to whatever
    * host the profile names, so such a configuration is refused before any of
    * it is taken. A file holding a Password that others than its owner can
-   * read is loaded with a warning on standard error naming the file.
+   * read is loaded with a warning on standard error naming the file. When a
+   * file cannot be read, the reader's report goes without its entries that
+   * quote a Password line.
    */
   class DbAccess : public DbProfile {
     public:

@@ -169,3 +169,27 @@ TEST(DbAccess, APasswordOthersCanReadIsLoadedWithAWarningNamingTheFile) {
     EXPECT_EQ(expected, warning) << c.name;
   }
 }
+
+// The reader quotes the text it could not read; a broken Password line must
+// not reach the terminal or the session log that way.
+TEST(DbAccess, AFileThatCannotBeReadIsReportedWithoutItsPasswordLine) {
+  TemporaryFolder folder;
+  struct Case {
+    QByteArray profileLine;
+    QString failure;
+  } cases[] = {
+    {"Password = s3cret x y", "**ERROR** Error in PVL file on line [4]."},
+    {"PASSWORD = (s3cret, x", "**ERROR** Error in PVL file on line [5]."},
+    // Other keywords are quoted as the reader quotes them.
+    {"Host = (db, x", "**ERROR** Error in PVL file on line [5].\n"
+                      "**ERROR** Unable to read PVL keyword [Host = (db, x End_Group].\n"
+                          "**ERROR** Found extra data after [x] in array when reading PVL."},
+  };
+  for (const Case &c : cases) {
+    const QString file = folder.writeFile("broken.conf",
+        "Object = Database\n  Group = Profile\n    Name = a\n    " + c.profileLine +
+            "\n  End_Group\nEnd_Object\nEnd\n");
+    EXPECT_EQ("**ERROR** Unable to read PVL file [" + file + "].\n" + c.failure,
+              failureOf([&] { DbAccess access(file, ""); }));
+  }
+}
