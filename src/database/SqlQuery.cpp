@@ -135,7 +135,9 @@ namespace Tavi {
              !sqlDriver->hasFeature(QSqlDriver::PreparedQueries)) {
       // Qt would paste the values into the statement text instead.
       throw IException(IException::ProgrammerError,
-                       "Query '" + IString::ToQt(statement) +
+                       "Query '" +
+                           masked(IString::ToQt(statement),
+                                  passwordLiterals(IString::ToQt(statement))) +
                            "' cannot be prepared: its driver cannot bind values",
                        TAVI_FILEINFO);
     }
