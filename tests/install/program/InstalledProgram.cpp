@@ -2,14 +2,15 @@
 // of it, the installation's preferences and base data area are read through
 // TAVIROOT (a time converted with its leap-second kernel, in the toolkit
 // layer), a threaded function-object brick run compiles and runs (the
-// run's templates live in ProcessByBrick.h and need Qt Concurrent), and a
-// control point travels through its file message as bytes (the generated
-// message headers are installed beside the others and need Protocol
-// Buffers).
+// run's templates live in ProcessByBrick.h and need Qt Concurrent), the
+// photometric plug-ins load from the installation's lib/, and a control
+// point travels through its file message as bytes (the generated message
+// headers are installed beside the others and need Protocol Buffers).
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <iostream>
+#include <sstream>
 
 #include "Buffer.h"
 #include "ControlMeasure.h"
@@ -21,7 +22,9 @@
 #include "CubeAttributeOutput.h"
 #include "IException.h"
 #include "LineManager.h"
+#include "Photometry.h"
 #include "ProcessByBrick.h"
+#include "Pvl.h"
 #include "iTime.h"
 
 using namespace Tavi;
@@ -103,6 +106,19 @@ namespace {
     }
     return wrong;
   }
+
+  //! The Lambert albedo of incidence 60 degrees through the installed plug-ins.
+  double installedAlbedo() {
+    Pvl definition;
+    std::istringstream("Object = PhotometricModel\n  Group = Algorithm\n    Name = Lambert\n"
+                       "  End_Group\nEnd_Object\nObject = NormalizationModel\n"
+                       "  Group = Algorithm\n    Name = Echo\n  End_Group\nEnd_Object\nEnd\n") >>
+        definition;
+    Photometry photometry(definition);
+    double albedo, mult, base;
+    photometry.Compute(30.0, 60.0, 30.0, 1.0, albedo, mult, base);
+    return albedo;
+  }
 }
 
 int main() {
@@ -121,6 +137,12 @@ int main() {
     const int wrong = wrongPixels(to);
     if (wrong != 0) {
       std::cerr << wrong << " pixels were not doubled" << std::endl;
+      return 1;
+    }
+
+    const double albedo = installedAlbedo();
+    if (std::fabs(albedo - 0.5) > 1.0e-12) {
+      std::cerr << "The installed Lambert model gave " << albedo << std::endl;
       return 1;
     }
     if (!pointTravels()) {
