@@ -127,6 +127,8 @@ TEST(ControlNet, AddingAndDeletingRefusesWhatCannotBeDone) {
               "Null pointer passed to ControlNet::AddPoint!");
   expectError([&] { net.DeletePoint("P9"); }, IException::UserError,
               "point Id [P9] does not exist in the network");
+  expectError([&] { net.DeletePoint(static_cast<ControlPoint *>(nullptr)); },
+              IException::ProgrammerError, "Null pointer passed to ControlNet::DeletePoint!");
   EXPECT_EQ(1, net.GetNumPoints());
 }
 
