@@ -112,39 +112,26 @@ namespace {
     return v != v ? Null : r;
   }
 
-  void ratioSelectedLoop(const double *__restrict f1, const double *__restrict f2,
-                         double *__restrict out, int n) {
-    for (int i = 0; i < n; i++) {
-      const double a = toStackSelected(f1[i]);
-      const double b = toStackSelected(f2[i]);
-      out[i] = toPixelSelected((a - b) / (a + b));
-    }
-  }
+  using Conversion = double (*)(double);
 
-  void stretchSelectedLoop(const double *__restrict f1, double minimum, double maximum,
-                           double *__restrict out, int n) {
-    const double range = maximum - minimum;
-    for (int i = 0; i < n; i++) {
-      out[i] = toPixelSelected((toStackSelected(f1[i]) - minimum) / range);
-    }
-  }
-
-  //! (f1 - f2) / (f1 + f2), one pixel at a time.
+  //! (f1 - f2) / (f1 + f2), one pixel at a time, with the conversions given.
+  template <Conversion toStackForm, Conversion toPixelForm>
   void ratioLoop(const double *__restrict f1, const double *__restrict f2, double *__restrict out,
                  int n) {
     for (int i = 0; i < n; i++) {
-      const double a = toStack(f1[i]);
-      const double b = toStack(f2[i]);
-      out[i] = toPixel((a - b) / (a + b));
+      const double a = toStackForm(f1[i]);
+      const double b = toStackForm(f2[i]);
+      out[i] = toPixelForm((a - b) / (a + b));
     }
   }
 
   //! (f1 - minimum) / (maximum - minimum), the denominator once per line as the calculator has it.
+  template <Conversion toStackForm, Conversion toPixelForm>
   void stretchLoop(const double *__restrict f1, double minimum, double maximum,
                    double *__restrict out, int n) {
     const double range = maximum - minimum;
     for (int i = 0; i < n; i++) {
-      out[i] = toPixel((toStack(f1[i]) - minimum) / range);
+      out[i] = toPixelForm((toStackForm(f1[i]) - minimum) / range);
     }
   }
 
@@ -286,7 +273,8 @@ namespace {
     const QStringList numpy = numpyFigures(first, second, startByte, side).split(' ');
 
     std::printf("%d x %d Real inputs in %s\n", side, side, folder.path().toLatin1().constData());
-    const Figures ratio = measure("(f1 - f2) / (f1 + f2)", cubes, ratioLoop, ratioSelectedLoop);
+    const Figures ratio = measure("(f1 - f2) / (f1 + f2)", cubes, ratioLoop<toStack, toPixel>,
+                                  ratioLoop<toStackSelected, toPixelSelected>);
     report("(f1 - f2) / (f1 + f2)", ratio, numpy.value(0));
 
     std::unique_ptr<Statistics> stats(cubes[0]->statistics(1, "Gathering statistics"));
@@ -295,10 +283,10 @@ namespace {
     const Figures stretch = measure(
         "(f1 - cubemin(f1)) / (cubemax(f1) - cubemin(f1))", cubes,
         [&](const double *f1, const double *, double *out, int n) {
-          stretchLoop(f1, minimum, maximum, out, n);
+          stretchLoop<toStack, toPixel>(f1, minimum, maximum, out, n);
         },
         [&](const double *f1, const double *, double *out, int n) {
-          stretchSelectedLoop(f1, minimum, maximum, out, n);
+          stretchLoop<toStackSelected, toPixelSelected>(f1, minimum, maximum, out, n);
         });
     report("(f1 - cubemin(f1)) / (cubemax(f1) - cubemin(f1))", stretch, numpy.value(1));
   }
