@@ -28,7 +28,10 @@ namespace Tavi {
     }
 
 
-    //! Parses one whole message from its stretch; false when the stretch or the message is bad.
+    /**
+     * Parses one whole message from its stretch; false when the stretch or
+     * the message is bad, a message without its required fields included.
+     */
     bool parseStretch(ControlNetFileInput &input, long long start, long long bytes,
                       google::protobuf::MessageLite &message) {
       if (!input.holds(start, bytes)) {
@@ -36,7 +39,7 @@ namespace Tavi {
       }
       google::protobuf::io::CodedInputStream &coded = input.inputAt(start);
       coded.PushLimit(static_cast<int>(bytes));
-      return message.ParseFromCodedStream(&coded);
+      return message.ParsePartialFromCodedStream(&coded) && message.IsInitialized();
     }
 
 

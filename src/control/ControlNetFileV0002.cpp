@@ -50,7 +50,9 @@ namespace Tavi {
       }
       google::protobuf::io::CodedInputStream &headerInput = input.inputAt(headerStart);
       headerInput.PushLimit(static_cast<int>(headerBytes));
-      if (!header.ParseFromCodedStream(&headerInput)) {
+      // Parsed partially and then checked, so that a header without its
+      // required fields is refused without a log line from the library.
+      if (!header.ParsePartialFromCodedStream(&headerInput) || !header.IsInitialized()) {
         return false;
       }
 
