@@ -151,13 +151,16 @@ namespace Tavi {
         }
       }
 
+      // The groups are all added empty and then filled where they stand:
+      // the object's list copies what it holds as it grows.
+      for (int m = 0; m < point.measures_size(); ++m) {
+        object.addGroup(PvlGroup("ControlMeasure"));
+      }
       for (int m = 0; m < point.measures_size(); ++m) {
         const MeasureLog *measureLog =
             (log && m < log->measures_size()) ? &log->measures(m) : nullptr;
-        PvlGroup group("ControlMeasure");
         renderMeasure(point.measures(m), measureLog,
-                      point.has_referenceindex() && point.referenceindex() == m, group);
-        object.addGroup(group);
+                      point.has_referenceindex() && point.referenceindex() == m, object.group(m));
       }
     }
   }
@@ -226,8 +229,10 @@ namespace Tavi {
                          message.created(), message.lastmodified(), message.description(), "1");
     for (int p = 0; p < message.points_size(); ++p) {
       network.addObject(PvlObject("ControlPoint"));
+    }
+    for (int p = 0; p < message.points_size(); ++p) {
       renderPoint(message.points(p), p < p_logData->points_size() ? &p_logData->points(p) : nullptr,
-                  network.object(network.objects() - 1));
+                  network.object(p));
     }
     return pvl;
   }

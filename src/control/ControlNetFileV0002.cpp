@@ -343,11 +343,14 @@ namespace Tavi {
         }
       }
 
+      // The groups are all added empty and then filled where they stand:
+      // the object's list copies what it holds as it grows.
       for (int m = 0; m < point.measures_size(); ++m) {
-        PvlGroup group("ControlMeasure");
+        object.addGroup(PvlGroup("ControlMeasure"));
+      }
+      for (int m = 0; m < point.measures_size(); ++m) {
         renderMeasure(point.measures(m), point.has_referenceindex() && point.referenceindex() == m,
-                      group);
-        object.addGroup(group);
+                      object.group(m));
       }
     }
   }
@@ -505,9 +508,13 @@ namespace Tavi {
       }
     }
 
-    for (const ControlPointFileEntryV0002 &point : *p_controlPoints) {
+    // Added empty and then filled, as the measure groups are.
+    const std::vector<ControlPointFileEntryV0002> &points = *p_controlPoints;
+    for (size_t p = 0; p < points.size(); ++p) {
       network.addObject(PvlObject("ControlPoint"));
-      renderPoint(point, radii, network.object(network.objects() - 1));
+    }
+    for (size_t p = 0; p < points.size(); ++p) {
+      renderPoint(points[p], radii, network.object(static_cast<int>(p)));
     }
     return pvl;
   }
