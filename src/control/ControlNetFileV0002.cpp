@@ -165,6 +165,20 @@ namespace Tavi {
     };
 
 
+    /**
+     * A header string as the label's informational group shows it. Label
+     * text ends at the first byte outside printable ASCII, so any such byte
+     * shows as "?": the string itself is kept whole in the header message.
+     */
+    QString labelValue(const std::string &bytes) {
+      QString value = ControlNetPvlRendering::text(bytes);
+      for (QChar &c : value) {
+        if (c.unicode() < 32 || c.unicode() > 126) c = '?';
+      }
+      return value;
+    }
+
+
     //! The label text, its newline included, of a file with these sizes.
     std::string labelText(const ControlNetFileHeaderV0002 &header, long long headerBytes,
                           long long pointsBytes, int points, long long measures) {
@@ -177,12 +191,12 @@ namespace Tavi {
 
       PvlGroup info("ControlNetworkInfo");
       info.addComment("This group is for informational purposes only");
-      info += PvlKeyword("NetworkId", ControlNetPvlRendering::text(header.networkid()));
-      info += PvlKeyword("TargetName", ControlNetPvlRendering::text(header.targetname()));
-      info += PvlKeyword("UserName", ControlNetPvlRendering::text(header.username()));
-      info += PvlKeyword("Created", ControlNetPvlRendering::text(header.created()));
-      info += PvlKeyword("LastModified", ControlNetPvlRendering::text(header.lastmodified()));
-      info += PvlKeyword("Description", ControlNetPvlRendering::text(header.description()));
+      info += PvlKeyword("NetworkId", labelValue(header.networkid()));
+      info += PvlKeyword("TargetName", labelValue(header.targetname()));
+      info += PvlKeyword("UserName", labelValue(header.username()));
+      info += PvlKeyword("Created", labelValue(header.created()));
+      info += PvlKeyword("LastModified", labelValue(header.lastmodified()));
+      info += PvlKeyword("Description", labelValue(header.description()));
       info += PvlKeyword("NumberOfPoints", toString(points));
       info += PvlKeyword("NumberOfMeasures", toString(static_cast<BigInt>(measures)));
       info += PvlKeyword("Version", "2");

@@ -358,6 +358,23 @@ TEST(ControlNetFileV0002, TheLabelReadStopsAtEnd) {
   EXPECT_TRUE(sameMessages(network, *back));
 }
 
+// Label text ends at the first byte outside printable ASCII; the label's
+// copies of the header strings show such bytes as "?", and the header
+// message keeps the strings whole.
+TEST(ControlNetFileV0002, HeaderStringsOutsideLabelTextStayReadable) {
+  TemporaryFolder folder;
+  const QString path = folder.filePath("accents.net");
+  ControlNetFileV0002 network;
+  fillHeader(network.HeaderMessage());
+  network.HeaderMessage().set_description("R\xe9seau \"de\" l'\xe9t\xe9\nsur deux lignes");
+  network.HeaderMessage().set_username("Jos\xe9");
+  network.PointMessages().push_back(barePoint("P\xe9"));
+  network.Write(FileName(path));
+  EXPECT_TRUE(labelOf(fileBytes(path)).contains("    UserName         = Jos?\n"));
+  std::unique_ptr<ControlNetFileV0002> back = readBack(path);
+  EXPECT_TRUE(sameMessages(network, *back));
+}
+
 // Python's own Protocol Buffers reads the file from the schema alone.
 TEST(ControlNetFileV0002, PythonProtocolBuffersReadsWhatIsWritten) {
   TemporaryFolder folder;
