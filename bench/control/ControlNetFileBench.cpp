@@ -8,19 +8,19 @@
 // handed to one write(); the bytes after the label must be the same. The
 // file is then read through ControlNetVersioner::Read, beside a bare
 // ParsePartialFromArray loop over the mapped file with the header's sizes,
-// each in a fresh process of its own, so that its peak memory is its own.
+// each in a fresh process of its own that reports its own peak memory.
 // Rates are the file's bytes over the least time of three runs. The PVL
 // save and load of the same network, and the read of the binary file's
 // label alone, are reported beside.
 //
 // The file goes to TAVI_BENCH_DIR, else /dev/shm, else the temporary folder;
-// TAVI_BENCH_POINTS changes the number of points.
+// TAVI_BENCH_POINTS changes the number of points; the argument "binary"
+// leaves out the PVL save and load, which take minutes.
 // A plain program: run it by hand.
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,7 +185,23 @@ namespace {
     return points.size();
   }
 
-  //! One read in this process: prints its seconds for the parent.
+  /**
+   * The process's peak resident size since it started its program. Taken by
+   * the process itself: a child's resource usage would also count the
+   * parent's memory, which the child shares until it starts its program.
+   */
+  long peakKilobytes() {
+    QFile status("/proc/self/status");
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+      if (line.startsWith("VmHWM:")) {
+        return line.mid(6).trimmed().split(' ').first().toLong();
+      }
+    }
+    return 0;
+  }
+
+  //! One read in this process: prints its seconds and its peak memory for the parent.
   int childRead(const std::string &kind, const QString &path) {
     const Clock::time_point start = Clock::now();
     size_t points = 0;
@@ -197,7 +213,7 @@ namespace {
       points = plainRead(path);
     }
     const double seconds = secondsSince(start);
-    std::printf("%.6f %zu\n", seconds, points);
+    std::printf("%.6f %zu %ld\n", seconds, points, peakKilobytes());
     return points == static_cast<size_t>(Points) ? 0 : 1;
   }
 
@@ -228,14 +244,16 @@ namespace {
       const ssize_t got = spawned == 0 ? ::read(pipes[0], text, sizeof(text) - 1) : 0;
       ::close(pipes[0]);
       int status = 0;
-      struct rusage usage;
-      if (spawned != 0 || ::wait4(child, &status, 0, &usage) < 0 || got <= 0 ||
-          !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      double seconds = 0;
+      size_t points = 0;
+      long peak = 0;
+      if (spawned != 0 || ::waitpid(child, &status, 0) < 0 || got <= 0 || !WIFEXITED(status) ||
+          WEXITSTATUS(status) != 0 || std::sscanf(text, "%lf %zu %ld", &seconds, &points, &peak) != 3) {
         std::fprintf(stderr, "the %s read failed: %s\n", kind.c_str(), text);
         continue;
       }
-      run.seconds = std::min(run.seconds, std::atof(text));
-      run.peakKilobytes = std::max(run.peakKilobytes, usage.ru_maxrss);
+      run.seconds = std::min(run.seconds, seconds);
+      run.peakKilobytes = std::max(run.peakKilobytes, peak);
     }
     return run;
   }
@@ -306,6 +324,9 @@ int main(int argc, char **argv) {
   std::printf("label  the binary file's label read alone: %.1f microseconds\n",
               secondsSince(start) / 100 * 1e6);
 
+  if (argc > 1 && std::string(argv[1]) == "binary") {
+    return same ? 0 : 1;
+  }
   start = Clock::now();
   ControlNetVersioner::Write(FileName(text), *network, true);
   const double pvlWrite = secondsSince(start);

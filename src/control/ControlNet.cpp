@@ -46,11 +46,19 @@ namespace Tavi {
   }
 
 
+  // No destructor runs for a network whose construction fails, so the
+  // points read before the failure are released here.
   ControlNet::ControlNet(const QString &filename, Progress *progress) : QObject() {
     m_mutex = nullptr;
     p_invalid = false;
     m_ownPoints = true;
-    ReadControl(filename, progress);
+    try {
+      ReadControl(filename, progress);
+    }
+    catch (...) {
+      clear();
+      throw;
+    }
   }
 
 

@@ -117,17 +117,7 @@ namespace Tavi {
     void renderPoint(const Point &point, const ControlNetLogDataProtoV0001_Point *log,
                      PvlObject &object) {
       const QString id = Rendering::text(point.id());
-      object += PvlKeyword("PointType", point.type() == Point::Ground ? "Ground" : "Tie");
-      object += PvlKeyword("PointId", id);
-      object += PvlKeyword("ChooserName", Rendering::text(point.choosername()));
-      object += PvlKeyword("DateTime", Rendering::text(point.datetime()));
-      Rendering::addFlag(object, "EditLock", point.editlock());
-      Rendering::addFlag(object, "Ignore", point.ignore());
-      Rendering::addSources(
-          object, point.apriorisurfpointsource(),
-          point.has_apriorisurfpointsourcefile() ? &point.apriorisurfpointsourcefile() : nullptr,
-          point.aprioriradiussource(),
-          point.has_aprioriradiussourcefile() ? &point.aprioriradiussourcefile() : nullptr);
+      Rendering::addPointKeywords(object, point.type() == Point::Ground ? "Ground" : "Tie", point);
       if (point.has_apriorix()) {
         addCoordinates(object, "Apriori", point.apriorix(), point.aprioriy(), point.aprioriz());
         if (point.aprioricovar_size() > 0) {

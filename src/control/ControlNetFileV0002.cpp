@@ -327,17 +327,7 @@ namespace Tavi {
       QString type = "Free";
       if (point.type() == ControlPointFileEntryV0002::Fixed) type = "Fixed";
       if (point.type() == ControlPointFileEntryV0002::Constrained) type = "Constrained";
-      object += PvlKeyword("PointType", type);
-      object += PvlKeyword("PointId", id);
-      object += PvlKeyword("ChooserName", Rendering::text(point.choosername()));
-      object += PvlKeyword("DateTime", Rendering::text(point.datetime()));
-      Rendering::addFlag(object, "EditLock", point.editlock());
-      Rendering::addFlag(object, "Ignore", point.ignore());
-      Rendering::addSources(
-          object, point.apriorisurfpointsource(),
-          point.has_apriorisurfpointsourcefile() ? &point.apriorisurfpointsourcefile() : nullptr,
-          point.aprioriradiussource(),
-          point.has_aprioriradiussourcefile() ? &point.aprioriradiussourcefile() : nullptr);
+      Rendering::addPointKeywords(object, type, point);
       if (point.has_apriorix()) {
         addCoordinates(object, "Apriori", point.apriorix(), point.aprioriy(), point.aprioriz());
         if (point.aprioricovar_size() > 0) {

@@ -5,10 +5,10 @@
 
 #include <QString>
 
+#include "PvlKeyword.h"
+#include "PvlObject.h"
+
 namespace Tavi {
-  class PvlContainer;
-  class PvlKeyword;
-  class PvlObject;
 
   /**
    * The pieces that the PVL renderings of both binary versions share: the
@@ -35,6 +35,27 @@ namespace Tavi {
       //! AprioriXYZSource and AprioriRadiusSource as far as text names them, with their files.
       static void addSources(PvlObject &point, int surfacePointSource, const std::string *surfacePointFile,
                              int radiusSource, const std::string *radiusFile);
+
+      /**
+       * The keywords that begin a point in both versions, after its type:
+       * id, chooser name, date, the two flags and the sources. Both point
+       * messages name these fields alike.
+       */
+      template <typename PointMessage>
+      static void addPointKeywords(PvlObject &object, const QString &type,
+                                   const PointMessage &point) {
+        object += PvlKeyword("PointType", type);
+        object += PvlKeyword("PointId", text(point.id()));
+        object += PvlKeyword("ChooserName", text(point.choosername()));
+        object += PvlKeyword("DateTime", text(point.datetime()));
+        addFlag(object, "EditLock", point.editlock());
+        addFlag(object, "Ignore", point.ignore());
+        addSources(
+            object, point.apriorisurfpointsource(),
+            point.has_apriorisurfpointsourcefile() ? &point.apriorisurfpointsourcefile() : nullptr,
+            point.aprioriradiussource(),
+            point.has_aprioriradiussourcefile() ? &point.aprioriradiussourcefile() : nullptr);
+      }
 
       /**
        * The first six values of a covariance list as one keyword. A list

@@ -453,4 +453,10 @@ TEST(ControlNetVersioner, ANetworkReadsBackWhatItSaved) {
   expectError([&] { more.ReadControl(folder.filePath("saved.net")); }, IException::ProgrammerError,
               "ControlPoint must have unique Id");
   EXPECT_EQ(4, more.GetNumPoints());
+
+  // A network that cannot be made from its file lets the points it read go.
+  std::unique_ptr<ControlNetFileV0002> twice = networkOf({barePoint("Same"), barePoint("Same")});
+  twice->Write(FileName(folder.filePath("twice.net")));
+  expectError([&] { ControlNet fromFile(folder.filePath("twice.net")); },
+              IException::ProgrammerError, "ControlPoint must have unique Id");
 }
