@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QString>
 
+#include "ControlMeasure.h"
+#include "ControlNet.h"
 #include "ControlNetFileV0002.h"
+#include "ControlPoint.h"
 #include "ControlNetFileV0002.pb.h"
 #include "ControlNetVersioner.h"
 #include "ErrorExpectations.h"
@@ -223,6 +226,20 @@ TEST(ControlNetFileV0002, ADamagedPointKeepsWhatParsedAndTheNextPointsStayWhole)
   EXPECT_EQ("P2", back->PointMessages()[1].id());
   EXPECT_FALSE(back->PointMessages()[1].IsInitialized());
   EXPECT_EQ(bytesOf(last), bytesOf(back->PointMessages()[2]));
+
+  // The network model builds its points from what was read, without an id
+  // or a serial number where the bytes ended before them.
+  ControlNet net(path);
+  ASSERT_EQ(3, net.GetNumPoints());
+  EXPECT_EQ(0, net.GetPoint("P2")->GetNumMeasures());
+  ControlPointFileEntryV0002 noSerial = barePoint("", 1);
+  noSerial.mutable_measures(0)->clear_serialnumber();
+  writeBytes(path, handMadeFile(headerFor({static_cast<int>(serialized(noSerial).size())}),
+                                serialized(noSerial)));
+  ControlNet unnamed(path);
+  ASSERT_EQ(1, unnamed.GetNumPoints());
+  EXPECT_EQ("", unnamed.GetPoint(0)->GetId());
+  EXPECT_EQ("", unnamed.GetPoint(0)->GetMeasure(0)->GetCubeSerialNumber());
 
   // A point cut short within its size is kept as far as it goes.
   const QByteArray cut = serialized(first).left(30);
