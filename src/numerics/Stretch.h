@@ -90,7 +90,9 @@ namespace Tavi {
 
   /**
    * Bisects for the pair just below the value and interpolates from the
-   * upper end of the segment.
+   * upper end of the segment. A value equal to that pair's input is the
+   * pair's output exactly: interpolated from the upper end it could round
+   * off it (0.35 between 0 and 0.7 onto 1 to 254 gives 127.4999...).
    */
   inline double Stretch::interpolate(double value) const {
     if (m_pairCount == 1) return m_outputs[0];
@@ -112,6 +114,7 @@ namespace Tavi {
     const double inputHigh = m_inputs[size_t(low + 1)];
     const double outputLow = m_outputs[size_t(low)];
     const double outputHigh = m_outputs[size_t(low + 1)];
+    if (value == inputLow) return outputLow;
     return (value - inputHigh) * ((outputHigh - outputLow) / (inputHigh - inputLow)) + outputHigh;
   }
 

@@ -192,3 +192,33 @@ TEST(Stretch, TextRoundTripsThroughParse) {
   EXPECT_NEAR(back.Output(0), 1.0 / 3.0, 1e-14);
   EXPECT_EQ(back.Text(), s.Text());
 }
+
+
+// A value equal to an inner pair's input gives that pair's output exactly:
+// interpolated from the segment's upper end it could land a rounding off it,
+// and an export then writes the middle of a range one DN low.
+TEST(Stretch, AValueAtAnInnerPairGivesItsOutputExactly) {
+  int checked = 0;
+  for (int top = 1; top <= 400; top++) {
+    for (double scale : {0.1, 0.7, 3.0, 1e-3, 1234.5}) {
+      const double minimum = -0.3 * scale * top;
+      const double maximum = scale * top;
+      const double middle = minimum / 2.0 + maximum / 2.0;
+      Stretch s;
+      s.AddPair(minimum, 1.0);
+      s.AddPair(middle, 127.5);
+      s.AddPair(maximum, 254.0);
+      s.AddPair(maximum * 2.0, 255.0);
+      ASSERT_EQ(s.Map(middle), 127.5) << minimum << " " << maximum;
+      ASSERT_EQ(s.Map(maximum), 254.0) << minimum << " " << maximum;
+      checked++;
+    }
+  }
+  EXPECT_EQ(checked, 2000);
+  // The export's case: 0 to 0.7 onto 1 to 254, 0.35 in the middle.
+  Stretch s;
+  s.AddPair(0.0, 1.0);
+  s.AddPair(0.35, 127.5);
+  s.AddPair(0.7, 254.0);
+  EXPECT_EQ(s.Map(0.35), 127.5);
+}
