@@ -8,6 +8,7 @@
 #include "Buffer.h"
 #include "Cube.h"
 #include "CubeAttributeOutput.h"
+#include "FileIdentity.h"
 #include "IException.h"
 #include "JP2Decoder.h"
 #include "JP2Importer.h"
@@ -65,6 +66,8 @@ namespace Tavi {
 
   std::unique_ptr<ImageImporter> ImageImporter::fromFileName(FileName inputName) {
     const QString path = inputName.expanded();
+    // Asked before any reader opens it: opening a FIFO blocks.
+    FileIdentity::requireRegularFile(path, "image file");
     const QString format = detectedFormat(path);
     if (format == "tiff") return std::make_unique<TiffImporter>(inputName);
     if (!format.isEmpty() && format != "jp2") return std::make_unique<QtImporter>(inputName);
@@ -80,9 +83,26 @@ namespace Tavi {
   }
 
 
+  /**
+   * An import that fails once the cube is made (a full disk, an image that
+   * cannot be decoded) removes the cube: a partial import is no product.
+   */
   Cube *ImageImporter::import(FileName outputName, CubeAttributeOutput &att) {
-    ProcessByLine process;
     Cube *cube = createOutput(outputName, att);
+    try {
+      fill(*cube);
+    }
+    catch (IException &) {
+      cube->close(true);
+      throw;
+    }
+    return cube;
+  }
+
+
+  void ImageImporter::fill(Cube &created) {
+    ProcessByLine process;
+    Cube *cube = &created;
 
     PvlKeyword name("Name");
     switch (m_bands) {
@@ -119,12 +139,17 @@ namespace Tavi {
     // Unthreaded: the formats keep the decoded line between updateRawBuffer and the channels.
     process.ProcessCubeInPlace([this](Buffer &out) { (*this)(out); }, false);
     process.EndProcess();
-    return cube;
+    // The pixels reach the file now, so that a full disk fails the import
+    // instead of the close in the destructor, which cannot report it.
+    cube->clearIoCache();
   }
 
 
   Cube *ImageImporter::createOutput(FileName outputName, CubeAttributeOutput &att) {
     m_outCube->setDimensions(m_samples, m_lines, m_bands);
+    m_outCube->setLabelsAttached(att.labelAttachment() == Attached);
+    FileIdentity::refuseOutputOverInput(m_outCube->filesCreatedBy(outputName.expanded()),
+                                        {m_inputName.expanded()});
     m_outCube->create(outputName.expanded(), att);
     return m_outCube.get();
   }

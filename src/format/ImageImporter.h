@@ -89,6 +89,8 @@ namespace Tavi {
       void setLines(int lines);
 
     private:
+      //! Labels and fills the cube just created, line by line.
+      void fill(Cube &created);
       struct Range {
         double minimum;
         double maximum;

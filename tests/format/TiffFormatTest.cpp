@@ -4,10 +4,15 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "ErrorExpectations.h"
+#include "FileSizeLimit.h"
 #include "ImageFormatFixture.h"
+#include "PdsFixture.h"
 #include "PeerTool.h"
 #include "Pvl.h"
 #include "PvlKeyword.h"
@@ -218,4 +223,34 @@ TEST_F(TiffFormatTest, AFileThatIsNoTiffIsRefusedByName) {
   const QString path = m_folder.writeFile("bad.tif", "II*\0garbage");
   expectError([&] { TiffImporter importer{FileName(path)}; }, IException::ProgrammerError,
               "Could not open TIFF image [" + path + "]");
+}
+
+
+// An import into its own image file, by any spelling, is refused before the
+// cube is made; one that cannot be written whole (a file size limit stands
+// for a full disk) takes its cube with it; a FIFO is refused unopened.
+TEST_F(TiffFormatTest, ImportsThatWouldDestroyOrLeaveTheirFilesAreRefused) {
+  const QString gray = channel("gray.cub", 300, 300, std::vector<double>(90000, 9.0));
+  const QString image = exported("tiff", bytes({gray}), "image.cub");
+  const QByteArray before = contentsOf(image);
+  std::unique_ptr<ImageImporter> importer = ImageImporter::fromFileName(FileName(image));
+  const QString error = raisedError([&] { importer->import(FileName(image)); });
+  EXPECT_TRUE(error.contains("] is the input file [" + image + "]")) << error.toStdString();
+  EXPECT_EQ(contentsOf(image), before);
+
+  const QString full = m_folder.filePath("full.cub");
+  {
+    std::unique_ptr<ImageImporter> cut = ImageImporter::fromFileName(FileName(image));
+    FileSizeLimit limit(70000);
+    const QString failure = raisedError([&] { cut->import(FileName(full)); });
+    EXPECT_FALSE(failure.isEmpty());
+  }
+  EXPECT_FALSE(QFile::exists(full));
+
+  const QString fifo = m_folder.filePath("fifo.tif");
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  expectError([&] { ImageImporter::fromFileName(FileName(fifo)); }, IException::IoError,
+              "The image file [" + fifo +
+                  "] is not a regular file (a FIFO, a device or a folder) and cannot be read as "
+                  "one");
 }
