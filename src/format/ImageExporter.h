@@ -65,6 +65,14 @@ namespace Tavi {
     protected:
       //! Copies the description and configures the driver; derived classes call it first.
       virtual void initialize(ExportDescription &desc) = 0;
+      /**
+       * Completes the image file after its last line, before the world file
+       * is written: a format that finishes its file later than the last line
+       * (a flush, a close, a save) reports the failure of that here.
+       */
+      virtual void finishImage(const FileName &outputName);
+      //! Refuses an image or world file name that is one of the channels' cubes.
+      void checkOutputName(const FileName &outputName) const;
       void initializeProcess();
       Cube *addChannel(int i);
       void createWorldFile(FileName outputName);

@@ -3,6 +3,7 @@
 #include "FileName.h"
 #include "IException.h"
 #include "JP2Encoder.h"
+#include "PartialFile.h"
 
 namespace Tavi {
   JP2Exporter::JP2Exporter() {
@@ -56,9 +57,25 @@ namespace Tavi {
 
 
   void JP2Exporter::write(FileName outputName, int quality, QString) {
+    checkOutputName(outputName);
+    // Also a complete image goes when its world file cannot be written.
+    PartialFile partial(outputName.expanded());
     m_encoder = std::make_unique<JP2Encoder>(outputName.expanded(), unsigned(samples()),
                                              unsigned(lines()), unsigned(bands()), pixelType());
     m_encoder->OpenFile();
-    ImageExporter::write(outputName, quality, "none");
+    try {
+      ImageExporter::write(outputName, quality, "none");
+    }
+    catch (IException &) {
+      // The encoder removes the file it could not complete.
+      m_encoder.reset();
+      throw;
+    }
+    partial.keep();
+  }
+
+
+  void JP2Exporter::finishImage(const FileName &) {
+    m_encoder->Close();
   }
 }

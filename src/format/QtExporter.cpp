@@ -8,6 +8,7 @@
 #include "FileName.h"
 #include "IException.h"
 #include "IString.h"
+#include "PartialFile.h"
 
 namespace Tavi {
   namespace {
@@ -169,9 +170,18 @@ namespace Tavi {
 
 
   void QtExporter::write(FileName outputName, int quality, QString) {
+    checkOutputName(outputName);
+    m_quality = quality;
+    PartialFile partial(outputName.expanded());
     ImageExporter::write(outputName, quality, "none");
+    partial.keep();
+  }
+
+
+  //! The image is saved whole once its last line is in, before its world file is written.
+  void QtExporter::finishImage(const FileName &outputName) {
     const QString path = outputName.expanded();
-    if (!m_qimage->save(path, m_format.toLatin1().constData(), quality)) {
+    if (!m_qimage->save(path, m_format.toLatin1().constData(), m_quality)) {
       throw IException(IException::ProgrammerError, "Unable to save [" + path + "] to the disk",
                        TAVI_FILEINFO);
     }

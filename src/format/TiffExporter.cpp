@@ -8,6 +8,7 @@
 
 #include "FileName.h"
 #include "IException.h"
+#include "PartialFile.h"
 
 namespace Tavi {
   namespace {
@@ -77,7 +78,9 @@ namespace Tavi {
 
   void TiffExporter::write(FileName outputName, int quality, QString compression) {
     const std::uint16_t compressionValue = compressionTag(compression);
+    checkOutputName(outputName);
     const QString path = outputName.expanded();
+    PartialFile partial(path);
     m_image = TIFFOpen(path.toLocal8Bit().constData(), "w");
     if (!m_image) {
       throw IException(IException::ProgrammerError, "Could not open output image",
@@ -93,6 +96,36 @@ namespace Tavi {
     TIFFSetField(m_image, TIFFTAG_BITSPERSAMPLE, pixelType() == UnsignedByte ? 8 : 16);
     TIFFSetField(m_image, TIFFTAG_SAMPLESPERPIXEL, bands());
 
-    ImageExporter::write(outputName, quality, "none");
+    try {
+      ImageExporter::write(outputName, quality, "none");
+    }
+    catch (IException &) {
+      closeImage();
+      throw;
+    }
+    partial.keep();
+  }
+
+
+  /**
+   * The directory and whatever libtiff still buffers go out here, so that
+   * a full disk is an error of the export, not a truncated file that the
+   * destructor's close cannot report.
+   */
+  void TiffExporter::finishImage(const FileName &outputName) {
+    const bool flushed = TIFFFlush(m_image) == 1;
+    closeImage();
+    if (!flushed) {
+      throw IException(IException::IoError,
+                       "Could not write image [" + outputName.expanded() + "]", TAVI_FILEINFO);
+    }
+  }
+
+
+  void TiffExporter::closeImage() {
+    if (m_image) {
+      TIFFClose(m_image);
+      m_image = nullptr;
+    }
   }
 }

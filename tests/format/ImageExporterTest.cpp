@@ -4,11 +4,14 @@
 #include <QFile>
 #include <QStringList>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ErrorExpectations.h"
+#include "FileSizeLimit.h"
 #include "ImageFormatFixture.h"
+#include "ProcessExport.h"
 #include "PvlKeyword.h"
 #include "SpecialPixel.h"
 #include "StreamExporter.h"
@@ -147,4 +150,67 @@ TEST_F(ImageExporterTest, AFormatWithoutAnExtensionWritesNoWorldFile) {
   EXPECT_TRUE(contentsOf(exported("ppm", bytes({map, map, map}), "bare")).startsWith("P6"));
   EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files, QDir::Name),
             QStringList({"bare", "map.cub", "out.ppm"}));
+}
+
+
+// An image or world file that cannot be written whole (a file size limit
+// stands for a full disk) is an error of the export, and neither file is
+// left behind, in every format family.
+TEST_F(ImageExporterTest, AnExportThatCannotBeWrittenWholeLeavesNothing) {
+  const PvlGroup mapping = equirectangular("1000.0", "-5000.0", "3000.0");
+  std::vector<double> noise(256 * 256);
+  unsigned state = 7;
+  for (double &value : noise) {
+    state = state * 1103515245u + 12345u;
+    value = 1 + (state >> 16) % 255;
+  }
+  const QString map = channel("map.cub", 256, 256, noise, &mapping);
+  for (const QString format : {"tiff", "png", "jp2"}) {
+    SCOPED_TRACE(format.toStdString());
+    const QString image = m_folder.filePath("full." + format);
+    try {
+      FileSizeLimit limit(4096);
+      exported(format, bytes({map, map, map}), "full." + format);
+      ADD_FAILURE() << "the export reported success";
+    }
+    catch (IException &) {
+    }
+    EXPECT_FALSE(QFile::exists(image));
+  }
+  EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files), QStringList({"map.cub"}));
+
+  // A world file into a folder that does not exist is the I/O error.
+  Cube cube;
+  cube.open(map);
+  ProcessExport process;
+  process.SetInputCube(&cube);
+  const QString world = m_folder.filePath("missing/map.tfw");
+  expectError([&] { process.CreateWorldFile(world); }, IException::IoError,
+              "Unable to create the world file [" + world + "]");
+}
+
+
+// An image named as one of its channels' cubes, or whose world file would
+// be one, is refused before anything is opened, and the cube keeps its pixels.
+TEST_F(ImageExporterTest, AnImageOverItsOwnChannelIsRefused) {
+  const QString cube = channel("a.cub", 2, 1, {1, 2});
+  const QByteArray before = contentsOf(cube);
+  for (const QString format : {"tiff", "png", "jp2"}) {
+    SCOPED_TRACE(format.toStdString());
+    ExportDescription desc = bytes({cube});
+    std::unique_ptr<ImageExporter> exporter = ImageExporter::fromFormat(format);
+    exporter->setGrayscale(desc);
+    try {
+      exporter->write(FileName(cube));
+      ADD_FAILURE() << "the cube was written over";
+    }
+    catch (IException &e) {
+      EXPECT_EQ(e.errorType(), IException::UserError);
+      EXPECT_EQ(e.toString(false), "**USER ERROR** The output file [" + cube +
+                                       "] is the input file [" + cube +
+                                       "]; writing it would destroy the input before it is "
+                                       "read.");
+    }
+  }
+  EXPECT_EQ(contentsOf(cube), before);
 }
