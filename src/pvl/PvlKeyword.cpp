@@ -1998,14 +1998,17 @@ namespace Tavi {
      * The name as written: bare when the reader reads it back bare as
      * itself, else quoted. A bare name ends at a blank or at any of
      * ")}, <=", one that begins with a quote or "<" reads as a quoted
-     * text, and "#", "//" and the opening of a block comment may begin
-     * comments. A name holding both kinds of quote cannot be quoted and is
-     * written as it is.
+     * text, and "#" and "//" may begin comments. A name holding both
+     * kinds of quote, or the opening of a block comment, has no written
+     * form and is written as it is.
      */
     QString writtenName(const QString &name) {
       static const QString ends(")},<=");
+      // A block comment's opening is one wherever it stands on the line,
+      // quoted or not: such a name has no written form.
+      if (name.contains("/*")) return name;
       bool bare = !name.isEmpty() && !name.startsWith('\'') && !name.startsWith('"') &&
-                  !name.contains('#') && !name.contains("//") && !name.contains("/*");
+                  !name.contains('#') && !name.contains("//");
       for (int i = 0; bare && i < name.size(); i++) {
         bare = !name[i].isSpace() && !ends.contains(name[i]);
       }

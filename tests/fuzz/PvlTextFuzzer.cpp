@@ -1,8 +1,8 @@
 // PVL text into a Pvl; what is accepted is written, read back and written
 // again, and the two written texts must be the same. The writer quotes a
 // keyword name that would not read back bare; only a name holding both
-// kinds of quote can be written in no form, and a label holding one has no
-// round trip to check.
+// kinds of quote or a block comment's opening can be written in no form,
+// and a label holding one has no round trip to check.
 #include <sstream>
 
 #include "FuzzEnvironment.h"
@@ -20,9 +20,13 @@ namespace {
   }
 
 
-  //! Whether the writer has a form for the name: any name but one holding both kinds of quote.
+  /**
+   * Whether the writer has a form for the name: any name but one holding
+   * both kinds of quote, or the opening of a block comment, which opens one
+   * wherever it stands on a line.
+   */
   bool writesBack(const QString &name) {
-    return !(name.contains('"') && name.contains('\''));
+    return !(name.contains('"') && name.contains('\'')) && !name.contains("/*");
   }
 
 

@@ -235,6 +235,7 @@ TEST(PvlRoundTrip, NamesThatWouldNotReadBareAreQuoted) {
       {"\"x\"", "'\"x\"' = 2\n"},
       {"say\"x\"", "say\"x\" = 2\n"},
       {"c#d", "\"c#d\" = 2\n"},
+      {"e//f", "\"e//f\" = 2\n"},
       {"Plain_Name", "Plain_Name = 2\n"},
   };
   for (const auto &c : cases) {
