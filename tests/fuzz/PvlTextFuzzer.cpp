@@ -1,8 +1,8 @@
 // PVL text into a Pvl; what is accepted is written, read back and written
 // again, and the two written texts must be the same. The writer quotes a
 // keyword name that would not read back bare; only a name holding both
-// kinds of quote or a block comment's opening can be written in no form,
-// and a label holding one has no round trip to check.
+// kinds of quote, a block comment's opening or a control character can be
+// written in no form, and a label holding one has no round trip to check.
 #include <sstream>
 
 #include "FuzzEnvironment.h"
@@ -22,10 +22,14 @@ namespace {
 
   /**
    * Whether the writer has a form for the name: any name but one holding
-   * both kinds of quote, or the opening of a block comment, which opens one
-   * wherever it stands on a line.
+   * both kinds of quote, the opening of a block comment (which opens one
+   * wherever it stands on a line) or a control character (at which a
+   * written label's text ends).
    */
   bool writesBack(const QString &name) {
+    for (const QChar c : name) {
+      if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
+    }
     return !(name.contains('"') && name.contains('\'')) && !name.contains("/*");
   }
 
