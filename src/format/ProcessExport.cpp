@@ -410,7 +410,7 @@ namespace Tavi {
       for (int i = 0; i < count; i++) values[i] = mapByWeights(stretch, values[i]);
     }
     else {
-      for (int i = 0; i < count; i++) values[i] = stretch.Map(values[i]);
+      stretch.MapValues(values, count);
     }
   }
 

@@ -30,6 +30,7 @@ namespace Tavi {
   void Stretch::CopyPairs(const Stretch &other) {
     m_inputs = other.m_inputs;
     m_outputs = other.m_outputs;
+    m_slopes = other.m_slopes;
     m_pairCount = other.m_pairCount;
   }
 
@@ -38,10 +39,49 @@ namespace Tavi {
       throw IException(IException::ProgrammerError,
                        "Input pairs must be in ascending order", TAVI_FILEINFO);
     }
+    if (m_pairCount > 0) {
+      // The very division Map made for every value of the segment.
+      m_slopes.push_back((output - m_outputs.back()) / (input - m_inputs.back()));
+    }
     m_inputs.push_back(input);
     m_outputs.push_back(output);
     m_pairCount++;
   }
+
+  /**
+   * Map over a buffer. The decisions that do not depend on the value are
+   * taken once. A value strictly inside the pairs, by far the most common,
+   * finds its segment by counting the inner inputs at or below it (for up
+   * to eight pairs, without a branch to mispredict), which is the segment
+   * Map's bisection finds; every other value, NaN among them, goes through
+   * Map itself. Each result is Map's to the last bit.
+   */
+  void Stretch::MapValues(double *values, int count) const {
+    const int pairs = m_pairCount;
+    // An input among the special values would let a special value pass for a valid one.
+    if (pairs < 2 || pairs > 8 || m_inputs[0] < Tavi::ValidMinimum) {
+      for (int i = 0; i < count; i++) values[i] = Map(values[i]);
+      return;
+    }
+    const double *inputs = m_inputs.data();
+    const double *outputs = m_outputs.data();
+    const double *slopes = m_slopes.data();
+    const double first = inputs[0];
+    const double last = inputs[pairs - 1];
+    for (int i = 0; i < count; i++) {
+      const double value = values[i];
+      if (value > first && value < last) {
+        int low = 0;
+        for (int k = 1; k < pairs - 1; k++) low += value >= inputs[k];
+        const double interpolated = (value - inputs[low + 1]) * slopes[low] + outputs[low + 1];
+        values[i] = value == inputs[low] ? outputs[low] : interpolated;
+      }
+      else {
+        values[i] = Map(value);
+      }
+    }
+  }
+
 
   //! The input of a pair, or -1 for an index that names no pair.
   double Stretch::Input(int index) const {
@@ -58,6 +98,7 @@ namespace Tavi {
   void Stretch::RemoveAllPairs() {
     m_inputs.clear();
     m_outputs.clear();
+    m_slopes.clear();
     m_pairCount = 0;
   }
 
