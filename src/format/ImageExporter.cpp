@@ -169,9 +169,7 @@ namespace Tavi {
 
 
   int ImageExporter::outputPixelValue(double dn) const {
-    if (dn < m_outputMinimum) return int(m_outputMinimum);
-    if (dn > m_outputMaximum) return int(m_outputMaximum);
-    return int(dn);
+    return clampedPixelValue(dn);
   }
 
 

@@ -62,6 +62,13 @@ namespace Tavi {
       //! The value as an integer DN of the output: clamped, then truncated toward zero.
       virtual int outputPixelValue(double dn) const;
 
+      //! What this class's outputPixelValue gives, without the virtual call, for whole lines.
+      int clampedPixelValue(double dn) const {
+        if (dn < m_outputMinimum) return int(m_outputMinimum);
+        if (dn > m_outputMaximum) return int(m_outputMaximum);
+        return int(dn);
+      }
+
     protected:
       //! Copies the description and configures the driver; derived classes call it first.
       virtual void initialize(ExportDescription &desc) = 0;

@@ -1,5 +1,6 @@
 #include "JP2Exporter.h"
 
+#include "Buffer.h"
 #include "FileName.h"
 #include "IException.h"
 #include "JP2Encoder.h"
@@ -43,6 +44,29 @@ namespace Tavi {
       default:
         failInvalidPixelType();
     }
+  }
+
+
+  //! The line of every channel in one pass, each value as setBuffer would store it.
+  bool JP2Exporter::setBufferLine(const std::vector<Buffer *> &in, int channels) const {
+    const int count = in[0]->size();
+    for (int channel = 0; channel < channels; channel++) {
+      const double *values = in[size_t(channel)]->DoubleData();
+      if (pixelType() == UnsignedByte) {
+        unsigned char *out = m_bytes[size_t(channel)].data();
+        for (int i = 0; i < count; i++) {
+          out[i] = static_cast<unsigned char>(clampedPixelValue(values[i]));
+        }
+      }
+      else if (pixelType() == UnsignedWord || pixelType() == SignedWord) {
+        short *out = m_words[size_t(channel)].data();
+        for (int i = 0; i < count; i++) out[i] = static_cast<short>(clampedPixelValue(values[i]));
+      }
+      else {
+        failInvalidPixelType();
+      }
+    }
+    return true;
   }
 
 

@@ -141,7 +141,7 @@ namespace Tavi {
     unsigned char *line = imageLine(in);
     const Buffer &gray = *in[0];
     for (int i = 0; i < gray.size(); i++) {
-      line[i] = static_cast<unsigned char>(outputPixelValue(gray[i]));
+      line[i] = static_cast<unsigned char>(clampedPixelValue(gray[i]));
     }
   }
 
@@ -162,9 +162,9 @@ namespace Tavi {
     const Buffer &green = *in[1];
     const Buffer &blue = *in[2];
     for (int i = 0; i < red.size(); i++) {
-      const int opacity = alpha ? outputPixelValue((*in[3])[i]) & 0xFF : 255;
-      line[i] = qRgba(outputPixelValue(red[i]) & 0xFF, outputPixelValue(green[i]) & 0xFF,
-                      outputPixelValue(blue[i]) & 0xFF, opacity);
+      const int opacity = alpha ? clampedPixelValue((*in[3])[i]) & 0xFF : 255;
+      line[i] = qRgba(clampedPixelValue(red[i]) & 0xFF, clampedPixelValue(green[i]) & 0xFF,
+                      clampedPixelValue(blue[i]) & 0xFF, opacity);
     }
   }
 

@@ -6,6 +6,7 @@
 
 #include <tiffio.h>
 
+#include "Buffer.h"
 #include "FileName.h"
 #include "IException.h"
 #include "PartialFile.h"
@@ -66,6 +67,36 @@ namespace Tavi {
       default:
         failInvalidPixelType();
     }
+  }
+
+
+  /**
+   * The pixel-interleaved line of every channel in one pass, each value
+   * clamped as outputPixelValue clamps it and stored as setBuffer stores it.
+   */
+  bool TiffExporter::setBufferLine(const std::vector<Buffer *> &in, int channels) const {
+    const int count = in[0]->size();
+    const size_t stride = size_t(bands());
+    for (int channel = 0; channel < channels; channel++) {
+      const double *values = in[size_t(channel)]->DoubleData();
+      if (pixelType() == UnsignedByte) {
+        unsigned char *out = m_raster.data() + channel;
+        for (int i = 0; i < count; i++) {
+          out[size_t(i) * stride] = static_cast<unsigned char>(clampedPixelValue(values[i]));
+        }
+      }
+      else if (pixelType() == UnsignedWord || pixelType() == SignedWord) {
+        unsigned char *out = m_raster.data() + size_t(channel) * 2;
+        for (int i = 0; i < count; i++) {
+          const std::uint16_t word = static_cast<std::uint16_t>(clampedPixelValue(values[i]));
+          std::memcpy(out + size_t(i) * stride * 2, &word, 2);
+        }
+      }
+      else {
+        failInvalidPixelType();
+      }
+    }
+    return true;
   }
 
 

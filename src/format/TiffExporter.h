@@ -31,6 +31,7 @@ namespace Tavi {
       void createBuffer() override;
       void setBuffer(int sample, int channel, int value) const override;
       void writeLine(int line) const override;
+      bool setBufferLine(const std::vector<Buffer *> &in, int channels) const override;
       void finishImage(const FileName &outputName) override;
 
     private:

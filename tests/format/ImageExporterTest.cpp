@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "Buffer.h"
 #include "ErrorExpectations.h"
 #include "FileSizeLimit.h"
 #include "ImageFormatFixture.h"
+#include "JP2Exporter.h"
 #include "ProcessExport.h"
 #include "PvlKeyword.h"
 #include "SpecialPixel.h"
 #include "StreamExporter.h"
+#include "TiffExporter.h"
 #include "../projection/ProjectionPlugins.h"
 
 using namespace Tavi;
@@ -213,4 +216,69 @@ TEST_F(ImageExporterTest, AnImageOverItsOwnChannelIsRefused) {
     }
   }
   EXPECT_EQ(contentsOf(cube), before);
+}
+
+
+namespace {
+  //! The exporters with their whole-line form turned off: every value through setBuffer.
+  class PlainTiffExporter : public TiffExporter {
+    protected:
+      bool setBufferLine(const std::vector<Buffer *> &, int) const override { return false; }
+  };
+
+  class PlainJp2Exporter : public JP2Exporter {
+    protected:
+      bool setBufferLine(const std::vector<Buffer *> &, int) const override { return false; }
+  };
+}
+
+
+// The whole-line form of the TIFF and JPEG 2000 writers fills the line
+// buffer with the bytes the value-by-value form does: every output type,
+// one, three and four channels, a width that is no power of two, and
+// values below, on and above the clamp range, special pixels among them.
+TEST_F(ImageExporterTest, WholeLinesWriteTheBytesOfTheValueByValuePath) {
+  const int samples = 37;
+  const int lines = 5;
+  std::vector<std::vector<double>> values(4);
+  for (int c = 0; c < 4; c++) {
+    for (int i = 0; i < samples * lines; i++) {
+      const double specials[] = {Null, Lrs, Lis, His, Hrs};
+      values[size_t(c)].push_back(i % 11 == 0 ? specials[(i / 11 + c) % 5]
+                                              : -70000.0 + (i * 2654435761u % 140001) +
+                                                    0.25 * (i % 4) + c);
+    }
+  }
+  std::vector<QString> channels;
+  for (int c = 0; c < 4; c++) {
+    channels.push_back(channel("w" + QString::number(c) + ".cub", samples, lines,
+                               values[size_t(c)]));
+  }
+  int compared = 0;
+  for (PixelType type : {UnsignedByte, UnsignedWord, SignedWord}) {
+    for (int count : {1, 3, 4}) {
+      const std::vector<QString> used(channels.begin(), channels.begin() + count);
+      for (bool jp2 : {false, true}) {
+        SCOPED_TRACE(pixelTypeText(type).toStdString() + " " + std::to_string(count) +
+                     (jp2 ? " jp2" : " tiff"));
+        ExportDescription desc = description(type, used, -40000.0, 40000.0);
+        std::unique_ptr<ImageExporter> fast = ImageExporter::fromFormat(jp2 ? "jp2" : "tiff");
+        std::unique_ptr<ImageExporter> plain;
+        if (jp2) plain = std::make_unique<PlainJp2Exporter>();
+        else plain = std::make_unique<PlainTiffExporter>();
+        const QString fastFile = m_folder.filePath("fast");
+        const QString plainFile = m_folder.filePath("plain");
+        prepare(*fast, desc);
+        fast->write(FileName(fastFile));
+        fast.reset();
+        prepare(*plain, desc);
+        plain->write(FileName(plainFile));
+        plain.reset();
+        ASSERT_FALSE(contentsOf(fastFile).isEmpty());
+        EXPECT_EQ(contentsOf(fastFile), contentsOf(plainFile));
+        compared++;
+      }
+    }
+  }
+  EXPECT_EQ(compared, 18);
 }
