@@ -236,9 +236,15 @@ namespace Tavi {
   }
 
 
+  bool ImageImporter::fillLine(Buffer &) const {
+    return false;
+  }
+
+
   void ImageImporter::operator()(Buffer &out) const {
     const Channel channel = getBandChannel(out.Band());
     updateRawBuffer(out.Line(), out.Band());
+    if (fillLine(out)) return;
     const int line = out.Line() - 1;
     for (int i = 0; i < out.size(); i++) {
       out[i] = testSpecial(double((this->*channel)(getPixel(i, line))));

@@ -76,6 +76,13 @@ namespace Tavi {
       virtual void updateRawBuffer(int line, int band) const = 0;
       //! The pixel at a 0-based sample and line, as the channel operations decode it.
       virtual int getPixel(int sample, int line) const = 0;
+      /**
+       * Fills a buffer of one line of one band at once, after updateRawBuffer
+       * for it, each value as the band's channel (getBandChannel) of
+       * getPixel through testSpecial gives it; false when the format has no
+       * such form, and the values are then taken one at a time.
+       */
+      virtual bool fillLine(Buffer &out) const;
 
       virtual int getGray(int pixel) const = 0;
       virtual int getRed(int pixel) const = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 
@@ -9,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include "Buffer.h"
 #include "ErrorExpectations.h"
 #include "FileSizeLimit.h"
 #include "ImageFormatFixture.h"
@@ -253,4 +255,91 @@ TEST_F(TiffFormatTest, ImportsThatWouldDestroyOrLeaveTheirFilesAreRefused) {
               "The image file [" + fifo +
                   "] is not a regular file (a FIFO, a device or a folder) and cannot be read as "
                   "one");
+}
+
+
+namespace {
+  //! Today's path before strips: the whole image decoded at once, every value one at a time.
+  class WholeTiffImporter : public TiffImporter {
+    public:
+      explicit WholeTiffImporter(const FileName &name) : TiffImporter(name) { useWholeRaster(); }
+
+    protected:
+      bool fillLine(Buffer &) const override { return false; }
+  };
+
+  std::vector<double> importedBy(ImageImporter &importer, const QString &cube, int bands) {
+    if (bands > 0) importer.setBands(bands);
+    importer.setNullRange(0, 3);
+    importer.setHrsRange(250, 255);
+    Cube &imported = *importer.import(FileName(cube));
+    std::vector<double> values;
+    LineManager line(imported);
+    for (line.first(); !line.atEnd(); line.advance()) {
+      imported.read(line);
+      values.insert(values.end(), line.DoubleData(), line.DoubleData() + line.size());
+    }
+    return values;
+  }
+}
+
+
+// Read by strips and a line at a time, every pixel of every kind of TIFF
+// is what the whole-image decoding gave value by value: strips of one row,
+// of seven rows with a short last strip and of all but one row, each
+// compression libtiff writes here, grey, RGB in one plane and in three,
+// RGBA, 16 bits, a palette, white as zero, and the images decoded whole
+// (tiled, bottom-up), imported in their own bands and as grey.
+TEST_F(TiffFormatTest, StripsGiveEveryPixelTheWholeImageGave) {
+  const PeerResult written = runPython(R"(
+import sys, numpy as np
+from osgeo import gdal
+gdal.UseExceptions()
+folder = sys.argv[1]
+w, h = 37, 23
+rng = np.random.default_rng(5)
+def write(name, bands, kind, options, photometric=None):
+    d = gdal.GetDriverByName('GTiff').Create(folder + '/' + name, w, h, bands, kind, options)
+    top = 255 if kind == gdal.GDT_Byte else 65535
+    for b in range(bands):
+        d.GetRasterBand(b + 1).WriteArray(rng.integers(0, top + 1, (h, w)))
+    if photometric == 'palette':
+        table = gdal.ColorTable()
+        for i in range(256):
+            table.SetColorEntry(i, (i, 255 - i, (i * 7) % 256, 255))
+        d.GetRasterBand(1).SetRasterColorTable(table)
+    d = None
+for rows in ('1', '7', str(h - 1)):
+    for compress in ('NONE', 'LZW', 'DEFLATE', 'PACKBITS'):
+        write('gray_%s_%s.tif' % (rows, compress), 1, gdal.GDT_Byte,
+              ['BLOCKYSIZE=' + rows, 'COMPRESS=' + compress])
+    write('rgb_%s.tif' % rows, 3, gdal.GDT_Byte, ['BLOCKYSIZE=' + rows, 'PHOTOMETRIC=RGB'])
+    write('planes_%s.tif' % rows, 3, gdal.GDT_Byte,
+          ['BLOCKYSIZE=' + rows, 'PHOTOMETRIC=RGB', 'INTERLEAVE=BAND'])
+    write('rgba_%s.tif' % rows, 4, gdal.GDT_Byte,
+          ['BLOCKYSIZE=' + rows, 'PHOTOMETRIC=RGB', 'ALPHA=YES'])
+    write('word_%s.tif' % rows, 1, gdal.GDT_UInt16, ['BLOCKYSIZE=' + rows])
+    write('palette_%s.tif' % rows, 1, gdal.GDT_Byte, ['BLOCKYSIZE=' + rows], 'palette')
+    write('white_%s.tif' % rows, 1, gdal.GDT_Byte, ['BLOCKYSIZE=' + rows, 'PHOTOMETRIC=MINISWHITE'])
+write('tiled.tif', 3, gdal.GDT_Byte, ['TILED=YES', 'BLOCKXSIZE=16', 'BLOCKYSIZE=16'])
+)", {m_folder.path()});
+  ASSERT_TRUE(written.ok) << written.errors.toStdString();
+  QStringList files = QDir(m_folder.path()).entryList({"*.tif"}, QDir::Files, QDir::Name);
+  ASSERT_EQ(files.size(), 3 * 10 + 1);
+  int compared = 0;
+  for (const QString &name : files) {
+    for (int bands : {0, 1}) {
+      SCOPED_TRACE(name.toStdString() + (bands ? " as grey" : ""));
+      const QString path = m_folder.filePath(name);
+      std::unique_ptr<ImageImporter> strips = ImageImporter::fromFileName(FileName(path));
+      WholeTiffImporter whole{FileName(path)};
+      const QString number = QString::number(compared);
+      const std::vector<double> read =
+          importedBy(*strips, m_folder.filePath("s" + number + ".cub"), bands);
+      ASSERT_EQ(read.size(), size_t(37 * 23 * (bands ? 1 : whole.bands())));
+      EXPECT_EQ(read, importedBy(whole, m_folder.filePath("w" + number + ".cub"), bands));
+      compared++;
+    }
+  }
+  EXPECT_EQ(compared, 62);
 }
