@@ -68,16 +68,29 @@ namespace Tavi {
     const double *slopes = m_slopes.data();
     const double first = inputs[0];
     const double last = inputs[pairs - 1];
+    const auto mapped = [&](double value) {
+      if (!(value > first && value < last)) return Map(value);
+      int low = 0;
+      for (int k = 1; k < pairs - 1; k++) low += value >= inputs[k];
+      const double interpolated = (value - inputs[low + 1]) * slopes[low] + outputs[low + 1];
+      return value == inputs[low] ? outputs[low] : interpolated;
+    };
+    // The whole numbers of 0 to 255, all that an 8-bit cube holds, are
+    // mapped once each per buffer and looked up after that.
+    double known[256];
+    bool isKnown[256] = {};
     for (int i = 0; i < count; i++) {
       const double value = values[i];
-      if (value > first && value < last) {
-        int low = 0;
-        for (int k = 1; k < pairs - 1; k++) low += value >= inputs[k];
-        const double interpolated = (value - inputs[low + 1]) * slopes[low] + outputs[low + 1];
-        values[i] = value == inputs[low] ? outputs[low] : interpolated;
+      if (value >= 0.0 && value <= 255.0 && double(int(value)) == value) {
+        const int whole = int(value);
+        if (!isKnown[whole]) {
+          known[whole] = mapped(value);
+          isKnown[whole] = true;
+        }
+        values[i] = known[whole];
       }
       else {
-        values[i] = Map(value);
+        values[i] = mapped(value);
       }
     }
   }
