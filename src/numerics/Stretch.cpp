@@ -1,6 +1,10 @@
 #include "Stretch.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <cmath>
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -48,13 +52,85 @@ namespace Tavi {
     m_pairCount++;
   }
 
+  namespace {
+    //! How many of the values lie outside first to last, ends included (NaN among them).
+    int countOutside(const double *values, int count, double first, double last) {
+      int outside = 0;
+      int i = 0;
+#if defined(__SSE2__)
+      const __m128d low = _mm_set1_pd(first);
+      const __m128d high = _mm_set1_pd(last);
+      for (; i + 2 <= count; i += 2) {
+        const __m128d value = _mm_loadu_pd(values + i);
+        const __m128d inside = _mm_and_pd(_mm_cmpge_pd(value, low), _mm_cmple_pd(value, high));
+        const int bits = _mm_movemask_pd(inside);
+        outside += 2 - (bits & 1) - (bits >> 1);
+      }
+#endif
+      for (; i < count; i++) outside += !(values[i] >= first && values[i] <= last);
+      return outside;
+    }
+
+#if defined(__SSE2__)
+    //! a where the mask is set, else b.
+    inline __m128d select(__m128d mask, __m128d a, __m128d b) {
+      return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+    }
+#endif
+
+    /**
+     * The segment arithmetic of a stretch of two or three pairs over values
+     * from its first input to its last, ends included, without a branch:
+     * each value takes its segment's ends and slope by selection, two at a
+     * time where the processor has SSE2, and gets Map's own result (the
+     * same subtraction, product and sum in double precision, never fused).
+     */
+    void mapTwoSegments(double *values, int count, const double in[3], const double out[3],
+                        const double slope[2]) {
+      int i = 0;
+#if defined(__SSE2__)
+      const __m128d in0 = _mm_set1_pd(in[0]), in1 = _mm_set1_pd(in[1]), in2 = _mm_set1_pd(in[2]);
+      const __m128d out0 = _mm_set1_pd(out[0]), out1 = _mm_set1_pd(out[1]),
+                    out2 = _mm_set1_pd(out[2]);
+      const __m128d slope0 = _mm_set1_pd(slope[0]), slope1 = _mm_set1_pd(slope[1]);
+      for (; i + 2 <= count; i += 2) {
+        const __m128d value = _mm_loadu_pd(values + i);
+        const __m128d up = _mm_cmpge_pd(value, in1);
+        const __m128d high = select(up, in2, in1);
+        const __m128d low = select(up, in1, in0);
+        const __m128d rise = select(up, slope1, slope0);
+        const __m128d highOutput = select(up, out2, out1);
+        const __m128d lowOutput = select(up, out1, out0);
+        __m128d mapped = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(value, high), rise), highOutput);
+        mapped = select(_mm_cmpeq_pd(value, low), lowOutput, mapped);
+        mapped = select(_mm_cmpeq_pd(value, in2), out2, mapped);
+        _mm_storeu_pd(values + i, mapped);
+      }
+#endif
+      for (; i < count; i++) {
+        const double value = values[i];
+        const bool up = value >= in[1];
+        const double high = up ? in[2] : in[1];
+        const double low = up ? in[1] : in[0];
+        const double rise = up ? slope[1] : slope[0];
+        const double highOutput = up ? out[2] : out[1];
+        const double lowOutput = up ? out[1] : out[0];
+        const double interpolated = (value - high) * rise + highOutput;
+        const double inner = value == low ? lowOutput : interpolated;
+        values[i] = value == in[2] ? out[2] : inner;
+      }
+    }
+  }
+
+
   /**
-   * Map over a buffer. The decisions that do not depend on the value are
-   * taken once. A value strictly inside the pairs, by far the most common,
-   * finds its segment by counting the inner inputs at or below it (for up
-   * to eight pairs, without a branch to mispredict), which is the segment
-   * Map's bisection finds; every other value, NaN among them, goes through
-   * Map itself. Each result is Map's to the last bit.
+   * Map over a buffer. A value inside the pairs, by far the most common,
+   * finds its segment as Map's bisection finds it, the inner inputs at or
+   * below it counted. For two or three pairs with finite slopes, the
+   * exporters' stretches, a block of values that all lie inside goes
+   * through the segment arithmetic at once; other blocks, and stretches of
+   * up to eight pairs, go one value at a time, the values outside the pairs
+   * (special pixels, NaN) through Map. Each result is Map's to the last bit.
    */
   void Stretch::MapValues(double *values, int count) const {
     const int pairs = m_pairCount;
@@ -68,29 +144,33 @@ namespace Tavi {
     const double *slopes = m_slopes.data();
     const double first = inputs[0];
     const double last = inputs[pairs - 1];
-    const auto mapped = [&](double value) {
+    const auto one = [&](double value) {
       if (!(value > first && value < last)) return Map(value);
       int low = 0;
       for (int k = 1; k < pairs - 1; k++) low += value >= inputs[k];
       const double interpolated = (value - inputs[low + 1]) * slopes[low] + outputs[low + 1];
       return value == inputs[low] ? outputs[low] : interpolated;
     };
-    // The whole numbers of 0 to 255, all that an 8-bit cube holds, are
-    // mapped once each per buffer and looked up after that.
-    double known[256];
-    bool isKnown[256] = {};
-    for (int i = 0; i < count; i++) {
-      const double value = values[i];
-      if (value >= 0.0 && value <= 255.0 && double(int(value)) == value) {
-        const int whole = int(value);
-        if (!isKnown[whole]) {
-          known[whole] = mapped(value);
-          isKnown[whole] = true;
-        }
-        values[i] = known[whole];
+    // A slope that overflowed would make 0 times it NaN at the last input.
+    const bool selectable =
+        pairs <= 3 && std::isfinite(slopes[0]) && std::isfinite(slopes[pairs - 2]);
+    if (!selectable) {
+      for (int i = 0; i < count; i++) values[i] = one(values[i]);
+      return;
+    }
+    // Two pairs take their one segment whatever the selection gives.
+    const double in[3] = {inputs[0], inputs[1], inputs[pairs - 1]};
+    const double out[3] = {outputs[0], outputs[1], outputs[pairs - 1]};
+    const double slope[2] = {slopes[0], slopes[pairs - 2]};
+    const int block = 256;
+    for (int start = 0; start < count; start += block) {
+      const int n = std::min(block, count - start);
+      double *some = values + start;
+      if (countOutside(some, n, first, last) == 0) {
+        mapTwoSegments(some, n, in, out, slope);
       }
       else {
-        values[i] = mapped(value);
+        for (int i = 0; i < n; i++) some[i] = one(some[i]);
       }
     }
   }
