@@ -133,7 +133,9 @@ namespace Tavi {
     // Bands first visits each band's chunks once per line: keeping the chunks
     // of one line of every band keeps each chunk until its last line is done.
     cube->addCachingAlgorithm(new UniqueIOCachingAlgorithm(m_bands));
-    process.SetInputCube(cube);
+    // Taken as the run's output, so that its bricks are written without
+    // first reading the chunks of a cube that holds nothing yet.
+    process.AddOutputCube(cube, false);
     process.WriteHistory(*cube);
     process.SetProcessingDirection(ProcessByBrick::BandsFirst);
     // Unthreaded: the formats keep the decoded line between updateRawBuffer and the channels.
@@ -197,6 +199,12 @@ namespace Tavi {
 
   FileName ImageImporter::filename() const {
     return m_inputName;
+  }
+
+
+  bool ImageImporter::hasSpecialRanges() const {
+    return m_null.minimum <= m_null.maximum || m_lrs.minimum <= m_lrs.maximum ||
+           m_hrs.minimum <= m_hrs.maximum;
   }
 
 

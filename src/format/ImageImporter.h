@@ -54,6 +54,8 @@ namespace Tavi {
 
       //! The value, or the special pixel whose range holds it.
       double testSpecial(double pixel) const;
+      //! Whether any of the Null, Lrs and Hrs ranges holds a value at all.
+      bool hasSpecialRanges() const;
 
       //! The cube's Mapping group; empty when the format knows no projection.
       virtual PvlGroup convertProjection() const;

@@ -271,15 +271,17 @@ namespace Tavi {
     if (bands() == 1) {
       for (int i = 0; i < count; i++) {
         const std::uint32_t pixel = row[i];
-        const int gray = (11 * int(TIFFGetR(pixel)) + 5 * int(TIFFGetG(pixel)) +
-                          16 * int(TIFFGetB(pixel))) / 32;
-        values[i] = testSpecial(double(gray));
+        values[i] = double((11 * int(TIFFGetR(pixel)) + 5 * int(TIFFGetG(pixel)) +
+                            16 * int(TIFFGetB(pixel))) / 32);
       }
-      return true;
     }
-    const int shift = 8 * (band - 1);
-    for (int i = 0; i < count; i++) {
-      values[i] = testSpecial(double(int((row[i] >> shift) & 0xff)));
+    else {
+      const int shift = 8 * (band - 1);
+      for (int i = 0; i < count; i++) values[i] = double(int((row[i] >> shift) & 0xff));
+    }
+    // Without a range no value is special, and testSpecial gives each back unchanged.
+    if (hasSpecialRanges()) {
+      for (int i = 0; i < count; i++) values[i] = testSpecial(values[i]);
     }
     return true;
   }

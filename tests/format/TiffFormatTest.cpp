@@ -268,10 +268,13 @@ namespace {
       bool fillLine(Buffer &) const override { return false; }
   };
 
-  std::vector<double> importedBy(ImageImporter &importer, const QString &cube, int bands) {
+  std::vector<double> importedBy(ImageImporter &importer, const QString &cube, int bands,
+                                 bool ranges) {
     if (bands > 0) importer.setBands(bands);
-    importer.setNullRange(0, 3);
-    importer.setHrsRange(250, 255);
+    if (ranges) {
+      importer.setNullRange(0, 3);
+      importer.setHrsRange(250, 255);
+    }
     Cube &imported = *importer.import(FileName(cube));
     std::vector<double> values;
     LineManager line(imported);
@@ -329,17 +332,21 @@ write('tiled.tif', 3, gdal.GDT_Byte, ['TILED=YES', 'BLOCKXSIZE=16', 'BLOCKYSIZE=
   int compared = 0;
   for (const QString &name : files) {
     for (int bands : {0, 1}) {
-      SCOPED_TRACE(name.toStdString() + (bands ? " as grey" : ""));
-      const QString path = m_folder.filePath(name);
-      std::unique_ptr<ImageImporter> strips = ImageImporter::fromFileName(FileName(path));
-      WholeTiffImporter whole{FileName(path)};
-      const QString number = QString::number(compared);
-      const std::vector<double> read =
-          importedBy(*strips, m_folder.filePath("s" + number + ".cub"), bands);
-      ASSERT_EQ(read.size(), size_t(37 * 23 * (bands ? 1 : whole.bands())));
-      EXPECT_EQ(read, importedBy(whole, m_folder.filePath("w" + number + ".cub"), bands));
-      compared++;
+      for (bool ranges : {false, true}) {
+        SCOPED_TRACE(name.toStdString() + (bands ? " as grey" : "") +
+                     (ranges ? " with special ranges" : ""));
+        const QString path = m_folder.filePath(name);
+        std::unique_ptr<ImageImporter> strips = ImageImporter::fromFileName(FileName(path));
+        WholeTiffImporter whole{FileName(path)};
+        const QString number = QString::number(compared);
+        const std::vector<double> read =
+            importedBy(*strips, m_folder.filePath("s" + number + ".cub"), bands, ranges);
+        ASSERT_EQ(read.size(), size_t(37 * 23 * (bands ? 1 : whole.bands())));
+        EXPECT_EQ(read,
+                  importedBy(whole, m_folder.filePath("w" + number + ".cub"), bands, ranges));
+        compared++;
+      }
     }
   }
-  EXPECT_EQ(compared, 62);
+  EXPECT_EQ(compared, 124);
 }

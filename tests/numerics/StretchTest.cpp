@@ -329,8 +329,31 @@ TEST(Stretch, BufferFormAndKeptSlopesGiveTheAlgorithmsValuesBitForBit) {
       const double v = uniform(range.first, range.second);
       values.push_back(integers ? std::floor(v) : v);
     }
+    // Then a long run inside the pairs, their inputs and neighbours among
+    // them, as whole blocks of an image's line are: the form that maps a
+    // block at once takes it.
+    if (pairs.size() >= 2) {
+      const double first = pairs.front().first;
+      const double last = pairs.back().first;
+      for (int i = 0; i < 1031; i++) {
+        double v = uniform(first, last);
+        if (integers) v = std::floor(v);
+        if (i % 97 == 0) v = pairs[size_t(i / 97) % pairs.size()].first;
+        if (i % 89 == 0) v = std::nextafter(pairs[size_t(i / 89) % pairs.size()].first, last);
+        values.push_back(std::min(std::max(v, first), last));
+      }
+    }
     std::vector<double> mapped = values;
     stretch.MapValues(mapped.data(), int(mapped.size()));
+    // The same values a buffer apart from the specials, so that whole blocks lie inside.
+    std::vector<double> inside(values.begin() + std::min<size_t>(values.size(), 10 + 3 * pairs.size() + 300),
+                               values.end());
+    std::vector<double> insideMapped = inside;
+    stretch.MapValues(insideMapped.data(), int(insideMapped.size()));
+    for (size_t i = 0; i < inside.size(); i++) {
+      ASSERT_TRUE(sameBits(insideMapped[i], referenceMap(pairs, inside[i], targets)))
+          << round << " " << inside[i];
+    }
     const Stretch copied = stretch;
     for (size_t i = 0; i < values.size(); i++) {
       const double reference = referenceMap(pairs, values[i], targets);
