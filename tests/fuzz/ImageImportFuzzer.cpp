@@ -3,9 +3,10 @@
 // (PNG, JPEG, BMP and the others it knows). The map projection of a GeoTIFF
 // is converted, and an image of up to 4 Mi pixels is imported into a cube of
 // as many bands as it has channels, every line of every band. A larger one
-// is still decoded, under the memory limit: TIFF and Qt's formats by their
-// importers, which decode whole, a JPEG 2000 file line by line through its
-// decoder (writing a cube of it would spend the run on the disk).
+// is still decoded, under the memory limit, where its importer decodes on
+// opening (Qt's formats, and TIFF images that are not read by strips), and
+// a JPEG 2000 file line by line through its decoder (writing a cube of it
+// would spend the run on the disk).
 #include <memory>
 #include <vector>
 
