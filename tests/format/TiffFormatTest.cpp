@@ -35,6 +35,17 @@ namespace {
         EXPECT_TRUE(result.ok) << result.errors.toStdString();
         return QString::fromLatin1(result.output);
       }
+
+      //! The values an import gives, in the bands asked (0: its own), with special ranges or none.
+      static std::vector<double> importedBy(ImageImporter &importer, const QString &cube,
+                                            int bands, bool ranges) {
+        if (bands > 0) importer.setBands(bands);
+        if (ranges) {
+          importer.setNullRange(0, 3);
+          importer.setHrsRange(250, 255);
+        }
+        return valuesOf(*importer.import(FileName(cube)));
+      }
   };
 
   //! A little-endian TIFF header and one directory of short and long entries.
@@ -268,22 +279,6 @@ namespace {
       bool fillLine(Buffer &) const override { return false; }
   };
 
-  std::vector<double> importedBy(ImageImporter &importer, const QString &cube, int bands,
-                                 bool ranges) {
-    if (bands > 0) importer.setBands(bands);
-    if (ranges) {
-      importer.setNullRange(0, 3);
-      importer.setHrsRange(250, 255);
-    }
-    Cube &imported = *importer.import(FileName(cube));
-    std::vector<double> values;
-    LineManager line(imported);
-    for (line.first(); !line.atEnd(); line.advance()) {
-      imported.read(line);
-      values.insert(values.end(), line.DoubleData(), line.DoubleData() + line.size());
-    }
-    return values;
-  }
 }
 
 
