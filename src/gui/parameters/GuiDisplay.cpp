@@ -1,0 +1,9 @@
+#include "GuiDisplay.h"
+
+#include <X11/Xlib.h>
+
+namespace Tavi {
+  bool GuiDisplay::open() {
+    return XOpenDisplay(nullptr) != nullptr;
+  }
+}
