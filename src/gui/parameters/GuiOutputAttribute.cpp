@@ -21,6 +21,15 @@ namespace Tavi {
   QPointer<GuiOutputAttribute> GuiOutputAttribute::p_dialog;
 
   namespace {
+    /**
+     * A range bound as attribute text. Attributes are separated by "+", so
+     * the sign of an exponent (2.5e+06) or a leading plus would cut the
+     * range in two; the number is the same without it.
+     */
+    QString rangeBound(QString text) {
+      return text.remove('+');
+    }
+
     QRadioButton *radioButton(const QString &text, const QString &toolTip) {
       auto *button = new QRadioButton(text);
       button->setToolTip(toolTip);
@@ -136,8 +145,8 @@ namespace Tavi {
     }
 
     if (!attribute.propagateMinimumMaximum()) {
-      p_minEdit->setText(QString::number(attribute.minimum(), 'g', 6));
-      p_maxEdit->setText(QString::number(attribute.maximum(), 'g', 6));
+      p_minEdit->setText(rangeBound(QString::number(attribute.minimum(), 'g', 6)));
+      p_maxEdit->setText(rangeBound(QString::number(attribute.maximum(), 'g', 6)));
     }
   }
 
@@ -156,7 +165,7 @@ namespace Tavi {
     }
     if ((p_unsignedByte->isChecked() || p_signedWord->isChecked()) &&
         !p_minEdit->text().isEmpty() && !p_maxEdit->text().isEmpty()) {
-      text += "+" + p_minEdit->text() + ":" + p_maxEdit->text();
+      text += "+" + rangeBound(p_minEdit->text()) + ":" + rangeBound(p_maxEdit->text());
     }
     return CubeAttributeOutput(FileName(text)).toString();
   }

@@ -58,14 +58,20 @@ namespace Tavi {
     if (!ui.PixelType(g, p).isEmpty()) {
       text += "<p><b>Pixel Type: </b> " + ui.PixelType(g, p) + "</p>";
     }
+    // The store keeps the inclusive attribute as written ("yes", "True"),
+    // and verification reads it as a boolean; the text says what it checks.
+    auto inclusive = [](const QString &text) {
+      const QString word = text.toUpper();
+      return word == "YES" || word == "TRUE" || word == "Y" || word == "T";
+    };
     if (!ui.ParamMinimum(g, p).isEmpty()) {
-      text += ui.ParamMinimumInclusive(g, p) == "YES" ? "<p><b>Greater Than Or Equal To: </b>"
-                                                       : "<p><b>Greater Than: </b>";
+      text += inclusive(ui.ParamMinimumInclusive(g, p)) ? "<p><b>Greater Than Or Equal To: </b>"
+                                                         : "<p><b>Greater Than: </b>";
       text += ui.ParamMinimum(g, p) + "</p>";
     }
     if (!ui.ParamMaximum(g, p).isEmpty()) {
-      text += ui.ParamMaximumInclusive(g, p) == "YES" ? "<p><b>Less Than Or Equal To: </b>"
-                                                       : "<p><b>Less Than: </b>";
+      text += inclusive(ui.ParamMaximumInclusive(g, p)) ? "<p><b>Less Than Or Equal To: </b>"
+                                                         : "<p><b>Less Than: </b>";
       text += ui.ParamMaximum(g, p) + "</p>";
     }
 
