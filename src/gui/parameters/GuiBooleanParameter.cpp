@@ -12,11 +12,11 @@ namespace Tavi {
                                            int param)
       : GuiParameter(grid, ui, group, param) {
     p_checkBox = new QCheckBox(ui.ParamBrief(group, param));
-    grid->addWidget(p_checkBox, param, 2);
+    grid->addWidget(p_checkBox, p_row, 2);
     RememberWidget(p_checkBox);
     connect(p_checkBox, &QCheckBox::toggled, this, &GuiParameter::ValueChanged);
     if (ui.HelpersSize(group, param) > 0) {
-      grid->addWidget(AddHelpers(p_checkBox), param, 3);
+      grid->addWidget(AddHelpers(p_checkBox), p_row, 3);
     }
     p_type = BooleanKind;
   }

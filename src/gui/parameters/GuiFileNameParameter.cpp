@@ -21,8 +21,8 @@ namespace Tavi {
     p_lineEdit = new QLineEdit;
     p_fileButton = new QToolButton;
     connect(p_lineEdit, &QLineEdit::textChanged, this, &GuiParameter::ValueChanged);
-    grid->addWidget(p_lineEdit, param, 2);
-    grid->addWidget(p_fileButton, param, 3);
+    grid->addWidget(p_lineEdit, p_row, 2);
+    grid->addWidget(p_fileButton, p_row, 3);
 
     auto *action = new QAction(this);
     const QIcon icon(GuiIcon::pixmap("$TAVI3DATA/base/icons/view_tree.png"));
@@ -37,7 +37,7 @@ namespace Tavi {
                                "select a file from</p>");
 
     if (ui.HelpersSize(group, param) > 0) {
-      grid->addWidget(AddHelpers(p_lineEdit), param, 4);
+      grid->addWidget(AddHelpers(p_lineEdit), p_row, 4);
     }
     RememberWidget(p_lineEdit);
     RememberWidget(p_fileButton);

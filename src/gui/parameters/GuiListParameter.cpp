@@ -16,7 +16,7 @@ namespace Tavi {
       : GuiParameter(grid, ui, group, param) {
     p_label->setAlignment(Qt::AlignRight | Qt::AlignTop);
     auto *layout = new QVBoxLayout;
-    grid->addLayout(layout, param, 2);
+    grid->addLayout(layout, p_row, 2);
 
     p_buttonGroup = new QButtonGroup();
     for (int option = 0; option < ui.ParamListSize(group, param); option++) {

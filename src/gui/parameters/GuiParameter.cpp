@@ -26,11 +26,17 @@ namespace Tavi {
         p_label(new QLabel(p_name)),
         p_type(StringKind),
         p_helperMenu(nullptr),
+        p_row(param),
         p_grid(grid) {
+    // Rows stand at their parameter's position in the group, unless a group
+    // of the same name came first and shares the grid: then below its rows.
+    while (grid->itemAtPosition(p_row, 0)) {
+      p_row++;
+    }
     p_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     p_label->setToolTip(ui.ParamBrief(group, param));
     p_label->setWhatsThis(whatsThisText());
-    grid->addWidget(p_label, param, 0, Qt::AlignCenter);
+    grid->addWidget(p_label, p_row, 0, Qt::AlignCenter);
   }
 
 
@@ -269,9 +275,9 @@ namespace Tavi {
 
   void GuiParameter::PlaceLineEdit() {
     connect(p_lineEdit, &QLineEdit::textChanged, this, &GuiParameter::ValueChanged);
-    p_grid->addWidget(p_lineEdit, p_param, 2);
+    p_grid->addWidget(p_lineEdit, p_row, 2);
     if (p_ui->HelpersSize(p_group, p_param) > 0) {
-      p_grid->addWidget(AddHelpers(p_lineEdit), p_param, 3);
+      p_grid->addWidget(AddHelpers(p_lineEdit), p_row, 3);
     }
     RememberWidget(p_lineEdit);
   }

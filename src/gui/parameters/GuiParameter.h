@@ -123,6 +123,8 @@ namespace Tavi {
       QList<QWidget *> p_widgetList;
       ParameterWidgetKind p_type;
       QMenu *p_helperMenu;
+      //! The row in the grid: the parameter index, or below a same-named group's rows.
+      int p_row;
 
     private:
       QString whatsThisText() const;

@@ -23,6 +23,9 @@
 #include <QWidget>
 
 #include "Application.h"
+#include "Preference.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
 #include "Gui.h"
 #include "GuiLog.h"
 #include "GuiParameter.h"
@@ -43,6 +46,50 @@ namespace Tavi {
               "  <groups>\n" + groups + "  </groups>\n</application>\n")
           .toUtf8();
     }
+
+    /**
+     * One preference of the process for the life of the object; the old
+     * value (or its absence) comes back afterwards.
+     */
+    class ScopedPreference {
+      public:
+        ScopedPreference(const QString &group, const QString &keyword, const QString &value)
+            : m_group(group), m_keyword(keyword) {
+          Preference &preferences = Preference::Preferences();
+          if (!preferences.hasGroup(group)) {
+            preferences.addGroup(PvlGroup(group));
+          }
+          PvlGroup &settings = preferences.findGroup(group);
+          m_had = settings.hasKeyword(keyword);
+          if (m_had) {
+            m_old = settings.findKeyword(keyword);
+          }
+          if (value.isNull()) {
+            if (m_had) {
+              settings.deleteKeyword(keyword);
+            }
+          }
+          else {
+            settings.addKeyword(PvlKeyword(keyword, value), PvlContainer::Replace);
+          }
+        }
+
+        ~ScopedPreference() {
+          PvlGroup &settings = Preference::Preferences().findGroup(m_group);
+          if (m_had) {
+            settings.addKeyword(m_old, PvlContainer::Replace);
+          }
+          else if (settings.hasKeyword(m_keyword)) {
+            settings.deleteKeyword(m_keyword);
+          }
+        }
+
+      private:
+        QString m_group;
+        QString m_keyword;
+        bool m_had;
+        PvlKeyword m_old;
+    };
 
     /**
      * The rows of one group of a description, built by the widget factory
