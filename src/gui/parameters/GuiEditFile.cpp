@@ -26,19 +26,24 @@ namespace Tavi {
 
   namespace {
     /**
-     * An action of the editor's menu. It acts only while the focus is in the
-     * editor's window, where the text area still takes the keys of its own
+     * Stands for a carriage return in the text area. Qt 5's text documents
+     * take every carriage return for a paragraph break, so a file's line
+     * ends of "\r\n" would come back doubled; the symbol shows where each
+     * one is and becomes the carriage return again when the file is saved.
+     */
+    const QChar CarriageReturnSymbol(0x240D);
+
+    /**
+     * An action of the editor's menu. Its shortcut acts while the editor's
+     * window is active; there the text area still takes the keys of its own
      * editing (copy, select all) first.
      */
-    QAction *editorAction(QWidget *parent, QMainWindow *window, const QString &text,
-                          const QString &shortcut, const QString &toolTip,
-                          const QString &whatsThis) {
+    QAction *editorAction(QWidget *parent, const QString &text, const QString &shortcut,
+                          const QString &toolTip, const QString &whatsThis) {
       auto *action = new QAction(text, parent);
       action->setShortcut(QKeySequence(shortcut));
-      action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
       action->setToolTip(toolTip);
       action->setWhatsThis(whatsThis);
-      window->addAction(action);
       return action;
     }
   }
@@ -71,23 +76,23 @@ namespace Tavi {
 
     QMenuBar *menuBar = m_editWin->menuBar();
     QMenu *fileMenu = menuBar->addMenu("&File");
-    m_open = editorAction(menuBar, m_editWin, "&Open...", "Ctrl+O", "Open File",
+    m_open = editorAction(menuBar, "&Open...", "Ctrl+O", "Open File",
                           "Open a file to edit");
     connect(m_open, &QAction::triggered, this, &GuiEditFile::open);
     fileMenu->addAction(m_open);
-    m_save = editorAction(menuBar, m_editWin, "&Save...", "Ctrl+S", "Save File",
+    m_save = editorAction(menuBar, "&Save...", "Ctrl+S", "Save File",
                           "Save the current file");
     connect(m_save, &QAction::triggered, this, &GuiEditFile::saveFile);
     fileMenu->addAction(m_save);
-    m_saveAs = editorAction(menuBar, m_editWin, "Save &As...", "Ctrl+A", "Save As File",
+    m_saveAs = editorAction(menuBar, "Save &As...", "Ctrl+A", "Save As File",
                             "Save the current file into another file");
     connect(m_saveAs, &QAction::triggered, this, &GuiEditFile::saveAs);
     fileMenu->addAction(m_saveAs);
-    m_close = editorAction(menuBar, m_editWin, "&Close...", "Ctrl+C", "Close File",
+    m_close = editorAction(menuBar, "&Close...", "Ctrl+C", "Close File",
                            "Close the current file");
     connect(m_close, &QAction::triggered, this, &GuiEditFile::closeFile);
     fileMenu->addAction(m_close);
-    m_exit = editorAction(menuBar, m_editWin, "&Exit...", "Ctrl+E", "Exit", "Exit the Editor");
+    m_exit = editorAction(menuBar, "&Exit...", "Ctrl+E", "Exit", "Exit the Editor");
     connect(m_exit, &QAction::triggered, this, &GuiEditFile::closeWin);
     menuBar->addAction(m_exit);
 
@@ -182,6 +187,7 @@ namespace Tavi {
       while ((length = m_editFile->readLine(buffer, sizeof(buffer))) > 0) {
         QString piece = QString::fromLocal8Bit(buffer, static_cast<int>(length));
         piece.remove('\n');
+        piece.replace('\r', CarriageReturnSymbol);
         pieces << piece;
       }
       appendLines(pieces);
@@ -219,7 +225,7 @@ namespace Tavi {
     bool written = saved.open(QIODevice::WriteOnly);
     if (written) {
       QTextStream stream(&saved);
-      stream << m_txtEdit->toPlainText();
+      stream << m_txtEdit->toPlainText().replace(CarriageReturnSymbol, '\r');
       stream.flush();
       written = stream.status() == QTextStream::Ok && saved.commit();
     }

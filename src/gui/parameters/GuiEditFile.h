@@ -20,17 +20,20 @@ namespace Tavi {
    * A small plain-text editor that a program's helper function opens on a
    * file named by a parameter (a list, a definition file), so that the
    * user can read and change it without leaving the parameter window. One
-   * editor serves the process; its window sits inside the parameter window.
+   * editor serves the process; its window belongs to the parameter window.
    *
    * Opening never creates a file: a file that is missing or cannot be
    * written shows why in the text area instead. Saving writes a new file
    * beside the old one and renames it over it, so a failed save leaves the
    * old text on disk and says so in the status bar.
    *
-   * The editor's shortcuts act only while the focus is in its window, so
-   * they neither collide with the parameter window's (Ctrl+S, Ctrl+E) nor,
-   * while the text area has the focus, take copying (Ctrl+C) and selecting
-   * all (Ctrl+A) from it.
+   * Carriage returns show as the symbol for one (U+240D) and are written
+   * back as they were.
+   *
+   * The editor's shortcuts act in its own window only, so they do not
+   * collide with the parameter window's (Ctrl+S, Ctrl+E); while the text
+   * area has the focus, copying (Ctrl+C) and selecting all (Ctrl+A) are its
+   * own, not Close and Save As.
    */
   class GuiEditFile : public QObject {
       Q_OBJECT
