@@ -44,4 +44,11 @@ if(NOT step_output MATCHES "Installed Tavi works")
   message(FATAL_ERROR "The program ended without its report:\n${step_output}")
 endif()
 
+run_step("Running the widget program in an empty environment"
+  env -i "PATH=$ENV{PATH}" "TAVIROOT=${prefix}" ${RUN_ENVIRONMENT}
+    "${program_build}/installed_gui_program")
+if(NOT step_output MATCHES "Installed Tavi widgets work")
+  message(FATAL_ERROR "The widget program ended without its report:\n${step_output}")
+endif()
+
 file(REMOVE_RECURSE "${WORK_DIR}")

@@ -16,7 +16,8 @@ namespace Tavi {
 
 
     QImage GuiScreenshot::save(QWidget *widget, const QString &name, QString *path) {
-      QString test = "program";
+      // A program that a test starts names its pictures after that test.
+      QString test = qEnvironmentVariable("TAVI_GUI_SCREENSHOT_TEST", "program");
       if (const ::testing::TestInfo *info =
               ::testing::UnitTest::GetInstance()->current_test_info()) {
         test = QString(info->test_suite_name()) + "." + info->name();

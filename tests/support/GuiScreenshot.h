@@ -13,7 +13,8 @@ namespace Tavi {
      * QWidget::grab and kept as PNG files in the build's
      * tests/gui-screenshots/ folder (or the folder TAVI_GUI_SCREENSHOTS
      * names), so that a person can look at what the tests saw. A file is
-     * named after the running test and the given name.
+     * named after the running test (in a program a test started, the test
+     * that TAVI_GUI_SCREENSHOT_TEST names) and the given name.
      */
     class GuiScreenshot {
       public:

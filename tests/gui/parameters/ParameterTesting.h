@@ -31,6 +31,7 @@
 #include "GuiParameter.h"
 #include "GuiParameterFactory.h"
 #include "ProgramApplication.h"
+#include "QtPrinting.h"
 #include "TemporaryFolder.h"
 #include "UserInterface.h"
 
