@@ -12,6 +12,7 @@
 
 #include "CubeAttributeInput.h"
 #include "FileName.h"
+#include "GuiAttributeDialogs.h"
 
 namespace Tavi {
   QPointer<GuiInputAttribute> GuiInputAttribute::p_dialog;
@@ -35,17 +36,9 @@ namespace Tavi {
     grid->addWidget(bandList, 1, 0);
     grid->addWidget(p_lineEdit, 1, 1);
 
-    auto *okButton = new QPushButton("Ok");
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
-    auto *cancelButton = new QPushButton("Cancel");
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-
     auto *layout = new QVBoxLayout;
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(GuiAttributeDialogs::okCancelRow(this));
     setLayout(layout);
 
     allBands->setChecked(true);
@@ -90,13 +83,8 @@ namespace Tavi {
     }
     p_dialog->setWindowTitle(title);
     p_dialog->SetAttributes(currentAttributes);
-    const int result = p_dialog->exec();
-    // A parent that went while the dialog was open took the dialog with it.
-    if (result == QDialog::Accepted && p_dialog) {
-      editedAttributes = p_dialog->GetAttributes();
-      return 1;
-    }
-    editedAttributes = currentAttributes;
-    return 0;
+    QPointer<QDialog> dialog(p_dialog.data());
+    return GuiAttributeDialogs::run(
+        dialog, [] { return p_dialog->GetAttributes(); }, currentAttributes, editedAttributes);
   }
 }

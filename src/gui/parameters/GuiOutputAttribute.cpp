@@ -15,6 +15,7 @@
 #include "CubeAttributeOutput.h"
 #include "ByteOrder.h"
 #include "FileName.h"
+#include "GuiAttributeDialogs.h"
 #include "PixelType.h"
 
 namespace Tavi {
@@ -94,20 +95,12 @@ namespace Tavi {
     p_lsb = radioButton("&LSB", "Save image data in little endian format");
     p_msb = radioButton("&MSB", "Save image data in big endian format");
 
-    auto *okButton = new QPushButton("Ok");
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
-    auto *cancelButton = new QPushButton("Cancel");
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-
     auto *layout = new QVBoxLayout;
     layout->addWidget(pixelBox);
     layout->addWidget(choiceBox("Label Format", this, {p_attached, p_detached}));
     layout->addWidget(choiceBox("Cube Format", this, {p_tiled, p_bsq}));
     layout->addWidget(choiceBox("Byte Order", this, {p_lsb, p_msb}));
-    layout->addLayout(buttons);
+    layout->addLayout(GuiAttributeDialogs::okCancelRow(this));
     setLayout(layout);
 
     p_attached->setChecked(true);
@@ -180,13 +173,8 @@ namespace Tavi {
     p_dialog->setWindowTitle(title);
     p_dialog->SetPropagation(allowProp);
     p_dialog->SetAttributes(currentAttributes);
-    const int result = p_dialog->exec();
-    // A parent that went while the dialog was open took the dialog with it.
-    if (result == QDialog::Accepted && p_dialog) {
-      editedAttributes = p_dialog->GetAttributes();
-      return 1;
-    }
-    editedAttributes = currentAttributes;
-    return 0;
+    QPointer<QDialog> dialog(p_dialog.data());
+    return GuiAttributeDialogs::run(
+        dialog, [] { return p_dialog->GetAttributes(); }, currentAttributes, editedAttributes);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMainWindow>
@@ -207,6 +208,8 @@ TEST(GuiEditFile, SaveAsWritesANewFileChosenInItsOwnChooser) {
   EXPECT_EQ(dialog->labelText(QFileDialog::Reject), "&Close");
   EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
   EXPECT_EQ(dialog->nameFilters(), QStringList("All files (*)"));
+  // The chooser starts in the current folder itself, not in a folder of its name below it.
+  EXPECT_EQ(dialog->directory().absolutePath(), QDir::currentPath());
   GuiScreenshot::save(dialog, "save-as");
   editor.choose(copy);
 

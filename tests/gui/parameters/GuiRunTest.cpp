@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
@@ -206,51 +207,52 @@ TEST(GuiRun, MessagesAreEscapedBrokenIntoLinesAndMarkedLikeThePart) {
   EXPECT_TRUE(answerer.unanswered().isEmpty());
 }
 
-TEST(GuiRun, StopAsksAndUnwindsTheProgramAtItsNextProgressStep) {
-  ParameterWindow window(Parameters);
-  ModalAnswerer answerer("stop");
-  answerer.answer("Stop");
-  int lastStep = -1;
-  auto program = steppingProgram(10, [&](int step) {
-    lastStep = step;
-    if (step == 2) {
-      // The user presses Stop while the program runs.
+// Stop asks while the program is suspended in a progress step; "Stop"
+// unwinds it at its next step, "Continue" lets it finish.
+TEST(GuiRun, TheStopBoxStopsOrContinuesTheRun) {
+  struct Case {
+    QString answer;
+    int lastStep;
+    QString status;
+  };
+  for (const Case &c : std::vector<Case>{{"Stop", 2, "Stopped"}, {"Continue", 6, "Done"}}) {
+    SCOPED_TRACE(c.answer.toStdString());
+    ParameterWindow window(Parameters);
+    ModalAnswerer answerer("stop-" + c.answer);
+    QString defaultButton;
+    QString escapeButton;
+    answerer.answer(c.answer, [&](QDialog *dialog) {
+      auto *box = qobject_cast<QMessageBox *>(dialog);
+      defaultButton = box->defaultButton()->text();
+      escapeButton = box->escapeButton()->text();
+    });
+    int lastStep = -1;
+    auto program = steppingProgram(6, [&](int step) {
+      lastStep = step;
+      if (step == 2) {
+        // The user presses Stop while the program runs.
+        window.action("&Stop")->trigger();
+      }
+    });
+    window.run(program, [&] {
+      // Between runs Stop asks nothing.
       window.action("&Stop")->trigger();
-    }
-  });
-  window.run(program, [&] { window.action("&Run")->trigger(); });
+      EXPECT_TRUE(answerer.seen().empty());
+      window.action("&Run")->trigger();
+    });
 
-  EXPECT_EQ(lastStep, 2);
-  EXPECT_EQ(window.status(), "Stopped");
-  EXPECT_TRUE(window.action("&Run")->isEnabled());
-  ASSERT_EQ(answerer.seen().size(), 1u);
-  EXPECT_EQ(answerer.seen()[0].title, "paramwin");
-  EXPECT_EQ(answerer.seen()[0].text,
-            "Program suspended, choose to continue processing, stop processing or exit the "
-            "program");
-  EXPECT_EQ(answerer.seen()[0].buttons, QStringList({"Continue", "Stop", "Exit"}));
-}
-
-TEST(GuiRun, ContinueRunsOnAndStopBetweenRunsDoesNothing) {
-  ParameterWindow window(Parameters);
-  ModalAnswerer answerer("continue");
-  answerer.answer("Continue");
-  int lastStep = -1;
-  auto program = steppingProgram(4, [&](int step) {
-    lastStep = step;
-    if (step == 1) {
-      window.action("&Stop")->trigger();
-    }
-  });
-  window.run(program, [&] {
-    window.action("&Stop")->trigger();
-    EXPECT_EQ(answerer.seen().size(), 0u);
-    window.action("&Run")->trigger();
-  });
-  EXPECT_EQ(lastStep, 4);
-  EXPECT_EQ(window.status(), "Done");
-  EXPECT_EQ(answerer.seen().size(), 1u);
-  EXPECT_EQ(answerer.pending(), 0);
+    EXPECT_EQ(lastStep, c.lastStep);
+    EXPECT_EQ(window.status(), c.status);
+    EXPECT_TRUE(window.action("&Run")->isEnabled());
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].title, "paramwin");
+    EXPECT_EQ(answerer.seen()[0].text,
+              "Program suspended, choose to continue processing, stop processing or exit the "
+              "program");
+    EXPECT_EQ(answerer.seen()[0].buttons, QStringList({"Continue", "Stop", "Exit"}));
+    EXPECT_EQ(defaultButton, "Continue");
+    EXPECT_EQ(escapeButton, "Exit");
+  }
 }
 
 TEST(GuiRun, ExitInTheStopBoxEndsTheLoopOnceTheRunHasUnwound) {

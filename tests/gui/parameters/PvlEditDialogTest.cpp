@@ -29,6 +29,7 @@ namespace {
       "  Group = Algorithm\n"
       "    Name      = MaximumCorrelation\n"
       "    Tolerance = 0.7\n"
+      "    Note      = \"<b>kept as typed</b>\"\n"
       "  End_Group\n"
       "End_Object\n"
       "End";
@@ -41,7 +42,8 @@ TEST(PvlEditDialog, ShowsTheFileAndSavesOnlyAfterAnEdit) {
   PvlEditDialog dialog(pvl);
   auto *text = dialog.findChild<QTextEdit *>();
   EXPECT_EQ(dialog.windowTitle(), "Pvl File: " + file);
-  // The last line has no line feed and still shows; no empty line follows it.
+  // The last line has no line feed and still shows; no empty line follows
+  // it; a line that looks like markup shows as written.
   EXPECT_EQ(text->toPlainText(), QString(Template));
   QPushButton *save = button(&dialog, "Save Changes &As...");
   ASSERT_NE(save, nullptr);
