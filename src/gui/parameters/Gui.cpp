@@ -111,7 +111,8 @@ namespace Tavi {
 
     if (!QCoreApplication::instance()) {
       // Never deleted: it lives as long as the process.
-      new ParameterWindowApplication(argc, argv);
+      static ParameterWindowApplication *application = nullptr;
+      application = new ParameterWindowApplication(argc, argv);
       // Qt takes the C locale from the environment; numbers never take a decimal comma.
       std::setlocale(LC_NUMERIC, "C");
     }

@@ -9,8 +9,14 @@ namespace Tavi {
    */
   class GuiDisplay {
     public:
-      //! Opens the display the environment names and leaves it open; false when it cannot.
+      //! Opens the display the environment names and keeps it open; false when it cannot.
       static bool open();
+      //! The connection the last successful open made (an Xlib Display), or null.
+      static void *connection();
+
+    private:
+      //! Kept for the rest of the process, as the check leaves it open.
+      static void *p_connection;
   };
 }
 

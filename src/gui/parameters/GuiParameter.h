@@ -112,8 +112,9 @@ namespace Tavi {
       //! The group's grid, in which the kinds place their widgets.
       QGridLayout *Grid() const;
 
-      //! Made and placed only by the file-name and cube kinds.
+      //! The file button of the file-name and cube kinds; null for the others.
       QToolButton *p_fileButton;
+      //! The value edit of the integer, double, string, file-name and cube kinds.
       QLineEdit *p_lineEdit;
       int p_group;
       int p_param;
