@@ -46,6 +46,7 @@
 
 namespace Tavi {
   Gui *Gui::p_gui = nullptr;
+  QApplication *Gui::p_application = nullptr;
 
   namespace {
     /**
@@ -111,8 +112,7 @@ namespace Tavi {
 
     if (!QCoreApplication::instance()) {
       // Never deleted: it lives as long as the process.
-      static ParameterWindowApplication *application = nullptr;
-      application = new ParameterWindowApplication(argc, argv);
+      p_application = new ParameterWindowApplication(argc, argv);
       // Qt takes the C locale from the environment; numbers never take a decimal comma.
       std::setlocale(LC_NUMERIC, "C");
     }

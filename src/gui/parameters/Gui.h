@@ -11,6 +11,7 @@
 #include "ParameterWindowInterface.h"
 
 class QAction;
+class QApplication;
 class QEvent;
 class QGridLayout;
 class QLabel;
@@ -149,6 +150,8 @@ namespace Tavi {
       UserInterface *p_ui;
 
       static Gui *p_gui;
+      //! The widget application object Create made, if it made one.
+      static QApplication *p_application;
   };
 }
 
