@@ -242,8 +242,11 @@ namespace Tavi {
   }
 
 
+  // The chooser belongs to the editor's window: one without a parent, left
+  // open when the program ends, would outlive the window and keep its
+  // file-system thread running into the end of the process.
   QFileDialog *GuiEditFile::fileChooser() {
-    auto *dialog = new QFileDialog(nullptr, "Open", QDir::currentPath(), "All files (*)");
+    auto *dialog = new QFileDialog(m_editWin, "Open", QDir::currentPath(), "All files (*)");
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     return dialog;

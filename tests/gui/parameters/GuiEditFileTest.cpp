@@ -61,9 +61,8 @@ namespace {
 
     //! The file chooser the editor shows without waiting, or null.
     QFileDialog *fileDialog() {
-      for (QWidget *candidate : QApplication::topLevelWidgets()) {
-        auto *dialog = qobject_cast<QFileDialog *>(candidate);
-        if (dialog && dialog->isVisible()) {
+      for (QFileDialog *dialog : editorWindow()->findChildren<QFileDialog *>()) {
+        if (dialog->isVisible()) {
           return dialog;
         }
       }
@@ -76,6 +75,8 @@ namespace {
       ASSERT_NE(dialog, nullptr);
       dialog->selectFile(file);
       QMetaObject::invokeMethod(dialog, "accept");
+      // What the event loop would do next: the closed chooser goes.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
   };
 }
