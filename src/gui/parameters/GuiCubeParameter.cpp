@@ -22,25 +22,16 @@ namespace Tavi {
       : GuiFileNameParameter(grid, ui, group, param) {
     p_menu = new QMenu();
 
-    auto *selectFile = new QAction(this);
-    selectFile->setText("Select Cube");
-    connect(selectFile, &QAction::triggered, this, &GuiCubeParameter::SelectFile);
-    p_menu->addAction(selectFile);
-
-    auto *changeAttributes = new QAction(this);
-    changeAttributes->setText("Change Attributes ...");
-    connect(changeAttributes, &QAction::triggered, this, &GuiCubeParameter::SelectAttribute);
-    p_menu->addAction(changeAttributes);
-
-    auto *viewCube = new QAction(this);
-    viewCube->setText("View cube");
-    connect(viewCube, &QAction::triggered, this, &GuiCubeParameter::ViewCube);
-    p_menu->addAction(viewCube);
-
-    auto *viewLabel = new QAction(this);
-    viewLabel->setText("View labels");
-    connect(viewLabel, &QAction::triggered, this, &GuiCubeParameter::ViewLabel);
-    p_menu->addAction(viewLabel);
+    auto addEntry = [this](const QString &text, void (GuiCubeParameter::*slot)()) {
+      auto *entry = new QAction(this);
+      entry->setText(text);
+      connect(entry, &QAction::triggered, this, slot);
+      p_menu->addAction(entry);
+    };
+    addEntry("Select Cube", &GuiCubeParameter::SelectFile);
+    addEntry("Change Attributes ...", &GuiCubeParameter::SelectAttribute);
+    addEntry("View cube", &GuiCubeParameter::ViewCube);
+    addEntry("View labels", &GuiCubeParameter::ViewLabel);
 
     p_fileButton->setMenu(p_menu);
     p_fileButton->setPopupMode(QToolButton::MenuButtonPopup);
