@@ -1,20 +1,56 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <geos/geom/Coordinate.h>
 #include <geos/geom/Geometry.h>
+#include <geos/geom/LineString.h>
+#include <geos/geom/LinearRing.h>
 #include <geos/geom/MultiPolygon.h>
-#include <geos/io/WKTReader.h>
+#include <geos/geom/Polygon.h>
 
+#include "FailureText.h"
+#include "Geometries.h"
+#include "IException.h"
 #include "PolygonTools.h"
+#include "QtPrinting.h"
 
 using namespace Tavi;
+using namespace Tavi::Testing;
+using geos::geom::Coordinate;
+using geos::geom::Geometry;
+using geos::geom::LineString;
+using geos::geom::LinearRing;
+using geos::geom::MultiPolygon;
+using geos::geom::Polygon;
 
 namespace {
-  std::unique_ptr<geos::geom::Geometry> geometryOf(const std::string &wkt) {
-    return geos::io::WKTReader(PolygonTools::globalFactory()).read(wkt);
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  const double Infinity = std::numeric_limits<double>::infinity();
+
+  //! The vertices of a geometry as text, to show what a failed comparison held.
+  std::string textOf(const Geometry &geometry) {
+    return geometry.toString();
+  }
+
+  //! Equality to fifteen digits of two rings, polygons or multipolygons of one kind.
+  bool equalToFifteenDigits(const Geometry &first, const Geometry &second) {
+    if (first.getGeometryTypeId() != second.getGeometryTypeId()) {
+      return false;
+    }
+    if (const auto *polygon = dynamic_cast<const Polygon *>(&first)) {
+      return PolygonTools::Equal(polygon, dynamic_cast<const Polygon *>(&second));
+    }
+    if (const auto *polygons = dynamic_cast<const MultiPolygon *>(&first)) {
+      return PolygonTools::Equal(polygons, dynamic_cast<const MultiPolygon *>(&second));
+    }
+    return PolygonTools::Equal(dynamic_cast<const LineString *>(&first),
+                               dynamic_cast<const LineString *>(&second));
   }
 }
 
@@ -64,4 +100,497 @@ TEST(PolygonTools, TheMultiPolygonIsACopyThatOutlivesItsSource) {
       geometryOf("MULTIPOLYGON (((100 10, 120 10, 120 30, 100 30, 100 10)))");
   EXPECT_TRUE(result->equalsExact(expected.get()));
   EXPECT_EQ(&PolygonTools::globalFactory(), result->getFactory());
+}
+
+TEST(PolygonTools, ACopyIsDeepAndComesFromTheSharedFactory) {
+  for (const char *wkt : {"MULTIPOLYGON EMPTY",
+                          "MULTIPOLYGON (((0 0, 4 0, 4 4, 0 4, 0 0), (1 1, 2 1, 2 2, 1 1)), "
+                          "((10 10, 11 10, 11 11, 10 10)))"}) {
+    SCOPED_TRACE(wkt);
+    // A source of another factory, to see that the copy does not share it.
+    std::unique_ptr<MultiPolygon> source = read<MultiPolygon>(wkt);
+    const std::unique_ptr<MultiPolygon> byPointer = PolygonTools::CopyMultiPolygon(source.get());
+    const std::unique_ptr<MultiPolygon> byReference = PolygonTools::CopyMultiPolygon(*source);
+    EXPECT_TRUE(byPointer->equalsExact(source.get()));
+    EXPECT_TRUE(byReference->equalsExact(source.get()));
+    EXPECT_EQ(&PolygonTools::globalFactory(), byPointer->getFactory());
+    source.reset();
+    EXPECT_TRUE(byPointer->equalsExact(byReference.get()));
+  }
+}
+
+TEST(PolygonTools, ThicknessIsTheAreaOverTheSquareOfTheLongerSide) {
+  struct Case {
+    const char *wkt;
+    double thickness;
+  };
+  for (const Case &c : {Case{"MULTIPOLYGON (((0 0, 2 0, 2 2, 0 2, 0 0)))", 1.0},
+                        Case{"MULTIPOLYGON (((0 0, 10 0, 10 1, 0 1, 0 0)))", 0.1},
+                        Case{"MULTIPOLYGON (((0 0, 1 0, 1 10, 0 10, 0 0)))", 0.1},
+                        Case{"MULTIPOLYGON (((0 0, 1 0, 1 1, 0 1, 0 0)), ((3 3, 4 3, 4 4, 3 4, 3 3)))",
+                             2.0 / 16.0}}) {
+    SCOPED_TRACE(c.wkt);
+    EXPECT_DOUBLE_EQ(c.thickness, PolygonTools::Thickness(read<MultiPolygon>(c.wkt).get()));
+  }
+  EXPECT_TRUE(std::isnan(PolygonTools::Thickness(read<MultiPolygon>("MULTIPOLYGON EMPTY").get())));
+}
+
+TEST(PolygonTools, GeometryTypesHaveTheirDisplayNames) {
+  struct Case {
+    const char *wkt;
+    const char *name;
+  };
+  for (const Case &c : {Case{"POINT (1 2)", "Point"}, Case{"LINESTRING (0 0, 1 1)", "Line String"},
+                        Case{"LINEARRING (0 0, 1 0, 1 1, 0 0)", "Linear Ring"},
+                        Case{"POLYGON ((0 0, 1 0, 1 1, 0 0))", "Polygon"},
+                        Case{"MULTIPOINT ((0 0))", "Multi Point"},
+                        Case{"MULTILINESTRING ((0 0, 1 1))", "Multi Line String"},
+                        Case{"MULTIPOLYGON EMPTY", "Multi Polygon"},
+                        Case{"GEOMETRYCOLLECTION EMPTY", "Geometry Collection"}}) {
+    EXPECT_EQ(c.name, PolygonTools::GetGeometryName(geometryOf(c.wkt).get())) << c.wkt;
+  }
+}
+
+TEST(PolygonTools, TheDecimalPlaceIsThatOfTheLeadingDigit) {
+  struct Case {
+    double value;
+    int place;
+  };
+  for (const Case &c : {Case{0.0, 0}, Case{1.0, 1}, Case{5.5, 1}, Case{10.0, 1}, Case{10.5, 2},
+                        Case{11.0, 2}, Case{99.0, 2}, Case{100.0, 2}, Case{0.5, 0},
+                        Case{0.05, -1}, Case{-0.05, -1}, Case{-123.4, 3}, Case{1e300, 301},
+                        Case{4.9e-324, -323}, Case{NaN, 1},
+                        // Infinities would otherwise be divided by ten for ever.
+                        Case{Infinity, 1}, Case{-Infinity, 1}}) {
+    EXPECT_EQ(c.place, PolygonTools::DecimalPlace(c.value)) << c.value;
+  }
+}
+
+TEST(PolygonTools, ASpikeIsAVertexThatTheBoundaryRunsOutToAndStraightBackFrom) {
+  struct Case {
+    const char *what;
+    Coordinate first, middle, last;
+    bool seenFromFirst;
+    bool fromEitherSide;
+  };
+  const std::vector<Case> cases{
+      {"back onto the middle", {0, 0}, {1, 1}, {1, 1}, true, true},
+      {"back toward the first", {0, 0}, {10, 0}, {9, 0.001}, true, true},
+      // The same vertex seen from its short side alone is no spike.
+      {"back toward the first, seen from the far side", {9, 0.001}, {10, 0}, {0, 0}, false, true},
+      {"a corner", {0, 0}, {10, 0}, {10, 10}, false, false},
+      {"a wide turn back", {0, 0}, {10, 0}, {5, 2}, false, false},
+      // A vertex on a straight line encloses no area: it goes as a spike does.
+      {"a vertex on a straight line", {0, 0}, {1, 0}, {2, 0}, true, true},
+      {"a triangle of 5e-12", {0, 0}, {1, 0}, {2, 1e-11}, true, true},
+      {"a triangle of 5e-10", {0, 0}, {1, 0}, {2, 1e-9}, false, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.seenFromFirst, PolygonTools::TestSpiked(c.first, c.middle, c.last));
+    EXPECT_EQ(c.fromEitherSide, PolygonTools::IsSpiked(c.first, c.middle, c.last));
+  }
+}
+
+TEST(PolygonTools, DespikingARingTakesOutItsSpikesAndKeepsItsCorners) {
+  struct Case {
+    const char *what;
+    const char *ring;
+    const char *expected;
+  };
+  const std::vector<Case> cases{
+      {"a square", "LINEARRING (0 0, 10 0, 10 10, 0 10, 0 0)",
+       "LINEARRING (0 0, 10 0, 10 10, 0 10, 0 0)"},
+      {"a spike out and back along one line",
+       "LINEARRING (0 0, 10 0, 10 5, 20 5, 15 5, 10 10, 0 10, 0 0)",
+       "LINEARRING (0 0, 10 0, 10 5, 15 5, 10 10, 0 10, 0 0)"},
+      // The spike starts the ring: the walk wraps round to find it, and the
+      // ring it leaves starts at the vertex after it.
+      {"a spike at the start", "LINEARRING (5 20, 5 10, 10 10, 10 0, 0 0, 0 10, 5 10, 5 20)",
+       "LINEARRING (5 10, 10 10, 10 0, 0 0, 0 10, 5 10)"},
+      {"a ring that collapses to two vertices", "LINEARRING (0 0, 10 0, 5 0, 0 0)",
+       "LINEARRING EMPTY"},
+      {"a closed line of two vertices", "LINESTRING (0 0, 1 1, 0 0)", "LINEARRING EMPTY"},
+      {"an empty ring", "LINEARRING EMPTY", "LINEARRING EMPTY"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::unique_ptr<LineString> ring = read<LineString>(c.ring);
+    const std::unique_ptr<LinearRing> despiked = PolygonTools::Despike(ring.get());
+    const std::unique_ptr<LinearRing> expected = read<LinearRing>(c.expected);
+    EXPECT_TRUE(PolygonTools::Equal(despiked.get(), expected.get())) << textOf(*despiked);
+    EXPECT_TRUE(ring->equalsExact(read<LineString>(c.ring).get()));
+  }
+}
+
+TEST(PolygonTools, DespikingAMultiPolygonCleansEveryRingAndChecksTheArea) {
+  struct Case {
+    const char *what;
+    const char *input;
+    const char *expected;  // or the start of the failure
+    bool fails;
+  };
+  const std::vector<Case> cases{
+      {"a spike on the exterior ring",
+       "MULTIPOLYGON (((0 0, 10 0, 10 5, 20 5, 15 5, 10 10, 0 10, 0 0)))",
+       "MULTIPOLYGON (((0 0, 10 0, 10 5, 15 5, 10 10, 0 10, 0 0)))", false},
+      {"a spike on a hole",
+       "MULTIPOLYGON (((0 0, 10 0, 10 10, 0 10, 0 0), (2 2, 2 4, 3 4, 3 7, 3 4, 4 4, 4 2, 2 2)))",
+       "MULTIPOLYGON (((0 0, 10 0, 10 10, 0 10, 0 0), (2 2, 2 4, 4 4, 4 2, 2 2)))", false},
+      {"a hole without area is dropped",
+       "MULTIPOLYGON (((0 0, 10 0, 10 10, 0 10, 0 0), (2 2, 4 2, 3 2, 2 2)))",
+       "MULTIPOLYGON (((0 0, 10 0, 10 10, 0 10, 0 0)))", false},
+      {"a member without area is dropped",
+       "MULTIPOLYGON (((0 0, 1 0, 1 1, 0 1, 0 0)), ((5 5, 7 5, 6 5, 5 5)))",
+       "MULTIPOLYGON (((0 0, 1 0, 1 1, 0 1, 0 0)))", false},
+      {"a polygon that despikes to nothing", "MULTIPOLYGON (((0 0, 10 0, 5 0, 0 0)))",
+       "**PROGRAMMER ERROR** Despike failed to correct the polygon.", true},
+      // Kept as it was, and as invalid as it was.
+      {"a hole outside its shell",
+       "MULTIPOLYGON (((0 0, 10 0, 10 10, 0 10, 0 0), (20 20, 21 20, 21 21, 20 20)))",
+       "**PROGRAMMER ERROR** Despike failed to correct the polygon.", true},
+      // The spike to (100, 0) held most of the area.
+      {"more than half of the area lost", "MULTIPOLYGON (((0 0, 100 0, 1 0.5, 0 1, 0 0)))",
+       "**PROGRAMMER ERROR** Despike failed to correct the polygon MULTIPOLYGON", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::unique_ptr<MultiPolygon> input = read<MultiPolygon>(c.input);
+    std::unique_ptr<MultiPolygon> despiked;
+    const QString failure = failureOf([&] { despiked = PolygonTools::Despike(input.get()); });
+    if (c.fails) {
+      EXPECT_TRUE(failure.startsWith(c.expected)) << failure.toStdString();
+      continue;
+    }
+    ASSERT_EQ("no failure", failure);
+    EXPECT_TRUE(PolygonTools::Equal(despiked.get(), read<MultiPolygon>(c.expected).get()))
+        << textOf(*despiked);
+    EXPECT_TRUE(despiked->isValid());
+    // Any geometry goes through its multipolygon.
+    const std::unique_ptr<Geometry> asGeometry = geometryOf(c.input);
+    EXPECT_TRUE(PolygonTools::Equal(PolygonTools::Despike(asGeometry.get()).get(), despiked.get()));
+    EXPECT_TRUE(input->equalsExact(read<MultiPolygon>(c.input).get()));
+  }
+}
+
+TEST(PolygonTools, RepairingARingMergesVerticesThatFifteenDigitsCannotTellApart) {
+  struct Case {
+    const char *what;
+    const char *ring;
+    const char *expected;
+  };
+  const std::vector<Case> cases{
+      {"one unit in the last place", "LINEARRING (1 0, 1.0000000000000002 0, 1 1, 0 1, 1 0)",
+       "LINEARRING (1 0, 1 1, 0 1, 1 0)"},
+      {"1e-10 apart", "LINEARRING (1 0, 1.0000000001 0, 1 1, 0 1, 1 0)",
+       "LINEARRING (1 0, 1.0000000001 0, 1 1, 0 1, 1 0)"},
+      {"apart in y only", "LINEARRING (0 1, 0 1.0000000000000002, 1 1, 1 0, 0 1)",
+       "LINEARRING (0 1, 1 1, 1 0, 0 1)"},
+      {"apart in both, one of them by fifteen digits or less",
+       "LINEARRING (1 1, 1.0000000000000002 1.000001, 2 2, 2 1, 1 1)",
+       "LINEARRING (1 1, 1.0000000000000002 1.000001, 2 2, 2 1, 1 1)"},
+      {"an exact repeat", "LINEARRING (0 0, 0 0, 1 0, 1 1, 0 0)", "LINEARRING (0 0, 1 0, 1 1, 0 0)"},
+      // Nothing to merge in a crossing ring: the ring is given back as it was.
+      {"a ring that crosses itself", "LINEARRING (0 0, 1 1, 1 0, 0 1, 0 0)",
+       "LINEARRING (0 0, 1 1, 1 0, 0 1, 0 0)"},
+      {"an empty ring", "LINEARRING EMPTY", "LINEARRING EMPTY"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::unique_ptr<LinearRing> ring = read<LinearRing>(c.ring);
+    const std::unique_ptr<LinearRing> fixed = PolygonTools::FixGeometry(ring.get());
+    EXPECT_TRUE(PolygonTools::Equal(fixed.get(), read<LinearRing>(c.expected).get()))
+        << textOf(*fixed);
+    EXPECT_EQ(read<LinearRing>(c.expected)->getNumPoints(), fixed->getNumPoints());
+  }
+}
+
+TEST(PolygonTools, RepairingPolygonsRepairsTheirRingsAndKeepsTheValidOnes) {
+  const std::unique_ptr<Polygon> polygon = read<Polygon>(
+      "POLYGON ((1 0, 1.0000000000000002 0, 10 0, 10 10, 1 10, 1 0), "
+      "(2 2, 2 2, 3 2, 3 3, 2 2))");
+  const std::unique_ptr<Polygon> fixed = PolygonTools::FixGeometry(polygon.get());
+  EXPECT_TRUE(PolygonTools::Equal(
+      fixed.get(),
+      read<Polygon>("POLYGON ((1 0, 10 0, 10 10, 1 10, 1 0), (2 2, 3 2, 3 3, 2 2))").get()))
+      << textOf(*fixed);
+
+  // A member that no merging makes valid leaves the multipolygon.
+  const std::unique_ptr<MultiPolygon> mixed = read<MultiPolygon>(
+      "MULTIPOLYGON (((0 0, 1 1, 1 0, 0 1, 0 0)), ((5 5, 5 5, 6 5, 6 6, 5 5)))");
+  const std::unique_ptr<MultiPolygon> kept = PolygonTools::FixGeometry(mixed.get());
+  EXPECT_TRUE(PolygonTools::Equal(kept.get(),
+                                  read<MultiPolygon>("MULTIPOLYGON (((5 5, 6 5, 6 6, 5 5)))").get()))
+      << textOf(*kept);
+
+  // Any geometry by its type; a collection through its polygons.
+  const std::unique_ptr<Geometry> collection = geometryOf(
+      "GEOMETRYCOLLECTION (POINT (0 0), POLYGON ((5 5, 5 5, 6 5, 6 6, 5 5)))");
+  const std::unique_ptr<Geometry> repaired = PolygonTools::FixGeometry(collection.get());
+  EXPECT_EQ("Multi Polygon", PolygonTools::GetGeometryName(repaired.get()));
+  EXPECT_DOUBLE_EQ(0.5, repaired->getArea());
+  for (const char *unsupported : {"LINESTRING (0 0, 1 1)", "POINT (0 0)", "MULTIPOINT ((0 0))",
+                                  "MULTILINESTRING ((0 0, 1 1))"}) {
+    const std::unique_ptr<Geometry> geometry = geometryOf(unsupported);
+    EXPECT_EQ(programmerError("PolygonTools::FixGeometry does not support [" +
+                              PolygonTools::GetGeometryName(geometry.get()) + "]"),
+              failureOf([&] { PolygonTools::FixGeometry(geometry.get()); }));
+  }
+}
+
+TEST(PolygonTools, ValuesAreRoundedToSignificantDigits) {
+  struct Case {
+    double value;
+    unsigned int precision;
+    double rounded;
+  };
+  for (const Case &c : {Case{123.456, 4, 123.5}, Case{-123.456, 4, -123.5},
+                        Case{-0.0012345, 3, -0.00123}, Case{0.0, 13, 0.0},
+                        Case{99.96, 3, 100.0}, Case{1.25, 2, 1.3},
+                        Case{359.99999999999994, 13, 360.0},
+                        // More digits than a double holds: nothing to round.
+                        Case{1.2345678901234567, 25, 1.2345678901234567},
+                        Case{Infinity, 5, Infinity}}) {
+    EXPECT_DOUBLE_EQ(c.rounded, PolygonTools::ReducePrecision(c.value, c.precision))
+        << c.value << " to " << c.precision;
+  }
+  EXPECT_TRUE(std::isnan(PolygonTools::ReducePrecision(NaN, 13)));
+  const Coordinate rounded = PolygonTools::ReducePrecision(Coordinate(1.23456, -9.87654), 3);
+  EXPECT_DOUBLE_EQ(1.23, rounded.x);
+  EXPECT_DOUBLE_EQ(-9.88, rounded.y);
+  EXPECT_TRUE(std::isnan(rounded.z));
+}
+
+TEST(PolygonTools, GeometriesAreRoundedRingByRing) {
+  struct Case {
+    const char *what;
+    const char *input;
+    unsigned int precision;
+    const char *expected;
+  };
+  const std::vector<Case> cases{
+      {"a polygon with a hole",
+       "POLYGON ((0.123456 0, 10.123456 0, 10.123456 10.123456, 0 10.123456, 0.123456 0), "
+       "(2.2222 2.2222, 3.3333 2.2222, 3.3333 3.3333, 2.2222 2.2222))",
+       3, "POLYGON ((0.123 0, 10.1 0, 10.1 10.1, 0 10.1, 0.123 0), (2.22 2.22, 3.33 2.22, 3.33 3.33, 2.22 2.22))"},
+      // Rounding makes vertices of a line into a spike, which goes.
+      {"a ring despiked after rounding", "LINEARRING (0 0, 10 0, 10.04 5, 10 10, 0 10, 0 0)", 3,
+       "LINEARRING (0 0, 10 0, 10 10, 0 10, 0 0)"},
+      {"a multipolygon whose member collapses",
+       "MULTIPOLYGON (((0 0, 1 0, 1 1, 0 1, 0 0)), ((10 10, 10.0001 10, 10.0001 10.0001, 10 10.0001, 10 10)))",
+       3, "MULTIPOLYGON (((0 0, 1 0, 1 1, 0 1, 0 0)))"},
+      {"a collection through its polygons",
+       "GEOMETRYCOLLECTION (LINESTRING (0 0, 1 1), POLYGON ((0 0, 1.11 0, 1.11 1.11, 0 0)))", 2,
+       "MULTIPOLYGON (((0 0, 1.1 0, 1.1 1.1, 0 0)))"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::unique_ptr<Geometry> input = geometryOf(c.input);
+    const std::unique_ptr<Geometry> rounded = PolygonTools::ReducePrecision(input.get(), c.precision);
+    const std::unique_ptr<Geometry> expected = geometryOf(c.expected);
+    EXPECT_TRUE(equalToFifteenDigits(*rounded, *expected)) << textOf(*rounded);
+    EXPECT_TRUE(input->equalsExact(geometryOf(c.input).get()));
+  }
+  const std::unique_ptr<Geometry> line = geometryOf("LINESTRING (0 0, 1 1)");
+  EXPECT_EQ(programmerError("PolygonTools::ReducePrecision does not support [Line String]"),
+            failureOf([&] { PolygonTools::ReducePrecision(line.get(), 13); }));
+}
+
+TEST(PolygonTools, ValuesAreEqualToFifteenSignificantDigits) {
+  struct Case {
+    double first, second;
+    bool equal;
+  };
+  for (const Case &c : {Case{0.1 + 0.2, 0.3, true}, Case{1.0, 1.0000000000000002, true},
+                        Case{1.0, 1.000000000001, false}, Case{5.0, 5.000000001, false},
+                        Case{-7.25, -7.25, true}, Case{-7.25, 7.25, false},
+                        // Either side of a power of ten the leading digits differ.
+                        Case{10.0, 10.000000000000002, false}, Case{0.0, 0.0, true},
+                        Case{0.0, 1e-300, false}, Case{NaN, NaN, false}, Case{NaN, 1.0, false},
+                        Case{Infinity, Infinity, true}, Case{Infinity, 1e308, false}}) {
+    EXPECT_EQ(c.equal, PolygonTools::Equal(c.first, c.second)) << c.first << " " << c.second;
+  }
+  EXPECT_TRUE(PolygonTools::Equal(Coordinate(0.1 + 0.2, 4, 1), Coordinate(0.3, 4, 2)));
+  EXPECT_FALSE(PolygonTools::Equal(Coordinate(1, 4), Coordinate(1, 4.001)));
+}
+
+TEST(PolygonTools, RingsAreEqualFromAnyStartInTheSameDirection) {
+  const char *square = "LINEARRING (0 0, 1 0, 1 1, 0 1, 0 0)";
+  struct Case {
+    const char *other;
+    bool equal;
+  };
+  for (const Case &c : {Case{"LINEARRING (0 0, 1 0, 1 1, 0 1, 0 0)", true},
+                        Case{"LINEARRING (1 1, 0 1, 0 0, 1 0, 1 1)", true},
+                        Case{"LINEARRING (0 0, 1 0, 1 1, 0 1.0000000000000002, 0 0)", true},
+                        Case{"LINEARRING (0 0, 0 1, 1 1, 1 0, 0 0)", false},
+                        Case{"LINEARRING (0 0, 1 0, 1 1, 0.5 1, 0 1, 0 0)", false},
+                        Case{"LINEARRING (5 5, 6 5, 6 6, 5 6, 5 5)", false},
+                        Case{"LINEARRING EMPTY", false}}) {
+    EXPECT_EQ(c.equal, PolygonTools::Equal(read<LinearRing>(square).get(),
+                                           read<LinearRing>(c.other).get()))
+        << c.other;
+  }
+  EXPECT_TRUE(PolygonTools::Equal(read<LinearRing>("LINEARRING EMPTY").get(),
+                                  read<LinearRing>("LINEARRING EMPTY").get()));
+}
+
+TEST(PolygonTools, PolygonsAndMultiPolygonsAreEqualWhenTheirPartsPairUp) {
+  const char *twoHoles = "POLYGON ((0 0, 10 0, 10 10, 0 10, 0 0), (1 1, 2 1, 2 2, 1 1), "
+                         "(5 5, 6 5, 6 6, 5 5))";
+  struct Case {
+    const char *first, *second;
+    bool equal;
+  };
+  const std::vector<Case> polygons{
+      {twoHoles, twoHoles, true},
+      {twoHoles,
+       "POLYGON ((10 10, 0 10, 0 0, 10 0, 10 10), (6 6, 5 5, 6 5, 6 6), (1 1, 2 1, 2 2, 1 1))",
+       true},
+      {twoHoles, "POLYGON ((0 0, 10 0, 10 10, 0 10, 0 0), (1 1, 2 1, 2 2, 1 1), (5 5, 7 5, 7 7, 5 5))",
+       false},
+      {twoHoles, "POLYGON ((0 0, 10 0, 10 10, 0 10, 0 0), (1 1, 2 1, 2 2, 1 1))", false},
+      // The same hole twice does not pair with two different ones.
+      {twoHoles, "POLYGON ((0 0, 10 0, 10 10, 0 10, 0 0), (1 1, 2 1, 2 2, 1 1), (1 1, 2 1, 2 2, 1 1))",
+       false},
+  };
+  for (const Case &c : polygons) {
+    EXPECT_EQ(c.equal,
+              PolygonTools::Equal(read<Polygon>(c.first).get(), read<Polygon>(c.second).get()))
+        << c.second;
+  }
+  const char *pair = "MULTIPOLYGON (((0 0, 1 0, 1 1, 0 0)), ((5 5, 6 5, 6 6, 5 5)))";
+  const std::vector<Case> multiPolygons{
+      {pair, "MULTIPOLYGON (((5 5, 6 5, 6 6, 5 5)), ((1 1, 0 0, 1 0, 1 1)))", true},
+      {pair, "MULTIPOLYGON (((0 0, 1 0, 1 1, 0 0)))", false},
+      {pair, "MULTIPOLYGON (((0 0, 1 0, 1 1, 0 0)), ((0 0, 1 0, 1 1, 0 0)))", false},
+      {"MULTIPOLYGON EMPTY", "MULTIPOLYGON EMPTY", true},
+  };
+  for (const Case &c : multiPolygons) {
+    EXPECT_EQ(c.equal, PolygonTools::Equal(read<MultiPolygon>(c.first).get(),
+                                           read<MultiPolygon>(c.second).get()))
+        << c.second;
+  }
+}
+
+TEST(PolygonTools, PolygonsThatShareASeamAreMergedIntoOne) {
+  const std::unique_ptr<Polygon> a = read<Polygon>("POLYGON ((1 1, 0 1, 0 0, 1 0, 1 1))");
+  const std::unique_ptr<Polygon> b = read<Polygon>("POLYGON ((-1 0, 0 0, 0 1, -1 1, -1 0))");
+  const std::unique_ptr<MultiPolygon> merged = PolygonTools::FixSeam(a.get(), b.get());
+  ASSERT_NE(nullptr, merged);
+  ASSERT_EQ(1u, merged->getNumGeometries());
+  EXPECT_TRUE(PolygonTools::Equal(
+      merged->getGeometryN(0)->getExteriorRing(),
+      read<LinearRing>("LINEARRING (1 1, 0 1, -1 1, -1 0, -1 0, 0 0, 1 0, 1 1)").get()))
+      << textOf(*merged);
+  EXPECT_DOUBLE_EQ(2.0, merged->getArea());
+
+  // The corner where the seam ends stays a corner.
+  const std::unique_ptr<Polygon> notched =
+      read<Polygon>("POLYGON ((10 30, 10 0, 0 0, 0 10, 0 20, 0 30, 10 30))");
+  const std::unique_ptr<Polygon> below = read<Polygon>("POLYGON ((-10 0, -10 10, 0 10, 0 0, -10 0))");
+  const std::unique_ptr<MultiPolygon> corner = PolygonTools::FixSeam(notched.get(), below.get());
+  ASSERT_NE(nullptr, corner);
+  EXPECT_TRUE(corner->equals(
+      read<Polygon>("POLYGON ((10 30, 10 0, -10 0, -10 10, 0 10, 0 30, 10 30))").get()))
+      << textOf(*corner);
+
+  // The seam's two sides may differ beyond the thirteenth digit.
+  const std::unique_ptr<Polygon> east = read<Polygon>("POLYGON ((11 11, 10 11, 10 10, 11 10, 11 11))");
+  const std::unique_ptr<Polygon> nearlyWest = read<Polygon>(
+      "POLYGON ((9 10, 10.00000000000001 10, 10 11.00000000000001, 9 11, 9 10))");
+  const std::unique_ptr<MultiPolygon> nearlyMerged =
+      PolygonTools::FixSeam(east.get(), nearlyWest.get());
+  ASSERT_NE(nullptr, nearlyMerged);
+  EXPECT_NEAR(2.0, nearlyMerged->getArea(), 1e-12);
+
+  // Where GEOS starts or which way it winds a ring does not decide the merge.
+  struct Pair {
+    const char *what;
+    const char *first, *second;
+  };
+  for (const Pair &p :
+       {Pair{"a seam through the first ring's start", "POLYGON ((0 0, 1 0, 1 1, 0 1, 0 0))",
+             "POLYGON ((-1 0, 0 0, 0 1, -1 1, -1 0))"},
+        Pair{"rings wound opposite ways", "POLYGON ((1 1, 0 1, 0 0, 1 0, 1 1))",
+             "POLYGON ((-1 0, -1 1, 0 1, 0 0, -1 0))"},
+        Pair{"both", "POLYGON ((0 1, 0 0, 1 0, 1 1, 0 1))", "POLYGON ((-1 0, -1 1, 0 1, 0 0, -1 0))"}}) {
+    SCOPED_TRACE(p.what);
+    const std::unique_ptr<MultiPolygon> joined =
+        PolygonTools::FixSeam(read<Polygon>(p.first).get(), read<Polygon>(p.second).get());
+    ASSERT_NE(nullptr, joined);
+    EXPECT_DOUBLE_EQ(2.0, joined->getArea());
+    EXPECT_TRUE(joined->isValid()) << textOf(*joined);
+  }
+
+  struct Case {
+    const char *what;
+    const char *other;
+  };
+  for (const Case &c :
+       {Case{"no shared vertex", "POLYGON ((5 5, 6 5, 6 6, 5 6, 5 5))"},
+        Case{"a single shared vertex", "POLYGON ((1 1, 2 1, 2 2, 1 2, 1 1))"},
+        Case{"every vertex shared", "POLYGON ((1 1, 0 1, 0 0, 1 0, 1 1))"}}) {
+    EXPECT_EQ(nullptr, PolygonTools::FixSeam(a.get(), read<Polygon>(c.other).get())) << c.what;
+  }
+}
+
+TEST(PolygonTools, MembersThatShareSeamsAreMergedUntilNoneDo) {
+  struct Case {
+    const char *what;
+    const char *input;
+    std::vector<double> areas;
+  };
+  const std::vector<Case> cases{
+      {"two apart", "MULTIPOLYGON (((0 0, 1 0, 1 1, 0 1, 0 0)), ((5 5, 6 5, 6 6, 5 6, 5 5)))",
+       {1.0, 1.0}},
+      // The first and the last meet only through the middle one.
+      {"three in a row",
+       "MULTIPOLYGON (((0 0, 1 0, 1 1, 0 1, 0 0)), ((2 1, 2 0, 3 0, 3 1, 2 1)), "
+       "((1 1, 1 0, 2 0, 2 1, 1 1)))",
+       {3.0}},
+      {"one", "MULTIPOLYGON (((0 0, 1 0, 1 1, 0 1, 0 0)))", {1.0}},
+      {"none", "MULTIPOLYGON EMPTY", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::unique_ptr<MultiPolygon> input = read<MultiPolygon>(c.input);
+    const std::unique_ptr<MultiPolygon> merged = PolygonTools::FixSeam(input.get());
+    ASSERT_EQ(c.areas.size(), merged->getNumGeometries()) << textOf(*merged);
+    for (std::size_t i = 0; i < c.areas.size(); ++i) {
+      EXPECT_DOUBLE_EQ(c.areas[i], merged->getGeometryN(i)->getArea());
+      EXPECT_TRUE(merged->getGeometryN(i)->isValid()) << textOf(*merged);
+    }
+  }
+}
+
+TEST(PolygonTools, AMissingGeometryIsRefused) {
+  const Geometry *none = nullptr;
+  const MultiPolygon *noMultiPolygon = nullptr;
+  const Polygon *noPolygon = nullptr;
+  const LinearRing *noRing = nullptr;
+  struct Case {
+    const char *operation;
+    std::function<void()> call;
+  };
+  const std::vector<Case> cases{
+      {"MakeMultiPolygon", [&] { PolygonTools::MakeMultiPolygon(none); }},
+      {"CopyMultiPolygon", [&] { PolygonTools::CopyMultiPolygon(noMultiPolygon); }},
+      {"Thickness", [&] { PolygonTools::Thickness(noMultiPolygon); }},
+      {"GetGeometryName", [&] { PolygonTools::GetGeometryName(none); }},
+      {"Despike", [&] { PolygonTools::Despike(noMultiPolygon); }},
+      {"Despike", [&] { PolygonTools::Despike(none); }},
+      {"FixGeometry", [&] { PolygonTools::FixGeometry(noRing); }},
+      {"FixGeometry", [&] { PolygonTools::FixGeometry(none); }},
+      {"ReducePrecision", [&] { PolygonTools::ReducePrecision(noPolygon, 13); }},
+      {"Equal", [&] { PolygonTools::Equal(noPolygon, noPolygon); }},
+      {"FixSeam", [&] { PolygonTools::FixSeam(noMultiPolygon); }},
+      {"SplitPolygonOn360", [&] { PolygonTools::SplitPolygonOn360(noPolygon); }},
+      {"To180", [&] { PolygonTools::To180(noMultiPolygon); }},
+      {"ToGML", [&] { PolygonTools::ToGML(noMultiPolygon, "1", "a.xsd"); }},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(programmerError(QString("No geometry was supplied to PolygonTools::") + c.operation),
+              failureOf(c.call));
+  }
 }

@@ -11,3 +11,10 @@ foreach(file IN LISTS footprint_tests)
   get_filename_component(stem "${file}" NAME_WE)
   set(TAVI_TEST_EXTRA_LIBS_${stem} tavi_test_geos)
 endforeach()
+
+# The GML documents are read back with Xerces-C, an independent XML parser.
+find_package(XercesC 3.2 REQUIRED)
+set(TAVI_TEST_EXTRA_LIBS_PolygonGmlTest tavi_test_geos XercesC::XercesC)
+# Transforms through a camera's image and a map need the camera and
+# projection plug-ins.
+set(TAVI_TEST_EXTRA_LIBS_PolygonTransformTest tavi_test_geos tavi_camera_plugins)

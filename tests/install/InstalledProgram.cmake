@@ -25,6 +25,17 @@ file(MAKE_DIRECTORY "${WORK_DIR}")
 run_step("Installing into ${prefix}"
   "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
 
+# An installed header that pulled in X11 would turn the names its macros
+# take (None among them, a value of the control network messages) into
+# numbers in every program that includes it.
+file(GLOB installed_headers "${prefix}/include/tavi/*.h")
+foreach(header IN LISTS installed_headers)
+  file(STRINGS "${header}" x11_includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]X11/")
+  if(x11_includes)
+    message(FATAL_ERROR "The installed header ${header} includes X11: ${x11_includes}")
+  endif()
+endforeach()
+
 run_step("Configuring the program against the installation"
   "${CMAKE_COMMAND}" -S "${PROGRAM_SOURCE_DIR}" -B "${program_build}" -G "${GENERATOR}"
     "-DCMAKE_PREFIX_PATH=${prefix}"

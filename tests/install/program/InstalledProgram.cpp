@@ -1,20 +1,30 @@
 // What a program needs of an installed Tavi: the loader finds every library
 // of it, the installation's preferences and base data area are read through
 // TAVIROOT (a time converted with its leap-second kernel, in the toolkit
-// layer), and a threaded function-object brick run compiles and runs (the
-// run's templates live in ProcessByBrick.h and need Qt Concurrent).
+// layer), a threaded function-object brick run compiles and runs (the
+// run's templates live in ProcessByBrick.h and need Qt Concurrent), the
+// photometric plug-ins load from the installation's lib/, and a control
+// point travels through its file message as bytes (the generated message
+// headers are installed beside the others and need Protocol Buffers).
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <iostream>
+#include <sstream>
 
 #include "Buffer.h"
+#include "ControlMeasure.h"
+#include "ControlNet.h"
+#include "ControlNetFileV0002.pb.h"
+#include "ControlPoint.h"
 #include "Cube.h"
 #include "CubeAttributeInput.h"
 #include "CubeAttributeOutput.h"
 #include "IException.h"
 #include "LineManager.h"
+#include "Photometry.h"
 #include "ProcessByBrick.h"
+#include "Pvl.h"
 #include "iTime.h"
 
 using namespace Tavi;
@@ -58,6 +68,31 @@ namespace {
     process.EndProcess();
   }
 
+  //! A point of a network written to message bytes and read back; true when it comes back equal.
+  bool pointTravels() {
+    ControlNet net;
+    ControlPoint *point = new ControlPoint("P1");
+    for (const char *serial : {"A", "B"}) {
+      ControlMeasure *measure = new ControlMeasure;
+      measure->SetCubeSerialNumber(serial);
+      measure->SetCoordinate(12.5, 40.25);
+      measure->SetChooserName("installed");
+      measure->SetDateTime("2020-01-01T00:00:00");
+      point->Add(measure);
+    }
+    point->SetChooserName("installed");
+    point->SetDateTime("2020-01-01T00:00:00");
+    net.AddPoint(point);
+
+    const std::string bytes = point->ToFileEntry().SerializeAsString();
+    ControlPointFileEntryV0002 entry;
+    if (!entry.ParseFromString(bytes)) {
+      return false;
+    }
+    const ControlPoint back(entry, Distance(), Distance(), Distance());
+    return back == *point && net.getEdgeCount() == 2;
+  }
+
   int wrongPixels(const QString &name) {
     Cube cube;
     cube.open(name);
@@ -70,6 +105,19 @@ namespace {
       }
     }
     return wrong;
+  }
+
+  //! The Lambert albedo of incidence 60 degrees through the installed plug-ins.
+  double installedAlbedo() {
+    Pvl definition;
+    std::istringstream("Object = PhotometricModel\n  Group = Algorithm\n    Name = Lambert\n"
+                       "  End_Group\nEnd_Object\nObject = NormalizationModel\n"
+                       "  Group = Algorithm\n    Name = Echo\n  End_Group\nEnd_Object\nEnd\n") >>
+        definition;
+    Photometry photometry(definition);
+    double albedo, mult, base;
+    photometry.Compute(30.0, 60.0, 30.0, 1.0, albedo, mult, base);
+    return albedo;
   }
 }
 
@@ -89,6 +137,16 @@ int main() {
     const int wrong = wrongPixels(to);
     if (wrong != 0) {
       std::cerr << wrong << " pixels were not doubled" << std::endl;
+      return 1;
+    }
+
+    const double albedo = installedAlbedo();
+    if (std::fabs(albedo - 0.5) > 1.0e-12) {
+      std::cerr << "The installed Lambert model gave " << albedo << std::endl;
+      return 1;
+    }
+    if (!pointTravels()) {
+      std::cerr << "A control point did not come back from its message" << std::endl;
       return 1;
     }
   }

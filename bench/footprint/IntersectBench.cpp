@@ -1,0 +1,243 @@
+// Guarded intersections of footprint pairs beside GEOS and shapely.
+//
+//   tavi_bench_footprint [benchmark flags]
+//
+// TAVI_BENCH_PAIRS (default 10^4) pairs of overlapping star-shaped polygons
+// of 40 to 200 vertices each, the size of footprints in degrees, are
+// intersected three ways:
+//   tavi       PolygonTools::Intersect (conversion to multipolygons, the
+//              snap, the validity tests and the recovery plan);
+//   geos       geos::geom::HeuristicOverlay on the same polygons, the
+//              overlay underneath and so the limit;
+//   shapely    shapely's intersection in its own Python process, timed
+//              there (reading the polygons outside its clock).
+// Each figure is microseconds per pair, the median of TAVI_BENCH_ROUNDS
+// rounds (default 3); "tavi_over_..." is Tavi's time over the other's. The
+// largest difference of the intersections' areas from Tavi's is printed
+// beside them and must stay below 1e-9.
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <geos/geom/Coordinate.h>
+#include <geos/geom/Geometry.h>
+#include <geos/geom/GeometryFactory.h>
+#include <geos/geom/HeuristicOverlay.h>
+#include <geos/geom/Polygon.h>
+#include <geos/io/WKTWriter.h>
+
+#include "../BenchmarkMain.h"
+#include "IException.h"
+#include "PolygonTools.h"
+
+using namespace Tavi;
+using geos::geom::Coordinate;
+using geos::geom::Geometry;
+using geos::geom::Polygon;
+
+namespace {
+  using Clock = std::chrono::steady_clock;
+
+  int setting(const char *name, int fallback) {
+    const QByteArray value = qgetenv(name);
+    return value.isEmpty() ? fallback : std::max(1, value.toInt());
+  }
+
+  /**
+   * A polygon of n vertices at increasing angles round a centre, each at a
+   * radius of 0.6 to 1 times r: simple, with some concave vertices.
+   */
+  std::unique_ptr<Polygon> starPolygon(std::mt19937 &random, double x, double y, double r) {
+    std::uniform_int_distribution<int> count(40, 200);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int n = count(random);
+    std::vector<double> angles;
+    for (int i = 0; i < n; ++i) {
+      angles.push_back(2 * M_PI * unit(random));
+    }
+    std::sort(angles.begin(), angles.end());
+    std::vector<Coordinate> ring;
+    for (double angle : angles) {
+      const double radius = r * (0.6 + 0.4 * unit(random));
+      ring.emplace_back(x + radius * std::cos(angle), y + radius * std::sin(angle));
+    }
+    ring.push_back(ring.front());
+    return PolygonTools::globalFactory().createPolygon(std::move(ring));
+  }
+
+  struct PairOfFootprints {
+    std::unique_ptr<Polygon> first;
+    std::unique_ptr<Polygon> second;
+  };
+
+  std::vector<PairOfFootprints> footprintPairs(int count) {
+    std::mt19937 random(20240611);
+    std::uniform_real_distribution<double> longitude(10.0, 350.0);
+    std::uniform_real_distribution<double> latitude(-60.0, 60.0);
+    std::uniform_real_distribution<double> radius(0.5, 3.0);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::vector<PairOfFootprints> pairs;
+    while (int(pairs.size()) < count) {
+      const double x = longitude(random);
+      const double y = latitude(random);
+      const double r = radius(random);
+      // The second footprint's centre within the first's radius: they overlap.
+      PairOfFootprints pair{starPolygon(random, x, y, r),
+                            starPolygon(random, x + r * unit(random), y + r * unit(random),
+                                        radius(random))};
+      if (pair.first->isValid() && pair.second->isValid()) {
+        pairs.push_back(std::move(pair));
+      }
+    }
+    return pairs;
+  }
+
+  //! Seconds for all pairs, and the intersections' areas.
+  template <typename Cut>
+  double timedAreas(const std::vector<PairOfFootprints> &pairs, Cut cut, std::vector<double> &areas) {
+    areas.assign(pairs.size(), 0.0);
+    std::vector<std::unique_ptr<Geometry>> results(pairs.size());
+    const auto start = Clock::now();
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      results[i] = cut(pairs[i].first.get(), pairs[i].second.get());
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      areas[i] = results[i]->getArea();
+    }
+    return seconds;
+  }
+
+  //! The pairs as text, one polygon a line, every digit a double holds.
+  void writePairs(const std::vector<PairOfFootprints> &pairs, const QString &path) {
+    geos::io::WKTWriter writer;
+    writer.setRoundingPrecision(17);
+    writer.setTrim(true);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      throw IException(IException::IoError, "Cannot write [" + path + "]", TAVI_FILEINFO);
+    }
+    for (const PairOfFootprints &pair : pairs) {
+      file.write(QByteArray::fromStdString(writer.write(pair.first.get())) + "\n");
+      file.write(QByteArray::fromStdString(writer.write(pair.second.get())) + "\n");
+    }
+  }
+
+  const char *const ShapelyIntersections =
+      "import sys, time\n"
+      "from shapely import wkt\n"
+      "lines = open(sys.argv[1]).read().split('\\n')\n"
+      "polygons = [wkt.loads(line) for line in lines if line]\n"
+      "pairs = list(zip(polygons[0::2], polygons[1::2]))\n"
+      "start = time.perf_counter()\n"
+      "results = [a.intersection(b) for a, b in pairs]\n"
+      "seconds = time.perf_counter() - start\n"
+      "with open(sys.argv[2], 'w') as out:\n"
+      "    out.write('\\n'.join(repr(r.area) for r in results))\n"
+      "print(seconds)\n";
+
+  //! Seconds shapely takes for all pairs, and its intersections' areas.
+  double shapelyAreas(const QString &pairsFile, const QString &areasFile, std::vector<double> &areas) {
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", ShapelyIntersections, pairsFile, areasFile});
+    if (!python.waitForFinished(-1) || python.exitCode() != 0) {
+      throw IException(IException::IoError,
+                       "shapely failed: " + QString::fromLocal8Bit(python.readAllStandardError()),
+                       TAVI_FILEINFO);
+    }
+    QFile file(areasFile);
+    file.open(QIODevice::ReadOnly);
+    areas.clear();
+    for (const QByteArray &line : file.readAll().split('\n')) {
+      areas.push_back(line.toDouble());
+    }
+    return python.readAllStandardOutput().trimmed().toDouble();
+  }
+
+  double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  }
+
+  double largestDifference(const std::vector<double> &a, const std::vector<double> &b) {
+    if (a.size() != b.size()) {
+      return INFINITY;
+    }
+    double largest = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      largest = std::max(largest, std::fabs(a[i] - b[i]));
+    }
+    return largest;
+  }
+
+  void IntersectBesideGeosAndShapely(benchmark::State &state) {
+    try {
+      const int count = setting("TAVI_BENCH_PAIRS", 10000);
+      const int rounds = setting("TAVI_BENCH_ROUNDS", 3);
+      const std::vector<PairOfFootprints> pairs = footprintPairs(count);
+      QTemporaryDir folder;
+      writePairs(pairs, folder.filePath("pairs.wkt"));
+      const auto guarded = [](const Geometry *a, const Geometry *b) {
+        return PolygonTools::Intersect(a, b);
+      };
+      const auto direct = [](const Geometry *a, const Geometry *b) {
+        return geos::geom::HeuristicOverlay(a, b, 1);
+      };
+      for (auto _ : state) {
+        std::vector<double> tavi, geos, shapely;
+        std::vector<double> taviAreas, geosAreas, shapelyAreas_;
+        for (int round = 0; round < rounds; ++round) {
+          tavi.push_back(timedAreas(pairs, guarded, taviAreas));
+          geos.push_back(timedAreas(pairs, direct, geosAreas));
+          shapely.push_back(shapelyAreas(folder.filePath("pairs.wkt"), folder.filePath("areas.txt"),
+                                         shapelyAreas_));
+        }
+        const double perPair = 1e6 / count;
+        const double taviTime = median(tavi) * perPair;
+        const double geosTime = median(geos) * perPair;
+        const double shapelyTime = median(shapely) * perPair;
+        state.counters["tavi_us_per_pair"] = taviTime;
+        state.counters["geos_us_per_pair"] = geosTime;
+        state.counters["shapely_us_per_pair"] = shapelyTime;
+        state.counters["tavi_over_geos"] = taviTime / geosTime;
+        state.counters["tavi_over_shapely"] = taviTime / shapelyTime;
+        state.counters["area_diff_geos"] = largestDifference(taviAreas, geosAreas);
+        state.counters["area_diff_shapely"] = largestDifference(taviAreas, shapelyAreas_);
+        double mean = 0.0;
+        for (double area : taviAreas) {
+          mean += area / count;
+        }
+        state.counters["mean_area"] = mean;
+        state.SetIterationTime(median(tavi));
+        if (!(largestDifference(taviAreas, geosAreas) < 1e-9 &&
+              largestDifference(taviAreas, shapelyAreas_) < 1e-9)) {
+          state.SkipWithError("the intersections' areas differ by 1e-9 or more");
+        }
+      }
+    }
+    catch (IException &e) {
+      state.SkipWithError(e.toString().toLatin1().constData());
+    }
+  }
+
+  void registerAll() {
+    benchmark::RegisterBenchmark("IntersectBesideGeosAndShapely", IntersectBesideGeosAndShapely)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+  }
+}
+
+int main(int argc, char **argv) {
+  return Tavi::Bench::runBenchmarks(argc, argv, registerAll);
+}
