@@ -4,6 +4,9 @@ set(TAVI_INSTALL_TARGETS tavi)
 if(TARGET tavinaif)
   list(APPEND TAVI_INSTALL_TARGETS tavinaif)
 endif()
+if(TARGET tavigui)
+  list(APPEND TAVI_INSTALL_TARGETS tavigui)
+endif()
 
 # The installed libraries find one another in their own folder, wherever the
 # installation was put: libtavi needs the toolkit layer beside it, and
@@ -20,6 +23,7 @@ install(TARGETS ${TAVI_INSTALL_TARGETS} EXPORT TaviTargets
 
 # Every public header goes into one flat folder.
 install(FILES ${TAVI_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tavi)
+install(FILES ${TAVI_GUI_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tavi)
 
 install(EXPORT TaviTargets NAMESPACE Tavi:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Tavi)
 configure_package_config_file(cmake/TaviConfig.cmake.in
