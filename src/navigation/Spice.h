@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -36,8 +37,10 @@ namespace Tavi {
    * every value is answered from the stored object. The mode never changes
    * after construction.
    *
-   * One state per cube, on one thread: the toolkit's pool is one per process
-   * and loading is not guarded.
+   * One state per cube, on one thread. The toolkit's pool is one per
+   * process; construction, pool queries, caching and destruction hold the
+   * kernel pool's lock (KernelPoolLock), so that states built on several
+   * threads at once each see their own kernels.
    */
   class Spice {
     public:
@@ -98,6 +101,8 @@ namespace Tavi {
       bool isUsingNaifKeywords() const;
 
       double getDouble(const QString &key, int index = 0);
+      //! The first count values of a variable, read from the pool at once so that they belong together.
+      std::vector<double> getDoubles(const QString &key, int count);
       int getInteger(const QString &key, int index = 0);
       QString getString(const QString &key, int index = 0);
       //! The spacecraft clock string as ephemeris time; -1 means the state's own clock.
