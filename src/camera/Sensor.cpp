@@ -48,9 +48,15 @@ namespace Tavi {
 
   const Sensor::TimeGeometry &Sensor::timeGeometry() const {
     const double et = time().Et();
-    if (m_timeGeometry.et != et) {
-      const std::vector<double> body = bodyRotation()->Matrix();
-      const std::vector<double> camera = instrumentRotation()->Matrix();
+    SpiceRotation &bodyTurn = *bodyRotation();
+    SpiceRotation &cameraTurn = *instrumentRotation();
+    const SpicePosition &position = *instrumentPosition();
+    if (m_timeGeometry.et != et ||
+        m_timeGeometry.bodyRotationChanges != bodyTurn.changeCount() ||
+        m_timeGeometry.instrumentRotationChanges != cameraTurn.changeCount() ||
+        m_timeGeometry.instrumentPositionChanges != position.changeCount()) {
+      const std::vector<double> body = bodyTurn.Matrix();
+      const std::vector<double> camera = cameraTurn.Matrix();
       std::copy(body.begin(), body.begin() + 9, &m_timeGeometry.j2000ToBody[0][0]);
       std::copy(camera.begin(), camera.begin() + 9, &m_timeGeometry.j2000ToCamera[0][0]);
       mxmt_c(m_timeGeometry.j2000ToBody, m_timeGeometry.j2000ToCamera,
@@ -58,6 +64,9 @@ namespace Tavi {
       m_timeGeometry.spacecraft.assign(3, 0.0);
       instrumentPosition(m_timeGeometry.spacecraft.data());
       m_timeGeometry.et = et;
+      m_timeGeometry.bodyRotationChanges = bodyTurn.changeCount();
+      m_timeGeometry.instrumentRotationChanges = cameraTurn.changeCount();
+      m_timeGeometry.instrumentPositionChanges = position.changeCount();
     }
     return m_timeGeometry;
   }

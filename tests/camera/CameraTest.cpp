@@ -18,6 +18,9 @@
 #include "Projection.h"
 #include "ProjectionFactory.h"
 #include "SpecialPixel.h"
+#include "SpicePosition.h"
+#include "SpiceRotation.h"
+#include "SurfacePoint.h"
 #include "TProjection.h"
 #include "TemporaryFolder.h"
 
@@ -380,6 +383,47 @@ TEST_F(CameraTest, SensorGroundPointsAndTheFarSide) {
   // A new time leaves no point.
   camera.setTime(camera.time());
   EXPECT_FALSE(camera.HasSurfaceIntersection());
+}
+
+// What a bundle adjustment does every iteration: new pointing or position
+// coefficients at the time the camera already holds. The next point must
+// see them, as a camera set to that time afresh does.
+TEST_F(CameraTest, PointingOrPositionChangedInPlaceMovesTheGroundPoint) {
+  const FramerFrame frame{64, 64, 16, 1, 1};
+  Camera &camera = storedCamera(frame);
+  const auto groundOf = [&](bool afresh) {
+    if (afresh) {
+      camera.setTime(camera.time());
+    }
+    EXPECT_TRUE(camera.SetImage(20.0, 40.0));
+    Vector point;
+    camera.Coordinate(point.data());
+    return point;
+  };
+  const auto kilometresBetween = [](const Vector &a, const Vector &b) {
+    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+  };
+
+  const Vector original = groundOf(false);
+  SpiceRotation &pointing = *camera.instrumentRotation();
+  pointing.SetPolynomial();
+  std::vector<double> angles[3];
+  pointing.GetPolynomial(angles[0], angles[1], angles[2]);
+  angles[1][0] += 0.01;
+  pointing.SetPolynomial(angles[0], angles[1], angles[2]);
+  const Vector turned = groundOf(false);
+  EXPECT_GT(kilometresBetween(turned, original), 1.0);
+  EXPECT_EQ(groundOf(true), turned);
+
+  SpicePosition &position = *camera.instrumentPosition();
+  position.SetPolynomial();
+  std::vector<double> axes[3];
+  position.GetPolynomial(axes[0], axes[1], axes[2]);
+  axes[0][0] += 20.0;
+  position.SetPolynomial(axes[0], axes[1], axes[2]);
+  const Vector moved = groundOf(false);
+  EXPECT_GT(kilometresBetween(moved, turned), 1.0);
+  EXPECT_EQ(groundOf(true), moved);
 }
 
 TEST_F(CameraTest, ReplacingAMapDropsTheOldOne) {
