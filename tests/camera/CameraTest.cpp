@@ -310,6 +310,25 @@ TEST(CameraAzimuth, GroundAzimuthsByQuadrant) {
   }
 }
 
+// Two points on one meridian: the cosine of the bearing rounds past 1 in
+// magnitude for about half of such pairs, which must not make it NaN.
+TEST(CameraAzimuth, AlongAMeridianNorthIsZeroAndSouthIsHalfATurn) {
+  int pairs = 0;
+  for (double lon : {0.0, 17.3, 123.4, 359.9}) {
+    for (double lat = -79.5; lat <= 79.5; lat += 2.25) {
+      for (double step : {0.05, 0.37, 5.0, 9.75}) {
+        const double north = Camera::GroundAzimuth(lat, lon, lat + step, lon);
+        const double south = Camera::GroundAzimuth(lat, lon, lat - step, lon);
+        // Short arcs keep less of the arc cosine near 1.
+        ASSERT_NEAR(0.0, north, 0.01) << lat << " to " << lat + step << " at " << lon;
+        ASSERT_NEAR(180.0, south, 0.01) << lat << " to " << lat - step << " at " << lon;
+        pairs++;
+      }
+    }
+  }
+  EXPECT_EQ(4 * 71 * 4, pairs);
+}
+
 TEST_F(CameraTest, AzimuthsPointTowardsTheirPlacesInTheImage) {
   const FramerFrame frame{64, 64, 16, 1, 1};
   Camera &camera = storedCamera(frame);
