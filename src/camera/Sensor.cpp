@@ -140,6 +140,10 @@ namespace Tavi {
       return false;
     }
     const Distance radius = LocalRadius(pastPoleLatitude(latitude), eastLongitude(longitude));
+    // An elevation model without data there has no point to give.
+    if (!radius.isValid()) {
+      return false;
+    }
     return setUniversalPoint(latitude, longitude, radius, backCheck);
   }
 

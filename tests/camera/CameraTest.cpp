@@ -9,6 +9,7 @@
 #include "Camera.h"
 #include "CameraDetectorMap.h"
 #include "CameraPlugins.h"
+#include "ElevationCube.h"
 #include "Cube.h"
 #include "FailureText.h"
 #include "FramerCube.h"
@@ -443,6 +444,24 @@ TEST_F(CameraTest, PointingOrPositionChangedInPlaceMovesTheGroundPoint) {
   const Vector moved = groundOf(false);
   EXPECT_GT(kilometresBetween(moved, turned), 1.0);
   EXPECT_EQ(groundOf(true), moved);
+}
+
+// An elevation model without data at a place gives no ground point there,
+// in the sensor's form as in the camera's.
+TEST_F(CameraTest, NoGroundPointWhereTheElevationModelHasNoData) {
+  const QString dem = ElevationCube("Sinusoidal", 1.0)
+                          .range(-30.0, 30.0, 0.0, 60.0)
+                          .write(m_folder.filePath("dem.cub"), [](double lat, double) {
+                            return lat > 10.0 ? Null : 3390000.0;
+                          });
+  const PvlGroup kernels = m_framer.navigation().kernelsGroup({{"ShapeModel", dem}});
+  Camera &camera = cameraOf(m_framer.storedCube("over-dem.cub", FramerFrame(), kernels));
+  EXPECT_TRUE(camera.Sensor::SetUniversalGround(0.0, 30.0, false));
+  EXPECT_NEAR(3390.0, camera.LocalRadius().kilometers(), 1e-9);
+  EXPECT_FALSE(camera.Sensor::SetUniversalGround(20.0, 30.0, false));
+  EXPECT_FALSE(camera.HasSurfaceIntersection());
+  EXPECT_FALSE(camera.Sensor::SetUniversalGround(20.0, 30.0, true));
+  EXPECT_FALSE(camera.SetUniversalGround(20.0, 30.0));
 }
 
 TEST_F(CameraTest, ReplacingAMapDropsTheOldOne) {
