@@ -509,3 +509,22 @@ TEST_F(EphemerisTest, DirectoryWordsOutOfRangeAreRefused) {
     target--;
   }
 }
+
+// The window word of a Lagrange or Hermite segment may be as large as an int
+// holds; the window one larger is refused with its own size.
+TEST_F(EphemerisTest, TheLargestWindowWordIsRefusedWithItsSize) {
+  StateFunction orbit = circle(7000.0, 6000.0, 0.0);
+  std::vector<double> data = hermiteData(orbit, 0.0, 1200.0);
+  const int states = static_cast<int>(data[data.size() - 1]);
+  data[data.size() - 2] = 2147483647.0;
+  DafWriter writer("DAF/SPK", 2, 6);
+  writer.segment(spkDescriptor(0.0, 1200.0), spkIntegers(-30, 399, 1, 13), data, "HUGE WINDOW");
+  const std::string path = load("window.bsp", writer);
+  double s[6], lt = 0;
+  spkez_c(-30, 100.0, "J2000", "NONE", 399, s, &lt);
+  EXPECT_EQ(shortMessage(), "SPICE(BADSEGMENT)");
+  EXPECT_EQ(longMessage(), "The segment [HUGE WINDOW] of the binary kernel [" + path +
+                               "] cannot be read: a window of 2147483648 states cannot be taken from " +
+                               std::to_string(states) + " states.");
+  reset_c();
+}
