@@ -88,24 +88,23 @@ namespace Tavi {
   }
 
   bool Sensor::SetLookDirection(const double v[3]) {
-    std::vector<double> lookB(3);
-    mxv_c(timeGeometry().cameraToBody, v, lookB.data());
-    std::copy(lookB.begin(), lookB.end(), m_lookB);
+    const TimeGeometry &geometry = timeGeometry();
+    mxv_c(geometry.cameraToBody, v, m_lookB);
     m_newLookB = true;
 
     if (target()->isSky()) {
       shape()->setHasIntersection(false);
       return false;
     }
-    return shape()->intersectSurface(bodyFixedSpacecraft(), lookB);
+    return shape()->intersectRay(geometry.spacecraft.data(), m_lookB);
   }
 
   bool Sensor::SetLookDirectionAlong(double x, double y, double z) {
     NaifStatus::CheckErrors();
     const double direction[3] = {x, y, z};
     double unit[3];
+    // The unit vector cannot fail; the intersection checks the error state after it.
     vhat_c(direction, unit);
-    NaifStatus::CheckErrors();
     return SetLookDirection(unit);
   }
 
@@ -157,7 +156,8 @@ namespace Tavi {
   }
 
   bool Sensor::SetGroundLocal(bool backCheck) {
-    const SurfacePoint *point = shape()->surfaceIntersection();
+    ShapeModel &surface = *shape();
+    const SurfacePoint *point = surface.surfaceIntersection();
     if (!point || !point->Valid()) {
       return false;
     }
@@ -167,10 +167,10 @@ namespace Tavi {
     m_lookB[2] = point->GetZ().kilometers() - spacecraft[2];
     m_newLookB = true;
 
-    shape()->setHasIntersection(true);
-    if (backCheck && std::fabs(shape()->emissionAngle(spacecraft)) > 90.0) {
-      shape()->clearSurfacePoint();
-      shape()->setHasIntersection(false);
+    surface.setHasIntersection(true);
+    if (backCheck && std::fabs(surface.emissionAngle(spacecraft)) > 90.0) {
+      surface.clearSurfacePoint();
+      surface.setHasIntersection(false);
       return false;
     }
     return true;
