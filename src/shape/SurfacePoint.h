@@ -76,7 +76,10 @@ namespace Tavi {
       //! Moves the point along its own direction to the given radius.
       void ResetLocalRadius(const Distance &radius);
 
-      bool Valid() const;
+      //! Set, with three valid coordinates, and not the body's centre. Inline: it guards every pixel.
+      bool Valid() const {
+        return hasValidCoordinates() && !(meters(0) == 0.0 && meters(1) == 0.0 && meters(2) == 0.0);
+      }
 
       Displacement GetX() const;
       Displacement GetY() const;
@@ -121,8 +124,11 @@ namespace Tavi {
       void setSphericalPoint(const Latitude &lat, const Longitude &lon, const Distance &radius);
       void setFromLatitudinal(double latitude, double longitude, const Distance &radius);
       void requireValidPoint() const;
-      bool hasValidCoordinates() const;
-      double meters(int axis) const;
+      bool hasValidCoordinates() const {
+        return m_coordinates && (*m_coordinates)[0].isValid() && (*m_coordinates)[1].isValid() &&
+               (*m_coordinates)[2].isValid();
+      }
+      double meters(int axis) const { return (*m_coordinates)[axis].meters(); }
       double latitudeInRadians() const;
       double longitudeInRadians() const;
       double cosineOfLatitude() const;
