@@ -479,14 +479,9 @@ namespace Tavi {
   }
 
 
-  void SurfacePoint::ToNaifArray(double naifOutput[3]) const {
-    if (!Valid()) {
-      throw IException(IException::ProgrammerError,
-                       "Cannot convert an invalid surface point to a naif array", TAVI_FILEINFO);
-    }
-    for (int axis = 0; axis < 3; axis++) {
-      naifOutput[axis] = (*m_coordinates)[axis].kilometers();
-    }
+  void SurfacePoint::refuseInvalidNaifArray() {
+    throw IException(IException::ProgrammerError,
+                     "Cannot convert an invalid surface point to a naif array", TAVI_FILEINFO);
   }
 
 

@@ -111,7 +111,14 @@ namespace Tavi {
 
       //! Sets x, y and z from kilometres, as the toolkit gives them, without checks.
       void FromNaifArray(const double naifValues[3]);
-      void ToNaifArray(double naifOutput[3]) const;
+      void ToNaifArray(double naifOutput[3]) const {
+        if (!Valid()) {
+          refuseInvalidNaifArray();
+        }
+        for (int axis = 0; axis < 3; axis++) {
+          naifOutput[axis] = (*m_coordinates)[axis].kilometers();
+        }
+      }
 
       bool operator==(const SurfacePoint &other) const;
 
@@ -124,6 +131,7 @@ namespace Tavi {
       void setSphericalPoint(const Latitude &lat, const Longitude &lon, const Distance &radius);
       void setFromLatitudinal(double latitude, double longitude, const Distance &radius);
       void requireValidPoint() const;
+      [[noreturn]] static void refuseInvalidNaifArray();
       bool hasValidCoordinates() const {
         return m_coordinates && (*m_coordinates)[0].isValid() && (*m_coordinates)[1].isValid() &&
                (*m_coordinates)[2].isValid();
