@@ -424,26 +424,21 @@ TEST_F(CameraTest, PointingOrPositionChangedInPlaceMovesTheGroundPoint) {
     return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
   };
 
-  const Vector original = groundOf(false);
-  SpiceRotation &pointing = *camera.instrumentRotation();
-  pointing.SetPolynomial();
-  std::vector<double> angles[3];
-  pointing.GetPolynomial(angles[0], angles[1], angles[2]);
-  angles[1][0] += 0.01;
-  pointing.SetPolynomial(angles[0], angles[1], angles[2]);
-  const Vector turned = groundOf(false);
-  EXPECT_GT(kilometresBetween(turned, original), 1.0);
-  EXPECT_EQ(groundOf(true), turned);
-
-  SpicePosition &position = *camera.instrumentPosition();
-  position.SetPolynomial();
-  std::vector<double> axes[3];
-  position.GetPolynomial(axes[0], axes[1], axes[2]);
-  axes[0][0] += 20.0;
-  position.SetPolynomial(axes[0], axes[1], axes[2]);
-  const Vector moved = groundOf(false);
-  EXPECT_GT(kilometresBetween(moved, turned), 1.0);
-  EXPECT_EQ(groundOf(true), moved);
+  Vector before = groundOf(false);
+  //! Fits the state's polynomials, shifts the constant term of one axis and checks the next point.
+  const auto expectMoved = [&](auto &state, int axis, double shift) {
+    state.SetPolynomial();
+    std::vector<double> coefficients[3];
+    state.GetPolynomial(coefficients[0], coefficients[1], coefficients[2]);
+    coefficients[axis][0] += shift;
+    state.SetPolynomial(coefficients[0], coefficients[1], coefficients[2]);
+    const Vector after = groundOf(false);
+    EXPECT_GT(kilometresBetween(after, before), 1.0);
+    EXPECT_EQ(groundOf(true), after);
+    before = after;
+  };
+  expectMoved(*camera.instrumentRotation(), 1, 0.01);
+  expectMoved(*camera.instrumentPosition(), 0, 20.0);
 }
 
 // An elevation model without data at a place gives no ground point there,
