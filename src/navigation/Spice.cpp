@@ -539,29 +539,9 @@ namespace Tavi {
     return m_et.has_value();
   }
 
-  SpacecraftPosition *Spice::instrumentPosition() const {
-    return m_instrumentPosition.get();
-  }
-
-  SpiceRotation *Spice::instrumentRotation() const {
-    return m_instrumentRotation.get();
-  }
-
-  SpicePosition *Spice::sunPosition() const {
-    return m_sunPosition.get();
-  }
-
-  SpiceRotation *Spice::bodyRotation() const {
-    return m_bodyRotation.get();
-  }
-
   void Spice::radii(Distance r[3]) const {
     const std::vector<Distance> targetRadii = m_target->radii();
     std::copy(targetRadii.begin(), targetRadii.begin() + 3, r);
-  }
-
-  Target *Spice::target() const {
-    return m_target.get();
   }
 
   QString Spice::targetName() const {

@@ -63,10 +63,11 @@ namespace Tavi {
       iTime time() const;
       bool isTimeSet() const;
 
-      SpacecraftPosition *instrumentPosition() const;
-      SpiceRotation *instrumentRotation() const;
-      SpicePosition *sunPosition() const;
-      SpiceRotation *bodyRotation() const;
+      // The states and the target are read for every pixel, so their readers are inline.
+      SpacecraftPosition *instrumentPosition() const { return m_instrumentPosition.get(); }
+      SpiceRotation *instrumentRotation() const { return m_instrumentRotation.get(); }
+      SpicePosition *sunPosition() const { return m_sunPosition.get(); }
+      SpiceRotation *bodyRotation() const { return m_bodyRotation.get(); }
 
       //! Body-fixed, in kilometres and kilometres per second, at the current time.
       void instrumentBodyFixedPosition(double p[3]) const;
@@ -83,7 +84,7 @@ namespace Tavi {
       void computeSolarLongitude(iTime et);
 
       void radii(Distance r[3]) const;
-      Target *target() const;
+      Target *target() const { return m_target.get(); }
       QString targetName() const;
       int naifBodyCode() const;
       int naifSpkCode() const;
