@@ -7,6 +7,29 @@
 #include "SpecialPixel.h"
 
 namespace Tavi {
+  namespace {
+    //! A special double's code in another width: each class its own, any other special Lrs's.
+    template <typename Code>
+    Code specialCode(double d, Code null, Code lrs, Code lis, Code his, Code hrs) {
+      if (d == NULL8) return null;
+      if (d == LOW_INSTR_SAT8) return lis;
+      if (d == HIGH_INSTR_SAT8) return his;
+      if (d == HIGH_REPR_SAT8) return hrs;
+      return lrs;
+    }
+
+    //! The double of a special code of another width; the width's other special codes read as Lrs.
+    template <typename Code>
+    double specialValue(Code d, Code null, Code lis, Code his, Code hrs) {
+      if (d == null) return NULL8;
+      if (d == lis) return LOW_INSTR_SAT8;
+      if (d == his) return HIGH_INSTR_SAT8;
+      if (d == hrs) return HIGH_REPR_SAT8;
+      return LOW_REPR_SAT8;
+    }
+  }
+
+
   Pixel::Pixel() : m_line(0), m_sample(0), m_band(0), m_DN(Null) {
   }
 
@@ -64,11 +87,8 @@ namespace Tavi {
 
   short int Pixel::To16Bit(double d) {
     if (d < VALID_MIN8) {
-      if (d == NULL8) return NULL2;
-      if (d == LOW_INSTR_SAT8) return LOW_INSTR_SAT2;
-      if (d == HIGH_INSTR_SAT8) return HIGH_INSTR_SAT2;
-      if (d == HIGH_REPR_SAT8) return HIGH_REPR_SAT2;
-      return LOW_REPR_SAT2;
+      return specialCode(d, NULL2, LOW_REPR_SAT2, LOW_INSTR_SAT2, HIGH_INSTR_SAT2,
+                         HIGH_REPR_SAT2);
     }
     if (std::isnan(d) || d < VALID_MIN2 - 0.5) return LOW_REPR_SAT2;
     if (d > VALID_MAX2 + 0.5) return HIGH_REPR_SAT2;
@@ -82,11 +102,8 @@ namespace Tavi {
 
   float Pixel::To32Bit(double d) {
     if (d < VALID_MIN8) {
-      if (d == NULL8) return NULL4;
-      if (d == LOW_INSTR_SAT8) return LOW_INSTR_SAT4;
-      if (d == HIGH_INSTR_SAT8) return HIGH_INSTR_SAT4;
-      if (d == HIGH_REPR_SAT8) return HIGH_REPR_SAT4;
-      return LOW_REPR_SAT4;
+      return specialCode(d, NULL4, LOW_REPR_SAT4, LOW_INSTR_SAT4, HIGH_INSTR_SAT4,
+                         HIGH_REPR_SAT4);
     }
     if (d > VALID_MAX8) return HIGH_REPR_SAT4;
     // Beyond the range of a float the nearest float is an infinity.
@@ -99,22 +116,15 @@ namespace Tavi {
   }
 
 
+  // Every integer code and its special class is exact in a double and in a
+  // float, so the way through the double is the direct conversion.
   float Pixel::ToFloat(unsigned char d) {
-    if (d == NULL1) return NULL4;
-    if (d == HIGH_REPR_SAT1) return HIGH_REPR_SAT4;
-    return static_cast<float>(d);
+    return To32Bit(ToDouble(d));
   }
 
 
   float Pixel::ToFloat(short int d) {
-    if (d < VALID_MIN2) {
-      if (d == NULL2) return NULL4;
-      if (d == LOW_INSTR_SAT2) return LOW_INSTR_SAT4;
-      if (d == HIGH_INSTR_SAT2) return HIGH_INSTR_SAT4;
-      if (d == HIGH_REPR_SAT2) return HIGH_REPR_SAT4;
-      return LOW_REPR_SAT4;
-    }
-    return static_cast<float>(d);
+    return To32Bit(ToDouble(d));
   }
 
 
@@ -127,11 +137,7 @@ namespace Tavi {
 
   double Pixel::ToDouble(short int d) {
     if (d < VALID_MIN2) {
-      if (d == NULL2) return NULL8;
-      if (d == LOW_INSTR_SAT2) return LOW_INSTR_SAT8;
-      if (d == HIGH_INSTR_SAT2) return HIGH_INSTR_SAT8;
-      if (d == HIGH_REPR_SAT2) return HIGH_REPR_SAT8;
-      return LOW_REPR_SAT8;
+      return specialValue<short int>(d, NULL2, LOW_INSTR_SAT2, HIGH_INSTR_SAT2, HIGH_REPR_SAT2);
     }
     return static_cast<double>(d);
   }
@@ -139,11 +145,7 @@ namespace Tavi {
 
   double Pixel::ToDouble(float d) {
     if (d < VALID_MIN4) {
-      if (d == NULL4) return NULL8;
-      if (d == LOW_INSTR_SAT4) return LOW_INSTR_SAT8;
-      if (d == HIGH_INSTR_SAT4) return HIGH_INSTR_SAT8;
-      if (d == HIGH_REPR_SAT4) return HIGH_REPR_SAT8;
-      return LOW_REPR_SAT8;
+      return specialValue(d, NULL4, LOW_INSTR_SAT4, HIGH_INSTR_SAT4, HIGH_REPR_SAT4);
     }
     if (d > VALID_MAX4) return HIGH_REPR_SAT8;
     return static_cast<double>(d);
