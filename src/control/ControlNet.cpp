@@ -2,19 +2,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <deque>
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QQueue>
 
 #include "Application.h"
+#include "Camera.h"
+#include "CameraFactory.h"
 #include "ControlCubeGraphNode.h"
 #include "ControlMeasure.h"
 #include "ControlPoint.h"
+#include "Cube.h"
 #include "IException.h"
 #include "IString.h"
 #include "Progress.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "SerialNumberList.h"
+#include "SpecialPixel.h"
+#include "Statistics.h"
 #include "TProjection.h"
 
 namespace Tavi {
@@ -53,6 +62,7 @@ namespace Tavi {
     p_invalid = other.p_invalid;
     p_cameraMap = other.p_cameraMap;
     p_cameraList = other.p_cameraList;
+    m_cameras = other.m_cameras;
   }
 
 
@@ -87,6 +97,7 @@ namespace Tavi {
     p_cameraValidMeasuresMap.swap(other.p_cameraValidMeasuresMap);
     p_cameraRejectedMeasuresMap.swap(other.p_cameraRejectedMeasuresMap);
     p_cameraList.swap(other.p_cameraList);
+    m_cameras.swap(other.m_cameras);
     p_targetRadii.swap(other.p_targetRadii);
     std::swap(p_invalid, other.p_invalid);
 
@@ -622,5 +633,373 @@ namespace Tavi {
     const Distance equatorial(toDouble(radii["EquatorialRadius"][0]), Distance::Meters);
     const Distance polar(toDouble(radii["PolarRadius"][0]), Distance::Meters);
     p_targetRadii = {equatorial, equatorial, polar};
+  }
+
+
+  // The cube is closed again before the next image; its camera stays. The
+  // measures are walked in point-id order, so that of several measures
+  // without an image the same one is named in every run.
+  void ControlNet::SetImages(SerialNumberList &list, Progress *progress) {
+    if (progress) {
+      progress->SetText("Setting input images...");
+      progress->SetMaximumSteps(list.size());
+      progress->CheckStatus();
+    }
+
+    for (int i = 0; i < list.size(); i++) {
+      const QString serialNumber = list.serialNumber(i);
+      const QString fileName = list.fileName(i);
+      Cube cube;
+      cube.open(fileName, "r");
+      std::shared_ptr<Tavi::Camera> camera;
+      try {
+        camera = CameraFactory::Create(cube);
+      }
+      catch (IException &e) {
+        throw IException(e, IException::UnclassifiedError,
+                         "Unable to create camera for cube file " + fileName, TAVI_FILEINFO);
+      }
+      m_cameras.append(camera);
+      p_cameraMap.insert(serialNumber, camera.get());
+      p_cameraValidMeasuresMap.insert(serialNumber, 0);
+      p_cameraRejectedMeasuresMap.insert(serialNumber, 0);
+      p_cameraList.append(camera.get());
+      cube.close();
+      if (progress) {
+        progress->CheckStatus();
+      }
+    }
+
+    pointIds.forEach([this, &list](const QString &pointId) {
+      ControlPoint *point = points.value(pointId);
+      for (const QString &serialNumber : point->getCubeSerialNumbers()) {
+        if (!list.hasSerialNumber(serialNumber)) {
+          throw IException(IException::UserError,
+                           "Control point [" + point->GetId() + "], measure [" + serialNumber +
+                               "] does not have a cube with a matching serial number",
+                           TAVI_FILEINFO);
+        }
+        ControlMeasure *measure = point->GetMeasure(serialNumber);
+        measure->SetCamera(p_cameraMap.value(serialNumber));
+        if (!measure->IsIgnored()) {
+          p_cameraValidMeasuresMap[serialNumber]++;
+        }
+      }
+    });
+  }
+
+
+  void ControlNet::SetImages(const QString &imageListFile) {
+    SerialNumberList list(imageListFile, true, nullptr);
+    SetImages(list, nullptr);
+  }
+
+
+  Tavi::Camera *ControlNet::Camera(int index) {
+    return p_cameraList[index];
+  }
+
+
+  int ControlNet::GetNumberOfValidMeasuresInImage(const QString &serialNumber) {
+    return p_cameraValidMeasuresMap.value(serialNumber, 0);
+  }
+
+
+  int ControlNet::GetNumberOfTrueupRejectedMeasuresInImage(const QString &serialNumber) {
+    return p_cameraRejectedMeasuresMap.value(serialNumber, 0);
+  }
+
+
+  void ControlNet::IncrementNumberOfRejectedMeasuresInImage(const QString &serialNumber) {
+    p_cameraRejectedMeasuresMap[serialNumber]++;
+  }
+
+
+  void ControlNet::DecrementNumberOfRejectedMeasuresInImage(const QString &serialNumber) {
+    auto counter = p_cameraRejectedMeasuresMap.find(serialNumber);
+    if (counter != p_cameraRejectedMeasuresMap.end() && counter.value() > 0) {
+      counter.value()--;
+    }
+  }
+
+
+  void ControlNet::ComputeResiduals() {
+    for (ControlPoint *point : qAsConst(points)) {
+      point->ComputeResiduals();
+    }
+  }
+
+
+  void ControlNet::ComputeApriori() {
+    for (ControlPoint *point : qAsConst(points)) {
+      if (!point->IsIgnored()) {
+        point->ComputeApriori();
+      }
+    }
+  }
+
+
+  // A point without a valid residual (never computed, or every measure
+  // ignored) has no average; counted as its Null value it would swamp the
+  // mean, so it is left out.
+  double ControlNet::AverageResidual() {
+    double sum = 0.0;
+    int count = 0;
+    for (const ControlPoint *point : qAsConst(points)) {
+      if (point->IsIgnored()) continue;
+      const double average = point->GetStatistic(&ControlMeasure::GetResidualMagnitude).Average();
+      if (average == Null) continue;
+      sum += average;
+      count++;
+    }
+    return count == 0 ? 0.0 : sum / count;
+  }
+
+
+  // A point without a valid residual has Null as its maximum, which is
+  // never the greater.
+  double ControlNet::GetMaximumResidual() {
+    double maximum = 0.0;
+    for (const ControlPoint *point : qAsConst(points)) {
+      const double largest = point->GetStatistic(&ControlMeasure::GetResidualMagnitude).Maximum();
+      if (largest > maximum) {
+        maximum = largest;
+      }
+    }
+    return maximum;
+  }
+
+
+  namespace {
+    /**
+     * The seeded shuffles draw from the C library's rand_r() with one seed
+     * per thread: the generator behind Qt 4's qsrand() and qrand() on this
+     * platform, whose orders the traversals keep (Qt 5's qrand() draws other
+     * numbers). A thread that has not seeded it starts from 1, as qrand()
+     * does.
+     */
+    thread_local unsigned shuffleSeed = 1;
+  }
+
+
+  void ControlNet::Shuffle(QList<ControlCubeGraphNode *> &list) const {
+    for (int i = list.size() - 1; i > 0; i--) {
+      const int j = static_cast<int>(rand_r(&shuffleSeed) * (1.0 / 2147483648.0) * (i + 1));
+      list.swapItemsAt(i, j);
+    }
+  }
+
+
+  // Every node met is queued with all its neighbours, visited or not; the
+  // island comes back in the set's order, not in the order of discovery.
+  QList<ControlCubeGraphNode *> ControlNet::RandomBFS(QList<ControlCubeGraphNode *> list) const {
+    shuffleSeed = 42;
+    if (list.isEmpty()) {
+      return {};
+    }
+    Shuffle(list);
+
+    QQueue<ControlCubeGraphNode *> queue;
+    queue.enqueue(list.first());
+    QSet<ControlCubeGraphNode *> island;
+    while (!queue.isEmpty()) {
+      ControlCubeGraphNode *node = queue.dequeue();
+      if (island.contains(node)) continue;
+      island.insert(node);
+      QList<ControlCubeGraphNode *> neighbours = node->getAdjacentNodes();
+      Shuffle(neighbours);
+      for (ControlCubeGraphNode *neighbour : qAsConst(neighbours)) {
+        queue.enqueue(neighbour);
+      }
+    }
+    return QList<ControlCubeGraphNode *>(island.begin(), island.end());
+  }
+
+
+  // The remaining nodes keep their order from one island to the next, which
+  // fixes each island's seeded start; they are sifted once per island
+  // rather than removed one by one.
+  QList<QList<ControlCubeGraphNode *>> ControlNet::GetNodeConnections() const {
+    QList<ControlCubeGraphNode *> remaining = cubeGraphNodes.values();
+    QList<QList<ControlCubeGraphNode *>> islands;
+    while (!remaining.isEmpty()) {
+      const QList<ControlCubeGraphNode *> island = RandomBFS(remaining);
+      const QSet<ControlCubeGraphNode *> members(island.begin(), island.end());
+      QList<ControlCubeGraphNode *> rest;
+      rest.reserve(remaining.size() - members.size());
+      for (ControlCubeGraphNode *node : qAsConst(remaining)) {
+        if (!members.contains(node)) {
+          rest.append(node);
+        }
+      }
+      remaining.swap(rest);
+      islands.append(island);
+    }
+    return islands;
+  }
+
+
+  QList<QList<QString>> ControlNet::GetSerialConnections() const {
+    QList<QList<QString>> serialIslands;
+    for (const QList<ControlCubeGraphNode *> &island : GetNodeConnections()) {
+      QList<QString> serials;
+      serials.reserve(island.size());
+      for (const ControlCubeGraphNode *node : island) {
+        serials.append(node->getSerialNumber());
+      }
+      serialIslands.append(serials);
+    }
+    return serialIslands;
+  }
+
+
+  namespace {
+    //! The root of a vertex's tree; the path walked is pointed at it.
+    template <typename Vertex>
+    Vertex *rootOf(Vertex *vertex) {
+      Vertex *root = vertex;
+      while (root->parent) {
+        root = root->parent;
+      }
+      while (vertex != root) {
+        Vertex *next = vertex->parent;
+        vertex->parent = root;
+        vertex = next;
+      }
+      return root;
+    }
+  }
+
+
+  /**
+   * Kruskal's construction over images and points, a measure being the
+   * edge between its point and its image. Which measures join is decided by
+   * the roots alone, so pointing walked paths at their root (for speed on
+   * long chains) chooses the same measures as plain parent links.
+   */
+  QSet<ControlMeasure *> ControlNet::MinimumSpanningTree(
+      QList<ControlCubeGraphNode *> &island,
+      bool lessThan(const ControlMeasure *, const ControlMeasure *)) const {
+    struct Edge {
+      ControlMeasure *measure;
+      ControlCubeGraphNode *node;
+    };
+
+    std::deque<ControlVertex> vertices;
+    QHash<ControlCubeGraphNode *, ControlVertex *> imageVertices;
+    QMap<ControlPoint *, int> treeEdges;
+    std::vector<Edge> edges;
+    for (ControlCubeGraphNode *node : qAsConst(island)) {
+      vertices.push_back(ControlVertex{node, nullptr, nullptr});
+      imageVertices.insert(node, &vertices.back());
+      for (ControlMeasure *measure : node->getMeasures()) {
+        edges.push_back(Edge{measure, node});
+        treeEdges.insert(measure->Parent(), 0);
+      }
+    }
+    std::stable_sort(edges.begin(), edges.end(), [lessThan](const Edge &a, const Edge &b) {
+      return lessThan(a.measure, b.measure);
+    });
+
+    QHash<ControlPoint *, ControlVertex *> pointVertices;
+    pointVertices.reserve(treeEdges.size());
+    for (auto entry = treeEdges.cbegin(); entry != treeEdges.cend(); ++entry) {
+      vertices.push_back(ControlVertex{nullptr, entry.key(), nullptr});
+      pointVertices.insert(entry.key(), &vertices.back());
+    }
+
+    QSet<ControlMeasure *> tree;
+    int unjoined = imageVertices.size() + pointVertices.size();
+    for (const Edge &edge : edges) {
+      if (unjoined <= 1) break;
+      ControlVertex *pointRoot = rootOf(pointVertices.value(edge.measure->Parent()));
+      ControlVertex *imageRoot = rootOf(imageVertices.value(edge.node));
+      if (pointRoot != imageRoot) {
+        pointRoot->parent = imageRoot;
+        tree.insert(edge.measure);
+        treeEdges[edge.measure->Parent()]++;
+        unjoined--;
+      }
+    }
+
+    // A point reached by one tree edge joins no two images.
+    for (auto measure = tree.begin(); measure != tree.end();) {
+      if (treeEdges.value((*measure)->Parent()) <= 1) {
+        measure = tree.erase(measure);
+      }
+      else {
+        ++measure;
+      }
+    }
+
+    const int nodes = island.size();
+    const int treeSize = tree.size();
+    if (nodes > 1 && (treeSize < nodes || treeSize > 2 * nodes)) {
+      throw IException(IException::ProgrammerError,
+                       "An island of n = [" + toString(nodes) +
+                           "] > 1 nodes must have a minimum spanning tree of e edges such that "
+                           " n <= e <= 2n, but e = [" + toString(treeSize) + "]",
+                       TAVI_FILEINFO);
+    }
+    return tree;
+  }
+
+
+  // Only the first and last positions of an adjacent image can be farthest.
+  QPair<int, int> ControlNet::CalcBWAndCE(QList<QString> serials) const {
+    QVector<const ControlCubeGraphNode *> nodes;
+    nodes.reserve(serials.size());
+    QHash<const ControlCubeGraphNode *, QPair<int, int>> positions;
+    for (int i = 0; i < serials.size(); i++) {
+      const ControlCubeGraphNode *node = getGraphNode(serials[i]);
+      nodes.append(node);
+      auto known = positions.find(node);
+      if (known == positions.end()) {
+        positions.insert(node, qMakePair(i, i));
+      }
+      else {
+        known.value().second = i;
+      }
+    }
+
+    QVector<int> widths(nodes.size(), 0);
+    for (int i = 0; i < nodes.size(); i++) {
+      for (ControlCubeGraphNode *neighbour : nodes[i]->getAdjacentNodes()) {
+        const auto position = positions.constFind(neighbour);
+        if (position == positions.constEnd()) continue;
+        widths[i] = std::max({widths[i], std::abs(i - position.value().first),
+                              std::abs(i - position.value().second)});
+      }
+    }
+
+    const int bandwidth = widths.isEmpty() ? 0 : *std::max_element(widths.begin(), widths.end());
+    const int reaching = static_cast<int>(std::count(widths.begin(), widths.end(), bandwidth));
+    return qMakePair(bandwidth, reaching);
+  }
+
+
+  bool ControlNet::ControlMeasureLessThanFunctor::operator()(ControlMeasure *const &a,
+                                                             ControlMeasure *const &b) const {
+    return (a->*m_accessor)() < (b->*m_accessor)();
+  }
+
+
+  QList<ControlMeasure *> ControlNet::sortedMeasureList(double (ControlMeasure::*statFunc)() const,
+                                                        double min, double max) {
+    QList<ControlMeasure *> measures;
+    pointIds.forEach([&](const QString &pointId) {
+      ControlPoint *point = points.value(pointId);
+      if (point->IsIgnored()) return;
+      for (int i = 0; i < point->GetNumMeasures(); i++) {
+        ControlMeasure *measure = point->GetMeasure(i);
+        if (measure->IsIgnored()) continue;
+        const double value = (measure->*statFunc)();
+        if (min < value && value <= max) {
+          measures.append(measure);
+        }
+      }
+    });
+    std::stable_sort(measures.begin(), measures.end(), ControlMeasureLessThanFunctor(statFunc));
+    return measures;
   }
 }
