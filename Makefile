@@ -18,8 +18,9 @@ else ifeq ($(SANITIZE),thread)
   # read-ahead threads, the cube data thread and the cube manager), the
   # processing drivers (threaded runs on the global pool among them), first
   # uses of process-wide state from several threads, concurrent kernel loads,
-  # and the checks that the suppressions still let a race in a slot through.
-  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|cube[.]|process[.]|sanitizers[.])
+  # serial numbers composed on several threads, and the checks that the
+  # suppressions still let a race in a slot through.
+  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|cube[.]|process[.]|control[.]SerialNumberThreads|sanitizers[.])
 else
   BUILD ?= build-asan
   SANITIZER := address

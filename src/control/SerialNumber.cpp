@@ -25,8 +25,11 @@ namespace Tavi {
      * with the observation keys its top level states. Every step that fails
      * stores nothing, so the next composition tries it again.
      *
-     * The lock is held for a whole translation: the translators keep the
-     * label they were last handed, and the maps grow as images are met.
+     * Both composers' caches are guarded by one lock, held for a whole
+     * translation: the translators hold the label of the translation in
+     * progress, and the maps grow as images are met. A translator lets go
+     * of the label before the lock is released, so no label's data is
+     * shared with another thread.
      */
     class TranslationCache {
       public:
@@ -34,7 +37,8 @@ namespace Tavi {
             : m_readObservationKeys(readObservationKeys) {}
 
         PvlGroup find(Pvl &label) {
-          std::lock_guard<std::mutex> lock(m_lock);
+          std::lock_guard<std::mutex> lock(theLock());
+          Releasing releasing(this);
 
           if (!m_dataDirectory) {
             m_dataDirectory = std::make_unique<PvlGroup>(
@@ -61,6 +65,7 @@ namespace Tavi {
             specific = m_specific.emplace(key, readSpecificTable(mission, instrument)).first;
           }
 
+          releasing.specific = specific->second.translator.get();
           specific->second.translator->SetInputLabel(label);
           Pvl translated;
           specific->second.translator->Auto(translated);
@@ -76,6 +81,26 @@ namespace Tavi {
         }
 
       private:
+        //! One lock for the serial-number and the observation-number caches.
+        static std::mutex &theLock() {
+          static std::mutex lock;
+          return lock;
+        }
+
+        //! Empties the translators' input labels on every way out.
+        struct Releasing {
+          TranslationCache *cache;
+          PvlTranslationManager *specific = nullptr;
+          explicit Releasing(TranslationCache *owner) : cache(owner) {}
+          ~Releasing() {
+            Pvl empty;
+            for (PvlTranslationManager *translator :
+                 {cache->m_missionTranslator.get(), cache->m_instrumentTranslator.get(), specific}) {
+              if (translator) translator->SetInputLabel(empty);
+            }
+          }
+        };
+
         struct SpecificTable {
           std::unique_ptr<PvlTranslationManager> translator;
           //! The table's top-level "ObservationKeys", or a keyword without a name.
@@ -103,7 +128,6 @@ namespace Tavi {
         }
 
         const bool m_readObservationKeys;
-        std::mutex m_lock;
         std::unique_ptr<PvlGroup> m_dataDirectory;
         std::unique_ptr<PvlTranslationManager> m_missionTranslator;
         std::unique_ptr<PvlTranslationManager> m_instrumentTranslator;

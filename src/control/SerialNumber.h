@@ -21,10 +21,11 @@ namespace Tavi {
    * on first use, each instrument's serial-number table (the highest version
    * in its mission's data area) the first time an image of that mission and
    * instrument is met. Those translators are process-wide and each holds the
-   * label of the composition in progress, so one lock of the composer guards
-   * them for the whole translation: images may be composed from any thread,
-   * one at a time inside, with the results a single thread would get.
-   * ObservationNumber keeps a second, separate set of the same caches.
+   * label of the composition in progress, so one lock guards them for the
+   * whole translation: images may be composed from any thread, one at a
+   * time inside, with the results a single thread would get.
+   * ObservationNumber keeps a second, separate set of the same caches under
+   * the same lock.
    */
   class SerialNumber {
     public:
