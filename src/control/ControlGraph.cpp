@@ -45,21 +45,25 @@ namespace Tavi {
 
 
   /**
-   * A measure's data values count for its image once the image has a graph
-   * entry, which the first point joining it to another image makes; so a
-   * single-measure point met before that adds nothing. Images that no point
-   * joins get their empty entries at the end.
+   * A measure's data values count for its image once the first point
+   * joining the image to another has been met; so a single-measure point
+   * met before that adds nothing. Every cube gets its entry with its index,
+   * empty until a point joins it.
    */
   void ControlGraph::HashCubesAndPopulateGraph() {
-    int nextIndex = 0;
-    auto indexOf = [this, &nextIndex](const QString &serialNumber) {
+    // By cube index, whether a point has joined the cube to another yet.
+    std::vector<char> entered;
+    auto indexOf = [this, &entered](const QString &serialNumber) {
       auto known = cubeIdToIndexHash.constFind(serialNumber);
       if (known != cubeIdToIndexHash.constEnd()) {
         return known.value();
       }
-      cubeIdToIndexHash.insert(serialNumber, nextIndex);
-      cubeIndexToIdHash.insert(nextIndex, serialNumber);
-      return nextIndex++;
+      const int index = static_cast<int>(entered.size());
+      cubeIdToIndexHash.insert(serialNumber, index);
+      cubeIndexToIdHash.insert(index, serialNumber);
+      entered.push_back(0);
+      graph.append(qMakePair(AdjacentCubeList(), GroupedStatistics()));
+      return index;
     };
 
     const QStringList dataNames = ControlMeasure::GetMeasureDataNames();
@@ -74,27 +78,15 @@ namespace Tavi {
         for (int k = 0; k < point->GetNumMeasures(); k++) {
           if (k == m) continue;
           const int adjacent = indexOf(point->GetMeasure(k)->GetCubeSerialNumber());
-          auto entry = graph.find(cube);
-          if (entry == graph.end()) {
-            graph.insert(cube, qMakePair(AdjacentCubeList(adjacent, i, k), GroupedStatistics()));
-          }
-          else {
-            entry->first.AddConnection(adjacent, i, k);
-          }
+          graph[cube].first.AddConnection(adjacent, i, k);
+          entered[cube] = 1;
         }
 
-        auto entry = graph.find(cube);
-        if (entry != graph.end()) {
+        if (entered[cube]) {
           for (const QString &name : dataNames) {
-            entry->second.AddStatistic(name, measure->GetMeasureData(name));
+            graph[cube].second.AddStatistic(name, measure->GetMeasureData(name));
           }
         }
-      }
-    }
-
-    for (int cube = 0; cube < nextIndex; cube++) {
-      if (!graph.contains(cube)) {
-        graph.insert(cube, qMakePair(AdjacentCubeList(), GroupedStatistics()));
       }
     }
   }
@@ -118,7 +110,7 @@ namespace Tavi {
       while (!queue.isEmpty()) {
         const int cube = queue.dequeue();
         island.append(cube);
-        for (const int adjacent : graph.constFind(cube)->first.GetAdjacentCubes()) {
+        for (const int adjacent : graph.at(cube).first.GetAdjacentCubes()) {
           if (!visited[adjacent]) {
             visited[adjacent] = 1;
             queue.enqueue(adjacent);
@@ -183,6 +175,6 @@ namespace Tavi {
                        "Cube Serial Number [" + serialNumber + "] not found in the control graph",
                        TAVI_FILEINFO);
     }
-    return graph.find(cube.value())->second;
+    return graph[cube.value()].second;
   }
 }

@@ -59,7 +59,8 @@ namespace Tavi {
       ControlNet *cnet;
       QHash<QString, int> cubeIdToIndexHash;
       QHash<int, QString> cubeIndexToIdHash;
-      QMap<int, QPair<AdjacentCubeList, GroupedStatistics>> graph;
+      //! By cube index: the cube's connections and the statistics of its measures.
+      QVector<QPair<AdjacentCubeList, GroupedStatistics>> graph;
       bool connected;
       QVector<QVector<int>> islands;
   };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <deque>
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -854,19 +853,58 @@ namespace Tavi {
 
 
   namespace {
-    //! The root of a vertex's tree; the path walked is pointed at it.
-    template <typename Vertex>
-    Vertex *rootOf(Vertex *vertex) {
-      Vertex *root = vertex;
-      while (root->parent) {
-        root = root->parent;
+    /**
+     * A stable merge sort of items that each point to an object the
+     * comparison reads (a measure). A stable sort's order is unique, so this
+     * gives std::stable_sort's; it differs in asking, during each merge, for
+     * the objects of the items a few places ahead in both runs. The measures
+     * of a large network lie far apart in the heap, and without that every
+     * comparison would wait on memory.
+     */
+    template <typename Item, typename Object, typename Less>
+    void stableSortReadingAhead(std::vector<Item> &items, Object *Item::*object, Less less) {
+      const std::size_t count = items.size();
+      const std::size_t Run = 16;
+      const std::size_t Ahead = 16;
+      auto readAhead = [object](const Item &item) {
+        const char *bytes = reinterpret_cast<const char *>(item.*object);
+        for (std::size_t offset = 0; offset < sizeof(Object); offset += 64) {
+          __builtin_prefetch(bytes + offset);
+        }
+      };
+
+      for (std::size_t start = 0; start < count; start += Run) {
+        const std::size_t end = std::min(count, start + Run);
+        for (std::size_t next = end; next < std::min(count, end + Run); next++) {
+          readAhead(items[next]);
+        }
+        for (std::size_t i = start + 1; i < end; i++) {
+          Item item = items[i];
+          std::size_t j = i;
+          for (; j > start && less(item, items[j - 1]); j--) {
+            items[j] = items[j - 1];
+          }
+          items[j] = item;
+        }
       }
-      while (vertex != root) {
-        Vertex *next = vertex->parent;
-        vertex->parent = root;
-        vertex = next;
+
+      std::vector<Item> merged(count);
+      for (std::size_t width = Run; width < count; width *= 2) {
+        for (std::size_t low = 0; low < count; low += 2 * width) {
+          const std::size_t middle = std::min(count, low + width);
+          const std::size_t high = std::min(count, low + 2 * width);
+          std::size_t left = low, right = middle, to = low;
+          while (left < middle && right < high) {
+            if (left + Ahead < middle) readAhead(items[left + Ahead]);
+            if (right + Ahead < high) readAhead(items[right + Ahead]);
+            merged[to++] = less(items[right], items[left]) ? items[right++] : items[left++];
+          }
+          std::copy(items.begin() + left, items.begin() + middle, merged.begin() + to);
+          std::copy(items.begin() + right, items.begin() + high,
+                    merged.begin() + to + (middle - left));
+        }
+        items.swap(merged);
       }
-      return root;
     }
   }
 
@@ -874,71 +912,118 @@ namespace Tavi {
   /**
    * Kruskal's construction over images and points, a measure being the
    * edge between its point and its image. Which measures join is decided by
-   * the roots alone, so pointing walked paths at their root (for speed on
-   * long chains) chooses the same measures as plain parent links.
+   * whether the two ends are already joined, which the partition answers
+   * whatever shape its trees have; so the forest joins the smaller tree
+   * under the larger and points walked paths at their root, and chooses the
+   * same measures as plain parent links in time that stays near linear.
+   *
+   * The measures are put in the order of their addresses before they are
+   * sorted by the comparison, which reads them: the sort's early passes
+   * then read neighbouring measures, not measures all over the heap. That
+   * is also the order of measures that compare equal, which the
+   * construction leaves open.
    */
   QSet<ControlMeasure *> ControlNet::MinimumSpanningTree(
       QList<ControlCubeGraphNode *> &island,
       bool lessThan(const ControlMeasure *, const ControlMeasure *)) const {
     struct Edge {
       ControlMeasure *measure;
-      ControlCubeGraphNode *node;
+      int image;
+      int point;
     };
 
-    std::deque<ControlVertex> vertices;
-    QHash<ControlCubeGraphNode *, ControlVertex *> imageVertices;
-    QMap<ControlPoint *, int> treeEdges;
+    // The island's images, each once, are the first vertices.
+    std::vector<ControlCubeGraphNode *> images(island.begin(), island.end());
+    std::sort(images.begin(), images.end());
+    images.erase(std::unique(images.begin(), images.end()), images.end());
+    std::vector<ControlVertex> vertices;
     std::vector<Edge> edges;
-    for (ControlCubeGraphNode *node : qAsConst(island)) {
-      vertices.push_back(ControlVertex{node, nullptr, nullptr});
-      imageVertices.insert(node, &vertices.back());
-      for (ControlMeasure *measure : node->getMeasures()) {
-        edges.push_back(Edge{measure, node});
-        treeEdges.insert(measure->Parent(), 0);
+    std::size_t measureCount = 0;
+    for (const ControlCubeGraphNode *node : images) {
+      measureCount += node->getMeasureCount();
+    }
+    edges.reserve(measureCount);
+    vertices.reserve(images.size() + measureCount);
+    for (std::size_t image = 0; image < images.size(); image++) {
+      vertices.push_back(ControlVertex{images[image], nullptr, nullptr});
+      for (ControlMeasure *measure : images[image]->getMeasures()) {
+        edges.push_back(Edge{measure, static_cast<int>(image), -1});
       }
     }
-    std::stable_sort(edges.begin(), edges.end(), [lessThan](const Edge &a, const Edge &b) {
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge &a, const Edge &b) { return a.measure < b.measure; });
+
+    // Then the points of their measures.
+    std::vector<std::pair<ControlPoint *, int>> pointsOfEdges;
+    pointsOfEdges.reserve(edges.size());
+    for (std::size_t e = 0; e < edges.size(); e++) {
+      pointsOfEdges.push_back({edges[e].measure->Parent(), static_cast<int>(e)});
+    }
+    std::sort(pointsOfEdges.begin(), pointsOfEdges.end());
+    for (std::size_t i = 0; i < pointsOfEdges.size(); i++) {
+      if (i == 0 || pointsOfEdges[i].first != pointsOfEdges[i - 1].first) {
+        vertices.push_back(ControlVertex{nullptr, pointsOfEdges[i].first, nullptr});
+      }
+      edges[pointsOfEdges[i].second].point = static_cast<int>(vertices.size()) - 1;
+    }
+
+    stableSortReadingAhead(edges, &Edge::measure, [lessThan](const Edge &a, const Edge &b) {
       return lessThan(a.measure, b.measure);
     });
 
-    QHash<ControlPoint *, ControlVertex *> pointVertices;
-    pointVertices.reserve(treeEdges.size());
-    for (auto entry = treeEdges.cbegin(); entry != treeEdges.cend(); ++entry) {
-      vertices.push_back(ControlVertex{nullptr, entry.key(), nullptr});
-      pointVertices.insert(entry.key(), &vertices.back());
-    }
+    std::vector<int> treeSize(vertices.size(), 1);
+    auto rootOf = [](ControlVertex *vertex) {
+      ControlVertex *root = vertex;
+      while (root->parent) {
+        root = root->parent;
+      }
+      while (vertex != root) {
+        ControlVertex *next = vertex->parent;
+        vertex->parent = root;
+        vertex = next;
+      }
+      return root;
+    };
 
-    QSet<ControlMeasure *> tree;
-    int unjoined = imageVertices.size() + pointVertices.size();
+    std::vector<int> treeEdges(vertices.size(), 0);
+    std::vector<const Edge *> joining;
+    int unjoined = static_cast<int>(vertices.size());
     for (const Edge &edge : edges) {
       if (unjoined <= 1) break;
-      ControlVertex *pointRoot = rootOf(pointVertices.value(edge.measure->Parent()));
-      ControlVertex *imageRoot = rootOf(imageVertices.value(edge.node));
-      if (pointRoot != imageRoot) {
+      ControlVertex *pointRoot = rootOf(&vertices[edge.point]);
+      ControlVertex *imageRoot = rootOf(&vertices[edge.image]);
+      if (pointRoot == imageRoot) continue;
+      int &pointSize = treeSize[pointRoot - vertices.data()];
+      int &imageSize = treeSize[imageRoot - vertices.data()];
+      if (pointSize < imageSize) {
         pointRoot->parent = imageRoot;
-        tree.insert(edge.measure);
-        treeEdges[edge.measure->Parent()]++;
-        unjoined--;
+        imageSize += pointSize;
       }
+      else {
+        imageRoot->parent = pointRoot;
+        pointSize += imageSize;
+      }
+      joining.push_back(&edge);
+      treeEdges[edge.point]++;
+      unjoined--;
     }
 
     // A point reached by one tree edge joins no two images.
-    for (auto measure = tree.begin(); measure != tree.end();) {
-      if (treeEdges.value((*measure)->Parent()) <= 1) {
-        measure = tree.erase(measure);
-      }
-      else {
-        ++measure;
+    QSet<ControlMeasure *> tree;
+    tree.reserve(static_cast<int>(joining.size()));
+    for (const Edge *edge : joining) {
+      if (treeEdges[edge->point] > 1) {
+        tree.insert(edge->measure);
       }
     }
 
     const int nodes = island.size();
-    const int treeSize = tree.size();
-    if (nodes > 1 && (treeSize < nodes || treeSize > 2 * nodes)) {
+    const int size = tree.size();
+    if (nodes > 1 && (size < nodes || size > 2 * nodes)) {
       throw IException(IException::ProgrammerError,
                        "An island of n = [" + toString(nodes) +
                            "] > 1 nodes must have a minimum spanning tree of e edges such that "
-                           " n <= e <= 2n, but e = [" + toString(treeSize) + "]",
+                           " n <= e <= 2n, but e = [" + toString(size) + "]",
                        TAVI_FILEINFO);
     }
     return tree;

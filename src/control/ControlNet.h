@@ -179,7 +179,7 @@ namespace Tavi {
       void networkStructureModified();
 
     private:
-      //! A vertex of the spanning tree's disjoint-set forest: an image or a point.
+      //! A vertex of the spanning tree's disjoint-set forest: an image or a point, and its parent.
       struct ControlVertex {
         ControlCubeGraphNode *node;
         ControlPoint *point;

@@ -88,7 +88,11 @@ namespace {
     return sets;
   }
 
-  //! Kruskal's construction as described: plain parent links, one vertex table.
+  /**
+   * Kruskal's construction as described: plain parent links, one vertex
+   * table. Measures that compare equal are taken in the order of their
+   * addresses, as the network takes them.
+   */
   QSet<ControlMeasure *> referenceTree(const Nodes &island,
                                        bool lessThan(const ControlMeasure *, const ControlMeasure *)) {
     struct Vertex {
@@ -104,6 +108,8 @@ namespace {
         treeEdges[m->Parent()] = 0;
       }
     }
+    std::sort(edges.begin(), edges.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
     std::stable_sort(edges.begin(), edges.end(),
                      [lessThan](const auto &a, const auto &b) { return lessThan(a.first, b.first); });
     for (const auto &entry : treeEdges) vertices[entry.first];
@@ -153,6 +159,11 @@ namespace {
 
   bool byResidual(const ControlMeasure *a, const ControlMeasure *b) {
     return a->GetResidualMagnitude() < b->GetResidualMagnitude();
+  }
+
+  //! Few values, so that many measures compare equal.
+  bool bySampleResidual(const ControlMeasure *a, const ControlMeasure *b) {
+    return a->GetSampleResidual() < b->GetSampleResidual();
   }
 
   ControlPoint *point(const QString &id, const QStringList &serials, bool ignored = false,
@@ -351,17 +362,19 @@ TEST(NetworkTraversals, SortedMeasuresWithinBounds) {
 }
 
 // Random networks, their islands, trees and bandwidths beside the plain
-// constructions.
+// constructions; the larger ones have islands of hundreds of measures, and
+// residuals of three values leave many measures equal.
 TEST(NetworkTraversals, RandomNetworksMatchThePlainTraversals) {
   std::mt19937 random(7);
-  for (int round = 0; round < 40; round++) {
+  for (int round = 0; round < 48; round++) {
     SCOPED_TRACE(round);
     ControlNet net;
-    const int images = 2 + round % 25;
+    const int images = round < 40 ? 2 + round % 25 : 100 + 50 * (round - 40);
     std::uniform_int_distribution<int> image(0, images - 1);
     std::uniform_int_distribution<int> size(1, 4);
     std::uniform_int_distribution<int> percent(0, 99);
-    for (int p = 0; p < images; p++) {
+    std::uniform_int_distribution<int> residual(0, 2);
+    for (int p = 0; p < images * (round < 40 ? 1 : 2); p++) {
       QStringList serials;
       const int measures = size(random);
       for (int m = 0; m < measures; m++) {
@@ -370,7 +383,11 @@ TEST(NetworkTraversals, RandomNetworksMatchThePlainTraversals) {
       }
       QStringList ignoredSerials;
       if (percent(random) < 15) ignoredSerials << serials.first();
-      net.AddPoint(point(QString("P%1").arg(p), serials, percent(random) < 10, ignoredSerials));
+      ControlPoint *added = point(QString("P%1").arg(p), serials, percent(random) < 10, ignoredSerials);
+      for (int m = 0; m < added->GetNumMeasures(); m++) {
+        added->GetMeasure(m)->SetResidual(residual(random), 0.0);
+      }
+      net.AddPoint(added);
     }
 
     const QList<QList<ControlCubeGraphNode *>> islands = net.GetNodeConnections();
@@ -378,6 +395,8 @@ TEST(NetworkTraversals, RandomNetworksMatchThePlainTraversals) {
     for (QList<ControlCubeGraphNode *> island : islands) {
       EXPECT_EQ(referenceTree(island, byPointAndImage),
                 net.MinimumSpanningTree(island, byPointAndImage));
+      EXPECT_EQ(referenceTree(island, bySampleResidual),
+                net.MinimumSpanningTree(island, bySampleResidual));
     }
 
     QList<QString> order = net.GetCubeSerials();
