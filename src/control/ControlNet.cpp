@@ -694,7 +694,12 @@ namespace Tavi {
   }
 
 
+  // A position past the cameras would read outside the list.
   Tavi::Camera *ControlNet::Camera(int index) {
+    if (index < 0 || index >= p_cameraList.size()) {
+      throw IException(IException::ProgrammerError,
+                       "Camera index [" + toString(index) + "] out of range", TAVI_FILEINFO);
+    }
     return p_cameraList[index];
   }
 

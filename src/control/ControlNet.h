@@ -142,7 +142,7 @@ namespace Tavi {
       void SetImages(SerialNumberList &list, Progress *progress = nullptr);
       //! The same for the images of a list file, all of one target.
       void SetImages(const QString &imageListFile);
-      //! The camera at a position of the image lists given so far (not checked).
+      //! The camera at a position of the image lists given so far.
       Tavi::Camera *Camera(int index);
       int GetNumberOfValidMeasuresInImage(const QString &serialNumber);
       int GetNumberOfTrueupRejectedMeasuresInImage(const QString &serialNumber);

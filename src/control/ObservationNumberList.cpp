@@ -78,10 +78,7 @@ namespace Tavi {
 
 
   bool ObservationNumberList::hasObservationNumber(const QString &on) {
-    for (const Pair &pair : m_pairs) {
-      if (pair.observationNumber == on) return true;
-    }
-    return false;
+    return !ofObservation(on, &Pair::serialNumber).empty();
   }
 
 
@@ -116,12 +113,7 @@ namespace Tavi {
 
 
   std::vector<QString> ObservationNumberList::possibleFileNames(const QString &on) {
-    std::vector<QString> files;
-    for (const Pair &pair : m_pairs) {
-      if (pair.observationNumber == on) {
-        files.push_back(pair.filename);
-      }
-    }
+    const std::vector<QString> files = ofObservation(on, &Pair::filename);
     if (files.empty()) {
       throw IException(IException::ProgrammerError,
                        "Requested observation number [" + on + "] does not exist in the list",

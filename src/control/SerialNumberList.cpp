@@ -65,17 +65,7 @@ namespace Tavi {
       pair.serialNumber = SerialNumber::Compose(label, def2filename);
       pair.observationNumber = ObservationNumber::Compose(label, def2filename);
 
-      if (pair.serialNumber == "Unknown") {
-        throw IException(IException::UserError,
-                         "Invalid serial number [Unknown] from file [" + filename + "].",
-                         TAVI_FILEINFO);
-      }
-      if (hasSerialNumber(pair.serialNumber)) {
-        throw IException(IException::UserError,
-                         "Duplicate, serial number [" + pair.serialNumber + "] from files [" +
-                             fileName(pair.serialNumber) + "] and [" + filename + "].",
-                         TAVI_FILEINFO);
-      }
+      requireNew(pair.serialNumber, filename);
 
       if (cube.hasGroup("Instrument")) {
         const PvlGroup &instrument = cube.findGroup("Instrument");
@@ -103,17 +93,7 @@ namespace Tavi {
       if (m_checkTarget) {
         compareTarget(cube, filename, true);
       }
-      if (serialNumber == "Unknown") {
-        throw IException(IException::UserError,
-                         "Invalid serial number [Unknown] from file [" + filename + "].",
-                         TAVI_FILEINFO);
-      }
-      if (hasSerialNumber(serialNumber)) {
-        throw IException(IException::UserError,
-                         "Duplicate, serial number [" + serialNumber + "] from files [" +
-                             fileName(serialNumber) + "] and [" + filename + "].",
-                         TAVI_FILEINFO);
-      }
+      requireNew(serialNumber, filename);
       if (!cube.hasGroup("Instrument")) {
         throw IException(IException::UserError,
                          "Unable to find Instrument group in " + filename +
@@ -152,6 +132,21 @@ namespace Tavi {
 
   void SerialNumberList::add(const QString &serialNumber, const char *filename) {
     add(serialNumber, QString(filename));
+  }
+
+
+  void SerialNumberList::requireNew(const QString &serialNumber, const QString &filename) {
+    if (serialNumber == "Unknown") {
+      throw IException(IException::UserError,
+                       "Invalid serial number [Unknown] from file [" + filename + "].",
+                       TAVI_FILEINFO);
+    }
+    if (hasSerialNumber(serialNumber)) {
+      throw IException(IException::UserError,
+                       "Duplicate, serial number [" + serialNumber + "] from files [" +
+                           fileName(serialNumber) + "] and [" + filename + "].",
+                       TAVI_FILEINFO);
+    }
   }
 
 
@@ -239,36 +234,17 @@ namespace Tavi {
 
 
   int SerialNumberList::serialNumberIndex(const QString &sn) {
-    if (!hasSerialNumber(sn)) {
-      throw IException(IException::ProgrammerError,
-                       "Unable to get the SerialNumber index. The given serial number [" + sn +
-                           "] does not exist in the list.",
-                       TAVI_FILEINFO);
-    }
-    return m_serialMap.value(sn);
+    return indexOf(sn, "Unable to get the SerialNumber index");
   }
 
 
   int SerialNumberList::fileNameIndex(const QString &filename) {
-    const QString expanded = FileName(filename).expanded();
-    if (!m_fileMap.contains(expanded)) {
-      throw IException(IException::ProgrammerError,
-                       "Unable to get the FileName index. The given file name [" + expanded +
-                           "] does not exist in the list.",
-                       TAVI_FILEINFO);
-    }
-    return m_fileMap.value(expanded);
+    return fileIndexOf(filename, "Unable to get the FileName index");
   }
 
 
   QString SerialNumberList::fileName(const QString &sn) {
-    if (!hasSerialNumber(sn)) {
-      throw IException(IException::ProgrammerError,
-                       "Unable to get the FileName. The given serial number [" + sn +
-                           "] does not exist in the list.",
-                       TAVI_FILEINFO);
-    }
-    return m_pairs[m_serialMap.value(sn)].filename;
+    return m_pairs[indexOf(sn, "Unable to get the FileName")].filename;
   }
 
 
@@ -278,14 +254,7 @@ namespace Tavi {
 
 
   QString SerialNumberList::serialNumber(const QString &filename) {
-    const QString expanded = FileName(filename).expanded();
-    if (!m_fileMap.contains(expanded)) {
-      throw IException(IException::ProgrammerError,
-                       "Unable to get the SerialNumber. The given file name [" + expanded +
-                           "] does not exist in the list.",
-                       TAVI_FILEINFO);
-    }
-    return m_pairs[fileNameIndex(filename)].serialNumber;
+    return m_pairs[fileIndexOf(filename, "Unable to get the SerialNumber")].serialNumber;
   }
 
 
@@ -313,13 +282,8 @@ namespace Tavi {
 
 
   QString SerialNumberList::spacecraftInstrumentId(const QString &sn) {
-    if (!hasSerialNumber(sn)) {
-      throw IException(IException::ProgrammerError,
-                       "Unable to get the Spacecraft InstrumentId. The given serial number [" +
-                           sn + "] does not exist in the list.",
-                       TAVI_FILEINFO);
-    }
-    return spacecraftInstrumentIdOf(m_pairs[m_serialMap.value(sn)]);
+    const int index = indexOf(sn, "Unable to get the Spacecraft InstrumentId");
+    return spacecraftInstrumentIdOf(m_pairs[index]);
   }
 
 
@@ -329,12 +293,7 @@ namespace Tavi {
 
 
   std::vector<QString> SerialNumberList::possibleSerialNumbers(const QString &on) {
-    std::vector<QString> serials;
-    for (const Pair &pair : m_pairs) {
-      if (pair.observationNumber == on) {
-        serials.push_back(pair.serialNumber);
-      }
-    }
+    const std::vector<QString> serials = ofObservation(on, &Pair::serialNumber);
     if (serials.empty()) {
       throw IException(IException::ProgrammerError,
                        "Unable to get the possible serial numbers. The given observation number [" +
@@ -342,6 +301,44 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
     return serials;
+  }
+
+
+  std::vector<QString> SerialNumberList::ofObservation(const QString &on,
+                                                      QString Pair::*field) const {
+    std::vector<QString> values;
+    for (const Pair &pair : m_pairs) {
+      if (pair.observationNumber == on) {
+        values.push_back(pair.*field);
+      }
+    }
+    return values;
+  }
+
+
+  namespace {
+    //! The index a key maps to, or the failure's error naming what was looked for.
+    int indexIn(const QMap<QString, int> &index, const QString &key, const QString &failure,
+                const QString &what) {
+      const auto found = index.constFind(key);
+      if (found == index.constEnd()) {
+        throw IException(IException::ProgrammerError,
+                         failure + ". The given " + what + " [" + key +
+                             "] does not exist in the list.",
+                         TAVI_FILEINFO);
+      }
+      return found.value();
+    }
+  }
+
+
+  int SerialNumberList::indexOf(const QString &sn, const QString &failure) const {
+    return indexIn(m_serialMap, sn, failure, "serial number");
+  }
+
+
+  int SerialNumberList::fileIndexOf(const QString &filename, const QString &failure) const {
+    return indexIn(m_fileMap, FileName(filename).expanded(), failure, "file name");
   }
 
 

@@ -73,10 +73,18 @@ namespace Tavi {
        * with the list's, and remembers the first.
        */
       void compareTarget(const PvlObject &cube, const QString &filename, bool mappingAllowed);
+      //! Refuses "Unknown" and a serial number the list holds already.
+      void requireNew(const QString &serialNumber, const QString &filename);
       //! Appends the entry and indexes it.
       void append(const Pair &pair);
-      //! The entry at an index, or the message's error naming the index.
+      //! The entry at an index, or the failure's error naming the index.
       const Pair &entry(int index, const QString &failure) const;
+      //! The index of a serial number, or the failure's error naming it.
+      int indexOf(const QString &sn, const QString &failure) const;
+      //! The index of a file (expanded), or the failure's error naming it.
+      int fileIndexOf(const QString &filename, const QString &failure) const;
+      //! That field of every entry of the observation, in list order.
+      std::vector<QString> ofObservation(const QString &on, QString Pair::*field) const;
 
       std::vector<Pair> m_pairs;
       QMap<QString, int> m_serialMap;

@@ -144,6 +144,10 @@ TEST_F(NetworkCameras, AListFileAndASecondListAddTheirCameras) {
   net.SetImages(m_list);
   EXPECT_EQ(first, net.Camera(0));
   EXPECT_NE(first, net.Camera(3));
+  expectError([&]() { net.Camera(6); }, IException::ProgrammerError,
+              "Camera index [6] out of range");
+  expectError([&]() { ControlNet().Camera(0); }, IException::ProgrammerError,
+              "Camera index [0] out of range");
   EXPECT_EQ(net.Camera(3), net.GetPoint("P1")->GetMeasure(m_serials[0])->Camera());
   // The counters start again, rather than adding up.
   EXPECT_EQ(3, net.GetNumberOfValidMeasuresInImage(m_serials[0]));

@@ -72,6 +72,12 @@ namespace Tavi {
           setPreference("DataDirectory", "Other", m_folder.filePath("other"));
         }
 
+        //! One area for the whole test process, made on first use.
+        static const MiniatureDataArea &ofProcess() {
+          static const MiniatureDataArea theArea;
+          return theArea;
+        }
+
         //! Gives LATE its table, of Frame alone.
         void lateTable() const {
           writeSerialTable("testsat", "LateSerialNumber0001.trn", {"Frame"});

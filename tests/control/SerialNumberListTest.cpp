@@ -19,9 +19,9 @@ using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
+  //! The data area of this process, made before its first composition.
   const MiniatureDataArea &area() {
-    static const MiniatureDataArea theArea;
-    return theArea;
+    return MiniatureDataArea::ofProcess();
   }
 
   //! A PLAIN image: its serial number is TESTSAT/<observation>/<frame>.

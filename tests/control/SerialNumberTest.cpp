@@ -21,8 +21,7 @@ using namespace Tavi::Testing;
 namespace {
   //! The data area of this process, made before its first composition.
   const MiniatureDataArea &area() {
-    static const MiniatureDataArea theArea;
-    return theArea;
+    return MiniatureDataArea::ofProcess();
   }
 
   ImageLabel image(const QString &instrument, const QString &spacecraft = "TESTSAT") {
