@@ -304,6 +304,11 @@ namespace Tavi {
 
 
   void Equalization::setResults() {
+    m_results = resultsLabel();
+  }
+
+
+  std::unique_ptr<Pvl> Equalization::resultsLabel() const {
     requireAdjustments("record the equalization statistics");
 
     std::unique_ptr<Pvl> results(new Pvl);
@@ -330,7 +335,7 @@ namespace Tavi {
     }
 
     results->addObject(equalInfo);
-    m_results = std::move(results);
+    return results;
   }
 
 
@@ -364,15 +369,18 @@ namespace Tavi {
 
 
   /**
-   * Writes what the last calculation recorded; after an import alone the
-   * imported corrections are recorded first, without overlap statistics.
+   * Writes what the last calculation recorded. A driver that never
+   * calculated writes the corrections it holds now (the last imported),
+   * without overlap statistics.
    */
   void Equalization::write(QString outstatsFileName) {
     requireAdjustments("write the equalization statistics [" + outstatsFileName + "]");
-    if (!m_results) {
-      setResults();
+    if (m_results) {
+      m_results->write(outstatsFileName);
     }
-    m_results->write(outstatsFileName);
+    else {
+      resultsLabel()->write(outstatsFileName);
+    }
   }
 
 

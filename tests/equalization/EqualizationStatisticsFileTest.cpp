@@ -224,6 +224,22 @@ TEST_F(EqualizationStatisticsFileTest, AWrittenFileImportsToTheSameCorrections) 
   EXPECT_EQ(calculatedPixels, cubePixels(m_folder.filePath("3.cub")));
 }
 
+// Nothing is kept of an earlier import: each write gives what is held now.
+TEST_F(EqualizationStatisticsFileTest, ADriverThatOnlyImportsWritesWhatItImportedLast) {
+  Equalization equalization(OverlapNormalization::SolveGainsAndOffsets,
+                            fromList({m_a, m_b, m_c}));
+  const QString written = m_folder.filePath("written.pvl");
+  for (const char *gain : {"2.0", "3.0"}) {
+    const QByteArray band = QByteArray("    Band1 = (") + gain + ", 0.0, 0.0)\n";
+    equalization.importStatistics(statisticsFile(
+        "stats.pvl", group("General", "") + group(m_a, band) + group(m_b, band) +
+                         group(m_c, band)));
+    equalization.write(written);
+    EXPECT_TRUE(contentsOf(written).contains(QByteArray("Band1    = (") + gain + ", 0.0, 0.0)"))
+        << gain;
+  }
+}
+
 // Groups are matched by the listed name in any order, by position whatever
 // their names, after a first group that is skipped whatever its name; a
 // group for a file outside the list is ignored, and bands are taken by
