@@ -48,6 +48,7 @@
 #include "IException.h"
 #include "IString.h"
 #include "LineManager.h"
+#include "Preference.h"
 #include "ProcessByLine.h"
 #include "Progress.h"
 #include "PvlGroup.h"
@@ -363,6 +364,9 @@ namespace {
   }
 
   void registerAll() {
+    // The drivers' own progress would fill the report.
+    Preference::Preferences().findGroup("UserInterface").addKeyword(
+        PvlKeyword("ProgressBar", "Off"), PvlContainer::Replace);
     for (auto *bench : {benchmark::RegisterBenchmark("Statistics", Statistics),
                         benchmark::RegisterBenchmark("PlainRead", PlainRead),
                         benchmark::RegisterBenchmark("StatisticsBesidePlain", StatisticsBesidePlain),
