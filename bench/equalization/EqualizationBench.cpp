@@ -47,6 +47,7 @@
 #include "Equalization.h"
 #include "IException.h"
 #include "IString.h"
+#include "MosaicMapping.h"
 #include "LineManager.h"
 #include "Preference.h"
 #include "ProcessByLine.h"
@@ -61,7 +62,6 @@ namespace {
 
   const int Side = 4096;
   const int Shift = Side / 2;
-  const double Resolution = 1000.0;
   // The overlap window reaches one sample and one line past the cubes' edges.
   const int WindowWidth = Side - Shift + 1;
   const int WindowHeight = Side + 1;
@@ -72,29 +72,6 @@ namespace {
   QString benchFolder() {
     const QByteArray folder = qgetenv("TAVI_BENCH_DIR");
     return folder.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(folder);
-  }
-
-  PvlGroup mapping(int ox) {
-    PvlGroup group("Mapping");
-    const char *keywords[][2] = {{"ProjectionName", "Equirectangular"},
-                                 {"EquatorialRadius", "3396190.0"},
-                                 {"PolarRadius", "3376200.0"},
-                                 {"LatitudeType", "Planetocentric"},
-                                 {"LongitudeDirection", "PositiveEast"},
-                                 {"LongitudeDomain", "360"},
-                                 {"CenterLongitude", "0.0"},
-                                 {"CenterLatitude", "0.0"},
-                                 {"MinimumLatitude", "-60.0"},
-                                 {"MaximumLatitude", "60.0"},
-                                 {"MinimumLongitude", "0.0"},
-                                 {"MaximumLongitude", "120.0"},
-                                 {"UpperLeftCornerY", "0.0"}};
-    for (const auto &keyword : keywords) {
-      group += PvlKeyword(keyword[0], keyword[1]);
-    }
-    group += PvlKeyword("PixelResolution", toString(Resolution, 14));
-    group += PvlKeyword("UpperLeftCornerX", toString(ox * Resolution, 14));
-    return group;
   }
 
   //! The two cubes, their raw float copies for numpy, and their lists, made once.
@@ -144,7 +121,7 @@ namespace {
         cube.write(line);
         raw.write(reinterpret_cast<const char *>(row.data()), qint64(row.size() * sizeof(float)));
       }
-      cube.putGroup(mapping(k * Shift));
+      cube.putGroup(Testing::mosaicMapping(k * Shift, 0));
     }
 
     QByteArray folderPath() const {
@@ -203,43 +180,45 @@ namespace {
     return secondsSince(start);
   }
 
-  void Statistics(benchmark::State &state) {
+  using Pass = double (*)();
+
+  //! One pass per iteration, its rate in bytes per second.
+  void timed(benchmark::State &state, Pass pass, double bytes) {
     try {
       for (auto _ : state) {
-        state.SetIterationTime(calculate());
+        state.SetIterationTime(pass());
       }
     }
     catch (IException &e) {
       state.SkipWithError(e.toString().toLatin1().constData());
     }
-    state.SetBytesProcessed(int64_t(state.iterations() * BytesRead));
+    state.SetBytesProcessed(int64_t(state.iterations() * bytes));
   }
 
-  void PlainRead(benchmark::State &state) {
-    for (auto _ : state) {
-      state.SetIterationTime(readPlainly());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations() * BytesRead));
-  }
-
-  void StatisticsBesidePlain(benchmark::State &state) {
-    double calculation = 0.0;
-    double plain = 0.0;
+  /**
+   * A pass and its baseline taken in turns, so that both meet the machine
+   * in the same state; the time shown is the pass's, and the counter named
+   * share its rate over the baseline's.
+   */
+  void inTurns(benchmark::State &state, Pass pass, Pass baseline, double bytes,
+               const char *share) {
+    double passSeconds = 0.0;
+    double baselineSeconds = 0.0;
     try {
       for (auto _ : state) {
-        const double seconds = calculate();
-        plain += readPlainly();
-        calculation += seconds;
+        const double seconds = pass();
+        baselineSeconds += baseline();
+        passSeconds += seconds;
         state.SetIterationTime(seconds);
       }
     }
     catch (IException &e) {
       state.SkipWithError(e.toString().toLatin1().constData());
     }
-    if (calculation > 0.0) {
-      state.counters["share_of_plain_rate"] = plain / calculation;
+    if (passSeconds > 0.0) {
+      state.counters[share] = baselineSeconds / passSeconds;
     }
-    state.SetBytesProcessed(int64_t(state.iterations() * BytesRead));
+    state.SetBytesProcessed(int64_t(state.iterations() * bytes));
   }
 
   /**
@@ -324,57 +303,26 @@ namespace {
     return secondsSince(start);
   }
 
-  void Correction(benchmark::State &state) {
-    try {
-      for (auto _ : state) {
-        state.SetIterationTime(correct());
-      }
-    }
-    catch (IException &e) {
-      state.SkipWithError(e.toString().toLatin1().constData());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations() * BytesCorrected));
-  }
-
-  void LineCopy(benchmark::State &state) {
-    for (auto _ : state) {
-      state.SetIterationTime(copyByLine());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations() * BytesCorrected));
-  }
-
-  void CorrectionBesideLineCopy(benchmark::State &state) {
-    double correction = 0.0;
-    double copy = 0.0;
-    try {
-      for (auto _ : state) {
-        const double seconds = correct();
-        copy += copyByLine();
-        correction += seconds;
-        state.SetIterationTime(seconds);
-      }
-    }
-    catch (IException &e) {
-      state.SkipWithError(e.toString().toLatin1().constData());
-    }
-    if (correction > 0.0) {
-      state.counters["share_of_line_copy_rate"] = copy / correction;
-    }
-    state.SetBytesProcessed(int64_t(state.iterations() * BytesCorrected));
-  }
-
   void registerAll() {
     // The drivers' own progress would fill the report.
     Preference::Preferences().findGroup("UserInterface").addKeyword(
         PvlKeyword("ProgressBar", "Off"), PvlContainer::Replace);
-    for (auto *bench : {benchmark::RegisterBenchmark("Statistics", Statistics),
-                        benchmark::RegisterBenchmark("PlainRead", PlainRead),
-                        benchmark::RegisterBenchmark("StatisticsBesidePlain", StatisticsBesidePlain),
-                        benchmark::RegisterBenchmark("Numpy", Numpy),
-                        benchmark::RegisterBenchmark("Correction", Correction),
-                        benchmark::RegisterBenchmark("LineCopy", LineCopy),
-                        benchmark::RegisterBenchmark("CorrectionBesideLineCopy",
-                                                     CorrectionBesideLineCopy)}) {
+    using benchmark::RegisterBenchmark;
+    using benchmark::State;
+    for (auto *bench : {
+             RegisterBenchmark("Statistics", [](State &s) { timed(s, calculate, BytesRead); }),
+             RegisterBenchmark("PlainRead", [](State &s) { timed(s, readPlainly, BytesRead); }),
+             RegisterBenchmark("StatisticsBesidePlain",
+                               [](State &s) {
+                                 inTurns(s, calculate, readPlainly, BytesRead,
+                                         "share_of_plain_rate");
+                               }),
+             RegisterBenchmark("Numpy", Numpy),
+             RegisterBenchmark("Correction", [](State &s) { timed(s, correct, BytesCorrected); }),
+             RegisterBenchmark("LineCopy", [](State &s) { timed(s, copyByLine, BytesCorrected); }),
+             RegisterBenchmark("CorrectionBesideLineCopy", [](State &s) {
+               inTurns(s, correct, copyByLine, BytesCorrected, "share_of_line_copy_rate");
+             })}) {
       bench->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
     }
   }

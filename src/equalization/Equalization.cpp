@@ -315,13 +315,7 @@ namespace Tavi {
     results->setTerminator("");
 
     PvlObject equalInfo("EqualizationInformation");
-    PvlGroup general("General");
-    general += PvlKeyword("TotalOverlaps", toString(m_validCnt + m_invalidCnt));
-    general += PvlKeyword("ValidOverlaps", toString(m_validCnt));
-    general += PvlKeyword("InvalidOverlaps", toString(m_invalidCnt));
-    general += PvlKeyword("Weighted", m_wtopt ? "true" : "false");
-    general += PvlKeyword("MinCount", toString(m_mincnt));
-    equalInfo.addGroup(general);
+    equalInfo.addGroup(generalGroup("General"));
 
     for (int img = 0; img < m_imageList.size(); img++) {
       PvlGroup norm("Normalization");
@@ -339,6 +333,18 @@ namespace Tavi {
   }
 
 
+  //! The overlap counts and the settings of the last calculation.
+  PvlGroup Equalization::generalGroup(const QString &name) const {
+    PvlGroup general(name);
+    general += PvlKeyword("TotalOverlaps", toString(m_validCnt + m_invalidCnt));
+    general += PvlKeyword("ValidOverlaps", toString(m_validCnt));
+    general += PvlKeyword("InvalidOverlaps", toString(m_invalidCnt));
+    general += PvlKeyword("Weighted", m_wtopt ? "true" : "false");
+    general += PvlKeyword("MinCount", toString(m_mincnt));
+    return general;
+  }
+
+
   PvlKeyword Equalization::bandKeyword(int image, int band) const {
     const ImageAdjustment &adjustment = *m_adjustments[image];
     PvlKeyword keyword("Band" + toString(band));
@@ -352,12 +358,7 @@ namespace Tavi {
   PvlGroup Equalization::getResults() {
     requireAdjustments("log the equalization results");
 
-    PvlGroup results("Results");
-    results += PvlKeyword("TotalOverlaps", toString(m_validCnt + m_invalidCnt));
-    results += PvlKeyword("ValidOverlaps", toString(m_validCnt));
-    results += PvlKeyword("InvalidOverlaps", toString(m_invalidCnt));
-    results += PvlKeyword("Weighted", m_wtopt ? "true" : "false");
-    results += PvlKeyword("MinCount", toString(m_mincnt));
+    PvlGroup results = generalGroup("Results");
     for (int img = 0; img < m_imageList.size(); img++) {
       results += PvlKeyword("FileName", m_imageList[img].toString());
       for (int band = 1; band <= m_maxBand; band++) {
@@ -543,20 +544,33 @@ namespace Tavi {
 
 
   void Equalization::loadOutputs(FileList &outList, QString toListName) {
-    outList.read(FileName(toListName));
-    if (outList.size() != m_imageList.size()) {
+    std::vector<int> positions;
+    for (int i = 0; i < m_imageList.size(); i++) {
+      positions.push_back(i);
+    }
+    loadOutputs(outList, toListName, positions);
+  }
+
+
+  void Equalization::loadOutputs(FileList &outList, QString toListName,
+                                 const std::vector<int> &toListPositions) {
+    FileList toList;
+    toList.read(FileName(toListName));
+    if (toList.size() != m_imageList.size()) {
       throw IException(IException::UserError,
                        "Each input file in the FROM LIST must have a corresponding output file "
                        "in the TO LIST.",
                        TAVI_FILEINFO);
     }
-    for (int i = 0; i < outList.size(); i++) {
-      if (outList[i].expanded() == m_imageList[i].expanded()) {
+    for (int i = 0; i < m_imageList.size(); i++) {
+      const FileName output = toList[toListPositions[i]];
+      if (output.expanded() == m_imageList[i].expanded()) {
         throw IException(IException::UserError,
-                         "The to list file [" + outList[i].expanded() +
+                         "The to list file [" + output.expanded() +
                              "] has the same name as its corresponding from list file.",
                          TAVI_FILEINFO);
       }
+      outList.append(output);
     }
   }
 

@@ -130,6 +130,12 @@ namespace Tavi {
 
       void generateOutputs(FileList &outList);
       void loadOutputs(FileList &outList, QString toListName);
+      /**
+       * The same for a TO list in another order than the inputs: output i
+       * is the TO list's entry at position toListPositions[i].
+       */
+      void loadOutputs(FileList &outList, QString toListName,
+                       const std::vector<int> &toListPositions);
       void loadHolds(OverlapNormalization *oNorm);
 
       void setResults();
@@ -158,6 +164,7 @@ namespace Tavi {
       //! The label of the statistics file without overlap statistics, from the current fields.
       std::unique_ptr<Pvl> resultsLabel() const;
       std::vector<int> validateInputStatistics(const Pvl &inStats);
+      PvlGroup generalGroup(const QString &name) const;
       PvlKeyword bandKeyword(int image, int band) const;
 
       FileList m_imageList;

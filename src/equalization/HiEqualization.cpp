@@ -175,31 +175,13 @@ namespace Tavi {
   }
 
 
+  //! A TO list names the outputs in FROM list order, so each goes back to its own input.
   void HiEqualization::fillOutList(FileList &outList, QString toListName) {
     if (toListName.isEmpty()) {
       generateOutputs(outList);
-      return;
     }
-
-    const FileList &inputs = getInputs();
-    FileList tempList;
-    tempList.read(FileName(toListName));
-    if (tempList.size() != inputs.size()) {
-      throw IException(IException::UserError,
-                       "Each input file in the FROM LIST must have a corresponding output file "
-                       "in the TO LIST.",
-                       TAVI_FILEINFO);
-    }
-
-    for (int k = 0; k < inputs.size(); k++) {
-      const FileName output = tempList[movedIndices[k]];
-      if (output.expanded() == inputs[k].expanded()) {
-        throw IException(IException::UserError,
-                         "The to list file [" + output.expanded() +
-                             "] has the same name as its corresponding from list file.",
-                         TAVI_FILEINFO);
-      }
-      outList.append(output);
+    else {
+      loadOutputs(outList, toListName, movedIndices);
     }
   }
 

@@ -19,6 +19,7 @@
 
 #include <QFile>
 
+#include "../equalization/MosaicMapping.h"
 #include "Cube.h"
 #include "Equalization.h"
 #include "FuzzEnvironment.h"
@@ -51,26 +52,7 @@ namespace {
       }
       cube.write(line);
     }
-    PvlGroup mapping("Mapping");
-    const char *keywords[][2] = {{"ProjectionName", "Equirectangular"},
-                                 {"EquatorialRadius", "3396190.0"},
-                                 {"PolarRadius", "3376200.0"},
-                                 {"LatitudeType", "Planetocentric"},
-                                 {"LongitudeDirection", "PositiveEast"},
-                                 {"LongitudeDomain", "360"},
-                                 {"CenterLongitude", "0.0"},
-                                 {"CenterLatitude", "0.0"},
-                                 {"MinimumLatitude", "-10.0"},
-                                 {"MaximumLatitude", "10.0"},
-                                 {"MinimumLongitude", "0.0"},
-                                 {"MaximumLongitude", "10.0"},
-                                 {"PixelResolution", "1000.0"},
-                                 {"UpperLeftCornerY", "0.0"}};
-    for (const auto &keyword : keywords) {
-      mapping += PvlKeyword(keyword[0], keyword[1]);
-    }
-    mapping += PvlKeyword("UpperLeftCornerX", toString(ox * 1000.0, 14));
-    cube.putGroup(mapping);
+    cube.putGroup(Testing::mosaicMapping(ox, 0));
   }
 
   //! The text a driver writes of what it holds; empty when it holds nothing whole.
