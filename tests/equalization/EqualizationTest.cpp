@@ -209,6 +209,34 @@ TEST_F(EqualizationTest, EachBandIsSolvedOnItsOwn) {
   }
 }
 
+// c's second band is Null, so its pairs overlap in band 1 only: they stay
+// in the overlap list, their band 2 neither enters the solve nor marks c,
+// and counts as invalid. With a and b held band 2 still solves (c keeps
+// gain 1 and offset 0); with b alone it cannot, and the failure names the solve.
+TEST_F(EqualizationTest, APairThatOverlapsInSomeBandsCountsItsOtherBandsInvalid) {
+  const QString from = mosaic({seenAs(2.0, 10.0), seenAs(1.0, 0.0), [](int s, int l, int b) {
+                                 return b == 2 ? Null : 0.5 * scene(s, l, b) - 5.0;
+                               }}, 2);
+  Equalization both(OverlapNormalization::SolveGainsAndOffsets, from);
+  both.addHolds(listFile(m_folder, "holds.lis", {path("a.cub"), path("b.cub")}));
+  both.calculateStatistics(100.0, 1000, false, LeastSquares::SVD);
+  const PvlGroup results = both.getResults();
+  EXPECT_EQ("4", results["ValidOverlaps"][0]);
+  EXPECT_EQ("2", results["InvalidOverlaps"][0]);
+  ASSERT_EQ("Band2", results[13].name());
+  EXPECT_NEAR(1.0, keywordValue(results, 13, 0), 1e-12);
+  EXPECT_NEAR(0.0, keywordValue(results, 13, 1), 1e-12);
+
+  Equalization one(OverlapNormalization::SolveGainsAndOffsets, from);
+  one.addHolds(holdB());
+  expectFailure([&] { one.calculateStatistics(100.0, 1000, false, LeastSquares::QRD); },
+                IException::UnclassifiedError,
+                "**ERROR** Unable to calculate the equalization statistics. You may want to try "
+                "another LeastSquares::SolveMethod.\n"
+                "**USER ERROR** Unable to normalize overlaps. The number of overlaps and holds "
+                "must be greater than the number of input images.");
+}
+
 TEST_F(EqualizationTest, InputsThatOnlyTouchAreNamedAsNotOverlapping) {
   const QString from = listFile(
       m_folder, "from.lis",
