@@ -104,19 +104,30 @@ namespace Tavi {
       Equalization(const Equalization &) = delete;
       Equalization &operator=(const Equalization &) = delete;
 
+      //! Holds the listed inputs at gain 1 and offset 0 in every band's solve.
       void addHolds(QString holdListName);
 
+      /**
+       * Band statistics of every input, statistics of every overlapping
+       * pair, one solve per band; band overlaps of at least mincnt valid
+       * pairs enter the solve, weighted by their valid pairs when wtopt.
+       */
       void calculateStatistics(double samplingPercent, int mincnt, bool wtopt,
                                LeastSquares::SolveMethod methodType);
+      //! Takes the corrections of a statistics file instead of calculating them.
       void importStatistics(QString instatsFileName);
+      //! Writes the corrected inputs to the TO list's names, or to ".equ." names when it is empty.
       void applyCorrection(QString toListName);
 
+      //! The session-log group: the counts and every input's corrections.
       PvlGroup getResults();
       void write(QString outstatsFileName);
 
+      //! A value corrected for a 0-based image and band, with no special-pixel test.
       double evaluate(double dn, int imageIndex, int bandIndex) const;
 
       const FileList &getInputs() const;
+      //! The position of the group of the statistics file that serves each input.
       std::vector<int> validateInputStatistics(QString instatsFileName);
 
     protected:
