@@ -205,9 +205,13 @@ TEST(ControlNetPvl, KeywordsAreWrittenAsTheirFieldsAreSet) {
     point.set_aprioriradiussource(c.radius);
     pvl = rendered(point);
     EXPECT_EQ(c.surfaceText != nullptr, firstPoint(pvl).hasKeyword("AprioriXYZSource"));
-    if (c.surfaceText) EXPECT_EQ(c.surfaceText, firstPoint(pvl)["AprioriXYZSource"][0]);
+    if (c.surfaceText) {
+      EXPECT_EQ(c.surfaceText, firstPoint(pvl)["AprioriXYZSource"][0]);
+    }
     EXPECT_EQ(c.radiusText != nullptr, firstPoint(pvl).hasKeyword("AprioriRadiusSource"));
-    if (c.radiusText) EXPECT_EQ(c.radiusText, firstPoint(pvl)["AprioriRadiusSource"][0]);
+    if (c.radiusText) {
+      EXPECT_EQ(c.radiusText, firstPoint(pvl)["AprioriRadiusSource"][0]);
+    }
   }
 
   for (Point::PointType type : {Point::obsolete_Ground, Point::obsolete_Tie, Point::Free}) {
@@ -371,7 +375,9 @@ TEST(ControlNetPvl, TypesAndReferencesConvertByTheirTables) {
     text.replace(text.find("@SECOND@"), 8, c.second);
     const Point point = convertedPoint(networkWith(text));
     EXPECT_EQ(c.index >= 0, point.has_referenceindex());
-    if (c.index >= 0) EXPECT_EQ(c.index, point.referenceindex());
+    if (c.index >= 0) {
+      EXPECT_EQ(c.index, point.referenceindex());
+    }
   }
 }
 
