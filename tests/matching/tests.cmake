@@ -13,7 +13,8 @@ target_compile_definitions(tavi_matching_plugins INTERFACE
   TAVI_AUTOREG_PLUGIN_DIR="${TAVI_PLUGIN_BUILD_DIR}"
   TAVI_TEST_AUTOREG_LIBRARY="$<TARGET_FILE:tavi_test_autoreg>")
 target_include_directories(tavi_matching_plugins INTERFACE
-  "${CMAKE_CURRENT_LIST_DIR}" "${CMAKE_CURRENT_LIST_DIR}/plugins")
+  "${CMAKE_CURRENT_LIST_DIR}" "${CMAKE_CURRENT_LIST_DIR}/plugins"
+  "${CMAKE_CURRENT_LIST_DIR}/../camera")
 target_link_libraries(tavi_matching_plugins INTERFACE tavi_camera_plugins tavi_test_geos)
 
 file(GLOB matching_tests RELATIVE "${CMAKE_CURRENT_LIST_DIR}" "${CMAKE_CURRENT_LIST_DIR}/*Test.cpp")
