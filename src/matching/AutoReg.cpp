@@ -515,11 +515,33 @@ namespace Tavi {
     fChip.SetSize(sChip.Samples(), sChip.Lines());
     fChip.SetAllValues(Null);
     m_subsearch.SetSize(pChip.Samples(), pChip.Lines());
+    countValid(sChip);
 
+    const int samples = sChip.Samples();
+    const int lines = sChip.Lines();
+    const int width = pChip.Samples();
+    const int height = pChip.Lines();
+    const std::size_t total = std::size_t(width) * std::size_t(height);
+    // The subsearch at (samp, line) shows these search pixels from its first.
+    const int before = (width - 1) / 2;
+    const int above = (height - 1) / 2;
     for (int line = startLine; line <= endLine; line++) {
       for (int samp = startSamp; samp <= endSamp; samp++) {
-        sChip.Extract(samp, line, m_subsearch);
-        if (!m_subsearch.IsValid(m_subsearchValidPercent)) continue;
+        const int first = samp - before;
+        const int top = line - above;
+        if (first >= 1 && top >= 1 && first + width - 1 <= samples && top + height - 1 <= lines) {
+          const std::size_t row = std::size_t(samples) + 1;
+          const std::size_t lower = std::size_t(top - 1 + height) * row;
+          const std::size_t upper = std::size_t(top - 1) * row;
+          const int valid = m_validCounts[lower + first - 1 + width] - m_validCounts[lower + first - 1] -
+                            m_validCounts[upper + first - 1 + width] + m_validCounts[upper + first - 1];
+          if (!Chip::EnoughValid(std::size_t(valid), total, m_subsearchValidPercent)) continue;
+          sChip.Extract(samp, line, m_subsearch);
+        }
+        else {
+          sChip.Extract(samp, line, m_subsearch);
+          if (!m_subsearch.IsValid(m_subsearchValidPercent)) continue;
+        }
         const double fit = MatchAlgorithm(pChip, m_subsearch);
         if (fit == Null) continue;
         fChip.SetValue(samp, line, fit);
@@ -528,6 +550,24 @@ namespace Tavi {
           m_bestSamp = samp;
           m_bestLine = line;
         }
+      }
+    }
+  }
+
+
+  void AutoReg::countValid(const Chip &chip) {
+    const int samples = chip.Samples();
+    const int lines = chip.Lines();
+    const double minimum = chip.GetValidMinimum();
+    const double maximum = chip.GetValidMaximum();
+    const std::size_t row = std::size_t(samples) + 1;
+    m_validCounts.assign(row * (std::size_t(lines) + 1), 0);
+    for (int l = 1; l <= lines; l++) {
+      int inLine = 0;
+      for (int s = 1; s <= samples; s++) {
+        const double value = chip.GetValue(s, l);
+        inLine += (value >= minimum) & (value <= maximum);
+        m_validCounts[l * row + s] = m_validCounts[(l - 1) * row + s] + inLine;
       }
     }
   }

@@ -1,6 +1,8 @@
 #ifndef AutoReg_h
 #define AutoReg_h
 
+#include <vector>
+
 #include <QString>
 
 #include "Chip.h"
@@ -194,8 +196,19 @@ namespace Tavi {
       RegistrationStatus m_status;
       enum GradientFilterType m_gradientFilterType;
 
-      // The subsearch chip of Match, kept between positions and registrations.
+      /**
+       * Match tests the subsearch of each position for valid data from
+       * m_validCounts, the counts of the search chip's valid values over
+       * every rectangle from its first pixel, made once per match, when the
+       * subsearch lies inside the search chip; one that reaches past it is
+       * extracted and counted. Either way the same values are counted, so
+       * the test is the subsearch's own IsValid; a position that fails it is
+       * not extracted at all. Both buffers belong to the registrar and keep
+       * their size between matches, so positions allocate nothing.
+       */
+      void countValid(const Chip &chip);
       Chip m_subsearch;
+      std::vector<int> m_validCounts;
   };
 }
 

@@ -109,6 +109,69 @@ namespace Tavi {
       throw failure;
     }
 
+    /**
+     * What Extract copies: the target's lines show source lines firstLine
+     * + 1 on, and in each the target samples first to last show source
+     * samples firstSample + first on; everything else is Null.
+     */
+    struct Window {
+      const double *source;
+      int sourceSamples, sourceLines;
+      double *target;
+      int targetSamples, targetLines;
+      int firstSample, firstLine;
+      int first, last;
+    };
+
+    __attribute__((always_inline)) inline void copyWindowBody(const Window &w) {
+      // A window wholly inside the source is row after row of plain copies.
+      if (w.first == 1 && w.last == w.targetSamples && w.firstLine >= 0 &&
+          w.firstLine + w.targetLines <= w.sourceLines) {
+        const double *__restrict source =
+            w.source + std::size_t(w.firstLine) * w.sourceSamples + w.firstSample;
+        double *__restrict target = w.target;
+        const int width = w.targetSamples;
+        for (int i = 0; i < w.targetLines; i++) {
+          for (int j = 0; j < width; j++) target[j] = source[j];
+          source += w.sourceSamples;
+          target += width;
+        }
+        return;
+      }
+      for (int i = 1; i <= w.targetLines; i++) {
+        const int sourceLine = w.firstLine + i;
+        double *__restrict target = w.target + std::size_t(i - 1) * w.targetSamples;
+        if (sourceLine < 1 || sourceLine > w.sourceLines) {
+          for (int j = 0; j < w.targetSamples; j++) target[j] = Null;
+          continue;
+        }
+        const double *__restrict source =
+            w.source + std::size_t(sourceLine - 1) * w.sourceSamples + (w.firstSample - 1);
+        for (int j = 1; j < w.first; j++) target[j - 1] = Null;
+        for (int j = w.first; j <= w.last; j++) target[j - 1] = source[j];
+        for (int j = w.last + 1; j <= w.targetSamples; j++) target[j - 1] = Null;
+      }
+    }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    //! The same copy in the wider moves of processors that have them.
+    __attribute__((target("avx2"))) void copyWindowAvx2(const Window &w) {
+      copyWindowBody(w);
+    }
+
+    const bool hasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+    void copyWindow(const Window &w) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+      if (hasAvx2) {
+        copyWindowAvx2(w);
+        return;
+      }
+#endif
+      copyWindowBody(w);
+    }
+
     //! The corner a point slot takes from its rectangle.
     enum Corner { StartStart, StartEnd, EndStart, EndEnd };
 
@@ -518,21 +581,22 @@ namespace Tavi {
     chipped.m_tackLine = (chipped.m_lines - 1) / 2 + 1;
 
     const int firstSample = samp - chipped.m_tackSample;
-    const int firstLine = line - chipped.m_tackLine;
-    for (int i = 1; i <= chipped.m_lines; i++) {
-      const int sourceLine = firstLine + i;
-      double *target = &chipped.m_values[std::size_t(i - 1) * chipped.m_samples];
-      if (sourceLine < 1 || sourceLine > m_lines) {
-        std::fill(target, target + chipped.m_samples, Null);
-        continue;
-      }
-      const double *source = &m_values[std::size_t(sourceLine - 1) * m_samples];
-      for (int j = 1; j <= chipped.m_samples; j++) {
-        const int sourceSample = firstSample + j;
-        target[j - 1] =
-            (sourceSample < 1 || sourceSample > m_samples) ? Null : source[sourceSample - 1];
-      }
-    }
+    const int width = chipped.m_samples;
+    // Target samples first to last show source samples 1 to m_samples;
+    // those before and after lie outside.
+    const int first = std::min(std::max(1, 1 - firstSample), width + 1);
+    const int last = std::max(std::min(width, m_samples - firstSample), first - 1);
+    const Window window{m_values.data(),
+                        m_samples,
+                        m_lines,
+                        chipped.m_values.data(),
+                        width,
+                        chipped.m_lines,
+                        firstSample,
+                        line - chipped.m_tackLine,
+                        first,
+                        last};
+    copyWindow(window);
 
     chipped.m_affine = m_affine;
     chipped.m_validMinimum = m_validMinimum;
@@ -588,11 +652,13 @@ namespace Tavi {
 
 
   bool Chip::IsValid(double percentage) const {
+    const double minimum = m_validMinimum;
+    const double maximum = m_validMaximum;
     std::size_t valid = 0;
     for (double value : m_values) {
-      if (value >= m_validMinimum && value <= m_validMaximum) valid++;
+      valid += (value >= minimum) & (value <= maximum);
     }
-    return percentage <= 100.0 * double(valid) / double(m_values.size());
+    return EnoughValid(valid, m_values.size(), percentage);
   }
 
 

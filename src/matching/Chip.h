@@ -57,6 +57,8 @@ namespace Tavi {
       double GetValue(int sample, int line) const {
         return m_values[std::size_t(line - 1) * m_samples + (sample - 1)];
       }
+      //! Every value, line after line: (sample, line) is [(line - 1) * Samples() + sample - 1].
+      const double *Values() const { return m_values.data(); }
       void SetValue(int sample, int line, const double &value) {
         m_values[std::size_t(line - 1) * m_samples + (sample - 1)] = value;
       }
@@ -109,6 +111,10 @@ namespace Tavi {
 
       //! Whether at least percentage percent of the values lie in the valid range.
       bool IsValid(double percentage) const;
+      //! Whether valid values of total make at least percentage percent, as IsValid judges it.
+      static bool EnoughValid(std::size_t valid, std::size_t total, double percentage) {
+        return percentage <= 100.0 * double(valid) / double(total);
+      }
       //! New statistics of every value over the chip's valid range; the caller owns them.
       Tavi::Statistics *Statistics() const;
       //! Writes the chip as a new single-band cube of pixel type Real.

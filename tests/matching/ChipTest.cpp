@@ -375,3 +375,26 @@ TEST(ChipGeometryHelpers, PointsAreColinearWhenTheSmallestAngleIsBelowTheToleran
   // Coincident points span nothing.
   EXPECT_TRUE(chip.PointsColinear(3, 3, 3, 3, 7, 1, 1.0));
 }
+
+TEST(ChipExtract, EveryPlacementOverAndPastTheEdgesCopiesPixelByPixel) {
+  const Chip chip = countingChip(6, 5);
+  for (int size : {1, 3, 4, 7}) {
+    Chip target(size, size - (size > 1));
+    for (int line = -4; line <= 10; line++) {
+      for (int samp = -4; samp <= 11; samp++) {
+        chip.Extract(samp, line, target);
+        const int tackSample = (target.Samples() - 1) / 2 + 1;
+        const int tackLine = (target.Lines() - 1) / 2 + 1;
+        for (int l = 1; l <= target.Lines(); l++) {
+          for (int s = 1; s <= target.Samples(); s++) {
+            const int from = samp + s - tackSample;
+            const int fromLine = line + l - tackLine;
+            const bool inside = from >= 1 && from <= 6 && fromLine >= 1 && fromLine <= 5;
+            ASSERT_EQ(target.GetValue(s, l), inside ? chip.GetValue(from, fromLine) : Null)
+                << size << " at " << samp << ", " << line << ": " << s << ", " << l;
+          }
+        }
+      }
+    }
+  }
+}
