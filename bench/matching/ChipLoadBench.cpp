@@ -5,10 +5,16 @@
 // TAVI_BENCH_CHIPS (default 20,000) chips of 31 x 31 pixels are loaded with
 // cubic convolution through a rotation (0 to 360 degrees) and a scale (0.7
 // to 1.6) at random places of a 2048 x 2048 Real cube, two ways:
-//   chip     Chip::Load from the open cube (the cube's pages in memory after
-//            the first round);
+//   chip     Chip::Load from the open cube;
 //   memory   the same cube positions, Null rules and interpolation over an
 //            in-memory copy of the whole cube: the limit of any reading.
+// The cube is stored and kept three ways: tiled (128 x 128) under the
+// default caching policy, which keeps the tiles of the last read only, so
+// that each chip reads its tiles from the file (the page cache) again
+// ("Tile"); tiled with a policy that keeps every chunk it has read, so that
+// from the second round on the cube is in memory as the limit's copy is
+// ("TileKept"); and band-sequential, whose one chunk of 16 MiB the default
+// policy keeps ("Bsq").
 // Each figure is chips per second, the median of TAVI_BENCH_ROUNDS rounds
 // (default 5); "chip_over_memory" is the chip's rate over the limit's.
 // The two must agree bit for bit on every value of every chip.
@@ -29,6 +35,7 @@
 #include "Affine.h"
 #include "Chip.h"
 #include "Cube.h"
+#include "CubeCachingAlgorithm.h"
 #include "IException.h"
 #include "Interpolator.h"
 #include "LineManager.h"
@@ -56,10 +63,20 @@ namespace {
     double sample, line, rotation, scale;
   };
 
+  //! Frees no chunk: everything the cube reads stays in memory.
+  class KeepEverything : public CubeCachingAlgorithm {
+    public:
+      CacheResult recommendChunksToFree(QList<RawCubeChunk *>, QList<RawCubeChunk *>,
+                                        const Buffer &) override {
+        return CacheResult(QList<RawCubeChunk *>());
+      }
+  };
+
   //! A cube of smooth values with a few special pixels, and its values in memory.
-  std::vector<double> writeCube(const QString &path) {
+  std::vector<double> writeCube(const QString &path, Cube::Format format) {
     std::vector<double> values(std::size_t(CubeSize) * CubeSize);
     Cube cube;
+    cube.setFormat(format);
     cube.setDimensions(CubeSize, CubeSize, 1);
     cube.create(path);
     LineManager line(cube);
@@ -117,14 +134,15 @@ namespace {
     }
   }
 
-  void ChipLoadBesideMemory(benchmark::State &state) {
+  void ChipLoadBesideMemory(benchmark::State &state, Cube::Format format, bool keep) {
     try {
       const int count = setting("TAVI_BENCH_CHIPS", 20000);
       const int rounds = setting("TAVI_BENCH_ROUNDS", 5);
       QTemporaryDir folder;
-      const std::vector<double> memory = writeCube(folder.filePath("chips.cub"));
+      const std::vector<double> memory = writeCube(folder.filePath("chips.cub"), format);
       Cube cube;
       cube.open(folder.filePath("chips.cub"), "r");
+      if (keep) cube.addCachingAlgorithm(new KeepEverything);
 
       std::mt19937 random(20250101);
       // Some chips reach past the cube's edges.
@@ -176,8 +194,17 @@ namespace {
   }
 
   void registerAll() {
-    benchmark::RegisterBenchmark("ChipLoadBesideMemory", ChipLoadBesideMemory)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    const struct {
+      const char *name;
+      Cube::Format format;
+      bool keep;
+    } layouts[] = {{"ChipLoadBesideMemory/Tile", Cube::Tile, false},
+                   {"ChipLoadBesideMemory/TileKept", Cube::Tile, true},
+                   {"ChipLoadBesideMemory/Bsq", Cube::Bsq, false}};
+    for (const auto &layout : layouts) {
+      benchmark::RegisterBenchmark(layout.name, ChipLoadBesideMemory, layout.format, layout.keep)
+          ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    }
   }
 }
 
