@@ -618,11 +618,15 @@ namespace Tavi {
         transform.Compute(s - chipped.m_tackSample, l - chipped.m_tackLine);
         const double sample = m_tackSample + transform.TargetX();
         const double line = m_tackLine + transform.TargetY();
-        // A position whose window lies wholly outside the chip (or that is
-        // not a number) reads its window at -1, outside as well.
-        const int firstSample =
-            (sample >= 0.0 && sample < m_samples + 1.0) ? int(std::floor(sample)) : -1;
-        const int firstLine = (line >= 0.0 && line < m_lines + 1.0) ? int(std::floor(line)) : -1;
+        // A window wholly outside the chip is Null, as is a position that is
+        // not a number; neither is handed to the interpolator, whose
+        // fractions need a position near the chip.
+        if (!(sample >= 0.0 && sample < m_samples + 1.0 && line >= 0.0 && line < m_lines + 1.0)) {
+          chipped.SetValue(s, l, Null);
+          continue;
+        }
+        const int firstSample = int(std::floor(sample));
+        const int firstLine = int(std::floor(line));
         for (int j = 0; j < 2; j++) {
           for (int i = 0; i < 2; i++) {
             const int ws = firstSample + i;

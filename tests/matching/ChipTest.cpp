@@ -398,3 +398,23 @@ TEST(ChipExtract, EveryPlacementOverAndPastTheEdgesCopiesPixelByPixel) {
     }
   }
 }
+
+TEST_F(ChipTest, PositionsThatAreNotNumbersReadAsNull) {
+  const double nan = std::nan("");
+  Chip chip(5, 5);
+  chip.TackCube(10.0, 10.0);
+  chip.Load(m_cube, nan, 1.0);
+  for (int l = 1; l <= 5; l++) {
+    for (int s = 1; s <= 5; s++) EXPECT_EQ(chip.GetValue(s, l), Null);
+  }
+  // Resampled through a transform that is not a number, every value is Null
+  // and the transform the chip would take is refused as the transform's own.
+  Chip resampled(3, 3);
+  Affine lost;
+  lost.Translate(nan, 0.0);
+  expectError([&] { countingChip(5, 5).Extract(resampled, lost); }, IException::UnclassifiedError,
+              "Affine transform not invertible");
+  for (int l = 1; l <= 3; l++) {
+    for (int s = 1; s <= 3; s++) EXPECT_EQ(resampled.GetValue(s, l), Null);
+  }
+}
