@@ -21,7 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QByteArray>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -32,6 +31,7 @@
 #include <vector>
 
 #include "../BenchmarkMain.h"
+#include "BenchFigures.h"
 #include "Affine.h"
 #include "Chip.h"
 #include "Cube.h"
@@ -49,15 +49,8 @@ namespace {
   const int CubeSize = 2048;
   const int ChipSize = 31;
 
-  int setting(const char *name, int fallback) {
-    const QByteArray value = qgetenv(name);
-    return value.isEmpty() ? fallback : std::max(1, value.toInt());
-  }
-
-  double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-  }
+  using Bench::median;
+  using Bench::setting;
 
   struct Placement {
     double sample, line, rotation, scale;

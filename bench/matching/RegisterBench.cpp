@@ -22,7 +22,6 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <QByteArray>
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +34,7 @@
 #include <vector>
 
 #include "../BenchmarkMain.h"
+#include "BenchFigures.h"
 #include "AutoReg.h"
 #include "Chip.h"
 #include "IException.h"
@@ -68,15 +68,8 @@ namespace {
   const int SearchSize = 31;
   const int Positions = SearchSize - PatternSize + 1;
 
-  int setting(const char *name, int fallback) {
-    const QByteArray value = qgetenv(name);
-    return value.isEmpty() ? fallback : std::max(1, value.toInt());
-  }
-
-  double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-  }
+  using Bench::median;
+  using Bench::setting;
 
   struct Case {
     std::vector<float> search;   // SearchSize x SearchSize, line by line
@@ -133,6 +126,14 @@ namespace {
     return std::make_unique<Testing::PearsonCorrelation>(pvl);
   }
 
+  //! OpenCV's correlation of the pattern at every position, over the case's own arrays.
+  void correlate(const Case &c, cv::Mat &result) {
+    const cv::Mat search(SearchSize, SearchSize, CV_32F, const_cast<float *>(c.search.data()));
+    const cv::Mat pattern(PatternSize, PatternSize, CV_32F,
+                          const_cast<float *>(c.pattern.data()));
+    cv::matchTemplate(search, pattern, result, cv::TM_CCOEFF_NORMED);
+  }
+
   struct Best {
     int sample, line;
     bool unique;
@@ -175,12 +176,7 @@ namespace {
 
           start = Clock::now();
           for (int i = 0; i < count; i++) {
-            const Case &c = cases[i];
-            const cv::Mat searchMat(SearchSize, SearchSize, CV_32F,
-                                    const_cast<float *>(c.search.data()));
-            const cv::Mat patternMat(PatternSize, PatternSize, CV_32F,
-                                     const_cast<float *>(c.pattern.data()));
-            cv::matchTemplate(searchMat, patternMat, result, cv::TM_CCOEFF_NORMED);
+            correlate(cases[i], result);
             double minimum, maximum;
             cv::Point minimumAt, maximumAt;
             cv::minMaxLoc(result, &minimum, &maximum, &minimumAt, &maximumAt);
@@ -193,12 +189,7 @@ namespace {
         // Unique: no other position within 1e-4 of OpenCV's maximum.
         int unique = 0, agreeing = 0;
         for (int i = 0; i < count; i++) {
-          const Case &c = cases[i];
-          const cv::Mat searchMat(SearchSize, SearchSize, CV_32F,
-                                  const_cast<float *>(c.search.data()));
-          const cv::Mat patternMat(PatternSize, PatternSize, CV_32F,
-                                   const_cast<float *>(c.pattern.data()));
-          cv::matchTemplate(searchMat, patternMat, result, cv::TM_CCOEFF_NORMED);
+          correlate(cases[i], result);
           const float maximum = result.at<float>(theirs[i].line - PatternSize / 2 - 1,
                                                  theirs[i].sample - PatternSize / 2 - 1);
           for (int y = 0; y < result.rows; y++) {

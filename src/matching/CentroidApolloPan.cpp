@@ -123,9 +123,7 @@ namespace Tavi {
 
       Ellipse candidate{};
       ellipseFromCenterAxesAngle(&candidate, centre.first, centre.second, radius, radius, 0.0);
-      if (!bestFitEllipse(&candidate, &edge, play, 50) || bestArea > candidate.area ||
-          !ellipseInChip(&candidate, selectionChip) ||
-          elipsePercentSelected(selectionChip, &candidate) < percent) {
+      if (!trialSucceeds(&candidate, &edge, selectionChip, percent, play, bestArea)) {
         failures++;
         continue;
       }
@@ -135,14 +133,7 @@ namespace Tavi {
     }
     if (bestArea == 0.0) return false;
 
-    for (int s = 1; s <= samples; s++) {
-      for (int l = 1; l <= lines; l++) {
-        double pt[2] = {double(s), double(l)};
-        if (selectionChip->GetValue(s, l) == 1.0 && !pointInEllipse(&best, pt, play)) {
-          selectionChip->SetValue(s, l, 3.0);
-        }
-      }
-    }
+    markOutside(selectionChip, &best, play, 3.0, true);
     return true;
   }
 }

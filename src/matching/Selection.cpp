@@ -437,9 +437,7 @@ namespace Tavi {
       if (!ellipseFrom5Pts(&candidate, pts) || candidate.center[0] < 1.0 ||
           candidate.center[0] > selectionChip->Samples() || candidate.center[1] < 1.0 ||
           candidate.center[1] > selectionChip->Lines() ||
-          !bestFitEllipse(&candidate, &edge, play, 50) || bestArea > candidate.area ||
-          !ellipseInChip(&candidate, selectionChip) ||
-          elipsePercentSelected(selectionChip, &candidate) < percent) {
+          !trialSucceeds(&candidate, &edge, selectionChip, percent, play, bestArea)) {
         failures++;
         continue;
       }
@@ -449,12 +447,30 @@ namespace Tavi {
     }
     if (bestArea == 0.0) return false;
 
+    markOutside(selectionChip, &best, play, 0.0, false);
+    return true;
+  }
+
+
+  bool Selection::trialSucceeds(Ellipse *candidate, std::vector<Point> *edge,
+                                Chip *selectionChip, double percent, double play,
+                                double bestArea) {
+    return bestFitEllipse(candidate, edge, play, 50) && !(bestArea > candidate->area) &&
+           ellipseInChip(candidate, selectionChip) &&
+           !(elipsePercentSelected(selectionChip, candidate) < percent);
+  }
+
+
+  void Selection::markOutside(Chip *selectionChip, Ellipse *ellipse, double play, double value,
+                              bool selectedOnly) {
     for (int s = 1; s <= selectionChip->Samples(); s++) {
       for (int l = 1; l <= selectionChip->Lines(); l++) {
         double pt[2] = {double(s), double(l)};
-        if (!pointInEllipse(&best, pt, play)) selectionChip->SetValue(s, l, 0.0);
+        if ((!selectedOnly || selectionChip->GetValue(s, l) == 1.0) &&
+            !pointInEllipse(ellipse, pt, play)) {
+          selectionChip->SetValue(s, l, value);
+        }
       }
     }
-    return true;
   }
 }

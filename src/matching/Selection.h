@@ -62,6 +62,18 @@ namespace Tavi {
                           unsigned int maxIterations);
       //! The ellipse of the points' weighted moments and the weights it ends with.
       std::vector<double> minimumBoundingElipse(std::vector<Point> pts, Ellipse *ellipse);
+
+    protected:
+      /**
+       * Whether a trial of an elliptical reduction succeeds: the candidate,
+       * fitted to the edge, is not smaller than the best area so far, lies
+       * in the chip and has at least percent of its pixels selected.
+       */
+      bool trialSucceeds(Ellipse *candidate, std::vector<Point> *edge, Chip *selectionChip,
+                         double percent, double play, double bestArea);
+      //! Gives the pixels outside the ellipse (within play) the value: all, or the selected only.
+      void markOutside(Chip *selectionChip, Ellipse *ellipse, double play, double value,
+                       bool selectedOnly);
   };
 }
 
