@@ -159,12 +159,19 @@ namespace Tavi {
       copyWindowBody(w);
     }
 
-    const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    //! Asked once, on first use: the processor's features are known only after their detection.
+    bool hasAvx2() {
+      static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+      }();
+      return has;
+    }
 #endif
 
     void copyWindow(const Window &w) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-      if (hasAvx2) {
+      if (hasAvx2()) {
         copyWindowAvx2(w);
         return;
       }

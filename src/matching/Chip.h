@@ -36,7 +36,8 @@ namespace Tavi {
    * pixel-by-pixel read, but takes the pixels of all interpolation windows
    * from one read of their bounding window of the cube when that window is
    * small enough beside the chip; a read that fails, or a window too large,
-   * goes pixel by pixel, with the same values.
+   * goes pixel by pixel, with the same values. Extracting by position copies
+   * rows with the widest moves the processor has; a copy is a copy.
    */
   class Chip {
     public:

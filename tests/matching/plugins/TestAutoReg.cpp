@@ -101,8 +101,11 @@ namespace Tavi {
         return sums;
       }
 
-      const bool hasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-                           __builtin_cpu_supports("popcnt");
+      const bool hasAvx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+               __builtin_cpu_supports("popcnt");
+      }();
 #else
       const bool hasAvx2 = false;
       Sums sumsOfAvx2(const double *p, const double *q, int count, const Ranges &r) {
