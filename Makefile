@@ -18,8 +18,10 @@ else ifeq ($(SANITIZE),thread)
   # read-ahead threads, the cube data thread and the cube manager), the
   # processing drivers (threaded runs on the global pool among them), first
   # uses of process-wide state from several threads, concurrent kernel loads,
-  # and the checks that the suppressions still let a race in a slot through.
-  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|cube[.]|process[.]|sanitizers[.])
+  # cameras made on several threads at once, serial numbers composed on
+  # several threads, and the checks that the suppressions still let a race
+  # in a slot through.
+  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|camera[.]CameraCreationThreads|cube[.]|process[.]|control[.]SerialNumberThreads|sanitizers[.])
 else
   BUILD ?= build-asan
   SANITIZER := address
@@ -48,8 +50,15 @@ install: build
 run: install
 	@mkdir -p $(BUILD)/example && cd $(BUILD)/example && TAVIROOT=$(PREFIX) ../examples/tavi_example RESOLUTION=1000
 
+# The tests labelled xvfb start programs on an X display: they run on a
+# virtual X server of their own (scripts/with-xvfb) when Xvfb is there.
 test: build
-	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300 $(if $(TESTS),-R '$(TESTS)')
+	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300 -LE xvfb $(if $(TESTS),-R '$(TESTS)')
+	@if command -v Xvfb > /dev/null; then \
+	  scripts/with-xvfb $(BUILD) -j $(JOBS) --output-on-failure --timeout 300 $(if $(TESTS),-R '$(TESTS)'); \
+	else \
+	  echo "Xvfb is not installed: the tests labelled xvfb did not run"; \
+	fi
 
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60

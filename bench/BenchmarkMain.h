@@ -10,19 +10,23 @@
 namespace Tavi {
   namespace Bench {
     /**
-     * The body of a benchmark program's main(): runs what registerAll
-     * registers. Without an installation the source tree stands in for one:
-     * a temporary root holds the system preferences and points its data area
+     * Without an installation the source tree stands in for one: a
+     * temporary root holds the system preferences and points its data area
      * at data/ (TAVI_SOURCE_DATA_DIR, set by each benchmark's build).
      */
-    inline int runBenchmarks(int argc, char **argv, void (*registerAll)()) {
-      QTemporaryDir root(QDir::tempPath() + "/tavi-bench-root-XXXXXX");
+    inline void useSourceTreeRoot(const QTemporaryDir &root) {
       if (!qEnvironmentVariableIsSet("TAVIROOT")) {
         QFile::copy(QString(TAVI_SOURCE_DATA_DIR) + "/TaviPreferences",
                     root.filePath("TaviPreferences"));
         QFile::link(QString(TAVI_SOURCE_DATA_DIR), root.filePath("data"));
         qputenv("TAVIROOT", root.path().toLocal8Bit());
       }
+    }
+
+    //! The body of a benchmark program's main(): runs what registerAll registers.
+    inline int runBenchmarks(int argc, char **argv, void (*registerAll)()) {
+      QTemporaryDir root(QDir::tempPath() + "/tavi-bench-root-XXXXXX");
+      useSourceTreeRoot(root);
       benchmark::Initialize(&argc, argv);
       registerAll();
       benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,9 @@ set(TAVI_INSTALL_TARGETS tavi)
 if(TARGET tavinaif)
   list(APPEND TAVI_INSTALL_TARGETS tavinaif)
 endif()
+if(TARGET tavigui)
+  list(APPEND TAVI_INSTALL_TARGETS tavigui)
+endif()
 
 # The installed libraries find one another in their own folder, wherever the
 # installation was put: libtavi needs the toolkit layer beside it, and
@@ -20,6 +23,7 @@ install(TARGETS ${TAVI_INSTALL_TARGETS} EXPORT TaviTargets
 
 # Every public header goes into one flat folder.
 install(FILES ${TAVI_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tavi)
+install(FILES ${TAVI_GUI_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tavi)
 
 install(EXPORT TaviTargets NAMESPACE Tavi:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Tavi)
 configure_package_config_file(cmake/TaviConfig.cmake.in
@@ -35,6 +39,8 @@ install(FILES "${CMAKE_CURRENT_BINARY_DIR}/TaviConfig.cmake"
 # area under data/base, where the preferences' DataDirectory group finds it.
 install(FILES data/TaviPreferences DESTINATION .)
 install(DIRECTORY data/base DESTINATION data)
+# The data area of the test mission TESTSAT: its instruments' serial-number tables.
+install(DIRECTORY data/testsat DESTINATION data)
 
 # The version file at the installation root, from which programs take the
 # version text of their history entries: version, date, product, release.

@@ -33,6 +33,7 @@
 #include "IException.h"
 #include "IString.h"
 #include "ImageExporter.h"
+#include "PartialFile.h"
 #include "ProcessExportPds.h"
 #include "ProcessImportPds.h"
 #include "Pvl.h"
@@ -100,12 +101,16 @@ namespace {
         product += char(pixel(sample, line));
       }
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(product) != product.size()) {
+    PartialFile partial(path);
+    QFile file(partial.path());
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                   file.write(product) == product.size() && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
       throw IException(IException::IoError, "Unable to write the image [" + path + "]",
                        TAVI_FILEINFO);
     }
+    partial.keep();
 
     PvlGroup results("PdsImage");
     results += PvlKeyword("File", path);
@@ -239,10 +244,26 @@ namespace {
     ProcessExportPds process;
     process.SetInputCube(mapFile, CubeAttributeInput());
     Pvl &label = process.StandardPdsLabel(ProcessExportPds::Image);
+    // The product is refused before its file is opened when it is the map
+    // itself, and a product that could not be written whole is not left.
+    process.CheckOutputFiles({productFile});
     {
-      std::ofstream stream(productFile.toStdString(), std::ios::binary | std::ios::trunc);
+      PartialFile product(productFile);
+      std::ofstream stream(QFile::encodeName(product.path()).constData(),
+                           std::ios::binary | std::ios::trunc);
+      if (!stream) {
+        throw IException(IException::IoError, "Unable to create the PDS product [" +
+                                                  productFile + "]",
+                         TAVI_FILEINFO);
+      }
       process.OutputLabel(stream);
       process.StartProcess(stream);
+      stream.close();
+      if (!stream) {
+        throw IException(IException::IoError,
+                         "Unable to write the PDS product [" + productFile + "]", TAVI_FILEINFO);
+      }
+      product.keep();
     }
     process.EndProcess();
 

@@ -2,10 +2,10 @@
 // ellipsoid, and ground to image for the same points, through the camera of
 // the test satellite's plug-in on a stored-mode cube; beside them the
 // closed-form look and ray-ellipsoid intersection of the same pixels, the
-// least any camera must do. The camera's pass should cost less than ten
-// times that. The image-to-ground pass runs again split over 1 to 4
-// threads, each with a camera of its own, where it should scale at least
-// threefold at four.
+// least any camera must do. Each of the camera's passes, image to ground
+// and ground to image, should cost at most six times that. The
+// image-to-ground pass runs again split over 1 to 4 threads, each with a
+// camera of its own, where it should scale at least 3.4-fold at four.
 
 #include <benchmark/benchmark.h>
 

@@ -9,12 +9,17 @@
 // measured and written, then the pixels). In turns with them,
 // gdal_translate converts a raw copy of the same floats (an ENVI file) to
 // ENVI bytes: once with the same range given ("-scale min max 1 254") and
-// once with a bare "-scale", which finds the range itself. Each figure is
-// the input's megabytes (10^6 bytes) over the median wall time of
-// TAVI_BENCH_ROUNDS rounds (default 5); "tavi_over_gdal" and
-// "pds_over_gdal" are the shares of the faster gdal rate, which should be
-// at least 1, and "same_bytes" and "pds_same_bytes" the shares of image
-// bytes equal to those of the ranged gdal run.
+// once with a bare "-scale", which finds the range itself.
+// WordExportBesideGdal does the same onto unsigned 16-bit words, the range
+// 3 to 65522 ("-ot UInt16 -scale min max 3 65522").
+//
+// Every measured run is a process of its own: gdal_translate, and for Tavi
+// this program started again for the one export, so that both pay for a
+// process's start and exit. Each figure is the input's megabytes (10^6
+// bytes) over the median wall time of TAVI_BENCH_ROUNDS rounds (default 5);
+// "tavi_over_gdal" and "pds_over_gdal" are the shares of the faster gdal
+// rate, and "same_bytes" and "pds_same_bytes" the shares of image bytes
+// equal to those of the ranged gdal run.
 //
 // TAVI_BENCH_SIZE=n makes the image n x n. The files go to TAVI_BENCH_DIR
 // (default: the system's temporary folder), which needs room for about 2.5
@@ -43,6 +48,7 @@
 #include "CubeAttributeInput.h"
 #include "IException.h"
 #include "LineManager.h"
+#include "PixelType.h"
 #include "ProcessExport.h"
 #include "ProcessExportPds.h"
 #include "Progress.h"
@@ -98,47 +104,64 @@ namespace {
   /**
    * An export driver with a stretch of two pairs, the input range's ends
    * alone: the public range setters always add the middle as a third pair.
-   * It exports the image to bytes, as both benchmarked drivers do.
    */
   template <typename Driver>
   class TwoPairExport : public Driver {
     public:
-      explicit TwoPairExport(const Image &image) {
+      TwoPairExport(const QString &cube, PixelType type, double minimum, double maximum) {
         this->Progress()->DisableAutomaticDisplay();
-        this->SetOutputType(UnsignedByte);
-        this->SetInputCube(image.cube, CubeAttributeInput());
-        this->p_inputMinimum.assign(1, image.minimum);
+        this->SetOutputType(type);
+        this->SetInputCube(cube, CubeAttributeInput());
+        this->p_inputMinimum.assign(1, minimum);
         this->p_inputMiddle.assign(1, Null);
-        this->p_inputMaximum.assign(1, image.maximum);
+        this->p_inputMaximum.assign(1, maximum);
       }
   };
 
-  void exportWithTavi(const Image &image, const QString &target) {
-    TwoPairExport<ProcessExport> process(image);
-    std::ofstream stream(target.toStdString(), std::ios::binary | std::ios::trunc);
-    process.StartProcess(stream);
-    process.EndProcess();
+  //! The task of a Tavi process: cube, target, output type, input minimum and maximum, "pds".
+  void exportTask(const QStringList &arguments) {
+    const PixelType type = pixelTypeFromText(arguments[2]);
+    const double minimum = arguments[3].toDouble();
+    const double maximum = arguments[4].toDouble();
+    std::ofstream stream(arguments[1].toStdString(), std::ios::binary | std::ios::trunc);
+    if (arguments.size() > 5) {
+      TwoPairExport<ProcessExportPds> process(arguments[0], type, minimum, maximum);
+      process.StandardPdsLabel(ProcessExportPds::Image);
+      process.OutputLabel(stream);
+      process.StartProcess(stream);
+      process.EndProcess();
+    }
+    else {
+      TwoPairExport<ProcessExport> process(arguments[0], type, minimum, maximum);
+      process.StartProcess(stream);
+      process.EndProcess();
+    }
   }
 
-  void exportWithPds(const Image &image, const QString &target) {
-    TwoPairExport<ProcessExportPds> process(image);
-    process.StandardPdsLabel(ProcessExportPds::Image);
-    std::ofstream stream(target.toStdString(), std::ios::binary | std::ios::trunc);
-    process.OutputLabel(stream);
-    process.StartProcess(stream);
-    process.EndProcess();
+  //! An export in a Tavi process, its old output removed and the disk settled first.
+  double exportWithTavi(const Image &image, const QString &target, PixelType type, bool pds) {
+    QFile::remove(target);
+    Bench::settleFileSystem(QFile::encodeName(target.section('/', 0, -2)));
+    QStringList arguments = {image.cube, target, pixelTypeText(type),
+                             QString::number(image.minimum, 'g', 17),
+                             QString::number(image.maximum, 'g', 17)};
+    if (pds) arguments << "pds";
+    return Bench::secondsOf(Bench::runTask("export", arguments), "Tavi's export");
   }
 
-  void exportWithGdal(const Image &image, const QString &target, bool ranged) {
-    QStringList arguments = {"-q", "-ot", "Byte", "-of", "ENVI", "-scale"};
+  double exportWithGdal(const Image &image, const QString &target, PixelType type, bool ranged) {
+    QFile::remove(target);
+    Bench::settleFileSystem(QFile::encodeName(target.section('/', 0, -2)));
+    const bool bytes = type == UnsignedByte;
+    QStringList command = {"gdal_translate", "-q", "-ot", bytes ? "Byte" : "UInt16", "-of",
+                           "ENVI", "-scale"};
     if (ranged) {
-      arguments << QString::number(image.minimum, 'g', 17) << QString::number(image.maximum, 'g', 17)
-                << "1" << "254";
+      command << QString::number(image.minimum, 'g', 17)
+              << QString::number(image.maximum, 'g', 17) << (bytes ? "1" : "3")
+              << (bytes ? "254" : "65522");
     }
-    arguments << image.raw << target;
-    if (QProcess::execute("gdal_translate", arguments) != 0) {
-      throw IException(IException::IoError, "gdal_translate failed", TAVI_FILEINFO);
-    }
+    command << image.raw << target;
+    return Bench::secondsOf(Bench::runProcess(command), "gdal_translate");
   }
 
   QByteArray contentsOf(const QString &path) {
@@ -156,7 +179,7 @@ namespace {
     return double(same) / double(a.size());
   }
 
-  void ByteExportBesideGdal(benchmark::State &state) {
+  void ExportBesideGdal(benchmark::State &state, PixelType type) {
     try {
       QTemporaryDir folder(Bench::benchFolder() + "/tavi-bench-export-XXXXXX");
       const int side = Bench::imageSide(8192);
@@ -168,19 +191,17 @@ namespace {
       const double megabytes = double(side) * side * sizeof(float) / 1e6;
 
       // Untimed: fills the page cache with both inputs.
-      exportWithTavi(image, taviOut);
-      exportWithPds(image, pdsOut);
-      exportWithGdal(image, rangedOut, true);
+      exportWithTavi(image, taviOut, type, false);
+      exportWithTavi(image, pdsOut, type, true);
+      exportWithGdal(image, rangedOut, type, true);
 
       for (auto _ : state) {
         std::vector<double> tavi, pds, ranged, bare;
         for (int round = 0; round < Bench::rounds(5); round++) {
-          tavi.push_back(Bench::timedRun(taviOut, [&] { exportWithTavi(image, taviOut); }));
-          pds.push_back(Bench::timedRun(pdsOut, [&] { exportWithPds(image, pdsOut); }));
-          ranged.push_back(
-              Bench::timedRun(rangedOut, [&] { exportWithGdal(image, rangedOut, true); }));
-          bare.push_back(
-              Bench::timedRun(bareOut, [&] { exportWithGdal(image, bareOut, false); }));
+          tavi.push_back(exportWithTavi(image, taviOut, type, false));
+          pds.push_back(exportWithTavi(image, pdsOut, type, true));
+          ranged.push_back(exportWithGdal(image, rangedOut, type, true));
+          bare.push_back(exportWithGdal(image, bareOut, type, false));
         }
         const double taviRate = megabytes / Bench::median(tavi);
         const double pdsRate = megabytes / Bench::median(pds);
@@ -204,11 +225,16 @@ namespace {
   }
 
   void registerAll() {
-    benchmark::RegisterBenchmark("ByteExportBesideGdal", ByteExportBesideGdal)
+    benchmark::RegisterBenchmark("ByteExportBesideGdal", ExportBesideGdal, UnsignedByte)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    benchmark::RegisterBenchmark("WordExportBesideGdal", ExportBesideGdal, UnsignedWord)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
   }
 }
 
 int main(int argc, char **argv) {
+  Tavi::Bench::addTask("export", exportTask);
+  const int task = Tavi::Bench::runTaskIfAsked(argc, argv);
+  if (task >= 0) return task;
   return Tavi::Bench::runBenchmarks(argc, argv, registerAll);
 }

@@ -24,17 +24,15 @@
 // beside opj_compress of the same raw file. "peak_MiB" is the peak resident
 // memory of the process that did the work.
 //
-// Every measured run is a child process of its own (a fork for Tavi's side),
-// so its peak memory is its own; old outputs are removed and the file system
-// written back before the clock starts. The files go to TAVI_BENCH_DIR
+// Every measured run is a process of its own, started the same way on both
+// sides (for Tavi's side this program again, for the one task), so that both
+// pay for a process's start and exit and its peak memory is its own; old
+// outputs are removed and the file system written back before the clock
+// starts. The files go to TAVI_BENCH_DIR
 // (default: the system's temporary folder), which needs about 2.5 GiB.
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -50,6 +48,7 @@
 
 #include "../BenchmarkMain.h"
 #include "../PlainFileCopy.h"
+#include "BenchRuns.h"
 #include "Buffer.h"
 #include "CubeAttributeOutput.h"
 #include "IException.h"
@@ -57,8 +56,7 @@
 #include "JP2Encoder.h"
 #include "ProcessImport.h"
 #include "ProcessImportFits.h"
-
-extern char **environ;
+#include "Progress.h"
 
 using namespace Tavi;
 
@@ -68,12 +66,6 @@ namespace {
   const int jp2Side = 8192;
   const double base = -100.0;
   const double multiplier = 0.25;
-
-  struct Measured {
-    double seconds;
-    double peakMiB;
-    bool ok;
-  };
 
   QTemporaryDir &workFolder() {
     static QTemporaryDir folder(
@@ -87,48 +79,10 @@ namespace {
     return workFolder().filePath(name);
   }
 
-  //! The clock and the peak memory of a finished child.
-  Measured waitFor(pid_t child, std::chrono::steady_clock::time_point start) {
-    int status = 0;
-    struct rusage usage = {};
-    const bool waited = ::wait4(child, &status, 0, &usage) == child;
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {seconds, usage.ru_maxrss / 1024.0,
-            waited && WIFEXITED(status) && WEXITSTATUS(status) == 0};
-  }
+  using Bench::Measured;
 
   Measured runTool(const QStringList &command) {
-    std::vector<QByteArray> arguments;
-    for (const QString &argument : command) arguments.push_back(argument.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    if (::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-      return {0, 0, false};
-    }
-    return waitFor(child, start);
-  }
-
-  //! Runs the work in a forked child, which ends without running the parent's destructors.
-  Measured runForked(const std::function<void()> &work) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-      int code = 0;
-      try {
-        work();
-      }
-      catch (IException &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        code = 1;
-      }
-      std::fflush(nullptr);
-      ::_exit(code);
-    }
-    return waitFor(child, start);
+    return Bench::runProcess(command);
   }
 
   //! One measured run per iteration, its outputs removed and the disk settled outside the clock.
@@ -191,24 +145,27 @@ namespace {
     return path;
   }
 
+  void rawImportTask(const QStringList &arguments) {
+    ProcessImport import;
+    import.Progress()->DisableAutomaticDisplay();
+    import.SetInputFile(arguments[0]);
+    import.SetDimensions(rawSide, rawSide, 1);
+    import.SetPixelType(UnsignedWord);
+    import.SetByteOrder(Msb);
+    import.SetBase(base);
+    import.SetMultiplier(multiplier);
+    CubeAttributeOutput att;
+    att.setPixelType(Real);
+    import.SetOutputCube(arguments[1], att);
+    import.StartProcess();
+    import.EndProcess();
+  }
+
   void RawImportTavi(benchmark::State &state) {
     const QString input = rawInput();
     const QString output = work("raw16.cub");
     measure(state, qint64(rawSide) * rawSide * 2, {output}, [&] {
-      return runForked([&] {
-        ProcessImport import;
-        import.SetInputFile(input);
-        import.SetDimensions(rawSide, rawSide, 1);
-        import.SetPixelType(UnsignedWord);
-        import.SetByteOrder(Msb);
-        import.SetBase(base);
-        import.SetMultiplier(multiplier);
-        CubeAttributeOutput att;
-        att.setPixelType(Real);
-        import.SetOutputCube(output, att);
-        import.StartProcess();
-        import.EndProcess();
-      });
+      return Bench::runTask("raw", {input, output});
     });
   }
 
@@ -265,30 +222,33 @@ namespace {
   void ignoreLine(Buffer &) {
   }
 
+  void fitsImportTask(const QStringList &arguments) {
+    ProcessImportFits import;
+    import.Progress()->DisableAutomaticDisplay();
+    prepareFits(import, arguments[0]);
+    if (arguments.size() < 2) {
+      import.StartProcess(ignoreLine);
+      return;
+    }
+    CubeAttributeOutput att;
+    att.setPixelType(Real);
+    import.SetOutputCube(arguments[1], att);
+    import.StartProcess();
+    import.EndProcess();
+  }
+
   void FitsImportTavi(benchmark::State &state) {
     const QString input = fitsInput();
     const QString output = work("fits.cub");
     measure(state, qint64(fitsSide) * fitsSide * 2, {output}, [&] {
-      return runForked([&] {
-        ProcessImportFits import;
-        prepareFits(import, input);
-        CubeAttributeOutput att;
-        att.setPixelType(Real);
-        import.SetOutputCube(output, att);
-        import.StartProcess();
-        import.EndProcess();
-      });
+      return Bench::runTask("fits", {input, output});
     });
   }
 
   void FitsImportTaviLines(benchmark::State &state) {
     const QString input = fitsInput();
     measure(state, qint64(fitsSide) * fitsSide * 2, {}, [&] {
-      return runForked([&] {
-        ProcessImportFits import;
-        prepareFits(import, input);
-        import.StartProcess(ignoreLine);
-      });
+      return Bench::runTask("fits", {input});
     });
   }
 
@@ -371,18 +331,20 @@ namespace {
     std::fclose(in);
   }
 
+  void jp2DecodeTask(const QStringList &arguments) {
+    if (arguments[2] == "8") {
+      decodeToRaw<unsigned char>(arguments[0], arguments[1]);
+    }
+    else {
+      decodeToRaw<short>(arguments[0], arguments[1]);
+    }
+  }
+
   void Jp2DecodeTavi(benchmark::State &state, int bits) {
     const QString input = jp2Input(bits);
     const QString output = work("decoded_tavi.raw");
     measure(state, qint64(jp2Side) * jp2Side * (bits / 8), {output}, [&] {
-      return runForked([&] {
-        if (bits == 8) {
-          decodeToRaw<unsigned char>(input, output);
-        }
-        else {
-          decodeToRaw<short>(input, output);
-        }
-      });
+      return Bench::runTask("jp2decode", {input, output, QString::number(bits)});
     });
   }
 
@@ -394,18 +356,20 @@ namespace {
     });
   }
 
+  void jp2EncodeTask(const QStringList &arguments) {
+    if (arguments[2] == "8") {
+      encodeFromRaw<unsigned char>(arguments[0], arguments[1], UnsignedByte);
+    }
+    else {
+      encodeFromRaw<short>(arguments[0], arguments[1], UnsignedWord);
+    }
+  }
+
   void Jp2EncodeTavi(benchmark::State &state, int bits) {
     const QString input = jp2Raw(bits);
     const QString output = work("encoded_tavi.jp2");
     measure(state, qint64(jp2Side) * jp2Side * (bits / 8), {output}, [&] {
-      return runForked([&] {
-        if (bits == 8) {
-          encodeFromRaw<unsigned char>(input, output, UnsignedByte);
-        }
-        else {
-          encodeFromRaw<short>(input, output, UnsignedWord);
-        }
-      });
+      return Bench::runTask("jp2encode", {input, output, QString::number(bits)});
     });
   }
 
@@ -448,5 +412,11 @@ namespace {
 }
 
 int main(int argc, char **argv) {
+  Tavi::Bench::addTask("raw", rawImportTask);
+  Tavi::Bench::addTask("fits", fitsImportTask);
+  Tavi::Bench::addTask("jp2decode", jp2DecodeTask);
+  Tavi::Bench::addTask("jp2encode", jp2EncodeTask);
+  const int task = Tavi::Bench::runTaskIfAsked(argc, argv);
+  if (task >= 0) return task;
   return Tavi::Bench::runBenchmarks(argc, argv, registerAll);
 }

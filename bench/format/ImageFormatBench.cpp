@@ -5,17 +5,22 @@
 // An 8192 x 8192 RGB image (three single-band 8-bit cubes, 192 MiB of
 // pixels) is exported through ImageExporter to TIFF without compression,
 // to TIFF with Deflate and to PNG, and each file is imported back through
-// ImageImporter into a three-band cube. Beside them, on a raw copy of the
-// same pixels (an ENVI file, bands in order):
-//   TIFF export   gdal_translate to GTiff with one-row strips (BLOCKYSIZE=1),
-//                 as Tavi writes them, without and with Deflate;
-//   TIFF import   gdal_translate of those GeoTIFFs back to ENVI;
+// ImageImporter into a three-band 8-bit cube. Beside them, on a raw copy of
+// the same pixels (an ENVI file, bands in order), like with like:
+//   TIFF export   gdal_translate to GTiff with one-row strips (BLOCKYSIZE=1)
+//                 and pixel interleaving (INTERLEAVE=PIXEL), as Tavi writes
+//                 them, without and with Deflate;
+//   TIFF import   gdal_translate of those GeoTIFFs back to ENVI bytes;
 //   PNG export    PIL saving the image as PNG, its default compression;
 //   PNG import    PIL loading that PNG and writing its raw bytes.
-// PIL's figures are timed inside its Python process (the interpreter start
-// excluded). Each figure is the image's megabytes (10^6 bytes of pixels)
-// over the median wall time of TAVI_BENCH_ROUNDS rounds (default 3);
-// "..._over_..." is Tavi's share of the peer's rate.
+// Every measured run is a process of its own: the peers' programs, and for
+// Tavi this program started again for the one task, so that both sides pay
+// for a process's start and exit. PIL's figure includes the interpreter's
+// start and PIL's import; "pil_start" is that start alone. Each figure is
+// the image's megabytes (10^6 bytes of pixels) over the median wall time of
+// TAVI_BENCH_ROUNDS rounds (default 3); "..._over_..." is Tavi's share of
+// the peer's rate; "..._peak_MiB" is the peak resident memory of the
+// process that did the work.
 //
 // TAVI_BENCH_SIZE=n makes the image n x n; the files go to TAVI_BENCH_DIR
 // (default: the system's temporary folder), which needs room for about 12
@@ -42,6 +47,7 @@
 #include "BenchRuns.h"
 #include "Cube.h"
 #include "CubeAttributeInput.h"
+#include "CubeAttributeOutput.h"
 #include "ExportDescription.h"
 #include "FileName.h"
 #include "IException.h"
@@ -95,48 +101,68 @@ namespace {
     return image;
   }
 
-  void exportWithTavi(const Image &image, const QString &format, const QString &target,
-                      const QString &compression) {
+  //! The task of a Tavi process: export the channel cubes (arguments 3 on) in a format.
+  void exportTask(const QStringList &arguments) {
     ExportDescription desc;
     desc.setPixelType(UnsignedByte);
-    for (const QString &channel : image.channels) {
+    for (const QString &channel : arguments.mid(3)) {
       desc.addChannel(FileName(channel), CubeAttributeInput(), 1.0, 255.0);
     }
-    std::unique_ptr<ImageExporter> exporter = ImageExporter::fromFormat(format);
+    std::unique_ptr<ImageExporter> exporter = ImageExporter::fromFormat(arguments[0]);
     exporter->process().Progress()->DisableAutomaticDisplay();
     exporter->setRgb(desc);
-    exporter->write(FileName(target), 100, compression);
+    exporter->write(FileName(arguments[1]), 100, arguments[2]);
   }
 
-  void importWithTavi(const QString &source, const QString &cube) {
-    std::unique_ptr<ImageImporter> importer = ImageImporter::fromFileName(FileName(source));
-    importer->import(FileName(cube));
+  /**
+   * The task of a Tavi process: import an image into an 8-bit cube whose
+   * stored values are the image's (base 0, multiplier 1), as GDAL writes
+   * bytes.
+   */
+  void importTask(const QStringList &arguments) {
+    std::unique_ptr<ImageImporter> importer = ImageImporter::fromFileName(FileName(arguments[0]));
+    CubeAttributeOutput att;
+    att.setPixelType(UnsignedByte);
+    att.setMinimum(1.0);
+    att.setMaximum(254.0);
+    importer->import(FileName(arguments[1]), att);
   }
 
-  void run(const QString &program, const QStringList &arguments) {
-    if (QProcess::execute(program, arguments) != 0) {
-      throw IException(IException::IoError, program + " failed", TAVI_FILEINFO);
-    }
+  //! The wall seconds and peak memory of a task's process, its old output removed first.
+  Bench::Measured timedTask(const QString &target, const QString &task,
+                            const QStringList &arguments) {
+    QFile::remove(target);
+    Bench::settleFileSystem(QFile::encodeName(target.section('/', 0, -2)));
+    const Bench::Measured measured = Bench::runTask(task, arguments);
+    Bench::secondsOf(measured, "Tavi's " + task);
+    return measured;
   }
 
-  void translateWithGdal(const QString &source, const QString &target, const QStringList &options) {
-    run("gdal_translate", QStringList{"-q"} + options + QStringList{source, target});
+  Bench::Measured timedTool(const QString &target, const QStringList &command) {
+    QFile::remove(target);
+    Bench::settleFileSystem(QFile::encodeName(target.section('/', 0, -2)));
+    const Bench::Measured measured = Bench::runProcess(command);
+    Bench::secondsOf(measured, command.first());
+    return measured;
   }
 
-  //! Seconds PIL takes for a task, timed inside its own process.
-  double timedPil(const QString &script, const QStringList &arguments) {
-    QProcess python;
-    python.start("/usr/bin/python3",
-                 QStringList{"-c", "import sys, time\nfrom PIL import Image\n"
-                                   "Image.MAX_IMAGE_PIXELS = None\nstart = time.monotonic()\n" +
-                                       script + "\nprint(time.monotonic() - start)"} +
-                     arguments);
-    if (!python.waitForFinished(-1) || python.exitCode() != 0) {
-      throw IException(IException::IoError,
-                       "PIL failed: " + QString::fromLocal8Bit(python.readAllStandardError()),
-                       TAVI_FILEINFO);
-    }
-    return python.readAllStandardOutput().trimmed().toDouble();
+  QStringList exportArguments(const Image &image, const QString &format, const QString &target,
+                              const QString &compression) {
+    QStringList arguments{format, target, compression};
+    for (const QString &channel : image.channels) arguments << channel;
+    return arguments;
+  }
+
+  QStringList gdalTranslate(const QString &source, const QString &target,
+                            const QStringList &options) {
+    return QStringList{"gdal_translate", "-q"} + options + QStringList{source, target};
+  }
+
+  QStringList pil(const QString &script, const QStringList &arguments) {
+    return QStringList{"/usr/bin/python3", "-c",
+                       "import sys\nfrom PIL import Image\nImage.MAX_IMAGE_PIXELS = None\n" +
+                           script} +
+           arguments;
   }
 
   const char *const PilSave =
@@ -149,8 +175,8 @@ namespace {
   //! One measured pair: Tavi's task and its peer's, in turns.
   struct Pair {
     const char *name;
-    std::function<double()> tavi;
-    std::function<double()> peer;
+    std::function<Bench::Measured()> tavi;
+    std::function<Bench::Measured()> peer;
   };
 
   void ImageFormatsBesideGdalAndPil(benchmark::State &state) {
@@ -162,57 +188,62 @@ namespace {
       const Image image = makeImage(folder, side);
       const double megabytes = 3.0 * side * side / 1e6;
       const QString sideText = QString::number(side);
+      const QStringList gdalPlain = {"-co", "BLOCKYSIZE=1", "-co", "INTERLEAVE=PIXEL"};
+      const QStringList gdalDeflate = gdalPlain + QStringList{"-co", "COMPRESS=DEFLATE"};
 
       // Untimed: the files the imports read, and the page cache filled with the inputs.
-      exportWithTavi(image, "tiff", file("plain.tif"), "none");
-      exportWithTavi(image, "tiff", file("deflate.tif"), "deflate");
-      exportWithTavi(image, "png", file("image.png"), "none");
-      translateWithGdal(image.raw, file("gdal-plain.tif"), {"-co", "BLOCKYSIZE=1"});
-      translateWithGdal(image.raw, file("gdal-deflate.tif"),
-                        {"-co", "BLOCKYSIZE=1", "-co", "COMPRESS=DEFLATE"});
-      timedPil(PilSave, {image.raw, sideText, file("pil.png")});
+      timedTask(file("plain.tif"), "export", exportArguments(image, "tiff", file("plain.tif"), "none"));
+      timedTask(file("deflate.tif"), "export",
+                exportArguments(image, "tiff", file("deflate.tif"), "deflate"));
+      timedTask(file("image.png"), "export", exportArguments(image, "png", file("image.png"), "none"));
+      timedTool(file("gdal-plain.tif"), gdalTranslate(image.raw, file("gdal-plain.tif"), gdalPlain));
+      timedTool(file("gdal-deflate.tif"),
+                gdalTranslate(image.raw, file("gdal-deflate.tif"), gdalDeflate));
+      timedTool(file("pil.png"), pil(PilSave, {image.raw, sideText, file("pil.png")}));
 
       const std::vector<Pair> pairs = {
           {"tiff_export",
-           [&] { return Bench::timedRun(file("t.tif"), [&] {
-               exportWithTavi(image, "tiff", file("t.tif"), "none"); }); },
-           [&] { return Bench::timedRun(file("g.tif"), [&] {
-               translateWithGdal(image.raw, file("g.tif"), {"-co", "BLOCKYSIZE=1"}); }); }},
+           [&] { return timedTask(file("t.tif"), "export",
+                                  exportArguments(image, "tiff", file("t.tif"), "none")); },
+           [&] { return timedTool(file("g.tif"), gdalTranslate(image.raw, file("g.tif"), gdalPlain)); }},
           {"tiff_deflate_export",
-           [&] { return Bench::timedRun(file("t.tif"), [&] {
-               exportWithTavi(image, "tiff", file("t.tif"), "deflate"); }); },
-           [&] { return Bench::timedRun(file("g.tif"), [&] {
-               translateWithGdal(image.raw, file("g.tif"),
-                                 {"-co", "BLOCKYSIZE=1", "-co", "COMPRESS=DEFLATE"}); }); }},
+           [&] { return timedTask(file("t.tif"), "export",
+                                  exportArguments(image, "tiff", file("t.tif"), "deflate")); },
+           [&] { return timedTool(file("g.tif"), gdalTranslate(image.raw, file("g.tif"), gdalDeflate)); }},
           {"tiff_import",
-           [&] { return Bench::timedRun(file("t.cub"), [&] {
-               importWithTavi(file("plain.tif"), file("t.cub")); }); },
-           [&] { return Bench::timedRun(file("g.img"), [&] {
-               translateWithGdal(file("gdal-plain.tif"), file("g.img"), {"-of", "ENVI"}); }); }},
+           [&] { return timedTask(file("t.cub"), "import", {file("plain.tif"), file("t.cub")}); },
+           [&] { return timedTool(file("g.img"), gdalTranslate(file("gdal-plain.tif"), file("g.img"),
+                                                               {"-of", "ENVI", "-ot", "Byte"})); }},
           {"tiff_deflate_import",
-           [&] { return Bench::timedRun(file("t.cub"), [&] {
-               importWithTavi(file("deflate.tif"), file("t.cub")); }); },
-           [&] { return Bench::timedRun(file("g.img"), [&] {
-               translateWithGdal(file("gdal-deflate.tif"), file("g.img"), {"-of", "ENVI"}); }); }},
+           [&] { return timedTask(file("t.cub"), "import", {file("deflate.tif"), file("t.cub")}); },
+           [&] { return timedTool(file("g.img"), gdalTranslate(file("gdal-deflate.tif"), file("g.img"),
+                                                               {"-of", "ENVI", "-ot", "Byte"})); }},
           {"png_export",
-           [&] { return Bench::timedRun(file("t.png"), [&] {
-               exportWithTavi(image, "png", file("t.png"), "none"); }); },
-           [&] { QFile::remove(file("p.png"));
-                 return timedPil(PilSave, {image.raw, sideText, file("p.png")}); }},
+           [&] { return timedTask(file("t.png"), "export",
+                                  exportArguments(image, "png", file("t.png"), "none")); },
+           [&] { return timedTool(file("p.png"), pil(PilSave, {image.raw, sideText, file("p.png")})); }},
           {"png_import",
-           [&] { return Bench::timedRun(file("t.cub"), [&] {
-               importWithTavi(file("image.png"), file("t.cub")); }); },
-           [&] { QFile::remove(file("p.raw"));
-                 return timedPil(PilLoad, {file("pil.png"), file("p.raw")}); }},
+           [&] { return timedTask(file("t.cub"), "import", {file("image.png"), file("t.cub")}); },
+           [&] { return timedTool(file("p.raw"), pil(PilLoad, {file("pil.png"), file("p.raw")})); }},
       };
 
       for (auto _ : state) {
         double total = 0.0;
+        std::vector<double> starts;
+        for (int round = 0; round < Bench::rounds(3); round++) {
+          starts.push_back(Bench::secondsOf(Bench::runProcess(pil("", {})), "PIL's start"));
+        }
+        state.counters["pil_start_s"] = Bench::median(starts);
         for (const Pair &pair : pairs) {
           std::vector<double> tavi, peer;
+          double taviPeak = 0.0, peerPeak = 0.0;
           for (int round = 0; round < Bench::rounds(3); round++) {
-            tavi.push_back(pair.tavi());
-            peer.push_back(pair.peer());
+            const Bench::Measured ours = pair.tavi();
+            const Bench::Measured theirs = pair.peer();
+            tavi.push_back(ours.seconds);
+            peer.push_back(theirs.seconds);
+            taviPeak = std::max(taviPeak, ours.peakMiB);
+            peerPeak = std::max(peerPeak, theirs.peakMiB);
           }
           const double taviRate = megabytes / Bench::median(tavi);
           const double peerRate = megabytes / Bench::median(peer);
@@ -221,6 +252,8 @@ namespace {
           state.counters[(name + "_tavi_MB_per_s").toStdString()] = taviRate;
           state.counters[(name + "_" + peerName + "_MB_per_s").toStdString()] = peerRate;
           state.counters[(name + "_tavi_over_" + peerName).toStdString()] = taviRate / peerRate;
+          state.counters[(name + "_tavi_peak_MiB").toStdString()] = taviPeak;
+          state.counters[(name + "_" + peerName + "_peak_MiB").toStdString()] = peerPeak;
           total += Bench::median(tavi);
         }
         state.SetIterationTime(total);
@@ -238,5 +271,9 @@ namespace {
 }
 
 int main(int argc, char **argv) {
+  Tavi::Bench::addTask("export", exportTask);
+  Tavi::Bench::addTask("import", importTask);
+  const int task = Tavi::Bench::runTaskIfAsked(argc, argv);
+  if (task >= 0) return task;
   return Tavi::Bench::runBenchmarks(argc, argv, registerAll);
 }

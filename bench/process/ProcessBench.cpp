@@ -6,9 +6,11 @@
 // PlainCopy/<type> copies the same number of bytes between two files with
 // read and write calls, and CubeCopy/<type> the same copy through the cube
 // layer without a driver. The line copy should run at no less than half the
-// plain rate; LineCopyBesidePlain takes the two in turns and prints that
-// share as "share_of_plain_rate". Every copy removes the output of its last
-// pass with the clock stopped, so each side is timed for its copy alone.
+// plain rate; LineCopyBesidePlain takes the two in turns, the plain copy as
+// the best of three in blocks of the cube's chunk size, prints that share as
+// "share_of_plain_rate" and dd's rate beside it. Every copy removes the output
+// of its last pass with the clock stopped, so each side is timed for its copy
+// alone.
 //
 // The copied cube is 4096 x 4096 x 3 by default (48 MiB of UnsignedByte
 // pixels); TAVI_BENCH_SIZE=n makes it n x n x 3, and TAVI_BENCH_MIB=m a cube
@@ -30,6 +32,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -46,9 +49,12 @@
 #include "CubeAttributeInput.h"
 #include "CubeAttributeOutput.h"
 #include "IException.h"
+#include "IString.h"
 #include "LineManager.h"
 #include "ProcessByLine.h"
 #include "Progress.h"
+#include "Pvl.h"
+#include "PvlObject.h"
 
 using namespace Tavi;
 
@@ -219,60 +225,92 @@ namespace {
     state.SetBytesProcessed(state.iterations() * cubeBytes(type));
   }
 
+  //! The bytes of one chunk of a cube: what its I/O handler reads and writes at once.
+  size_t chunkBytes(const QByteArray &cubeFile, PixelType type) {
+    Cube cube;
+    cube.open(QString::fromLocal8Bit(cubeFile));
+    const PvlObject &core = cube.label()->findObject("TaviCube").findObject("Core");
+    const qint64 samples = core.hasKeyword("TileSamples") ? toInt(core["TileSamples"][0])
+                                                          : cube.sampleCount();
+    const qint64 lines = core.hasKeyword("TileLines") ? toInt(core["TileLines"][0]) : 1;
+    return size_t(samples * lines * SizeOf(type));
+  }
+
+  //! Wall seconds of dd copying source to target in blocks of the size, as a process.
+  double timedDd(const QByteArray &source, const QByteArray &target, size_t blockBytes) {
+    const auto start = std::chrono::steady_clock::now();
+    const int status = QProcess::execute(
+        "dd", {"if=" + QString::fromLocal8Bit(source), "of=" + QString::fromLocal8Bit(target),
+               "bs=" + QString::number(blockBytes), "status=none"});
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return status == 0 ? seconds : HUGE_VAL;
+  }
+
   /*
-   * The line copy and the plain copy taken in turns, so that both meet the
-   * same machine: on a shared machine the rate of either drifts between
-   * runs. Each removes its old output before its clock starts, and starts
-   * with nothing of the other's left to write back.
-   * "share_of_plain_rate" is the line copy's rate over the plain copy's
-   * (the goal is at least 0.5); the time shown is the line copy's.
-   * "share_of_best_rates" sets the fastest line copy beside the fastest
-   * plain copy: where other work comes and goes on the machine, the fastest
-   * of each is the one it disturbed least. "share_of_reserving_rate" sets
-   * it beside a plain copy that reserves its target's blocks first, as the
-   * cube does: on a disk-backed file system that reservation alone makes a
-   * large copy markedly faster.
+   * The line copy beside a plain copy of the same bytes, taken in turns so
+   * that both meet the same machine. Every copy starts on a settled file
+   * system with its old output removed, outside its clock. The plain copy
+   * is one read-write loop in blocks of the cube's own chunk size, and each
+   * turn takes the best of three of it: at a gibibyte a single plain copy
+   * varies with the disk's write-back by a factor of three or more, and the
+   * share would flatter the line copy. dd copies the same file in the same
+   * blocks as a process of its own, the figure a user would measure.
+   * "share_of_plain_rate" is the line copy's rate over the plain copy's (the
+   * goal is at least 0.5), "share_of_dd_rate" over dd's, and
+   * "share_of_reserving_rate" over a plain copy that reserves its target's
+   * blocks first, as a new cube does. The time shown is the line copy's.
    */
   void LineCopyBesidePlain(benchmark::State &state, PixelType type) {
     using Clock = std::chrono::steady_clock;
-    std::vector<char> block(1 << 20, 7);
-    // The line copy, the plain copy and the plain copy that reserves its blocks.
-    double seconds[3] = {0.0, 0.0, 0.0};
-    double best[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    const int plainRuns = 3;
+    // The line copy, the plain copy, the plain copy that reserves its blocks, dd.
+    double seconds[4] = {0.0, 0.0, 0.0, 0.0};
     try {
       makeInput(type, copyShape(type));
       const QByteArray lineTarget = outputName("copy", type);
+      copyByLine(type, lineTarget);
+      std::vector<char> block(chunkBytes(lineTarget, type), 7);
       const QByteArray source = plainSource(state, type, block);
       const QByteArray plainTarget = source + ".copy";
-      // Each copy starts on a settled file system with its old output
-      // removed, both outside its clock; the time shown is the line copy's.
-      const auto timed = [&source, &seconds, &best](int side, const QByteArray &target,
-                                                   const auto &copy) {
+      const auto settled = [&source](const QByteArray &target) {
         ::unlink(target.constData());
         Tavi::Bench::settleFileSystem(source);
+      };
+      const auto timed = [&settled](const QByteArray &target, const auto &copy) {
+        settled(target);
         const auto start = Clock::now();
         copy();
-        const double taken = std::chrono::duration<double>(Clock::now() - start).count();
-        seconds[side] += taken;
-        best[side] = std::min(best[side], taken);
-        return taken;
+        return std::chrono::duration<double>(Clock::now() - start).count();
       };
       for (auto _ : state) {
-        const double line = timed(0, lineTarget, [&] { copyByLine(type, lineTarget); });
+        const double line = timed(lineTarget, [&] { copyByLine(type, lineTarget); });
+        seconds[0] += line;
         for (const bool reserve : {false, true}) {
-          timed(reserve ? 2 : 1, plainTarget, [&] {
-            Tavi::Bench::copyPlainFile(state, source, plainTarget, block, reserve);
-          });
+          double best = HUGE_VAL;
+          for (int run = 0; run < plainRuns; run++) {
+            best = std::min(best, timed(plainTarget, [&] {
+              Tavi::Bench::copyPlainFile(state, source, plainTarget, block, reserve);
+            }));
+          }
+          seconds[reserve ? 2 : 1] += best;
         }
+        settled(plainTarget);
+        seconds[3] += timedDd(source, plainTarget, block.size());
         state.SetIterationTime(line);
       }
+      state.counters["chunk_bytes"] = double(block.size());
     }
     catch (IException &e) {
       state.SkipWithError(e.toString().toLatin1().constData());
     }
     if (seconds[0] > 0.0) {
+      const double megabytes = double(state.iterations()) * cubeBytes(type) / 1e6;
+      state.counters["line_MB_per_s"] = megabytes / seconds[0];
+      state.counters["plain_MB_per_s"] = megabytes / seconds[1];
+      state.counters["dd_MB_per_s"] = megabytes / seconds[3];
       state.counters["share_of_plain_rate"] = seconds[1] / seconds[0];
-      state.counters["share_of_best_rates"] = best[1] / best[0];
+      state.counters["share_of_dd_rate"] = seconds[3] / seconds[0];
       state.counters["share_of_reserving_rate"] = seconds[2] / seconds[0];
     }
     state.SetBytesProcessed(state.iterations() * cubeBytes(type));

@@ -419,13 +419,18 @@ namespace Tavi {
       return 0.0;
     }
 
+    // Both cosines can round past 1 in magnitude (two points on one
+    // meridian), where the arc cosine has no value.
+    const auto arcCosine = [](double cosine) {
+      return std::acos(std::min(1.0, std::max(-1.0, cosine)));
+    };
     const double delta = std::fabs(groundLon - targetLon) * M_PI / 180.0;
-    const double dist = std::acos(std::cos(delta) * std::sin(colatG) * std::sin(colatT) +
+    const double dist = arcCosine(std::cos(delta) * std::sin(colatG) * std::sin(colatT) +
                                   std::cos(colatT) * std::cos(colatG));
     if (std::sin(colatG) == 0.0 || std::sin(dist) == 0.0) {
       return 0.0;
     }
-    const double z = std::acos((std::cos(colatT) - std::cos(dist) * std::cos(colatG)) /
+    const double z = arcCosine((std::cos(colatT) - std::cos(dist) * std::cos(colatG)) /
                                (std::sin(dist) * std::sin(colatG))) *
                      180.0 / M_PI;
     return azimuthInQuadrant(quadrant, z, northernGround);

@@ -22,10 +22,9 @@ namespace Tavi {
   CameraDistortionMap::~CameraDistortionMap() = default;
 
   void CameraDistortionMap::SetDistortion(int naifIkCode) {
-    const QString key = "INS" + QString::number(naifIkCode) + "_OD_K";
-    for (int i = 0; i < 3; i++) {
-      p_odk.push_back(p_camera->getDouble(key, i));
-    }
+    const std::vector<double> coefficients =
+        p_camera->getDoubles("INS" + QString::number(naifIkCode) + "_OD_K", 3);
+    p_odk.insert(p_odk.end(), coefficients.begin(), coefficients.end());
   }
 
   std::vector<double> CameraDistortionMap::OpticalDistortionCoefficients() const {

@@ -9,6 +9,7 @@
 #include "FileName.h"
 #include "IException.h"
 #include "IString.h"
+#include "KernelPoolLock.h"
 #include "Plugin.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -144,6 +145,9 @@ namespace Tavi {
                          TAVI_FILEINFO);
       }
       CameraCreator creator = creatorOf(key);
+      // A camera's kernels stay loaded from its navigation state's first
+      // load until its caches are made, and its constructor reads them.
+      KernelPoolLock lock;
       std::unique_ptr<Camera> camera(creator(cube));
       if (!camera) {
         throw IException(IException::ProgrammerError,

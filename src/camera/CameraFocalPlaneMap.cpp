@@ -65,11 +65,14 @@ namespace Tavi {
     const QString yKey = prefix + "_TRANSY";
     const QString sKey = naifIkCode == 0 ? prefix + "_TRANSS" : prefix + "_ITRANSS";
     const QString lKey = naifIkCode == 0 ? prefix + "_TRANSL" : prefix + "_ITRANSL";
-    for (int i = 0; i < 3; i++) {
-      m_transx[i] = parent->getDouble(xKey, i);
-      m_transy[i] = parent->getDouble(yKey, i);
-      m_itranss[i] = parent->getDouble(sKey, i);
-      m_itransl[i] = parent->getDouble(lKey, i);
+    // Each transform in one query, so that its three coefficients come from one kernel.
+    const struct {
+      const QString &key;
+      double *to;
+    } transforms[] = {{xKey, m_transx}, {yKey, m_transy}, {sKey, m_itranss}, {lKey, m_itransl}};
+    for (const auto &transform : transforms) {
+      const std::vector<double> coefficients = parent->getDoubles(transform.key, 3);
+      std::copy(coefficients.begin(), coefficients.end(), transform.to);
     }
     registerWith(parent);
   }

@@ -48,9 +48,15 @@ namespace Tavi {
 
   const Sensor::TimeGeometry &Sensor::timeGeometry() const {
     const double et = time().Et();
-    if (m_timeGeometry.et != et) {
-      const std::vector<double> body = bodyRotation()->Matrix();
-      const std::vector<double> camera = instrumentRotation()->Matrix();
+    SpiceRotation &bodyTurn = *bodyRotation();
+    SpiceRotation &cameraTurn = *instrumentRotation();
+    const SpicePosition &position = *instrumentPosition();
+    if (m_timeGeometry.et != et ||
+        m_timeGeometry.bodyRotationChanges != bodyTurn.changeCount() ||
+        m_timeGeometry.instrumentRotationChanges != cameraTurn.changeCount() ||
+        m_timeGeometry.instrumentPositionChanges != position.changeCount()) {
+      const std::vector<double> body = bodyTurn.Matrix();
+      const std::vector<double> camera = cameraTurn.Matrix();
       std::copy(body.begin(), body.begin() + 9, &m_timeGeometry.j2000ToBody[0][0]);
       std::copy(camera.begin(), camera.begin() + 9, &m_timeGeometry.j2000ToCamera[0][0]);
       mxmt_c(m_timeGeometry.j2000ToBody, m_timeGeometry.j2000ToCamera,
@@ -58,6 +64,9 @@ namespace Tavi {
       m_timeGeometry.spacecraft.assign(3, 0.0);
       instrumentPosition(m_timeGeometry.spacecraft.data());
       m_timeGeometry.et = et;
+      m_timeGeometry.bodyRotationChanges = bodyTurn.changeCount();
+      m_timeGeometry.instrumentRotationChanges = cameraTurn.changeCount();
+      m_timeGeometry.instrumentPositionChanges = position.changeCount();
     }
     return m_timeGeometry;
   }
@@ -79,24 +88,23 @@ namespace Tavi {
   }
 
   bool Sensor::SetLookDirection(const double v[3]) {
-    std::vector<double> lookB(3);
-    mxv_c(timeGeometry().cameraToBody, v, lookB.data());
-    std::copy(lookB.begin(), lookB.end(), m_lookB);
+    const TimeGeometry &geometry = timeGeometry();
+    mxv_c(geometry.cameraToBody, v, m_lookB);
     m_newLookB = true;
 
     if (target()->isSky()) {
       shape()->setHasIntersection(false);
       return false;
     }
-    return shape()->intersectSurface(bodyFixedSpacecraft(), lookB);
+    return shape()->intersectRay(geometry.spacecraft.data(), m_lookB);
   }
 
   bool Sensor::SetLookDirectionAlong(double x, double y, double z) {
     NaifStatus::CheckErrors();
     const double direction[3] = {x, y, z};
     double unit[3];
+    // The unit vector cannot fail; the intersection checks the error state after it.
     vhat_c(direction, unit);
-    NaifStatus::CheckErrors();
     return SetLookDirection(unit);
   }
 
@@ -131,6 +139,10 @@ namespace Tavi {
       return false;
     }
     const Distance radius = LocalRadius(pastPoleLatitude(latitude), eastLongitude(longitude));
+    // An elevation model without data there has no point to give.
+    if (!radius.isValid()) {
+      return false;
+    }
     return setUniversalPoint(latitude, longitude, radius, backCheck);
   }
 
@@ -144,7 +156,8 @@ namespace Tavi {
   }
 
   bool Sensor::SetGroundLocal(bool backCheck) {
-    const SurfacePoint *point = shape()->surfaceIntersection();
+    ShapeModel &surface = *shape();
+    const SurfacePoint *point = surface.surfaceIntersection();
     if (!point || !point->Valid()) {
       return false;
     }
@@ -154,10 +167,10 @@ namespace Tavi {
     m_lookB[2] = point->GetZ().kilometers() - spacecraft[2];
     m_newLookB = true;
 
-    shape()->setHasIntersection(true);
-    if (backCheck && std::fabs(shape()->emissionAngle(spacecraft)) > 90.0) {
-      shape()->clearSurfacePoint();
-      shape()->setHasIntersection(false);
+    surface.setHasIntersection(true);
+    if (backCheck && std::fabs(surface.emissionAngle(spacecraft)) > 90.0) {
+      surface.clearSurfacePoint();
+      surface.setHasIntersection(false);
       return false;
     }
     return true;

@@ -31,8 +31,9 @@ namespace Tavi {
    *
    * Every point of one time shares the spacecraft's body-fixed position and
    * the rotations between the frames; they are taken from the navigation
-   * state once per time, so a state changed in place (new polynomial
-   * coefficients) is seen after the next setTime.
+   * state once and kept while the time and the position and rotations they
+   * were made from stay unchanged (their change counts), so a state changed
+   * in place (new polynomial coefficients) is seen by the next point.
    */
   class Sensor : public Spice {
     public:
@@ -93,9 +94,12 @@ namespace Tavi {
       std::vector<double> bodyFixedSun() const;
 
     private:
-      //! What every point of the current time shares.
+      //! What every point of the current time shares, and what it was made from.
       struct TimeGeometry {
         std::optional<double> et;
+        unsigned long long bodyRotationChanges = 0;
+        unsigned long long instrumentRotationChanges = 0;
+        unsigned long long instrumentPositionChanges = 0;
         std::vector<double> spacecraft;
         double j2000ToBody[3][3];
         double j2000ToCamera[3][3];

@@ -17,6 +17,7 @@
 #include "CubePreferences.h"
 #include "CubeTileHandler.h"
 #include "DataFileLock.h"
+#include "FileIdentity.h"
 #include "FileName.h"
 #include "Histogram.h"
 #include "IException.h"
@@ -178,7 +179,9 @@ namespace Tavi {
   }
 
   void Cube::close(bool removeIt) {
-    if (isOpen() && isReadWrite()) {
+    // A cube closed to be removed is not written first: a run that failed
+    // on a full disk would fail once more here and keep the file.
+    if (isOpen() && isReadWrite() && !removeIt) {
       // Pending background writes and cached chunks reach the file first, so
       // that their failure is reported here instead of being lost.
       try {
@@ -246,20 +249,14 @@ namespace Tavi {
       FileName labelFileName;
       FileName dataFileName;
 
+      createdFileNames(cfile, labelFileName, dataFileName);
       if (m_storesDnData) {
-        FileName cubFile(cfile);
-        if (cubFile.extension() != "cub") {
-          cubFile = cubFile.addExtension("cub");
-        }
-        dataFileName = cubFile;
         if (m_attached) {
-          labelFileName = cubFile;
           core += PvlKeyword("StartByte", toString(m_labelBytes + 1));
         }
         else {
           core += PvlKeyword("StartByte", toString(1));
-          core += pointerTo("^Core", cubFile.name());
-          labelFileName = cubFile.setExtension("lbl");
+          core += pointerTo("^Core", dataFileName.name());
         }
 
         PvlGroup dims("Dimensions");
@@ -276,18 +273,7 @@ namespace Tavi {
         core.addGroup(ptype);
       }
       else {
-        if (!m_dataFileName) {
-          throw IException(IException::ProgrammerError,
-                           "An external cube needs the cube that holds its DN data",
-                           TAVI_FILEINFO);
-        }
-        FileName ecubFile(cfile);
-        if (ecubFile.extension() != "ecub") {
-          ecubFile = ecubFile.addExtension("ecub");
-        }
         core += pointerTo("^DnFile", m_dataFileName->original());
-        dataFileName = *m_dataFileName;
-        labelFileName = ecubFile;
       }
 
       taviCube.addObject(core);
@@ -328,11 +314,14 @@ namespace Tavi {
       throw IException(IException::IoError, "Failed to create [" + name + "]", TAVI_FILEINFO);
     }
 
+    // From here on the label file is this cube's: a creation that fails
+    // removes what it made rather than leave a cube that is none.
     if (m_dataFile) {
       if (m_storesDnData) {
         if (!m_dataFile->open(QIODevice::Truncate | QIODevice::ReadWrite |
                               QIODevice::Unbuffered)) {
           const QString name = m_dataFile->fileName();
+          QFile::remove(m_labelFile->fileName());
           cleanUp(false);
           throw IException(IException::IoError, "Failed to create [" + name + "]",
                            TAVI_FILEINFO);
@@ -340,24 +329,30 @@ namespace Tavi {
       }
       else if (!m_dataFile->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         const QString name = m_dataFile->fileName();
+        QFile::remove(m_labelFile->fileName());
         cleanUp(false);
         throw IException(IException::IoError, "Failed to open [" + name + "] for reading",
                          TAVI_FILEINFO);
       }
     }
 
+    const QString createdLabel = m_labelFile->fileName();
+    const QString createdData =
+        m_dataFile && m_storesDnData && !m_attached ? m_dataFile->fileName() : QString();
     try {
       makeIoHandler(!m_storesDnData);
       if (m_storesDnData) {
         m_ioHandler->updateLabels(*m_label);
       }
+      writeLabels();
     }
     catch (IException &) {
-      cleanUp(false);
+      // The failing step may have closed the cube already.
+      if (m_labelFile) cleanUp(false);
+      QFile::remove(createdLabel);
+      if (!createdData.isEmpty()) QFile::remove(createdData);
       throw;
     }
-
-    writeLabels();
   }
 
   void Cube::create(const QString &cfile, const CubeAttributeOutput &att) {
@@ -369,6 +364,57 @@ namespace Tavi {
     }
     setMinMax(att.minimum(), att.maximum());
     create(cfile);
+  }
+
+  /**
+   * The names create(cfile) gives the label and the DN data with the
+   * settings made so far: an attached cube is one .cub file, a detached one
+   * a .lbl label beside its .cub data, an external one an .ecub label over
+   * the DNs of another cube.
+   */
+  void Cube::createdFileNames(const QString &cfile, FileName &labelFile,
+                              FileName &dataFile) const {
+    if (m_storesDnData) {
+      FileName cubFile(cfile);
+      if (cubFile.extension() != "cub") {
+        cubFile = cubFile.addExtension("cub");
+      }
+      dataFile = cubFile;
+      labelFile = m_attached ? cubFile : cubFile.setExtension("lbl");
+      return;
+    }
+    if (!m_dataFileName) {
+      throw IException(IException::ProgrammerError,
+                       "An external cube needs the cube that holds its DN data", TAVI_FILEINFO);
+    }
+    FileName ecubFile(cfile);
+    if (ecubFile.extension() != "ecub") {
+      ecubFile = ecubFile.addExtension("ecub");
+    }
+    labelFile = ecubFile;
+    dataFile = *m_dataFileName;
+  }
+
+  QStringList Cube::filesCreatedBy(const QString &cfile) const {
+    FileName labelFile;
+    FileName dataFile;
+    createdFileNames(cfile, labelFile, dataFile);
+    QStringList files{labelFile.expanded()};
+    if (m_storesDnData && !m_attached) {
+      files.append(dataFile.expanded());
+    }
+    return files;
+  }
+
+  QStringList Cube::fileNames() const {
+    QStringList files;
+    if (m_labelFile && isOpen()) {
+      files.append(m_labelFile->fileName());
+    }
+    if (m_dataFile && isOpen()) {
+      files.append(m_dataFile->fileName());
+    }
+    return files;
   }
 
   void Cube::open(const QString &cubeFileName, QString access) {
@@ -401,6 +447,9 @@ namespace Tavi {
         m_storesDnData = true;
       }
 
+      if (m_dataFile) {
+        FileIdentity::requireRegularFile(m_dataFile->fileName(), "cube data file");
+      }
       if (access == "r") {
         if (!m_labelFile->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
           throw IException(IException::IoError,
@@ -940,6 +989,8 @@ namespace Tavi {
       if (!candidate.fileExists()) {
         continue;
       }
+      // Said as such, not taken for a file that is no label.
+      FileIdentity::requireRegularFile(candidate.expanded(), "cube");
       try {
         std::unique_ptr<Pvl> parsed(new Pvl(candidate.expanded()));
         if (parsed->objects() > 0) {

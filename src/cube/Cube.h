@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -64,6 +65,10 @@ namespace Tavi {
       void create(const QString &cfile);
       void create(const QString &cfile, const CubeAttributeOutput &att);
       void open(const QString &cfile, QString access = "r");
+      //! The files create(cfile) would write with the settings made so far: the label first.
+      QStringList filesCreatedBy(const QString &cfile) const;
+      //! The files an open cube reads: its label file and, when apart, the file of its DNs.
+      QStringList fileNames() const;
       void reopen(QString access = "r");
 
       void read(Blob &blob) const;
@@ -153,6 +158,7 @@ namespace Tavi {
       static QString labelText(Pvl &label);
       Pvl storedLabel() const;
       void refuseExistingFile(const FileName &name) const;
+      void createdFileNames(const QString &cfile, FileName &labelFile, FileName &dataFile) const;
       void copyLabelAndBlobsInto(Cube &target);
       void copyDnDataInto(Cube &target);
 

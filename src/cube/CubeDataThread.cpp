@@ -10,6 +10,7 @@
 #include "IException.h"
 #include "IString.h"
 #include "ThreadHandOff.h"
+#include "UniversalGroundMap.h"
 
 namespace Tavi {
   namespace {
@@ -147,6 +148,10 @@ namespace Tavi {
                        "Invalid Cube ID [" + toString(cubeId) + "]", TAVI_FILEINFO);
     }
     return m_managedCubes.value(cubeId).second;
+  }
+
+  UniversalGroundMap *CubeDataThread::GetUniversalGroundMap(int cubeId) {
+    return new UniversalGroundMap(*GetCube(cubeId));
   }
 
   int CubeDataThread::FindCubeId(const Cube *cube) {

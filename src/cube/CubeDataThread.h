@@ -15,6 +15,7 @@ namespace Tavi {
   class Brick;
   class Cube;
   class FileName;
+  class UniversalGroundMap;
 
   /**
    * The worker thread that reads and writes pixel data for the cube viewers.
@@ -47,6 +48,8 @@ namespace Tavi {
 
       int BricksInMemory();
       Cube *GetCube(int cubeId);
+      //! A new ground map of the cube (its camera, else its projection), owned by the caller.
+      UniversalGroundMap *GetUniversalGroundMap(int cubeId);
       int FindCubeId(const Cube *cube);
 
     public slots:

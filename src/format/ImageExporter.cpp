@@ -62,10 +62,28 @@ namespace Tavi {
       for (const std::unique_ptr<BufferManager> &manager : managers) manager->advance();
       m_process->Progress()->CheckStatus();
     }
+    finishImage(outputName);
     createWorldFile(outputName.addExtension(m_extension));
     // The driver has closed the channel cubes: a second write would read them.
     m_channels.clear();
     m_writer = nullptr;
+  }
+
+
+  void ImageExporter::finishImage(const FileName &) {
+  }
+
+
+  /**
+   * The image and its world file are refused before either is opened when
+   * one of them is a channel's cube: opening would truncate it.
+   */
+  void ImageExporter::checkOutputName(const FileName &outputName) const {
+    QStringList outputs{outputName.expanded()};
+    if (!m_worldExtension.isEmpty()) {
+      outputs.append(outputName.addExtension(m_extension).setExtension(m_worldExtension).expanded());
+    }
+    m_process->CheckOutputFiles(outputs);
   }
 
 
@@ -151,9 +169,7 @@ namespace Tavi {
 
 
   int ImageExporter::outputPixelValue(double dn) const {
-    if (dn < m_outputMinimum) return int(m_outputMinimum);
-    if (dn > m_outputMaximum) return int(m_outputMaximum);
-    return int(dn);
+    return clampedPixelValue(dn);
   }
 
 

@@ -62,9 +62,24 @@ namespace Tavi {
       //! The value as an integer DN of the output: clamped, then truncated toward zero.
       virtual int outputPixelValue(double dn) const;
 
+      //! What this class's outputPixelValue gives, without the virtual call, for whole lines.
+      int clampedPixelValue(double dn) const {
+        if (dn < m_outputMinimum) return int(m_outputMinimum);
+        if (dn > m_outputMaximum) return int(m_outputMaximum);
+        return int(dn);
+      }
+
     protected:
       //! Copies the description and configures the driver; derived classes call it first.
       virtual void initialize(ExportDescription &desc) = 0;
+      /**
+       * Completes the image file after its last line, before the world file
+       * is written: a format that finishes its file later than the last line
+       * (a flush, a close, a save) reports the failure of that here.
+       */
+      virtual void finishImage(const FileName &outputName);
+      //! Refuses an image or world file name that is one of the channels' cubes.
+      void checkOutputName(const FileName &outputName) const;
       void initializeProcess();
       Cube *addChannel(int i);
       void createWorldFile(FileName outputName);

@@ -8,6 +8,7 @@
 #include "Buffer.h"
 #include "Cube.h"
 #include "CubeAttributeOutput.h"
+#include "FileIdentity.h"
 #include "IException.h"
 #include "JP2Decoder.h"
 #include "JP2Importer.h"
@@ -65,6 +66,8 @@ namespace Tavi {
 
   std::unique_ptr<ImageImporter> ImageImporter::fromFileName(FileName inputName) {
     const QString path = inputName.expanded();
+    // Asked before any reader opens it: opening a FIFO blocks.
+    FileIdentity::requireRegularFile(path, "image file");
     const QString format = detectedFormat(path);
     if (format == "tiff") return std::make_unique<TiffImporter>(inputName);
     if (!format.isEmpty() && format != "jp2") return std::make_unique<QtImporter>(inputName);
@@ -80,9 +83,26 @@ namespace Tavi {
   }
 
 
+  /**
+   * An import that fails once the cube is made (a full disk, an image that
+   * cannot be decoded) removes the cube: a partial import is no product.
+   */
   Cube *ImageImporter::import(FileName outputName, CubeAttributeOutput &att) {
-    ProcessByLine process;
     Cube *cube = createOutput(outputName, att);
+    try {
+      fill(*cube);
+    }
+    catch (IException &) {
+      cube->close(true);
+      throw;
+    }
+    return cube;
+  }
+
+
+  void ImageImporter::fill(Cube &created) {
+    ProcessByLine process;
+    Cube *cube = &created;
 
     PvlKeyword name("Name");
     switch (m_bands) {
@@ -113,18 +133,25 @@ namespace Tavi {
     // Bands first visits each band's chunks once per line: keeping the chunks
     // of one line of every band keeps each chunk until its last line is done.
     cube->addCachingAlgorithm(new UniqueIOCachingAlgorithm(m_bands));
-    process.SetInputCube(cube);
+    // Taken as the run's output, so that its bricks are written without
+    // first reading the chunks of a cube that holds nothing yet.
+    process.AddOutputCube(cube, false);
     process.WriteHistory(*cube);
     process.SetProcessingDirection(ProcessByBrick::BandsFirst);
     // Unthreaded: the formats keep the decoded line between updateRawBuffer and the channels.
     process.ProcessCubeInPlace([this](Buffer &out) { (*this)(out); }, false);
     process.EndProcess();
-    return cube;
+    // The pixels reach the file now, so that a full disk fails the import
+    // instead of the close in the destructor, which cannot report it.
+    cube->clearIoCache();
   }
 
 
   Cube *ImageImporter::createOutput(FileName outputName, CubeAttributeOutput &att) {
     m_outCube->setDimensions(m_samples, m_lines, m_bands);
+    m_outCube->setLabelsAttached(att.labelAttachment() == Attached);
+    FileIdentity::refuseOutputOverInput(m_outCube->filesCreatedBy(outputName.expanded()),
+                                        {m_inputName.expanded()});
     m_outCube->create(outputName.expanded(), att);
     return m_outCube.get();
   }
@@ -175,6 +202,12 @@ namespace Tavi {
   }
 
 
+  bool ImageImporter::hasSpecialRanges() const {
+    return m_null.minimum <= m_null.maximum || m_lrs.minimum <= m_lrs.maximum ||
+           m_hrs.minimum <= m_hrs.maximum;
+  }
+
+
   double ImageImporter::testSpecial(double pixel) const {
     if (m_null.holds(pixel)) return Tavi::Null;
     if (m_hrs.holds(pixel)) return Tavi::Hrs;
@@ -211,9 +244,15 @@ namespace Tavi {
   }
 
 
+  bool ImageImporter::fillLine(Buffer &) const {
+    return false;
+  }
+
+
   void ImageImporter::operator()(Buffer &out) const {
     const Channel channel = getBandChannel(out.Band());
     updateRawBuffer(out.Line(), out.Band());
+    if (fillLine(out)) return;
     const int line = out.Line() - 1;
     for (int i = 0; i < out.size(); i++) {
       out[i] = testSpecial(double((this->*channel)(getPixel(i, line))));

@@ -54,6 +54,8 @@ namespace Tavi {
 
       //! The value, or the special pixel whose range holds it.
       double testSpecial(double pixel) const;
+      //! Whether any of the Null, Lrs and Hrs ranges holds a value at all.
+      bool hasSpecialRanges() const;
 
       //! The cube's Mapping group; empty when the format knows no projection.
       virtual PvlGroup convertProjection() const;
@@ -76,6 +78,13 @@ namespace Tavi {
       virtual void updateRawBuffer(int line, int band) const = 0;
       //! The pixel at a 0-based sample and line, as the channel operations decode it.
       virtual int getPixel(int sample, int line) const = 0;
+      /**
+       * Fills a buffer of one line of one band at once, after updateRawBuffer
+       * for it, each value as the band's channel (getBandChannel) of
+       * getPixel through testSpecial gives it; false when the format has no
+       * such form, and the values are then taken one at a time.
+       */
+      virtual bool fillLine(Buffer &out) const;
 
       virtual int getGray(int pixel) const = 0;
       virtual int getRed(int pixel) const = 0;
@@ -89,6 +98,8 @@ namespace Tavi {
       void setLines(int lines);
 
     private:
+      //! Labels and fills the cube just created, line by line.
+      void fill(Cube &created);
       struct Range {
         double minimum;
         double maximum;

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include "EndianSwapper.h"
+#include "FileIdentity.h"
 #include "FileName.h"
 #include "IException.h"
 #include "IString.h"
@@ -174,6 +175,7 @@ namespace Tavi {
 
 
   void ImportPdsTable::loadTable(QString tableFile) {
+    FileIdentity::requireRegularFile(tableFile, "PDS table file");
     QFile file(tableFile);
     if (!file.open(QIODevice::ReadOnly)) {
       throw IException(IException::IoError,
@@ -219,6 +221,8 @@ namespace Tavi {
     descr.m_itemBytes = column.hasKeyword("ITEM_BYTES") ? firstInt(column, "ITEM_BYTES")
                                                         : descr.m_numBytes;
     descr.m_items = column.hasKeyword("ITEMS") ? firstInt(column, "ITEMS") : 1;
+    descr.m_itemOffset = column.hasKeyword("ITEM_OFFSET") ? firstInt(column, "ITEM_OFFSET")
+                                                          : descr.m_itemBytes;
     return descr;
   }
 
@@ -371,15 +375,36 @@ namespace Tavi {
   }
 
 
+  /**
+   * A numeric column of several items (ITEMS above 1) becomes a field of as
+   * many values, each typed by its item bytes and read at its item offset;
+   * items that do not fit the column's bytes are refused, since read as
+   * one value they would give a wrong number.
+   */
   TableField ImportPdsTable::makeFieldFromBinaryTable(const ColumnDescr &column) {
     const QString type = column.m_dataType;
-    const QString bytes = QString::number(column.m_numBytes);
+    const int items = std::max(column.m_items, 1);
+    const int valueBytes = items > 1 ? column.m_itemBytes : column.m_numBytes;
+    const QString bytes = QString::number(valueBytes);
+    const bool numeric = !(type.contains("CHARACTER") || type.contains("ASCII") ||
+                           type == "DATE" || type == "TIME");
+    if (numeric && items > 1 &&
+        (column.m_itemBytes < 1 || column.m_itemOffset < column.m_itemBytes ||
+         qint64(items - 1) * column.m_itemOffset + column.m_itemBytes > column.m_numBytes)) {
+      throw IException(IException::UnclassifiedError,
+                       "PDS Column [" + column.m_name + "] has [" + QString::number(items) +
+                           "] items of [ITEM_BYTES = " + QString::number(column.m_itemBytes) +
+                           "] every [" + QString::number(column.m_itemOffset) +
+                           "] bytes, which do not fit its [BYTES = " +
+                           QString::number(column.m_numBytes) + "].",
+                       TAVI_FILEINFO);
+    }
     const bool msbInteger = type == "MSB_INTEGER" || type == "INTEGER" ||
                             type == "SUN_INTEGER" || type == "MAC_INTEGER";
     const bool lsbInteger = type == "LSB_INTEGER" || type == "VAX_INTEGER" ||
                             type == "PC_INTEGER";
     if (msbInteger || lsbInteger) {
-      if (column.m_numBytes != 4) {
+      if (valueBytes != 4) {
         throw IException(IException::UnclassifiedError,
                          "Only 4 byte integer values are supported in Tavi. PDS Column [" +
                              column.m_name + "] has an integer DATA_TYPE with [BYTES = " + bytes +
@@ -387,14 +412,14 @@ namespace Tavi {
                          TAVI_FILEINFO);
       }
       setPdsByteOrder(msbInteger ? "MSB" : "LSB");
-      return TableField(column.m_name, TableField::Integer);
+      return TableField(column.m_name, TableField::Integer, items);
     }
     const bool msbReal = type == "FLOAT" || type == "REAL" || type == "SUN_REAL" ||
                          type == "MAC_REAL" || type == "IEEE_REAL";
     if (msbReal || type == "PC_REAL") {
       setPdsByteOrder(msbReal ? "MSB" : "LSB");
-      if (column.m_numBytes == 8) return TableField(column.m_name, TableField::Double);
-      if (column.m_numBytes == 4) return TableField(column.m_name, TableField::Real);
+      if (valueBytes == 8) return TableField(column.m_name, TableField::Double, items);
+      if (valueBytes == 4) return TableField(column.m_name, TableField::Real, items);
       throw IException(IException::UnclassifiedError,
                        "Only 4 byte or 8 byte real values are supported in Tavi. PDS Column [" +
                            column.m_name + "] has a real DATA_TYPE with [BYTES = " + bytes +
@@ -503,8 +528,14 @@ namespace Tavi {
   void ImportPdsTable::fillBinaryTable(Table &table, TableRecord &record) const {
     // A label without a usable pointer leaves its folder as the table file:
     // a folder opens as a stream, but holds no rows to check or read.
+    // Its kind is asked first: a FIFO would block the open.
+    if (!QFileInfo(m_pdsTableFile).isFile()) {
+      throw IException(IException::UnclassifiedError,
+                       "Unable to open file containing PDS table [" + m_pdsTableFile + "].",
+                       TAVI_FILEINFO);
+    }
     std::ifstream file(m_pdsTableFile.toStdString(), std::ios::in | std::ios::binary);
-    if (!file || !QFileInfo(m_pdsTableFile).isFile()) {
+    if (!file) {
       throw IException(IException::UnclassifiedError,
                        "Unable to open file containing PDS table [" + m_pdsTableFile + "].",
                        TAVI_FILEINFO);
@@ -584,12 +615,39 @@ namespace Tavi {
       for (int f = 0; f < record.Fields(); f++) {
         TableField &field = record[f];
         if (field.name() != column.m_name) continue;
-        if (field.isInteger()) field = swapper.Int(bytes);
+        if (field.isText()) {
+          field = QString::fromLatin1(bytes, column.m_numBytes);
+        }
+        else if (field.size() > 1) {
+          extractItems(swapper, bytes, column.m_itemOffset, field);
+        }
+        else if (field.isInteger()) field = swapper.Int(bytes);
         else if (field.isDouble()) field = swapper.Double(bytes);
         else if (field.isReal()) field = swapper.Float(bytes);
-        else field = QString::fromLatin1(bytes, column.m_numBytes);
       }
     }
     return record;
+  }
+
+
+  //! The values of a field of several items, each at its offset from the column's start.
+  void ImportPdsTable::extractItems(EndianSwapper &swapper, char *bytes, int itemOffset,
+                                    TableField &field) {
+    const size_t items = size_t(field.size());
+    if (field.isInteger()) {
+      std::vector<int> values(items);
+      for (size_t k = 0; k < items; k++) values[k] = swapper.Int(bytes + k * itemOffset);
+      field = values;
+    }
+    else if (field.isDouble()) {
+      std::vector<double> values(items);
+      for (size_t k = 0; k < items; k++) values[k] = swapper.Double(bytes + k * itemOffset);
+      field = values;
+    }
+    else {
+      std::vector<float> values(items);
+      for (size_t k = 0; k < items; k++) values[k] = swapper.Float(bytes + k * itemOffset);
+      field = values;
+    }
   }
 }

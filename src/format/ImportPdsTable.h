@@ -11,6 +11,8 @@
 #include "TableRecord.h"
 
 namespace Tavi {
+  class EndianSwapper;
+
   class IException;
   class PvlKeyword;
   class PvlObject;
@@ -32,6 +34,8 @@ namespace Tavi {
         int m_numBytes;
         int m_itemBytes;
         int m_items;
+        //! Bytes from the start of one item to the next: ITEM_OFFSET, else the item bytes.
+        int m_itemOffset;
       };
 
       ImportPdsTable();
@@ -80,6 +84,8 @@ namespace Tavi {
       TableRecord &extract(const QStringList &row, const std::vector<ColumnDescr> &columns,
                            TableRecord &record) const;
       TableRecord extractBinary(char *row, TableRecord &record) const;
+      static void extractItems(EndianSwapper &swapper, char *bytes, int itemOffset,
+                               TableField &field);
       void setPdsByteOrder(QString order);
 
     private:

@@ -58,10 +58,14 @@ namespace Tavi {
       Coding(const QString &file, JP2Error &error) : m_file(file), m_error(error) {
       }
 
+      //! A file not coded whole is removed: an empty or partial .jp2 is no product.
       ~Coding() {
         m_opj.release();
         if (m_fd >= 0) {
           ::close(m_fd);
+        }
+        if (m_created && !m_complete) {
+          ::unlink(FileName(m_file).expanded().toLocal8Bit().constData());
         }
       }
 
@@ -74,6 +78,7 @@ namespace Tavi {
                            "Unable to create the JPEG 2000 file [" + m_file + "]",
                            TAVI_FILEINFO);
         }
+        m_created = true;
         makeImage(samples, lines, bands, bits, isSigned);
         makeStream();
         makeCodec(levels, bands);
@@ -98,6 +103,7 @@ namespace Tavi {
                            "Unable to write the JPEG 2000 file [" + m_file + "]",
                            TAVI_FILEINFO);
         }
+        m_complete = true;
       }
 
     private:
@@ -166,6 +172,8 @@ namespace Tavi {
       JP2Error &m_error;
       OpenJpegSession m_opj;
       int m_fd = -1;
+      bool m_created = false;
+      bool m_complete = false;
   };
 
 
@@ -201,6 +209,19 @@ namespace Tavi {
 
 
   JP2Encoder::~JP2Encoder() {
+  }
+
+
+  void JP2Encoder::Close() {
+    if (!p_coding) return;
+    const unsigned int written = p_linesWritten;
+    p_coding.reset();
+    throw IException(IException::ProgrammerError,
+                     "The JPEG 2000 file [" + p_jp2File + "] was closed after [" +
+                         QString::number(written) + "] of its [" +
+                         QString::number(p_lineDimension) +
+                         "] lines; an image short of lines is not written",
+                     TAVI_FILEINFO);
   }
 
 

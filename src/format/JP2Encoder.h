@@ -24,7 +24,8 @@ namespace Tavi {
    * against, and codes a whole tile from memory: the lines are gathered and
    * the file is coded when the last line is written, so that a coding or
    * writing failure comes from that Write, never from the destructor. The
-   * file is complete when the last Write returns. OpenJPEG does not
+   * file is complete when the last Write returns; a file that is not (a
+   * coding or writing failure, fewer lines than the image has) is removed. OpenJPEG does not
    * reproduce that codec's marker layout, nor its split of a large tile into
    * several tile-parts for the TLM index (here every tile has one
    * tile-part), nor its message texts; the coded samples decode to the same
@@ -45,6 +46,14 @@ namespace Tavi {
       //! Takes the next line of every component; the last line codes and closes the file.
       void Write(unsigned char **inbuf);
       void Write(short **inbuf);
+
+      /**
+       * Ends the writing: nothing more once the last line is written; before
+       * it, the file is removed and the short image is an error. An encoder
+       * destroyed before its last line removes its file the same way, but
+       * only Close can say so.
+       */
+      void Close();
 
       //! The number of resolution levels the image is coded with.
       int ResolutionLevels() const {

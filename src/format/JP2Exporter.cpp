@@ -1,8 +1,10 @@
 #include "JP2Exporter.h"
 
+#include "Buffer.h"
 #include "FileName.h"
 #include "IException.h"
 #include "JP2Encoder.h"
+#include "PartialFile.h"
 
 namespace Tavi {
   JP2Exporter::JP2Exporter() {
@@ -45,6 +47,29 @@ namespace Tavi {
   }
 
 
+  //! The line of every channel in one pass, each value as setBuffer would store it.
+  bool JP2Exporter::setBufferLine(const std::vector<Buffer *> &in, int channels) const {
+    const int count = in[0]->size();
+    for (int channel = 0; channel < channels; channel++) {
+      const double *values = in[size_t(channel)]->DoubleData();
+      if (pixelType() == UnsignedByte) {
+        unsigned char *out = m_bytes[size_t(channel)].data();
+        for (int i = 0; i < count; i++) {
+          out[i] = static_cast<unsigned char>(clampedPixelValue(values[i]));
+        }
+      }
+      else if (pixelType() == UnsignedWord || pixelType() == SignedWord) {
+        short *out = m_words[size_t(channel)].data();
+        for (int i = 0; i < count; i++) out[i] = static_cast<short>(clampedPixelValue(values[i]));
+      }
+      else {
+        failInvalidPixelType();
+      }
+    }
+    return true;
+  }
+
+
   void JP2Exporter::writeLine(int) const {
     if (pixelType() == UnsignedByte) {
       m_encoder->Write(m_byteLines.data());
@@ -56,9 +81,25 @@ namespace Tavi {
 
 
   void JP2Exporter::write(FileName outputName, int quality, QString) {
+    checkOutputName(outputName);
+    // Also a complete image goes when its world file cannot be written.
+    PartialFile partial(outputName.expanded());
     m_encoder = std::make_unique<JP2Encoder>(outputName.expanded(), unsigned(samples()),
                                              unsigned(lines()), unsigned(bands()), pixelType());
     m_encoder->OpenFile();
-    ImageExporter::write(outputName, quality, "none");
+    try {
+      ImageExporter::write(outputName, quality, "none");
+    }
+    catch (IException &) {
+      // The encoder removes the file it could not complete.
+      m_encoder.reset();
+      throw;
+    }
+    partial.keep();
+  }
+
+
+  void JP2Exporter::finishImage(const FileName &) {
+    m_encoder->Close();
   }
 }

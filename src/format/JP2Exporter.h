@@ -29,6 +29,8 @@ namespace Tavi {
       void setBuffer(int sample, int channel, int value) const override;
       //! Lines go out in call order; the index is not needed.
       void writeLine(int line) const override;
+      bool setBufferLine(const std::vector<Buffer *> &in, int channels) const override;
+      void finishImage(const FileName &outputName) override;
 
     private:
       std::unique_ptr<JP2Encoder> m_encoder;

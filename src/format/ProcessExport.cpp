@@ -1,9 +1,10 @@
 #include "ProcessExport.h"
 
 #include <QFile>
-#include <QTextStream>
 
+#include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -17,6 +18,7 @@
 #include "IException.h"
 #include "IString.h"
 #include "LineManager.h"
+#include "PartialFile.h"
 #include "Progress.h"
 #include "Projection.h"
 #include "SpecialPixel.h"
@@ -194,27 +196,27 @@ namespace Tavi {
 
 
   double ProcessExport::OutputNull() const {
-    return p_Null.valueOr(p_outputMinimum);
+    return p_Null.valueOr(p_pixelType == Real ? double(NULL4) : p_outputMinimum);
   }
 
 
   double ProcessExport::OutputLis() const {
-    return p_Lis.valueOr(p_outputMinimum);
+    return p_Lis.valueOr(p_pixelType == Real ? double(LOW_INSTR_SAT4) : p_outputMinimum);
   }
 
 
   double ProcessExport::OutputLrs() const {
-    return p_Lrs.valueOr(p_outputMinimum);
+    return p_Lrs.valueOr(p_pixelType == Real ? double(LOW_REPR_SAT4) : p_outputMinimum);
   }
 
 
   double ProcessExport::OutputHis() const {
-    return p_His.valueOr(p_outputMaximum);
+    return p_His.valueOr(p_pixelType == Real ? double(HIGH_INSTR_SAT4) : p_outputMaximum);
   }
 
 
   double ProcessExport::OutputHrs() const {
-    return p_Hrs.valueOr(p_outputMaximum);
+    return p_Hrs.valueOr(p_pixelType == Real ? double(HIGH_REPR_SAT4) : p_outputMaximum);
   }
 
 
@@ -342,12 +344,21 @@ namespace Tavi {
       failProgrammer("You have not specified any input cubes", TAVI_FILEINFO);
     }
     const Cube &first = *InputCubes[0];
-    if (p_format == BIP) {
-      p_progress->SetMaximumSteps(first.sampleCount() * first.lineCount());
+    // Progress counts in int: a cube of more steps than that is refused
+    // before any output, rather than counted as a negative number.
+    const bool bip = p_format == BIP;
+    const qint64 steps = bip ? qint64(first.sampleCount()) * first.lineCount()
+                             : qint64(first.lineCount()) * first.bandCount();
+    if (steps > INT_MAX) {
+      throw IException(IException::UserError,
+                       "The cube [" + first.fileName() + "] has [" +
+                           QString::number(steps) + "] " +
+                           (bip ? "pixels" : "lines of all bands") + "; more than [" +
+                           QString::number(INT_MAX) + "] cannot be exported " +
+                           (bip ? "pixel by pixel" : "line by line"),
+                       TAVI_FILEINFO);
     }
-    else {
-      p_progress->SetMaximumSteps(first.lineCount() * first.bandCount());
-    }
+    p_progress->SetMaximumSteps(int(steps));
 
     p_str.clear();
     p_mapByWeights.clear();
@@ -378,6 +389,15 @@ namespace Tavi {
     stretch.SetLrsTarget(OutputLrs());
     stretch.SetHisTarget(OutputHis());
     stretch.SetHrsTarget(OutputHrs());
+    // Valid DNs outside the input range are saturated onto the ends of the
+    // output range (or where a program sends Lrs and Hrs pixels), not onto
+    // the special codes of a Real output. The ends of the Real range are
+    // taken at the float's limits, which write the same bytes and which the
+    // stretch does not take for special values.
+    const double low = p_Lrs.valueOr(p_outputMinimum);
+    const double high = p_Hrs.valueOr(p_outputMaximum);
+    stretch.SetBelowTarget(p_pixelType == Real ? std::max(low, -RealLimit) : low);
+    stretch.SetAboveTarget(p_pixelType == Real ? std::min(high, RealLimit) : high);
     return stretch;
   }
 
@@ -390,7 +410,7 @@ namespace Tavi {
       for (int i = 0; i < count; i++) values[i] = mapByWeights(stretch, values[i]);
     }
     else {
-      for (int i = 0; i < count; i++) values[i] = stretch.Map(values[i]);
+      stretch.MapValues(values, count);
     }
   }
 
@@ -442,6 +462,9 @@ namespace Tavi {
       writeConverted(*buffer, fout);
       p_progress->CheckStatus();
     }
+    // What the stream still holds reaches the file now, so that its failure is seen here.
+    fout.flush();
+    requireWritten(fout);
   }
 
 
@@ -557,6 +580,22 @@ namespace Tavi {
     const double *values = buffer.DoubleData();
     for (int i = 0; i < buffer.size(); i++) stored[i] = convert(values[i]);
     fout.write(p_converted.data(), std::streamsize(bytes));
+    requireWritten(fout);
+  }
+
+
+  /**
+   * A stream that failed a write (a full disk, a file size limit) is an I/O
+   * error at once: the export must not go on and report a product that is
+   * not all there. The stream's owner removes the file.
+   */
+  void ProcessExport::requireWritten(std::ostream &fout) {
+    if (!fout) {
+      throw IException(IException::IoError,
+                       "Unable to write the exported image: the output file could not take "
+                       "all its bytes",
+                       TAVI_FILEINFO);
+    }
   }
 
 
@@ -609,13 +648,25 @@ namespace Tavi {
     if (!projection) return;
     projection->SetWorld(1.0, 1.0);
 
-    QFile file(worldFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    QTextStream out(&file);
+    CheckOutputFiles({worldFile});
+    PartialFile partial(worldFile);
+    QFile file(partial.path());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      throw IException(IException::IoError,
+                       "Unable to create the world file [" + worldFile + "]", TAVI_FILEINFO);
+    }
+    QByteArray text;
     const double resolution = projection->Resolution();
     for (double value : {resolution, 0.0, 0.0, -resolution, projection->XCoord(),
                          projection->YCoord()}) {
-      out << QString::number(value, 'f', 6) << "\n";
+      text += QString::number(value, 'f', 6).toLatin1() + "\n";
     }
+    const bool written = file.write(text) == text.size() && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+      throw IException(IException::IoError,
+                       "Unable to write the world file [" + worldFile + "]", TAVI_FILEINFO);
+    }
+    partial.keep();
   }
 }

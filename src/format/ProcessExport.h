@@ -78,8 +78,13 @@ namespace Tavi {
       void SetOutputHis(double value);
       void SetOutputHrs(double value);
 
-      // The outputs of the special pixels: the value set, else the low end of the
-      // output range for Null, Lis and Lrs and the high end for His and Hrs.
+      // The outputs of the special pixels: the value set, else for Real output
+      // the pixel's own four-byte special code, so that the file read back as a
+      // cube keeps its special pixels (the lowest float is the code of Hrs),
+      // else the low end of the output range for Null, Lis and Lrs and the
+      // high end for His and Hrs. Valid DNs below and above the input range go
+      // where Lrs and Hrs pixels go, except that for Real output they keep the
+      // ends of the output range, as numbers and not as codes.
       double OutputNull() const;
       double OutputLis() const;
       double OutputLrs() const;
@@ -122,6 +127,9 @@ namespace Tavi {
       void taviOut16u(Buffer &in, std::ofstream &fout);
       void taviOut16s(Buffer &in, std::ofstream &fout);
       void taviOut32(Buffer &in, std::ofstream &fout);
+
+      //! Raises the export's I/O error when the stream has failed a write.
+      static void requireWritten(std::ostream &fout);
 
     protected:
       std::vector<std::unique_ptr<BufferManager>> GetBuffersBSQ();

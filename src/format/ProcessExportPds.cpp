@@ -11,6 +11,7 @@
 #include "FileName.h"
 #include "IException.h"
 #include "IString.h"
+#include "PartialFile.h"
 #include "Projection.h"
 #include "ProjectionFactory.h"
 #include "Pvl.h"
@@ -494,6 +495,7 @@ namespace Tavi {
     if (blanks > 0) {
       os << std::string(size_t(blanks), ' ');
     }
+    requireWritten(os);
   }
 
 
@@ -568,11 +570,38 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
     builtLabel("OutputDetachedLabel");
-    std::ofstream os(QFile::encodeName(FileName(m_detachedPdsLabelFile).expanded()).constData(),
+    CheckOutputFiles({m_detachedPdsLabelFile});
+    writeFile(m_detachedPdsLabelFile, "detached PDS label",
+              [this](std::ofstream &os) { OutputLabel(os); });
+  }
+
+
+  /**
+   * Writes a file of the product whole or not at all: a file that cannot
+   * be created (its folder missing) or that fails a write or its close is
+   * the I/O error naming it, and what was written of it is removed.
+   */
+  void ProcessExportPds::writeFile(const QString &fileName, const QString &what,
+                                   const std::function<void(std::ofstream &)> &write) {
+    PartialFile file(fileName);
+    std::ofstream os(QFile::encodeName(file.path()).constData(),
                      std::ios::out | std::ios::trunc | std::ios::binary);
-    if (os) {
-      OutputLabel(os);
+    if (!os) {
+      throw IException(IException::IoError,
+                       "Unable to create the " + what + " file [" + fileName + "]",
+                       TAVI_FILEINFO);
     }
+    try {
+      write(os);
+      os.close();
+      requireWritten(os);
+    }
+    catch (IException &e) {
+      throw IException(e, IException::IoError,
+                       "Unable to write the " + what + " file [" + fileName + "]",
+                       TAVI_FILEINFO);
+    }
+    file.keep();
   }
 
 
@@ -594,6 +623,8 @@ namespace Tavi {
     for (const AttachedTable &table : m_attachedTables) {
       fout.write(table.rows.data(), std::streamsize(size_t(table.records) * recordBytes));
     }
+    fout.flush();
+    requireWritten(fout);
   }
 
 
@@ -644,13 +675,10 @@ namespace Tavi {
     else {
       const QString path =
           FileName(m_detachedPdsLabelFile).path() + "/" + detachedTableFile;
-      std::ofstream file(QFile::encodeName(FileName(path).expanded()).constData(),
-                         std::ios::out | std::ios::trunc | std::ios::binary);
-      file.write(rows.data(), std::streamsize(rows.size()));
-      if (!file) {
-        throw IException(IException::IoError,
-                         "Unable to write the PDS table file [" + path + "]", TAVI_FILEINFO);
-      }
+      CheckOutputFiles({path});
+      writeFile(path, "PDS table", [&rows](std::ofstream &file) {
+        file.write(rows.data(), std::streamsize(rows.size()));
+      });
       m_label->addKeyword(PvlKeyword(pointer, detachedTableFile));
       quoteFileName(*m_label, pointer);
     }

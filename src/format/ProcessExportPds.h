@@ -168,6 +168,8 @@ namespace Tavi {
       int tableRecordTotal() const;
       QString byteOrderText() const;
       void writeLabel(std::ostream &os);
+      void writeFile(const QString &fileName, const QString &what,
+                     const std::function<void(std::ofstream &)> &write);
   };
 }
 

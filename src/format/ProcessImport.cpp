@@ -1,7 +1,10 @@
 #include "ProcessImport.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
+
+#include <QFileInfo>
 
 #include "Application.h"
 #include "BoxcarCachingAlgorithm.h"
@@ -9,6 +12,7 @@
 #include "Cube.h"
 #include "CubeAttributeOutput.h"
 #include "EndianSwapper.h"
+#include "FileIdentity.h"
 #include "FileName.h"
 #include "IException.h"
 #include "IString.h"
@@ -153,6 +157,14 @@ namespace Tavi {
       throw IException(IException::UserError, "File [" + file + "] does not exist",
                        TAVI_FILEINFO);
     }
+    FileIdentity::requireRegularFile(file, "input file");
+  }
+
+
+  QStringList ProcessImport::inputFileNames() const {
+    QStringList files = Process::inputFileNames();
+    if (!p_inFile.isEmpty()) files.append(p_inFile);
+    return files;
   }
 
 
@@ -451,6 +463,46 @@ namespace Tavi {
   }
 
 
+  /**
+   * The bytes the description needs from the start of the file to the end
+   * of the last band's data, by the layout: headers, prefixes, pixels,
+   * suffixes and trailers as each layout places them. The file trailer is
+   * whatever follows and needs nothing. Products are capped at the file's
+   * length, so that a damaged description cannot overflow.
+   */
+  void ProcessImport::checkInputExtent() const {
+    if (p_organization == JP2) return;
+    FileIdentity::requireRegularFile(p_inFile, "input file");
+    const qint64 length = QFileInfo(FileName(p_inFile).expanded()).size();
+    const qint64 cap = length;
+    const qint64 pixelBytes = SizeOf(p_pixelType);
+    const auto sum = [cap](qint64 a, qint64 b) { return std::min(a + b, cap + 1); };
+    qint64 needed = sum(qint64(p_fileHeaderBytes), qint64(p_suffixOffset));
+    if (p_organization == BSQ) {
+      const qint64 line = sum(sum(p_dataPreBytes, cappedProduct(p_ns, pixelBytes, cap)),
+                              p_dataPostBytes);
+      const qint64 band = sum(sum(p_dataHeaderBytes, cappedProduct(p_nl, line, cap)),
+                              p_dataTrailerBytes);
+      needed = sum(needed, cappedProduct(p_nb, band, cap));
+    }
+    else {
+      const qint64 across = p_organization == BIP ? qint64(p_nb) : 1;
+      const qint64 lines = p_organization == BIP ? qint64(p_nl) : cappedProduct(p_nl, p_nb, cap);
+      const qint64 line = sum(sum(p_dataPreBytes, cappedProduct(cappedProduct(p_ns, across, cap),
+                                                                pixelBytes, cap)),
+                              p_dataPostBytes);
+      needed = sum(needed, cappedProduct(lines, line, cap));
+    }
+    if (needed > length) {
+      throw IException(IException::IoError,
+                       "The file [" + p_inFile + "] holds [" + QString::number(length) +
+                           "] bytes, but the image described for it needs " +
+                           (needed > cap ? "more than that" : "[" + QString::number(needed) + "]"),
+                       TAVI_FILEINFO);
+    }
+  }
+
+
   qint64 ProcessImport::cappedProduct(qint64 a, qint64 b, qint64 cap) {
     if (a == 0 || b == 0) {
       return 0;
@@ -562,7 +614,23 @@ namespace Tavi {
   }
 
 
+  /**
+   * A run that fails part-way (a file shorter than described, a full disk)
+   * takes the cube it was filling with it, so that no partial import is
+   * left to pass for a whole one.
+   */
   void ProcessImport::StartProcess(void funct(Buffer &in)) {
+    try {
+      readInput(funct);
+    }
+    catch (IException &) {
+      if (!funct) discardOutputCubes();
+      throw;
+    }
+  }
+
+
+  void ProcessImport::readInput(void funct(Buffer &in)) {
     switch (p_organization) {
       case JP2:
         ProcessJp2(funct);
@@ -904,6 +972,7 @@ namespace Tavi {
 
 
   std::ifstream ProcessImport::openInput() {
+    FileIdentity::requireRegularFile(p_inFile, "input file");
     std::ifstream file(FileName(p_inFile).expanded().toLocal8Bit().constData(),
                        std::ios::in | std::ios::binary);
     if (!file.is_open()) {

@@ -141,12 +141,18 @@ namespace Tavi {
       bool IsVAXSpecial(unsigned int *vax, VAXSpecialPixel pix);
 
     protected:
+      //! The cubes' files and the file this importer reads.
+      QStringList inputFileNames() const override;
+
       void ProcessBsq(void funct(Buffer &out) = nullptr);
       void ProcessBil(void funct(Buffer &out) = nullptr);
       void ProcessBip(void funct(Buffer &out) = nullptr);
       void ProcessJp2(void funct(Buffer &out) = nullptr);
 
       void CheckPixelRange(const QString &pixelName, double min, double max);
+
+      //! Refuses, with an I/O error, a description that needs more bytes than the input file holds.
+      void checkInputExtent() const;
 
       /**
        * The product of two counts of at least 0 read from a file, or cap + 1
@@ -161,6 +167,7 @@ namespace Tavi {
       using Range = std::pair<double, double>;
       class LineDelivery;
 
+      void readInput(void funct(Buffer &in));
       void setRange(Range &range, const QString &name, double min, double max);
       std::vector<RawPixelConverter::Range> activeRanges() const;
       RawPixelConverter makeConverter() const;

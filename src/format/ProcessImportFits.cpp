@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "FileIdentity.h"
 #include "IException.h"
 #include "IString.h"
 #include "PvlKeyword.h"
@@ -11,6 +12,12 @@ namespace Tavi {
   namespace {
     const int cardBytes = 80;
     const int recordBytes = 2880;
+    /**
+     * The most cards one header may hold before it is refused: far beyond
+     * real headers (a few thousand cards), and small enough that a file of
+     * cards without END, such as one of NUL bytes, cannot fill memory.
+     */
+    const qint64 mostHeaderCards = 100000;
 
     QString labelsGroupName() {
       return "FitsLabels";
@@ -153,6 +160,8 @@ namespace Tavi {
 
   void ProcessImportFits::setFitsFile(FileName fitsFile) {
     m_name = fitsFile;
+    // A FITS file is scanned to its length, which a FIFO or a device has not.
+    FileIdentity::requireRegularFile(fitsFile.expanded(), "FITS file");
     SetInputFile(fitsFile.toString());
     m_file.open(expandedFitsName().toLocal8Bit().constData(), std::ios::in | std::ios::binary);
     if (!m_file.is_open()) {
@@ -205,6 +214,13 @@ namespace Tavi {
           complete = true;
           break;
         }
+        if (headerBytes > mostHeaderCards * cardBytes) {
+          throw IException(IException::UserError,
+                           "Header [" + toString(int(m_fitsLabels->size())) + "] of FITS file [" +
+                               m_name.toString() + "] holds more than [" +
+                               toString(BigInt(mostHeaderCards)) + "] cards without an END card",
+                           TAVI_FILEINFO);
+        }
         if (card[0] != ' ' && card[0] != '/') {
           label.addKeyword(parseCard(card));
         }
@@ -224,6 +240,7 @@ namespace Tavi {
         }
         break;
       }
+      refuseRandomGroups(label, int(m_fitsLabels->size()));
       const qint64 data = dataBytes(label, dataStart, fileBytes, int(m_fitsLabels->size()));
       m_fitsLabels->push_back(label);
       m_headerSizes->push_back(int(roundedToRecords(headerBytes) / recordBytes));
@@ -237,6 +254,26 @@ namespace Tavi {
                        "The FITS file does not contain a section header that looks like it "
                        "describes an image [" +
                            m_name.toString() + "]",
+                       TAVI_FILEINFO);
+    }
+  }
+
+
+  /**
+   * Random groups, the old form of the primary data (NAXIS1 = 0, GROUPS =
+   * T), hold parameter blocks between arrays instead of an image; their
+   * size does not follow the image rule, so reading on would take their
+   * data for header cards.
+   */
+  void ProcessImportFits::refuseRandomGroups(const PvlGroup &label, int headerNumber) const {
+    const bool groups = label.hasKeyword("GROUPS") && label.findKeyword("GROUPS")[0] == "T";
+    const bool noFirstAxis = headerNumber == 0 && headerCount(label, "NAXIS", 0) > 0 &&
+                             headerCount(label, "NAXIS1", 1) == 0;
+    if (groups || noFirstAxis) {
+      throw IException(IException::UserError,
+                       "The FITS file [" + m_name.toString() +
+                           "] holds random groups (NAXIS1 = 0, GROUPS = T), a form of data that "
+                           "cannot be imported",
                        TAVI_FILEINFO);
     }
   }

@@ -45,6 +45,7 @@ namespace Tavi {
       void checkFileSet() const;
       QString expandedFitsName() const;
       //! Bytes of data that follow a header, checked against what the file holds after them.
+      void refuseRandomGroups(const PvlGroup &label, int headerNumber) const;
       qint64 dataBytes(const PvlGroup &label, qint64 dataStart, qint64 fileBytes,
                        int headerNumber) const;
 

@@ -241,6 +241,8 @@ END
     processEncoding(kinds, dataFileName);
     dispatch(kinds, dataFileName, acceptedKinds);
     IdentifySource(m_pdsLabel);
+    // Checked here, before any output cube is made the size the label claims.
+    checkInputExtent();
   }
 
 
@@ -328,14 +330,14 @@ END
 
   void ProcessImportPds::readImageLayout(PvlTranslationManager &manager,
                                          const QString &dataFileName, bool prefixIsHeader) {
-    const int prefix = toInt(manager.Translate("CoreLinePrefixBytes"));
+    const int prefix = labelInteger(manager, "CoreLinePrefixBytes");
     if (prefixIsHeader) SetDataHeaderBytes(prefix);
     else SetDataPrefixBytes(prefix);
-    SetDataSuffixBytes(toInt(manager.Translate("CoreLineSuffixBytes")));
+    SetDataSuffixBytes(labelInteger(manager, "CoreLineSuffixBytes"));
     ProcessPixelBitandType(manager);
     SetByteOrder(byteOrderOf(manager.Translate("CoreByteOrder")));
-    SetDimensions(toInt(manager.Translate("CoreSamples")), toInt(manager.Translate("CoreLines")),
-                  toInt(manager.Translate("CoreBands")));
+    SetDimensions(labelInteger(manager, "CoreSamples"), labelInteger(manager, "CoreLines"),
+                  labelInteger(manager, "CoreBands"));
     ProcessSpecialPixels(manager, false);
     setInputFromLabel(manager, dataFileName);
     SetBase(toDouble(manager.Translate("CoreBase")));
@@ -401,20 +403,20 @@ END
     }
 
     SetDataPrefixBytes(0);
-    const qint64 itemBytes = toInt(manager.Translate("SuffixItemSize"));
-    const int suffix = areaBytes(itemBytes * toInt(manager.Translate("AxisSuffixCount", 0)),
+    const qint64 itemBytes = labelInteger(manager, "SuffixItemSize");
+    const int suffix = areaBytes(itemBytes * labelInteger(manager, "AxisSuffixCount", 0),
                                  "line suffix", m_labelFile);
     SetDataSuffixBytes(suffix);
     SetDataTrailerBytes(areaBytes(suffix + itemBytes *
-                                               toInt(manager.Translate("AxisSuffixCount", 1)) *
-                                               toInt(manager.Translate("CoreSamples", sampleAxis)),
+                                               labelInteger(manager, "AxisSuffixCount", 1) *
+                                               labelInteger(manager, "CoreSamples", sampleAxis),
                                   "band trailer", m_labelFile));
 
     ProcessPixelBitandType(manager);
     SetByteOrder(byteOrderOf(manager.Translate("CoreByteOrder")));
-    SetDimensions(toInt(manager.Translate("CoreSamples", sampleAxis)),
-                  toInt(manager.Translate("CoreLines", lineAxis)),
-                  toInt(manager.Translate("CoreBands", bandAxis)));
+    SetDimensions(labelInteger(manager, "CoreSamples", sampleAxis),
+                  labelInteger(manager, "CoreLines", lineAxis),
+                  labelInteger(manager, "CoreBands", bandAxis));
     ProcessSpecialPixels(manager, true);
     setInputFromLabel(manager, dataFileName);
 
@@ -436,7 +438,7 @@ END
 
 
   void ProcessImportPds::ProcessPixelBitandType(PvlTranslationManager &manager) {
-    const int bits = toInt(manager.Translate("CoreBitsPerPixel"));
+    const int bits = labelInteger(manager, "CoreBitsPerPixel");
     SetPixelType(pixelTypeOf(manager.Translate("CorePixelType"), bits));
   }
 
@@ -521,11 +523,49 @@ END
 
     // PDS offsets count from 1, in bytes or in records.
     unit = unit.trimmed();
+    if (offset < 1) {
+      throw IException(IException::UserError,
+                       "The data pointer [" + pointer.name() + "] of [" + m_labelFile +
+                           "] gives the offset [" + QString::number(offset) +
+                           "]; offsets count from 1",
+                       TAVI_FILEINFO);
+    }
     const qint64 records = qint64(offset) - 1;
-    const qint64 header = unit == "BYTES" || unit == "B"
-                              ? records
-                              : records * toInt(manager.Translate("DataFileRecordBytes"));
+    qint64 header = records;
+    if (unit != "BYTES" && unit != "B" && records > 0) {
+      const int recordBytes = labelInteger(manager, "DataFileRecordBytes");
+      if (recordBytes < 1) {
+        throw IException(IException::UserError,
+                         "The data pointer [" + pointer.name() + "] of [" + m_labelFile +
+                             "] counts records, but the record length [" +
+                             manager.InputKeyword("DataFileRecordBytes").name() + "] is [" +
+                             QString::number(recordBytes) + "]",
+                         TAVI_FILEINFO);
+      }
+      header = records * recordBytes;
+    }
     SetFileHeaderBytes(areaBytes(header, "file header", m_labelFile));
+  }
+
+
+  /**
+   * A whole number the label gives through a translation output. One that
+   * does not convert, or passes what a count of the raw importer holds, is
+   * refused naming the label's own keyword and file, not the conversion.
+   */
+  int ProcessImportPds::labelInteger(PvlTranslationManager &manager, const QString &output,
+                                     int index) const {
+    const QString text = manager.Translate(output, index);
+    try {
+      return toInt(text);
+    }
+    catch (IException &e) {
+      throw IException(e, IException::UserError,
+                       "The keyword [" + manager.InputKeyword(output).name() + "] of [" +
+                           m_labelFile + "] has the value [" + text +
+                           "], which is not a whole number that can be imported",
+                       TAVI_FILEINFO);
+    }
   }
 
 
@@ -731,7 +771,7 @@ END
       m_maximumLongitude = numberOr(manager, "MaximumLongitude2", Null);
     }
 
-    m_longitudeDomain = toInt(manager.Translate("LongitudeDomain"));
+    m_longitudeDomain = labelInteger(manager, "LongitudeDomain");
     if (namedBySide && m_longitudeDirection == "PositiveEast") {
       std::swap(m_minimumLongitude, m_maximumLongitude);
     }
@@ -781,9 +821,23 @@ END
 
   void ProcessImportPds::StartProcess() {
     ProcessImport::StartProcess();
-    for (Table &table : m_tables) {
-      OutputCubes[0]->write(table);
+    try {
+      for (Table &table : m_tables) {
+        OutputCubes[0]->write(table);
+      }
     }
+    catch (IException &) {
+      discardOutputCubes();
+      throw;
+    }
+  }
+
+
+  QStringList ProcessImportPds::inputFileNames() const {
+    QStringList files = ProcessImport::inputFileNames();
+    if (!m_labelFile.isEmpty()) files.append(m_labelFile);
+    if (!m_jp2File.isEmpty()) files.append(m_jp2File);
+    return files;
   }
 
 

@@ -91,7 +91,11 @@ namespace Tavi {
       void ExtractPdsProjection(PvlTranslationManager &manager);
       void GetProjectionOffsetMults(double &xOff, double &yOff, double &xMult, double &yMult);
 
+      //! The label file too, when it is not the data file.
+      QStringList inputFileNames() const override;
+
     private:
+      int labelInteger(PvlTranslationManager &manager, const QString &output, int index = 0) const;
       QString translationFile(const QString &name) const;
       void processEncoding(PvlTranslationManager &probe, const QString &dataFileName);
       void dispatch(PvlTranslationManager &probe, const QString &dataFileName,

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <vector>
 
+#include "FileIdentity.h"
 #include "FileName.h"
 #include "IException.h"
 #include "IString.h"
@@ -45,6 +46,11 @@ namespace Tavi {
       return text;
     }
 
+    //! The first value of a label item, or what the format takes when the label has none.
+    QString itemOr(const Pvl &label, const QString &item, const QString &absent) {
+      return label.hasKeyword(item) ? label.findKeyword(item)[0] : absent;
+    }
+
     Pvl parsedLabel(const QString &text) {
       std::istringstream stream(text.toStdString());
       Pvl label;
@@ -60,9 +66,11 @@ namespace Tavi {
                                 : None;
     }
 
-    void fail(const QString &vicarFile) {
+    //! A label item the import cannot take; the caller says the file is no VICAR file it can read.
+    [[noreturn]] void failItem(const QString &item, const QString &value) {
       throw IException(IException::UserError,
-                       "Input file [" + vicarFile + "] does not appear to be a vicar file",
+                       "The vicar label item [" + item + "] has the value [" + value +
+                           "], which cannot be imported",
                        TAVI_FILEINFO);
     }
   }
@@ -88,6 +96,7 @@ namespace Tavi {
 
 
   void ProcessImportVicar::SetVicarFile(QString vicarFile, Pvl &vicarLab) {
+    FileIdentity::requireRegularFile(vicarFile, "vicar file");
     std::ifstream file(FileName(vicarFile).expanded().toLocal8Bit().constData(),
                        std::ios::in | std::ios::binary);
     if (!file.is_open()) {
@@ -105,11 +114,14 @@ namespace Tavi {
     }
     catch (IException &e) {
       // A size the file cannot hold is said as such; anything else wrong
-      // in the label means the file is not a VICAR file at all.
+      // in the label means the file is not a VICAR file this import reads,
+      // with what stopped the reading (a keyword, a byte) under it.
       if (e.errorType() == IException::IoError) {
         throw;
       }
-      fail(vicarFile);
+      throw IException(e, IException::UserError,
+                       "Input file [" + vicarFile + "] does not appear to be a vicar file",
+                       TAVI_FILEINFO);
     }
     SetInputFile(vicarFile);
   }
@@ -179,15 +191,17 @@ namespace Tavi {
     const QString format = vicarLab.findKeyword("FORMAT")[0];
     const PixelType type = pixelTypeOfFormat(format);
     if (type == None) {
-      fail(vicarFile);
+      failItem("FORMAT", format);
     }
     SetPixelType(type);
 
-    const bool low = vicarLab.hasKeyword("INTFMT") && vicarLab.findKeyword("INTFMT")[0] == "LOW";
-    SetByteOrder(low ? Lsb : Msb);
+    // Files written before INTFMT and REALFMT existed came from VAX hosts:
+    // the format's defaults are LOW integers and VAX reals.
+    const QString intFormat = itemOr(vicarLab, "INTFMT", "LOW");
+    SetByteOrder(intFormat == "LOW" ? Lsb : Msb);
     SetVAXConvert(false);
-    if (format == "REAL" && vicarLab.hasKeyword("REALFMT")) {
-      const QString realFormat = vicarLab.findKeyword("REALFMT")[0];
+    if (format == "REAL") {
+      const QString realFormat = itemOr(vicarLab, "REALFMT", "VAX");
       SetByteOrder(realFormat == "IEEE" ? Msb : Lsb);
       SetVAXConvert(realFormat == "VAX");
     }
@@ -202,17 +216,17 @@ namespace Tavi {
     else if (org == "BIP") {
       // The raw driver's prefix lies before a line; a BIP record is one pixel.
       if (prefixBytes > 0) {
-        fail(vicarFile);
+        failItem("NBB", QString::number(prefixBytes));
       }
       SetOrganization(BIP);
       pixelsOfRecord = labelCount(vicarLab, "NB") * pixelBytes;
     }
     else {
-      fail(vicarFile);
+      failItem("ORG", org);
     }
     const qint64 padding = recordBytes - prefixBytes - pixelsOfRecord;
     if (padding < 0 || (org == "BIP" && padding > 0)) {
-      fail(vicarFile);
+      failItem("RECSIZE", QString::number(recordBytes));
     }
     SetDataSuffixBytes(int(padding));
   }

@@ -8,6 +8,7 @@
 #include "FileName.h"
 #include "IException.h"
 #include "IString.h"
+#include "PartialFile.h"
 
 namespace Tavi {
   namespace {
@@ -140,7 +141,7 @@ namespace Tavi {
     unsigned char *line = imageLine(in);
     const Buffer &gray = *in[0];
     for (int i = 0; i < gray.size(); i++) {
-      line[i] = static_cast<unsigned char>(outputPixelValue(gray[i]));
+      line[i] = static_cast<unsigned char>(clampedPixelValue(gray[i]));
     }
   }
 
@@ -161,17 +162,26 @@ namespace Tavi {
     const Buffer &green = *in[1];
     const Buffer &blue = *in[2];
     for (int i = 0; i < red.size(); i++) {
-      const int opacity = alpha ? outputPixelValue((*in[3])[i]) & 0xFF : 255;
-      line[i] = qRgba(outputPixelValue(red[i]) & 0xFF, outputPixelValue(green[i]) & 0xFF,
-                      outputPixelValue(blue[i]) & 0xFF, opacity);
+      const int opacity = alpha ? clampedPixelValue((*in[3])[i]) & 0xFF : 255;
+      line[i] = qRgba(clampedPixelValue(red[i]) & 0xFF, clampedPixelValue(green[i]) & 0xFF,
+                      clampedPixelValue(blue[i]) & 0xFF, opacity);
     }
   }
 
 
   void QtExporter::write(FileName outputName, int quality, QString) {
+    checkOutputName(outputName);
+    m_quality = quality;
+    PartialFile partial(outputName.expanded());
     ImageExporter::write(outputName, quality, "none");
+    partial.keep();
+  }
+
+
+  //! The image is saved whole once its last line is in, before its world file is written.
+  void QtExporter::finishImage(const FileName &outputName) {
     const QString path = outputName.expanded();
-    if (!m_qimage->save(path, m_format.toLatin1().constData(), quality)) {
+    if (!m_qimage->save(path, m_format.toLatin1().constData(), m_quality)) {
       throw IException(IException::ProgrammerError, "Unable to save [" + path + "] to the disk",
                        TAVI_FILEINFO);
     }

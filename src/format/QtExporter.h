@@ -38,6 +38,7 @@ namespace Tavi {
       void writeGrayscale(std::vector<Buffer *> &in) const override;
       void writeRgb(std::vector<Buffer *> &in) const override;
       void writeRgba(std::vector<Buffer *> &in) const override;
+      void finishImage(const FileName &outputName) override;
 
     private:
       void prepare(ExportDescription &desc, int channels);
@@ -47,6 +48,7 @@ namespace Tavi {
 
       std::unique_ptr<QImage> m_qimage;
       QString m_format;
+      int m_quality = 100;
   };
 }
 

@@ -46,8 +46,17 @@ namespace Tavi {
   }
 
 
+  bool StreamExporter::setBufferLine(const std::vector<Buffer *> &, int) const {
+    return false;
+  }
+
+
   void StreamExporter::writeChannels(std::vector<Buffer *> &in, int channels) const {
     const Buffer &first = *in[0];
+    if (setBufferLine(in, channels)) {
+      writeLine(first.Line() - 1);
+      return;
+    }
     for (int i = 0; i < first.size(); i++) {
       for (int channel = 0; channel < channels; channel++) {
         setBuffer(i, channel, outputPixelValue((*in[size_t(channel)])[i]));

@@ -8,7 +8,8 @@ namespace Tavi {
    * The exporters that emit the image line by line through a line buffer of
    * their own (TIFF and JPEG 2000): each line's clamped values are put into
    * the buffer sample by sample, channel by channel, and the buffer is then
-   * written as one line.
+   * written as one line. The TIFF and JPEG 2000 writers take a whole line
+   * at once, without two virtual calls for every value.
    */
   class StreamExporter : public ImageExporter {
     public:
@@ -31,6 +32,15 @@ namespace Tavi {
       virtual void setBuffer(int sample, int channel, int value) const = 0;
       //! Writes the line buffer as the 0-based line.
       virtual void writeLine(int line) const = 0;
+
+      /**
+       * Puts a whole line of the first channels into the line buffer at
+       * once, each value as outputPixelValue gives it; false when the
+       * exporter has no such form, and then setBuffer takes the values one
+       * at a time. A line buffer filled either way holds the same bytes. An
+       * exporter that changes outputPixelValue must not take this form.
+       */
+      virtual bool setBufferLine(const std::vector<Buffer *> &in, int channels) const;
 
       //! Refuses an output type that the line buffers cannot hold (8- and 16-bit only).
       [[noreturn]] void failInvalidPixelType() const;

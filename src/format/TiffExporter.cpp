@@ -6,8 +6,10 @@
 
 #include <tiffio.h>
 
+#include "Buffer.h"
 #include "FileName.h"
 #include "IException.h"
+#include "PartialFile.h"
 
 namespace Tavi {
   namespace {
@@ -68,6 +70,36 @@ namespace Tavi {
   }
 
 
+  /**
+   * The pixel-interleaved line of every channel in one pass, each value
+   * clamped as outputPixelValue clamps it and stored as setBuffer stores it.
+   */
+  bool TiffExporter::setBufferLine(const std::vector<Buffer *> &in, int channels) const {
+    const int count = in[0]->size();
+    const size_t stride = size_t(bands());
+    for (int channel = 0; channel < channels; channel++) {
+      const double *values = in[size_t(channel)]->DoubleData();
+      if (pixelType() == UnsignedByte) {
+        unsigned char *out = m_raster.data() + channel;
+        for (int i = 0; i < count; i++) {
+          out[size_t(i) * stride] = static_cast<unsigned char>(clampedPixelValue(values[i]));
+        }
+      }
+      else if (pixelType() == UnsignedWord || pixelType() == SignedWord) {
+        unsigned char *out = m_raster.data() + size_t(channel) * 2;
+        for (int i = 0; i < count; i++) {
+          const std::uint16_t word = static_cast<std::uint16_t>(clampedPixelValue(values[i]));
+          std::memcpy(out + size_t(i) * stride * 2, &word, 2);
+        }
+      }
+      else {
+        failInvalidPixelType();
+      }
+    }
+    return true;
+  }
+
+
   void TiffExporter::writeLine(int line) const {
     if (TIFFWriteScanline(m_image, m_raster.data(), std::uint32_t(line), 0) != 1) {
       throw IException(IException::ProgrammerError, "Could not write image", TAVI_FILEINFO);
@@ -77,7 +109,9 @@ namespace Tavi {
 
   void TiffExporter::write(FileName outputName, int quality, QString compression) {
     const std::uint16_t compressionValue = compressionTag(compression);
+    checkOutputName(outputName);
     const QString path = outputName.expanded();
+    PartialFile partial(path);
     m_image = TIFFOpen(path.toLocal8Bit().constData(), "w");
     if (!m_image) {
       throw IException(IException::ProgrammerError, "Could not open output image",
@@ -93,6 +127,36 @@ namespace Tavi {
     TIFFSetField(m_image, TIFFTAG_BITSPERSAMPLE, pixelType() == UnsignedByte ? 8 : 16);
     TIFFSetField(m_image, TIFFTAG_SAMPLESPERPIXEL, bands());
 
-    ImageExporter::write(outputName, quality, "none");
+    try {
+      ImageExporter::write(outputName, quality, "none");
+    }
+    catch (IException &) {
+      closeImage();
+      throw;
+    }
+    partial.keep();
+  }
+
+
+  /**
+   * The directory and whatever libtiff still buffers go out here, so that
+   * a full disk is an error of the export, not a truncated file that the
+   * destructor's close cannot report.
+   */
+  void TiffExporter::finishImage(const FileName &outputName) {
+    const bool flushed = TIFFFlush(m_image) == 1;
+    closeImage();
+    if (!flushed) {
+      throw IException(IException::IoError,
+                       "Could not write image [" + outputName.expanded() + "]", TAVI_FILEINFO);
+    }
+  }
+
+
+  void TiffExporter::closeImage() {
+    if (m_image) {
+      TIFFClose(m_image);
+      m_image = nullptr;
+    }
   }
 }

@@ -13,7 +13,8 @@ namespace Tavi {
    * libtiff, one scanline per image line, pixel-interleaved, with PackBits,
    * LZW, Deflate or no compression. The tags are the baseline ones alone:
    * signed 16-bit data carry no sample-format tag and four channels no
-   * extra-samples tag. The file is complete when the exporter is destroyed.
+   * extra-samples tag. The file is complete, and closed, when write returns;
+   * one that write could not complete is removed.
    */
   class TiffExporter : public StreamExporter {
     public:
@@ -30,8 +31,12 @@ namespace Tavi {
       void createBuffer() override;
       void setBuffer(int sample, int channel, int value) const override;
       void writeLine(int line) const override;
+      bool setBufferLine(const std::vector<Buffer *> &in, int channels) const override;
+      void finishImage(const FileName &outputName) override;
 
     private:
+      void closeImage();
+
       TIFF *m_image;
       //! One line, all channels of sample 0 first; mutable as the line writers are const.
       mutable std::vector<unsigned char> m_raster;

@@ -3,6 +3,7 @@
 #include <QDomDocument>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -12,6 +13,7 @@
 #include <tiffio.h>
 
 #include "Angle.h"
+#include "Buffer.h"
 #include "IException.h"
 #include "IString.h"
 #include "Projection.h"
@@ -96,18 +98,73 @@ namespace Tavi {
     setSamples(int(width));
 
     checkRasterFits(width, height);
+    if (!TIFFGetField(m_image, TIFFTAG_PHOTOMETRIC, &m_photometric)) {
+      failProgrammer("Image has an undefined photometric interpretation", TAVI_FILEINFO);
+    }
+    if (!startStrips(width, height)) useWholeRaster();
+
+    m_geotiff = GTIFNew(m_image);
+    setDefaultBands();
+  }
+
+
+  /**
+   * A stripped image whose rows run from the top down is decoded a strip at
+   * a time, by the RGBA decoder libtiff gives for strips, into a raster of
+   * one strip. Tiled images, other orientations and subsampled colour are
+   * decoded whole, as are strips too large to gain by it.
+   */
+  bool TiffImporter::startStrips(std::uint32_t width, std::uint32_t height) {
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(m_image, TIFFTAG_ORIENTATION, &orientation);
+    std::uint32_t rowsPerStrip = height;
+    TIFFGetFieldDefaulted(m_image, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::min(std::max<std::uint32_t>(rowsPerStrip, 1), height);
+    if (TIFFIsTiled(m_image) || orientation != ORIENTATION_TOPLEFT ||
+        m_photometric == PHOTOMETRIC_YCBCR || rowsPerStrip >= height) {
+      return false;
+    }
+    m_strip.reset(new (std::nothrow) std::uint32_t[size_t(width) * rowsPerStrip]);
+    if (!m_strip) failProgrammer("Could not allocate enough memory", TAVI_FILEINFO);
+    m_rowsPerStrip = rowsPerStrip;
+    m_stripFirst = -1;
+    return true;
+  }
+
+
+  //! Decodes the whole image into one raster, as the import did before it read by strips.
+  void TiffImporter::useWholeRaster() const {
+    const std::uint32_t width = std::uint32_t(samples());
+    const std::uint32_t height = std::uint32_t(lines());
+    m_strip.reset();
     // Zero-filled, so that strips the decoder skips after an error read as black.
     m_raster.reset(new (std::nothrow) std::uint32_t[size_t(width) * height]());
     if (!m_raster) failProgrammer("Could not allocate enough memory", TAVI_FILEINFO);
     if (!TIFFReadRGBAImage(m_image, width, height, m_raster.get(), 0)) {
       failProgrammer("Could not read image", TAVI_FILEINFO);
     }
-    if (!TIFFGetField(m_image, TIFFTAG_PHOTOMETRIC, &m_photometric)) {
-      failProgrammer("Image has an undefined photometric interpretation", TAVI_FILEINFO);
-    }
+  }
 
-    m_geotiff = GTIFNew(m_image);
-    setDefaultBands();
+
+  /**
+   * The decoded words of an image row (0 the top). A strip's raster runs
+   * from its bottom row up, its last row first; a strip the decoder cannot
+   * read sends the rest of the import to the whole raster, which decodes
+   * around such strips as it always did.
+   */
+  const std::uint32_t *TiffImporter::rowWords(int line) const {
+    const size_t width = size_t(samples());
+    if (m_raster) return &m_raster[size_t(lines() - 1 - line) * width];
+    const int first = line - line % int(m_rowsPerStrip);
+    const int rows = std::min(int(m_rowsPerStrip), lines() - first);
+    if (first != m_stripFirst) {
+      if (!TIFFReadRGBAStrip(m_image, std::uint32_t(first), m_strip.get())) {
+        useWholeRaster();
+        return rowWords(line);
+      }
+      m_stripFirst = first;
+    }
+    return &m_strip[size_t(rows - 1 - (line - first)) * width];
   }
 
 
@@ -196,7 +253,37 @@ namespace Tavi {
 
 
   int TiffImporter::getPixel(int sample, int line) const {
-    return int(m_raster[size_t(lines() - 1 - line) * size_t(samples()) + size_t(sample)]);
+    return int(rowWords(line)[sample]);
+  }
+
+
+  /**
+   * A line of one channel in one pass over the row's words, each value as
+   * getPixel, the band's channel and testSpecial give it one at a time: the
+   * gray of one band, else red, green, blue and alpha for bands 1 to 4.
+   */
+  bool TiffImporter::fillLine(Buffer &out) const {
+    const int band = out.Band();
+    if (bands() != 1 && (band < 1 || band > 4)) return false;
+    const std::uint32_t *row = rowWords(out.Line() - 1);
+    double *values = out.DoubleData();
+    const int count = out.size();
+    if (bands() == 1) {
+      for (int i = 0; i < count; i++) {
+        const std::uint32_t pixel = row[i];
+        values[i] = double((11 * int(TIFFGetR(pixel)) + 5 * int(TIFFGetG(pixel)) +
+                            16 * int(TIFFGetB(pixel))) / 32);
+      }
+    }
+    else {
+      const int shift = 8 * (band - 1);
+      for (int i = 0; i < count; i++) values[i] = double(int((row[i] >> shift) & 0xff));
+    }
+    // Without a range no value is special, and testSpecial gives each back unchanged.
+    if (hasSpecialRanges()) {
+      for (int i = 0; i < count; i++) values[i] = testSpecial(values[i]);
+    }
+    return true;
   }
 
 

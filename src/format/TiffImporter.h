@@ -13,8 +13,9 @@ namespace Tavi {
   class Pvl;
 
   /**
-   * Imports a TIFF file through libtiff, decoded whole to 8-bit red, green,
-   * blue and alpha per pixel, and turns its GeoTIFF keys and tags (the
+   * Imports a TIFF file through libtiff, decoded to 8-bit red, green, blue
+   * and alpha per pixel (by strips where the image allows it, else whole,
+   * with the same decoder and the same values), and turns its GeoTIFF keys and tags (the
    * projected coordinate system code, the tie point, the pixel scale and
    * GDAL's ground range) into a Mapping group, so that a georeferenced TIFF
    * becomes a map-projected cube. The coordinate system codes are
@@ -39,6 +40,10 @@ namespace Tavi {
 
       void updateRawBuffer(int line, int band) const override;
       int getPixel(int sample, int line) const override;
+      bool fillLine(Buffer &out) const override;
+
+      //! Decodes the whole image at once, as every image was before strips; for comparisons.
+      void useWholeRaster() const;
 
       int getGray(int pixel) const override;
       int getRed(int pixel) const override;
@@ -51,11 +56,18 @@ namespace Tavi {
       //! The raster, its photometric interpretation and its georeferencing, from the open file.
       void readImage();
       void checkRasterFits(std::uint32_t width, std::uint32_t height) const;
+      bool startStrips(std::uint32_t width, std::uint32_t height);
+      const std::uint32_t *rowWords(int line) const;
       void translateCoordinateSystem(Pvl &label) const;
 
       TIFF *m_image;
-      //! Lines x samples words; the first row is the image's bottom line.
-      std::unique_ptr<std::uint32_t[]> m_raster;
+      //! The whole image's words, lines x samples, when it is decoded whole; bottom line first.
+      mutable std::unique_ptr<std::uint32_t[]> m_raster;
+      //! One strip's words, its bottom row first, when the image is decoded by strips.
+      mutable std::unique_ptr<std::uint32_t[]> m_strip;
+      std::uint32_t m_rowsPerStrip = 0;
+      //! The image row (0 the top) the decoded strip begins with, or -1.
+      mutable int m_stripFirst = -1;
       std::uint16_t m_photometric;
       std::uint16_t m_samplesPerPixel;
       GTIF *m_geotiff;

@@ -9,8 +9,6 @@
 
 namespace Tavi {
   namespace {
-    const double MetersPerKilometer = 1000.0;
-
     bool isSpecial(double value) {
       return value < ValidMinimum;
     }
@@ -41,17 +39,8 @@ namespace Tavi {
   Displacement::~Displacement() {
   }
 
-  // The stored value is the answer in meters; Null stays Null.
-  double Displacement::meters() const {
-    return m_displacementInMeters;
-  }
-
   void Displacement::setMeters(double displacementInMeters) {
     setDisplacement(displacementInMeters, Meters);
-  }
-
-  double Displacement::kilometers() const {
-    return m_displacementInMeters == Null ? Null : m_displacementInMeters / MetersPerKilometer;
   }
 
   void Displacement::setKilometers(double displacementInKilometers) {
@@ -69,9 +58,6 @@ namespace Tavi {
                     Meters);
   }
 
-  bool Displacement::isValid() const {
-    return m_displacementInMeters != Null;
-  }
 
   Displacement Displacement::operator+(const Displacement &other) const {
     if (!isValid() || !other.isValid()) {

@@ -1,6 +1,8 @@
 #ifndef Displacement_h
 #define Displacement_h
 
+#include "SpecialPixel.h"
+
 namespace Tavi {
   class Distance;
 
@@ -27,14 +29,18 @@ namespace Tavi {
       Displacement(const Distance &distance);
       ~Displacement();
 
-      double meters() const;
+      // The stored value is the answer in meters; Null stays Null. The three
+      // readers are inline: the geometry reads them for every pixel.
+      double meters() const { return m_displacementInMeters; }
       void setMeters(double displacementInMeters);
-      double kilometers() const;
+      double kilometers() const {
+        return m_displacementInMeters == Null ? Null : m_displacementInMeters / MetersPerKilometer;
+      }
       void setKilometers(double displacementInKilometers);
       double pixels(double pixelsPerMeter) const;
       void setPixels(double displacementInPixels, double pixelsPerMeter);
 
-      bool isValid() const;
+      bool isValid() const { return m_displacementInMeters != Null; }
 
       Displacement operator+(const Displacement &other) const;
       Displacement operator-(const Displacement &other) const;
@@ -54,6 +60,8 @@ namespace Tavi {
 
       double displacement(Units distanceUnit) const;
       void setDisplacement(const double &displacement, Units distanceUnit);
+
+      static constexpr double MetersPerKilometer = 1000.0;
 
     private:
       double m_displacementInMeters;

@@ -7,7 +7,6 @@
 
 namespace Tavi {
   namespace {
-    const double MetersPerKilometer = 1000.0;
     const double MetersPerSolarRadius = 6.9599e8;
 
     bool isSpecial(double value) {
@@ -39,17 +38,8 @@ namespace Tavi {
     m_distanceInMeters = Null;
   }
 
-  // The stored value is the answer in meters; Null stays Null.
-  double Distance::meters() const {
-    return m_distanceInMeters;
-  }
-
   void Distance::setMeters(double distanceInMeters) {
     setDistance(distanceInMeters, Meters);
-  }
-
-  double Distance::kilometers() const {
-    return m_distanceInMeters == Null ? Null : m_distanceInMeters / MetersPerKilometer;
   }
 
   void Distance::setKilometers(double distanceInKilometers) {
@@ -74,9 +64,6 @@ namespace Tavi {
     setDistance(distanceInSolarRadii, SolarRadii);
   }
 
-  bool Distance::isValid() const {
-    return m_distanceInMeters != Null;
-  }
 
   QString Distance::toString() const {
     if (!isValid()) {

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "SpecialPixel.h"
+
 namespace Tavi {
   class Displacement;
 
@@ -33,16 +35,20 @@ namespace Tavi {
       Distance(const Distance &other);
       virtual ~Distance();
 
-      double meters() const;
+      // The stored value is the answer in meters; Null stays Null. The three
+      // readers are inline: the geometry reads them for every pixel.
+      double meters() const { return m_distanceInMeters; }
       void setMeters(double distanceInMeters);
-      double kilometers() const;
+      double kilometers() const {
+        return m_distanceInMeters == Null ? Null : m_distanceInMeters / MetersPerKilometer;
+      }
       void setKilometers(double distanceInKilometers);
       double pixels(double pixelsPerMeter) const;
       void setPixels(double distanceInPixels, double pixelsPerMeter);
       double solarRadii() const;
       void setSolarRadii(double distanceInSolarRadii);
 
-      bool isValid() const;
+      bool isValid() const { return m_distanceInMeters != Null; }
       QString toString() const;
 
       Distance &operator=(const Distance &other);
@@ -64,6 +70,8 @@ namespace Tavi {
 
       virtual double distance(Units distanceUnit) const;
       virtual void setDistance(const double &distance, Units distanceUnit);
+
+      static constexpr double MetersPerKilometer = 1000.0;
 
     private:
       double m_distanceInMeters;

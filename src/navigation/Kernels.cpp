@@ -300,6 +300,18 @@ namespace Tavi {
   }
 
 
+  Kernels::TypeList Kernels::categorizeByType() {
+    TypeList types;
+    for (KernelFile &record : m_kernelFiles) {
+      if (!types.exists(record.ktype)) {
+        types.add(record.ktype, {});
+      }
+      types.get(record.ktype).push_back(&record);
+    }
+    return types;
+  }
+
+
   QStringList Kernels::getKernelTypes() const {
     QStringList types;
     for (const KernelFile &record : m_kernelFiles) {

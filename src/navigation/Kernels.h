@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "CollectorMap.h"
+
 namespace Tavi {
   class Cube;
   class Pvl;
@@ -35,6 +37,9 @@ namespace Tavi {
         bool loaded = false;
         bool managed = true;   //!< this list loaded the file, or may load it, and so may unload it
       };
+
+      //! Records of a list by their type.
+      using TypeList = CollectorMap<QString, std::vector<KernelFile *>>;
 
       Kernels();
       Kernels(const Kernels &other);
@@ -82,23 +87,32 @@ namespace Tavi {
       QStringList getLoadedList(const QString &types = "") const;
       QStringList getKernelTypes() const;
 
+      //! This list's records by type: types in case-sensitive order, each type's records in list order; valid until the list changes.
+      TypeList categorizeByType();
+      //! The upper-cased, trimmed parts of a comma-separated list of types; empty parts are kept.
+      static QStringList getTypes(const QString &types);
+      //! Whether a type is one the toolkit loads: anything but "UNKNOWN" and "DEM".
+      static bool IsNaifType(const QString &type);
+      //! The type the file's identification word names, else its extension's.
+      static QString resolveType(const QString &file);
+      //! The first record known under this name, as given, without its folder or expanded; null when none is.
+      KernelFile *findByName(const QString &name);
+      //! Appends copies of the records, in order.
+      void addKernels(const std::vector<KernelFile> &records);
+
+      //! Loads one record's file when the toolkit takes its type; whether it is loaded afterwards.
+      bool Load(KernelFile &record);
+      //! Unloads one record's file when this list loaded it; whether it did.
+      bool UnLoad(KernelFile &record);
+
     private:
       std::vector<KernelFile> findKernels(Pvl &label, const QString &keyword, bool manage) const;
       int getCameraVersion(Pvl &label) const;
 
       KernelFile examine(const QString &file, bool manage) const;
-      static QString resolveType(const QString &file);
       static QString resolveTypeByExt(const QString &file, const QString &defaultType);
-      static bool IsNaifType(const QString &type);
       static bool isInPool(const QString &fullpath, QString *poolType = nullptr);
 
-      void addKernels(const std::vector<KernelFile> &records);
-      KernelFile *findByName(const QString &name);
-
-      bool Load(KernelFile &record);
-      bool UnLoad(KernelFile &record);
-
-      static QStringList getTypes(const QString &types);
       std::vector<size_t> selection(const QString &types) const;
       //! Runs the action on the selected records; how many times it returned true.
       template <typename Action> int countSucceeding(const QString &types, Action action);

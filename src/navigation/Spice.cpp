@@ -11,6 +11,7 @@
 #include "FileName.h"
 #include "IException.h"
 #include "IString.h"
+#include "KernelPoolLock.h"
 #include "LightTimeCorrectionState.h"
 #include "NaifStatus.h"
 #include "NaifToolkit.h"
@@ -60,6 +61,8 @@ namespace Tavi {
   }
 
   void Spice::init(Cube &cube, bool ignoreTables) {
+    // From the first load to the last query the pool must hold this state's kernels only.
+    KernelPoolLock lock;
     NaifStatus::CheckErrors();
     Pvl &label = *cube.label();
     m_uB[0] = m_uB[1] = m_uB[2] = 0.0;
@@ -263,6 +266,7 @@ namespace Tavi {
   }
 
   Spice::~Spice() {
+    KernelPoolLock lock;
     // A destructor cannot raise: pending toolkit failures are cleared and dropped.
     try {
       NaifStatus::CheckErrors();
@@ -344,6 +348,7 @@ namespace Tavi {
   }
 
   void Spice::createCache(iTime startTime, iTime endTime, const int cacheSize, double tol) {
+    KernelPoolLock lock;
     NaifStatus::CheckErrors();
     if (cacheSize < 1) {
       throw IException(IException::ProgrammerError, "Argument cacheSize must be greater than zero",
@@ -534,29 +539,9 @@ namespace Tavi {
     return m_et.has_value();
   }
 
-  SpacecraftPosition *Spice::instrumentPosition() const {
-    return m_instrumentPosition.get();
-  }
-
-  SpiceRotation *Spice::instrumentRotation() const {
-    return m_instrumentRotation.get();
-  }
-
-  SpicePosition *Spice::sunPosition() const {
-    return m_sunPosition.get();
-  }
-
-  SpiceRotation *Spice::bodyRotation() const {
-    return m_bodyRotation.get();
-  }
-
   void Spice::radii(Distance r[3]) const {
     const std::vector<Distance> targetRadii = m_target->radii();
     std::copy(targetRadii.begin(), targetRadii.begin() + 3, r);
-  }
-
-  Target *Spice::target() const {
-    return m_target.get();
   }
 
   QString Spice::targetName() const {
@@ -599,6 +584,31 @@ namespace Tavi {
     return readValue(key, DoubleValue, index).toDouble();
   }
 
+  std::vector<double> Spice::getDoubles(const QString &key, int count) {
+    std::vector<double> values(static_cast<size_t>(std::max(count, 0)), 0.0);
+    if (!m_usingNaif) {
+      for (int i = 0; i < count; i++) {
+        values[static_cast<size_t>(i)] = getDouble(key, i);
+      }
+      return values;
+    }
+    KernelPoolLock lock;
+    NaifStatus::CheckErrors();
+    SpiceInt found = 0;
+    SpiceBoolean isThere = SPICEFALSE;
+    gdpool_c(key.toLatin1().constData(), 0, count, &found, values.data(), &isThere);
+    if (!isThere || found < count) {
+      NaifStatus::CheckErrors();
+      throw IException(IException::IoError, "Can not find [" + key + "] in text kernels",
+                       TAVI_FILEINFO);
+    }
+    for (int i = 0; i < count; i++) {
+      storeValue(key, i, DoubleValue, values[static_cast<size_t>(i)]);
+    }
+    NaifStatus::CheckErrors();
+    return values;
+  }
+
   int Spice::getInteger(const QString &key, int index) {
     const QVariant value = readValue(key, IntegerValue, index);
     return value.type() == QVariant::ByteArray ? toInt(QString::fromLatin1(value.toByteArray()))
@@ -624,6 +634,7 @@ namespace Tavi {
   }
 
   QVariant Spice::readPool(const QString &key, SpiceValueType type, int index) {
+    KernelPoolLock lock;
     NaifStatus::CheckErrors();
     const QByteArray name = key.toLatin1();
     SpiceInt count = 0;
@@ -730,6 +741,7 @@ namespace Tavi {
       et = stored.toDouble();
     }
     else {
+      KernelPoolLock lock;
       NaifStatus::CheckErrors();
       scs2e_c(sclkCode, clockValue.toLatin1().constData(), &et);
       NaifStatus::CheckErrors();

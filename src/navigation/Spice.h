@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -36,8 +37,10 @@ namespace Tavi {
    * every value is answered from the stored object. The mode never changes
    * after construction.
    *
-   * One state per cube, on one thread: the toolkit's pool is one per process
-   * and loading is not guarded.
+   * One state per cube, on one thread. The toolkit's pool is one per
+   * process; construction, pool queries, caching and destruction hold the
+   * kernel pool's lock (KernelPoolLock), so that states built on several
+   * threads at once each see their own kernels.
    */
   class Spice {
     public:
@@ -60,10 +63,11 @@ namespace Tavi {
       iTime time() const;
       bool isTimeSet() const;
 
-      SpacecraftPosition *instrumentPosition() const;
-      SpiceRotation *instrumentRotation() const;
-      SpicePosition *sunPosition() const;
-      SpiceRotation *bodyRotation() const;
+      // The states and the target are read for every pixel, so their readers are inline.
+      SpacecraftPosition *instrumentPosition() const { return m_instrumentPosition.get(); }
+      SpiceRotation *instrumentRotation() const { return m_instrumentRotation.get(); }
+      SpicePosition *sunPosition() const { return m_sunPosition.get(); }
+      SpiceRotation *bodyRotation() const { return m_bodyRotation.get(); }
 
       //! Body-fixed, in kilometres and kilometres per second, at the current time.
       void instrumentBodyFixedPosition(double p[3]) const;
@@ -80,7 +84,7 @@ namespace Tavi {
       void computeSolarLongitude(iTime et);
 
       void radii(Distance r[3]) const;
-      Target *target() const;
+      Target *target() const { return m_target.get(); }
       QString targetName() const;
       int naifBodyCode() const;
       int naifSpkCode() const;
@@ -98,6 +102,8 @@ namespace Tavi {
       bool isUsingNaifKeywords() const;
 
       double getDouble(const QString &key, int index = 0);
+      //! The first count values of a variable, read from the pool at once so that they belong together.
+      std::vector<double> getDoubles(const QString &key, int count);
       int getInteger(const QString &key, int index = 0);
       QString getString(const QString &key, int index = 0);
       //! The spacecraft clock string as ephemeris time; -1 means the state's own clock.

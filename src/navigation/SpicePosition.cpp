@@ -89,6 +89,7 @@ namespace Tavi {
       return m_coordinate;
     }
     m_currentTime = et;
+    ++m_changes;
     switch (m_source) {
       case Memcache:
         SetEphemerisTimeMemcache();

@@ -72,6 +72,12 @@ namespace Tavi {
       const std::vector<double> &Coordinate() const { return m_coordinate; }
       const std::vector<double> &Velocity() const;
       bool HasVelocity() const { return m_hasVelocity; }
+      /**
+       * Grows whenever the coordinate or the velocity may have changed (each
+       * evaluation: a new time, a new source, new data or coefficients), so
+       * that what was derived from them can tell it is stale.
+       */
+      unsigned long long changeCount() const { return m_changes; }
       const std::vector<double> &GetCenterCoordinate();
 
       Source GetSource() const { return m_source; }
@@ -171,6 +177,7 @@ namespace Tavi {
       double m_overrideTimeScale;
       bool m_swapObserverTarget;
       double m_lightTime;
+      unsigned long long m_changes = 0;
   };
 }
 

@@ -201,6 +201,7 @@ namespace Tavi {
       return;
     }
     m_currentTime = et;
+    ++m_changes;
     switch (m_source) {
       case Memcache:
         SetEphemerisTimeMemcache();
@@ -249,22 +250,26 @@ namespace Tavi {
 
 
   std::vector<double> &SpiceRotation::ConstantMatrix() {
+    ++m_changes;
     return m_constantMatrix;
   }
 
 
   std::vector<double> &SpiceRotation::TimeBasedMatrix() {
+    ++m_changes;
     return m_timeBasedMatrix;
   }
 
 
   void SpiceRotation::SetConstantMatrix(std::vector<double> constantMatrix) {
     m_constantMatrix = constantMatrix;
+    ++m_changes;
   }
 
 
   void SpiceRotation::SetTimeBasedMatrix(std::vector<double> timeBasedMatrix) {
     m_timeBasedMatrix = timeBasedMatrix;
+    ++m_changes;
   }
 
 
@@ -464,6 +469,7 @@ namespace Tavi {
     refchg_(&from, &to, &et, columns);
     NaifStatus::CheckErrors();
     m_constantMatrix = transposedColumns(columns);
+    ++m_changes;
   }
 
 
@@ -972,6 +978,7 @@ namespace Tavi {
 
 
   void SpiceRotation::LoadCache(Table &table) {
+    ++m_changes;
     m_timeFrames.clear();
     m_constantMatrix.clear();
     clearCacheEntries();

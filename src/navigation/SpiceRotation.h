@@ -73,6 +73,12 @@ namespace Tavi {
       std::vector<int> ConstantFrameChain() const;
       std::vector<int> TimeFrameChain() const;
       std::vector<double> AngularVelocity() const;
+      /**
+       * Grows whenever the matrices or the angular velocity may have changed
+       * (a new time, new data or coefficients, a matrix handed out to be
+       * written), so that what was derived from them can tell it is stale.
+       */
+      unsigned long long changeCount() const { return m_changes; }
       bool HasAngularVelocity() const;
 
       std::vector<double> ReferenceVector(const std::vector<double> &jVec);
@@ -177,6 +183,7 @@ namespace Tavi {
       bool m_hasAngularVelocity;
       //! Set when the one pointing kernel ran out before the observation did: which kernel, and where.
       QString m_kernelCoverageShortfall;
+      unsigned long long m_changes = 0;
   };
 }
 

@@ -71,10 +71,6 @@ namespace Tavi {
     return m_sky;
   }
 
-  ShapeModel *Target::shape() const {
-    return m_shape.get();
-  }
-
   Spice *Target::spice() const {
     return m_spice;
   }

@@ -37,7 +37,7 @@ namespace Tavi {
       int naifBodyCode() const;
       QString name() const;
       bool isSky() const;
-      ShapeModel *shape() const;
+      ShapeModel *shape() const { return m_shape.get(); }
       Spice *spice() const;
 
       const std::vector<Distance> &radii() const;

@@ -18,7 +18,9 @@ namespace Tavi {
    * pixels and for valid values below the first or above the last input.
    * Exporters stretch bands to their output types with it and the viewers
    * turn DNs into screen values with it, once per displayed pixel, so Map
-   * allocates nothing and finds its segment by bisection.
+   * allocates nothing, finds its segment by bisection and divides nothing:
+   * each segment's slope is kept from when its pair was added. MapValues
+   * maps a whole buffer with the same arithmetic.
    *
    * Pairs are added one by one or parsed from text such as "0:0 100:255",
    * whose inputs are either values or percentages of a histogram, and are
@@ -32,6 +34,8 @@ namespace Tavi {
 
       void AddPair(double input, double output);
       double Map(double value) const;
+      //! Maps every value of a buffer in place, each exactly as Map maps it.
+      void MapValues(double *values, int count) const;
 
       double Input(int index) const;
       double Output(int index) const;
@@ -63,6 +67,8 @@ namespace Tavi {
 
       std::vector<double> m_inputs;
       std::vector<double> m_outputs;
+      //! The slope of each segment, (output rise) / (input run), made once when its pair is added.
+      std::vector<double> m_slopes;
       int m_pairCount;
       double m_nullTarget;
       double m_lisTarget;
@@ -90,7 +96,10 @@ namespace Tavi {
 
   /**
    * Bisects for the pair just below the value and interpolates from the
-   * upper end of the segment.
+   * upper end of the segment with the segment's slope, divided out once
+   * when its pair was added. A value equal to that pair's input is the
+   * pair's output exactly: interpolated from the upper end it could round
+   * off it (0.35 between 0 and 0.7 onto 1 to 254 gives 127.4999...).
    */
   inline double Stretch::interpolate(double value) const {
     if (m_pairCount == 1) return m_outputs[0];
@@ -108,11 +117,8 @@ namespace Tavi {
       low = above ? low : middle;
     }
 
-    const double inputLow = m_inputs[size_t(low)];
-    const double inputHigh = m_inputs[size_t(low + 1)];
-    const double outputLow = m_outputs[size_t(low)];
-    const double outputHigh = m_outputs[size_t(low + 1)];
-    return (value - inputHigh) * ((outputHigh - outputLow) / (inputHigh - inputLow)) + outputHigh;
+    if (value == inputs[low]) return m_outputs[size_t(low)];
+    return (value - inputs[low + 1]) * m_slopes[size_t(low)] + m_outputs[size_t(low + 1)];
   }
 
   inline double Stretch::Map(double value) const {

@@ -15,3 +15,10 @@ target_include_directories(tavi SYSTEM PRIVATE ${TAVI_SUPERLU_INCLUDE_DIR})
 target_include_directories(tavi SYSTEM PUBLIC
   ${TAVI_GMM_INCLUDE_DIR} ${TAVI_TNT_INCLUDE_DIR} ${TAVI_JAMA_INCLUDE_DIR})
 target_link_libraries(tavi PUBLIC GSL::gsl Boost::headers PRIVATE ${TAVI_SUPERLU_LIBRARY})
+
+# The stretch's buffer form is written so that the compiler can map several
+# values at once; that needs the full optimiser for its file.
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/Stretch.cpp"
+    PROPERTIES COMPILE_OPTIONS "-O3")
+endif()

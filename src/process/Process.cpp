@@ -9,6 +9,7 @@
 #include "Cube.h"
 #include "CubeAttributeInput.h"
 #include "CubeAttributeOutput.h"
+#include "FileIdentity.h"
 #include "FileName.h"
 #include "History.h"
 #include "IException.h"
@@ -169,14 +170,62 @@ namespace Tavi {
 
     applyPixelRange(*cube, att, fileName);
     reserveLabelSpace(*cube);
+    CheckOutputFiles(cube->filesCreatedBy(fileName));
     cube->create(fileName);
-    propagateFirstInput(*cube);
-    WriteHistory(*cube);
+    try {
+      propagateFirstInput(*cube);
+      WriteHistory(*cube);
+    }
+    catch (IException &) {
+      // A cube left without what was to be copied into it is no output.
+      cube->close(true);
+      throw;
+    }
 
     Cube *created = cube.get();
     p_ownedCubes.push_back(std::move(cube));
     OutputCubes.push_back(created);
     return created;
+  }
+
+
+  void Process::CheckOutputFiles(const QStringList &outputFiles) const {
+    FileIdentity::refuseOutputOverInput(outputFiles, inputFileNames());
+  }
+
+
+  QStringList Process::inputFileNames() const {
+    QStringList files;
+    for (const Cube *cube : InputCubes) {
+      files += cube->fileNames();
+    }
+    return files;
+  }
+
+
+  /**
+   * Closes and removes every output cube the process created, for a run
+   * that failed part-way: a half-written cube must not pass for a product.
+   * Outputs handed in by the caller stay as they are.
+   */
+  void Process::discardOutputCubes() {
+    std::vector<Cube *> kept;
+    for (Cube *cube : OutputCubes) {
+      auto owned = std::find_if(p_ownedCubes.begin(), p_ownedCubes.end(),
+                                [cube](const std::unique_ptr<Cube> &c) { return c.get() == cube; });
+      if (owned == p_ownedCubes.end()) {
+        kept.push_back(cube);
+        continue;
+      }
+      try {
+        cube->close(true);
+      }
+      catch (IException &) {
+        // The run's own error is the one to report.
+      }
+      p_ownedCubes.erase(owned);
+    }
+    OutputCubes = kept;
   }
 
 

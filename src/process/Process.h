@@ -2,6 +2,7 @@
 #define Process_h
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -60,6 +61,14 @@ namespace Tavi {
       virtual Cube *SetOutputCube(const QString &fileName, const CubeAttributeOutput &att,
                                   int samples, int lines, int bands);
 
+      /**
+       * Refuses, with a user error naming both, an output file that is one
+       * of the files the run reads (the same path, another spelling of it
+       * or a link to it). Outputs are checked before they are opened for
+       * writing, since opening truncates.
+       */
+      void CheckOutputFiles(const QStringList &outputFiles) const;
+
       void AddInputCube(Cube *cube, bool owned = true);
       void AddOutputCube(Cube *cube, bool owned = true);
 
@@ -106,6 +115,11 @@ namespace Tavi {
       void requireSameDimensions(const Cube &in, const Cube &out, int dimensions) const;
       //! Every output cube shares the given dimensions with the first cube of the run.
       void requireOutputsLike(const Cube &first, int dimensions) const;
+
+      //! The files the run reads: those of the input cubes; importers add the files they import.
+      virtual QStringList inputFileNames() const;
+      //! Closes and removes the output cubes the process created, after a failed run.
+      void discardOutputCubes();
 
       std::unique_ptr<Tavi::Progress> p_progress;
       bool p_propagateLabels;

@@ -384,6 +384,11 @@ namespace Tavi {
                                           int lines, const PvlGroup &mapping,
                                           CubeAttributeOutput &attribute,
                                           const QString &mosaicFile) {
+    // Refused before the file is made: a tracked mosaic could not be filled,
+    // and the file would be left behind.
+    if (GetTrackFlag()) {
+      refuseTrackingUnavailable();
+    }
     ProcessByLine creator;
     CubeAttributeInput inputAttribute;
     if (inputAttributes) {

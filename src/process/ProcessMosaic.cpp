@@ -243,6 +243,11 @@ namespace Tavi {
                "]: its origin band cannot hold the negative origin values of its inputs",
            TAVI_FILEINFO);
     }
+    refuseTrackingUnavailable();
+  }
+
+
+  void ProcessMosaic::refuseTrackingUnavailable() {
     fail(IException::UserError,
          "Mosaic tracking (the origin band and its table of inputs) is not available yet",
          TAVI_FILEINFO);

@@ -109,6 +109,8 @@ namespace Tavi {
 
       //! Whether the mosaic's label names a table of tracked inputs.
       bool GetTrackStatus() const;
+      //! The refusal of tracked mosaics, which cannot be made yet.
+      [[noreturn]] static void refuseTrackingUnavailable();
       //! The 1-based priority band of the input (true) or of the mosaic (false).
       int GetBandIndex(bool input) const;
       //! Checks the input's BandBin group against the mosaic's and fills its "NA" entries.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "FileIdentity.h"
 #include "FileName.h"
 #include "IException.h"
 #include "Message.h"
@@ -68,8 +69,13 @@ namespace Tavi {
     // Opened by the bytes QFile opens the name with, so that a label is found
     // under any name its data is. A folder opens like a file but reads as
     // nothing, which would pass for an empty label.
+    if (QFileInfo(path).isDir()) {
+      throw IException(IException::IoError, Message::FileOpen(path), TAVI_FILEINFO);
+    }
+    // A FIFO would block the open until a writer came, a device never end.
+    FileIdentity::requireRegularFile(path, "PVL file");
     std::ifstream stream(QFile::encodeName(path).constData());
-    if (!stream || QFileInfo(path).isDir()) {
+    if (!stream) {
       throw IException(IException::IoError, Message::FileOpen(path), TAVI_FILEINFO);
     }
 

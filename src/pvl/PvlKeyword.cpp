@@ -1993,6 +1993,33 @@ namespace Tavi {
   }
 
 
+  namespace {
+    /**
+     * The name as written: bare when the reader reads it back bare as
+     * itself, else quoted. A bare name ends at a blank or at any of
+     * ")}, <=", one that begins with a quote or "<" reads as a quoted
+     * text, and "#" and "//" may begin comments. A name holding both
+     * kinds of quote, or the opening of a block comment, has no written
+     * form and is written as it is.
+     */
+    QString writtenName(const QString &name) {
+      static const QString ends(")},<=");
+      // A block comment's opening is one wherever it stands on the line,
+      // quoted or not: such a name has no written form.
+      if (name.contains("/*")) return name;
+      bool bare = !name.isEmpty() && !name.startsWith('\'') && !name.startsWith('"') &&
+                  !name.contains('#') && !name.contains("//");
+      for (int i = 0; bare && i < name.size(); i++) {
+        bare = !name[i].isSpace() && !ends.contains(name[i]);
+      }
+      if (bare) return name;
+      if (!name.contains('"')) return "\"" + name + "\"";
+      if (!name.contains('\'')) return "'" + name + "'";
+      return name;
+    }
+  }
+
+
   /**
    * Writes the keyword's comments and its name, " = " and values on one
    * logical line, in the keyword's own format or the plain one.
@@ -2012,7 +2039,7 @@ namespace Tavi {
     }
 
     PvlKeyword::writeSpaces(os, keyword.indent());
-    const QString name = format->formatName(keyword);
+    const QString name = writtenName(format->formatName(keyword));
     writeText(os, name);
     if (keyword.width() > name.size()) {
       PvlKeyword::writeSpaces(os, keyword.width() - name.size());

@@ -1,6 +1,7 @@
 #include "EllipsoidShape.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "IException.h"
 #include "Latitude.h"
@@ -25,6 +26,15 @@ namespace Tavi {
   bool EllipsoidShape::intersectSurface(std::vector<double> observerPos,
                                         std::vector<double> lookDirection) {
     return intersectEllipsoid(observerPos, lookDirection);
+  }
+
+  bool EllipsoidShape::intersectRay(const double observerPos[3], const double lookDirection[3]) {
+    if (typeid(*this) != typeid(EllipsoidShape)) {
+      return ShapeModel::intersectRay(observerPos, lookDirection);
+    }
+    // A failure left pending before the intersection is raised after it,
+    // as the intersection does nothing while one is pending.
+    return intersectEllipsoidRay(observerPos, lookDirection);
   }
 
   void EllipsoidShape::calculateDefaultNormal() {

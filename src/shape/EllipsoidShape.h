@@ -20,6 +20,8 @@ namespace Tavi {
 
       bool intersectSurface(std::vector<double> observerPos,
                             std::vector<double> lookDirection) override;
+      //! Without vectors, unless a derived shape intersects in its own way.
+      bool intersectRay(const double observerPos[3], const double lookDirection[3]) override;
       void calculateDefaultNormal() override;
       //! The neighbouring points are not needed: the ellipsoid's own normal is known.
       void calculateLocalNormal(QVector<double *> neighborPoints) override;

@@ -187,18 +187,29 @@ namespace Tavi {
     return m_target;
   }
 
+  bool ShapeModel::intersectRay(const double observerPos[3], const double lookDirection[3]) {
+    return intersectSurface(std::vector<double>(observerPos, observerPos + 3),
+                            std::vector<double>(lookDirection, lookDirection + 3));
+  }
+
   bool ShapeModel::intersectEllipsoid(const std::vector<double> observerPosRelativeToTarget,
                                       const std::vector<double> &observerLookVectorToTarget) {
     requireThreeCoordinates(observerPosRelativeToTarget, "observer position");
     requireThreeCoordinates(observerLookVectorToTarget, "look direction");
     clearSurfacePoint();
+    NaifStatus::CheckErrors();
+    return intersectEllipsoidRay(observerPosRelativeToTarget.data(),
+                                 observerLookVectorToTarget.data());
+  }
+
+  bool ShapeModel::intersectEllipsoidRay(const double observerPos[3],
+                                         const double lookDirection[3]) {
+    clearSurfacePoint();
     double radii[3];
     targetRadiiKilometers(radii);
     double point[3];
     SpiceBoolean found = SPICEFALSE;
-    NaifStatus::CheckErrors();
-    surfpt_c(observerPosRelativeToTarget.data(), observerLookVectorToTarget.data(), radii[0],
-             radii[1], radii[2], point, &found);
+    surfpt_c(observerPos, lookDirection, radii[0], radii[1], radii[2], point, &found);
     NaifStatus::CheckErrors();
     if (found) {
       m_surfacePoint->FromNaifArray(point);
@@ -219,10 +230,8 @@ namespace Tavi {
     }
     double point[3];
     m_surfacePoint->ToNaifArray(point);
-    double unit[3];
     double length = 0.0;
-    unorm_c(point, unit, &length);
-    m_normal.assign(unit, unit + 3);
+    unorm_c(point, m_normal.data(), &length);
     m_hasNormal = true;
   }
 }

@@ -39,6 +39,13 @@ namespace Tavi {
 
       virtual bool intersectSurface(std::vector<double> observerPos,
                                     std::vector<double> lookDirection) = 0;
+      /**
+       * intersectSurface of three doubles each, for callers that intersect
+       * a ray per pixel: a shape whose intersection needs no vectors answers
+       * it without making them; any other is handed the vectors its
+       * intersectSurface takes. The same answer either way.
+       */
+      virtual bool intersectRay(const double observerPos[3], const double lookDirection[3]);
       virtual void calculateDefaultNormal() = 0;
       //! The neighbouring points are body-fixed, in kilometres, around the intersection.
       virtual void calculateLocalNormal(QVector<double *> neighborPoints) = 0;
@@ -81,6 +88,8 @@ namespace Tavi {
       void calculateEllipsoidalSurfaceNormal();
 
     protected:
+      //! intersectEllipsoid of arrays; a toolkit failure pending before it is raised after it.
+      bool intersectEllipsoidRay(const double observerPos[3], const double lookDirection[3]);
       Target *target() const;
       //! The target's radii a, b, c in kilometres.
       void targetRadiiKilometers(double radii[3]) const;

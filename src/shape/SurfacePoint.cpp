@@ -317,11 +317,6 @@ namespace Tavi {
   }
 
 
-  bool SurfacePoint::Valid() const {
-    return hasValidCoordinates() && !(meters(0) == 0.0 && meters(1) == 0.0 && meters(2) == 0.0);
-  }
-
-
   Displacement SurfacePoint::GetX() const {
     return m_coordinates ? (*m_coordinates)[0] : Displacement();
   }
@@ -484,14 +479,9 @@ namespace Tavi {
   }
 
 
-  void SurfacePoint::ToNaifArray(double naifOutput[3]) const {
-    if (!Valid()) {
-      throw IException(IException::ProgrammerError,
-                       "Cannot convert an invalid surface point to a naif array", TAVI_FILEINFO);
-    }
-    for (int axis = 0; axis < 3; axis++) {
-      naifOutput[axis] = (*m_coordinates)[axis].kilometers();
-    }
+  void SurfacePoint::refuseInvalidNaifArray() {
+    throw IException(IException::ProgrammerError,
+                     "Cannot convert an invalid surface point to a naif array", TAVI_FILEINFO);
   }
 
 
@@ -543,17 +533,6 @@ namespace Tavi {
                        "A point must be set before a variance/covariance matrix can be set.",
                        TAVI_FILEINFO);
     }
-  }
-
-
-  bool SurfacePoint::hasValidCoordinates() const {
-    return m_coordinates && (*m_coordinates)[0].isValid() && (*m_coordinates)[1].isValid() &&
-           (*m_coordinates)[2].isValid();
-  }
-
-
-  double SurfacePoint::meters(int axis) const {
-    return (*m_coordinates)[axis].meters();
   }
 
 

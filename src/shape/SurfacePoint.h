@@ -76,7 +76,10 @@ namespace Tavi {
       //! Moves the point along its own direction to the given radius.
       void ResetLocalRadius(const Distance &radius);
 
-      bool Valid() const;
+      //! Set, with three valid coordinates, and not the body's centre. Inline: it guards every pixel.
+      bool Valid() const {
+        return hasValidCoordinates() && !(meters(0) == 0.0 && meters(1) == 0.0 && meters(2) == 0.0);
+      }
 
       Displacement GetX() const;
       Displacement GetY() const;
@@ -108,7 +111,14 @@ namespace Tavi {
 
       //! Sets x, y and z from kilometres, as the toolkit gives them, without checks.
       void FromNaifArray(const double naifValues[3]);
-      void ToNaifArray(double naifOutput[3]) const;
+      void ToNaifArray(double naifOutput[3]) const {
+        if (!Valid()) {
+          refuseInvalidNaifArray();
+        }
+        for (int axis = 0; axis < 3; axis++) {
+          naifOutput[axis] = (*m_coordinates)[axis].kilometers();
+        }
+      }
 
       bool operator==(const SurfacePoint &other) const;
 
@@ -121,8 +131,12 @@ namespace Tavi {
       void setSphericalPoint(const Latitude &lat, const Longitude &lon, const Distance &radius);
       void setFromLatitudinal(double latitude, double longitude, const Distance &radius);
       void requireValidPoint() const;
-      bool hasValidCoordinates() const;
-      double meters(int axis) const;
+      [[noreturn]] static void refuseInvalidNaifArray();
+      bool hasValidCoordinates() const {
+        return m_coordinates && (*m_coordinates)[0].isValid() && (*m_coordinates)[1].isValid() &&
+               (*m_coordinates)[2].isValid();
+      }
+      double meters(int axis) const { return (*m_coordinates)[axis].meters(); }
       double latitudeInRadians() const;
       double longitudeInRadians() const;
       double cosineOfLatitude() const;

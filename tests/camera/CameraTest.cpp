@@ -9,6 +9,7 @@
 #include "Camera.h"
 #include "CameraDetectorMap.h"
 #include "CameraPlugins.h"
+#include "ElevationCube.h"
 #include "Cube.h"
 #include "FailureText.h"
 #include "FramerCube.h"
@@ -18,6 +19,9 @@
 #include "Projection.h"
 #include "ProjectionFactory.h"
 #include "SpecialPixel.h"
+#include "SpicePosition.h"
+#include "SpiceRotation.h"
+#include "SurfacePoint.h"
 #include "TProjection.h"
 #include "TemporaryFolder.h"
 
@@ -307,6 +311,25 @@ TEST(CameraAzimuth, GroundAzimuthsByQuadrant) {
   }
 }
 
+// Two points on one meridian: the cosine of the bearing rounds past 1 in
+// magnitude for about half of such pairs, which must not make it NaN.
+TEST(CameraAzimuth, AlongAMeridianNorthIsZeroAndSouthIsHalfATurn) {
+  int pairs = 0;
+  for (double lon : {0.0, 17.3, 123.4, 359.9}) {
+    for (double lat = -79.5; lat <= 79.5; lat += 2.25) {
+      for (double step : {0.05, 0.37, 5.0, 9.75}) {
+        const double north = Camera::GroundAzimuth(lat, lon, lat + step, lon);
+        const double south = Camera::GroundAzimuth(lat, lon, lat - step, lon);
+        // Short arcs keep less of the arc cosine near 1.
+        ASSERT_NEAR(0.0, north, 0.01) << lat << " to " << lat + step << " at " << lon;
+        ASSERT_NEAR(180.0, south, 0.01) << lat << " to " << lat - step << " at " << lon;
+        pairs++;
+      }
+    }
+  }
+  EXPECT_EQ(4 * 71 * 4, pairs);
+}
+
 TEST_F(CameraTest, AzimuthsPointTowardsTheirPlacesInTheImage) {
   const FramerFrame frame{64, 64, 16, 1, 1};
   Camera &camera = storedCamera(frame);
@@ -380,6 +403,60 @@ TEST_F(CameraTest, SensorGroundPointsAndTheFarSide) {
   // A new time leaves no point.
   camera.setTime(camera.time());
   EXPECT_FALSE(camera.HasSurfaceIntersection());
+}
+
+// What a bundle adjustment does every iteration: new pointing or position
+// coefficients at the time the camera already holds. The next point must
+// see them, as a camera set to that time afresh does.
+TEST_F(CameraTest, PointingOrPositionChangedInPlaceMovesTheGroundPoint) {
+  const FramerFrame frame{64, 64, 16, 1, 1};
+  Camera &camera = storedCamera(frame);
+  const auto groundOf = [&](bool afresh) {
+    if (afresh) {
+      camera.setTime(camera.time());
+    }
+    EXPECT_TRUE(camera.SetImage(20.0, 40.0));
+    Vector point;
+    camera.Coordinate(point.data());
+    return point;
+  };
+  const auto kilometresBetween = [](const Vector &a, const Vector &b) {
+    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+  };
+
+  Vector before = groundOf(false);
+  //! Fits the state's polynomials, shifts the constant term of one axis and checks the next point.
+  const auto expectMoved = [&](auto &state, int axis, double shift) {
+    state.SetPolynomial();
+    std::vector<double> coefficients[3];
+    state.GetPolynomial(coefficients[0], coefficients[1], coefficients[2]);
+    coefficients[axis][0] += shift;
+    state.SetPolynomial(coefficients[0], coefficients[1], coefficients[2]);
+    const Vector after = groundOf(false);
+    EXPECT_GT(kilometresBetween(after, before), 1.0);
+    EXPECT_EQ(groundOf(true), after);
+    before = after;
+  };
+  expectMoved(*camera.instrumentRotation(), 1, 0.01);
+  expectMoved(*camera.instrumentPosition(), 0, 20.0);
+}
+
+// An elevation model without data at a place gives no ground point there,
+// in the sensor's form as in the camera's.
+TEST_F(CameraTest, NoGroundPointWhereTheElevationModelHasNoData) {
+  const QString dem = ElevationCube("Sinusoidal", 1.0)
+                          .range(-30.0, 30.0, 0.0, 60.0)
+                          .write(m_folder.filePath("dem.cub"), [](double lat, double) {
+                            return lat > 10.0 ? Null : 3390000.0;
+                          });
+  const PvlGroup kernels = m_framer.navigation().kernelsGroup({{"ShapeModel", dem}});
+  Camera &camera = cameraOf(m_framer.storedCube("over-dem.cub", FramerFrame(), kernels));
+  EXPECT_TRUE(camera.Sensor::SetUniversalGround(0.0, 30.0, false));
+  EXPECT_NEAR(3390.0, camera.LocalRadius().kilometers(), 1e-9);
+  EXPECT_FALSE(camera.Sensor::SetUniversalGround(20.0, 30.0, false));
+  EXPECT_FALSE(camera.HasSurfaceIntersection());
+  EXPECT_FALSE(camera.Sensor::SetUniversalGround(20.0, 30.0, true));
+  EXPECT_FALSE(camera.SetUniversalGround(20.0, 30.0));
 }
 
 TEST_F(CameraTest, ReplacingAMapDropsTheOldOne) {

@@ -4,12 +4,15 @@
 #include <memory>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include "Camera.h"
 #include "CameraPlugins.h"
 #include "Cube.h"
+#include "CubeDataThread.h"
 #include "FailureText.h"
+#include "FileName.h"
 #include "FootprintText.h"
 #include "FramerCube.h"
 #include "IException.h"
@@ -388,4 +391,24 @@ TEST_F(UniversalGroundMapTest, ARingPlaneMapHasNoGroundRangeAndAnswersInRadius) 
   EXPECT_EQ(45.0, groundMap.UniversalLongitude());
 
   expectNoRange(groundMap, cube);
+}
+
+// Viewers take the ground map of a cube from the data thread that serves it.
+TEST_F(UniversalGroundMapTest, TheCubeDataThreadGivesTheGroundMapOfACubeItServes) {
+  static int argc = 1;
+  static char name[] = "UniversalGroundMapTest";
+  static char *argv[] = {name, nullptr};
+  static QCoreApplication application(argc, argv);
+  CubeDataThread thread;
+  const int framer = thread.AddCube(FileName(framerCube("framer.cub")), false);
+  const int map = thread.AddCube(FileName(mapCube("map.cub", Tharsis)), false);
+
+  std::unique_ptr<UniversalGroundMap> overCamera(thread.GetUniversalGroundMap(framer));
+  EXPECT_NE(overCamera->camera(), nullptr);
+  std::unique_ptr<UniversalGroundMap> overMap(thread.GetUniversalGroundMap(map));
+  EXPECT_EQ(overMap->camera(), nullptr);
+  ASSERT_NE(overMap->projection(), nullptr);
+  EXPECT_TRUE(overMap->SetUniversalGround(20.0, 250.0));
+  EXPECT_EQ(programmerError("Invalid Cube ID [3]"),
+            failureOf([&] { delete thread.GetUniversalGroundMap(3); }));
 }

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 #include "Blob.h"
 #include "Cube.h"
 #include "ErrorExpectations.h"
@@ -122,7 +124,7 @@ TEST(CubeLabelFile, LabelsNestedBeyondReadingAreRefused) {
 }
 
 TEST(CubeLabelFile, DnFileNamingADeviceEndsWithAnError) {
-  // A device has no end to seek to; its NUL bytes end the label text at once.
+  // A device has no end to seek to and is no label: refused before it is read.
   if (!QFileInfo::exists("/dev/zero")) {
     GTEST_SKIP() << "no /dev/zero";
   }
@@ -134,5 +136,35 @@ TEST(CubeLabelFile, DnFileNamingADeviceEndsWithAnError) {
                                         "  End_Object\n"
                                         "End_Object\n"
                                         "End\n");
-  EXPECT_EQ(openFailure(name), "**ERROR** Unable to find PVL object [TaviCube] in file [/dev/zero].");
+  EXPECT_EQ(openFailure(name), "**I/O ERROR** The PVL file [/dev/zero] is not a regular file (a "
+                               "FIFO, a device or a folder) and cannot be read as one.");
+}
+
+
+TEST(CubeLabelFile, FifosAreRefusedWithoutBlocking) {
+  // Opening a FIFO waits for a writer for ever; its kind is asked first.
+  Testing::TemporaryFolder folder;
+  const QString fifo = folder.filePath("fifo.cub");
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  EXPECT_EQ(openFailure(fifo), "**I/O ERROR** The cube [" + fifo +
+                                   "] is not a regular file (a FIFO, a device or a folder) and "
+                                   "cannot be read as one.");
+  const QString label = folder.writeFile("apart.lbl",
+                                         "Object = TaviCube\n"
+                                         "  Object = Core\n"
+                                         "    StartByte = 1\n"
+                                         "    ^Core = fifo.cub\n"
+                                         "    Group = Dimensions\n"
+                                         "      Samples = 2\n      Lines = 2\n      Bands = 1\n"
+                                         "    End_Group\n"
+                                         "    Group = Pixels\n"
+                                         "      Type = Real\n      ByteOrder = Lsb\n"
+                                         "      Base = 0.0\n      Multiplier = 1.0\n"
+                                         "    End_Group\n"
+                                         "  End_Object\n"
+                                         "End_Object\n"
+                                         "End\n");
+  EXPECT_EQ(openFailure(label), "**I/O ERROR** The cube data file [" + fifo +
+                                    "] is not a regular file (a FIFO, a device or a folder) and "
+                                    "cannot be read as one.");
 }

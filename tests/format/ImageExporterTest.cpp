@@ -4,14 +4,20 @@
 #include <QFile>
 #include <QStringList>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Buffer.h"
 #include "ErrorExpectations.h"
+#include "FileSizeLimit.h"
 #include "ImageFormatFixture.h"
+#include "JP2Exporter.h"
+#include "ProcessExport.h"
 #include "PvlKeyword.h"
 #include "SpecialPixel.h"
 #include "StreamExporter.h"
+#include "TiffExporter.h"
 #include "../projection/ProjectionPlugins.h"
 
 using namespace Tavi;
@@ -147,4 +153,132 @@ TEST_F(ImageExporterTest, AFormatWithoutAnExtensionWritesNoWorldFile) {
   EXPECT_TRUE(contentsOf(exported("ppm", bytes({map, map, map}), "bare")).startsWith("P6"));
   EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files, QDir::Name),
             QStringList({"bare", "map.cub", "out.ppm"}));
+}
+
+
+// An image or world file that cannot be written whole (a file size limit
+// stands for a full disk) is an error of the export, and neither file is
+// left behind, in every format family.
+TEST_F(ImageExporterTest, AnExportThatCannotBeWrittenWholeLeavesNothing) {
+  const PvlGroup mapping = equirectangular("1000.0", "-5000.0", "3000.0");
+  std::vector<double> noise(256 * 256);
+  unsigned state = 7;
+  for (double &value : noise) {
+    state = state * 1103515245u + 12345u;
+    value = 1 + (state >> 16) % 255;
+  }
+  const QString map = channel("map.cub", 256, 256, noise, &mapping);
+  for (const QString format : {"tiff", "png", "jp2"}) {
+    SCOPED_TRACE(format.toStdString());
+    const QString image = m_folder.filePath("full." + format);
+    try {
+      FileSizeLimit limit(4096);
+      exported(format, bytes({map, map, map}), "full." + format);
+      ADD_FAILURE() << "the export reported success";
+    }
+    catch (IException &) {
+    }
+    EXPECT_FALSE(QFile::exists(image));
+  }
+  EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files), QStringList({"map.cub"}));
+
+  // A world file into a folder that does not exist is the I/O error.
+  Cube cube;
+  cube.open(map);
+  ProcessExport process;
+  process.SetInputCube(&cube);
+  const QString world = m_folder.filePath("missing/map.tfw");
+  expectError([&] { process.CreateWorldFile(world); }, IException::IoError,
+              "Unable to create the world file [" + world + "]");
+}
+
+
+// An image named as one of its channels' cubes, or whose world file would
+// be one, is refused before anything is opened, and the cube keeps its pixels.
+TEST_F(ImageExporterTest, AnImageOverItsOwnChannelIsRefused) {
+  const QString cube = channel("a.cub", 2, 1, {1, 2});
+  const QByteArray before = contentsOf(cube);
+  for (const QString format : {"tiff", "png", "jp2"}) {
+    SCOPED_TRACE(format.toStdString());
+    ExportDescription desc = bytes({cube});
+    std::unique_ptr<ImageExporter> exporter = ImageExporter::fromFormat(format);
+    exporter->setGrayscale(desc);
+    try {
+      exporter->write(FileName(cube));
+      ADD_FAILURE() << "the cube was written over";
+    }
+    catch (IException &e) {
+      EXPECT_EQ(e.errorType(), IException::UserError);
+      EXPECT_EQ(e.toString(false), "**USER ERROR** The output file [" + cube +
+                                       "] is the input file [" + cube +
+                                       "]; writing it would destroy the input before it is "
+                                       "read.");
+    }
+  }
+  EXPECT_EQ(contentsOf(cube), before);
+}
+
+
+namespace {
+  //! The exporters with their whole-line form turned off: every value through setBuffer.
+  class PlainTiffExporter : public TiffExporter {
+    protected:
+      bool setBufferLine(const std::vector<Buffer *> &, int) const override { return false; }
+  };
+
+  class PlainJp2Exporter : public JP2Exporter {
+    protected:
+      bool setBufferLine(const std::vector<Buffer *> &, int) const override { return false; }
+  };
+}
+
+
+// The whole-line form of the TIFF and JPEG 2000 writers fills the line
+// buffer with the bytes the value-by-value form does: every output type,
+// one, three and four channels, a width that is no power of two, and
+// values below, on and above the clamp range, special pixels among them.
+TEST_F(ImageExporterTest, WholeLinesWriteTheBytesOfTheValueByValuePath) {
+  const int samples = 37;
+  const int lines = 5;
+  std::vector<std::vector<double>> values(4);
+  for (int c = 0; c < 4; c++) {
+    for (int i = 0; i < samples * lines; i++) {
+      const double specials[] = {Null, Lrs, Lis, His, Hrs};
+      values[size_t(c)].push_back(i % 11 == 0 ? specials[(i / 11 + c) % 5]
+                                              : -70000.0 + (i * 2654435761u % 140001) +
+                                                    0.25 * (i % 4) + c);
+    }
+  }
+  std::vector<QString> channels;
+  for (int c = 0; c < 4; c++) {
+    channels.push_back(channel("w" + QString::number(c) + ".cub", samples, lines,
+                               values[size_t(c)]));
+  }
+  int compared = 0;
+  for (PixelType type : {UnsignedByte, UnsignedWord, SignedWord}) {
+    for (int count : {1, 3, 4}) {
+      const std::vector<QString> used(channels.begin(), channels.begin() + count);
+      for (bool jp2 : {false, true}) {
+        SCOPED_TRACE(pixelTypeText(type).toStdString() + " " + std::to_string(count) +
+                     (jp2 ? " jp2" : " tiff"));
+        ExportDescription desc = description(type, used, -40000.0, 40000.0);
+        std::unique_ptr<ImageExporter> fast = ImageExporter::fromFormat(jp2 ? "jp2" : "tiff");
+        std::unique_ptr<ImageExporter> plain;
+        if (jp2) plain = std::make_unique<PlainJp2Exporter>();
+        else plain = std::make_unique<PlainTiffExporter>();
+        const QString fastFile = m_folder.filePath("fast");
+        const QString plainFile = m_folder.filePath("plain");
+        prepare(*fast, desc);
+        fast->write(FileName(fastFile));
+        fast.reset();
+        prepare(*plain, desc);
+        plain->write(FileName(plainFile));
+        plain.reset();
+        ASSERT_FALSE(contentsOf(fastFile).isEmpty());
+        EXPECT_EQ(contentsOf(fastFile), contentsOf(plainFile));
+        compared++;
+      }
+    }
+  }
+  EXPECT_EQ(compared, 18);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include <QByteArray>
 
@@ -249,4 +250,47 @@ TEST_F(ImportPdsTableTest, ShortBinaryTableFileIsAnError) {
       tableLabel("^DATA_TABLE = \"data.tab\"", "BINARY", 0, 2147483647, column("A", "LSB_INTEGER", 1, 4), 1)
           .toLatin1());
   EXPECT_EQ(ImportPdsTable(empty, "", "DATA_TABLE").importTable("Data").Records(), 0);
+}
+
+
+// A binary column of several items becomes a field of as many values,
+// each typed by its item bytes and read at its item offset; items that do
+// not fit the column are refused naming it. Read as one value, two reals
+// once gave one wrong double.
+TEST_F(ImportPdsTableTest, BinaryColumnsOfSeveralItemsGiveEveryItem) {
+  const auto items = [](const QString &name, const QString &type, int start, int bytes,
+                        int count, int itemBytes, int offset) {
+    QString text = column(name, type, start, bytes);
+    QString extra = QString("    ITEMS = %1\n    ITEM_BYTES = %2\n").arg(count).arg(itemBytes);
+    if (offset > 0) extra += QString("    ITEM_OFFSET = %1\n").arg(offset);
+    return text.replace("  END_OBJECT = COLUMN", extra + "  END_OBJECT = COLUMN");
+  };
+  const QString columns = items("POSITION", "IEEE_REAL", 1, 8, 2, 4, 0) +
+                          items("COUNTS", "MSB_INTEGER", 9, 12, 2, 4, 8) +
+                          items("ET", "IEEE_REAL", 21, 16, 2, 8, 0);
+  QByteArray rows;
+  for (int r = 0; r < 2; r++) {
+    rows += storedBytes(1.25 + r, Real, Msb) + storedBytes(-2.5 - r, Real, Msb);
+    rows += bigEndian(7 + r) + QByteArray(4, 'x') + bigEndian(-9 - r);
+    rows += storedBytes(1e10 + r, Double, Msb) + storedBytes(0.125 * r, Double, Msb);
+    rows += QByteArray(40 - 36, ' ');
+  }
+  folder.writeFile("items.tab", rows);
+  const QString label = folder.writeFile("items.lbl",
+      tableLabel("^DATA_TABLE = \"items.tab\"", "BINARY", 2, 40, columns, 3).toLatin1());
+  ImportPdsTable pds(label, "", "DATA_TABLE");
+  Table table = pds.importTable("Data");
+  ASSERT_EQ(table.Records(), 2);
+  EXPECT_EQ(std::vector<float>(table[1]["POSITION"]), (std::vector<float>{2.25f, -3.5f}));
+  EXPECT_EQ(std::vector<int>(table[1]["COUNTS"]), (std::vector<int>{8, -10}));
+  EXPECT_EQ(std::vector<double>(table[1]["ET"]), (std::vector<double>{1e10 + 1, 0.125}));
+
+  const QString unfit = folder.writeFile("unfit.lbl",
+      tableLabel("^DATA_TABLE = \"items.tab\"", "BINARY", 2, 40,
+                 items("POSITION", "IEEE_REAL", 1, 8, 3, 4, 0), 1).toLatin1());
+  ImportPdsTable refused(unfit, "", "DATA_TABLE");
+  const QString error = raisedError([&] { refused.importTable("Data"); });
+  EXPECT_TRUE(error.contains("PDS Column [POSITION] has [3] items of [ITEM_BYTES = 4] every [4] "
+                             "bytes, which do not fit its [BYTES = 8]."))
+      << error.toStdString();
 }

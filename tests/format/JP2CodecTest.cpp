@@ -337,3 +337,38 @@ TEST_F(JP2CodecTest, EncoderRefusesWhatItCannotCode) {
   expectError([&] { encoder.OpenFile(); }, IException::IoError,
               "Unable to create the JPEG 2000 file [" + folder.filePath("gone/x.jp2") + "]");
 }
+
+
+// An image short of lines is no product: Close says so and the file goes;
+// an encoder destroyed before its last line removes its file as well.
+TEST_F(JP2CodecTest, AnImageShortOfLinesLeavesNoFile) {
+  std::vector<unsigned char> line(5, 7);
+  unsigned char *lines[] = {line.data()};
+  const QString closed = folder.filePath("closed.jp2");
+  {
+    JP2Encoder encoder(closed, 5, 3, 1, UnsignedByte);
+    encoder.OpenFile();
+    encoder.Write(lines);
+    expectError([&] { encoder.Close(); }, IException::ProgrammerError,
+                "The JPEG 2000 file [" + closed +
+                    "] was closed after [1] of its [3] lines; an image short of lines is not "
+                    "written");
+    EXPECT_FALSE(QFile::exists(closed));
+  }
+  const QString destroyed = folder.filePath("destroyed.jp2");
+  {
+    JP2Encoder encoder(destroyed, 5, 3, 1, UnsignedByte);
+    encoder.OpenFile();
+    encoder.Write(lines);
+    EXPECT_TRUE(QFile::exists(destroyed));
+  }
+  EXPECT_FALSE(QFile::exists(destroyed));
+
+  // A whole image stays, closed or not.
+  const QString whole = folder.filePath("whole.jp2");
+  JP2Encoder encoder(whole, 5, 3, 1, UnsignedByte);
+  encoder.OpenFile();
+  for (int l = 0; l < 3; l++) encoder.Write(lines);
+  encoder.Close();
+  EXPECT_TRUE(JP2Decoder::IsJP2(whole));
+}

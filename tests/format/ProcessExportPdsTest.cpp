@@ -14,6 +14,7 @@
 #include "Buffer.h"
 #include "Cube.h"
 #include "ErrorExpectations.h"
+#include "FileSizeLimit.h"
 #include "IString.h"
 #include "JP2Encoder.h"
 #include "LineManager.h"
@@ -837,4 +838,78 @@ END_OBJECT = IMAGE_MAP_PROJECTION
     EXPECT_EQ(text.mid(first, text.indexOf(end) + end.size() - first).toStdString(),
               QString(c.object).replace("\n", "\r\n").toStdString());
   }
+}
+
+
+// A detached label or table file the product cannot have (its folder is
+// missing, a file size limit cuts it, it is the input cube) is the I/O or
+// user error naming it, and no part of it is left.
+TEST_F(ProcessExportPdsTest, ProductFilesThatCannotBeWrittenWholeAreErrors) {
+  Cube *in = cube(8, 1, 1, {1, 2, 3, 4, 5, 6, 7, 8});
+  const QString missing = m_folder.filePath("missing/prod.lbl");
+  {
+    ProcessExportPds process;
+    process.SetInputCube(in);
+    process.SetDetached(missing);
+    process.StandardPdsLabel(ProcessExportPds::Image);
+    expectError([&] { process.OutputDetachedLabel(); }, IException::IoError,
+                "Unable to create the detached PDS label file [" + missing + "]");
+    expectError([&] { process.ExportTable(table("Atlas", 3), "tab.dat"); }, IException::IoError,
+                "Unable to create the PDS table file [" + m_folder.filePath("missing") +
+                    "/tab.dat]");
+  }
+  {
+    ProcessExportPds process;
+    process.SetInputCube(in);
+    const QString labelFile = m_folder.filePath("cut.lbl");
+    process.SetDetached(labelFile);
+    process.StandardPdsLabel(ProcessExportPds::Image);
+    {
+      FileSizeLimit limit(100);
+      try {
+        process.OutputDetachedLabel();
+        ADD_FAILURE() << "the label was written";
+      }
+      catch (IException &e) {
+        EXPECT_EQ(e.errorType(), IException::IoError);
+        EXPECT_TRUE(e.toString(false).startsWith(
+            "**I/O ERROR** Unable to write the detached PDS label file [" + labelFile + "]"))
+            << e.toString(false).toStdString();
+      }
+    }
+    EXPECT_FALSE(QFile::exists(labelFile));
+  }
+  {
+    ProcessExportPds process;
+    process.SetInputCube(in);
+    process.SetDetached(m_folder.filePath("in0.lbl"));
+    process.StandardPdsLabel(ProcessExportPds::Image);
+    try {
+      process.ExportTable(table("Atlas", 3), "in0.cub");
+      ADD_FAILURE() << "the table was written over the input";
+    }
+    catch (IException &e) {
+      EXPECT_EQ(e.errorType(), IException::UserError);
+    }
+    EXPECT_EQ(contentsOf(in->fileName()).size() > 65536, true);
+  }
+}
+
+
+// An attached product whose stream cannot take its bytes fails in the
+// driver, whatever the stream still buffered when the pixels were done.
+TEST_F(ProcessExportPdsTest, AnAttachedProductOnAFullDiskIsAnError) {
+  ProcessExportPds process;
+  Cube *in = cube(100, 100, 1, std::vector<double>(10000, 3.0));
+  // The input's own writes are done before the limit is set.
+  in->clearIoCache();
+  process.SetInputCube(in);
+  process.StandardPdsLabel(ProcessExportPds::Image);
+  const QString path = m_folder.filePath("full.img");
+  std::ofstream stream(path.toStdString(), std::ios::binary | std::ios::trunc);
+  FileSizeLimit limit(20000);
+  process.OutputLabel(stream);
+  expectError([&] { process.StartProcess(stream); }, IException::IoError,
+              "Unable to write the exported image: the output file could not take all its "
+              "bytes");
 }

@@ -18,6 +18,7 @@
 #include "BufferManager.h"
 #include "Cube.h"
 #include "ErrorExpectations.h"
+#include "FileSizeLimit.h"
 #include "IException.h"
 #include "LineManager.h"
 #include "PFPixelMapper.h"
@@ -185,15 +186,73 @@ TEST_F(ProcessExportTest, ConversionRoundsAndClampsEachOutputTypeInEitherByteOrd
 }
 
 
-TEST_F(ProcessExportTest, FreshDriverWritesRealWithTheSpecialPixelsAtTheFloatLimits) {
+// A Real export writes each special pixel as its own four-byte code, so
+// that the file read back as a cube keeps them: the float limit once
+// written for Null, Lis and Lrs is the code of Hrs. Outputs a program
+// chooses are written as chosen.
+TEST_F(ProcessExportTest, RealExportWritesEachSpecialPixelAsItsOwnCode) {
+  const std::vector<double> pixels = {Null, Lis, Lrs, His, Hrs, 1.5, -7.0};
   ProcessExport process;
   EXPECT_EQ(process.GetStorageOrder(), ProcessExport::BSQ);
   EXPECT_FALSE(process.HasInputRange());
-  process.SetInputCube(line({Null, Lis, Lrs, His, Hrs, 1.5, -7.0}));
-  EXPECT_EQ(exported(process).toHex().toStdString(),
-            encoded(Real, Lsb, {-FloatMax, -FloatMax, -FloatMax, FloatMax, FloatMax, 1.5, -7.0})
+  process.SetInputCube(line(pixels));
+  const QByteArray bytes = exported(process);
+  QByteArray codes;
+  for (std::int32_t code : {INULL4, ILOW_INSTR_SAT4, ILOW_REPR_SAT4, IHIGH_INSTR_SAT4,
+                            IHIGH_REPR_SAT4}) {
+    codes.append(reinterpret_cast<const char *>(&code), 4);
+  }
+  EXPECT_EQ(bytes.toHex().toStdString(),
+            (codes + encoded(Real, Lsb, {1.5, -7.0})).toHex().toStdString());
+
+  // Read back as a cube's data (a detached label over the file), every
+  // pixel is what it was.
+  m_folder.writeFile("real.raw", bytes);
+  const QString label = m_folder.writeFile(
+      "real.lbl", QString("Object = TaviCube\n  Object = Core\n    StartByte = 1\n"
+                          "    ^Core = real.raw\n    Format = BandSequential\n"
+                          "    Group = Dimensions\n      Samples = %1\n      Lines = 1\n"
+                          "      Bands = 1\n    End_Group\n    Group = Pixels\n"
+                          "      Type = Real\n      ByteOrder = Lsb\n      Base = 0.0\n"
+                          "      Multiplier = 1.0\n    End_Group\n  End_Object\n"
+                          "End_Object\nEnd\n")
+                      .arg(pixels.size())
+                      .toLatin1());
+  Cube back;
+  back.open(label);
+  LineManager read(back);
+  read.SetLine(1);
+  back.read(read);
+  for (size_t i = 0; i < pixels.size(); i++) {
+    EXPECT_EQ(PixelToString(read[int(i)]), PixelToString(pixels[i])) << i;
+  }
+
+  ProcessExport chosen;
+  chosen.SetOutputNull(0.0);
+  chosen.SetOutputHrs(-FloatMax);
+  chosen.SetInputCube(line(pixels));
+  EXPECT_EQ(exported(chosen).toHex().toStdString(),
+            (encoded(Real, Lsb, {0.0}) + codes.mid(4, 12) + encoded(Real, Lsb, {-FloatMax}) +
+             encoded(Real, Lsb, {1.5, -7.0}))
                 .toHex()
                 .toStdString());
+}
+
+
+// The middle of a two-value range exports as the middle code for every
+// range: the value lies on the stretch's middle pair.
+TEST_F(ProcessExportTest, TheMiddleOfARangeExportsAsTheMiddleCode) {
+  std::vector<double> middles;
+  for (int top = 1; top <= 200; top++) middles.push_back(top * 0.01 / 2.0);
+  for (size_t i = 0; i < middles.size(); i++) {
+    SCOPED_TRACE(i);
+    ProcessExport process;
+    process.SetOutputType(UnsignedByte);
+    // A cube of doubles holds the middle exactly.
+    process.SetInputCube(cube(1, 1, 1, {middles[i]}, Double));
+    process.SetInputRange(0.0, (i + 1) * 0.01);
+    ASSERT_EQ(exported(process).toHex().toStdString(), "80");
+  }
 }
 
 
@@ -228,7 +287,7 @@ TEST_F(ProcessExportTest, StretchesMapDnsAndSpecialPixelsOntoTheOutput) {
          p.SetInputRange(0, 100);
        },
        {25, Null, 100, 125},
-       {0.25, 0, 1, 1}},
+       {0.25, double(NULL4), 1, 1}},
       {"each special pixel to its own chosen output", UnsignedByte,
        [](ProcessExport &p) {
          p.SetOutputNull(0);
@@ -276,12 +335,15 @@ TEST_F(ProcessExportTest, StretchesMapDnsAndSpecialPixelsOntoTheOutput) {
  */
 TEST_F(ProcessExportTest, RealStretchOntoTheDefaultRangeDoesNotOverflow) {
   ProcessExport process;
-  EXPECT_EQ(process.OutputNull(), -DBL_MAX);
-  EXPECT_EQ(process.OutputHrs(), DBL_MAX);
+  EXPECT_EQ(process.OutputNull(), double(NULL4));
+  EXPECT_EQ(process.OutputHrs(), double(HIGH_REPR_SAT4));
   process.SetInputCube(line({0.25, 0.5, 0.75, 0.0, 1.0, Null, 2.0}));
   process.SetInputRange(0.0, 1.0);
+  std::int32_t null = INULL4;
   EXPECT_EQ(exported(process).toHex().toStdString(),
-            encoded(Real, Lsb, {-FloatMax, 0.0, FloatMax, -FloatMax, FloatMax, -FloatMax, FloatMax})
+            (encoded(Real, Lsb, {-FloatMax, 0.0, FloatMax, -FloatMax, FloatMax}) +
+             QByteArray(reinterpret_cast<const char *>(&null), 4) +
+             encoded(Real, Lsb, {FloatMax}))
                 .toHex()
                 .toStdString());
 
@@ -437,6 +499,18 @@ TEST_F(ProcessExportTest, OutputTypeSetsItsRangeUntilAnExplicitRangeReplacesIt) 
     ProcessExport process;
     process.SetOutputRange(5, 9);
     process.SetOutputType(c.type);
+    if (c.type == Real) {
+      // Real output gives each special pixel its own code, whatever the range.
+      for (double range : {0.0, 1.0}) {
+        if (range > 0) process.SetOutputRange(5, 9);
+        EXPECT_EQ(process.OutputNull(), double(NULL4));
+        EXPECT_EQ(process.OutputLis(), double(LOW_INSTR_SAT4));
+        EXPECT_EQ(process.OutputLrs(), double(LOW_REPR_SAT4));
+        EXPECT_EQ(process.OutputHis(), double(HIGH_INSTR_SAT4));
+        EXPECT_EQ(process.OutputHrs(), double(HIGH_REPR_SAT4));
+      }
+      continue;
+    }
     EXPECT_EQ(process.OutputNull(), c.minimum);
     EXPECT_EQ(process.OutputLis(), c.minimum);
     EXPECT_EQ(process.OutputLrs(), c.minimum);
@@ -776,12 +850,48 @@ TEST_F(ProcessExportTest, WorldFileGivesTheResolutionAndTheFirstPixelsCentre) {
   process.CreateWorldFile(m_folder.filePath("old.rww"));
   EXPECT_EQ(contentsOf(m_folder.filePath("old.rww")), contentsOf(world));
 
-  process.CreateWorldFile(m_folder.filePath("no/such/folder/out.rww"));
-  EXPECT_FALSE(QFile::exists(m_folder.filePath("no/such/folder/out.rww")));
+  // A folder that does not exist cannot take it: the I/O error says so.
+  const QString nowhere = m_folder.filePath("no/such/folder/out.rww");
+  expectError([&] { process.CreateWorldFile(nowhere); }, IException::IoError,
+              "Unable to create the world file [" + nowhere + "]");
 
   ProcessExport plain;
   plain.SetInputCube(line({1, 2}));
   EXPECT_NO_THROW(plain.CreateWorldFile(m_folder.filePath("plain.rww")));
   EXPECT_FALSE(QFile::exists(m_folder.filePath("plain.rww")));
   Cube::setProjectionMaker(nullptr);
+}
+
+
+// A stream that cannot take every byte (a full disk, here a file size
+// limit) is the export's I/O error, not a short file reported as written.
+TEST_F(ProcessExportTest, AFailedWriteIsAnError) {
+  ProcessExport process;
+  process.SetOutputType(UnsignedByte);
+  process.SetInputCube(cube(500, 40, 1, std::vector<double>(20000, 5.0)));
+  // The input's own writes are done before the limit is set.
+  m_cubes.back()->clearIoCache();
+  const QString path = m_folder.filePath("full.raw");
+  std::ofstream stream(path.toStdString(), std::ios::binary | std::ios::trunc);
+  FileSizeLimit limit(6000);
+  expectError([&] { process.StartProcess(stream); }, IException::IoError,
+              "Unable to write the exported image: the output file could not take all its "
+              "bytes");
+}
+
+
+// Progress counts in int: a cube of more pixels than that is refused
+// before anything is written, in the pixel order as in the line orders.
+TEST_F(ProcessExportTest, MoreStepsThanProgressCountsAreRefused) {
+  Cube wide;
+  wide.setDimensions(65536, 32769, 1);
+  wide.setPixelType(UnsignedByte);
+  wide.create(m_folder.filePath("wide.cub"));
+  ProcessExport process;
+  process.SetStorageOrder(ProcessExport::BIP);
+  process.SetInputCube(&wide);
+  expectError([&] { exported(process); }, IException::UserError,
+              "The cube [" + wide.fileName() + "] has [2147549184] pixels; more than "
+              "[2147483647] cannot be exported pixel by pixel");
+  EXPECT_TRUE(contentsOf(m_folder.filePath("out.raw")).isEmpty());
 }

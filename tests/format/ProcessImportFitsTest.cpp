@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 #include "Buffer.h"
+#include "CubeAttributeOutput.h"
 #include "ErrorExpectations.h"
 #include "IException.h"
 #include "PeerTool.h"
@@ -279,6 +282,18 @@ TEST_F(ProcessImportFitsTest, HeadersTheImporterRefuses) {
     {"pixel interleaved", header(imageCards(8, {"2", "2"})) + pixels, ProcessImport::BIP,
      IException::UserError,
      "BIP (Band interleaved by pixel) organization is not supported at this time."},
+    // Random groups hold parameter blocks between arrays, not an image.
+    {"random groups",
+     header(imageCards(-32, {"0", "3", "1"}) +
+            QStringList{"GROUPS  =                    T", "PCOUNT  = 2", "GCOUNT  = 4"}) +
+         padded(QByteArray(4 * 4 * 5, '\0')),
+     ProcessImport::BSQ, IException::UserError,
+     "The FITS file [%1] holds random groups (NAXIS1 = 0, GROUPS = T), a form of data that "
+     "cannot be imported"},
+    // A header never ending in END is bounded, whatever the file's length.
+    {"endless header", header(imageCards(8, {"2", "2"})).left(240) + QByteArray(8100000, '\0'),
+     ProcessImport::BSQ, IException::UserError,
+     "Header [0] of FITS file [%1] holds more than [100000] cards without an END card"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,4 +324,38 @@ TEST_F(ProcessImportFitsTest, LabelNumbersOutsideTheFile) {
   }
   expectError([&] { import.setFitsFile(FileName(folder.filePath("none.fits"))); },
               IException::UserError, "File [" + folder.filePath("none.fits") + "] does not exist");
+}
+
+
+// A FIFO or a device has no length to bound a FITS scan by: both are refused
+// before they are opened (opening a FIFO blocks; /dev/zero never ends).
+TEST_F(ProcessImportFitsTest, FilesWithoutALengthAreRefused) {
+  const QString fifo = folder.filePath("fifo.fits");
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  for (const QString &special : {fifo, QString("/dev/zero")}) {
+    SCOPED_TRACE(special.toStdString());
+    ProcessImportFits import;
+    expectError([&] { import.setFitsFile(FileName(special)); }, IException::IoError,
+                "The FITS file [" + special +
+                    "] is not a regular file (a FIFO, a device or a folder) and cannot be read "
+                    "as one");
+  }
+}
+
+
+// An output cube that is the FITS file itself is refused before it is
+// created; the file keeps every byte.
+TEST_F(ProcessImportFitsTest, AnOutputOverTheFileIsRefused) {
+  const QString path = write(header(imageCards(8, {"2", "2"})) + padded(QByteArray(4, '\x05')),
+                             "image.cub");
+  const QByteArray before = contentsOf(path);
+  ProcessImportFits import;
+  import.setFitsFile(FileName(path));
+  import.setProcessFileStructure(0);
+  CubeAttributeOutput att;
+  att.setPixelType(Real);
+  expectError([&] { import.SetOutputCube(path, att); }, IException::UserError,
+              "The output file [" + path + "] is the input file [" + path +
+                  "]; writing it would destroy the input before it is read");
+  EXPECT_EQ(contentsOf(path), before);
 }

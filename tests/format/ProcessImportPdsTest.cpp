@@ -5,7 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include "Buffer.h"
 #include "Cube.h"
@@ -174,8 +178,9 @@ TEST_F(ProcessImportPdsTest, OriginalLabelIsKeptUnlessOmitted) {
 
 // Every form of the data pointer finds the samples and the bytes before them.
 TEST_F(ProcessImportPdsTest, EveryPointerFormGivesItsFileAndHeader) {
-  folder.writeFile("beside.img", QByteArray(16, 'x'));
-  folder.writeFile("lower.img", QByteArray(16, 'x'));
+  // Long enough for the image the label describes after each header.
+  folder.writeFile("beside.img", QByteArray(200, 'x'));
+  folder.writeFile("lower.img", QByteArray(200, 'x'));
   struct Case {
     const char *pointer;
     const char *file;
@@ -734,4 +739,112 @@ TEST_F(ProcessImportPdsTest, LongMissionLabelImports) {
   Pvl junkLabel;
   const QString error = raisedError([&] { refused.SetPdsFile(junk, "", junkLabel); });
   EXPECT_TRUE(error.contains("This image does not contain a pds label.")) << error.toStdString();
+}
+
+
+// A product whose data file is shorter than its label says is refused when
+// the label is read, before any cube is made the size the label claims; one
+// that fails while its pixels are read takes the cube it was filling with it.
+TEST_F(ProcessImportPdsTest, ShortDataIsRefusedAndAFailedImportLeavesNoCube) {
+  std::vector<double> stored = ramp(24, 100);
+  const QByteArray data = words(stored, SignedWord, Msb);
+  const QString path = product("short.img", imageLabel, data.left(data.size() - 1));
+  ProcessImportPds refused;
+  Pvl label;
+  try {
+    refused.SetPdsFile(path, "", label);
+    ADD_FAILURE() << "the short product was accepted";
+  }
+  catch (IException &e) {
+    EXPECT_EQ(e.errorType(), IException::IoError);
+    EXPECT_TRUE(e.toString(false).contains("The file [" + path + "] holds ["))
+        << e.toString(false).toStdString();
+  }
+
+  const QString whole = product("whole.img", imageLabel, data);
+  ProcessImportPds import;
+  import.SetPdsFile(whole, "", label);
+  CubeAttributeOutput att = realCubeAttribute();
+  import.SetOutputCube(out(), att);
+  QFile::resize(whole, QFileInfo(whole).size() - 10);
+  EXPECT_THROW(import.StartProcess(), IException);
+  EXPECT_FALSE(QFile::exists(out()));
+}
+
+
+// An output cube that is the product itself, by any spelling, is refused
+// before it is created, and the product keeps every byte.
+TEST_F(ProcessImportPdsTest, AnOutputOverTheProductIsRefused) {
+  const QString path = product("in.cub", imageLabel, words(ramp(24, 100), SignedWord, Msb));
+  ASSERT_TRUE(QFile::link(path, folder.filePath("link.cub")));
+  const QByteArray before = contentsOf(path);
+  ASSERT_TRUE(QDir::setCurrent(folder.path()));
+  for (const QString &output : {path, QString("./in.cub"), QString("link.cub")}) {
+    SCOPED_TRACE(output.toStdString());
+    ProcessImportPds import;
+    Pvl label;
+    import.SetPdsFile(path, "", label);
+    CubeAttributeOutput att = realCubeAttribute();
+    const QString error = raisedError([&] { import.SetOutputCube(output, att); });
+    EXPECT_TRUE(error.contains("] is the input file [" + path + "]")) << error.toStdString();
+  }
+  // A detached label is an input as well.
+  const QString detached = labelWithPointer("(\"DATA.IMG\", 1)", "labels.cub");
+  folder.writeFile("DATA.IMG", words(ramp(24, 100), SignedWord, Msb));
+  ProcessImportPds import;
+  Pvl label;
+  import.SetPdsFile(detached, "", label);
+  CubeAttributeOutput att = realCubeAttribute();
+  EXPECT_TRUE(raisedError([&] { import.SetOutputCube("labels.cub", att); })
+                  .contains("] is the input file [" + detached + "]"));
+  EXPECT_EQ(contentsOf(path), before);
+}
+
+
+// Keywords whose values cannot place or size the image are refused naming
+// the keyword and the label, not with a bare conversion or header error.
+TEST_F(ProcessImportPdsTest, UnusableCountsNameTheirKeywordAndFile) {
+  struct Case {
+    const char *name;
+    QString from;
+    QString to;
+    QString message;
+  } cases[] = {
+    {"record bytes 0", "RECORD_BYTES = 64", "RECORD_BYTES = 0",
+     "The data pointer [^IMAGE] of [%1] counts records, but the record length [RECORD_BYTES] "
+     "is [0]"},
+    {"image 0", "^IMAGE = %DATA%", "^IMAGE = 0",
+     "The data pointer [^IMAGE] of [%1] gives the offset [0]; offsets count from 1"},
+    {"bands", "BANDS = 2", "BANDS = 2147483648",
+     "The keyword [BANDS] of [%1] has the value [2147483648], which is not a whole number that "
+     "can be imported"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QString text = imageLabel;
+    text.replace(c.from, c.to);
+    const QString path = product(QString(c.name).replace(' ', '_') + ".img", text,
+                                 words(ramp(24, 100), SignedWord, Msb));
+    ProcessImportPds import;
+    Pvl label;
+    const QString error = raisedError([&] { import.SetPdsFile(path, "", label); });
+    EXPECT_TRUE(error.startsWith("**USER ERROR** " + c.message.arg(path)))
+        << error.toStdString();
+  }
+}
+
+
+// A FIFO named as the label or as the data file is refused before it is
+// opened: opening one would wait for a writer for ever.
+TEST_F(ProcessImportPdsTest, FifosAreRefusedWithoutBlocking) {
+  const QString fifo = folder.filePath("fifo.img");
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  ProcessImportPds import;
+  Pvl label;
+  EXPECT_TRUE(raisedError([&] { import.SetPdsFile(fifo, "", label); })
+                  .contains("is not a regular file"));
+  const QString detached = labelWithPointer("(\"fifo.img\", 1)");
+  ProcessImportPds data;
+  EXPECT_TRUE(raisedError([&] { data.SetPdsFile(detached, "", label); })
+                  .contains("The input file [" + fifo + "] is not a regular file"));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -53,6 +54,20 @@ for path in glob.glob(folder + '/*.vic'):
     QStringList extraItems;
     QStringList endItems;
     char padding = '\0';
+    //! Reals stored as a VAX host stores them: REALFMT='VAX', or no REALFMT at all.
+    bool vaxReals = false;
+
+    //! The four stored bytes of a VAX F-floating value: the IEEE bits with the
+    //! exponent two higher, in the VAX order of their 16-bit halves.
+    static QByteArray vaxBytes(float value) {
+      std::uint32_t bits;
+      std::memcpy(&bits, &value, 4);
+      if (value != 0.0f) bits += 2u << 23;
+      const unsigned char order[4] = {2, 3, 0, 1};
+      QByteArray bytes(4, '\0');
+      for (int i = 0; i < 4; i++) bytes[order[i]] = char((bits >> (8 * i)) & 0xFF);
+      return bytes;
+    }
 
     int pixelBytes() const {
       return format == "BYTE" ? 1 : format == "HALF" ? 2 : 4;
@@ -79,7 +94,10 @@ for path in glob.glob(folder + '/*.vic'):
         const float real = float(v) / 4;
         std::memcpy(bytes.data(), &real, 4);
       }
-      if (intfmt == "HIGH") std::reverse(bytes.begin(), bytes.end());
+      if (intfmt == "HIGH" && !(format == "REAL" && vaxReals)) {
+        std::reverse(bytes.begin(), bytes.end());
+      }
+      if (format == "REAL" && vaxReals) bytes = vaxBytes(float(v) / 4);
       return bytes;
     }
 
@@ -92,8 +110,10 @@ for path in glob.glob(folder + '/*.vic'):
                         "TYPE='IMAGE'", "ORG='" + org + "'", "NL=" + QString::number(lines),
                         "NS=" + QString::number(samples), "NB=" + QString::number(bands),
                         "NBB=" + QString::number(prefix), "NLB=" + QString::number(binaryRecords),
-                        "RECSIZE=" + QString::number(recordBytes()), "INTFMT='" + intfmt + "'",
+                        "RECSIZE=" + QString::number(recordBytes()),
                         "EOL=" + QString(endItems.isEmpty() ? "0" : "1")};
+      // An empty INTFMT stands for a label written before the item existed.
+      if (!intfmt.isEmpty()) items.insert(items.size() - 1, "INTFMT='" + intfmt + "'");
       QByteArray file = labelText(items + extraItems, labelBytes);
       file += QByteArray(binaryRecords * recordBytes(), 'B');
       if (org == "BIP") {
@@ -238,7 +258,8 @@ TEST_F(ProcessImportVicarTest, LabelDescribesTheRawImage) {
   vicar.samples = 8;
   vicar.bands = 1;
   vicar.padding = ' ';
-  vicar.extraItems = QStringList{"TASK='A TASK  WITH BLANKS'", "COMMENT=\"double quoted text\""};
+  vicar.extraItems = QStringList{"TASK='A TASK  WITH BLANKS'", "COMMENT=\"double quoted text\"",
+                                 "REALFMT='IEEE'"};
   const QString path = folder.writeFile("real.vic", vicar.bytes());
   ProcessImportVicar import;
   Pvl label;
@@ -301,13 +322,20 @@ TEST_F(ProcessImportVicarTest, FilesTheImporterRefuses) {
   tooBig.replace(0, 11, "LBLSIZE=999");
   QByteArray lines = VicarFixture().bytes();
   lines.replace(lines.indexOf("NL=3"), 4, "NL=9");
+  // The generic message comes first, what the import could not take under it.
   const QString generic = "Input file [%1] does not appear to be a vicar file";
+  const QString item = "%3\n**USER ERROR** The vicar label item [%1] has the value [%2], which "
+                       "cannot be imported.";
+  const QString chained = "**USER ERROR** " + generic + ".";
   const Case cases[] = {
-    {"full", full.bytes(), IException::UserError, generic},
-    {"doub", doub.bytes(), IException::UserError, generic},
-    {"org", org.bytes(), IException::UserError, generic},
-    {"pixel prefix", prefixedPixels.bytes(), IException::UserError, generic},
-    {"no label", QByteArray(2000, 'x'), IException::UserError, generic},
+    {"full", full.bytes(), IException::UserError, item.arg("FORMAT", "FULL", chained)},
+    {"doub", doub.bytes(), IException::UserError, item.arg("FORMAT", "DOUB", chained)},
+    {"org", org.bytes(), IException::UserError, item.arg("ORG", "XYZ", chained)},
+    {"pixel prefix", prefixedPixels.bytes(), IException::UserError,
+     item.arg("NBB", "2", chained)},
+    {"no label", QByteArray(2000, 'x'), IException::UserError,
+     chained + "\n**ERROR** Failed to convert string [" + QString(1023, 'x') +
+         "] to a big integer."},
     // Sizes the file cannot hold are said before anything is read.
     {"label too big", tooBig, IException::IoError,
      "The vicar label at byte [0] claims [999] bytes, but the file holds [572]"},
@@ -319,8 +347,13 @@ TEST_F(ProcessImportVicarTest, FilesTheImporterRefuses) {
     const QString path = folder.writeFile(QString(c.name).replace(' ', '_') + ".vic", c.file);
     Pvl label;
     ProcessImportVicar import;
-    expectError([&] { import.SetVicarFile(path, label); }, c.type,
-                c.message.contains("%1") ? c.message.arg(path) : c.message);
+    const QString message = c.message.contains("%1") ? c.message.arg(path) : c.message;
+    if (message.startsWith("**")) {
+      expectFailure([&] { import.SetVicarFile(path, label); }, c.type, message);
+    }
+    else {
+      expectError([&] { import.SetVicarFile(path, label); }, c.type, message);
+    }
   }
   Pvl label;
   ProcessImportVicar import;
@@ -347,4 +380,69 @@ TEST_F(ProcessImportVicarTest, BinaryPrefixesLieBeforeEveryRecord) {
   padded += QByteArray("\x01\x02..\x03\x04..", 8);
   EXPECT_EQ(imported(folder.writeFile("padded.vic", padded), label),
             (std::vector<double>{1, 2, 3, 4}));
+}
+
+
+// A label written before INTFMT and REALFMT existed takes the format's
+// defaults, LOW integers and VAX reals, as GDAL reads such files; one that
+// gives them is read as it says.
+TEST_F(ProcessImportVicarTest, LabelsWithoutTheFormatItemsTakeTheDefaults) {
+  struct Case {
+    const char *name;
+    QString format;
+    QString intfmt;
+    QString realfmt;  // empty: the item is left out
+    bool vaxReals;
+  } cases[] = {
+    {"half without INTFMT", "HALF", "", "", false},
+    {"byte without INTFMT", "BYTE", "", "", false},
+    {"real without either", "REAL", "", "", true},
+    {"real HIGH without REALFMT", "REAL", "HIGH", "", true},
+    {"real with VAX", "REAL", "LOW", "VAX", true},
+    {"real HIGH with IEEE", "REAL", "HIGH", "IEEE", false},
+    {"half HIGH", "HALF", "HIGH", "", false},
+  };
+  std::vector<std::pair<QString, std::vector<double>>> files;
+  for (const Case &c : cases) {
+    VicarFixture vicar;
+    vicar.format = c.format;
+    vicar.intfmt = c.intfmt;
+    vicar.vaxReals = c.vaxReals;
+    if (!c.realfmt.isEmpty()) vicar.extraItems = QStringList{"REALFMT='" + c.realfmt + "'"};
+    files.push_back({folder.writeFile(QString(c.name).replace(' ', '_') + ".vic", vicar.bytes()),
+                     vicar.values()});
+  }
+  const PeerResult gdal = runPython(
+      "import sys, glob\nfrom osgeo import gdal\nfor p in glob.glob(sys.argv[1] + '/*.vic'):\n"
+      "    gdal.Open(p).ReadAsArray().astype('<f8').tofile(p + '.f64')\n",
+      {folder.path()});
+  ASSERT_TRUE(gdal.ok) << gdal.errors.toStdString();
+  for (const auto &file : files) {
+    SCOPED_TRACE(file.first.toStdString());
+    Pvl label;
+    EXPECT_EQ(imported(file.first, label), file.second);
+    EXPECT_EQ(peerDoubles(file.first + ".f64"), file.second);
+  }
+}
+
+
+// What stopped the label's reading stays under the import's own message:
+// here a byte above 127 inside a quoted value, which the label reader refuses.
+TEST_F(ProcessImportVicarTest, TheLabelReadersErrorIsKeptUnderTheMessage) {
+  VicarFixture vicar;
+  vicar.extraItems = QStringList{QString::fromLatin1("NOTE='caf\xe9'")};
+  const QString path = folder.writeFile("high_byte.vic", vicar.bytes());
+  Pvl label;
+  ProcessImportVicar import;
+  try {
+    import.SetVicarFile(path, label);
+    ADD_FAILURE() << "the label was read";
+  }
+  catch (IException &e) {
+    const QStringList entries = e.toString(false).split('\n');
+    ASSERT_GE(entries.size(), 2) << e.toString(false).toStdString();
+    EXPECT_EQ(entries[0], "**USER ERROR** Input file [" + path + "] does not appear to be a vicar "
+                          "file.");
+    EXPECT_TRUE(e.toString(false).contains("NOTE")) << e.toString(false).toStdString();
+  }
 }

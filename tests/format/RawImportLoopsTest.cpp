@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -455,12 +457,22 @@ TEST_F(RawImportLoopsTest, ShortFilesNameWhereAndWhatCouldNotBeRead) {
     CubeAttributeOutput att = realCube();
     import.SetOutputCube(folder.filePath(c.name + ".cub"), att);
     expectError([&] { import.StartProcess(); }, IException::IoError, c.message.arg(path));
+    // A cube filled part-way would pass for the import; it goes with the failure.
+    EXPECT_FALSE(QFile::exists(folder.filePath(c.name + ".cub")));
   }
-  // The lines before the one that failed are in the cube.
-  std::vector<double> values = cubeValues(folder.filePath("pixels.cub"));
-  EXPECT_EQ(values[0], 111.0);
-  EXPECT_EQ(values[8], 133.0);
-  EXPECT_EQ(values[9], Null);
+}
+
+
+// A FIFO named as the file to import is refused when it is named: opening
+// one waits for a writer for ever.
+TEST_F(RawImportLoopsTest, AFifoIsRefusedBeforeItIsOpened) {
+  const QString fifo = folder.filePath("fifo.dat");
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  ProcessImport import;
+  expectError([&] { import.SetInputFile(fifo); }, IException::IoError,
+              "The input file [" + fifo +
+                  "] is not a regular file (a FIFO, a device or a folder) and cannot be read as "
+                  "one");
 }
 
 

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "Buffer.h"
 #include "ErrorExpectations.h"
+#include "FileSizeLimit.h"
 #include "ImageFormatFixture.h"
+#include "PdsFixture.h"
 #include "PeerTool.h"
 #include "Pvl.h"
 #include "PvlKeyword.h"
@@ -27,6 +34,17 @@ namespace {
         const PeerResult result = runPeer("tiffinfo", {path});
         EXPECT_TRUE(result.ok) << result.errors.toStdString();
         return QString::fromLatin1(result.output);
+      }
+
+      //! The values an import gives, in the bands asked (0: its own), with special ranges or none.
+      static std::vector<double> importedBy(ImageImporter &importer, const QString &cube,
+                                            int bands, bool ranges) {
+        if (bands > 0) importer.setBands(bands);
+        if (ranges) {
+          importer.setNullRange(0, 3);
+          importer.setHrsRange(250, 255);
+        }
+        return valuesOf(*importer.import(FileName(cube)));
       }
   };
 
@@ -218,4 +236,112 @@ TEST_F(TiffFormatTest, AFileThatIsNoTiffIsRefusedByName) {
   const QString path = m_folder.writeFile("bad.tif", "II*\0garbage");
   expectError([&] { TiffImporter importer{FileName(path)}; }, IException::ProgrammerError,
               "Could not open TIFF image [" + path + "]");
+}
+
+
+// An import into its own image file, by any spelling, is refused before the
+// cube is made; one that cannot be written whole (a file size limit stands
+// for a full disk) takes its cube with it; a FIFO is refused unopened.
+TEST_F(TiffFormatTest, ImportsThatWouldDestroyOrLeaveTheirFilesAreRefused) {
+  const QString gray = channel("gray.cub", 300, 300, std::vector<double>(90000, 9.0));
+  const QString image = exported("tiff", bytes({gray}), "image.cub");
+  const QByteArray before = contentsOf(image);
+  std::unique_ptr<ImageImporter> importer = ImageImporter::fromFileName(FileName(image));
+  const QString error = raisedError([&] { importer->import(FileName(image)); });
+  EXPECT_TRUE(error.contains("] is the input file [" + image + "]")) << error.toStdString();
+  EXPECT_EQ(contentsOf(image), before);
+
+  const QString full = m_folder.filePath("full.cub");
+  {
+    std::unique_ptr<ImageImporter> cut = ImageImporter::fromFileName(FileName(image));
+    FileSizeLimit limit(70000);
+    const QString failure = raisedError([&] { cut->import(FileName(full)); });
+    EXPECT_FALSE(failure.isEmpty());
+  }
+  EXPECT_FALSE(QFile::exists(full));
+
+  const QString fifo = m_folder.filePath("fifo.tif");
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  expectError([&] { ImageImporter::fromFileName(FileName(fifo)); }, IException::IoError,
+              "The image file [" + fifo +
+                  "] is not a regular file (a FIFO, a device or a folder) and cannot be read as "
+                  "one");
+}
+
+
+namespace {
+  //! Today's path before strips: the whole image decoded at once, every value one at a time.
+  class WholeTiffImporter : public TiffImporter {
+    public:
+      explicit WholeTiffImporter(const FileName &name) : TiffImporter(name) { useWholeRaster(); }
+
+    protected:
+      bool fillLine(Buffer &) const override { return false; }
+  };
+
+}
+
+
+// Read by strips and a line at a time, every pixel of every kind of TIFF
+// is what the whole-image decoding gave value by value: strips of one row,
+// of seven rows with a short last strip and of all but one row, each
+// compression libtiff writes here, grey, RGB in one plane and in three,
+// RGBA, 16 bits, a palette, white as zero, and the images decoded whole
+// (tiled, bottom-up), imported in their own bands and as grey.
+TEST_F(TiffFormatTest, StripsGiveEveryPixelTheWholeImageGave) {
+  const PeerResult written = runPython(R"(
+import sys, numpy as np
+from osgeo import gdal
+gdal.UseExceptions()
+folder = sys.argv[1]
+w, h = 37, 23
+rng = np.random.default_rng(5)
+def write(name, bands, kind, options, photometric=None):
+    d = gdal.GetDriverByName('GTiff').Create(folder + '/' + name, w, h, bands, kind, options)
+    top = 255 if kind == gdal.GDT_Byte else 65535
+    for b in range(bands):
+        d.GetRasterBand(b + 1).WriteArray(rng.integers(0, top + 1, (h, w)))
+    if photometric == 'palette':
+        table = gdal.ColorTable()
+        for i in range(256):
+            table.SetColorEntry(i, (i, 255 - i, (i * 7) % 256, 255))
+        d.GetRasterBand(1).SetRasterColorTable(table)
+    d = None
+for rows in ('1', '7', str(h - 1)):
+    for compress in ('NONE', 'LZW', 'DEFLATE', 'PACKBITS'):
+        write('gray_%s_%s.tif' % (rows, compress), 1, gdal.GDT_Byte,
+              ['BLOCKYSIZE=' + rows, 'COMPRESS=' + compress])
+    write('rgb_%s.tif' % rows, 3, gdal.GDT_Byte, ['BLOCKYSIZE=' + rows, 'PHOTOMETRIC=RGB'])
+    write('planes_%s.tif' % rows, 3, gdal.GDT_Byte,
+          ['BLOCKYSIZE=' + rows, 'PHOTOMETRIC=RGB', 'INTERLEAVE=BAND'])
+    write('rgba_%s.tif' % rows, 4, gdal.GDT_Byte,
+          ['BLOCKYSIZE=' + rows, 'PHOTOMETRIC=RGB', 'ALPHA=YES'])
+    write('word_%s.tif' % rows, 1, gdal.GDT_UInt16, ['BLOCKYSIZE=' + rows])
+    write('palette_%s.tif' % rows, 1, gdal.GDT_Byte, ['BLOCKYSIZE=' + rows], 'palette')
+    write('white_%s.tif' % rows, 1, gdal.GDT_Byte, ['BLOCKYSIZE=' + rows, 'PHOTOMETRIC=MINISWHITE'])
+write('tiled.tif', 3, gdal.GDT_Byte, ['TILED=YES', 'BLOCKXSIZE=16', 'BLOCKYSIZE=16'])
+)", {m_folder.path()});
+  ASSERT_TRUE(written.ok) << written.errors.toStdString();
+  QStringList files = QDir(m_folder.path()).entryList({"*.tif"}, QDir::Files, QDir::Name);
+  ASSERT_EQ(files.size(), 3 * 10 + 1);
+  int compared = 0;
+  for (const QString &name : files) {
+    for (int bands : {0, 1}) {
+      for (bool ranges : {false, true}) {
+        SCOPED_TRACE(name.toStdString() + (bands ? " as grey" : "") +
+                     (ranges ? " with special ranges" : ""));
+        const QString path = m_folder.filePath(name);
+        std::unique_ptr<ImageImporter> strips = ImageImporter::fromFileName(FileName(path));
+        WholeTiffImporter whole{FileName(path)};
+        const QString number = QString::number(compared);
+        const std::vector<double> read =
+            importedBy(*strips, m_folder.filePath("s" + number + ".cub"), bands, ranges);
+        ASSERT_EQ(read.size(), size_t(37 * 23 * (bands ? 1 : whole.bands())));
+        EXPECT_EQ(read,
+                  importedBy(whole, m_folder.filePath("w" + number + ".cub"), bands, ranges));
+        compared++;
+      }
+    }
+  }
+  EXPECT_EQ(compared, 124);
 }

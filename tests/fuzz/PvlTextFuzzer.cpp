@@ -1,7 +1,8 @@
 // PVL text into a Pvl; what is accepted is written, read back and written
-// again, and the two written texts must be the same. The reader takes
-// quoted keyword names that the writer, which writes names bare, cannot
-// write back; a label holding one has no round trip to check.
+// again, and the two written texts must be the same. The writer quotes a
+// keyword name that would not read back bare; only a name holding both
+// kinds of quote, a block comment's opening or a control character can be
+// written in no form, and a label holding one has no round trip to check.
 #include <sstream>
 
 #include "FuzzEnvironment.h"
@@ -20,25 +21,16 @@ namespace {
 
 
   /**
-   * Whether the name, written bare as the writer writes names, reads back as
-   * itself after another keyword. A name holding "/" "*" opens a block
-   * comment that a "*" "/" later on its line, in the value, would close,
-   * ending the line there.
+   * Whether the writer has a form for the name: any name but one holding
+   * both kinds of quote, the opening of a block comment (which opens one
+   * wherever it stands on a line) or a control character (at which a
+   * written label's text ends).
    */
   bool writesBack(const QString &name) {
-    if (name.contains("/*")) {
-      return false;
+    for (const QChar c : name) {
+      if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
     }
-    try {
-      std::istringstream in("A = 1\n" + name.toLatin1().toStdString() + " = 1\n");
-      Pvl label;
-      in >> label;
-      return label.keywords() == 2 && label.groups() == 0 && label.objects() == 0 &&
-             label[1].name() == name;
-    }
-    catch (IException &) {
-      return false;
-    }
+    return !(name.contains('"') && name.contains('\'')) && !name.contains("/*");
   }
 
 

@@ -83,7 +83,10 @@ namespace {
       import.StartProcess(touchPixels);
       return;
     }
+    // The example's output type: an attribute without one cannot make a cube
+    // of the importer's type, and the cube writes would never be reached.
     CubeAttributeOutput att;
+    att.setPixelType(Real);
     import.SetOutputCube(FuzzEnvironment::scratchFolder() + "/imported.cub", att);
     import.TranslatePdsProjection(translated);
     import.StartProcess();

@@ -25,6 +25,17 @@ file(MAKE_DIRECTORY "${WORK_DIR}")
 run_step("Installing into ${prefix}"
   "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
 
+# An installed header that pulled in X11 would turn the names its macros
+# take (None among them, a value of the control network messages) into
+# numbers in every program that includes it.
+file(GLOB installed_headers "${prefix}/include/tavi/*.h")
+foreach(header IN LISTS installed_headers)
+  file(STRINGS "${header}" x11_includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]X11/")
+  if(x11_includes)
+    message(FATAL_ERROR "The installed header ${header} includes X11: ${x11_includes}")
+  endif()
+endforeach()
+
 run_step("Configuring the program against the installation"
   "${CMAKE_COMMAND}" -S "${PROGRAM_SOURCE_DIR}" -B "${program_build}" -G "${GENERATOR}"
     "-DCMAKE_PREFIX_PATH=${prefix}"
@@ -36,12 +47,18 @@ run_step("Configuring the program against the installation"
 
 run_step("Building the program" "${CMAKE_COMMAND}" --build "${program_build}")
 
-# Only what the README asks of a program's environment: no library path.
-run_step("Running the program in an empty environment"
-  env -i "PATH=$ENV{PATH}" "TAVIROOT=${prefix}" ${RUN_ENVIRONMENT}
-    "${program_build}/installed_program")
-if(NOT step_output MATCHES "Installed Tavi works")
-  message(FATAL_ERROR "The program ended without its report:\n${step_output}")
-endif()
+# Runs a program of the build with only what the README asks of a
+# program's environment (no library path); it must print its report.
+function(run_installed program report)
+  run_step("Running ${program} in an empty environment"
+    env -i "PATH=$ENV{PATH}" "TAVIROOT=${prefix}" ${RUN_ENVIRONMENT}
+      "${program_build}/${program}")
+  if(NOT step_output MATCHES "${report}")
+    message(FATAL_ERROR "${program} ended without its report:\n${step_output}")
+  endif()
+endfunction()
+
+run_installed(installed_program "Installed Tavi works")
+run_installed(installed_gui_program "Installed Tavi widgets work")
 
 file(REMOVE_RECURSE "${WORK_DIR}")

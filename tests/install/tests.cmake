@@ -19,3 +19,12 @@ add_test(NAME install.ProgramBuiltAgainstTheInstallationRuns
     "-DRUN_ENVIRONMENT=${TAVI_SANITIZER_TEST_ENVIRONMENT}"
     -P "${CMAKE_CURRENT_LIST_DIR}/InstalledProgram.cmake")
 set_tests_properties(install.ProgramBuiltAgainstTheInstallationRuns PROPERTIES TIMEOUT 120)
+
+# The example program on a file system too small for its PDS product must
+# fail with the I/O error and leave no part of the product (needs a mount
+# namespace; skipped without one).
+add_test(NAME install.ExampleLeavesNoPartialProductOnAFullDisk
+  COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/ExampleOnFullDisk.sh" "${CMAKE_BINARY_DIR}"
+    "${CMAKE_CURRENT_BINARY_DIR}/example-full-disk" "$<TARGET_FILE:tavi_example>")
+set_tests_properties(install.ExampleLeavesNoPartialProductOnAFullDisk PROPERTIES
+  TIMEOUT 120 SKIP_RETURN_CODE 77)

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "DafWriter.h"
 #include "NaifToolkit.h"
 #include "NavigationKernels.h"
+#include "Polynomials.h"
 #include "SpkSegmentData.h"
 #include "ToolkitFixture.h"
 
@@ -507,5 +511,85 @@ TEST_F(EphemerisTest, DirectoryWordsOutOfRangeAreRefused) {
     EXPECT_EQ(shortMessage(), "SPICE(BADSEGMENT)") << "type " << c.type << ", word " << c.word;
     reset_c();
     target--;
+  }
+}
+
+// The window word of a Lagrange or Hermite segment may be as large as an int
+// holds; the window one larger is refused with its own size.
+TEST_F(EphemerisTest, TheLargestWindowWordIsRefusedWithItsSize) {
+  StateFunction orbit = circle(7000.0, 6000.0, 0.0);
+  std::vector<double> data = hermiteData(orbit, 0.0, 1200.0);
+  const int states = static_cast<int>(data[data.size() - 1]);
+  data[data.size() - 2] = 2147483647.0;
+  DafWriter writer("DAF/SPK", 2, 6);
+  writer.segment(spkDescriptor(0.0, 1200.0), spkIntegers(-30, 399, 1, 13), data, "HUGE WINDOW");
+  const std::string path = load("window.bsp", writer);
+  double s[6], lt = 0;
+  spkez_c(-30, 100.0, "J2000", "NONE", 399, s, &lt);
+  EXPECT_EQ(shortMessage(), "SPICE(BADSEGMENT)");
+  EXPECT_EQ(longMessage(), "The segment [HUGE WINDOW] of the binary kernel [" + path +
+                               "] cannot be read: a window of 2147483648 states cannot be taken from " +
+                               std::to_string(states) + " states.");
+  reset_c();
+}
+
+// The test mission's type 13 ephemerides over their whole span, in order
+// and in a scattered order (so that every window follows others), give the
+// Hermite polynomial through each window's states to the last bit.
+TEST_F(EphemerisTest, HermiteStatesOverTheMissionsSpanAreThoseOfTheirWindows) {
+  using Tavi::Testing::NavigationKernels;
+  const std::string path = NavigationKernels::writeEphemeris(folder() + "/mission.bsp");
+  furnsh_c(path.c_str());
+  ASSERT_FALSE(failed_c()) << longMessage();
+  struct Body {
+    int target;
+    int centre;
+    double step;
+    void (*motion)(double, double[6]);
+  };
+  const Body bodies[] = {{NavigationKernels::Craft, NavigationKernels::Mars, 20.0, NavigationKernels::craftAboutMars},
+                         {NavigationKernels::Mars, 0, 200.0, NavigationKernels::marsAboutBarycentre},
+                         {NavigationKernels::Sun, 0, 200.0, NavigationKernels::sunAboutBarycentre}};
+  std::vector<double> times;
+  for (int i = 0; i <= 40000; ++i) {
+    times.push_back(NavigationKernels::Stop * i / 40000.0);
+  }
+  for (int i = 0; i < 20000; ++i) {
+    times.push_back(std::fmod(i * 7919.123, NavigationKernels::Stop));
+  }
+  auto bitsOf = [](double value) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+  };
+  for (const Body &body : bodies) {
+    std::vector<double> epochs;
+    for (int i = 0; NavigationKernels::Start + i * body.step <= NavigationKernels::Stop + 1e-9; ++i) {
+      epochs.push_back(NavigationKernels::Start + i * body.step);
+    }
+    const std::vector<double> data = SpkSegmentData::unequalSteps(epochs, body.motion, 7);
+    const int window = 8;
+    const int count = static_cast<int>(epochs.size());
+    int differing = 0;
+    for (double t : times) {
+      // An odd span of 7: the window starts three states before the last one at or before the time.
+      const int low = std::max(
+          0, static_cast<int>(std::lower_bound(epochs.begin(), epochs.end(), t) - epochs.begin()) - 1);
+      const int first = std::max(0, std::min(low - 3, count - window));
+      const double *states = data.data() + 6 * first;
+      double expected[6];
+      for (int c = 0; c < 3; ++c) {
+        TaviNaif::Polynomials::hermite(epochs.data() + first, states + c, states + c + 3, 6, window, t,
+                                       expected[c], expected[c + 3]);
+      }
+      const std::vector<double> actual = state(body.target, t, "J2000", "NONE", body.centre);
+      for (int c = 0; c < 6; ++c) {
+        if (bitsOf(actual[static_cast<size_t>(c)]) != bitsOf(expected[c]) && differing++ < 3) {
+          ADD_FAILURE() << "body " << body.target << " at " << t << ", component " << c << ": "
+                        << actual[static_cast<size_t>(c)] << " against " << expected[c];
+        }
+      }
+    }
+    EXPECT_EQ(0, differing) << "body " << body.target;
   }
 }

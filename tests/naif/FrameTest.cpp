@@ -215,6 +215,39 @@ TEST_F(FrameTest, BinaryPckOrientationWinsOverTextPck) {
   EXPECT_NEAR(text.m[0][0], -0.706749113850, 1e-11) << "the text PCK outside the binary coverage";
 }
 
+// A time outside every binary PCK segment of a body frame without text
+// data: the error names the time, the kernel and what it covers.
+TEST_F(FrameTest, BinaryPckCoverageShortOfTheTimeIsNamed) {
+  auto angles = [](double t, double s[6]) {
+    s[0] = 1.2;
+    s[1] = 0.409;
+    s[2] = 0.7 + 7.29e-5 * t;
+    s[3] = 0.0;
+    s[4] = 0.0;
+    s[5] = 7.29e-5;
+  };
+  DafWriter writer("DAF/PCK", 2, 5);
+  writer.segment({0.0, 43200.0}, {3000, 17, 2}, SpkSegmentData::chebyshev(2, angles, 0.0, 43200.0, 1, 8))
+      .segment({43200.0, 86400.0}, {3000, 17, 2}, SpkSegmentData::chebyshev(2, angles, 43200.0, 43200.0, 1, 8))
+      .segment({172800.0, 259200.0}, {3000, 17, 2}, SpkSegmentData::chebyshev(2, angles, 172800.0, 86400.0, 1, 8));
+  const std::string path = writer.write(folder() + "/earth.bpc");
+  furnsh_c(path.c_str());
+  ASSERT_FALSE(failed_c()) << longMessage();
+  rotation("J2000", "ITRF93", 200000.0);
+  EXPECT_FALSE(failed_c()) << longMessage();
+
+  double m[3][3];
+  pxform_c("J2000", "ITRF93", 100000.0, m);
+  EXPECT_EQ(shortMessage(), "SPICE(FRAMEDATANOTFOUND)");
+  EXPECT_EQ(longMessage(),
+            "The orientation kernels of body frame 3000 do not cover the ephemeris epoch 2000 JAN 02 "
+            "15:46:40.000000 (TDB) (1.0000000000000E+05 s past J2000): the binary PCK [" + path +
+                "] covers 2000 JAN 01 12:00:00.000000 (TDB) to 2000 JAN 02 12:00:00.000000 (TDB) and 2000 JAN 03 "
+                "12:00:00.000000 (TDB) to 2000 JAN 04 12:00:00.000000 (TDB), and no text PCK data for it are "
+                "loaded.");
+  reset_c();
+}
+
 const char *const FixedOffsets =
     "\\begindata\n"
     "FRAME_TK_MATRIX = -1000001\n"

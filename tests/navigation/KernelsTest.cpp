@@ -418,6 +418,51 @@ TEST_F(KernelsTest, TypeListsAreTrimmedUpperCasedAndTakenInOrder) {
   EXPECT_EQ(list.getLoadedList(), QStringList{ck});
 }
 
+// What callers build on: records by type, the type helpers, lookups by any
+// name, appended records and the loading of one record.
+TEST_F(KernelsTest, RecordsByTypeAndOneRecordAtATime) {
+  const QString secondSpk = write("second.bsp", dafImage("DAF/SPK"));
+  Kernels list;
+  for (const QString &file : {spk, ck, secondSpk, write("elevation.cub", "junk")}) {
+    list.Add(file);
+  }
+  Kernels::TypeList types = list.categorizeByType();
+  ASSERT_EQ(types.size(), 3);
+  EXPECT_EQ(types.key(0), "CK");
+  EXPECT_EQ(types.key(1), "DEM");
+  EXPECT_EQ(types.key(2), "SPK");
+  ASSERT_EQ(types.get("SPK").size(), 2u);
+  EXPECT_EQ(types.get("SPK")[0]->pathname, spk);
+  EXPECT_EQ(types.get("SPK")[1]->pathname, secondSpk);
+  EXPECT_EQ(types.get("CK")[0], list.findByName(ck));
+
+  EXPECT_EQ(Kernels::getTypes(" ck ,\tSpk\r\n,"), QStringList({"CK", "SPK", ""}));
+  EXPECT_TRUE(Kernels::IsNaifType("ik"));
+  EXPECT_FALSE(Kernels::IsNaifType("dem"));
+  EXPECT_FALSE(Kernels::IsNaifType("Unknown"));
+  EXPECT_EQ(Kernels::resolveType(ck), "CK");
+  EXPECT_EQ(Kernels::resolveType(fk), "FK");
+
+  Kernels::KernelFile *frames = list.findByName("frames.tf");
+  EXPECT_EQ(frames, nullptr);
+  Kernels other;
+  other.Add(fk);
+  list.addKernels({*other.findByName(fk), *other.findByName(fk)});
+  EXPECT_EQ(list.size(), 6) << "appended as given, twice";
+  frames = list.findByName("frames.tf");
+  ASSERT_NE(frames, nullptr);
+  EXPECT_TRUE(list.Load(*frames));
+  EXPECT_TRUE(inPool(fk));
+  EXPECT_TRUE(frames->loaded);
+  EXPECT_EQ(list.getLoadedList(), QStringList{fk});
+  Kernels::KernelFile *dem = list.findByName("elevation.cub");
+  ASSERT_NE(dem, nullptr);
+  EXPECT_FALSE(list.Load(*dem)) << "not a type the toolkit loads";
+  EXPECT_TRUE(list.UnLoad(*frames));
+  EXPECT_FALSE(inPool(fk));
+  EXPECT_FALSE(list.UnLoad(*frames)) << "not loaded any more";
+}
+
 // The time type loads the base leap-second kernel once for the whole
 // process; lists naming the same kernel, loaded and destroyed before or after
 // it, must leave it loaded.

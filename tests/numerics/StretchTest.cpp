@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -191,4 +195,183 @@ TEST(Stretch, TextRoundTripsThroughParse) {
   ASSERT_EQ(back.PairCount(), 2);
   EXPECT_NEAR(back.Output(0), 1.0 / 3.0, 1e-14);
   EXPECT_EQ(back.Text(), s.Text());
+}
+
+
+// A value equal to an inner pair's input gives that pair's output exactly:
+// interpolated from the segment's upper end it could land a rounding off it,
+// and an export then writes the middle of a range one DN low.
+TEST(Stretch, AValueAtAnInnerPairGivesItsOutputExactly) {
+  int checked = 0;
+  for (int top = 1; top <= 400; top++) {
+    for (double scale : {0.1, 0.7, 3.0, 1e-3, 1234.5}) {
+      const double minimum = -0.3 * scale * top;
+      const double maximum = scale * top;
+      const double middle = minimum / 2.0 + maximum / 2.0;
+      Stretch s;
+      s.AddPair(minimum, 1.0);
+      s.AddPair(middle, 127.5);
+      s.AddPair(maximum, 254.0);
+      s.AddPair(maximum * 2.0, 255.0);
+      ASSERT_EQ(s.Map(middle), 127.5) << minimum << " " << maximum;
+      ASSERT_EQ(s.Map(maximum), 254.0) << minimum << " " << maximum;
+      checked++;
+    }
+  }
+  EXPECT_EQ(checked, 2000);
+  // The export's case: 0 to 0.7 onto 1 to 254, 0.35 in the middle.
+  Stretch s;
+  s.AddPair(0.0, 1.0);
+  s.AddPair(0.35, 127.5);
+  s.AddPair(0.7, 254.0);
+  EXPECT_EQ(s.Map(0.35), 127.5);
+}
+
+
+namespace {
+  //! Map as the algorithm reads: the slope divided for every value.
+  double referenceMap(const std::vector<std::pair<double, double>> &pairs, double value,
+                      const double targets[7]) {
+    const auto special = [&](double v) {
+      if (v == Null) return targets[0];
+      if (v == His) return targets[3];
+      if (v == Hrs) return targets[4];
+      if (v == Lis) return targets[1];
+      return targets[2];
+    };
+    const auto outside = [&](double target) {
+      return target < ValidMinimum ? special(target) : target;
+    };
+    if (value < ValidMinimum) return special(value);
+    if (pairs.empty()) return value;
+    if (value < pairs.front().first) return outside(targets[5]);
+    if (value > pairs.back().first) return outside(targets[6]);
+    if (value == pairs.front().first) return pairs.front().second;
+    if (value == pairs.back().first) return pairs.back().second;
+    // Only NaN gets here with one pair; it takes that pair's output.
+    if (pairs.size() == 1) return pairs.front().second;
+    size_t low = 0;
+    size_t high = pairs.size() - 1;
+    while (high - low > 1) {
+      const size_t middle = (low + high) / 2;
+      if (pairs[middle].first > value) high = middle;
+      else low = middle;
+    }
+    if (value == pairs[low].first) return pairs[low].second;
+    const double rise = pairs[low + 1].second - pairs[low].second;
+    const double run = pairs[low + 1].first - pairs[low].first;
+    return (value - pairs[low + 1].first) * (rise / run) + pairs[low + 1].second;
+  }
+
+  bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof(double)) == 0;
+  }
+}
+
+
+// MapValues, the buffer form the exporters use, and Map with its slopes
+// kept per segment give the algorithm's value to the last bit: for values
+// of every pixel type's range, the special pixels and other values below
+// the valid range, NaN, every pair's input and the values one ulp either
+// side of it, with stretches of 0 to 9 pairs and targets special or not.
+TEST(Stretch, BufferFormAndKeptSlopesGiveTheAlgorithmsValuesBitForBit) {
+  unsigned state = 12345u;
+  const auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return state;
+  };
+  const auto uniform = [&](double low, double high) {
+    return low + (high - low) * (next() / 4294967296.0);
+  };
+  // The value ranges of the stored pixel types, integer types as integers.
+  const std::vector<std::pair<double, double>> ranges = {
+      {0, 255}, {-32768, 32767}, {0, 65535}, {-2147483648.0, 2147483647.0},
+      {-3.4e38, 3.4e38}, {-1e300, 1e300}, {-1.0, 1.0}};
+  long checked = 0;
+  for (int round = 0; round < 400; round++) {
+    const auto range = ranges[size_t(round) % ranges.size()];
+    const bool integers = round % ranges.size() < 4;
+    const int pairCount = round % 10;
+    Stretch stretch;
+    std::vector<std::pair<double, double>> pairs;
+    std::vector<double> inputs;
+    for (int p = 0; p < pairCount; p++) inputs.push_back(uniform(range.first, range.second));
+    std::sort(inputs.begin(), inputs.end());
+    inputs.erase(std::unique(inputs.begin(), inputs.end()), inputs.end());
+    for (double input : inputs) {
+      if (integers) input = std::floor(input);
+      if (!pairs.empty() && input <= pairs.back().first) continue;
+      const double output = round % 3 == 0 ? uniform(0, 255) : uniform(-1e6, 1e6);
+      pairs.emplace_back(input, output);
+      stretch.AddPair(input, output);
+    }
+    double targets[7] = {Null, Lis, Lrs, His, Hrs, Lrs, Hrs};
+    if (round % 2) {
+      for (double &target : targets) target = uniform(-10, 300);
+      if (round % 4 == 1) targets[5] = Lis;
+    }
+    stretch.SetNullTarget(targets[0]);
+    stretch.SetLisTarget(targets[1]);
+    stretch.SetLrsTarget(targets[2]);
+    stretch.SetHisTarget(targets[3]);
+    stretch.SetHrsTarget(targets[4]);
+    stretch.SetBelowTarget(targets[5]);
+    stretch.SetAboveTarget(targets[6]);
+
+    std::vector<double> values = {Null, Lis, Lrs, His, Hrs, -DBL_MAX, ValidMinimum,
+                                  std::nan(""), range.first, range.second};
+    for (const auto &pair : pairs) {
+      values.push_back(pair.first);
+      values.push_back(std::nextafter(pair.first, -INFINITY));
+      values.push_back(std::nextafter(pair.first, INFINITY));
+    }
+    for (int i = 0; i < 300; i++) {
+      const double v = uniform(range.first, range.second);
+      values.push_back(integers ? std::floor(v) : v);
+    }
+    // Then a long run inside the pairs, their inputs and neighbours among
+    // them, as whole blocks of an image's line are: the form that maps a
+    // block at once takes it.
+    if (pairs.size() >= 2) {
+      const double first = pairs.front().first;
+      const double last = pairs.back().first;
+      for (int i = 0; i < 1031; i++) {
+        double v = uniform(first, last);
+        if (integers) v = std::floor(v);
+        if (i % 97 == 0) v = pairs[size_t(i / 97) % pairs.size()].first;
+        if (i % 89 == 0) v = std::nextafter(pairs[size_t(i / 89) % pairs.size()].first, last);
+        values.push_back(std::min(std::max(v, first), last));
+      }
+    }
+    std::vector<double> mapped = values;
+    stretch.MapValues(mapped.data(), int(mapped.size()));
+    // The same values a buffer apart from the specials, so that whole blocks lie inside.
+    std::vector<double> inside(values.begin() + std::min<size_t>(values.size(), 10 + 3 * pairs.size() + 300),
+                               values.end());
+    std::vector<double> insideMapped = inside;
+    stretch.MapValues(insideMapped.data(), int(insideMapped.size()));
+    for (size_t i = 0; i < inside.size(); i++) {
+      ASSERT_TRUE(sameBits(insideMapped[i], referenceMap(pairs, inside[i], targets)))
+          << round << " " << inside[i];
+    }
+    const Stretch copied = stretch;
+    for (size_t i = 0; i < values.size(); i++) {
+      const double reference = referenceMap(pairs, values[i], targets);
+      ASSERT_TRUE(sameBits(stretch.Map(values[i]), reference)) << round << " " << values[i];
+      ASSERT_TRUE(sameBits(mapped[i], reference)) << round << " " << values[i];
+      ASSERT_TRUE(sameBits(copied.Map(values[i]), reference)) << round << " " << values[i];
+      checked++;
+    }
+  }
+  EXPECT_GT(checked, 100000);
+
+  // Pairs taken over by CopyPairs and emptied by RemoveAllPairs keep their slopes right.
+  Stretch source = zeroToByte();
+  Stretch target;
+  target.CopyPairs(source);
+  EXPECT_EQ(target.Map(50.0), source.Map(50.0));
+  target.RemoveAllPairs();
+  target.AddPair(0.0, 10.0);
+  target.AddPair(10.0, 0.0);
+  EXPECT_EQ(target.Map(2.5), 7.5);
 }

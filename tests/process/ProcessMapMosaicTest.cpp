@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include <QFile>
+
 #include "../projection/MappingLabels.h"
 #include "../projection/ProjectionPlugins.h"
 #include "Cube.h"
@@ -168,4 +170,16 @@ TEST_F(ProcessMapMosaicTest, AListOfInputsGivesTheMosaicThatCoversThemAll) {
   ProcessMapMosaic none;
   expectError([&] { none.SetOutputCube(empty, attribute, mosaicFile()); },
               IException::ProgrammerError, "The list does not contain any data");
+}
+
+
+// A mosaic that asks for tracking is refused before its file is made: it
+// could not be filled, and the file would be left behind.
+TEST_F(ProcessMapMosaicTest, ATrackedMosaicIsRefusedBeforeItsFileIsMade) {
+  const QString input = projectedCube("input.cub", 4, 1);
+  ProcessMapMosaic process;
+  process.SetTrackFlag(true);
+  expectError([&] { createMosaic(process, input); }, IException::UserError,
+              "Mosaic tracking (the origin band and its table of inputs) is not available yet");
+  EXPECT_FALSE(QFile::exists(mosaicFile()));
 }

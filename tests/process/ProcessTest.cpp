@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "Blob.h"
@@ -367,4 +368,56 @@ TEST_F(ProcessTest, TablesReadBackRecordByRecordFromTheOutput) {
   ASSERT_EQ(copy.Records(), 3);
   EXPECT_EQ(QString(copy[2][0]), "row2");
   EXPECT_EQ(double(copy[2][1]), 1.0);
+}
+
+
+// An output that is one of the inputs, by any spelling, is refused before
+// anything is opened for writing, and the input keeps its pixels: creating
+// the output would truncate the file the run is about to read.
+TEST_F(ProcessTest, OutputThatIsAnInputIsRefusedBeforeItIsCreated) {
+  const QString input = makeInput("in.cub", {3, 2, 1});
+  ASSERT_EQ(QFile::link(input, cubePath("link.cub")), true);
+  {
+    Cube detached;
+    detached.setDimensions(2, 2, 1);
+    detached.setPixelType(Real);
+    detached.setLabelsAttached(false);
+    detached.create(cubePath("apart.cub"));
+  }
+  ASSERT_TRUE(QDir::setCurrent(folder.path()));
+  const std::vector<double> before = cubePixels(input);
+
+  struct Case {
+    QString input;
+    QString output;
+    bool detachedOutput;
+    QString refusedInput;
+  } cases[] = {
+    {input, input, false, input},
+    {input, "./in.cub", false, input},
+    {input, "link.cub", false, input},
+    {input, "in", false, input},     // the output gets its .cub
+    {input, "in", true, input},      // a detached output's data file
+    {cubePath("apart.lbl"), "apart.cub", false, cubePath("apart.cub")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.output.toStdString());
+    Process p;
+    p.SetInputCube(c.input, CubeAttributeInput());
+    CubeAttributeOutput att = realOutput();
+    if (c.detachedOutput) att.setLabelAttachment(Detached);
+    try {
+      p.SetOutputCube(c.output, att, 3, 2, 1);
+      ADD_FAILURE() << "the output was created";
+    }
+    catch (IException &e) {
+      EXPECT_EQ(e.errorType(), IException::UserError);
+      EXPECT_TRUE(e.toString(false).contains("] is the input file [" + c.refusedInput +
+                                             "]; writing it would destroy the input"))
+          << e.toString(false).toStdString();
+    }
+  }
+  EXPECT_EQ(cubePixels(input), before);
+  EXPECT_FALSE(QFile::exists(cubePath("in.lbl")));
+  EXPECT_FALSE(QFile::exists(cubePath("in.cub.lbl")));
 }

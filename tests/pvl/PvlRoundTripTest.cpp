@@ -221,3 +221,32 @@ TEST(PvlRoundTrip, LastLineIsTrimmedLikeEveryOther) {
   EXPECT_EQ(contents(read("A = 1\n   # done")), QString("A:[1]\n"));
   EXPECT_EQ(contents(read("A = 1\n   B = 2   ")), QString("A:[1]\nB:[2]\n"));
 }
+
+// A name that would not read back bare is written quoted, and reads back
+// as itself; one that reads bare stays bare.
+TEST(PvlRoundTrip, NamesThatWouldNotReadBareAreQuoted) {
+  const struct {
+    const char *name;
+    const char *line;
+  } cases[] = {
+      {"X=Y", "\"X=Y\" = 2\n"},
+      {"a,b", "\"a,b\" = 2\n"},
+      {"u<v>", "\"u<v>\" = 2\n"},
+      {"\"x\"", "'\"x\"' = 2\n"},
+      {"say\"x\"", "say\"x\" = 2\n"},
+      {"c#d", "\"c#d\" = 2\n"},
+      {"e//f", "\"e//f\" = 2\n"},
+      {"Plain_Name", "Plain_Name = 2\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Pvl label;
+    label.addKeyword(PvlKeyword(c.name, "2"));
+    const std::string once = written(label);
+    EXPECT_EQ(once.substr(0, once.find('\n') + 1), c.line);
+    Pvl again = read(once);
+    ASSERT_EQ(again.keywords(), 1);
+    EXPECT_EQ(again[0].name(), c.name);
+    EXPECT_EQ(written(again), once);
+  }
+}

@@ -5,6 +5,7 @@
 
 #include "EllipsoidShape.h"
 #include "ErrorExpectations.h"
+#include "FailureText.h"
 #include "IException.h"
 #include "Latitude.h"
 #include "Longitude.h"
@@ -173,4 +174,47 @@ TEST(EllipsoidShape, WithoutATargetItHasNoRadii) {
               IException::ProgrammerError,
               "The observer position handed to a shape model has [2] coordinates instead of "
               "three");
+}
+
+// Per-pixel callers intersect arrays: the ellipsoid answers them as its
+// vector form does, to the last bit, raises the same error for a ray of no
+// direction, and hands a shape derived from it that intersects in its own
+// way the vectors it takes.
+TEST_F(Ellipsoid, RaysOfArraysGiveWhatTheVectorFormGives) {
+  const double rays[][6] = {{10.0, 0.0, 0.0, -1.0, 0.0, 0.0},   {5.0, 4.0, 3.0, -0.7, -0.5, -0.4},
+                            {0.1, 0.2, 0.05, 1.0, 0.3, -0.2},   {10.0, 0.0, 0.0, 1.0, 0.0, 0.0},
+                            {4.0, 2.5, -1.5, -1.0, -0.61, 0.4}, {3.0, 0.0, 0.0, 0.0, 1.0, 0.0}};
+  for (const auto &ray : rays) {
+    const bool vectors =
+        m_shape->intersectSurface({ray[0], ray[1], ray[2]}, {ray[3], ray[4], ray[5]});
+    const std::vector<double> expected = vectors ? point() : std::vector<double>();
+    EXPECT_EQ(vectors, m_shape->intersectRay(ray, ray + 3));
+    EXPECT_EQ(vectors, m_shape->hasIntersection());
+    EXPECT_EQ(vectors, m_shape->hasEllipsoidIntersection());
+    if (vectors) {
+      EXPECT_EQ(expected, point());
+    }
+  }
+
+  const double from[3] = {10.0, 0.0, 0.0};
+  const double nowhere[3] = {0.0, 0.0, 0.0};
+  const QString zeroLook =
+      failureOf([&] { m_shape->intersectSurface({10.0, 0.0, 0.0}, {0.0, 0.0, 0.0}); });
+  EXPECT_NE(zeroLook, "no failure");
+  EXPECT_EQ(zeroLook, failureOf([&] { m_shape->intersectRay(from, nowhere); }));
+  EXPECT_FALSE(m_shape->hasIntersection());
+
+  //! An ellipsoid whose intersections are counted.
+  struct CountingEllipsoid : EllipsoidShape {
+    using EllipsoidShape::EllipsoidShape;
+    bool intersectSurface(std::vector<double> observer, std::vector<double> look) override {
+      ++intersections;
+      return EllipsoidShape::intersectSurface(observer, look);
+    }
+    int intersections = 0;
+  };
+  CountingEllipsoid counting(m_target.get());
+  const double down[3] = {-1.0, 0.0, 0.0};
+  EXPECT_TRUE(counting.intersectRay(from, down));
+  EXPECT_EQ(1, counting.intersections);
 }

@@ -1,14 +1,19 @@
 #include "FrameSystem.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "BinaryKernel.h"
 #include "BodyRotationModel.h"
+#include "DafFile.h"
 #include "FixedOffsetFrame.h"
 #include "InertialFrames.h"
 #include "PointingData.h"
 #include "SpkSegment.h"
 #include "TextTools.h"
+#include "TimePicture.h"
 #include "ToolkitError.h"
 #include "ToolkitState.h"
 
@@ -146,8 +151,62 @@ FrameSystem::Link FrameSystem::bodyFixedLink(const FrameCatalog::Frame &frame, d
   if (binaryOrientation(frame.classId, et, withDerivative, result)) {
     return result;
   }
-  const BodyRotationModel &model = m_state.bodyRotation(frame.classId);
-  return Link{model.inertialFrame(), model.orientation(et, withDerivative).inverse()};
+  return textOrientation(frame.classId, et, withDerivative);
+}
+
+FrameSystem::Link FrameSystem::textOrientation(int classId, double et, bool withDerivative) {
+  const BodyRotationModel *model = nullptr;
+  try {
+    model = &m_state.bodyRotation(classId);
+  }
+  catch (const ToolkitError &error) {
+    const std::string coverage =
+        error.shortMessage() == "SPICE(FRAMEDATANOTFOUND)" ? binaryCoverage(classId) : std::string();
+    if (coverage.empty()) {
+      throw;
+    }
+    const TimePicture epoch("YYYY MON DD HR:MN:SC.###### (TDB) ::TDB");
+    throw ToolkitError("SPICE(FRAMEDATANOTFOUND)",
+                       "The orientation kernels of body frame " + std::to_string(classId) +
+                           " do not cover the ephemeris epoch " + epoch.format(et, nullptr) + " (" +
+                           TextTools::formatDouble(et) + " s past J2000): " + coverage +
+                           ", and no text PCK data for it are loaded.");
+  }
+  return Link{model->inertialFrame(), model->orientation(et, withDerivative).inverse()};
+}
+
+std::string FrameSystem::binaryCoverage(int classId) {
+  const TimePicture picture("YYYY MON DD HR:MN:SC.###### (TDB) ::TDB");
+  std::string coverage;
+  m_state.kernels().searchLastLoadedFirst(LoadedKernel::Type::Pck, [&](BinaryKernel &kernel) {
+    std::vector<std::pair<double, double>> spans;
+    for (int index : kernel.segments().segmentsOf(classId)) {
+      const SegmentTable::Entry &segment = kernel.segments().entry(index);
+      spans.emplace_back(segment.start, segment.stop);
+    }
+    if (spans.empty()) {
+      return false;
+    }
+    // Segments that touch or overlap are one span of coverage.
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<double, double>> merged{spans.front()};
+    for (const auto &span : spans) {
+      if (span.first <= merged.back().second) {
+        merged.back().second = std::max(merged.back().second, span.second);
+      }
+      else {
+        merged.push_back(span);
+      }
+    }
+    coverage += coverage.empty() ? "the binary PCK [" : "; the binary PCK [";
+    coverage += kernel.file().path() + "] covers";
+    for (size_t i = 0; i < merged.size(); ++i) {
+      coverage += (i == 0 ? " " : " and ") + picture.format(merged[i].first, nullptr) + " to " +
+                  picture.format(merged[i].second, nullptr);
+    }
+    return false;
+  });
+  return coverage;
 }
 
 // The segment's three angles give M(base -> body) = [e3]_3 [e2]_1 [e1]_3.
@@ -173,8 +232,7 @@ bool FrameSystem::binaryOrientation(int classId, double et, bool withDerivative,
 StateTransform FrameSystem::bodyOrientation(int body, int inertialFrame, double et, bool withDerivative) {
   Link data;
   if (!binaryOrientation(body, et, withDerivative, data)) {
-    const BodyRotationModel &model = m_state.bodyRotation(body);
-    data = Link{model.inertialFrame(), model.orientation(et, withDerivative).inverse()};
+    data = textOrientation(body, et, withDerivative);
   }
   StateTransform toModel = transform(inertialFrame, data.parent, et, withDerivative);
   return toModel.then(data.toParent.inverse());

@@ -45,6 +45,13 @@ class FrameSystem {
   // The orientation from the last loaded binary PCK segment for the body
   // frame that covers the time; false when none does.
   bool binaryOrientation(int classId, double et, bool withDerivative, Link &link);
+  // The text PCK link of a body frame the binary PCK data do not cover at
+  // the time; without text data either, a body that has binary segments
+  // gets an error that names the time, the files and what they cover.
+  Link textOrientation(int classId, double et, bool withDerivative);
+  // What the loaded binary PCK files cover for the body frame, file by
+  // file; empty when none has a segment for it.
+  std::string binaryCoverage(int classId);
 
   ToolkitState &m_state;
 };

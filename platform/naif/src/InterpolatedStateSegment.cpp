@@ -6,6 +6,7 @@
 #include "DafFile.h"
 #include "SegmentData.h"
 #include "Polynomials.h"
+#include "TextTools.h"
 
 namespace TaviNaif {
 
@@ -20,8 +21,12 @@ InterpolatedStateSegment::InterpolatedStateSegment(DafFile &file, int type, int 
   std::vector<double> trailer = SegmentData::words(file, end - 1, 2);
   m_span = SegmentData::count(trailer[0]);
   m_count = SegmentData::count(trailer[1]);
-  int window = m_span + 1;
-  if (m_count < 1 || m_span < 0 || window > Polynomials::MaximumNodes || window > m_count) {
+  if (m_span < 0) {
+    SegmentData::refuse(file, name, "its window word " + TextTools::formatDouble(trailer[0]) + " is no count of states");
+  }
+  // The word may be as large as an int holds, so the window is counted in 64 bits.
+  const long long window = static_cast<long long>(m_span) + 1;
+  if (m_count < 1 || window > Polynomials::MaximumNodes || window > m_count) {
     SegmentData::refuse(file, name, "a window of " + std::to_string(window) + " states cannot be taken from " +
                            std::to_string(m_count) + " states");
   }

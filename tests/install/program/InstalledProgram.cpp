@@ -1,9 +1,11 @@
 // What a program needs of an installed Tavi: the loader finds every library
 // of it, the installation's preferences and base data area are read through
 // TAVIROOT (a time converted with its leap-second kernel, in the toolkit
-// layer), and a threaded function-object brick run compiles and runs (the
-// run's templates live in ProcessByBrick.h and need Qt Concurrent), and the
-// photometric plug-ins load from the installation's lib/.
+// layer), a threaded function-object brick run compiles and runs (the
+// run's templates live in ProcessByBrick.h and need Qt Concurrent), the
+// photometric plug-ins load from the installation's lib/, and a control
+// point travels through its file message as bytes (the generated message
+// headers are installed beside the others and need Protocol Buffers).
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -11,6 +13,10 @@
 #include <sstream>
 
 #include "Buffer.h"
+#include "ControlMeasure.h"
+#include "ControlNet.h"
+#include "ControlNetFileV0002.pb.h"
+#include "ControlPoint.h"
 #include "Cube.h"
 #include "CubeAttributeInput.h"
 #include "CubeAttributeOutput.h"
@@ -60,6 +66,31 @@ namespace {
       }
     });
     process.EndProcess();
+  }
+
+  //! A point of a network written to message bytes and read back; true when it comes back equal.
+  bool pointTravels() {
+    ControlNet net;
+    ControlPoint *point = new ControlPoint("P1");
+    for (const char *serial : {"A", "B"}) {
+      ControlMeasure *measure = new ControlMeasure;
+      measure->SetCubeSerialNumber(serial);
+      measure->SetCoordinate(12.5, 40.25);
+      measure->SetChooserName("installed");
+      measure->SetDateTime("2020-01-01T00:00:00");
+      point->Add(measure);
+    }
+    point->SetChooserName("installed");
+    point->SetDateTime("2020-01-01T00:00:00");
+    net.AddPoint(point);
+
+    const std::string bytes = point->ToFileEntry().SerializeAsString();
+    ControlPointFileEntryV0002 entry;
+    if (!entry.ParseFromString(bytes)) {
+      return false;
+    }
+    const ControlPoint back(entry, Distance(), Distance(), Distance());
+    return back == *point && net.getEdgeCount() == 2;
   }
 
   int wrongPixels(const QString &name) {
@@ -112,6 +143,10 @@ int main() {
     const double albedo = installedAlbedo();
     if (std::fabs(albedo - 0.5) > 1.0e-12) {
       std::cerr << "The installed Lambert model gave " << albedo << std::endl;
+      return 1;
+    }
+    if (!pointTravels()) {
+      std::cerr << "A control point did not come back from its message" << std::endl;
       return 1;
     }
   }

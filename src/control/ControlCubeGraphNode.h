@@ -1,0 +1,68 @@
+#ifndef ControlCubeGraphNode_h
+#define ControlCubeGraphNode_h
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include "InsertionOrderedSet.h"
+
+namespace Tavi {
+  class ControlMeasure;
+  class ControlPoint;
+
+  /**
+   * The node of one image in a control network's image graph: the image's
+   * serial number, its measures keyed by their points (one per point), and
+   * for every image it shares a usable point with, the points that join the
+   * two, in the order they were first joined.
+   *
+   * A node owns none of the measures, points and nodes it refers to; the
+   * network owns its nodes and changes them only through its measure hooks.
+   * The points joining two images are kept in an insertion-ordered set, so
+   * that images sharing many points join and part in constant time per
+   * point.
+   */
+  class ControlCubeGraphNode : public QObject {
+    public:
+      explicit ControlCubeGraphNode(QString sn);
+      //! Copies the serial number and the measures, not the connections.
+      ControlCubeGraphNode(const ControlCubeGraphNode &other);
+      ~ControlCubeGraphNode() override;
+
+      //! Copies the connections too (a copy made for a by-value argument would have none).
+      const ControlCubeGraphNode &operator=(const ControlCubeGraphNode &other);
+
+      void addMeasure(ControlMeasure *measure);
+      void removeMeasure(ControlMeasure *measure);
+      void addConnection(ControlCubeGraphNode *node, ControlPoint *point);
+      void removeConnection(ControlCubeGraphNode *node, ControlPoint *point);
+
+      bool contains(ControlPoint *point) const;
+      bool isConnected(ControlCubeGraphNode *other) const;
+      int getMeasureCount() const;
+      QString getSerialNumber() const;
+      QList<ControlMeasure *> getMeasures() const;
+      QList<ControlMeasure *> getValidMeasures() const;
+      QList<ControlCubeGraphNode *> getAdjacentNodes() const;
+      //! The points joining this image and an adjacent one, in the order they were joined.
+      QList<ControlPoint *> getConnectingPoints(ControlCubeGraphNode *other) const;
+
+      ControlMeasure *getMeasure(ControlPoint *point);
+      const ControlMeasure *getMeasure(ControlPoint *point) const;
+      ControlMeasure *operator[](ControlPoint *point);
+      const ControlMeasure *operator[](ControlPoint *point) const;
+
+      QString connectionsToString() const;
+
+    private:
+      ControlMeasure *measureOf(ControlPoint *point) const;
+
+      QString serialNumber;
+      QHash<ControlPoint *, ControlMeasure *> measures;
+      QHash<ControlCubeGraphNode *, InsertionOrderedSet<ControlPoint *>> connections;
+  };
+}
+
+#endif

@@ -1,0 +1,68 @@
+#include "GuiLog.h"
+
+#include <QFile>
+#include <QFont>
+#include <QMessageBox>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "GuiServices.h"
+
+namespace Tavi {
+  GuiLog::GuiLog(QWidget *parent) : QWidget(parent) {
+    auto *layout = new QVBoxLayout;
+    setLayout(layout);
+    p_textEdit = new QTextEdit;
+    setLogFont();
+    layout->addWidget(p_textEdit);
+  }
+
+
+  GuiLog::~GuiLog() {
+  }
+
+
+  // Both the area's own font and the format of text still to come, since
+  // clearing the area drops the format of what it held.
+  void GuiLog::setLogFont() {
+    QFont font("Courier");
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(10);
+    p_textEdit->setFont(font);
+    p_textEdit->setCurrentFont(font);
+  }
+
+
+  void GuiLog::Write(const QString &text) {
+    p_textEdit->append(text);
+  }
+
+
+  void GuiLog::Clear() {
+    p_textEdit->clear();
+    setLogFont();
+  }
+
+
+  void GuiLog::Save() {
+    const QString name = GuiServices::getSaveFileName(this, "Save log to file", "", "");
+    if (name.isEmpty()) {
+      return;
+    }
+    const QByteArray text = p_textEdit->toPlainText().toLatin1();
+    QFile file(name);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    written = written && file.write(text) == text.size();
+    written = written && file.flush();
+    const QString reason = file.errorString();
+    file.close();
+    if (!written) {
+      auto *box = new QMessageBox(QMessageBox::Warning, "Error",
+                                  "Unable to save the log to [" + name + "]: " + reason,
+                                  QMessageBox::Ok, this);
+      box->setModal(false);
+      box->setAttribute(Qt::WA_DeleteOnClose);
+      box->show();
+    }
+  }
+}

@@ -1,0 +1,59 @@
+#include "GuiServices.h"
+
+#include <QApplication>
+#include <QProcess>
+
+namespace Tavi {
+  QString GuiServices::getOpenFileName(QWidget *parent, const QString &caption,
+                                       const QString &start, const QString &filter) {
+    if (hooks().openFileName) {
+      return hooks().openFileName(parent, caption, start, filter);
+    }
+    return QFileDialog::getOpenFileName(parent, caption, start, filter);
+  }
+
+
+  QString GuiServices::getSaveFileName(QWidget *parent, const QString &caption,
+                                       const QString &start, const QString &filter,
+                                       QFileDialog::Options options) {
+    if (hooks().saveFileName) {
+      return hooks().saveFileName(parent, caption, start, filter, options);
+    }
+    return QFileDialog::getSaveFileName(parent, caption, start, filter, nullptr, options);
+  }
+
+
+  void GuiServices::beep() {
+    if (hooks().beep) {
+      hooks().beep();
+      return;
+    }
+    QApplication::beep();
+  }
+
+
+  bool GuiServices::startDetached(const QString &program, const QStringList &arguments,
+                                  bool discardOutput) {
+    if (hooks().startDetached) {
+      return hooks().startDetached(program, arguments, discardOutput);
+    }
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (discardOutput) {
+      process.setStandardOutputFile(QProcess::nullDevice());
+    }
+    return process.startDetached();
+  }
+
+
+  GuiServices::Hooks &GuiServices::hooks() {
+    static Hooks theHooks;
+    return theHooks;
+  }
+
+
+  void GuiServices::reset() {
+    hooks() = Hooks();
+  }
+}

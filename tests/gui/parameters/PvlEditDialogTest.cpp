@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include "GuiScreenshot.h"
+#include "GuiServiceRecorder.h"
+#include "ModalAnswerer.h"
+#include "Pvl.h"
+#include "PvlEditDialog.h"
+#include "TemporaryFolder.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  QPushButton *button(QWidget *dialog, const QString &text) {
+    for (QPushButton *candidate : dialog->findChildren<QPushButton *>()) {
+      if (candidate->text() == text) {
+        return candidate;
+      }
+    }
+    return nullptr;
+  }
+
+  const QByteArray Template =
+      "Object = AutoRegistration\n"
+      "  Group = Algorithm\n"
+      "    Name      = MaximumCorrelation\n"
+      "    Tolerance = 0.7\n"
+      "    Note      = \"<b>kept as typed</b>\"\n"
+      "  End_Group\n"
+      "End_Object\n"
+      "End";
+}
+
+TEST(PvlEditDialog, ShowsTheFileAndSavesOnlyAfterAnEdit) {
+  TemporaryFolder folder;
+  const QString file = folder.writeFile("template.def", Template);
+  Pvl pvl(file);
+  PvlEditDialog dialog(pvl);
+  auto *text = dialog.findChild<QTextEdit *>();
+  EXPECT_EQ(dialog.windowTitle(), "Pvl File: " + file);
+  // The last line has no line feed and still shows; no empty line follows
+  // it; a line that looks like markup shows as written.
+  EXPECT_EQ(text->toPlainText(), QString(Template));
+  QPushButton *save = button(&dialog, "Save Changes &As...");
+  ASSERT_NE(save, nullptr);
+  EXPECT_FALSE(save->isEnabled());
+  ASSERT_NE(button(&dialog, "&Close"), nullptr);
+  dialog.show();
+  GuiScreenshot::save(&dialog, "template");
+
+  GuiServiceRecorder services;
+  const QString copy = folder.filePath("copy.def");
+  services.choose(copy);
+  text->setPlainText(QString(Template).replace("0.7", "0.8   "));
+  EXPECT_TRUE(save->isEnabled());
+  save->click();
+  ASSERT_EQ(services.choosers().size(), 1u);
+  EXPECT_EQ(services.choosers()[0].caption, "Select a registration template");
+  EXPECT_EQ(services.choosers()[0].start, ".");
+  EXPECT_EQ(services.choosers()[0].filter, "Select registration template (*.def *.pvl);;All (*)");
+  EXPECT_EQ(dialog.windowTitle(), "Pvl File: " + copy);
+  EXPECT_EQ(Pvl(copy).findObject("AutoRegistration").findGroup("Algorithm")
+                .findKeyword("Tolerance")[0],
+            "0.8");
+  EXPECT_EQ(contentsOf(file), Template);
+  EXPECT_TRUE(save->isEnabled());
+
+  // A cancelled chooser writes nothing and leaves the title without a name.
+  services.choose("");
+  save->click();
+  EXPECT_EQ(dialog.windowTitle(), "Pvl File: ");
+}
+
+TEST(PvlEditDialog, InvalidTextIsRefusedWithTheReadersMessage) {
+  TemporaryFolder folder;
+  const QString file = folder.writeFile("template.def", Template);
+  Pvl pvl(file);
+  PvlEditDialog dialog(pvl);
+  GuiServiceRecorder services;
+  ModalAnswerer answerer("invalid");
+  answerer.answer("OK");
+  dialog.findChild<QTextEdit *>()->setPlainText("Object = Broken\n  Value = (1, 2\n");
+  button(&dialog, "Save Changes &As...")->click();
+  ASSERT_EQ(answerer.seen().size(), 1u);
+  EXPECT_EQ(answerer.seen()[0].title, "Error");
+  EXPECT_FALSE(answerer.seen()[0].text.isEmpty());
+  EXPECT_TRUE(services.choosers().empty());
+  EXPECT_EQ(dialog.findChild<QTextEdit *>()->toPlainText(), "Object = Broken\n  Value = (1, 2\n");
+
+  // A file that cannot be written is refused the same way, the title kept.
+  answerer.answer("OK");
+  services.choose(folder.filePath("no/such/folder/t.def"));
+  dialog.findChild<QTextEdit *>()->setPlainText("A = 1\nEnd");
+  button(&dialog, "Save Changes &As...")->click();
+  ASSERT_EQ(answerer.seen().size(), 2u);
+  EXPECT_EQ(answerer.seen()[1].title, "Error");
+  EXPECT_EQ(dialog.windowTitle(), "Pvl File: " + file);
+}
+
+TEST(PvlEditDialog, APvlNotReadFromAFileGivesAnEmptyArea) {
+  Pvl pvl;
+  PvlEditDialog dialog(pvl);
+  EXPECT_EQ(dialog.findChild<QTextEdit *>()->toPlainText(), "");
+  EXPECT_EQ(dialog.windowTitle(), "Pvl File: ");
+  // Escape closes without asking.
+  ModalAnswerer answerer;
+  dialog.show();
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
