@@ -477,3 +477,42 @@ TEST_F(RegisterTest, TheStatisticsCountEveryRegistration) {
             "  SurfaceModelSolutionInvalid    = 0\n  SurfaceModelDistanceInvalid    = 0\n"
             "End_Group\nEnd");
 }
+
+TEST_F(RegisterTest, TheMatchTestsEachPositionAsItsExtractedSubsearchWould) {
+  // Positions inside the chip are tested from the counts of valid values
+  // made once; those whose subsearch reaches past the chip are extracted
+  // and counted. Both must take the positions the plain test takes.
+  for (const char *percent : {"30", "80", "100"}) {
+    Options options;
+    options.algorithm = Algorithms[1];
+    options.tolerance = Tolerances[1];
+    options.pattern = 7;
+    options.search = 19;
+    std::unique_ptr<AutoReg> reg = registrar(options);
+    reg->SetSubsearchValidPercent(QString(percent).toDouble());
+    Chip &search = *reg->SearchChip();
+    Chip &pattern = *reg->PatternChip();
+    search.SetSize(20, 18);
+    fill(pattern, 0.0, 0.0);
+    fill(search, -2.0, 1.0);
+    for (int l = 1; l <= 18; l++) {
+      for (int s = 1; s <= 20; s++) {
+        if ((s * 7 + l * 11) % 9 == 0) search.SetValue(s, l, Null);
+      }
+    }
+    search.SetValidRange(0.0, 260.0);
+    Chip fits;
+    reg->Match(search, pattern, fits, 1, 20, 1, 18);
+
+    Chip subsearch(7, 7);
+    for (int l = 1; l <= 18; l++) {
+      for (int s = 1; s <= 20; s++) {
+        search.Extract(s, l, subsearch);
+        const double expected = subsearch.IsValid(QString(percent).toDouble())
+                                    ? reg->MatchAlgorithm(pattern, subsearch)
+                                    : Null;
+        ASSERT_EQ(fits.GetValue(s, l), expected) << percent << " at " << s << ", " << l;
+      }
+    }
+  }
+}
