@@ -7,6 +7,7 @@
 
 #include <google/protobuf/io/coded_stream.h>
 
+#include "ControlCovariance.h"
 #include "ControlMeasureLogData.h"
 #include "ControlNetFileInput.h"
 #include "ControlNetFileV0002.pb.h"
@@ -254,14 +255,7 @@ namespace Tavi {
                            Displacement(y, Displacement::Meters),
                            Displacement(z, Displacement::Meters));
         point.SetRadii(equatorial, equatorial, polar);
-        SurfacePoint::CovarianceMatrix matrix(3);
-        matrix(0, 0) = values.Get(0);
-        matrix(0, 1) = values.Get(1);
-        matrix(0, 2) = values.Get(2);
-        matrix(1, 1) = values.Get(3);
-        matrix(1, 2) = values.Get(4);
-        matrix(2, 2) = values.Get(5);
-        point.SetRectangularMatrix(matrix);
+        point.SetRectangularMatrix(ControlCovariance::fromUpperTriangle(values.data()));
         keyword.addComment(
             prefix + "LatitudeSigma = " + Rendering::number(point.GetLatSigmaDistance().meters()) +
             " <meters>  " + prefix + "LongitudeSigma = " +

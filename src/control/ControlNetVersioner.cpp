@@ -6,6 +6,7 @@
 
 #include <QSaveFile>
 
+#include "ControlCovariance.h"
 #include "ControlMeasureLogData.h"
 #include "ControlNetFileV0001.h"
 #include "ControlNetFileV0002.h"
@@ -335,11 +336,8 @@ namespace Tavi {
       position.SetSphericalSigmasDistance(Distance(latitudeSigma, Distance::Meters),
                                           Distance(longitudeSigma, Distance::Meters),
                                           Distance(radiusSigma, Distance::Meters));
-      const SurfacePoint::CovarianceMatrix matrix = position.GetRectangularMatrix();
       PvlKeyword covariance(name);
-      const double upper[6] = {matrix(0, 0), matrix(0, 1), matrix(0, 2),
-                               matrix(1, 1), matrix(1, 2), matrix(2, 2)};
-      for (double value : upper) {
+      for (double value : ControlCovariance::upperTriangle(position.GetRectangularMatrix())) {
         covariance.addValue(toString(value, 14));
       }
       point += covariance;
