@@ -13,7 +13,8 @@
 // pixels held in memory. Goal: within 3 times. Medians of several runs.
 //
 // TAVI_BENCH_DIR names the folder of the cube (default: the temporary
-// folder); TAVI_BENCH_RUNS the runs per figure (default 7).
+// folder); TAVI_BENCH_RUNS the runs per figure (default 7); TAVI_BENCH_PART
+// "load" or "frames" runs only those figures (for a profiler).
 
 #include <algorithm>
 #include <cstdio>
@@ -202,9 +203,10 @@ int main(int argc, char **argv) {
   cube.open(path, "r");
   std::printf("load average before: %.1f\n", loadAverage());
 
+  const QString part = qEnvironmentVariable("TAVI_BENCH_PART");
   // Loading at fit scale and at scale 1, each run on a viewport of its own.
   std::vector<double> fit, fitPlain, one, onePlain;
-  for (int run = 0; run < runs; run++) {
+  for (int run = 0; run < runs && part != "frames"; run++) {
     {
       Viewer viewer(&cube);
       QElapsedTimer timer;
@@ -226,7 +228,7 @@ int main(int argc, char **argv) {
 
   // Frames on one viewport: pans at scale 2, zooms between scale 1 and 2 and 1 and 0.5.
   std::vector<double> pan, panPlain, zoomIn, zoomInPlain, zoomOut, zoomOutPlain;
-  {
+  if (part != "load") {
     Viewer viewer(&cube);
     viewer.viewport->setScale(2.0, Size / 2.0, Size / 2.0);
     QElapsedTimer start;
@@ -264,11 +266,15 @@ int main(int argc, char **argv) {
 
   std::printf("medians of %d runs (pans: %d steps), load average after: %.1f\n", runs,
               (int)pan.size(), loadAverage());
-  report("load at fit scale", median(fit), median(fitPlain), 4);
-  report("load at scale 1", median(one), median(onePlain), 4);
-  report("pan 64 px at scale 2", median(pan), median(panPlain), 3);
-  report("zoom x 2 (1 to 2)", median(zoomIn), median(zoomInPlain), 3);
-  report("zoom x 0.5 (1 to 0.5)", median(zoomOut), median(zoomOutPlain), 3);
+  if (part != "frames") {
+    report("load at fit scale", median(fit), median(fitPlain), 4);
+    report("load at scale 1", median(one), median(onePlain), 4);
+  }
+  if (part != "load") {
+    report("pan 64 px at scale 2", median(pan), median(panPlain), 3);
+    report("zoom x 2 (1 to 2)", median(zoomIn), median(zoomInPlain), 3);
+    report("zoom x 0.5 (1 to 0.5)", median(zoomOut), median(zoomOutPlain), 3);
+  }
   cube.close();
   return 0;
 }
