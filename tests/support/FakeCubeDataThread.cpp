@@ -16,12 +16,20 @@ namespace Tavi {
             return sample + 1000.0 * line + 1.0e6 * band;
           }) {
       // The data thread moved itself to its own thread; it comes back to this one.
-      QThread *here = QThread::currentThread();
+      // A member function and not a functor: a functor's captures are made
+      // inside Qt's call, after any hand-over could be told.
+      m_home = QThread::currentThread();
       handOffFrom(this);
-      QMetaObject::invokeMethod(
-          this, [this, here] { handOffTo(this); moveToThread(here); handOffFrom(this); },
-          Qt::BlockingQueuedConnection);
+      QMetaObject::invokeMethod(this, &FakeCubeDataThread::comeHome,
+                                Qt::BlockingQueuedConnection);
       handOffTo(this);
+    }
+
+
+    void FakeCubeDataThread::comeHome() {
+      handOffTo(this);
+      moveToThread(m_home);
+      handOffFrom(this);
     }
 
 

@@ -7,6 +7,8 @@
 
 #include <QList>
 
+class QThread;
+
 #include "CubeDataThread.h"
 
 namespace Tavi {
@@ -74,10 +76,13 @@ namespace Tavi {
         const QList<const Brick *> &released() const;
 
       private:
+        //! On the data thread: moves this object to the thread that made it.
+        void comeHome();
         Request take(int position);
         void send(const Request &request, std::unique_ptr<Brick> brick);
 
         Values m_values;
+        QThread *m_home;
         QList<Request> m_requests;
         QList<int> m_unanswered;
         std::vector<std::unique_ptr<Brick>> m_made;

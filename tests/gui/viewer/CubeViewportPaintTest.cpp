@@ -66,11 +66,11 @@ TEST_F(CubeViewportPaint, SpecialPixelsAndValuesBeyondThePairsShowBlackOrWhite) 
   const int expected[] = {0, 0, 0, 255, 255, 0, 100, 255};
   ViewerHost host(writeCube(folder.filePath("specials.cub"), 8, 1, 1, Real,
                             [&](int sample, int, int) { return row[sample - 1]; }),
-                  64, 8, &thread);
+                  256, 32, &thread);
   setPairs(host.viewport->fixed, {{100.0, 50.0}, {200.0, 150.0}});
   host.show();
   replyFromCube(thread);
-  ASSERT_DOUBLE_EQ(host.viewport->scale(), 8.0);
+  ASSERT_DOUBLE_EQ(host.viewport->scale(), 32.0);
 
   const QImage image = host.viewport->pixmap().toImage();
   for (int sample = 1; sample <= 8; sample++) {

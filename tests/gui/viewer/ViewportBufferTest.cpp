@@ -3,6 +3,7 @@
 #include <set>
 
 #include <QSignalSpy>
+#include <QTimer>
 
 #include "Brick.h"
 #include "ErrorExpectations.h"
@@ -282,6 +283,11 @@ TEST_F(ViewportBufferTest, ProgressCountsTheRowsReadAndNeverReports100BeforeTheQ
   ASSERT_EQ(progress.size(), 1);
   EXPECT_EQ(progress[0][0].toInt(), 0);
   EXPECT_DOUBLE_EQ(gray()->currentProgress(), 0.0);
+  // Progress is polled, not reported per line.
+  const QList<QTimer *> timers = viewport()->findChildren<QTimer *>();
+  ASSERT_EQ(timers.size(), 1);
+  EXPECT_TRUE(timers[0]->isActive());
+  EXPECT_EQ(timers[0]->interval(), 250);
 
   for (int i = 0; i < 15; i++) {
     thread.reply();
@@ -296,6 +302,7 @@ TEST_F(ViewportBufferTest, ProgressCountsTheRowsReadAndNeverReports100BeforeTheQ
   viewport()->onProgressTimer();
   EXPECT_EQ(progress.last()[0].toInt(), 100);
   EXPECT_EQ(screen.size(), 1);
+  EXPECT_FALSE(timers[0]->isActive());
 
   // A disabled buffer is still working, even with nothing left to read.
   gray()->enable(false);
