@@ -12,6 +12,11 @@
 // until the area is repainted, beside QImage::scaled of the same visible
 // pixels held in memory. Goal: within 3 times. Medians of several runs.
 //
+// The floor the viewport's protocol sets: each buffer row is one queued
+// request to the data thread and one queued reply, two in flight. The same
+// number of bare queued round trips to a thread of their own, doing nothing
+// else, is printed beside each figure.
+//
 // TAVI_BENCH_DIR names the folder of the cube (default: the temporary
 // folder); TAVI_BENCH_RUNS the runs per figure (default 7); TAVI_BENCH_PART
 // "load" or "frames" runs only those figures (for a profiler).
@@ -33,6 +38,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidget>
 
 #include "../BenchmarkMain.h"
@@ -175,15 +181,60 @@ namespace {
     });
   }
 
+  /**
+   * Bare queued round trips to a thread of their own, as many as the
+   * requests of a load, two in flight: the part of a figure that the
+   * request protocol alone costs on this machine.
+   */
+  double roundTrips(int requests) {
+    QThread thread;
+    thread.start();
+    QObject remote;
+    remote.moveToThread(&thread);
+    QObject home;
+    int sent = 0, answered = 0;
+    std::function<void()> ask = [&] {
+      sent++;
+      QMetaObject::invokeMethod(
+          &remote,
+          [&] {
+            QMetaObject::invokeMethod(
+                &home,
+                [&] {
+                  answered++;
+                  if (sent < requests) ask();
+                },
+                Qt::QueuedConnection);
+          },
+          Qt::QueuedConnection);
+    };
+    const double ms = timeIt([&] {
+      ask();
+      ask();
+      while (answered < requests) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+      }
+    });
+    thread.quit();
+    thread.wait();
+    return ms;
+  }
+
   double loadAverage() {
     QFile file("/proc/loadavg");
     if (!file.open(QIODevice::ReadOnly)) return -1.0;
     return file.readAll().split(' ').value(0).toDouble();
   }
 
-  void report(const char *what, double viewer, double plain, double goal) {
-    std::printf("%-28s viewer %8.2f ms   plain %8.2f ms   ratio %6.2f   (goal <= %.0f)\n", what,
-                viewer, plain, viewer / plain, goal);
+  void report(const char *what, double viewer, double plain, double goal, int requests) {
+    std::vector<double> trips;
+    for (int run = 0; run < 5; run++) {
+      trips.push_back(roundTrips(requests));
+    }
+    std::sort(trips.begin(), trips.end());
+    std::printf("%-28s viewer %8.2f ms   plain %8.2f ms   ratio %6.2f   (goal <= %.0f)"
+                "   %4d bare round trips %7.2f ms\n",
+                what, viewer, plain, viewer / plain, goal, requests, trips[2]);
   }
 }
 
@@ -267,13 +318,15 @@ int main(int argc, char **argv) {
   std::printf("medians of %d runs (pans: %d steps), load average after: %.1f\n", runs,
               (int)pan.size(), loadAverage());
   if (part != "frames") {
-    report("load at fit scale", median(fit), median(fitPlain), 4);
-    report("load at scale 1", median(one), median(onePlain), 4);
+    report("load at fit scale", median(fit), median(fitPlain), 4, Height);
+    report("load at scale 1", median(one), median(onePlain), 4, Height);
   }
   if (part != "load") {
-    report("pan 64 px at scale 2", median(pan), median(panPlain), 3);
-    report("zoom x 2 (1 to 2)", median(zoomIn), median(zoomInPlain), 3);
-    report("zoom x 0.5 (1 to 0.5)", median(zoomOut), median(zoomOutPlain), 3);
+    // A horizontal step asks for a strip of every row (384 at scale 2), a
+    // vertical one for 32 rows: the median lies between them.
+    report("pan 64 px at scale 2", median(pan), median(panPlain), 3, Height / 2);
+    report("zoom x 2 (1 to 2)", median(zoomIn), median(zoomInPlain), 3, Height / 2);
+    report("zoom x 0.5 (1 to 0.5)", median(zoomOut), median(zoomOutPlain), 3, Height);
   }
   cube.close();
   return 0;
