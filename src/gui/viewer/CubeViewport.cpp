@@ -675,6 +675,14 @@ namespace Tavi {
       }
 
       QRgb *pixels = reinterpret_cast<QRgb *>(m_image.scanLine(y)) + area.left();
+      if (greenRow == &m_redRow && blueRow == &m_redRow) {
+        // One stretch for all three: one conversion gives all three bytes.
+        const double *mapped = m_redRow.data();
+        for (int i = 0; i < count; i++) {
+          pixels[i] = 0xFF000000u | screenByte(mapped[i]) * 0x010101u;
+        }
+        continue;
+      }
       for (int i = 0; i < count; i++) {
         pixels[i] = screenColor(m_redRow[i], (*greenRow)[i], (*blueRow)[i]);
       }
