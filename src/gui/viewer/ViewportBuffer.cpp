@@ -497,10 +497,12 @@ namespace Tavi {
 
     const int firstSample = brick->Sample(0);
     const int lastValue = brick->size() - 1;
-    for (int x = rect.left(); x <= rect.right(); x++) {
-      const int index = (int)(fill->cubeSample(x) + 0.5) - firstSample;
-      line[x - fill->getLeftmostPixelPosition()] =
-          (*brick)[index < 0 ? 0 : (index > lastValue ? lastValue : index)];
+    const double *values = brick->DoubleData();
+    const std::vector<int> &samples = fill->columnSamples();
+    double *cells = line.data() + firstIndex;
+    for (size_t i = 0; i < samples.size(); i++) {
+      const int index = samples[i] - firstSample;
+      cells[i] = values[index < 0 ? 0 : (index > lastValue ? lastValue : index)];
     }
 
     const bool wasOrdered = m_bricksOrdered;

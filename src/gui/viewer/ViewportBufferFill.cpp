@@ -50,6 +50,17 @@ namespace Tavi {
   }
 
 
+  const std::vector<int> &ViewportBufferFill::columnSamples() const {
+    if (m_columnSamples.empty()) {
+      m_columnSamples.reserve(std::max(0, m_rect.width()));
+      for (int x = m_rect.left(); x <= m_rect.right(); x++) {
+        m_columnSamples.push_back((int)(cubeSample(x) + 0.5));
+      }
+    }
+    return m_columnSamples;
+  }
+
+
   bool ViewportBufferFill::rowOutstanding(int y) const {
     return y >= m_readPosition && y < m_requestPosition &&
            std::find(m_receivedAhead.begin(), m_receivedAhead.end(), y) == m_receivedAhead.end();

@@ -46,6 +46,12 @@ namespace Tavi {
       int cubeLine(int y) const;
       //! The cube sample coordinate that viewport column x shows.
       double cubeSample(int x) const;
+      /**
+       * The cube sample number ((int)(cubeSample(x) + 0.5)) of each column
+       * of the rectangle, left to right: the same for every row, so worked
+       * out once, at the first call. The rectangle's columns never change.
+       */
+      const std::vector<int> &columnSamples() const;
 
       //! Whether row y has been asked for and has not come back yet.
       bool rowOutstanding(int y) const;
@@ -95,6 +101,7 @@ namespace Tavi {
       double m_yScale;
       //! Rows below the read position that came back early, in no order.
       std::vector<int> m_receivedAhead;
+      mutable std::vector<int> m_columnSamples;
   };
 }
 
