@@ -11,6 +11,12 @@
 // cannot beat. Both report MB/s of mosaic output (bytes_per_second), and
 // MapMosaicBesidePlain prints the share as "share_of_plain_rate".
 //
+// TrackedMapMosaic is the same run with tracking on: the mosaic has an
+// origin band, the first input starts the table of inputs (create) and
+// every placement records its origin; its MB/s count the same data band.
+// TrackedBesideUntracked runs both in turns and prints the tracked run's
+// rate as "share_of_untracked_rate".
+//
 // The files (16 MiB per input, 64 MiB of mosaic) go to TAVI_BENCH_DIR,
 // default the system's temporary folder.
 
@@ -128,19 +134,21 @@ namespace {
 
   const double MosaicBytes = double(MosaicSide) * MosaicSide * sizeof(float);
 
-  double placeByMapMosaic() {
+  double placeByMapMosaic(bool tracked = false) {
     Inputs &in = inputs();
     const QString mosaicFile = in.folder.filePath("mosaic.cub");
     QFile::remove(mosaicFile);
     ProcessMapMosaic process;
     process.Progress()->DisableAutomaticDisplay();
     process.SetBandBinMatch(false);
+    process.SetTrackFlag(tracked);
     CubeAttributeOutput attribute;
     attribute.setPixelType(Real);
     process.SetOutputCube(in.files[0], mapping(), attribute, mosaicFile);
 
     const auto start = std::chrono::steady_clock::now();
     for (const QString &file : in.files) {
+      process.SetCreateFlag(tracked && file == in.files[0]);
       process.StartProcess(file);
     }
     process.EndProcess();
@@ -194,12 +202,36 @@ namespace {
     state.counters["share_of_plain_rate"] = plainSeconds / mosaicSeconds;
   }
 
+  void TrackedMapMosaic(benchmark::State &state) {
+    for (auto _ : state) {
+      state.SetIterationTime(placeByMapMosaic(true));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * MosaicBytes));
+  }
+
+  void TrackedBesideUntracked(benchmark::State &state) {
+    double trackedSeconds = 0.0;
+    double untrackedSeconds = 0.0;
+    for (auto _ : state) {
+      const double tracked = placeByMapMosaic(true);
+      untrackedSeconds += placeByMapMosaic(false);
+      trackedSeconds += tracked;
+      state.SetIterationTime(tracked);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * MosaicBytes));
+    state.counters["share_of_untracked_rate"] = untrackedSeconds / trackedSeconds;
+  }
+
   void registerAll() {
     benchmark::RegisterBenchmark("MapMosaic", MapMosaic)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
     benchmark::RegisterBenchmark("PlainPlace", PlainPlace)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
     benchmark::RegisterBenchmark("MapMosaicBesidePlain", MapMosaicBesidePlain)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+    benchmark::RegisterBenchmark("TrackedMapMosaic", TrackedMapMosaic)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+    benchmark::RegisterBenchmark("TrackedBesideUntracked", TrackedBesideUntracked)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
   }
 }

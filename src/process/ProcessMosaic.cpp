@@ -113,6 +113,82 @@ namespace Tavi {
       return record;
     }
 
+    /**
+     * The origin band's lines under one placement. Lines the input takes
+     * wholly all get its origin value, so runs of them are gathered and
+     * written with one call of up to BlockPixels pixels; a line taken in
+     * part is read, changed and written on its own, after the run before
+     * it, so that every read sees every earlier write. The owner flushes
+     * after each band and before the placement ends.
+     */
+    class OriginLines {
+      public:
+        static constexpr int BlockPixels = 65536;
+
+        OriginLines(Cube &mosaic, int sample, int samples, int index)
+            : m_mosaic(mosaic), m_sample(sample), m_samples(samples), m_index(index),
+              m_blockLines(std::max(1, BlockPixels / samples)), m_first(0), m_count(0),
+              m_line(samples, 1, mosaic.pixelType()) {
+        }
+
+        OriginLines(const OriginLines &) = delete;
+        OriginLines &operator=(const OriginLines &) = delete;
+
+        ~OriginLines() = default;
+
+        void takeWhole(int line) {
+          if (m_count > 0 && line != m_first + m_count) {
+            flush();
+          }
+          if (m_count == 0) {
+            m_first = line;
+          }
+          m_count++;
+          if (m_count == m_blockLines) {
+            flush();
+          }
+        }
+
+        void takeSome(int line, const std::vector<unsigned char> &replaced) {
+          flush();
+          m_line.SetPosition(m_sample, line, m_mosaic.bandCount());
+          m_mosaic.read(m_line);
+          for (int i = 0; i < m_samples; i++) {
+            if (replaced[size_t(i)]) {
+              m_line[i] = m_index;
+            }
+          }
+          m_mosaic.write(m_line);
+        }
+
+        void flush() {
+          if (m_count == 0) {
+            return;
+          }
+          std::unique_ptr<Portal> &block = m_count == m_blockLines ? m_block : m_shorter;
+          if (!block || block->LineDimension() != m_count) {
+            block = std::make_unique<Portal>(m_samples, m_count, m_mosaic.pixelType());
+            std::fill(block->DoubleData(), block->DoubleData() + block->size(), double(m_index));
+          }
+          block->SetPosition(m_sample, m_first, m_mosaic.bandCount());
+          m_mosaic.write(*block);
+          m_count = 0;
+        }
+
+      private:
+        Cube &m_mosaic;
+        int m_sample;
+        int m_samples;
+        int m_index;
+        int m_blockLines;
+        //! The run gathered: its first line and how many lines follow on from it.
+        int m_first;
+        int m_count;
+        Portal m_line;
+        std::unique_ptr<Portal> m_block;
+        std::unique_ptr<Portal> m_shorter;
+    };
+
     //! Whether a BandBin keyword names filters or bands, whose count bands are named after them.
     bool namesBands(const QString &keyword, bool original) {
       return keyword.contains("Filter") || keyword.contains("Name") ||
@@ -400,11 +476,15 @@ namespace Tavi {
     const int samples = placement.samples;
     Portal inputLine(samples, 1, input().pixelType());
     Portal mosaicLine(samples, 1, mosaic().pixelType());
-    Portal sideLine(samples, 1, mosaic().pixelType());
+    Portal countLine(samples, 1, mosaic().pixelType());
     std::vector<unsigned char> replaced(m_track ? samples : 0);
     const bool counted = !m_track && m_imageOverlay == Average;
-    const int originBand = mosaic().bandCount();
-    double *const side = sideLine.DoubleData();
+    // Under Band the comparison has set the origins already.
+    const bool originsFollow = m_track && (m_create || m_imageOverlay != Band);
+    std::unique_ptr<OriginLines> origins;
+    if (originsFollow) {
+      origins = std::make_unique<OriginLines>(mosaic(), m_outputStartSample, samples, index);
+    }
 
     for (int ib = placement.inputBand, mb = m_outputStartBand;
          ib < placement.inputBand + placement.bands && mb <= m_bandBound; ib++, mb++) {
@@ -419,38 +499,30 @@ namespace Tavi {
         }
         if (!m_track) {
           if (counted) {
-            sideLine.SetPosition(m_outputStartSample, ml, mb + m_bandBound);
-            mosaic().read(sideLine);
+            countLine.SetPosition(m_outputStartSample, ml, mb + m_bandBound);
+            mosaic().read(countLine);
           }
-          if (placeLine(inputLine, mosaicLine, sideLine)) {
-            mosaic().write(sideLine);
+          if (placeLine(inputLine, mosaicLine, countLine)) {
+            mosaic().write(countLine);
           }
         }
         else {
           const unsigned char *lineCodes =
               codes.empty() ? nullptr : codes.data() + size_t(il - placement.inputLine) * samples;
           const int taken = placeTrackedLine(inputLine, mosaicLine, replaced, lineCodes);
-          // The origin line is read only when some of its values stay;
-          // taken wholly it is simply filled, untouched it is not written.
-          // Under Band the comparison has set the origins already.
-          if (taken > 0 && (m_create || m_imageOverlay != Band)) {
-            sideLine.SetPosition(m_outputStartSample, ml, originBand);
-            if (taken == samples) {
-              std::fill(side, side + samples, double(index));
-            }
-            else {
-              mosaic().read(sideLine);
-              for (int i = 0; i < samples; i++) {
-                if (replaced[i]) {
-                  side[i] = index;
-                }
-              }
-            }
-            mosaic().write(sideLine);
+          if (origins && taken == samples) {
+            origins->takeWhole(ml);
+          }
+          else if (origins && taken > 0) {
+            origins->takeSome(ml, replaced);
           }
         }
         mosaic().write(mosaicLine);
         p_progress->CheckStatus();
+      }
+      // The next band reads what this one wrote.
+      if (origins) {
+        origins->flush();
       }
     }
   }

@@ -133,13 +133,6 @@ namespace {
         return file("mosaic.cub");
       }
 
-      //! A W x H band of Null in the pixel type, as the type stores it.
-      QString nullCube(PixelType type, Cube::Format format) {
-        makeCube(file("null.cub"), 5, 3, 1, [](int, int, int) { return Null; }, type, 0.0, 1.0,
-                 format);
-        return file("null.cub");
-      }
-
       //! Places the whole input at mosaic sample and line, tracked.
       void place(const QString &input, int sample, const Options &options = {}, int line = 1) {
         FileMosaic process;
@@ -355,12 +348,31 @@ TEST_F(MosaicTrackingTest, BandPriorityGivesEveryBandOfAPixelToOneInput) {
                                                      << rows[2][1] << " " << rows[2][2];
 }
 
+namespace {
+  struct TrackedCase {
+    PixelType type;
+    int offset;
+    //! The mosaic's size, and where and how large the input is.
+    int mosaicSamples, mosaicLines;
+    int sample, line, samples, lines;
+    ProcessMosaic::ImageOverlay overlay;
+    int dataBands;
+    bool allSpecials;
+    bool create;
+    Cube::Format format;
+    //! What the lines of the mosaic and of the input hold (as draw takes it); random when empty.
+    std::vector<int> mosaicKinds, inputKinds;
+  };
+}
+
 /*
  * The copy loop with tracking reads an origin line only when some of its
- * values stay. Random lines (inputs all valid, all special or mixed, over
- * mosaics with and without data) into every pixel type, under every
- * overlay tracking takes, over the whole mosaic and at its edges, against
- * the rules applied pixel by pixel to what the cubes held.
+ * values stay, and writes runs of wholly taken lines at once. Random lines
+ * (inputs all valid, all special or mixed, over mosaics with and without
+ * data) into every pixel type and cube format, under every overlay
+ * tracking takes, over the whole mosaic, at its edges and over lines too
+ * wide for more than two of them in one run, against the rules applied
+ * pixel by pixel to what the cubes held.
  */
 TEST_F(MosaicTrackingTest, TrackedPlacementsFollowTheRulesPixelByPixel) {
   std::mt19937 random(51);
@@ -371,8 +383,101 @@ TEST_F(MosaicTrackingTest, TrackedPlacementsFollowTheRulesPixelByPixel) {
     }
     return specials[random() % 5];
   };
-  const int W = 5;
-  const int H = 3;
+
+  auto check = [&](const TrackedCase &c) {
+    const int W = c.mosaicSamples;
+    const int H = c.mosaicLines;
+    const int D = c.dataBands;
+    std::vector<int> kinds(H);
+    for (int &k : kinds) k = int(random() % 3);
+    if (!c.mosaicKinds.empty()) kinds = c.mosaicKinds;
+    makeCube(mosaicFile(), W, H, D + 1, [&](int, int l, int b) {
+      if (b <= D) return draw(kinds[l - 1]);
+      return random() % 4 ? double(c.offset + int(random() % 3)) : Null;
+    }, c.type, 0.0, 1.0, c.format);
+    writeTracking(mosaicFile(), {"x.cub", "y.cub", "z.cub"}, 10);
+    for (int &k : kinds) k = int(random() % 3);
+    if (!c.inputKinds.empty()) kinds = c.inputKinds;
+    makeCube(file("input.cub"), c.samples, c.lines, D,
+             [&](int, int l, int) { return draw(kinds[(l - 1) % H]); }, c.type, 0.0, 1.0,
+             c.format);
+
+    std::vector<double> model = cubePixels(mosaicFile());
+    const std::vector<double> in = cubePixels(file("input.cub"));
+    auto at = [&](int s, int l, int b) -> double & {
+      return model[size_t((b - 1) * H + l - 1) * W + s - 1];
+    };
+    auto input = [&](int s, int l, int b) {
+      return in[size_t((b - 1) * c.lines + l - 1) * c.samples + s - 1];
+    };
+    // A create run starts the table afresh, and its origin band reads Null first.
+    const double index = c.create ? c.offset : c.offset + 3;
+    if (c.create) {
+      makeCube(file("null.cub"), W, H, 1, [](int, int, int) { return Null; }, c.type, 0.0, 1.0,
+               c.format);
+      const std::vector<double> null = cubePixels(file("null.cub"));
+      std::copy(null.begin(), null.end(), model.begin() + size_t(D) * W * H);
+    }
+    auto flagged = [&](double v) { return c.allSpecials && IsSpecial(v); };
+    for (int il = 1; il <= c.lines; il++) {
+      for (int is = 1; is <= c.samples; is++) {
+        const int s = c.sample + is - 1;
+        const int l = c.line + il - 1;
+        if (s < 1 || s > W || l < 1 || l > H) continue;
+        double &origin = at(s, l, D + 1);
+        if (c.create) {
+          for (int b = 1; b <= D; b++) at(s, l, b) = input(is, il, b);
+          origin = index;
+          continue;
+        }
+        if (c.overlay == ProcessMosaic::Band) {
+          const double p = input(is, il, 1);
+          const double q = at(s, l, 1);
+          if (IsNullPixel(origin) || flagged(p) ||
+              (IsValidPixel(p) && (!IsValidPixel(q) || p < q))) {
+            origin = index;
+          }
+          if (!IsValidPixel(origin) || std::floor(origin + 0.5) != index) continue;
+          const bool wins = IsValidPixel(p) && IsValidPixel(q) && p < q;
+          for (int b = 1; b <= D; b++) {
+            const double v = input(is, il, b);
+            double &m = at(s, l, b);
+            if (wins ? IsValidPixel(v) || flagged(v)
+                     : (IsValidPixel(v) && !IsValidPixel(m)) || flagged(v)) {
+              m = v;
+            }
+          }
+          continue;
+        }
+        for (int b = 1; b <= D; b++) {
+          const double v = input(is, il, b);
+          double &m = at(s, l, b);
+          const bool taken = c.overlay == ProcessMosaic::Beneath
+                                 ? IsNullPixel(m)
+                                 : IsNullPixel(m) || IsValidPixel(v) || flagged(v);
+          if (taken) {
+            m = v;
+            origin = index;
+          }
+        }
+      }
+    }
+
+    Options options;
+    options.overlay = c.overlay;
+    options.allSpecials = c.allSpecials;
+    options.create = c.create;
+    place(file("input.cub"), c.sample, options, c.line);
+    const std::vector<double> placed = cubePixels(mosaicFile());
+    ASSERT_EQ(model.size(), placed.size());
+    size_t differences = 0;
+    for (size_t i = 0; i < model.size(); i++) {
+      // Compared as stored bits, so that special values compare too.
+      differences += std::memcmp(&model[i], &placed[i], sizeof(double)) != 0;
+    }
+    EXPECT_EQ(0u, differences);
+  };
+
   const struct {
     PixelType type;
     int offset;
@@ -380,9 +485,16 @@ TEST_F(MosaicTrackingTest, TrackedPlacementsFollowTheRulesPixelByPixel) {
                {SignedInteger, -16777215}, {Real, -16777215}};
   const struct {
     const char *name;
-    int sample, line, samples, lines;
-  } layouts[] = {{"whole", 1, 1, W, H}, {"one sample at the right", W, 2, 1, 1},
-                 {"off the top left", -1, 0, 3, 2}, {"off the bottom right", 4, 3, 3, 2}};
+    int mosaicSamples, mosaicLines, sample, line, samples, lines;
+    std::vector<int> mosaicKinds, inputKinds;
+  } layouts[] = {{"whole", 5, 3, 1, 1, 5, 3},
+                 {"one sample at the right", 5, 3, 5, 2, 1, 1},
+                 {"off the top left", 5, 3, -1, 0, 3, 2},
+                 {"off the bottom right", 5, 3, 4, 3, 3, 2},
+                 // Two of these lines make a run as long as one write takes; over
+                 // valid lines the second input line is taken nowhere, the fourth
+                 // in part.
+                 {"wide", 32768, 5, 1, 1, 32768, 5, {0, 0, 0, 0, 0}, {0, 1, 0, 2, 0}}};
   const struct {
     ProcessMosaic::ImageOverlay overlay;
     int dataBands;
@@ -392,98 +504,23 @@ TEST_F(MosaicTrackingTest, TrackedPlacementsFollowTheRulesPixelByPixel) {
                   {ProcessMosaic::Beneath, 1, false, false}, {ProcessMosaic::Band, 1, false, false},
                   {ProcessMosaic::Band, 2, true, false}, {ProcessMosaic::Band, 2, false, false},
                   {ProcessMosaic::OnTop, 1, false, true}, {ProcessMosaic::Band, 2, false, true}};
-
   for (const auto &t : types) {
     for (const auto &layout : layouts) {
       for (const auto &o : overlays) {
         for (Cube::Format format : {Cube::Tile, Cube::Bsq}) {
+          const bool wide = layout.mosaicSamples > 5;
+          // The wide lines only where runs are made: without Band.
+          if (wide && (o.overlay == ProcessMosaic::Band || t.type == SignedByte ||
+                       t.type == SignedInteger)) {
+            continue;
+          }
           SCOPED_TRACE(pixelTypeText(t.type).toStdString() + ", " + layout.name + ", overlay " +
                        std::to_string(int(o.overlay)) + " of " + std::to_string(o.dataBands) +
                        " bands" + (o.create ? ", creating" : "") +
                        (format == Cube::Bsq ? ", BSQ" : ", tiles"));
-          const int D = o.dataBands;
-          std::vector<int> kinds(H);
-          for (int &k : kinds) k = int(random() % 3);
-          makeCube(mosaicFile(), W, H, D + 1, [&](int, int l, int b) {
-            if (b <= D) return draw(kinds[l - 1]);
-            return random() % 4 ? double(t.offset + int(random() % 3)) : Null;
-          }, t.type, 0.0, 1.0, format);
-          writeTracking(mosaicFile(), {"x.cub", "y.cub", "z.cub"}, 10);
-          for (int &k : kinds) k = int(random() % 3);
-          makeCube(file("input.cub"), layout.samples, layout.lines, D,
-                   [&](int, int l, int) { return draw(kinds[(l - 1) % H]); }, t.type, 0.0, 1.0,
-                   format);
-
-          std::vector<double> model = cubePixels(mosaicFile());
-          const std::vector<double> in = cubePixels(file("input.cub"));
-          auto at = [&](int s, int l, int b) -> double & {
-            return model[size_t((b - 1) * H + l - 1) * W + s - 1];
-          };
-          auto input = [&](int s, int l, int b) {
-            return in[size_t((b - 1) * layout.lines + l - 1) * layout.samples + s - 1];
-          };
-          // A create run starts the table afresh, and its origin band reads Null first.
-          const double index = o.create ? t.offset : t.offset + 3;
-          if (o.create) {
-            const std::vector<double> null = cubePixels(nullCube(t.type, format));
-            std::copy(null.begin(), null.end(), model.begin() + size_t(D) * W * H);
-          }
-          auto flagged = [&](double v) { return o.allSpecials && IsSpecial(v); };
-          for (int il = 1; il <= layout.lines; il++) {
-            for (int is = 1; is <= layout.samples; is++) {
-              const int s = layout.sample + is - 1;
-              const int l = layout.line + il - 1;
-              if (s < 1 || s > W || l < 1 || l > H) continue;
-              double &origin = at(s, l, D + 1);
-              if (o.create) {
-                for (int b = 1; b <= D; b++) at(s, l, b) = input(is, il, b);
-                origin = index;
-                continue;
-              }
-              if (o.overlay == ProcessMosaic::Band) {
-                const double p = input(is, il, 1);
-                const double q = at(s, l, 1);
-                if (IsNullPixel(origin) || flagged(p) ||
-                    (IsValidPixel(p) && (!IsValidPixel(q) || p < q))) {
-                  origin = index;
-                }
-                if (!IsValidPixel(origin) || std::floor(origin + 0.5) != index) continue;
-                const bool wins = IsValidPixel(p) && IsValidPixel(q) && p < q;
-                for (int b = 1; b <= D; b++) {
-                  const double v = input(is, il, b);
-                  double &m = at(s, l, b);
-                  if (wins ? IsValidPixel(v) || flagged(v)
-                           : (IsValidPixel(v) && !IsValidPixel(m)) || flagged(v)) {
-                    m = v;
-                  }
-                }
-                continue;
-              }
-              for (int b = 1; b <= D; b++) {
-                const double v = input(is, il, b);
-                double &m = at(s, l, b);
-                const bool taken = o.overlay == ProcessMosaic::Beneath
-                                       ? IsNullPixel(m)
-                                       : IsNullPixel(m) || IsValidPixel(v) || flagged(v);
-                if (taken) {
-                  m = v;
-                  origin = index;
-                }
-              }
-            }
-          }
-
-          Options options;
-          options.overlay = o.overlay;
-          options.allSpecials = o.allSpecials;
-          options.create = o.create;
-          place(file("input.cub"), layout.sample, options, layout.line);
-          const std::vector<double> placed = cubePixels(mosaicFile());
-          ASSERT_EQ(model.size(), placed.size());
-          for (size_t i = 0; i < model.size(); i++) {
-            // Compared as stored bits, so that special values compare too.
-            EXPECT_EQ(0, std::memcmp(&model[i], &placed[i], sizeof(double))) << "pixel " << i;
-          }
+          check({t.type, t.offset, layout.mosaicSamples, layout.mosaicLines, layout.sample,
+                 layout.line, layout.samples, layout.lines, o.overlay, o.dataBands,
+                 o.allSpecials, o.create, format, layout.mosaicKinds, layout.inputKinds});
         }
       }
     }
