@@ -189,6 +189,12 @@ namespace Tavi {
         std::unique_ptr<Portal> m_shorter;
     };
 
+    //! Whether the special-pixel switches make a value count as data.
+    inline bool flaggedBy(bool high, bool low, bool null, double value) {
+      return (high && (IsHisPixel(value) || IsHrsPixel(value))) ||
+             (low && (IsLisPixel(value) || IsLrsPixel(value))) || (null && IsNullPixel(value));
+    }
+
     //! Whether a BandBin keyword names filters or bands, whose count bands are named after them.
     bool namesBands(const QString &keyword, bool original) {
       return keyword.contains("Filter") || keyword.contains("Name") ||
@@ -532,43 +538,54 @@ namespace Tavi {
                                       std::vector<unsigned char> &replaced,
                                       const unsigned char *codes) const {
     const int samples = input.size();
+    // Local pointers and a local count: the byte stores into replaced may
+    // alias anything, and would make the compiler reload the buffers'
+    // pointers and the count at every pixel.
+    const double *const in = input.DoubleData();
+    double *const out = mosaic.DoubleData();
+    unsigned char *const marks = replaced.data();
+    const bool high = m_highSaturationFlag;
+    const bool low = m_lowSaturationFlag;
+    const bool null = m_nullFlag;
+    auto flagged = [high, low, null](double value) {
+      return flaggedBy(high, low, null, value);
+    };
     int taken = 0;
     auto take = [&](int i, bool replace) {
-      replaced[i] = replace;
+      marks[i] = replace;
       if (replace) {
-        mosaic[i] = input[i];
+        out[i] = in[i];
         taken++;
       }
     };
     if (m_create) {
-      for (int i = 0; i < samples; i++) {
-        take(i, true);
-      }
-      return taken;
+      std::copy(in, in + samples, out);
+      std::fill(marks, marks + samples, 1);
+      return samples;
     }
     switch (m_imageOverlay) {
       case OnTop:
         for (int i = 0; i < samples; i++) {
-          take(i, IsNullPixel(mosaic[i]) || IsValidPixel(input[i]) || flaggedSpecial(input[i]));
+          take(i, IsNullPixel(out[i]) || IsValidPixel(in[i]) || flagged(in[i]));
         }
         break;
       case Beneath:
         for (int i = 0; i < samples; i++) {
-          take(i, IsNullPixel(mosaic[i]));
+          take(i, IsNullPixel(out[i]));
         }
         break;
       case Band:
         for (int i = 0; i < samples; i++) {
-          const double in = input[i];
+          const double value = in[i];
           switch (codes[i]) {
             case OriginWonByPriority:
-              take(i, IsValidPixel(in) || flaggedSpecial(in));
+              take(i, IsValidPixel(value) || flagged(value));
               break;
             case OriginKept:
-              take(i, (IsValidPixel(in) && !IsValidPixel(mosaic[i])) || flaggedSpecial(in));
+              take(i, (IsValidPixel(value) && !IsValidPixel(out[i])) || flagged(value));
               break;
             default:
-              replaced[i] = false;
+              marks[i] = false;
           }
         }
         break;
@@ -1060,9 +1077,7 @@ namespace Tavi {
 
 
   bool ProcessMosaic::flaggedSpecial(double value) const {
-    return (m_highSaturationFlag && (IsHisPixel(value) || IsHrsPixel(value))) ||
-           (m_lowSaturationFlag && (IsLisPixel(value) || IsLrsPixel(value))) ||
-           (m_nullFlag && IsNullPixel(value));
+    return flaggedBy(m_highSaturationFlag, m_lowSaturationFlag, m_nullFlag, value);
   }
 
 

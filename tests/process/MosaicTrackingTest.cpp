@@ -487,10 +487,10 @@ TEST_F(MosaicTrackingTest, TrackedPlacementsFollowTheRulesPixelByPixel) {
     const char *name;
     int mosaicSamples, mosaicLines, sample, line, samples, lines;
     std::vector<int> mosaicKinds, inputKinds;
-  } layouts[] = {{"whole", 5, 3, 1, 1, 5, 3},
-                 {"one sample at the right", 5, 3, 5, 2, 1, 1},
-                 {"off the top left", 5, 3, -1, 0, 3, 2},
-                 {"off the bottom right", 5, 3, 4, 3, 3, 2},
+  } layouts[] = {{"whole", 5, 3, 1, 1, 5, 3, {}, {}},
+                 {"one sample at the right", 5, 3, 5, 2, 1, 1, {}, {}},
+                 {"off the top left", 5, 3, -1, 0, 3, 2, {}, {}},
+                 {"off the bottom right", 5, 3, 4, 3, 3, 2, {}, {}},
                  // Two of these lines make a run as long as one write takes; over
                  // valid lines the second input line is taken nowhere, the fourth
                  // in part.
