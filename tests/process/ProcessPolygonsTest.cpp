@@ -204,6 +204,7 @@ TEST_F(ProcessPolygonsTest, InvalidRingsAreDespikedOrSkipped) {
        block(2, 4, 2, 4)},
       {"bow tie", {{1.5, 5.5, 5.5, 1.5}, {1.5, 5.5, 1.5, 5.5}}, {}},
       {"two points", {{1.5, 3.5}, {1.5, 3.5}}, {}},
+      {"infinite", {{1.5, INFINITY, INFINITY, 1.5}, {1.5, 1.5, 4.5, 4.5}}, {}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,6 +235,10 @@ TEST_F(ProcessPolygonsTest, PolygonsThatCannotBeFoldedInAreRefusedUntouched) {
        "Band [0] is outside the [2] bands of the statistics cubes"},
       {"band 3", ring.samples, ring.lines, {1.0}, 3 + 100, IException::UserError,
        "Band [3] is outside the [2] bands of the statistics cubes"},
+      // GEOS refuses the ring despiking makes of it.
+      {"not a number", {1.5, 3.5, NAN, 1.5}, ring.lines, {1.0}, 0, IException::ProgrammerError,
+       "ERROR! geos exception 1 [IllegalArgumentException: Points of LinearRing do not form a "
+       "closed linestring]"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -426,6 +431,21 @@ TEST_F(ProcessGroundPolygonsTest, PolygonsAcrossTheSeamAreCutThereAndEachPieceRa
     }
     EXPECT_EQ(c.hit, hit);
   }
+
+  ProcessGroundPolygons process;
+  createOnMap(process);
+  std::vector<double> latitudes{10.0, 13.0};
+  std::vector<double> longitudes{10.0, 20.0, 20.0};
+  std::vector<double> values{2.0};
+  expectError([&] { process.Rasterize(latitudes, longitudes, values); }, IException::UserError,
+              "The polygon has [2] latitudes but [3] longitudes");
+  int band = 2;
+  double value = 1.0;
+  longitudes.pop_back();
+  expectError([&] { process.Rasterize(latitudes, longitudes, band, value); },
+              IException::UserError, "Band [2] is outside the [1] bands of the statistics cubes");
+  process.EndProcess();
+  EXPECT_TRUE(validPixels(count(), 360).empty());
 }
 
 // The cubes take the camera cube's size and labels, and its camera maps
