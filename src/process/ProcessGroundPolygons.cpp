@@ -2,14 +2,10 @@
 
 #include <cmath>
 
-#include <geos/geom/Coordinate.h>
 #include <geos/geom/CoordinateSequence.h>
-#include <geos/geom/GeometryFactory.h>
 #include <geos/geom/LineString.h>
-#include <geos/geom/LinearRing.h>
 #include <geos/geom/MultiPolygon.h>
 #include <geos/geom/Polygon.h>
-#include <geos/util/IllegalArgumentException.h>
 
 #include "Application.h"
 #include "BoxcarCachingAlgorithm.h"
@@ -25,8 +21,6 @@
 #include "PvlGroup.h"
 #include "UniversalGroundMap.h"
 #include "UserInterface.h"
-
-using geos::geom::Coordinate;
 
 namespace Tavi {
   namespace {
@@ -152,22 +146,7 @@ namespace Tavi {
       return;
     }
 
-    std::vector<Coordinate> ring;
-    for (size_t i = 0; i < latitudes.size(); i++) {
-      ring.emplace_back(longitudes[i], latitudes[i]);
-    }
-    ring.emplace_back(longitudes[0], latitudes[0]);
-    const geos::geom::GeometryFactory &factory = PolygonTools::globalFactory();
-    std::unique_ptr<geos::geom::Polygon> polygon;
-    try {
-      polygon = factory.createPolygon(factory.createLinearRing(std::move(ring)),
-                                      std::vector<std::unique_ptr<geos::geom::LinearRing>>());
-    }
-    catch (geos::util::IllegalArgumentException &e) {
-      throw IException(IException::ProgrammerError,
-                       "ERROR! geos exception 1 [" + QString::fromStdString(e.what()) + "]",
-                       TAVI_FILEINFO);
-    }
+    const std::unique_ptr<geos::geom::Polygon> polygon = closedPolygon(longitudes, latitudes);
     std::unique_ptr<geos::geom::MultiPolygon> pieces;
     try {
       pieces = PolygonTools::SplitPolygonOn360(polygon.get());

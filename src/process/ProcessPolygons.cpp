@@ -110,6 +110,12 @@ namespace Tavi {
         std::unique_ptr<Geometry> m_probe;
     };
 
+    [[noreturn]] void throwIllegalArgument(const geos::util::IllegalArgumentException &e) {
+      throw IException(IException::ProgrammerError,
+                       "ERROR! geos exception 1 [" + QString::fromStdString(e.what()) + "]",
+                       TAVI_FILEINFO);
+    }
+
     //! Whether an envelope lies within the image's, edges included.
     bool within(const geos::geom::Envelope &envelope, const geos::geom::Envelope &image) {
       return envelope.getMinX() >= image.getMinX() && envelope.getMaxX() <= image.getMaxX() &&
@@ -278,13 +284,7 @@ namespace Tavi {
 
   void ProcessPolygons::FillPolygon(int singleBand) {
     try {
-      std::vector<Coordinate> ring;
-      ring.reserve(m_samples.size() + 1);
-      for (size_t i = 0; i < m_samples.size(); i++) {
-        ring.emplace_back(m_samples[i], m_lines[i]);
-      }
-      ring.emplace_back(m_samples[0], m_lines[0]);
-      std::unique_ptr<Polygon> polygon = polygonOf(std::move(ring));
+      std::unique_ptr<Polygon> polygon = closedPolygon(m_samples, m_lines);
 
       if (!polygon->isValid()) {
         std::unique_ptr<MultiPolygon> despiked;
@@ -313,15 +313,33 @@ namespace Tavi {
       }
     }
     catch (geos::util::IllegalArgumentException &e) {
-      throw IException(IException::ProgrammerError,
-                       "ERROR! geos exception 1 [" + QString::fromStdString(e.what()) + "]",
-                       TAVI_FILEINFO);
+      throwIllegalArgument(e);
     }
     catch (geos::util::GEOSException &e) {
       throw IException(IException::UnclassifiedError,
                        "Unable to rasterize the polygon [" + QString::fromStdString(e.what()) +
                            "]",
                        TAVI_FILEINFO);
+    }
+  }
+
+
+  std::unique_ptr<Polygon> ProcessPolygons::closedPolygon(const std::vector<double> &x,
+                                                          const std::vector<double> &y) {
+    std::vector<Coordinate> ring;
+    ring.reserve(x.size() + 1);
+    for (size_t i = 0; i < std::min(x.size(), y.size()); i++) {
+      ring.emplace_back(x[i], y[i]);
+    }
+    // A ring without points stays empty, and covers nothing.
+    if (!ring.empty()) {
+      ring.push_back(ring.front());
+    }
+    try {
+      return polygonOf(std::move(ring));
+    }
+    catch (geos::util::IllegalArgumentException &e) {
+      throwIllegalArgument(e);
     }
   }
 

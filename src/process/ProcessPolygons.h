@@ -90,6 +90,14 @@ namespace Tavi {
                             bool singleBand);
 
       /**
+       * The polygon of the ring through (x[i], y[i]), closed by its first
+       * point again; GEOS's illegal-argument errors become the programmer
+       * error "ERROR! geos exception 1 [...]".
+       */
+      static std::unique_ptr<geos::geom::Polygon> closedPolygon(const std::vector<double> &x,
+                                                                const std::vector<double> &y);
+
+      /**
        * Whether each polygon goes through the cubes one covered pixel at a
        * time, exactly as the steps read, with the clip to the image made
        * even when the polygon lies within it; the tests compare the envelope
