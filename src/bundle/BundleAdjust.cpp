@@ -633,7 +633,15 @@ namespace Tavi {
   }
 
 
+  // The solve sizes and zeroes the weights in Initialize; a network that
+  // gained or lost valid points since gets storage of its own size here,
+  // rather than writes past the end.
   bool BundleAdjust::InitializePointWeights() {
+    const size_t valid = size_t(m_controlNet->GetNumValidPoints());
+    if (m_pointWeights.size() != valid || m_pointAprioriSigmas.size() != valid) {
+      m_pointWeights.assign(valid, boost::numeric::ublas::zero_vector<double>(3));
+      m_pointAprioriSigmas.assign(valid, boost::numeric::ublas::zero_vector<double>(3));
+    }
     int c = 0;
     for (int i = 0; i < m_controlNet->GetNumPoints(); i++) {
       ControlPoint *point = m_controlNet->GetPoint(i);

@@ -1,7 +1,5 @@
 #include "SparseBlockColumnMatrix.h"
 
-#include <QDataStream>
-
 namespace Tavi {
   bool SparseBlockColumnMatrix::insertMatrixBlock(int key, int rows, int columns) {
     insertBlock(key, rows, columns);
@@ -34,23 +32,5 @@ namespace Tavi {
 
   void SparseBlockColumnMatrix::printClean(std::ostream &outstream) const {
     printBlocksClean(outstream, "SparseBlockColumnMatrix", 12);
-  }
-
-
-  QDataStream &operator<<(QDataStream &stream, const SparseBlockColumnMatrix &column) {
-    column.writeBlocks(stream);
-    return stream;
-  }
-
-
-  QDataStream &operator>>(QDataStream &stream, SparseBlockColumnMatrix &column) {
-    column.readBlocks(stream);
-    return stream;
-  }
-
-
-  QDebug operator<<(QDebug dbg, const SparseBlockColumnMatrix &column) {
-    column.debugBlocks(dbg);
-    return dbg;
   }
 }

@@ -7,8 +7,6 @@
 
 #include "SparseBlockMap.h"
 
-class QDataStream;
-
 namespace Tavi {
   /**
    * One column of blocks of a block-sparse matrix, keyed by each block's
@@ -33,15 +31,7 @@ namespace Tavi {
 
       void print(std::ostream &outstream) const;
       void printClean(std::ostream &outstream) const;
-
-      friend QDataStream &operator<<(QDataStream &stream, const SparseBlockColumnMatrix &column);
-      friend QDataStream &operator>>(QDataStream &stream, SparseBlockColumnMatrix &column);
-      friend QDebug operator<<(QDebug dbg, const SparseBlockColumnMatrix &column);
   };
-
-  QDataStream &operator<<(QDataStream &stream, const SparseBlockColumnMatrix &column);
-  QDataStream &operator>>(QDataStream &stream, SparseBlockColumnMatrix &column);
-  QDebug operator<<(QDebug dbg, const SparseBlockColumnMatrix &column);
 }
 
 #endif

@@ -2,6 +2,7 @@
 #define SparseBlockMap_h
 
 #include <ostream>
+#include <type_traits>
 
 #include <QDebug>
 #include <QMap>
@@ -37,6 +38,11 @@ namespace Tavi {
       //! The sum of rows x columns over the blocks.
       int numberOfElements() const;
 
+      //! The data-stream form: a count, then per block its key, sizes and raw values.
+      void writeBlocks(QDataStream &stream) const;
+      void readBlocks(QDataStream &stream);
+      void debugBlocks(QDebug &dbg) const;
+
     protected:
       SparseBlockMap() = default;
       SparseBlockMap(const SparseBlockMap &other);
@@ -51,12 +57,31 @@ namespace Tavi {
       //! The values alone, row by row, at the given precision.
       void printBlocksClean(std::ostream &outstream, const char *name, int precision) const;
 
-      //! The data-stream form: a count, then per block its key, sizes and raw values.
-      void writeBlocks(QDataStream &stream) const;
-      void readBlocks(QDataStream &stream);
-
-      void debugBlocks(QDebug &dbg) const;
   };
+
+  /**
+   * The data-stream form of a block row or column: a count, then per block
+   * its key, sizes and raw values (see the source). A record read under a
+   * key that holds a block of another size fills only what fits that block.
+   */
+  template <typename Map, typename = std::enable_if_t<std::is_base_of_v<SparseBlockMap, Map>>>
+  QDataStream &operator<<(QDataStream &stream, const Map &map) {
+    map.writeBlocks(stream);
+    return stream;
+  }
+
+  template <typename Map, typename = std::enable_if_t<std::is_base_of_v<SparseBlockMap, Map>>>
+  QDataStream &operator>>(QDataStream &stream, Map &map) {
+    map.readBlocks(stream);
+    return stream;
+  }
+
+  //! A heading, then the rows of every block.
+  template <typename Map, typename = std::enable_if_t<std::is_base_of_v<SparseBlockMap, Map>>>
+  QDebug operator<<(QDebug dbg, const Map &map) {
+    map.debugBlocks(dbg);
+    return dbg;
+  }
 }
 
 #endif

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QDataStream>
-
 #include "IException.h"
 #include "IString.h"
 
@@ -59,23 +57,5 @@ namespace Tavi {
 
   void SparseBlockRowMatrix::printClean(std::ostream &outstream) const {
     printBlocksClean(outstream, "SparseBlockRowMatrix", 9);
-  }
-
-
-  QDataStream &operator<<(QDataStream &stream, const SparseBlockRowMatrix &row) {
-    row.writeBlocks(stream);
-    return stream;
-  }
-
-
-  QDataStream &operator>>(QDataStream &stream, SparseBlockRowMatrix &row) {
-    row.readBlocks(stream);
-    return stream;
-  }
-
-
-  QDebug operator<<(QDebug dbg, const SparseBlockRowMatrix &row) {
-    row.debugBlocks(dbg);
-    return dbg;
   }
 }

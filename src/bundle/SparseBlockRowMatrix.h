@@ -9,8 +9,6 @@
 
 #include "SparseBlockMap.h"
 
-class QDataStream;
-
 namespace Tavi {
   /**
    * One row of blocks of a block-sparse matrix, keyed by each block's
@@ -43,15 +41,7 @@ namespace Tavi {
 
       void print(std::ostream &outstream) const;
       void printClean(std::ostream &outstream) const;
-
-      friend QDataStream &operator<<(QDataStream &stream, const SparseBlockRowMatrix &row);
-      friend QDataStream &operator>>(QDataStream &stream, SparseBlockRowMatrix &row);
-      friend QDebug operator<<(QDebug dbg, const SparseBlockRowMatrix &row);
   };
-
-  QDataStream &operator<<(QDataStream &stream, const SparseBlockRowMatrix &row);
-  QDataStream &operator>>(QDataStream &stream, SparseBlockRowMatrix &row);
-  QDebug operator<<(QDebug dbg, const SparseBlockRowMatrix &row);
 }
 
 #endif

@@ -181,6 +181,9 @@ TEST_F(Weights, PointWeightsOfEveryTypeInTheIterativeSolve) {
   constrain(*cnet.GetPoint(0), truth0, 20.0, 50.0, 30.0);
   cnet.GetPoint(2)->SetIgnored(true);
   std::unique_ptr<BundleAdjust> bundle = adjust();
+  // Before any set-up of a solve it sizes its own storage.
+  EXPECT_TRUE(bundle->InitializePointWeights());
+  EXPECT_EQ(size_t(cnet.GetNumValidPoints()), bundle->PointWeights().size());
 
   struct Case {
     bool solveRadius;
