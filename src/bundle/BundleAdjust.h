@@ -57,12 +57,14 @@ namespace Tavi {
    */
   class BundleAdjust {
     public:
-      enum DecompositionMethod {
+      // The enumerations are ints underneath: a value outside their names, which callers may
+      // pass, is still a value of the type.
+      enum DecompositionMethod : int {
         SPECIALK = 1,
         CHOLMOD = 2
       };
 
-      enum CmatrixSolveType {
+      enum CmatrixSolveType : int {
         CmatrixNone = 0,
         CmatrixAngles = 1,
         CmatrixAnglesVelocities = 2,
@@ -70,7 +72,7 @@ namespace Tavi {
         CmatrixAllCoefficients = 4
       };
 
-      enum SpacecraftPositionSolveType {
+      enum SpacecraftPositionSolveType : int {
         PositionNone = 0,
         PositionOnly = 1,
         PositionVelocities = 2,

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -158,9 +157,11 @@ namespace Tavi {
      *   FramingStep degrees about (CenterLatitude, CenterLongitude), image
      *   i at ephemeris time 1000 + 100 i.
      * - LineScan: columns sweeps of SWATH side by side, SweepStep degrees
-     *   apart, each moving north: two CCD images of 64 samples by 128
-     *   lines (summing 8), overlapping by 8 samples, that share the sweep's
-     *   StartTime and so its observation number.
+     *   apart, each moving north at 3.3 km/s: two CCD images of 64
+     *   samples by 128 lines (summing 8, FirstSample 1 and 321, so they
+     *   overlap by 24 samples), whose every line has a time of its own, and
+     *   that share the sweep's StartTime and so its observation number and
+     *   its a priori errors.
      *
      * Ground points lie on a grid of pointSpacing degrees at the sphere's
      * radius; each image that sees a point (projected by the library's own
@@ -173,6 +174,15 @@ namespace Tavi {
      * from the translation tables of the data areas (FRAMER and SWATH of
      * TESTSAT), so the mission's area must be the process's (see
      * useTestSatDataArea).
+     *
+     * The configurations' cases: the noise is Gaussian of the given
+     * deviation; the blundered measure is the first one made in the middle
+     * image of the list; the single-measure image keeps the measure of the
+     * first point that two other images see too, and loses the rest; a held
+     * image is in held() and "held.lis" and keeps the true navigation.
+     *
+     * The generator owns the network and the lists; an adjustment takes
+     * them by reference and must not outlive the generator.
      *
      * The adjustment's cubes carry the a priori navigation: the truth
      * turned and moved by random errors up to the configured sizes, except
@@ -364,10 +374,6 @@ namespace Tavi {
 
         static Matrix flat(const double m[3][3]) {
           return {m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]};
-        }
-
-        static Vector cross(const Vector &a, const Vector &b) {
-          return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
         }
 
         static Vector unit(const Vector &v) {
