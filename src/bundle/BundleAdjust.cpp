@@ -91,6 +91,44 @@ namespace Tavi {
   }
 
 
+  BundleAdjust::BundleAdjust(const QString &cnetFile, const QString &cubeList,
+                             const QString &heldList, bool printSummary) {
+    Progress progress;
+    readFiles(cnetFile, cubeList, &heldList, &progress);
+    construct(printSummary, false, true, &progress);
+  }
+
+
+  BundleAdjust::BundleAdjust(const QString &cnetFile, const QString &cubeList,
+                             const char *heldList, bool printSummary)
+      : BundleAdjust(cnetFile, cubeList, QString(heldList), printSummary) {
+  }
+
+
+  BundleAdjust::BundleAdjust(const QString &cnetFile, const QString &cubeList,
+                             bool printSummary) {
+    Progress progress;
+    readFiles(cnetFile, cubeList, nullptr, &progress);
+    construct(printSummary, false, true, &progress);
+  }
+
+
+  // What is read here is the adjustment's own; a file that fails to read
+  // releases what was read before it.
+  void BundleAdjust::readFiles(const QString &cnetFile, const QString &cubeList,
+                               const QString *heldList, Progress *progress) {
+    m_cnetFileName = cnetFile;
+    m_ownedControlNet = std::make_unique<ControlNet>(cnetFile, progress);
+    m_ownedSerialNumberList = std::make_unique<SerialNumberList>(cubeList, true);
+    if (heldList) {
+      m_ownedHeldSerialNumberList = std::make_unique<SerialNumberList>(*heldList, true);
+    }
+    m_controlNet = m_ownedControlNet.get();
+    m_serialNumberList = m_ownedSerialNumberList.get();
+    m_heldSerialNumberList = m_ownedHeldSerialNumberList.get();
+  }
+
+
   // Every member gets a value here, the ones that only a solve sets
   // included, so that nothing read before a solve is undefined.
   void BundleAdjust::construct(bool printSummary, bool pointingfixMode, bool cleanUp,

@@ -87,6 +87,14 @@ namespace Tavi {
                    bool printSummary = true);
       //! The pointing-correction mode: the network is not validated.
       BundleAdjust(ControlNet &cnet, SerialNumberList &snlist, bool printSummary = true);
+      //! Reads the network and both lists (every image of one target) and owns them.
+      BundleAdjust(const QString &cnetFile, const QString &cubeList, const QString &heldList,
+                   bool printSummary = true);
+      //! Keeps a literal held-list name from choosing the print flag of the next constructor.
+      BundleAdjust(const QString &cnetFile, const QString &cubeList, const char *heldList,
+                   bool printSummary = true);
+      //! Reads the network and the image list and owns them; no image is held.
+      BundleAdjust(const QString &cnetFile, const QString &cubeList, bool printSummary = true);
       ~BundleAdjust();
 
       BundleAdjust(const BundleAdjust &) = delete;
@@ -251,8 +259,8 @@ namespace Tavi {
       Table Cmatrix(int index);
 
     private:
-      BundleAdjust(const QString &cnetFile, SerialNumberList *snlist,
-                   SerialNumberList *heldsnlist, bool printSummary);
+      void readFiles(const QString &cnetFile, const QString &cubeList, const QString *heldList,
+                     Progress *progress);
       void construct(bool printSummary, bool pointingfixMode, bool cleanUp, Progress *progress);
       void Init(Progress *progress = nullptr);
       bool fixedPointsAreUnknowns() const;

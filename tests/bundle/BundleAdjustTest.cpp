@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include <QString>
@@ -516,4 +517,31 @@ TEST_F(Generated, ADestructionAfterTheSparseMethodWithoutASolveFinishesNothing) 
   // The network stays the caller's, usable after the adjustments are gone.
   EXPECT_GT(net.network().GetNumPoints(), 0);
   EXPECT_NE(nullptr, net.network().Camera(0));
+}
+
+// The constructors from files hand what the network reader refuses on, unchanged;
+// a literal held list name reaches the held list, not the print flag.
+TEST_F(Generated, TheFileConstructorsPassTheNetworkReadersErrorThrough) {
+  BundleNetwork &net = make("HeldImage");
+  const QString cnetFile = m_folder.path() + "/missing.net";
+  QString readerError;
+  try {
+    ControlNet reader(cnetFile);
+  }
+  catch (IException &e) {
+    readerError = e.what();
+  }
+  ASSERT_FALSE(readerError.isEmpty());
+  auto expectReaderError = [&](const std::function<void()> &construct) {
+    try {
+      construct();
+      ADD_FAILURE() << "constructed over an unreadable network";
+    }
+    catch (IException &e) {
+      EXPECT_EQ(readerError, QString(e.what()));
+    }
+  };
+  expectReaderError([&] { BundleAdjust(cnetFile, net.imageListFile(), net.heldListFile()); });
+  expectReaderError([&] { BundleAdjust(cnetFile, net.imageListFile(), "held.lis", false); });
+  expectReaderError([&] { BundleAdjust(cnetFile, net.imageListFile(), false); });
 }
