@@ -2,7 +2,10 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +59,24 @@ namespace {
       TemporaryFolder m_folder;
       std::unique_ptr<BundleNetwork> m_generated;
   };
+
+  //! Takes an image out of a network: its measures, and the points left with fewer than two.
+  void removeImage(ControlNet &cnet, const QString &serialNumber) {
+    for (ControlMeasure *measure : cnet.GetMeasuresInCube(serialNumber)) {
+      measure->Parent()->Delete(measure);
+    }
+    for (int p = cnet.GetNumPoints() - 1; p >= 0; p--) {
+      if (cnet.GetPoint(p)->GetNumMeasures() < 2) cnet.DeletePoint(p);
+    }
+  }
+
+  //! Writes a list file of one name a line.
+  QString writeList(const QString &path, const QStringList &names) {
+    QFile list(path);
+    if (!list.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write a list file");
+    for (const QString &name : names) list.write((name + "\n").toUtf8());
+    return path;
+  }
 
   //! The user error of validation: a line per image with too few measures.
   QString validationError(const QStringList &lines) {
@@ -188,13 +209,7 @@ TEST_F(Generated, AHeldImageMissingFromTheImagesFailsConstruction) {
   for (int i = 1; i < net.images().size(); i++) images.add(net.images().fileName(i));
   held.add(net.images().fileName(0));
   // The network must not name the missing image either.
-  for (ControlMeasure *measure : net.network().GetMeasuresInCube(net.images().serialNumber(0))) {
-    ControlPoint *point = measure->Parent();
-    point->Delete(measure);
-  }
-  for (int p = net.network().GetNumPoints() - 1; p >= 0; p--) {
-    if (net.network().GetPoint(p)->GetNumMeasures() < 2) net.network().DeletePoint(p);
-  }
+  removeImage(net.network(), net.images().serialNumber(0));
   expectError([&] { BundleAdjust(net.network(), images, held, false); }, IException::UserError,
               "Held image [" + net.images().serialNumber(0) + "not in FROMLIST");
 }
@@ -519,29 +534,126 @@ TEST_F(Generated, ADestructionAfterTheSparseMethodWithoutASolveFinishesNothing) 
   EXPECT_NE(nullptr, net.network().Camera(0));
 }
 
-// The constructors from files hand what the network reader refuses on, unchanged;
-// a literal held list name reaches the held list, not the print flag.
-TEST_F(Generated, TheFileConstructorsPassTheNetworkReadersErrorThrough) {
+// The constructors from files read the network and both lists, own them and
+// validate as the held-list constructor does; a literal held list name reaches
+// the held list, not the print flag.
+TEST_F(Generated, TheFileConstructorsReadAndOwnTheNetworkAndTheirLists) {
   BundleNetwork &net = make("HeldImage");
-  const QString cnetFile = m_folder.path() + "/missing.net";
-  QString readerError;
-  try {
-    ControlNet reader(cnetFile);
-  }
-  catch (IException &e) {
-    readerError = e.what();
-  }
-  ASSERT_FALSE(readerError.isEmpty());
-  auto expectReaderError = [&](const std::function<void()> &construct) {
+  const QString cnetFile = m_folder.path() + "/generated.net";
+  net.network().Write(cnetFile);
+  const int held = net.config().heldImage;
+
+  struct Case {
+    const char *name;
+    std::function<BundleAdjust *()> construct;
+    int heldImages;
+  };
+  const QString heldList = net.heldListFile();
+  const QByteArray heldLiteral = heldList.toUtf8();
+  const Case cases[] = {
+      {"held list", [&] { return new BundleAdjust(cnetFile, net.imageListFile(), heldList); }, 1},
+      {"literal held list",
+       [&] { return new BundleAdjust(cnetFile, net.imageListFile(), heldLiteral.constData(), false); },
+       1},
+      {"no held list", [&] { return new BundleAdjust(cnetFile, net.imageListFile(), false); }, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ::testing::internal::CaptureStdout();
+    std::unique_ptr<BundleAdjust> bundle;
     try {
-      construct();
-      ADD_FAILURE() << "constructed over an unreadable network";
+      bundle.reset(c.construct());
+    }
+    catch (...) {
+      ::testing::internal::GetCapturedStdout();
+      throw;
+    }
+    EXPECT_EQ("Validating network...\nValidation complete!...\n",
+              ::testing::internal::GetCapturedStdout());
+    EXPECT_TRUE(bundle->CleanUp());
+    EXPECT_FALSE(bundle->PointingfixMode());
+    EXPECT_EQ(cnetFile, bundle->NetworkFileName());
+    EXPECT_EQ(QString(), bundle->OutputFilePrefix());
+    EXPECT_EQ(c.heldImages, bundle->NumberHeldImages());
+    EXPECT_EQ(c.heldImages > 0, bundle->IsHeld(held));
+    EXPECT_FALSE(bundle->IsHeld(0));
+    EXPECT_EQ(net.images().size(), bundle->Observations());
+    EXPECT_EQ(net.images().fileName(2), bundle->FileName(2));
+    EXPECT_EQ(size_t(net.network().GetNumPoints()), bundle->PointIndexMap().size());
+    EXPECT_DOUBLE_EQ(BundleNetwork::Radius, bundle->BodyRadii()[0].kilometers());
+    // The cameras are the read network's, made from the listed cubes.
+    EXPECT_EQ(5, bundle->SpVector(2).Records());
+  }
+}
+
+TEST_F(Generated, TheFileConstructorsRefuseWhatTheirFilesGetWrong) {
+  BundleNetwork &net = make("SingleMeasureImage");
+  const QString cnetFile = m_folder.path() + "/generated.net";
+  net.network().Write(cnetFile);
+  const QString single = net.images().fileName(net.config().singleMeasureImage);
+
+  // Both file constructors validate the network.
+  const QString heldFirst =
+      writeList(m_folder.path() + "/heldfirst.lis", {net.images().fileName(0)});
+  ::testing::internal::CaptureStdout();
+  expectFailure([&] { BundleAdjust(cnetFile, net.imageListFile(), false); },
+                IException::UserError, validationError({single + ": 1"}));
+  expectFailure([&] { BundleAdjust(cnetFile, net.imageListFile(), heldFirst, false); },
+                IException::UserError, validationError({single + ": 1"}));
+  EXPECT_EQ(2, QString::fromStdString(::testing::internal::GetCapturedStdout())
+                   .count("Validating network...\n"));
+
+  // A held image missing from the image list fails before validation.
+  removeImage(net.network(), net.images().serialNumber(0));
+  net.network().Write(cnetFile);
+  QStringList others;
+  for (int i = 1; i < net.images().size(); i++) others << net.images().fileName(i);
+  const QString otherList = writeList(m_folder.path() + "/others.lis", others);
+  expectError([&] { BundleAdjust(cnetFile, otherList, heldFirst, false); }, IException::UserError,
+              "Held image [" + net.images().serialNumber(0) + "not in FROMLIST");
+}
+
+// What the network reader or the list reader refuses on passes through unchanged.
+TEST_F(Generated, TheFileConstructorsPassTheReadersErrorsThrough) {
+  BundleNetwork &net = make("HeldImage");
+  const QString cnetFile = m_folder.path() + "/generated.net";
+  net.network().Write(cnetFile);
+  const QString missing = m_folder.path() + "/missing";
+  auto errorOf = [](const std::function<void()> &action) {
+    try {
+      action();
     }
     catch (IException &e) {
-      EXPECT_EQ(readerError, QString(e.what()));
+      return QString(e.what());
     }
+    return QString();
   };
-  expectReaderError([&] { BundleAdjust(cnetFile, net.imageListFile(), net.heldListFile()); });
-  expectReaderError([&] { BundleAdjust(cnetFile, net.imageListFile(), "held.lis", false); });
-  expectReaderError([&] { BundleAdjust(cnetFile, net.imageListFile(), false); });
+  const QString networkError = errorOf([&] { ControlNet reader(missing + ".net"); });
+  const QString listError = errorOf([&] { SerialNumberList reader(missing + ".lis", true); });
+  ASSERT_FALSE(networkError.isEmpty());
+  ASSERT_FALSE(listError.isEmpty());
+  struct Case {
+    const char *name;
+    std::function<void()> construct;
+    QString error;
+  };
+  const Case cases[] = {
+      {"network, held",
+       [&] { BundleAdjust(missing + ".net", net.imageListFile(), net.heldListFile(), false); },
+       networkError},
+      {"network", [&] { BundleAdjust(missing + ".net", net.imageListFile(), false); },
+       networkError},
+      {"image list, held",
+       [&] { BundleAdjust(cnetFile, missing + ".lis", net.heldListFile(), false); }, listError},
+      {"image list", [&] { BundleAdjust(cnetFile, missing + ".lis", false); }, listError},
+      {"held list", [&] { BundleAdjust(cnetFile, net.imageListFile(), missing + ".lis", false); },
+       listError},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ::testing::internal::CaptureStdout();
+    const QString error = errorOf(c.construct);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(c.error, error);
+  }
 }
