@@ -18,3 +18,6 @@ set(TAVI_TEST_EXTRA_LIBS_PolygonGmlTest tavi_test_geos XercesC::XercesC)
 # Transforms through a camera's image and a map need the camera and
 # projection plug-ins.
 set(TAVI_TEST_EXTRA_LIBS_PolygonTransformTest tavi_test_geos tavi_camera_plugins)
+# The GIS geometries' tests look at GEOS handles through its function interface.
+target_include_directories(tavi_test_geos SYSTEM INTERFACE ${TAVI_GEOS_C_INCLUDE_DIR})
+target_link_libraries(tavi_test_geos INTERFACE ${TAVI_GEOS_C_LIBRARY})
