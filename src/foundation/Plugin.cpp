@@ -79,4 +79,13 @@ namespace Tavi {
     }
     return existing;
   }
+
+
+  QFunctionPointer Plugin::registeredRoutine(const QString &registryName, const QString &key) {
+    const QList<FileName> files = registryFiles(registryName);
+    const FileName file = files.isEmpty() ? FileName(installationFolder + registryName) : files.first();
+    Plugin registry;
+    registry.read(file.expanded());
+    return registry.GetPlugin(key);
+  }
 }

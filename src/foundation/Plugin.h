@@ -35,6 +35,14 @@ namespace Tavi {
 
       //! The existing registry files of a family (as "Camera.plugin"), in search order.
       static QList<FileName> registryFiles(const QString &registryName);
+
+      /**
+       * The creating routine registered under key in a family whose models
+       * each sit in one registry file: the first of registryFiles, read
+       * afresh. Without any, the installation's is read all the same, so
+       * that the failure names the file that should be there.
+       */
+      static QFunctionPointer registeredRoutine(const QString &registryName, const QString &key);
   };
 }
 
