@@ -1010,9 +1010,13 @@ namespace Tavi {
   }
 
   std::unique_ptr<MultiPolygon> PolygonTools::CutOutlineOn360(const CoordinateSequence &outline,
-                                                              const QString &failureStart) {
+                                                              const QString &failureStart,
+                                                              double minimumSpacing) {
     try {
-      const Unwrapped path = unwrapped(outline);
+      Unwrapped path = unwrapped(outline);
+      if (path.spacing > 0.0 && path.spacing < minimumSpacing) {
+        path.spacing = minimumSpacing;
+      }
       if (!path.crossed) {
         const std::unique_ptr<Polygon> whole = polygonOf(path.vertices);
         return MakeMultiPolygon(whole.get());

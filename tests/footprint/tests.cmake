@@ -35,3 +35,5 @@ add_dependencies(tavi_seeder_plugins tavi_test_seeders)
 target_compile_definitions(tavi_seeder_plugins INTERFACE
   TAVI_SEEDER_PLUGIN_DIR="${TAVI_PLUGIN_BUILD_DIR}")
 set(TAVI_TEST_EXTRA_LIBS_PolygonSeederTest tavi_test_geos tavi_seeder_plugins)
+# Footprints of projected maps and of framing images need the camera and projection plug-ins.
+set(TAVI_TEST_EXTRA_LIBS_ImageFootprintTest tavi_test_geos tavi_camera_plugins)
