@@ -654,7 +654,10 @@ namespace Tavi {
       for (int k = 0; k < 2 && !(dist <= 180.0); ++k) {
         meridianTop = Coordinate(360.0 * k, 90.0);
         meridianBottom = Coordinate(360.0 * k, -90.0);
-        if (crossing.x > 0 && next.x > 0) {
+        // A longitude of exactly 0 (a vertex on the seam) counts with the
+        // positive ones; as neither, it would leave the shifted point at
+        // the origin, and the crossing would not be found.
+        if (crossing.x >= 0 && next.x >= 0) {
           shiftedNext = Coordinate(next.x - 360.0 + 720.0 * k, next.y);
         }
         else if (crossing.x < 0 && next.x < 0) {
