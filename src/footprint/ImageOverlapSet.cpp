@@ -259,13 +259,15 @@ namespace Tavi {
     catch (...) {
       p_searchFailure = std::current_exception();
     }
-    handOffFrom(this);
     {
       std::lock_guard<std::mutex> locker(p_calculatePolygonMutex);
       p_searchEnded = true;
       p_calculationAvailable = true;
     }
     p_calculationChange.notify_all();
+    // The caller's wait for the thread's end (inside Qt) takes over
+    // everything the worker did, its last signal included.
+    handOffFrom(this);
   }
 
   void ImageOverlapSet::takeCalculationSignal() {
@@ -474,16 +476,22 @@ namespace Tavi {
     // alone is no overlap. (Counting the areas would not tell: an image
     // inside another leaves as many areas as there were images.) Nothing
     // was handed to the writer then, so every area is still the search's.
-    if (p_emptyWithoutOverlaps && !p_overlapFound) {
-      bool overlapLeft = false;
-      for (const ImageOverlap *area : p_lonLatOverlaps) {
-        overlapLeft = overlapLeft || (area && area->Size() > 1);
-      }
-      if (!overlapLeft) {
-        releaseAreas();
+    // The areas go, and the count is published, in one step: a writer
+    // never sees the count with the areas still there.
+    bool overlapLeft = p_overlapFound;
+    for (int i = 0; i < areaCount() && !overlapLeft; ++i) {
+      overlapLeft = p_lonLatOverlaps.at(i) && p_lonLatOverlaps.at(i)->Size() > 1;
+    }
+    {
+      std::lock_guard<std::mutex> locker(p_lonLatOverlapsMutex);
+      p_calculatedSoFar = p_lonLatOverlaps.size();
+      if (p_emptyWithoutOverlaps && !overlapLeft) {
+        for (ImageOverlap *area : p_lonLatOverlaps) {
+          delete area;
+        }
+        p_lonLatOverlaps.clear();
       }
     }
-    setCalculated(areaCount());
     if (p_threadedCalculate) {
       giveCalculationSignal();
     }

@@ -208,12 +208,14 @@ namespace Tavi {
       return m_groundMap->SetImage(sample, line);
     }
     const bool found = m_groundMap->SetImage(sample, line);
+    // Angles lie within 0 to 180 degrees, so a limit of 180 or more never
+    // refuses one and the angle is not computed.
     if (found && m_groundMap->HasCamera()) {
       try {
-        if (m_groundMap->EmissionAngle() > m_emission) {
+        if (m_emission < 180.0 && m_groundMap->EmissionAngle() > m_emission) {
           return false;
         }
-        if (m_groundMap->IncidenceAngle() > m_incidence) {
+        if (m_incidence < 180.0 && m_groundMap->IncidenceAngle() > m_incidence) {
           return false;
         }
       }
