@@ -16,12 +16,15 @@
 #include <geos/util/GEOSException.h>
 #include <geos/util/IllegalArgumentException.h>
 
+#include "Cube.h"
 #include "FileName.h"
 #include "IException.h"
 #include "ImageOverlap.h"
+#include "ImagePolygon.h"
 #include "PolygonTools.h"
 #include "Progress.h"
 #include "PvlKeyword.h"
+#include "SerialNumberList.h"
 #include "ThreadHandOff.h"
 
 using geos::geom::Geometry;
@@ -142,6 +145,65 @@ namespace Tavi {
   void ImageOverlapSet::setCalculated(int calculated) {
     std::lock_guard<std::mutex> locker(p_lonLatOverlapsMutex);
     p_calculatedSoFar = calculated;
+  }
+
+  void ImageOverlapSet::FindImageOverlaps(SerialNumberList &boundaries) {
+    readFootprints(boundaries);
+    DespikeLonLatOverlaps();
+    p_emptyWithoutOverlaps = true;
+    try {
+      FindAllOverlaps(&boundaries);
+    }
+    catch (...) {
+      p_emptyWithoutOverlaps = false;
+      throw;
+    }
+    p_emptyWithoutOverlaps = false;
+  }
+
+  void ImageOverlapSet::FindImageOverlaps(SerialNumberList &boundaries, QString outputFile) {
+    if (Size() > 0) {
+      throw programmerError(
+          "FindImageOverlaps(SerialNumberList&,QString) may not be called on an ImageOverlapSet "
+          "which already contains overlaps.");
+    }
+    // Footprints that cannot be read end the call before the worker starts;
+    // the areas read so far stay.
+    readFootprints(boundaries);
+    DespikeLonLatOverlaps();
+    p_snlist = &boundaries;
+    searchWhileWriting(outputFile);
+  }
+
+  void ImageOverlapSet::readFootprints(SerialNumberList &boundaries) {
+    for (int i = 0; i < boundaries.size(); ++i) {
+      const QString serialNumber = boundaries.serialNumber(i);
+      const QString fileName = boundaries.fileName(i);
+      Cube cube;
+      try {
+        cube.open(fileName, "r");
+      }
+      catch (IException &e) {
+        HandleError(e, &boundaries,
+                    "Unable to open cube for serial number [" + serialNumber + "] filename [" +
+                        fileName + "]");
+        continue;
+      }
+      ImagePolygon footprint;
+      cube.read(footprint);
+      cube.close();
+      std::unique_ptr<MultiPolygon> polygon = PolygonTools::MakeMultiPolygon(footprint.Polygons());
+      if (!polygon->isValid()) {
+        throw programmerError("The image [" + boundaries.fileName(serialNumber) +
+                              "] has an invalid footprint");
+      }
+      try {
+        polygon = PolygonTools::Despike(polygon.get());
+      }
+      catch (IException &) {
+      }
+      appendArea(CreateNewOverlap(serialNumber, polygon.get()));
+    }
   }
 
   void ImageOverlapSet::FindImageOverlaps(std::vector<QString> sns,
@@ -745,9 +807,13 @@ namespace Tavi {
     }
   }
 
-  QString ImageOverlapSet::fileNameOf(SerialNumberList *snlist, const QString &) const {
-    (void) snlist;
-    return QString();
+  QString ImageOverlapSet::fileNameOf(SerialNumberList *snlist, const QString &serialNumber) const {
+    try {
+      return snlist->fileName(serialNumber);
+    }
+    catch (IException &) {
+      return QString();
+    }
   }
 
   void ImageOverlapSet::describeArea(PvlGroup &group, int index, SerialNumberList *snlist,

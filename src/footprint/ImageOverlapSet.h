@@ -65,6 +65,20 @@ namespace Tavi {
       ~ImageOverlapSet() override;
 
       /**
+       * Reads the footprints of the listed cubes and searches their
+       * overlaps, appended to the areas the set holds. A search that finds
+       * no overlap at all leaves no areas.
+       */
+      void FindImageOverlaps(SerialNumberList &boundaries);
+      /**
+       * The same search on the worker thread, every finished area written
+       * to the file and released meanwhile; the set must hold no areas,
+       * and holds none afterwards. A search without any overlap writes
+       * nothing and ends with the user error "No overlaps were found.".
+       */
+      void FindImageOverlaps(SerialNumberList &boundaries, QString outputFile);
+
+      /**
        * Searches the overlaps of the given footprints (copied; the caller
        * keeps its polygons), appended to the areas the set holds.
        */
@@ -132,6 +146,8 @@ namespace Tavi {
       int areaCount() const;
       void setCalculated(int calculated);
       void appendArea(ImageOverlap *area);
+      //! Appends the footprints of the listed cubes as areas, despiked.
+      void readFootprints(SerialNumberList &boundaries);
       //! Searches on the worker thread, writing to the file, then empties the set.
       void searchWhileWriting(const QString &outputFile);
       void takeCalculationSignal();

@@ -15,8 +15,10 @@
 #include <geos/geom/MultiPolygon.h>
 #include <geos/geom/Point.h>
 
+#include "Cube.h"
 #include "ErrorExpectations.h"
 #include "FailureText.h"
+#include "FootprintText.h"
 #include "Geometries.h"
 #include "IException.h"
 #include "ImageOverlap.h"
@@ -25,6 +27,7 @@
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "QtPrinting.h"
+#include "SerialNumberList.h"
 #include "TemporaryFolder.h"
 
 using namespace Tavi;
@@ -146,7 +149,43 @@ namespace {
         set.FindImageOverlaps(given.serialNumbers, given.polygons);
       }
 
+      //! A cube of the test satellite's camera whose stored footprint is the text.
+      QString footprintCube(const QString &name, const QByteArray &footprint) {
+        const QString path = m_folder.filePath(QString::number(++m_cubes) + "-" + name);
+        Cube cube;
+        cube.setDimensions(2, 2, 1);
+        cube.create(path);
+        PvlGroup instrument("Instrument");
+        instrument += PvlKeyword("SpacecraftName", "TESTSAT");
+        instrument += PvlKeyword("InstrumentId", "FRAMER");
+        instrument += PvlKeyword("TargetName", "Mars");
+        cube.putGroup(instrument);
+        cube.close();
+        if (!footprint.isEmpty()) {
+          storeFootprint(path, footprint);
+        }
+        return path;
+      }
+
+      //! A list of cubes, one per footprint, named after their serial numbers.
+      SerialNumberList listOf(const Footprints &footprints) {
+        SerialNumberList list(false);
+        for (const Footprint &f : footprints) {
+          const QString name = QString(f.serialNumber).replace('/', '_') + ".cub";
+          list.add(f.serialNumber, footprintCube(name, QByteArray::fromStdString(f.wkt)));
+        }
+        return list;
+      }
+
       TemporaryFolder m_folder;
+      int m_cubes = 0;
+  };
+
+  //! The failure records themselves, as the search makes them.
+  class RecordingSet : public ImageOverlapSet {
+    public:
+      RecordingSet() : ImageOverlapSet(true) {}
+      using ImageOverlapSet::HandleError;
   };
 }
 
@@ -429,4 +468,127 @@ TEST_F(ImageOverlapSetTest, AThreadedSearchThatFailsEndsWithItsError) {
   ImageOverlapSet read;
   read.ReadImageOverlaps(path);
   EXPECT_EQ(3, read.Size());
+}
+
+TEST_F(ImageOverlapSetTest, TheCubesOfAListArePartitionedByTheirStoredFootprints) {
+  const struct {
+    const char *name;
+    Footprints footprints;
+    int areas;
+  } cases[] = {
+      {"partial", {{"A", square(0, 0, 10)}, {"B", square(5, 5, 10)}}, 3},
+      // As many areas as images, and still an overlap: the set keeps it.
+      {"nested", {{"A", square(0, 0, 10)}, {"B", square(2, 2, 4)}}, 2},
+      // No overlap at all leaves no areas.
+      {"disjoint", {{"A", square(0, 0, 10)}, {"B", square(20, 0, 10)}}, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    SerialNumberList list = listOf(c.footprints);
+    ImageOverlapSet set;
+    set.FindImageOverlaps(list);
+    EXPECT_EQ(c.areas, set.Size());
+    if (c.areas > 0) {
+      expectPartition(set, c.footprints);
+    }
+  }
+}
+
+TEST_F(ImageOverlapSetTest, ACubeThatCannotBeOpenedIsRecordedOrRaised) {
+  SerialNumberList list = listOf({{"A", square(0, 0, 10)}, {"GONE", square(5, 5, 10)}, {"C", square(5, 0, 10)}});
+  const QString gone = list.fileName("GONE");
+  ASSERT_TRUE(QFile::remove(gone));
+
+  ImageOverlapSet continuing(true);
+  continuing.FindImageOverlaps(list);
+  ASSERT_EQ(1u, continuing.Errors().size());
+  const PvlGroup &error = continuing.Errors().front();
+  EXPECT_EQ("Unable to open cube for serial number [GONE] filename [" + gone + "]",
+            error["Description"][0]);
+  EXPECT_FALSE(error.hasKeyword("PolySerialNumbers"));
+  EXPECT_TRUE(error.hasKeyword("Error"));
+  expectPartition(continuing, {{"A", square(0, 0, 10)}, {"C", square(5, 0, 10)}});
+
+  ImageOverlapSet raising(false);
+  EXPECT_NE("no failure", failureOf([&] { raising.FindImageOverlaps(list); }));
+  EXPECT_EQ(1u, raising.Errors().size());
+  EXPECT_EQ(1, raising.Size());
+}
+
+TEST_F(ImageOverlapSetTest, AMissingOrInvalidFootprintEndsTheSearch) {
+  for (bool continueOnError : {true, false}) {
+    SCOPED_TRACE(continueOnError);
+    SerialNumberList missing(false);
+    missing.add("A", footprintCube("A.cub", QByteArray::fromStdString(square(0, 0, 10))));
+    missing.add("NONE", footprintCube("none.cub", QByteArray()));
+    ImageOverlapSet set(continueOnError);
+    const QString failure = failureOf([&] { set.FindImageOverlaps(missing); });
+    EXPECT_TRUE(failure.startsWith("**I/O ERROR** Unable to open Polygon [Footprint] in file [" +
+                                   missing.fileName("NONE") + "]"))
+        << failure.toStdString();
+    EXPECT_EQ(1, set.Size());
+
+    SerialNumberList invalid(false);
+    invalid.add("BOWTIE", footprintCube("bowtie.cub", "POLYGON ((0 0, 10 0, 10 10, 5 -5, 0 10, 0 0))"));
+    ImageOverlapSet other(continueOnError);
+    expectError([&] { other.FindImageOverlaps(invalid); }, IException::ProgrammerError,
+                "The image [" + invalid.fileName("BOWTIE") + "] has an invalid footprint");
+  }
+}
+
+TEST_F(ImageOverlapSetTest, ARecordOfAListNamesTheCubesFiles) {
+  SerialNumberList list = listOf({{"A", square(0, 0, 10)}, {"B", square(5, 5, 10)}});
+  RecordingSet set;
+  set.FindImageOverlaps(list);
+  ASSERT_EQ(3, set.Size());
+  const auto names = [](const PvlGroup &group) {
+    QStringList names;
+    for (const PvlKeyword &keyword : group) {
+      names << keyword.name();
+    }
+    return names;
+  };
+  IException cause(IException::UserError, "Cause", TAVI_FILEINFO);
+  set.HandleError(cause, &list, "With a cause", 2, 0);
+  set.HandleError(&list, "Described", 1, -1);
+  // An index beyond the areas names no area.
+  set.HandleError(&list, "Beyond", 7, 0);
+  ASSERT_EQ(3u, set.Errors().size());
+  const PvlGroup &caused = set.Errors()[0];
+  EXPECT_EQ(QStringList({"PolySerialNumbers", "FileNames", "Polygon", "PolySerialNumbers", "FileNames",
+                         "Polygon", "Error", "Description"}),
+            names(caused));
+  EXPECT_EQ(list.fileName(caused["PolySerialNumbers"][0]), caused["FileNames"][0]);
+  EXPECT_EQ(cause.toString(), caused["Error"][0]);
+  EXPECT_EQ(QStringList({"PolySerialNumbers", "FileNames", "Description"}), names(set.Errors()[1]));
+  EXPECT_EQ(QStringList({"Description"}), names(set.Errors()[2]));
+}
+
+TEST_F(ImageOverlapSetTest, AThreadedSearchOfAListWritesWhatThePlainSearchWrites) {
+  const Footprints footprints = jitteredGrid(5, 4, 7);
+  SerialNumberList list = listOf(footprints);
+  const QString plainFile = m_folder.filePath("plain.lis");
+  {
+    ImageOverlapSet plain;
+    plain.FindImageOverlaps(list);
+    plain.WriteImageOverlaps(plainFile);
+  }
+  const QString threadedFile = m_folder.filePath("threaded.lis");
+  ImageOverlapSet threaded;
+  threaded.FindImageOverlaps(list, threadedFile);
+  EXPECT_EQ(contentsOf(plainFile), contentsOf(threadedFile));
+  EXPECT_EQ(0, threaded.Size());
+
+  SerialNumberList disjoint = listOf({{"D", square(0, 0, 1)}, {"E", square(50, 0, 1)}});
+  const QString none = m_folder.filePath("none.lis");
+  expectError([&] { threaded.FindImageOverlaps(disjoint, none); }, IException::UserError,
+              "No overlaps were found.");
+  EXPECT_FALSE(QFile::exists(none));
+
+  ImageOverlapSet holding;
+  SerialNumberList one = listOf({{"F", square(0, 0, 1)}});
+  holding.FindImageOverlaps(one);
+  expectError([&] { holding.FindImageOverlaps(list, none); }, IException::ProgrammerError,
+              "FindImageOverlaps(SerialNumberList&,QString) may not be called on an "
+              "ImageOverlapSet which already contains overlaps.");
 }
