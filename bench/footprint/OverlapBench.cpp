@@ -208,6 +208,33 @@ namespace {
     return largest;
   }
 
+  QString imagesText(const std::vector<int> &images) {
+    QStringList names;
+    for (int image : images) {
+      names << QString::number(image);
+    }
+    return names.join(",");
+  }
+
+  //! The image sets whose areas differ, on standard error.
+  void reportDifferences(const Coverage &tavi, const Coverage &shapely) {
+    int shown = 0;
+    for (const auto &entry : tavi) {
+      const auto other = shapely.find(entry.first);
+      const double theirs = other == shapely.end() ? 0.0 : other->second;
+      if (!(std::fabs(entry.second - theirs) < 1e-9) && shown++ < 20) {
+        std::cerr << imagesText(entry.first).toStdString() << ": tavi " << entry.second
+                  << " shapely " << theirs << std::endl;
+      }
+    }
+    for (const auto &entry : shapely) {
+      if (tavi.find(entry.first) == tavi.end() && shown++ < 20) {
+        std::cerr << imagesText(entry.first).toStdString() << ": tavi 0 shapely " << entry.second
+                  << std::endl;
+      }
+    }
+  }
+
   //! Runs one search in this process and prints its peak resident memory in KiB.
   int memoryChild(const char *mode, int count, const char *output) {
     const std::vector<std::unique_ptr<MultiPolygon>> owned = footprints(count);
@@ -246,8 +273,12 @@ namespace {
       const std::vector<std::unique_ptr<MultiPolygon>> owned = footprints(count);
       QTemporaryDir folder;
       writeFootprints(owned, folder.filePath("footprints.wkt"));
+      if (!qgetenv("TAVI_BENCH_KEEP").isEmpty()) {
+        writeFootprints(owned, QString::fromLocal8Bit(qgetenv("TAVI_BENCH_KEEP")));
+      }
       for (auto _ : state) {
         ImageOverlapSet set(true);
+        set.UseEnvelopeTest(qgetenv("TAVI_BENCH_PLAIN").isEmpty());
         const auto start = Clock::now();
         set.FindImageOverlaps(serialNumbers(count), pointers(owned));
         const double taviSeconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -265,6 +296,7 @@ namespace {
         const double difference = largestDifference(tavi, shapely);
         state.counters["area_diff"] = difference;
         if (!(difference < 1e-9)) {
+          reportDifferences(tavi, shapely);
           state.SkipWithError("the areas of the image sets differ by 1e-9 or more");
         }
         if (count >= 3000) {

@@ -63,6 +63,23 @@ namespace Tavi {
       return geometry.isEmpty() || geometry.getArea() < NoArea;
     }
 
+    /**
+     * The polygons of the geometry despiked, unless that takes area away
+     * from a valid one. The spike test also takes thin but real parts for
+     * spikes (an edge that comes back within 5 % of its length), such as
+     * the sliver where three footprints' edges nearly meet: their area
+     * would be lost from every area of the set. A spike that is one carries
+     * no area, so within this much the despiked form is taken.
+     */
+    std::unique_ptr<MultiPolygon> despiked(const Geometry *geometry) {
+      std::unique_ptr<MultiPolygon> plain = PolygonTools::MakeMultiPolygon(geometry);
+      std::unique_ptr<MultiPolygon> clean = PolygonTools::Despike(plain.get());
+      if (plain->isValid() && !(std::fabs(clean->getArea() - plain->getArea()) <= 1e-12)) {
+        return plain;
+      }
+      return clean;
+    }
+
     //! The ring's vertices, reversed when they do not turn the way wanted.
     std::unique_ptr<geos::geom::LinearRing> turned(const geos::geom::LinearRing &ring,
                                                    bool clockwise) {
@@ -198,7 +215,7 @@ namespace Tavi {
                               "] has an invalid footprint");
       }
       try {
-        polygon = PolygonTools::Despike(polygon.get());
+        polygon = despiked(polygon.get());
       }
       catch (IException &) {
       }
@@ -606,7 +623,7 @@ namespace Tavi {
 
       std::unique_ptr<MultiPolygon> overlap;
       try {
-        overlap = PolygonTools::Despike(intersected.get());
+        overlap = despiked(intersected.get());
       }
       catch (IException &e) {
         if (!intersected->isValid()) {
@@ -737,7 +754,7 @@ namespace Tavi {
     position = std::min(position, areaCount());
     if (!polygon->isEmpty()) {
       try {
-        polygon = PolygonTools::Despike(polygon.get());
+        polygon = despiked(polygon.get());
       }
       catch (IException &) {
       }
@@ -796,8 +813,7 @@ namespace Tavi {
         continue;
       }
       try {
-        const std::unique_ptr<MultiPolygon> despiked = PolygonTools::Despike(area->Polygon());
-        area->SetPolygon(*despiked);
+        area->SetPolygon(*despiked(area->Polygon()));
       }
       // A polygon that cannot be despiked is searched as it is.
       catch (IException &) {

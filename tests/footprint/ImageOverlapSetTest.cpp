@@ -592,3 +592,23 @@ TEST_F(ImageOverlapSetTest, AThreadedSearchOfAListWritesWhatThePlainSearchWrites
               "FindImageOverlaps(SerialNumberList&,QString) may not be called on an "
               "ImageOverlapSet which already contains overlaps.");
 }
+
+TEST_F(ImageOverlapSetTest, ThinAreasWhereEdgesNearlyMeetAreKept) {
+  // Three footprints of the overlap benchmark whose edges nearly meet: the
+  // area only the first and the third cover is a sliver about 4 % as wide
+  // as it is long, which the spike test takes for a spike.
+  const QList<QByteArray> lines =
+      contentsOf(TAVI_TEST_DATA_DIR "/footprint/sliver-footprints.wkt").trimmed().split('\n');
+  ASSERT_EQ(3, lines.size());
+  Footprints footprints;
+  for (int i = 0; i < lines.size(); ++i) {
+    footprints.push_back({QString::number(i), lines[i].toStdString()});
+  }
+  ImageOverlapSet set;
+  search(set, footprints);
+  expectPartition(set, footprints);
+  const std::vector<ImageOverlap *> third = set["2"];
+  EXPECT_TRUE(std::any_of(third.begin(), third.end(), [](const ImageOverlap *area) {
+    return serialNumbersOf(*area) == QStringList({"0", "2"}) || serialNumbersOf(*area) == QStringList({"2", "0"});
+  }));
+}
