@@ -13,7 +13,7 @@ namespace Tavi {
     using Creator = PolygonSeeder *(*)(Pvl &);
     const QString algorithm = pvl.findGroup("PolygonSeederAlgorithm", Pvl::Traverse)["Name"][0];
     Creator creator =
-        reinterpret_cast<Creator>(Plugin::registeredRoutine("PolygonSeeder.plugin", algorithm));
+        reinterpret_cast<Creator>(Plugin::freshRoutine("PolygonSeeder.plugin", algorithm));
     PolygonSeeder *seeder = creator(pvl);
     if (!seeder) {
       throw IException(IException::ProgrammerError,

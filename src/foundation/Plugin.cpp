@@ -81,9 +81,10 @@ namespace Tavi {
   }
 
 
-  QFunctionPointer Plugin::registeredRoutine(const QString &registryName, const QString &key) {
+  QFunctionPointer Plugin::freshRoutine(const QString &registryName, const QString &key) {
     const QList<FileName> files = registryFiles(registryName);
-    const FileName file = files.isEmpty() ? FileName(installationFolder + registryName) : files.first();
+    const FileName file =
+        files.isEmpty() ? FileName(installationFolder + registryName) : files.first();
     Plugin registry;
     registry.read(file.expanded());
     return registry.GetPlugin(key);

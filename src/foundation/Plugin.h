@@ -37,12 +37,12 @@ namespace Tavi {
       static QList<FileName> registryFiles(const QString &registryName);
 
       /**
-       * The creating routine registered under key in a family whose models
-       * each sit in one registry file: the first of registryFiles, read
-       * afresh. Without any, the installation's is read all the same, so
-       * that the failure names the file that should be there.
+       * The creating routine registered under key in a family's registry
+       * read afresh for this call: the first registry file in search order,
+       * or the installation's when there is none, so that the failure names
+       * the file that should be there.
        */
-      static QFunctionPointer registeredRoutine(const QString &registryName, const QString &key);
+      static QFunctionPointer freshRoutine(const QString &registryName, const QString &key);
   };
 }
 

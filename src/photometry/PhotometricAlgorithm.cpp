@@ -30,7 +30,7 @@ namespace Tavi {
 
 
     QFunctionPointer routine(const QString &registryName, const QString &algorithm) {
-      return Plugin::registeredRoutine(registryName, algorithm);
+      return Plugin::freshRoutine(registryName, algorithm);
     }
 
 
