@@ -108,6 +108,11 @@ namespace {
     const int increment = int(state.range(0));
     Cube &cube = scene().cube;
     CubeFootprintGroundMap ground(cube, 1);
+    {
+      // The first walk pays for what the camera and GEOS set up on first use.
+      ImagePolygon warmUp;
+      warmUp.Create(ground, increment, increment);
+    }
     for (auto _ : state) {
       CountingGround counting(ground);
       ImagePolygon footprint;

@@ -19,6 +19,7 @@
 #include "Cube.h"
 #include "CubeFootprintGroundMap.h"
 #include "IException.h"
+#include "OutlinePoints.h"
 #include "PolygonTools.h"
 #include "SpecialPixel.h"
 
@@ -415,20 +416,23 @@ namespace Tavi {
 
   void ImagePolygon::WalkPoly() {
     const Coordinate first = FindFirstPoint();
-    std::vector<Coordinate> points{first};
+    OutlinePoints trail;
+    trail.push_back(first);
     Coordinate current = first;
     Coordinate previous = first;
+    // The outline the walk ends with: the loop it closed early, or all it walked.
+    std::vector<Coordinate> walked;
 
     do {
       Coordinate candidate = FindNextPoint(current, previous, 0);
 
       const int nearest = std::min(m_sampinc, m_lineinc);
       if (m_sampinc != 1 && m_lineinc != 1 && m_sampinc < m_cubeSamps && m_lineinc < m_cubeLines &&
-          points.size() > 2 && DistanceSquared(&current, &first) < double(nearest) * nearest) {
+          trail.size() > 2 && DistanceSquared(&current, &first) < double(nearest) * nearest) {
         candidate = first;
       }
       else if (m_sampinc > m_cubeSamps || m_lineinc > m_cubeLines) {
-        for (const Coordinate &point : points) {
+        for (const Coordinate &point : trail.points()) {
           if (samePosition(point, candidate)) {
             candidate = first;
             break;
@@ -439,22 +443,22 @@ namespace Tavi {
       if (samePosition(candidate, current)) {
         const Coordinate duplicate = candidate;
         std::swap(current, previous);
-        if (points.size() <= 2) {
+        if (trail.size() <= 2) {
           throw programmerError("Failed to find next point in the image.");
         }
-        points.pop_back();
+        trail.pop_back();
         candidate = FindNextPoint(current, previous, 1);
         if (samePosition(candidate, current) || samePosition(candidate, duplicate)) {
           throw programmerError("Failed to find next valid point in the image.");
         }
       }
 
-      if ((m_sampinc > 1 || m_lineinc > 1) && points.size() > 2) {
+      if ((m_sampinc > 1 || m_lineinc > 1) && trail.size() > 2) {
         // A loop of three points is cut out; a walk of three points keeps
         // its start, which it would otherwise lose with them.
-        if (points.size() > 3 && samePosition(points[points.size() - 3], candidate)) {
-          points.resize(points.size() - 3);
-          current = points.back();
+        if (trail.size() > 3 && samePosition(trail[trail.size() - 3], candidate)) {
+          trail.shrink(trail.size() - 3);
+          current = trail.back();
           if (m_sampinc > 1) {
             --m_sampinc;
           }
@@ -462,28 +466,20 @@ namespace Tavi {
             --m_lineinc;
           }
         }
-        if (points.size() > 250) {
-          bool closed = false;
-          for (std::size_t i = 1; i < points.size() && !closed; ++i) {
-            for (std::size_t j = i + 1; j < points.size(); ++j) {
-              if (samePosition(points[i], points[j])) {
-                points = std::vector<Coordinate>(points.begin() + std::ptrdiff_t(i),
-                                                 points.begin() + std::ptrdiff_t(j) + 1);
-                closed = true;
-                break;
-              }
-            }
-          }
-          if (closed) {
-            break;
-          }
+        std::size_t i = 0;
+        std::size_t j = 0;
+        if (trail.size() > 250 && trail.firstRepeat(i, j)) {
+          walked.assign(trail.points().begin() + std::ptrdiff_t(i),
+                        trail.points().begin() + std::ptrdiff_t(j) + 1);
+          break;
         }
       }
 
       previous = current;
       current = candidate;
-      points.push_back(current);
+      trail.push_back(current);
     } while (!samePosition(current, first));
+    std::vector<Coordinate> points = walked.empty() ? trail.points() : std::move(walked);
 
     if (points.size() < 4) {
       throw programmerError("Failed to find enough points on the image.");
