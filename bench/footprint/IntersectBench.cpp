@@ -41,6 +41,7 @@
 #include "../BenchmarkMain.h"
 #include "IException.h"
 #include "PolygonTools.h"
+#include "ShapelyPeer.h"
 
 using namespace Tavi;
 using geos::geom::Coordinate;
@@ -150,20 +151,13 @@ namespace {
 
   //! Seconds shapely takes for all pairs, and its intersections' areas.
   double shapelyAreas(const QString &pairsFile, const QString &areasFile, std::vector<double> &areas) {
-    QProcess python;
-    python.start("/usr/bin/python3", {"-c", ShapelyIntersections, pairsFile, areasFile});
-    if (!python.waitForFinished(-1) || python.exitCode() != 0) {
-      throw IException(IException::IoError,
-                       "shapely failed: " + QString::fromLocal8Bit(python.readAllStandardError()),
-                       TAVI_FILEINFO);
-    }
-    QFile file(areasFile);
-    file.open(QIODevice::ReadOnly);
+    QList<QByteArray> lines;
+    const double seconds = Bench::runShapely(ShapelyIntersections, pairsFile, areasFile, lines);
     areas.clear();
-    for (const QByteArray &line : file.readAll().split('\n')) {
+    for (const QByteArray &line : lines) {
       areas.push_back(line.toDouble());
     }
-    return python.readAllStandardOutput().trimmed().toDouble();
+    return seconds;
   }
 
   double median(std::vector<double> values) {

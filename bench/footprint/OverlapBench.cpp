@@ -52,6 +52,7 @@
 #include "ImageOverlap.h"
 #include "ImageOverlapSet.h"
 #include "PolygonTools.h"
+#include "ShapelyPeer.h"
 
 using namespace Tavi;
 using geos::geom::Coordinate;
@@ -156,17 +157,10 @@ namespace {
       "print(seconds)\n";
 
   double shapelyCoverage(const QString &footprintsFile, const QString &facesFile, Coverage &coverage) {
-    QProcess python;
-    python.start("/usr/bin/python3", {"-c", ShapelyPartition, footprintsFile, facesFile});
-    if (!python.waitForFinished(-1) || python.exitCode() != 0) {
-      throw IException(IException::IoError,
-                       "shapely failed: " + QString::fromLocal8Bit(python.readAllStandardError()),
-                       TAVI_FILEINFO);
-    }
-    QFile file(facesFile);
-    file.open(QIODevice::ReadOnly);
+    QList<QByteArray> lines;
+    const double seconds = Bench::runShapely(ShapelyPartition, footprintsFile, facesFile, lines);
     coverage.clear();
-    for (const QByteArray &line : file.readAll().split('\n')) {
+    for (const QByteArray &line : lines) {
       if (line.isEmpty()) {
         continue;
       }
@@ -177,7 +171,7 @@ namespace {
       }
       coverage[images] += parts[1].toDouble();
     }
-    return python.readAllStandardOutput().trimmed().toDouble();
+    return seconds;
   }
 
   Coverage taviCoverage(ImageOverlapSet &set) {

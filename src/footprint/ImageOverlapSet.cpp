@@ -225,6 +225,12 @@ namespace Tavi {
 
   void ImageOverlapSet::FindImageOverlaps(std::vector<QString> sns,
                                           std::vector<MultiPolygon *> polygons) {
+    appendGiven(sns, polygons);
+    FindAllOverlaps(nullptr);
+  }
+
+  void ImageOverlapSet::appendGiven(const std::vector<QString> &sns,
+                                    const std::vector<MultiPolygon *> &polygons) {
     if (sns.size() != polygons.size()) {
       throw programmerError("Invalid argument sizes. Sizes must match.");
     }
@@ -232,7 +238,6 @@ namespace Tavi {
       appendArea(CreateNewOverlap(sns[i], polygons[i]));
     }
     DespikeLonLatOverlaps();
-    FindAllOverlaps(nullptr);
   }
 
   void ImageOverlapSet::FindImageOverlaps(std::vector<QString> sns,
@@ -243,13 +248,7 @@ namespace Tavi {
           "FindImageOverlaps(std::vector<QString>,std::vector<MultiPolygon*>,QString) may not be "
           "called on an ImageOverlapSet which already contains overlaps.");
     }
-    if (sns.size() != polygons.size()) {
-      throw programmerError("Invalid argument sizes. Sizes must match.");
-    }
-    for (std::size_t i = 0; i < sns.size(); ++i) {
-      appendArea(CreateNewOverlap(sns[i], polygons[i]));
-    }
-    DespikeLonLatOverlaps();
+    appendGiven(sns, polygons);
     searchWhileWriting(outputFile);
   }
 

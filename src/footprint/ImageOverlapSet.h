@@ -148,6 +148,9 @@ namespace Tavi {
       void appendArea(ImageOverlap *area);
       //! Appends the footprints of the listed cubes as areas, despiked.
       void readFootprints(SerialNumberList &boundaries);
+      //! Appends copies of the given footprints as areas, despiked.
+      void appendGiven(const std::vector<QString> &sns,
+                       const std::vector<geos::geom::MultiPolygon *> &polygons);
       //! Searches on the worker thread, writing to the file, then empties the set.
       void searchWhileWriting(const QString &outputFile);
       void takeCalculationSignal();
