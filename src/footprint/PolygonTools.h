@@ -72,6 +72,14 @@ namespace Tavi {
       //! Whether middle is a spike seen from first: last runs straight back toward first.
       static bool TestSpiked(geos::geom::Coordinate first, geos::geom::Coordinate middle,
                              geos::geom::Coordinate last);
+      /**
+       * The same test measured on GEOS geometries made of the points: what
+       * TestSpiked answers for coordinates that are not finite, and the
+       * plain form its direct measures give bit for bit otherwise.
+       */
+      static bool TestSpikedAsGeometries(geos::geom::Coordinate first,
+                                         geos::geom::Coordinate middle,
+                                         geos::geom::Coordinate last);
       //! The spike test from both sides.
       static bool IsSpiked(geos::geom::Coordinate first, geos::geom::Coordinate middle,
                            geos::geom::Coordinate last);
