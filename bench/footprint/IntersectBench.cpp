@@ -36,7 +36,6 @@
 #include <geos/geom/GeometryFactory.h>
 #include <geos/geom/HeuristicOverlay.h>
 #include <geos/geom/Polygon.h>
-#include <geos/io/WKTWriter.h>
 
 #include "../BenchmarkMain.h"
 #include "IException.h"
@@ -123,17 +122,12 @@ namespace {
 
   //! The pairs as text, one polygon a line, every digit a double holds.
   void writePairs(const std::vector<PairOfFootprints> &pairs, const QString &path) {
-    geos::io::WKTWriter writer;
-    writer.setRoundingPrecision(17);
-    writer.setTrim(true);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      throw IException(IException::IoError, "Cannot write [" + path + "]", TAVI_FILEINFO);
-    }
+    std::vector<const geos::geom::Geometry *> geometries;
     for (const PairOfFootprints &pair : pairs) {
-      file.write(QByteArray::fromStdString(writer.write(pair.first.get())) + "\n");
-      file.write(QByteArray::fromStdString(writer.write(pair.second.get())) + "\n");
+      geometries.push_back(pair.first.get());
+      geometries.push_back(pair.second.get());
     }
+    Bench::writeWkt(geometries, path);
   }
 
   const char *const ShapelyIntersections =

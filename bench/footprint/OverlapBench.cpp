@@ -14,7 +14,8 @@
 //             footprints that contain its representative point.
 // Both give, for every set of images, the area covered by exactly those
 // images; "area_diff" is the largest difference (it must stay below 1e-9)
-// and "tavi_over_shapely" the ratio of the times. The threaded search
+// and "tavi_over_shapely" the ratio of the times, each the best of three
+// runs (one at 3,000 footprints and more). The threaded search
 // (written to a file as it goes) and the plain one are run again in child
 // processes of their own, whose peak resident memory is printed beside
 // each other ("peak_mib_threaded", "peak_mib_plain").
@@ -45,7 +46,6 @@
 #include <geos/geom/GeometryFactory.h>
 #include <geos/geom/MultiPolygon.h>
 #include <geos/geom/Polygon.h>
-#include <geos/io/WKTWriter.h>
 
 #include "../BenchmarkMain.h"
 #include "IException.h"
@@ -120,16 +120,11 @@ namespace {
 
   void writeFootprints(const std::vector<std::unique_ptr<MultiPolygon>> &polygons,
                        const QString &path) {
-    geos::io::WKTWriter writer;
-    writer.setRoundingPrecision(17);
-    writer.setTrim(true);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      throw IException(IException::IoError, "Cannot write [" + path + "]", TAVI_FILEINFO);
-    }
+    std::vector<const geos::geom::Geometry *> geometries;
     for (const auto &polygon : polygons) {
-      file.write(QByteArray::fromStdString(writer.write(polygon.get())) + "\n");
+      geometries.push_back(polygon.get());
     }
+    Bench::writeWkt(geometries, path);
   }
 
   const char *const ShapelyPartition =
@@ -270,20 +265,32 @@ namespace {
       if (!qgetenv("TAVI_BENCH_KEEP").isEmpty()) {
         writeFootprints(owned, QString::fromLocal8Bit(qgetenv("TAVI_BENCH_KEEP")));
       }
+      // On a shared machine the best of a few runs of each side is the
+      // figure least disturbed by the others' load.
+      const int repeats = count >= 3000 ? 1 : 3;
       for (auto _ : state) {
-        ImageOverlapSet set(true);
-        set.UseEnvelopeTest(qgetenv("TAVI_BENCH_PLAIN").isEmpty());
-        const auto start = Clock::now();
-        set.FindImageOverlaps(serialNumbers(count), pointers(owned));
-        const double taviSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const Coverage tavi = taviCoverage(set);
+        double taviSeconds = INFINITY;
+        double shapelySeconds = INFINITY;
+        Coverage tavi;
         Coverage shapely;
-        const double shapelySeconds =
-            shapelyCoverage(folder.filePath("footprints.wkt"), folder.filePath("faces.txt"), shapely);
+        int areas = 0;
+        std::size_t errors = 0;
+        for (int run = 0; run < repeats; ++run) {
+          ImageOverlapSet set(true);
+          set.UseEnvelopeTest(qgetenv("TAVI_BENCH_PLAIN").isEmpty());
+          const auto start = Clock::now();
+          set.FindImageOverlaps(serialNumbers(count), pointers(owned));
+          taviSeconds = std::min(taviSeconds, std::chrono::duration<double>(Clock::now() - start).count());
+          tavi = taviCoverage(set);
+          areas = set.Size();
+          errors = set.Errors().size();
+          shapelySeconds = std::min(shapelySeconds, shapelyCoverage(folder.filePath("footprints.wkt"),
+                                                                    folder.filePath("faces.txt"), shapely));
+        }
         state.SetIterationTime(taviSeconds);
-        state.counters["areas"] = set.Size();
+        state.counters["areas"] = areas;
         state.counters["image_sets"] = double(tavi.size());
-        state.counters["errors"] = double(set.Errors().size());
+        state.counters["errors"] = double(errors);
         state.counters["tavi_s"] = taviSeconds;
         state.counters["shapely_s"] = shapelySeconds;
         state.counters["tavi_over_shapely"] = taviSeconds / shapelySeconds;

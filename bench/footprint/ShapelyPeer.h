@@ -6,10 +6,30 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <vector>
+
+#include <geos/geom/Geometry.h>
+#include <geos/io/WKTWriter.h>
+
 #include "IException.h"
 
 namespace Tavi {
   namespace Bench {
+    //! The geometries as text for a peer, one a line, every digit a double holds.
+    inline void writeWkt(const std::vector<const geos::geom::Geometry *> &geometries,
+                         const QString &path) {
+      geos::io::WKTWriter writer;
+      writer.setRoundingPrecision(17);
+      writer.setTrim(true);
+      QFile file(path);
+      if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw IException(IException::IoError, "Cannot write [" + path + "]", TAVI_FILEINFO);
+      }
+      for (const geos::geom::Geometry *geometry : geometries) {
+        file.write(QByteArray::fromStdString(writer.write(geometry)) + "\n");
+      }
+    }
+
     /**
      * Runs a shapely script in a Python process of its own, with its input
      * and output files as arguments: the seconds it prints (timed inside

@@ -74,7 +74,9 @@ namespace Tavi {
     std::unique_ptr<MultiPolygon> despiked(const Geometry *geometry) {
       std::unique_ptr<MultiPolygon> plain = PolygonTools::MakeMultiPolygon(geometry);
       std::unique_ptr<MultiPolygon> clean = PolygonTools::Despike(plain.get());
-      if (plain->isValid() && !(std::fabs(clean->getArea() - plain->getArea()) <= 1e-12)) {
+      // The areas first: they nearly always agree, and the validity test
+      // costs far more.
+      if (!(std::fabs(clean->getArea() - plain->getArea()) <= 1e-12) && plain->isValid()) {
         return plain;
       }
       return clean;
