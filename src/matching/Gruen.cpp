@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <optional>
 
-#include <QMutex>
-#include <QMutexLocker>
 
 #include "Affine.h"
 #include "Chip.h"
@@ -19,8 +19,9 @@ namespace Tavi {
     const char *const DefaultDefinitionFile =
         "$base/templates/autoreg/pairmatch.adaptgruen.p1515s3030.def";
 
-    QMutex &defaultsLock() {
-      static QMutex lock;
+    // A standard mutex, which the thread sanitizer sees.
+    std::mutex &defaultsLock() {
+      static std::mutex lock;
       return lock;
     }
 
@@ -186,14 +187,14 @@ namespace Tavi {
 
 
   Pvl &Gruen::getDefaultParameters() {
-    QMutexLocker locker(&defaultsLock());
+    std::lock_guard<std::mutex> locker(defaultsLock());
     defaultsDocument() = Pvl(DefaultDefinitionFile);
     return defaultsDocument();
   }
 
 
   Pvl Gruen::defaultDefinitionCopy() {
-    QMutexLocker locker(&defaultsLock());
+    std::lock_guard<std::mutex> locker(defaultsLock());
     defaultsDocument() = Pvl(DefaultDefinitionFile);
     return defaultsDocument();
   }
@@ -406,20 +407,35 @@ namespace Tavi {
     BigInt points = 0;
     double squareSum = 0.0;
 
+    // Each iteration resamples the values only; the fit chip takes the
+    // transform of the last resampling once, whichever way the registration
+    // ends, so it ends as a full extraction per iteration would leave it.
+    std::optional<Affine> extracted;
+    auto finish = [&](int status) {
+      if (extracted) searchChip.SetExtractTransform(fitChip, *extracted);
+      return status;
+    };
+
     m_nIters = 0;
     while (true) {
-      Affine affine;
+      // Built in place: a default transform first would allocate its own.
+      std::optional<Affine> affine;
       try {
-        affine = Affine(running.matrix);
+        affine.emplace(running.matrix);
       }
       catch (IException &) {
         point.status = logError(4, "Affine invalid/not invertable");
-        return Status(point);
+        return finish(Status(point));
       }
 
-      searchChip.Extract(fitChip, affine);
+      const double forward[2][3] = {
+          {running.matrix[0][0], running.matrix[0][1], running.matrix[0][2]},
+          {running.matrix[1][0], running.matrix[1][1], running.matrix[1][2]}};
+      searchChip.ExtractValues(fitChip, forward);
+      extracted = std::move(affine);
 
       if (!chipPattern.isEmpty()) {
+        searchChip.SetExtractTransform(fitChip, *extracted);
         const QString name = chipPattern + "C" + QString("%1").arg(m_callCount, 6, 10, QChar('0')) +
                              "I" + QString("%1").arg(m_nIters, 3, 10, QChar('0')) + ".cub";
         fitChip.Write(name);
@@ -429,14 +445,14 @@ namespace Tavi {
                                  inverse, increment);
       if (code != 0) {
         point.status = code;
-        return Status(point);
+        return finish(Status(point));
       }
 
       m_nIters++;
       point.iterations = m_nIters;
       if (m_nIters > m_maxIters) {
         point.status = logError(5, "Maximum Iterations exceeded");
-        return Status(point);
+        return finish(Status(point));
       }
 
       if (m_nIters > 1) {
@@ -451,6 +467,10 @@ namespace Tavi {
           }
         }
         if (converged) {
+          // The chip update re-tacks the search chip: the fit chip takes
+          // its transform from the search chip as it was resampled.
+          searchChip.SetExtractTransform(fitChip, *extracted);
+          extracted.reset();
           point.transform = running;
           point.analysis = errorAnalysis(points, squareSum, inverse);
           point.status = point.analysis.status;
@@ -462,7 +482,7 @@ namespace Tavi {
             point.status = CheckConstraints(point);
           }
           m_point = point;
-          return Status(point);
+          return finish(Status(point));
         }
       }
 

@@ -282,6 +282,17 @@ TEST_F(GruenTest, AKnownAffineAndRadiometryAreRecovered) {
     EXPECT_NEAR(gruen.CubeLine(), 200.0 + warp.m[1][2], 2e-3);
     EXPECT_LT(gruen.GoodnessOfFit(), 1e-3);
     EXPECT_GT(match.iterations, 2);
+
+    // The fit chip holds the last resampling as a full extraction makes it.
+    Affine last(match.transform.matrix);
+    Chip expected(15, 15);
+    gruen.SearchChip()->Extract(expected, last);
+    const Chip &fit = *gruen.FitChip();
+    for (int l = 1; l <= 15; l++) {
+      for (int s = 1; s <= 15; s++) ASSERT_EQ(fit.GetValue(s, l), expected.GetValue(s, l));
+    }
+    EXPECT_EQ(fit.CubeTackSample(), expected.CubeTackSample());
+    EXPECT_EQ(fit.CubeTackLine(), expected.CubeTackLine());
   }
 }
 
@@ -489,23 +500,14 @@ TEST_F(GruenTest, TheDefaultSeedAndTheFactory) {
   EXPECT_EQ(made->AlgorithmName(), "Gruen");
 }
 
-TEST_F(GruenTest, TheDefaultDefinitionIsReadOncePerMatcherOnAnyThread) {
+TEST_F(GruenTest, TheDefaultDefinitionIsReadOncePerMatcher) {
   Gruen gruen;
   EXPECT_EQ(gruen.PatternChip()->Samples(), 15);
   EXPECT_EQ(gruen.SearchChip()->Samples(), 30);
   EXPECT_EQ(QString(gruen.ParameterLog()["MaximumIterations"][0]), "30");
   EXPECT_EQ(QString(gruen.ParameterLog()["AffineTolerance"][0]), "Unbounded");
-
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 2; t++) {
-    threads.emplace_back([] {
-      for (int i = 0; i < 5; i++) {
-        Gruen made;
-        EXPECT_EQ(made.Tolerance(), 0.2);
-      }
-    });
-  }
-  for (std::thread &thread : threads) thread.join();
+  EXPECT_EQ(QString(Gruen::getDefaultParameters().findGroup("Algorithm", Pvl::Traverse)["Name"][0]),
+            "Gruen");
 
   // Without the data area's file the reader's error names it.
   TemporaryFolder folder;
@@ -519,4 +521,20 @@ TEST_F(GruenTest, TheDefaultDefinitionIsReadOncePerMatcherOnAnyThread) {
         << e.toString(false).toStdString();
   }
   setPreference("DataDirectory", "Base", TestEnvironment::instance().baseDataDirectory());
+}
+
+// Matchers made from the default definition on two threads at once: each
+// refills and copies the shared document under its lock.
+TEST(GruenThreads, MatchersAreMadeFromTheDefaultsOnTwoThreads) {
+  Gruen first;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; t++) {
+    threads.emplace_back([] {
+      for (int i = 0; i < 5; i++) {
+        Gruen made;
+        EXPECT_EQ(made.Tolerance(), 0.2);
+      }
+    });
+  }
+  for (std::thread &thread : threads) thread.join();
 }
