@@ -36,30 +36,13 @@
 #include <vector>
 
 #include "../BenchmarkMain.h"
+#include "AllocationCount.h"
 #include "Affine.h"
 #include "BenchFigures.h"
 #include "Chip.h"
 #include "Gruen.h"
 #include "IException.h"
 #include "Pvl.h"
-
-namespace {
-  std::atomic<long long> allocations{0};
-}
-
-void *operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void *memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-
-void operator delete(void *memory) noexcept {
-  std::free(memory);
-}
-
-void operator delete(void *memory, std::size_t) noexcept {
-  std::free(memory);
-}
 
 using namespace Tavi;
 
@@ -214,7 +197,7 @@ namespace {
           histogram.clear();
           successes = 0;
           wrong = 0;
-          const long long before = allocations.load();
+          const long long before = Bench::allocations.load();
           auto start = Clock::now();
           for (int i = 0; i < count; i++) {
             const Case &c = cases[i];
@@ -239,7 +222,7 @@ namespace {
             }
           }
           gruenSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-          allocated = allocations.load() - before;
+          allocated = Bench::allocations.load() - before;
           solutions = QString(gruen->StatsLog()["TotalIterations"][0]).toLongLong();
 
           // The plain loop does as many iterations as Gruen solved, each
