@@ -197,7 +197,15 @@ TEST_F(GruenTest, StatisticsBeforeAnyRegistration) {
             "  UnclassifiedErrors    = 1\n"
             "End_Group\n");
   const PvlGroup &log = stats.findGroup("GruenStatistics");
+  const char *const names[] = {
+      "TotalIterations",         "IterationMinimum",     "IterationAverage",
+      "IterationMaximum",        "IterationStandardDeviation", "EigenMinimum",
+      "EigenAverage",            "EigenMaximum",         "EigenStandardDeviation",
+      "RadioShiftMinimum",       "RadioShiftAverage",    "RadioShiftMaximum",
+      "RadioShiftStandardDeviation", "RadioGainMinimum", "RadioGainAverage",
+      "RadioGainMaximum",        "RadioGainStandardDeviation"};
   ASSERT_EQ(log.keywords(), 17);
+  for (int i = 0; i < 17; i++) EXPECT_EQ(log[i].name(), names[i]) << i;
   EXPECT_EQ(QString(log["TotalIterations"][0]), "0");
   for (int i = 1; i < 17; i++) EXPECT_EQ(QString(log[i][0]), "NULL") << i;
   // The registrar's groups come first, then the three of the matcher.
@@ -283,6 +291,18 @@ TEST_F(GruenTest, AKnownAffineAndRadiometryAreRecovered) {
     EXPECT_EQ(fit.CubeTackSample(), expected.CubeTackSample());
     EXPECT_EQ(fit.CubeTackLine(), expected.CubeTackLine());
   }
+}
+
+TEST_F(GruenTest, AReducedSearchStartsTheRefinementAtItsBestWholePixel) {
+  // Too far for the refinement alone from the centre, found by the
+  // whole-pixel fit over the chips reduced by two.
+  const Warp far{{{1.0, 0.0, 5.4}, {0.0, 1.0, -4.2}}, 0.0, 0.0};
+  Pvl definition = gruenTemplate(Tight + "ReductionFactor = 2\n");
+  Gruen gruen(definition);
+  place(gruen, far);
+  ASSERT_EQ(gruen.Register(), AutoReg::SuccessSubPixel);
+  EXPECT_NEAR(gruen.CubeSample(), 105.4, 2e-3);
+  EXPECT_NEAR(gruen.CubeLine(), 195.8, 2e-3);
 }
 
 TEST_F(GruenTest, EveryConstraintFailsInItsOrderAndIsCounted) {
@@ -372,6 +392,33 @@ TEST_F(GruenTest, TheSolutionErrorsAreCountedAsStatusNine) {
   EXPECT_EQ(failureCount(gruen, "NotEnoughPoints"), 2);
   EXPECT_EQ(failureCount(gruen, "CholeskyFailed"), 1);
   EXPECT_EQ(failureCount(gruen, "AffineNotInvertable"), 1);
+}
+
+TEST_F(GruenTest, TheWholePixelFitAndTheConstraintsCalledDirectly) {
+  Pvl definition = gruenTemplate("MaximumIterations = 10\n");
+  Gruen gruen(definition);
+  place(gruen, Warp());
+  Chip window(*gruen.PatternChip());
+  EXPECT_EQ(gruen.MatchAlgorithm(*gruen.PatternChip(), window), 0.0);
+  EXPECT_EQ(QString(gruen.StatsLog()["TotalIterations"][0]), "1");
+  window.SetAllValues(7.0);
+  EXPECT_EQ(gruen.MatchAlgorithm(*gruen.PatternChip(), window), Null);
+  EXPECT_EQ(gruen.errorCount(2), 1);
+  EXPECT_TRUE(gruen.CompareFits(1.0, 1.0));
+  EXPECT_FALSE(gruen.CompareFits(1.5, 1.0));
+  EXPECT_EQ(gruen.IdealFit(), 0.0);
+
+  MatchPoint point;
+  point.status = 4;
+  EXPECT_EQ(gruen.CheckConstraints(point), 4);
+  point.status = 0;
+  point.iterations = 11;
+  EXPECT_EQ(gruen.CheckConstraints(point), 5);
+  EXPECT_EQ(gruen.errorCount(5), 1);
+  point.iterations = 3;
+  point.analysis.eigenvalues[0] = point.analysis.eigenvalues[1] = 0.0;
+  EXPECT_EQ(gruen.CheckConstraints(point), 0);
+  EXPECT_EQ(QString(gruen.StatsLog()["IterationMaximum"][0]), "3.0");
 }
 
 TEST_F(GruenTest, EightUsablePixelsEndInTheEigenFailureNeverAnException) {
