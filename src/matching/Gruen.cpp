@@ -194,9 +194,10 @@ namespace Tavi {
 
 
   Pvl Gruen::defaultDefinitionCopy() {
-    std::lock_guard<std::mutex> locker(defaultsLock());
-    defaultsDocument() = Pvl(DefaultDefinitionFile);
-    return defaultsDocument();
+    // A matcher reads its own copy rather than copying the shared document:
+    // a copy would share the document's strings (Qt shares them implicitly),
+    // and the next refill on another thread would free them under it.
+    return Pvl(DefaultDefinitionFile);
   }
 
 

@@ -26,11 +26,12 @@ namespace Tavi {
    *
    * The parameters come from the template's Algorithm group, or from the
    * top level of a definition without an "AutoRegistration" object. The
-   * default definition is one process-wide document: getDefaultParameters
-   * refills it under a lock, and the default constructor copies it under
-   * the same lock, so matchers may be made on several threads at once;
-   * callers who use the returned document itself still serialise that use.
-   * A matcher is used by one thread at a time.
+   * default definition is one process-wide document, which
+   * getDefaultParameters refills from its file under a lock; callers who
+   * use the returned document itself serialise that use. The default
+   * constructor reads the file once into a document of its own and never
+   * touches the shared one, so matchers may be made on several threads at
+   * once. A matcher is used by one thread at a time.
    *
    * One solution accumulates the normal equations and the right-hand side
    * pixel by pixel, in the order the design rows would be stacked, into

@@ -559,8 +559,8 @@ TEST_F(GruenTest, TheDefaultDefinitionIsReadOncePerMatcher) {
   setPreference("DataDirectory", "Base", TestEnvironment::instance().baseDataDirectory());
 }
 
-// Matchers made from the default definition on two threads at once: each
-// refills and copies the shared document under its lock.
+// Matchers made from the default definition on two threads at once, while
+// a third refills the shared document.
 TEST(GruenThreads, MatchersAreMadeFromTheDefaultsOnTwoThreads) {
   Gruen first;
   std::vector<std::thread> threads;
@@ -572,5 +572,8 @@ TEST(GruenThreads, MatchersAreMadeFromTheDefaultsOnTwoThreads) {
       }
     });
   }
+  threads.emplace_back([] {
+    for (int i = 0; i < 5; i++) Gruen::getDefaultParameters();
+  });
   for (std::thread &thread : threads) thread.join();
 }
