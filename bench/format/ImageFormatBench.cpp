@@ -20,7 +20,9 @@
 // the image's megabytes (10^6 bytes of pixels) over the median wall time of
 // TAVI_BENCH_ROUNDS rounds (default 3); "..._over_..." is Tavi's share of
 // the peer's rate; "..._peak_MiB" is the peak resident memory of the
-// process that did the work.
+// process that did the work, and "tiff_import_64_..._peak_MiB" that of the
+// same import of a 64 x 64 corner of the image: the part of a peak that
+// every run of the program holds, whatever the image's size.
 //
 // TAVI_BENCH_SIZE=n makes the image n x n; the files go to TAVI_BENCH_DIR
 // (default: the system's temporary folder), which needs room for about 12
@@ -200,6 +202,9 @@ namespace {
       timedTool(file("gdal-deflate.tif"),
                 gdalTranslate(image.raw, file("gdal-deflate.tif"), gdalDeflate));
       timedTool(file("pil.png"), pil(PilSave, {image.raw, sideText, file("pil.png")}));
+      timedTool(file("corner.tif"), gdalTranslate(file("gdal-plain.tif"), file("corner.tif"),
+                                                  gdalPlain + QStringList{"-srcwin", "0", "0",
+                                                                          "64", "64"}));
 
       const std::vector<Pair> pairs = {
           {"tiff_export",
@@ -234,6 +239,12 @@ namespace {
           starts.push_back(Bench::secondsOf(Bench::runProcess(pil("", {})), "PIL's start"));
         }
         state.counters["pil_start_s"] = Bench::median(starts);
+        state.counters["tiff_import_64_tavi_peak_MiB"] =
+            timedTask(file("t.cub"), "import", {file("corner.tif"), file("t.cub")}).peakMiB;
+        state.counters["tiff_import_64_gdal_peak_MiB"] =
+            timedTool(file("g.img"), gdalTranslate(file("corner.tif"), file("g.img"),
+                                                   {"-of", "ENVI", "-ot", "Byte"}))
+                .peakMiB;
         for (const Pair &pair : pairs) {
           std::vector<double> tavi, peer;
           double taviPeak = 0.0, peerPeak = 0.0;
