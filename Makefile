@@ -18,9 +18,10 @@ else ifeq ($(SANITIZE),thread)
   # read-ahead threads, the cube data thread and the cube manager), the
   # processing drivers (threaded runs on the global pool among them), first
   # uses of process-wide state from several threads, concurrent kernel loads,
-  # cameras made on several threads at once, and the checks that the
-  # suppressions still let a race in a slot through.
-  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|camera[.]CameraCreationThreads|cube[.]|process[.]|sanitizers[.])
+  # cameras made on several threads at once, serial numbers composed on
+  # several threads, and the checks that the suppressions still let a race
+  # in a slot through.
+  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|camera[.]CameraCreationThreads|cube[.]|process[.]|control[.]SerialNumberThreads|sanitizers[.])
 else
   BUILD ?= build-asan
   SANITIZER := address

@@ -39,6 +39,8 @@ install(FILES "${CMAKE_CURRENT_BINARY_DIR}/TaviConfig.cmake"
 # area under data/base, where the preferences' DataDirectory group finds it.
 install(FILES data/TaviPreferences DESTINATION .)
 install(DIRECTORY data/base DESTINATION data)
+# The data area of the test mission TESTSAT: its instruments' serial-number tables.
+install(DIRECTORY data/testsat DESTINATION data)
 
 # The version file at the installation root, from which programs take the
 # version text of their history entries: version, date, product, release.

@@ -2,19 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QQueue>
 
 #include "Application.h"
+#include "Camera.h"
+#include "CameraFactory.h"
 #include "ControlCubeGraphNode.h"
 #include "ControlMeasure.h"
 #include "ControlPoint.h"
+#include "Cube.h"
 #include "IException.h"
 #include "IString.h"
 #include "Progress.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "SerialNumberList.h"
+#include "SpecialPixel.h"
+#include "Statistics.h"
 #include "TProjection.h"
 
 namespace Tavi {
@@ -53,6 +61,7 @@ namespace Tavi {
     p_invalid = other.p_invalid;
     p_cameraMap = other.p_cameraMap;
     p_cameraList = other.p_cameraList;
+    m_cameras = other.m_cameras;
   }
 
 
@@ -87,6 +96,7 @@ namespace Tavi {
     p_cameraValidMeasuresMap.swap(other.p_cameraValidMeasuresMap);
     p_cameraRejectedMeasuresMap.swap(other.p_cameraRejectedMeasuresMap);
     p_cameraList.swap(other.p_cameraList);
+    m_cameras.swap(other.m_cameras);
     p_targetRadii.swap(other.p_targetRadii);
     std::swap(p_invalid, other.p_invalid);
 
@@ -622,5 +632,464 @@ namespace Tavi {
     const Distance equatorial(toDouble(radii["EquatorialRadius"][0]), Distance::Meters);
     const Distance polar(toDouble(radii["PolarRadius"][0]), Distance::Meters);
     p_targetRadii = {equatorial, equatorial, polar};
+  }
+
+
+  // The cube is closed again before the next image; its camera stays. The
+  // measures are walked in point-id order, so that of several measures
+  // without an image the same one is named in every run.
+  void ControlNet::SetImages(SerialNumberList &list, Progress *progress) {
+    if (progress) {
+      progress->SetText("Setting input images...");
+      progress->SetMaximumSteps(list.size());
+      progress->CheckStatus();
+    }
+
+    for (int i = 0; i < list.size(); i++) {
+      const QString serialNumber = list.serialNumber(i);
+      const QString fileName = list.fileName(i);
+      Cube cube;
+      cube.open(fileName, "r");
+      std::shared_ptr<Tavi::Camera> camera;
+      try {
+        camera = CameraFactory::Create(cube);
+      }
+      catch (IException &e) {
+        throw IException(e, IException::UnclassifiedError,
+                         "Unable to create camera for cube file " + fileName, TAVI_FILEINFO);
+      }
+      m_cameras.append(camera);
+      p_cameraMap.insert(serialNumber, camera.get());
+      p_cameraValidMeasuresMap.insert(serialNumber, 0);
+      p_cameraRejectedMeasuresMap.insert(serialNumber, 0);
+      p_cameraList.append(camera.get());
+      cube.close();
+      if (progress) {
+        progress->CheckStatus();
+      }
+    }
+
+    pointIds.forEach([this, &list](const QString &pointId) {
+      ControlPoint *point = points.value(pointId);
+      for (const QString &serialNumber : point->getCubeSerialNumbers()) {
+        if (!list.hasSerialNumber(serialNumber)) {
+          throw IException(IException::UserError,
+                           "Control point [" + point->GetId() + "], measure [" + serialNumber +
+                               "] does not have a cube with a matching serial number",
+                           TAVI_FILEINFO);
+        }
+        ControlMeasure *measure = point->GetMeasure(serialNumber);
+        measure->SetCamera(p_cameraMap.value(serialNumber));
+        if (!measure->IsIgnored()) {
+          p_cameraValidMeasuresMap[serialNumber]++;
+        }
+      }
+    });
+  }
+
+
+  void ControlNet::SetImages(const QString &imageListFile) {
+    SerialNumberList list(imageListFile, true, nullptr);
+    SetImages(list, nullptr);
+  }
+
+
+  // A position past the cameras would read outside the list.
+  Tavi::Camera *ControlNet::Camera(int index) {
+    if (index < 0 || index >= p_cameraList.size()) {
+      throw IException(IException::ProgrammerError,
+                       "Camera index [" + toString(index) + "] out of range", TAVI_FILEINFO);
+    }
+    return p_cameraList[index];
+  }
+
+
+  int ControlNet::GetNumberOfValidMeasuresInImage(const QString &serialNumber) {
+    return p_cameraValidMeasuresMap.value(serialNumber, 0);
+  }
+
+
+  int ControlNet::GetNumberOfTrueupRejectedMeasuresInImage(const QString &serialNumber) {
+    return p_cameraRejectedMeasuresMap.value(serialNumber, 0);
+  }
+
+
+  void ControlNet::IncrementNumberOfRejectedMeasuresInImage(const QString &serialNumber) {
+    p_cameraRejectedMeasuresMap[serialNumber]++;
+  }
+
+
+  void ControlNet::DecrementNumberOfRejectedMeasuresInImage(const QString &serialNumber) {
+    auto counter = p_cameraRejectedMeasuresMap.find(serialNumber);
+    if (counter != p_cameraRejectedMeasuresMap.end() && counter.value() > 0) {
+      counter.value()--;
+    }
+  }
+
+
+  void ControlNet::ComputeResiduals() {
+    for (ControlPoint *point : qAsConst(points)) {
+      point->ComputeResiduals();
+    }
+  }
+
+
+  void ControlNet::ComputeApriori() {
+    for (ControlPoint *point : qAsConst(points)) {
+      if (!point->IsIgnored()) {
+        point->ComputeApriori();
+      }
+    }
+  }
+
+
+  // A point without a valid residual (never computed, or every measure
+  // ignored) has no average; counted as its Null value it would swamp the
+  // mean, so it is left out.
+  double ControlNet::AverageResidual() {
+    double sum = 0.0;
+    int count = 0;
+    for (const ControlPoint *point : qAsConst(points)) {
+      if (point->IsIgnored()) continue;
+      const double average = point->GetStatistic(&ControlMeasure::GetResidualMagnitude).Average();
+      if (average == Null) continue;
+      sum += average;
+      count++;
+    }
+    return count == 0 ? 0.0 : sum / count;
+  }
+
+
+  // A point without a valid residual has Null as its maximum, which is
+  // never the greater.
+  double ControlNet::GetMaximumResidual() {
+    double maximum = 0.0;
+    for (const ControlPoint *point : qAsConst(points)) {
+      const double largest = point->GetStatistic(&ControlMeasure::GetResidualMagnitude).Maximum();
+      if (largest > maximum) {
+        maximum = largest;
+      }
+    }
+    return maximum;
+  }
+
+
+  namespace {
+    /**
+     * The seeded shuffles draw from the C library's rand_r() with one seed
+     * per thread: the generator behind Qt 4's qsrand() and qrand() on this
+     * platform, whose orders the traversals keep (Qt 5's qrand() draws other
+     * numbers). A thread that has not seeded it starts from 1, as qrand()
+     * does.
+     */
+    thread_local unsigned shuffleSeed = 1;
+  }
+
+
+  void ControlNet::Shuffle(QList<ControlCubeGraphNode *> &list) const {
+    for (int i = list.size() - 1; i > 0; i--) {
+      const int j = static_cast<int>(rand_r(&shuffleSeed) * (1.0 / 2147483648.0) * (i + 1));
+      list.swapItemsAt(i, j);
+    }
+  }
+
+
+  // Every node met is queued with all its neighbours, visited or not; the
+  // island comes back in the set's order, not in the order of discovery.
+  QList<ControlCubeGraphNode *> ControlNet::RandomBFS(QList<ControlCubeGraphNode *> list) const {
+    shuffleSeed = 42;
+    if (list.isEmpty()) {
+      return {};
+    }
+    Shuffle(list);
+
+    QQueue<ControlCubeGraphNode *> queue;
+    queue.enqueue(list.first());
+    QSet<ControlCubeGraphNode *> island;
+    while (!queue.isEmpty()) {
+      ControlCubeGraphNode *node = queue.dequeue();
+      if (island.contains(node)) continue;
+      island.insert(node);
+      QList<ControlCubeGraphNode *> neighbours = node->getAdjacentNodes();
+      Shuffle(neighbours);
+      for (ControlCubeGraphNode *neighbour : qAsConst(neighbours)) {
+        queue.enqueue(neighbour);
+      }
+    }
+    return QList<ControlCubeGraphNode *>(island.begin(), island.end());
+  }
+
+
+  // The remaining nodes keep their order from one island to the next, which
+  // fixes each island's seeded start; they are sifted once per island
+  // rather than removed one by one.
+  QList<QList<ControlCubeGraphNode *>> ControlNet::GetNodeConnections() const {
+    QList<ControlCubeGraphNode *> remaining = cubeGraphNodes.values();
+    QList<QList<ControlCubeGraphNode *>> islands;
+    while (!remaining.isEmpty()) {
+      const QList<ControlCubeGraphNode *> island = RandomBFS(remaining);
+      const QSet<ControlCubeGraphNode *> members(island.begin(), island.end());
+      QList<ControlCubeGraphNode *> rest;
+      rest.reserve(remaining.size() - members.size());
+      for (ControlCubeGraphNode *node : qAsConst(remaining)) {
+        if (!members.contains(node)) {
+          rest.append(node);
+        }
+      }
+      remaining.swap(rest);
+      islands.append(island);
+    }
+    return islands;
+  }
+
+
+  QList<QList<QString>> ControlNet::GetSerialConnections() const {
+    QList<QList<QString>> serialIslands;
+    for (const QList<ControlCubeGraphNode *> &island : GetNodeConnections()) {
+      QList<QString> serials;
+      serials.reserve(island.size());
+      for (const ControlCubeGraphNode *node : island) {
+        serials.append(node->getSerialNumber());
+      }
+      serialIslands.append(serials);
+    }
+    return serialIslands;
+  }
+
+
+  namespace {
+    /**
+     * A stable merge sort of items that each point to an object the
+     * comparison reads (a measure). A stable sort's order is unique, so this
+     * gives std::stable_sort's; it differs in asking, during each merge, for
+     * the objects of the items a few places ahead in both runs. The measures
+     * of a large network lie far apart in the heap, and without that every
+     * comparison would wait on memory.
+     */
+    template <typename Item, typename Object, typename Less>
+    void stableSortReadingAhead(std::vector<Item> &items, Object *Item::*object, Less less) {
+      const std::size_t count = items.size();
+      const std::size_t Run = 16;
+      const std::size_t Ahead = 16;
+      auto readAhead = [object](const Item &item) {
+        const char *bytes = reinterpret_cast<const char *>(item.*object);
+        for (std::size_t offset = 0; offset < sizeof(Object); offset += 64) {
+          __builtin_prefetch(bytes + offset);
+        }
+      };
+
+      for (std::size_t start = 0; start < count; start += Run) {
+        const std::size_t end = std::min(count, start + Run);
+        for (std::size_t next = end; next < std::min(count, end + Run); next++) {
+          readAhead(items[next]);
+        }
+        for (std::size_t i = start + 1; i < end; i++) {
+          Item item = items[i];
+          std::size_t j = i;
+          for (; j > start && less(item, items[j - 1]); j--) {
+            items[j] = items[j - 1];
+          }
+          items[j] = item;
+        }
+      }
+
+      std::vector<Item> merged(count);
+      for (std::size_t width = Run; width < count; width *= 2) {
+        for (std::size_t low = 0; low < count; low += 2 * width) {
+          const std::size_t middle = std::min(count, low + width);
+          const std::size_t high = std::min(count, low + 2 * width);
+          std::size_t left = low, right = middle, to = low;
+          while (left < middle && right < high) {
+            if (left + Ahead < middle) readAhead(items[left + Ahead]);
+            if (right + Ahead < high) readAhead(items[right + Ahead]);
+            merged[to++] = less(items[right], items[left]) ? items[right++] : items[left++];
+          }
+          std::copy(items.begin() + left, items.begin() + middle, merged.begin() + to);
+          std::copy(items.begin() + right, items.begin() + high,
+                    merged.begin() + to + (middle - left));
+        }
+        items.swap(merged);
+      }
+    }
+  }
+
+
+  /**
+   * Kruskal's construction over images and points, a measure being the
+   * edge between its point and its image. Which measures join is decided by
+   * whether the two ends are already joined, which the partition answers
+   * whatever shape its trees have; so the forest joins the smaller tree
+   * under the larger and points walked paths at their root, and chooses the
+   * same measures as plain parent links in time that stays near linear.
+   *
+   * The measures are put in the order of their addresses before they are
+   * sorted by the comparison, which reads them: the sort's early passes
+   * then read neighbouring measures, not measures all over the heap. That
+   * is also the order of measures that compare equal, which the
+   * construction leaves open.
+   */
+  QSet<ControlMeasure *> ControlNet::MinimumSpanningTree(
+      QList<ControlCubeGraphNode *> &island,
+      bool lessThan(const ControlMeasure *, const ControlMeasure *)) const {
+    struct Edge {
+      ControlMeasure *measure;
+      int image;
+      int point;
+    };
+
+    // The island's images, each once, are the first vertices.
+    std::vector<ControlCubeGraphNode *> images(island.begin(), island.end());
+    std::sort(images.begin(), images.end());
+    images.erase(std::unique(images.begin(), images.end()), images.end());
+    std::vector<ControlVertex> vertices;
+    std::vector<Edge> edges;
+    std::size_t measureCount = 0;
+    for (const ControlCubeGraphNode *node : images) {
+      measureCount += node->getMeasureCount();
+    }
+    edges.reserve(measureCount);
+    vertices.reserve(images.size() + measureCount);
+    for (std::size_t image = 0; image < images.size(); image++) {
+      vertices.push_back(ControlVertex{images[image], nullptr, nullptr});
+      for (ControlMeasure *measure : images[image]->getMeasures()) {
+        edges.push_back(Edge{measure, static_cast<int>(image), -1});
+      }
+    }
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge &a, const Edge &b) { return a.measure < b.measure; });
+
+    // Then the points of their measures.
+    std::vector<std::pair<ControlPoint *, int>> pointsOfEdges;
+    pointsOfEdges.reserve(edges.size());
+    for (std::size_t e = 0; e < edges.size(); e++) {
+      pointsOfEdges.push_back({edges[e].measure->Parent(), static_cast<int>(e)});
+    }
+    std::sort(pointsOfEdges.begin(), pointsOfEdges.end());
+    for (std::size_t i = 0; i < pointsOfEdges.size(); i++) {
+      if (i == 0 || pointsOfEdges[i].first != pointsOfEdges[i - 1].first) {
+        vertices.push_back(ControlVertex{nullptr, pointsOfEdges[i].first, nullptr});
+      }
+      edges[pointsOfEdges[i].second].point = static_cast<int>(vertices.size()) - 1;
+    }
+
+    stableSortReadingAhead(edges, &Edge::measure, [lessThan](const Edge &a, const Edge &b) {
+      return lessThan(a.measure, b.measure);
+    });
+
+    std::vector<int> treeSize(vertices.size(), 1);
+    auto rootOf = [](ControlVertex *vertex) {
+      ControlVertex *root = vertex;
+      while (root->parent) {
+        root = root->parent;
+      }
+      while (vertex != root) {
+        ControlVertex *next = vertex->parent;
+        vertex->parent = root;
+        vertex = next;
+      }
+      return root;
+    };
+
+    std::vector<int> treeEdges(vertices.size(), 0);
+    std::vector<const Edge *> joining;
+    int unjoined = static_cast<int>(vertices.size());
+    for (const Edge &edge : edges) {
+      if (unjoined <= 1) break;
+      ControlVertex *pointRoot = rootOf(&vertices[edge.point]);
+      ControlVertex *imageRoot = rootOf(&vertices[edge.image]);
+      if (pointRoot == imageRoot) continue;
+      int &pointSize = treeSize[pointRoot - vertices.data()];
+      int &imageSize = treeSize[imageRoot - vertices.data()];
+      if (pointSize < imageSize) {
+        pointRoot->parent = imageRoot;
+        imageSize += pointSize;
+      }
+      else {
+        imageRoot->parent = pointRoot;
+        pointSize += imageSize;
+      }
+      joining.push_back(&edge);
+      treeEdges[edge.point]++;
+      unjoined--;
+    }
+
+    // A point reached by one tree edge joins no two images.
+    QSet<ControlMeasure *> tree;
+    tree.reserve(static_cast<int>(joining.size()));
+    for (const Edge *edge : joining) {
+      if (treeEdges[edge->point] > 1) {
+        tree.insert(edge->measure);
+      }
+    }
+
+    const int nodes = island.size();
+    const int size = tree.size();
+    if (nodes > 1 && (size < nodes || size > 2 * nodes)) {
+      throw IException(IException::ProgrammerError,
+                       "An island of n = [" + toString(nodes) +
+                           "] > 1 nodes must have a minimum spanning tree of e edges such that "
+                           " n <= e <= 2n, but e = [" + toString(size) + "]",
+                       TAVI_FILEINFO);
+    }
+    return tree;
+  }
+
+
+  // Only the first and last positions of an adjacent image can be farthest.
+  QPair<int, int> ControlNet::CalcBWAndCE(QList<QString> serials) const {
+    QVector<const ControlCubeGraphNode *> nodes;
+    nodes.reserve(serials.size());
+    QHash<const ControlCubeGraphNode *, QPair<int, int>> positions;
+    for (int i = 0; i < serials.size(); i++) {
+      const ControlCubeGraphNode *node = getGraphNode(serials[i]);
+      nodes.append(node);
+      auto known = positions.find(node);
+      if (known == positions.end()) {
+        positions.insert(node, qMakePair(i, i));
+      }
+      else {
+        known.value().second = i;
+      }
+    }
+
+    QVector<int> widths(nodes.size(), 0);
+    for (int i = 0; i < nodes.size(); i++) {
+      for (ControlCubeGraphNode *neighbour : nodes[i]->getAdjacentNodes()) {
+        const auto position = positions.constFind(neighbour);
+        if (position == positions.constEnd()) continue;
+        widths[i] = std::max({widths[i], std::abs(i - position.value().first),
+                              std::abs(i - position.value().second)});
+      }
+    }
+
+    const int bandwidth = widths.isEmpty() ? 0 : *std::max_element(widths.begin(), widths.end());
+    const int reaching = static_cast<int>(std::count(widths.begin(), widths.end(), bandwidth));
+    return qMakePair(bandwidth, reaching);
+  }
+
+
+  bool ControlNet::ControlMeasureLessThanFunctor::operator()(ControlMeasure *const &a,
+                                                             ControlMeasure *const &b) const {
+    return (a->*m_accessor)() < (b->*m_accessor)();
+  }
+
+
+  QList<ControlMeasure *> ControlNet::sortedMeasureList(double (ControlMeasure::*statFunc)() const,
+                                                        double min, double max) {
+    QList<ControlMeasure *> measures;
+    pointIds.forEach([&](const QString &pointId) {
+      ControlPoint *point = points.value(pointId);
+      if (point->IsIgnored()) return;
+      for (int i = 0; i < point->GetNumMeasures(); i++) {
+        ControlMeasure *measure = point->GetMeasure(i);
+        if (measure->IsIgnored()) continue;
+        const double value = (measure->*statFunc)();
+        if (min < value && value <= max) {
+          measures.append(measure);
+        }
+      }
+    });
+    std::stable_sort(measures.begin(), measures.end(), ControlMeasureLessThanFunctor(statFunc));
+    return measures;
   }
 }

@@ -1,12 +1,15 @@
 #ifndef ControlNet_h
 #define ControlNet_h
 
+#include <memory>
 #include <vector>
 
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -22,6 +25,7 @@ namespace Tavi {
   class ControlMeasure;
   class ControlPoint;
   class Progress;
+  class SerialNumberList;
 
   /**
    * The in-memory control network: ground points, each with its
@@ -40,10 +44,15 @@ namespace Tavi {
    * Ownership: the network owns its points (until take() hands them out)
    * and its graph nodes; a point owns its measures. The links back (measure
    * to point and to node, point to network) are plain pointers that the
-   * owners keep. Cameras are never released by the network, and copies of
-   * a network share them. A network has no lock of its own and is used by
-   * one thread at a time; the one lock it takes is the external mutex
-   * registered with SetMutex, held while SetTarget looks up the radii.
+   * owners keep. The cameras that SetImages makes for the images of a list
+   * are shared by the network and its copies and released with the last of
+   * them; a measure of a point taken out of the network keeps its camera
+   * only while such a network lives. A network has no lock of its own and
+   * is used by one thread at a time; the one lock it takes is the external
+   * mutex registered with SetMutex, held while SetTarget looks up the radii.
+   *
+   * The traversals read the graph and change nothing; their seeded
+   * shuffles keep one pseudo-random state per thread.
    */
   class ControlNet : public QObject {
       Q_OBJECT
@@ -129,10 +138,65 @@ namespace Tavi {
       void SetTarget(const QString &target);
       void SetUserName(const QString &name);
 
+      //! Makes a camera for every image of the list and hands each measure its image's camera.
+      void SetImages(SerialNumberList &list, Progress *progress = nullptr);
+      //! The same for the images of a list file, all of one target.
+      void SetImages(const QString &imageListFile);
+      //! The camera at a position of the image lists given so far.
+      Tavi::Camera *Camera(int index);
+      int GetNumberOfValidMeasuresInImage(const QString &serialNumber);
+      int GetNumberOfTrueupRejectedMeasuresInImage(const QString &serialNumber);
+      void IncrementNumberOfRejectedMeasuresInImage(const QString &serialNumber);
+      //! Never below 0.
+      void DecrementNumberOfRejectedMeasuresInImage(const QString &serialNumber);
+      void ComputeResiduals();
+      void ComputeApriori();
+      //! The mean over points that are not ignored of their average residual, where they have one.
+      double AverageResidual();
+      double GetMaximumResidual();
+
+      //! Fisher-Yates through the C library's rand_r(), whose seeded draws fix the traversals' orders.
+      void Shuffle(QList<ControlCubeGraphNode *> &list) const;
+      //! The island of the node that the shuffle with seed 42 puts first; none for no nodes.
+      QList<ControlCubeGraphNode *> RandomBFS(QList<ControlCubeGraphNode *> list) const;
+      QList<QList<ControlCubeGraphNode *>> GetNodeConnections() const;
+      QList<QList<QString>> GetSerialConnections() const;
+      /**
+       * The measures of a spanning tree over the island's images and the
+       * points measured in them, chosen greedily by the comparison (less
+       * is preferred), without the measures of points it reaches once.
+       */
+      QSet<ControlMeasure *> MinimumSpanningTree(
+          QList<ControlCubeGraphNode *> &island,
+          bool lessThan(const ControlMeasure *, const ControlMeasure *)) const;
+      //! In this order of images: the largest distance between joined ones, and how many reach it.
+      QPair<int, int> CalcBWAndCE(QList<QString> serials) const;
+      //! Measures not ignored, of points not ignored, with min < value <= max, by value.
+      QList<ControlMeasure *> sortedMeasureList(double (ControlMeasure::*statFunc)() const,
+                                                double min, double max);
+
     signals:
       void networkStructureModified();
 
     private:
+      //! A vertex of the spanning tree's disjoint-set forest: an image or a point, and its parent.
+      struct ControlVertex {
+        ControlCubeGraphNode *node;
+        ControlPoint *point;
+        ControlVertex *parent;
+      };
+
+      //! Orders measures by the value of one of their accessors.
+      class ControlMeasureLessThanFunctor {
+        public:
+          explicit ControlMeasureLessThanFunctor(double (ControlMeasure::*accessor)() const)
+              : m_accessor(accessor) {}
+          bool operator()(ControlMeasure *const &a, ControlMeasure *const &b) const;
+
+        private:
+          double (ControlMeasure::*m_accessor)() const;
+      };
+
       ControlPoint *pointOf(const QString &pointId) const;
       ControlPoint *pointAt(int index) const;
       //! The node of an image of the network, or the not-found error.
@@ -157,6 +221,8 @@ namespace Tavi {
       QMap<QString, int> p_cameraValidMeasuresMap;
       QMap<QString, int> p_cameraRejectedMeasuresMap;
       QVector<Tavi::Camera *> p_cameraList;
+      //! The cameras of p_cameraList, owned with the network's copies.
+      QVector<std::shared_ptr<Tavi::Camera>> m_cameras;
       std::vector<Distance> p_targetRadii;
 
       bool p_invalid;

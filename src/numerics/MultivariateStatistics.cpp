@@ -19,19 +19,29 @@ namespace Tavi {
     m_totalPixels = 0;
   }
 
+  /**
+   * The sums and counts of both sides stay in locals over the loop: the
+   * compiler cannot know that the arrays do not overlap the fields.
+   */
   void MultivariateStatistics::AddData(const double *x, const double *y, unsigned int count) {
+    Statistics::Accumulator xStatistics(m_xStatistics);
+    Statistics::Accumulator yStatistics(m_yStatistics);
+    double sumXY = m_sumXY;
+    qint64 validPixels = m_validPixels;
     for (unsigned int i = 0; i < count; i++) {
-      m_totalPixels++;
       if (isValidPair(x[i], y[i])) {
-        m_xStatistics.AddData(x[i]);
-        m_yStatistics.AddData(y[i]);
-        m_sumXY += x[i] * y[i];
-        m_validPixels++;
-      }
-      else {
-        m_invalidPixels++;
+        xStatistics.add(x[i]);
+        yStatistics.add(y[i]);
+        sumXY += x[i] * y[i];
+        validPixels++;
       }
     }
+    xStatistics.store(m_xStatistics);
+    yStatistics.store(m_yStatistics);
+    m_sumXY = sumXY;
+    m_invalidPixels += qint64(count) - (validPixels - m_validPixels);
+    m_validPixels = validPixels;
+    m_totalPixels += count;
   }
 
   //! Adds the same pair count times.

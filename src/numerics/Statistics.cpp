@@ -118,60 +118,15 @@ namespace Tavi {
     m_removedData = false;
   }
 
-  /**
-   * The same classification as the single-value form (the five special
-   * values all lie below ValidMinimum, so the common valid value skips their
-   * tests), with the sums and
-   * counts kept in locals over the loop: the compiler cannot know that the
-   * array does not overlap the fields, and would otherwise store and reload
-   * every field for every value.
-   */
   void Statistics::AddData(const double *values, unsigned int count) {
-    const double validMinimum = m_validMinimum;
-    const double validMaximum = m_validMaximum;
-    double sum = m_sum, sumSquares = m_sumSquares, minimum = m_minimum, maximum = m_maximum;
-    qint64 validPixels = m_validPixels, nullPixels = m_nullPixels, lrsPixels = m_lrsPixels,
-           lisPixels = m_lisPixels, hrsPixels = m_hrsPixels, hisPixels = m_hisPixels,
-           underRangePixels = m_underRangePixels, overRangePixels = m_overRangePixels;
-
+    Accumulator accumulator(*this);
     for (unsigned int i = 0; i < count; i++) {
-      const double value = values[i];
-      if (!(value >= Tavi::ValidMinimum)) {
-        if (value == Null) { nullPixels++; continue; }
-        if (value == His) { hisPixels++; continue; }
-        if (value == Hrs) { hrsPixels++; continue; }
-        if (value == Lis) { lisPixels++; continue; }
-        if (value == Lrs) { lrsPixels++; continue; }
-      }
-      if (value > validMaximum) {
-        overRangePixels++;
-      }
-      else if (value < validMinimum) {
-        underRangePixels++;
-      }
-      else {
-        sum += value;
-        sumSquares += value * value;
-        if (value < minimum) minimum = value;
-        if (value > maximum) maximum = value;
-        validPixels++;
-      }
+      accumulator.add(values[i]);
     }
-
-    m_totalPixels += count;
-    m_sum = sum;
-    m_sumSquares = sumSquares;
-    m_minimum = minimum;
-    m_maximum = maximum;
-    m_validPixels = validPixels;
-    m_nullPixels = nullPixels;
-    m_lrsPixels = lrsPixels;
-    m_lisPixels = lisPixels;
-    m_hrsPixels = hrsPixels;
-    m_hisPixels = hisPixels;
-    m_underRangePixels = underRangePixels;
-    m_overRangePixels = overRangePixels;
+    accumulator.store(*this);
   }
+
+
 
   /**
    * Undoes AddData of a value. The extremes cannot be undone, so from now on

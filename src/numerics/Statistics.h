@@ -27,6 +27,40 @@ namespace Tavi {
    */
   class Statistics : public QObject {
     public:
+      /**
+       * The running sums, extremes and counters of a Statistics taken out
+       * into a value of their own while many values are added, so that they
+       * stay in registers; store writes them back. The one classification
+       * of a value: the arrays here and the pairs of MultivariateStatistics
+       * add through it, in the order given, so every way of adding the same
+       * values gives the same bits.
+       */
+      class Accumulator {
+        public:
+          explicit Accumulator(const Statistics &statistics);
+          void add(double value);
+          void store(Statistics &statistics) const;
+
+        private:
+          void addUncommon(double value);
+
+          double m_sum;
+          double m_sumSquares;
+          double m_minimum;
+          double m_maximum;
+          const double m_validMinimum;
+          const double m_validMaximum;
+          qint64 m_totalPixels;
+          qint64 m_validPixels;
+          qint64 m_nullPixels;
+          qint64 m_lrsPixels;
+          qint64 m_lisPixels;
+          qint64 m_hrsPixels;
+          qint64 m_hisPixels;
+          qint64 m_underRangePixels;
+          qint64 m_overRangePixels;
+      };
+
       explicit Statistics(QObject *parent = nullptr);
       Statistics(Project *project, XmlStackedHandlerReader *reader, QObject *parent = nullptr);
       Statistics(const Statistics &other);
@@ -103,11 +137,60 @@ namespace Tavi {
       std::unique_ptr<XmlHandler> m_xmlHandler;
   };
 
-  // The classification order matters: the special tests come first, so no
-  // valid range can hide a special value from its own counter. All five lie
-  // below ValidMinimum, so a value at or above it skips their tests.
   inline void Statistics::addOne(double value) {
+    Accumulator accumulator(*this);
+    accumulator.add(value);
+    accumulator.store(*this);
+  }
+
+  inline Statistics::Accumulator::Accumulator(const Statistics &statistics)
+      : m_sum(statistics.m_sum), m_sumSquares(statistics.m_sumSquares),
+        m_minimum(statistics.m_minimum), m_maximum(statistics.m_maximum),
+        m_validMinimum(statistics.m_validMinimum), m_validMaximum(statistics.m_validMaximum),
+        m_totalPixels(statistics.m_totalPixels), m_validPixels(statistics.m_validPixels),
+        m_nullPixels(statistics.m_nullPixels), m_lrsPixels(statistics.m_lrsPixels),
+        m_lisPixels(statistics.m_lisPixels), m_hrsPixels(statistics.m_hrsPixels),
+        m_hisPixels(statistics.m_hisPixels), m_underRangePixels(statistics.m_underRangePixels),
+        m_overRangePixels(statistics.m_overRangePixels) {
+  }
+
+  inline void Statistics::Accumulator::store(Statistics &statistics) const {
+    statistics.m_sum = m_sum;
+    statistics.m_sumSquares = m_sumSquares;
+    statistics.m_minimum = m_minimum;
+    statistics.m_maximum = m_maximum;
+    statistics.m_totalPixels = m_totalPixels;
+    statistics.m_validPixels = m_validPixels;
+    statistics.m_nullPixels = m_nullPixels;
+    statistics.m_lrsPixels = m_lrsPixels;
+    statistics.m_lisPixels = m_lisPixels;
+    statistics.m_hrsPixels = m_hrsPixels;
+    statistics.m_hisPixels = m_hisPixels;
+    statistics.m_underRangePixels = m_underRangePixels;
+    statistics.m_overRangePixels = m_overRangePixels;
+  }
+
+  // A valid value inside the valid range is the common case and is tested
+  // first; anything else (NaN included) takes the full classification.
+  inline void Statistics::Accumulator::add(double value) {
     m_totalPixels++;
+    if (value >= Tavi::ValidMinimum && value <= m_validMaximum && value >= m_validMinimum) {
+      m_sum += value;
+      m_sumSquares += value * value;
+      if (value < m_minimum) m_minimum = value;
+      if (value > m_maximum) m_maximum = value;
+      m_validPixels++;
+      return;
+    }
+    addUncommon(value);
+  }
+
+  /**
+   * The classification of what is not a valid value in range: the special
+   * tests come first, so no valid range can hide a special value from its
+   * own counter; a NaN fails every test and counts as valid.
+   */
+  inline void Statistics::Accumulator::addUncommon(double value) {
     if (!(value >= Tavi::ValidMinimum)) {
       if (value == Null) { m_nullPixels++; return; }
       if (value == His) { m_hisPixels++; return; }
@@ -115,10 +198,10 @@ namespace Tavi {
       if (value == Lis) { m_lisPixels++; return; }
       if (value == Lrs) { m_lrsPixels++; return; }
     }
-    if (AboveRange(value)) {
+    if (value > m_validMaximum) {
       m_overRangePixels++;
     }
-    else if (BelowRange(value)) {
+    else if (value < m_validMinimum) {
       m_underRangePixels++;
     }
     else {

@@ -2,3 +2,5 @@
 # through FRAMER and radar cameras, made by the camera plug-ins that the
 # camera tests install.
 set(TAVI_TEST_EXTRA_LIBS_ControlPointComputationTest tavi_camera_plugins)
+# The network's cameras are FRAMER cameras made by the plug-in.
+set(TAVI_TEST_EXTRA_LIBS_ControlNetCamerasTest tavi_camera_plugins)
