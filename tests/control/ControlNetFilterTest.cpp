@@ -284,3 +284,90 @@ TEST_F(NetworkFilters, AnImageWithoutMeasuresHasZeroStatisticsButCannotBeRemoved
                 "**PROGRAMMER ERROR** Serial Number [" + serial('D') +
                     "] does not exist in the network.");
 }
+
+TEST_F(NetworkFilters, GroundPositionsComeFromTheNetworkElseTheReferenceCamera) {
+  ControlNet net;
+  build(net);
+  ControlNetFilter filter(&net, m_list);
+  filter.SetOutputFile(m_report);
+  filter.PointLatLonFilter(group({}), true);
+  EXPECT_EQ(POINT_TITLES "Latitude, Longitude, Radius\n"
+            "P05, Free, False, False, 2, 0, 0, 35.5169958105042, 237.275904710593, 3389403.80454377\n"
+            "P04, Free, False, False, 2, 1, 0, 34.2019824714021, 237.840155859365, 3389835.43427772\n"
+            "P03, Fixed, True, False, 2, 1, 0, 34.5793114792902, 237.393955156497, 3389712.3215864\n"
+            "P02, Constrained, False, True, 3, 0, 2, 33.4420373138285, 237.008585932027, "
+            "3390081.45993167\n"
+            "P01, Free, False, False, 2, 0, 0, 10, 20, 3396190\n",
+            report());
+  EXPECT_EQ(QStringList({"P01", "P02", "P03", "P04", "P05"}), QStringList(net.GetPointIds()));
+  EXPECT_EQ(4, filter.groundPositionsComputed());
+
+  // Bounds are inclusive; the box keeps the two points inside it.
+  filter.PointLatLonFilter(group({{"MinLat", "34"}, {"MaxLat", "35"}, {"MinLon", "237.2"},
+                                  {"MaxLon", "237.840155859365"}}),
+                           false);
+  EXPECT_EQ(QStringList({"P03", "P04"}), QStringList(net.GetPointIds()));
+}
+
+TEST_F(NetworkFilters, GroundDistancesAreGreatCirclesBetweenPositions) {
+  const QString expected =
+      POINT_TITLES "Point#Distance >>, \n"
+      "P05, Free, False, False, 2, 0, 0, P04#82471.6544557435, P03#55763.7229253442, \n"
+      "P04, Free, False, False, 2, 1, 0, P05#82482.1569571638, P03#31191.8573207636, "
+      "P02#60762.1903597387, \n"
+      "P03, Fixed, True, False, 2, 1, 0, P05#55768.7987616491, P04#31190.7244889267, "
+      "P02#69886.6485793581, \n"
+      "P02, Constrained, False, True, 3, 0, 2, P04#60766.6003253281, P03#69894.2592080386, \n";
+  // Positions computed once per point, or anew for every pair: the same report.
+  for (bool cached : {true, false}) {
+    SCOPED_TRACE(cached ? "cached" : "uncached");
+    ControlNet net;
+    build(net);
+    ControlNetFilter filter(&net, m_list);
+    filter.setGroundPositionCaching(cached);
+    filter.SetOutputFile(m_report);
+    filter.PointDistanceFilter(group({{"MaxDistance", "100000"}, {"Units", "meters"}}), true);
+    EXPECT_EQ(expected, report());
+    EXPECT_EQ(QStringList({"P02", "P03", "P04", "P05"}), QStringList(net.GetPointIds()));
+    if (cached) {
+      EXPECT_EQ(4, filter.groundPositionsComputed());
+    }
+    else {
+      EXPECT_GT(filter.groundPositionsComputed(), 4);
+    }
+  }
+}
+
+TEST_F(NetworkFilters, PointsWithoutMeasuresHaveNoReferenceForDistances) {
+  ControlNet net;
+  build(net);
+  net.AddPoint(new ControlPoint("P06"));
+  ControlNetFilter filter(&net, m_list);
+  expectError([&] { filter.PointDistanceFilter(group({}), false); },
+              IException::ProgrammerError, "Control point [P06] has no reference measure!");
+}
+
+TEST_F(NetworkFilters, GroundImageDistancesMatchWithAndWithoutCachedPositions) {
+  QString reports[2];
+  int mappings[2];
+  for (int cached = 0; cached < 2; cached++) {
+    ControlNet net;
+    build(net);
+    ControlNetFilter filter(&net, m_list);
+    filter.setGroundPositionCaching(cached == 1);
+    filter.SetOutputFile(m_report);
+    filter.CubeDistanceFilter(group({{"MaxDistance", "60000"}, {"Units", "meters"}}), true);
+    reports[cached] = report();
+    mappings[cached] = filter.groundPositionsComputed();
+  }
+  EXPECT_EQ(reports[0], reports[1]);
+  EXPECT_EQ("FileName, SerialNumber, ImageTotalPoints, ImagePointsIgnored, "
+            "ImagePointsEditLocked, ImagePointsFixed, ImagePointsConstrained, ImagePointsFree, "
+            "ImageConvexHullRatio,Distance_PointIDs >>, \n"
+            "{fC}, {sC}, 4, 1, 1, 1, 1, 2, 0.33203125, 4316.4409144464#P02#P03,"
+            "59893.929103775#P03#P04,\n"
+            "{fB}, {sB}, 4, 0, 1, 0, 1, 3, 0.562255859375, 55665.358602933#P02#P04,\n",
+            reports[1]);
+  EXPECT_EQ(11, mappings[1]);
+  EXPECT_GT(mappings[0], mappings[1]);
+}
