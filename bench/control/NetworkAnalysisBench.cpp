@@ -111,38 +111,33 @@ namespace {
     QByteArray report;
   };
 
-  Run pointDistances(const Images &images, int points, bool cached, const QString &report) {
+  using Filter = void (ControlNetFilter::*)(const PvlGroup &, bool);
+
+  //! One pass of a filter in meters within 3 km, its time, positions and report.
+  Run distances(Filter pass, const Images &images, int points, bool cached,
+                const QString &report) {
     ControlNet net;
     addPoints(net, images, points);
     QString list = images.list;
     ControlNetFilter filter(&net, list);
     filter.setGroundPositionCaching(cached);
     filter.SetOutputFile(report);
-    PvlGroup group("Point_Distance");
+    PvlGroup group("Distance");
     group += PvlKeyword("MaxDistance", "3000");
     group += PvlKeyword("Units", "meters");
     Run run;
-    run.seconds = seconds([&] { filter.PointDistanceFilter(group, true); });
+    run.seconds = seconds([&] { (filter.*pass)(group, true); });
     run.positions = filter.groundPositionsComputed();
     run.report = contents(report);
     return run;
   }
 
+  Run pointDistances(const Images &images, int points, bool cached, const QString &report) {
+    return distances(&ControlNetFilter::PointDistanceFilter, images, points, cached, report);
+  }
+
   Run cubeDistances(const Images &images, int points, bool cached, const QString &report) {
-    ControlNet net;
-    addPoints(net, images, points);
-    QString list = images.list;
-    ControlNetFilter filter(&net, list);
-    filter.setGroundPositionCaching(cached);
-    filter.SetOutputFile(report);
-    PvlGroup group("Cube_Distance");
-    group += PvlKeyword("MaxDistance", "3000");
-    group += PvlKeyword("Units", "meters");
-    Run run;
-    run.seconds = seconds([&] { filter.CubeDistanceFilter(group, true); });
-    run.positions = filter.groundPositionsComputed();
-    run.report = contents(report);
-    return run;
+    return distances(&ControlNetFilter::CubeDistanceFilter, images, points, cached, report);
   }
 
   int cubeOpens(FileOpenCounter &counter) {

@@ -1,6 +1,7 @@
 #include "ControlNetFilter.h"
 
 #include <cfloat>
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -77,6 +78,13 @@ namespace Tavi {
     }
 
     const char *boolText(bool value) { return sBoolean[value ? 1 : 0]; }
+
+    //! The seven image statistics the reports write, in their order.
+    const int ReportedImageStats[] = {
+        ControlNetStatistics::ImageTotalPoints,       ControlNetStatistics::ImagePointsIgnored,
+        ControlNetStatistics::ImagePointsEditLocked,  ControlNetStatistics::ImagePointsFixed,
+        ControlNetStatistics::ImagePointsConstrained, ControlNetStatistics::ImagePointsFree,
+        ControlNetStatistics::ImageConvexHullRatio};
 
     double imageDistance(const ControlMeasure &a, const ControlMeasure &b) {
       const double ds = a.GetSample() - b.GetSample();
@@ -185,24 +193,38 @@ namespace Tavi {
   }
 
 
+  void ControlNetFilter::pointPass(bool writeRows,
+                                   const std::function<bool(const ControlPoint &)> &keep,
+                                   const std::function<void(const ControlPoint &)> &row) {
+    // Deleting the point at an index moves only the points above it, all
+    // of which have been visited.
+    for (int i = m_net->GetNumPoints() - 1; i >= 0; i--) {
+      const ControlPoint &point = *m_net->GetPoint(i);
+      if (!keep(point)) {
+        FilterOutPoint(i);
+      }
+      else if (writeRows) {
+        row(point);
+      }
+    }
+    GenerateImageStats();
+  }
+
+
   void ControlNetFilter::PointIDFilter(const PvlGroup &pvlGroup, bool lastFilter) {
     const QStringList parts = expressionParts(pvlGroup.findKeyword("Expression")[0]);
     if (lastFilter) {
       PointStatsHeader();
       line();
     }
-    for (int i = m_net->GetNumPoints() - 1; i >= 0; i--) {
-      const ControlPoint *point = m_net->GetPoint(i);
-      if (!expressionMatches(parts, point->GetId())) {
-        FilterOutPoint(i);
-      }
-      // A point is written once its parts have matched: no parts, no row.
-      else if (lastFilter && !parts.isEmpty()) {
-        PointStats(*point);
-        line();
-      }
-    }
-    GenerateImageStats();
+    // A point is written once its parts have matched: no parts, no row.
+    pointPass(
+        lastFilter && !parts.isEmpty(),
+        [&](const ControlPoint &point) { return expressionMatches(parts, point.GetId()); },
+        [&](const ControlPoint &point) {
+          PointStats(point);
+          line();
+        });
   }
 
 
@@ -215,34 +237,30 @@ namespace Tavi {
                "MeasureEditLocked, Reference";
       line();
     }
-    for (int i = m_net->GetNumPoints() - 1; i >= 0; i--) {
-      const ControlPoint *point = m_net->GetPoint(i);
-      bool keep = false;
-      for (int m = 0; m < point->GetNumMeasures() && !keep; m++) {
-        const double fit = point->GetMeasure(m)
-                               ->GetLogData(ControlMeasureLogData::GoodnessOfFit)
-                               .GetNumericalValue();
-        keep = fit >= greaterThan && fit <= lessThan;
-      }
-      if (!keep) {
-        FilterOutPoint(i);
-        continue;
-      }
-      if (!lastFilter) continue;
-      for (int m = 0; m < point->GetNumMeasures(); m++) {
-        const ControlMeasure *measure = point->GetMeasure(m);
-        const double fit =
-            measure->GetLogData(ControlMeasureLogData::GoodnessOfFit).GetNumericalValue();
-        PointStats(*point);
-        PrintCubeFileSerialNum(*measure);
-        out() << ", " << (fit == Null ? QString("NA") : toString(fit, 14)).toStdString() << ", "
-              << measure->GetMeasureTypeString().toStdString() << ", "
-              << boolText(measure->IsIgnored()) << ", " << boolText(measure->IsEditLocked())
-              << ", " << boolText(point->GetRefMeasure() == measure);
-        line();
-      }
-    }
-    GenerateImageStats();
+    auto fitOf = [](const ControlMeasure &measure) {
+      return measure.GetLogData(ControlMeasureLogData::GoodnessOfFit).GetNumericalValue();
+    };
+    pointPass(
+        lastFilter,
+        [&](const ControlPoint &point) {
+          for (int m = 0; m < point.GetNumMeasures(); m++) {
+            const double fit = fitOf(*point.GetMeasure(m));
+            if (fit >= greaterThan && fit <= lessThan) return true;
+          }
+          return false;
+        },
+        [&](const ControlPoint &point) {
+          for (int m = 0; m < point.GetNumMeasures(); m++) {
+            const ControlMeasure &measure = *point.GetMeasure(m);
+            const double fit = fitOf(measure);
+            PointStats(point);
+            PrintCubeFileSerialNum(measure);
+            out() << ", " << (fit == Null ? QString("NA") : toString(fit, 14)).toStdString()
+                  << ", " << measure.GetMeasureTypeString().toStdString();
+            measureFlags(point, measure);
+            line();
+          }
+        });
   }
 
 
@@ -263,18 +281,15 @@ namespace Tavi {
       PointStatsHeader();
       line();
     }
-    for (int i = m_net->GetNumPoints() - 1; i >= 0; i--) {
-      const ControlPoint *point = m_net->GetPoint(i);
-      const bool keep = types[point->GetType()] && (!testIgnore || point->IsIgnored() == ignore);
-      if (!keep) {
-        FilterOutPoint(i);
-      }
-      else if (lastFilter) {
-        PointStats(*point);
-        line();
-      }
-    }
-    GenerateImageStats();
+    pointPass(
+        lastFilter,
+        [&](const ControlPoint &point) {
+          return types[point.GetType()] && (!testIgnore || point.IsIgnored() == ignore);
+        },
+        [&](const ControlPoint &point) {
+          PointStats(point);
+          line();
+        });
   }
 
 
@@ -282,38 +297,8 @@ namespace Tavi {
     const double lessThan = readReal(pvlGroup, "LessThan", DBL_MAX, true, true);
     const double greaterThan = readReal(pvlGroup, "GreaterThan", 0.0, true, true);
     if (lessThan < greaterThan) invalidDefinition("Point_ResidualMagnitude");
-    if (lastFilter) {
-      out() << "PointID, PointType, PointIgnored, PointEditLocked, FileName, SerialNumber, "
-               "ResidualMagnitude, MeasureType, MeasureIgnored, MeasureEditLocked, Reference, ";
-      line();
-    }
-    for (int i = m_net->GetNumPoints() - 1; i >= 0; i--) {
-      const ControlPoint *point = m_net->GetPoint(i);
-      bool keep = false;
-      for (int m = 0; m < point->GetNumMeasures() && !keep; m++) {
-        const double value = point->GetMeasure(m)->GetResidualMagnitude();
-        keep = value >= greaterThan && value <= lessThan;
-      }
-      if (!keep) {
-        FilterOutPoint(i);
-        continue;
-      }
-      if (!lastFilter) continue;
-      for (int m = 0; m < point->GetNumMeasures(); m++) {
-        const ControlMeasure &measure = *point->GetMeasure(m);
-        const double value = measure.GetResidualMagnitude();
-        out() << point->GetId().toStdString() << ", " << sPointType[point->GetType()] << ", "
-              << boolText(point->IsIgnored()) << ", " << boolText(point->IsEditLocked())
-              << ", ";
-        PrintCubeFileSerialNum(measure);
-        out() << ", " << (value == Null ? QString("Null") : toString(value, 14)).toStdString()
-              << ", " << measure.GetMeasureTypeString().toStdString() << ", "
-              << boolText(measure.IsIgnored()) << ", " << boolText(measure.IsEditLocked())
-              << ", " << boolText(point->GetRefMeasure() == &measure);
-        line();
-      }
-    }
-    GenerateImageStats();
+    measureValueFilter(lessThan, greaterThan, &ControlMeasure::GetResidualMagnitude,
+                       "ResidualMagnitude", lastFilter);
   }
 
 
@@ -321,38 +306,42 @@ namespace Tavi {
     const double lessThan = readReal(pvlGroup, "LessThan", DBL_MAX, false, true);
     const double greaterThan = readReal(pvlGroup, "GreaterThan", 0.0, false, true);
     if (lessThan <= greaterThan) invalidDefinition("Point_PixelShift");
+    measureValueFilter(lessThan, greaterThan, &ControlMeasure::GetPixelShift, "PixelShift",
+                       lastFilter);
+  }
+
+
+  void ControlNetFilter::measureValueFilter(double lessThan, double greaterThan,
+                                            double (ControlMeasure::*value)() const,
+                                            const char *title, bool lastFilter) {
     if (lastFilter) {
       out() << "PointID, PointType, PointIgnored, PointEditLocked, FileName, SerialNumber, "
-               "PixelShift, MeasureType, MeasureIgnored, MeasureEditLocked, Reference, ";
+            << title << ", MeasureType, MeasureIgnored, MeasureEditLocked, Reference, ";
       line();
     }
-    for (int i = m_net->GetNumPoints() - 1; i >= 0; i--) {
-      const ControlPoint *point = m_net->GetPoint(i);
-      bool keep = false;
-      for (int m = 0; m < point->GetNumMeasures() && !keep; m++) {
-        const double value = point->GetMeasure(m)->GetPixelShift();
-        keep = value >= greaterThan && value <= lessThan;
-      }
-      if (!keep) {
-        FilterOutPoint(i);
-        continue;
-      }
-      if (!lastFilter) continue;
-      for (int m = 0; m < point->GetNumMeasures(); m++) {
-        const ControlMeasure &measure = *point->GetMeasure(m);
-        const double value = measure.GetPixelShift();
-        out() << point->GetId().toStdString() << ", " << sPointType[point->GetType()] << ", "
-              << boolText(point->IsIgnored()) << ", " << boolText(point->IsEditLocked())
-              << ", ";
-        PrintCubeFileSerialNum(measure);
-        out() << ", " << (value == Null ? QString("Null") : toString(value, 14)).toStdString()
-              << ", " << measure.GetMeasureTypeString().toStdString() << ", "
-              << boolText(measure.IsIgnored()) << ", " << boolText(measure.IsEditLocked())
-              << ", " << boolText(point->GetRefMeasure() == &measure);
-        line();
-      }
-    }
-    GenerateImageStats();
+    pointPass(
+        lastFilter,
+        [&](const ControlPoint &point) {
+          for (int m = 0; m < point.GetNumMeasures(); m++) {
+            const double v = (point.GetMeasure(m)->*value)();
+            if (v >= greaterThan && v <= lessThan) return true;
+          }
+          return false;
+        },
+        [&](const ControlPoint &point) {
+          for (int m = 0; m < point.GetNumMeasures(); m++) {
+            const ControlMeasure &measure = *point.GetMeasure(m);
+            const double v = (measure.*value)();
+            out() << point.GetId().toStdString() << ", " << sPointType[point.GetType()] << ", "
+                  << boolText(point.IsIgnored()) << ", " << boolText(point.IsEditLocked())
+                  << ", ";
+            PrintCubeFileSerialNum(measure);
+            out() << ", " << (v == Null ? QString("Null") : toString(v, 14)).toStdString()
+                  << ", " << measure.GetMeasureTypeString().toStdString();
+            measureFlags(point, measure);
+            line();
+          }
+        });
   }
 
 
@@ -363,21 +352,16 @@ namespace Tavi {
       PointStatsHeader();
       line();
     }
-    for (int i = m_net->GetNumPoints() - 1; i >= 0; i--) {
-      const ControlPoint *point = m_net->GetPoint(i);
-      if (point->IsEditLocked() != editLock) {
-        FilterOutPoint(i);
-      }
-      else if (lastFilter) {
-        out() << point->GetId().toStdString() << ", " << sPointType[point->GetType()] << ", "
-              << boolText(point->IsIgnored()) << ", " << boolText(point->IsEditLocked()) << ", "
-              << point->GetNumMeasures() << ", "
-              << point->GetNumMeasures() - point->GetNumValidMeasures() << ", "
-              << point->GetNumLockedMeasures();
-        line();
-      }
-    }
-    GenerateImageStats();
+    pointPass(
+        lastFilter, [&](const ControlPoint &point) { return point.IsEditLocked() == editLock; },
+        [&](const ControlPoint &point) {
+          out() << point.GetId().toStdString() << ", " << sPointType[point.GetType()] << ", "
+                << boolText(point.IsIgnored()) << ", " << boolText(point.IsEditLocked()) << ", "
+                << point.GetNumMeasures() << ", "
+                << point.GetNumMeasures() - point.GetNumValidMeasures() << ", "
+                << point.GetNumLockedMeasures();
+          line();
+        });
   }
 
 
@@ -388,31 +372,10 @@ namespace Tavi {
     if (lessThan < 0 || greaterThan < 0 || lessThan < greaterThan) {
       invalidDefinition("Point_MeasureEditLock");
     }
-    if (lastFilter) {
-      PointStatsHeader();
-      out() << "FileName, SerialNumber, MeasureType, MeasureIgnored, MeasureEditLocked, "
-               "Reference";
-      line();
-    }
-    for (int i = m_net->GetNumPoints() - 1; i >= 0; i--) {
-      const ControlPoint *point = m_net->GetPoint(i);
-      const int value = point->GetNumLockedMeasures();
-      if (value < greaterThan || value > lessThan) {
-        FilterOutPoint(i);
-        continue;
-      }
-      if (!lastFilter) continue;
-      for (int m = 0; m < point->GetNumMeasures(); m++) {
-        const ControlMeasure &measure = *point->GetMeasure(m);
-        PointStats(*point);
-        PrintCubeFileSerialNum(measure);
-        out() << ", " << measure.GetMeasureTypeString().toStdString() << ", "
-              << boolText(measure.IsIgnored()) << ", " << boolText(measure.IsEditLocked())
-              << ", " << boolText(point->GetRefMeasure() == &measure);
-        line();
-      }
-    }
-    GenerateImageStats();
+    measureCountFilter(lessThan, greaterThan, &ControlPoint::GetNumLockedMeasures,
+                       "FileName, SerialNumber, MeasureType, MeasureIgnored, MeasureEditLocked, "
+                       "Reference",
+                       lastFilter);
   }
 
 
@@ -422,30 +385,43 @@ namespace Tavi {
     if (lessThan < 0 || greaterThan < 0 || lessThan < greaterThan) {
       invalidDefinition("Point_NumMeasures");
     }
+    measureCountFilter(lessThan, greaterThan, &ControlPoint::GetNumMeasures,
+                       "FileName, SerialNum, MeasureType, MeasureIgnore, MeasureEditLock, "
+                       "Reference",
+                       lastFilter);
+  }
+
+
+  void ControlNetFilter::measureCountFilter(int lessThan, int greaterThan,
+                                            int (ControlPoint::*count)() const,
+                                            const char *titles, bool lastFilter) {
     if (lastFilter) {
       PointStatsHeader();
-      out() << "FileName, SerialNum, MeasureType, MeasureIgnore, MeasureEditLock, Reference";
+      out() << titles;
       line();
     }
-    for (int i = m_net->GetNumPoints() - 1; i >= 0; i--) {
-      const ControlPoint *point = m_net->GetPoint(i);
-      const int value = point->GetNumMeasures();
-      if (value < greaterThan || value > lessThan) {
-        FilterOutPoint(i);
-        continue;
-      }
-      if (!lastFilter) continue;
-      for (int m = 0; m < point->GetNumMeasures(); m++) {
-        const ControlMeasure &measure = *point->GetMeasure(m);
-        PointStats(*point);
-        PrintCubeFileSerialNum(measure);
-        out() << ", " << measure.GetMeasureTypeString().toStdString() << ", "
-              << boolText(measure.IsIgnored()) << ", " << boolText(measure.IsEditLocked())
-              << ", " << boolText(point->GetRefMeasure() == &measure);
-        line();
-      }
-    }
-    GenerateImageStats();
+    pointPass(
+        lastFilter,
+        [&](const ControlPoint &point) {
+          const int value = (point.*count)();
+          return value >= greaterThan && value <= lessThan;
+        },
+        [&](const ControlPoint &point) {
+          for (int m = 0; m < point.GetNumMeasures(); m++) {
+            const ControlMeasure &measure = *point.GetMeasure(m);
+            PointStats(point);
+            PrintCubeFileSerialNum(measure);
+            out() << ", " << measure.GetMeasureTypeString().toStdString();
+            measureFlags(point, measure);
+            line();
+          }
+        });
+  }
+
+
+  void ControlNetFilter::measureFlags(const ControlPoint &point, const ControlMeasure &measure) {
+    out() << ", " << boolText(measure.IsIgnored()) << ", " << boolText(measure.IsEditLocked())
+          << ", " << boolText(point.GetRefMeasure() == &measure);
   }
 
 
@@ -473,31 +449,28 @@ namespace Tavi {
                "Reference,";
       line();
     }
-    for (int i = m_net->GetNumPoints() - 1; i >= 0; i--) {
-      const ControlPoint *point = m_net->GetPoint(i);
-      bool keep = false;
-      for (int m = 0; m < point->GetNumMeasures() && !keep; m++) {
-        keep = passes(*point->GetMeasure(m));
-      }
-      if (!keep) {
-        FilterOutPoint(i);
-        continue;
-      }
-      if (!lastFilter) continue;
-      for (int m = 0; m < point->GetNumMeasures(); m++) {
-        const ControlMeasure &measure = *point->GetMeasure(m);
-        if (!passes(measure)) continue;
-        const QString sn = measure.GetCubeSerialNumber();
-        PointStats(*point);
-        out() << m_serialNumList.fileName(sn).toStdString() << ", " << sn.toStdString() << ","
-              << boolText(measure.IsIgnored()) << ", "
-              << measure.GetMeasureTypeString().toStdString() << ", "
-              << boolText(measure.IsEditLocked()) << ", "
-              << boolText(point->GetRefMeasure() == &measure);
-        line();
-      }
-    }
-    GenerateImageStats();
+    pointPass(
+        lastFilter,
+        [&](const ControlPoint &point) {
+          for (int m = 0; m < point.GetNumMeasures(); m++) {
+            if (passes(*point.GetMeasure(m))) return true;
+          }
+          return false;
+        },
+        [&](const ControlPoint &point) {
+          for (int m = 0; m < point.GetNumMeasures(); m++) {
+            const ControlMeasure &measure = *point.GetMeasure(m);
+            if (!passes(measure)) continue;
+            const QString sn = measure.GetCubeSerialNumber();
+            PointStats(point);
+            out() << m_serialNumList.fileName(sn).toStdString() << ", " << sn.toStdString()
+                  << "," << boolText(measure.IsIgnored()) << ", "
+                  << measure.GetMeasureTypeString().toStdString() << ", "
+                  << boolText(measure.IsEditLocked()) << ", "
+                  << boolText(point.GetRefMeasure() == &measure);
+            line();
+          }
+        });
   }
 
 
@@ -520,10 +493,6 @@ namespace Tavi {
     }
     GenerateImageStats();
     if (!lastFilter) return;
-    static const int columns[] = {ImageTotalPoints,       ImagePointsIgnored,
-                                  ImagePointsEditLocked,  ImagePointsFixed,
-                                  ImagePointsConstrained, ImagePointsFree,
-                                  ImageConvexHullRatio};
     for (int i = 0; i < m_net->GetNumPoints(); i++) {
       const ControlPoint *point = m_net->GetPoint(i);
       for (int m = 0; m < point->GetNumMeasures(); m++) {
@@ -532,7 +501,7 @@ namespace Tavi {
         PointStats(*point);
         out() << m_serialNumList.fileName(sn).toStdString() << ", " << sn.toStdString() << ", ";
         const std::vector<double> stats = GetImageStatsBySerialNum(sn);
-        for (int column : columns) out() << stats[column] << ", ";
+        for (int column : ReportedImageStats) out() << stats[column] << ", ";
         out() << boolText(measure.IsIgnored()) << ", " << boolText(measure.IsEditLocked());
         line();
       }
@@ -648,14 +617,10 @@ namespace Tavi {
 
 
   void ControlNetFilter::imageRow(const QString &serialNum) {
-    static const int columns[] = {ImageTotalPoints,       ImagePointsIgnored,
-                                  ImagePointsEditLocked,  ImagePointsFixed,
-                                  ImagePointsConstrained, ImagePointsFree,
-                                  ImageConvexHullRatio};
     const std::vector<double> stats = GetImageStatsBySerialNum(serialNum);
     out() << m_serialNumList.fileName(serialNum).toStdString() << ", "
           << serialNum.toStdString();
-    for (int column : columns) out() << ", " << stats[column];
+    for (int column : ReportedImageStats) out() << ", " << stats[column];
     line();
   }
 
@@ -664,22 +629,7 @@ namespace Tavi {
     const double lessThan = readReal(pvlGroup, "LessThan", DBL_MAX, true, true);
     const double greaterThan = readReal(pvlGroup, "GreaterThan", 0.0, true, true);
     if (lessThan <= greaterThan) invalidDefinition("Cube_ConvexHullRatio");
-    if (lastFilter) {
-      CubeStatsHeader();
-      line();
-    }
-    for (int i = m_filteredSerialNumList.size() - 1; i >= 0; i--) {
-      const QString sn = m_filteredSerialNumList.serialNumber(i);
-      const double ratio = GetImageStatsBySerialNum(sn)[ImageConvexHullRatio];
-      if (ratio < greaterThan || ratio > lessThan) {
-        FilterOutMeasuresBySerialNum(sn);
-        m_filteredSerialNumList.Delete(sn);
-      }
-      else if (lastFilter) {
-        imageRow(sn);
-      }
-    }
-    GenerateImageStats();
+    imageStatFilter(lessThan, greaterThan, ImageConvexHullRatio, lastFilter);
   }
 
 
@@ -689,14 +639,20 @@ namespace Tavi {
     if (lessThan < 0 || greaterThan < 0 || lessThan < greaterThan) {
       invalidDefinition("Cube_NumPoints");
     }
+    imageStatFilter(lessThan, greaterThan, ImageTotalPoints, lastFilter);
+  }
+
+
+  void ControlNetFilter::imageStatFilter(double lessThan, double greaterThan, int stat,
+                                         bool lastFilter) {
     if (lastFilter) {
       CubeStatsHeader();
       line();
     }
     for (int i = m_filteredSerialNumList.size() - 1; i >= 0; i--) {
       const QString sn = m_filteredSerialNumList.serialNumber(i);
-      const double points = GetImageStatsBySerialNum(sn)[ImageTotalPoints];
-      if (points < greaterThan || points > lessThan) {
+      const double value = GetImageStatsBySerialNum(sn)[stat];
+      if (value < greaterThan || value > lessThan) {
         FilterOutMeasuresBySerialNum(sn);
         m_filteredSerialNumList.Delete(sn);
       }

@@ -2,6 +2,7 @@
 #define ControlNetFilter_h
 
 #include <fstream>
+#include <functional>
 
 #include <QString>
 
@@ -71,6 +72,18 @@ namespace Tavi {
       void setGroundPositionCaching(bool cache) { m_cacheGroundPositions = cache; }
 
     private:
+      //! Walks the points from the last down, removing those not kept, writing the rows of the rest.
+      void pointPass(bool writeRows, const std::function<bool(const ControlPoint &)> &keep,
+                     const std::function<void(const ControlPoint &)> &row);
+      void measureValueFilter(double lessThan, double greaterThan,
+                              double (ControlMeasure::*value)() const, const char *title,
+                              bool lastFilter);
+      void measureCountFilter(int lessThan, int greaterThan, int (ControlPoint::*count)() const,
+                              const char *titles, bool lastFilter);
+      //! Keeps the listed images whose statistic lies within the bounds.
+      void imageStatFilter(double lessThan, double greaterThan, int stat, bool lastFilter);
+      //! ", " and the measure's ignored, edit-lock and reference flags.
+      void measureFlags(const ControlPoint &point, const ControlMeasure &measure);
       SurfacePoint groundPosition(const ControlPoint &point);
       void imageRow(const QString &serialNum);
       void line();
