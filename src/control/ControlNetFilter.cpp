@@ -131,6 +131,7 @@ namespace Tavi {
 
 
   void ControlNetFilter::SetOutputFile(QString outputFile) {
+    if (m_outputStream.is_open()) m_outputStream.close();
     m_outputStream.open(FileName(outputFile).expanded().toLocal8Bit().constData(),
                         std::ios::out | std::ios::trunc);
     if (m_outputStream.is_open()) m_outputStream.clear();

@@ -371,3 +371,18 @@ TEST_F(NetworkFilters, GroundImageDistancesMatchWithAndWithoutCachedPositions) {
   EXPECT_EQ(11, mappings[1]);
   EXPECT_GT(mappings[0], mappings[1]);
 }
+
+TEST_F(NetworkFilters, ImageDistancesInOtherUnitsHaveNoPairs) {
+  ControlNet net;
+  build(net);
+  ControlNetFilter filter(&net, m_list);
+  filter.SetOutputFile(m_report);
+  // The first point of a pair has no ground position in units other than the
+  // two known ones, so no distance: no pair, and no Null distance written.
+  filter.CubeDistanceFilter(group({{"MaxDistance", "60000"}, {"Units", "Meters"}}), true);
+  EXPECT_EQ("FileName, SerialNumber, ImageTotalPoints, ImagePointsIgnored, "
+            "ImagePointsEditLocked, ImagePointsFixed, ImagePointsConstrained, ImagePointsFree, "
+            "ImageConvexHullRatio,Distance_PointIDs >>, \n",
+            report());
+  EXPECT_EQ(0, net.GetPoint(QString("P02"))->GetNumMeasures());
+}
