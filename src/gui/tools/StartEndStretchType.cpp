@@ -1,0 +1,110 @@
+#include "StartEndStretchType.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QSlider>
+
+namespace Tavi {
+  StartEndStretchType::StartEndStretchType(const Histogram &histogram, const Stretch &stretch,
+                                           const QString &name, const QColor &color,
+                                           const QString &startLabel, const QString &endLabel,
+                                           const QString &startText, const QString &endText)
+      : StretchType(histogram, stretch, name, color), m_startSlider(nullptr),
+        m_startEdit(nullptr), m_endSlider(nullptr), m_endEdit(nullptr), m_sliderUpdate(false),
+        m_settingStretch(false) {
+    SliderRows rows;
+    QWidget *controls = sliderControls(startLabel, endLabel, 0, 1000, rows);
+    m_startSlider = rows.first;
+    m_startEdit = rows.firstEdit;
+    m_endSlider = rows.second;
+    m_endEdit = rows.secondEdit;
+    m_startEdit->setText(startText);
+    m_endEdit->setText(endText);
+
+    connect(m_startSlider, &QSlider::valueChanged, this, &StartEndStretchType::startSliderMoved);
+    connect(m_startEdit, &QLineEdit::textChanged, this, &StartEndStretchType::startEditChanged);
+    connect(m_endSlider, &QSlider::valueChanged, this, &StartEndStretchType::endSliderMoved);
+    connect(m_endEdit, &QLineEdit::textChanged, this, &StartEndStretchType::endEditChanged);
+
+    m_mainLayout->addWidget(controls, 1, 0);
+  }
+
+
+  StartEndStretchType::~StartEndStretchType() {
+  }
+
+
+  void StartEndStretchType::adoptStretch(const Stretch &candidate, double start, double end) {
+    m_settingStretch = true;
+    bool changed = replacePairs(candidate);
+    if (changed) {
+      m_startEdit->setText(QString::number(start));
+      m_endEdit->setText(QString::number(end));
+    }
+    startEditChanged(m_startEdit->text());
+    endEditChanged(m_endEdit->text());
+    m_settingStretch = false;
+    if (changed) emit stretchChanged();
+  }
+
+
+  void StartEndStretchType::startSliderMoved(int) {
+    if (m_sliderUpdate) return;
+    const int start = m_startSlider->value();
+    const int end = m_endSlider->value();
+    if (start < end) {
+      const double min = m_cubeHist.Minimum();
+      const double max = m_cubeHist.Maximum();
+      m_startEdit->setText(QString::number(min + (max - min) * start / 1000.0));
+    }
+    else {
+      m_startSlider->setValue(end - 1);
+    }
+  }
+
+
+  void StartEndStretchType::endSliderMoved(int) {
+    if (m_sliderUpdate) return;
+    const int start = m_startSlider->value();
+    const int end = m_endSlider->value();
+    if (start < end) {
+      const double min = m_cubeHist.Minimum();
+      const double max = m_cubeHist.Maximum();
+      m_endEdit->setText(QString::number(min + (max - min) * end / 1000.0));
+    }
+    else {
+      m_endSlider->setValue(start + 1);
+    }
+  }
+
+
+  void StartEndStretchType::startEditChanged(QString) {
+    const double start = fieldValue(m_startEdit);
+    if (!(start < fieldValue(m_endEdit))) return;
+
+    m_sliderUpdate = true;
+    m_startSlider->setValue(rangePosition(start));
+    m_sliderUpdate = false;
+
+    if (!m_settingStretch && replacePairs(startCandidate())) emit stretchChanged();
+  }
+
+
+  void StartEndStretchType::endEditChanged(QString) {
+    const double end = fieldValue(m_endEdit);
+    if (!(fieldValue(m_startEdit) < end)) return;
+
+    m_sliderUpdate = true;
+    m_endSlider->setValue(rangePosition(end));
+    m_sliderUpdate = false;
+
+    if (!m_settingStretch && replacePairs(endCandidate())) emit stretchChanged();
+  }
+
+
+  int StartEndStretchType::rangePosition(double value) const {
+    const double min = m_cubeHist.Minimum();
+    const double max = m_cubeHist.Maximum();
+    return sliderPosition((value - min) / (max - min) * 1000.0);
+  }
+}
