@@ -79,4 +79,14 @@ namespace Tavi {
     }
     return existing;
   }
+
+
+  QFunctionPointer Plugin::freshRoutine(const QString &registryName, const QString &key) {
+    const QList<FileName> files = registryFiles(registryName);
+    const FileName file =
+        files.isEmpty() ? FileName(installationFolder + registryName) : files.first();
+    Plugin registry;
+    registry.read(file.expanded());
+    return registry.GetPlugin(key);
+  }
 }

@@ -35,6 +35,14 @@ namespace Tavi {
 
       //! The existing registry files of a family (as "Camera.plugin"), in search order.
       static QList<FileName> registryFiles(const QString &registryName);
+
+      /**
+       * The creating routine registered under key in a family's registry
+       * read afresh for this call: the first registry file in search order,
+       * or the installation's when there is none, so that the failure names
+       * the file that should be there.
+       */
+      static QFunctionPointer freshRoutine(const QString &registryName, const QString &key);
   };
 }
 

@@ -184,8 +184,20 @@ namespace Tavi {
   }
 
 
-  /** Inverse by singular value decomposition; exactly zero singular values are refused. */
+  /**
+   * Inverse by singular value decomposition; exactly zero singular values are
+   * refused, and so is a matrix holding a value that is not a finite number,
+   * on which the decomposition would iterate for ever.
+   */
   Affine::AMatrix Affine::invert(const AMatrix &a) const {
+    for (int i = 0; i < a.dim1(); i++) {
+      for (int j = 0; j < a.dim2(); j++) {
+        if (!std::isfinite(a[i][j])) {
+          throw IException(IException::UnclassifiedError, "Affine transform not invertible",
+                           TAVI_FILEINFO);
+        }
+      }
+    }
     JAMA::SVD<double> svd(a);
     TNT::Array1D<double> singular;
     svd.getSingularValues(singular);

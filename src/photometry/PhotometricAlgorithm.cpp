@@ -1,8 +1,5 @@
 #include "PhotometricAlgorithm.h"
 
-#include <QList>
-
-#include "FileName.h"
 #include "IException.h"
 #include "Plugin.h"
 #include "Pvl.h"
@@ -33,14 +30,7 @@ namespace Tavi {
 
 
     QFunctionPointer routine(const QString &registryName, const QString &algorithm) {
-      // Without any registry file the installation's is read all the same,
-      // so that the failure names the file that should be there.
-      const QList<FileName> files = Plugin::registryFiles(registryName);
-      const FileName file =
-          files.isEmpty() ? FileName("$TAVIROOT/lib/" + registryName) : files.first();
-      Plugin registry;
-      registry.read(file.expanded());
-      return registry.GetPlugin(algorithm);
+      return Plugin::freshRoutine(registryName, algorithm);
     }
 
 

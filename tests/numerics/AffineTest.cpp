@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "Affine.h"
@@ -84,6 +85,15 @@ TEST(Affine, RefusesSingularAndMisshapenMatrices) {
   expectFailure([&] { affine.Scale(0); }, IException::UnclassifiedError,
                 "**ERROR** Affine transform not invertible.");
   // A refused scale leaves the transform as it was.
+  expectMaps(affine, 1, 1, 3, 1);
+  for (double notFinite : {std::nan(""), HUGE_VAL}) {
+    Affine::AMatrix matrix = Affine::getIdentity();
+    matrix[1][2] = notFinite;
+    expectFailure([&] { Affine bad(matrix); }, IException::UnclassifiedError,
+                  "**ERROR** Affine transform not invertible.");
+    expectFailure([&] { affine.Scale(notFinite); }, IException::UnclassifiedError,
+                  "**ERROR** Affine transform not invertible.");
+  }
   expectMaps(affine, 1, 1, 3, 1);
 
   struct { int rows; int columns; const char *text; } cases[] = {
