@@ -49,31 +49,24 @@ namespace Tavi {
 
 
   void StartEndStretchType::startSliderMoved(int) {
-    if (m_sliderUpdate) return;
-    const int start = m_startSlider->value();
-    const int end = m_endSlider->value();
-    if (start < end) {
-      const double min = m_cubeHist.Minimum();
-      const double max = m_cubeHist.Maximum();
-      m_startEdit->setText(QString::number(min + (max - min) * start / 1000.0));
-    }
-    else {
-      m_startSlider->setValue(end - 1);
-    }
+    sliderMoved(m_startSlider, m_startEdit, m_endSlider->value() - 1);
   }
 
 
   void StartEndStretchType::endSliderMoved(int) {
+    sliderMoved(m_endSlider, m_endEdit, m_startSlider->value() + 1);
+  }
+
+
+  void StartEndStretchType::sliderMoved(QSlider *slider, QLineEdit *field, int fallback) {
     if (m_sliderUpdate) return;
-    const int start = m_startSlider->value();
-    const int end = m_endSlider->value();
-    if (start < end) {
+    if (m_startSlider->value() < m_endSlider->value()) {
       const double min = m_cubeHist.Minimum();
       const double max = m_cubeHist.Maximum();
-      m_endEdit->setText(QString::number(min + (max - min) * end / 1000.0));
+      field->setText(QString::number(min + (max - min) * slider->value() / 1000.0));
     }
     else {
-      m_endSlider->setValue(start + 1);
+      slider->setValue(fallback);
     }
   }
 

@@ -57,6 +57,11 @@ namespace Tavi {
       void endEditChanged(QString);
 
     private:
+      /**
+       * A moved slider writes its field while start stays below end;
+       * otherwise it goes to the fallback, one step off the other slider.
+       */
+      void sliderMoved(QSlider *slider, QLineEdit *field, int fallback);
       //! A field's slider position over the histogram's range.
       int rangePosition(double value) const;
   };

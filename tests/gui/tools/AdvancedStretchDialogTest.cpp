@@ -25,6 +25,7 @@
 #include "QtPrinting.h"
 #include "SawtoothStretchType.h"
 #include "Stretch.h"
+#include "StretchPairs.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -42,12 +43,6 @@ namespace {
       for (int i = 0; i < count; i++) histogram.AddData(dn);
     }
     return histogram;
-  }
-
-  Stretch pairs(const std::vector<std::pair<double, double>> &list) {
-    Stretch stretch;
-    for (auto [input, output] : list) stretch.AddPair(input, output);
-    return stretch;
   }
 
   QComboBox *kindChooser(QWidget *bandEditor) {

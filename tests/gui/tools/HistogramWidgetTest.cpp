@@ -17,6 +17,7 @@
 #include "HistogramItem.h"
 #include "HistogramWidget.h"
 #include "Stretch.h"
+#include "StretchPairs.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -29,12 +30,6 @@ namespace {
       for (int i = 0; i < count; i++) histogram.AddData(value);
     }
     return histogram;
-  }
-
-  Stretch pairs(const std::vector<std::pair<double, double>> &list) {
-    Stretch stretch;
-    for (auto [input, output] : list) stretch.AddPair(input, output);
-    return stretch;
   }
 
   QVector<QwtIntervalSample> bars(const HistogramWidget &graph) {

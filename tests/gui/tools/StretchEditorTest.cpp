@@ -30,6 +30,7 @@
 #include "QtPrinting.h"
 #include "SawtoothStretchType.h"
 #include "TemporaryFolder.h"
+#include "StretchPairs.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -52,12 +53,6 @@ namespace {
     Histogram histogram(50.0, 50.0, 1024);
     for (int i = 0; i < 100; i++) histogram.AddData(50.0);
     return histogram;
-  }
-
-  Stretch pairs(const std::vector<std::pair<double, double>> &list) {
-    Stretch stretch;
-    for (auto [input, output] : list) stretch.AddPair(input, output);
-    return stretch;
   }
 
   //! A button of the editor, shown as the user sees it (hidden buttons are not found).
