@@ -486,7 +486,12 @@ TEST(StretchEditor, ManualReadsThePairsTypedIntoTheTable) {
   EXPECT_EQ(changes.count(), 5);
 
   // Nothing selected: nothing to delete.
-  expectError([&] { buttonOf(&manual, "Delete Row")->click(); },
+  // Called as the button's click calls it, but not through the button: an
+  // exception that unwinds Qt's own frames skips their clean-up.
+  expectError([&] {
+                QMetaObject::invokeMethod(&manual, "deleteButtonPressed", Qt::DirectConnection,
+                                          Q_ARG(bool, false));
+              },
               IException::UserError, "You must select a row to delete");
   table->selectRow(2);
   buttonOf(&manual, "Delete Row")->click();
