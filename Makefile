@@ -19,9 +19,10 @@ else ifeq ($(SANITIZE),thread)
   # processing drivers (threaded runs on the global pool among them), first
   # uses of process-wide state from several threads, concurrent kernel loads,
   # cameras made on several threads at once, serial numbers composed on
-  # several threads, and the checks that the suppressions still let a race
-  # in a slot through.
-  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|camera[.]CameraCreationThreads|cube[.]|process[.]|control[.]SerialNumberThreads|sanitizers[.])
+  # several threads, the checks that the suppressions still let a race
+  # in a slot through, and the cube viewport with its buffers on the cube
+  # data thread.
+  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|camera[.]CameraCreationThreads|cube[.]|process[.]|control[.]SerialNumberThreads|sanitizers[.]|gui_viewer[.])
 else
   BUILD ?= build-asan
   SANITIZER := address
@@ -66,7 +67,7 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	@scripts/install-deps --fuzz
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DTAVI_SANITIZE=fuzzer -DTAVI_BUILD_TESTS=OFF > $(FUZZ_BUILD).configure.log 2>&1 || (cat $(FUZZ_BUILD).configure.log; exit 1)
-	@cmake --build $(FUZZ_BUILD) --target tavi_fuzzers tavi_fuzz_kernel_seeds tavi_fuzz_format_seeds -j $(JOBS)
+	@cmake --build $(FUZZ_BUILD) --target tavi_fuzzers tavi_fuzz_kernel_seeds tavi_fuzz_format_seeds tavi_fuzz_control_seeds -j $(JOBS)
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzzers $(FUZZ_BUILD)
 
 clean:

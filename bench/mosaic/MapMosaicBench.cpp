@@ -11,6 +11,13 @@
 // cannot beat. Both report MB/s of mosaic output (bytes_per_second), and
 // MapMosaicBesidePlain prints the share as "share_of_plain_rate".
 //
+// TrackedMapMosaic is the same run with tracking on: the mosaic has an
+// origin band, the first input starts the table of inputs (create) and
+// every placement records its origin; its MB/s count the same data band.
+// TrackedBesideUntracked runs both in turns and prints the tracked run's
+// rate as "share_of_untracked_rate", and the same share by the process's
+// CPU time (its background writer included) as "share_of_untracked_cpu".
+//
 // The files (16 MiB per input, 64 MiB of mosaic) go to TAVI_BENCH_DIR,
 // default the system's temporary folder.
 
@@ -21,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -128,22 +136,35 @@ namespace {
 
   const double MosaicBytes = double(MosaicSide) * MosaicSide * sizeof(float);
 
-  double placeByMapMosaic() {
+  //! CPU seconds of the whole process, its background writer included.
+  double processSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec * 1e-9;
+  }
+
+  double placeByMapMosaic(bool tracked = false, double *cpuSeconds = nullptr) {
     Inputs &in = inputs();
     const QString mosaicFile = in.folder.filePath("mosaic.cub");
     QFile::remove(mosaicFile);
     ProcessMapMosaic process;
     process.Progress()->DisableAutomaticDisplay();
     process.SetBandBinMatch(false);
+    process.SetTrackFlag(tracked);
     CubeAttributeOutput attribute;
     attribute.setPixelType(Real);
     process.SetOutputCube(in.files[0], mapping(), attribute, mosaicFile);
 
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processSeconds();
     for (const QString &file : in.files) {
+      process.SetCreateFlag(tracked && file == in.files[0]);
       process.StartProcess(file);
     }
     process.EndProcess();
+    if (cpuSeconds) {
+      *cpuSeconds = processSeconds() - cpuStart;
+    }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
 
@@ -194,12 +215,43 @@ namespace {
     state.counters["share_of_plain_rate"] = plainSeconds / mosaicSeconds;
   }
 
+  void TrackedMapMosaic(benchmark::State &state) {
+    for (auto _ : state) {
+      state.SetIterationTime(placeByMapMosaic(true));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * MosaicBytes));
+  }
+
+  void TrackedBesideUntracked(benchmark::State &state) {
+    double trackedSeconds = 0.0;
+    double untrackedSeconds = 0.0;
+    double trackedCpu = 0.0;
+    double untrackedCpu = 0.0;
+    for (auto _ : state) {
+      double cpu = 0.0;
+      const double tracked = placeByMapMosaic(true, &cpu);
+      trackedCpu += cpu;
+      untrackedSeconds += placeByMapMosaic(false, &cpu);
+      untrackedCpu += cpu;
+      trackedSeconds += tracked;
+      state.SetIterationTime(tracked);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * MosaicBytes));
+    state.counters["share_of_untracked_rate"] = untrackedSeconds / trackedSeconds;
+    // The same share by CPU time, which a loaded machine disturbs less.
+    state.counters["share_of_untracked_cpu"] = untrackedCpu / trackedCpu;
+  }
+
   void registerAll() {
     benchmark::RegisterBenchmark("MapMosaic", MapMosaic)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
     benchmark::RegisterBenchmark("PlainPlace", PlainPlace)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
     benchmark::RegisterBenchmark("MapMosaicBesidePlain", MapMosaicBesidePlain)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+    benchmark::RegisterBenchmark("TrackedMapMosaic", TrackedMapMosaic)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+    benchmark::RegisterBenchmark("TrackedBesideUntracked", TrackedBesideUntracked)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
   }
 }

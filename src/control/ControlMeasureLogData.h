@@ -18,8 +18,11 @@ namespace Tavi {
    */
   class ControlMeasureLogData {
     public:
-      //! The stored codes of the logged numbers; each name is also its text form.
-      enum NumericLogDataType {
+      /**
+       * The stored codes of the logged numbers; each name is also its text
+       * form. An int underneath, since files may hold codes beyond these.
+       */
+      enum NumericLogDataType : int {
         Invalid = 0,
         Obsolete_Eccentricity = 1,
         GoodnessOfFit = 2,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -13,8 +14,12 @@
 #include "CameraFactory.h"
 #include "ControlCubeGraphNode.h"
 #include "ControlMeasure.h"
+#include "ControlNetFileV0002.h"
+#include "ControlNetFileV0002.pb.h"
+#include "ControlNetVersioner.h"
 #include "ControlPoint.h"
 #include "Cube.h"
+#include "FileName.h"
 #include "IException.h"
 #include "IString.h"
 #include "Progress.h"
@@ -26,6 +31,20 @@
 #include "TProjection.h"
 
 namespace Tavi {
+  namespace {
+    //! Message bytes as text, one character per byte.
+    QString latin1Text(const std::string &bytes) {
+      return QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size()));
+    }
+
+
+    std::string latin1Bytes(const QString &text) {
+      const QByteArray bytes = text.toLatin1();
+      return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+    }
+  }
+
+
   ControlNet::ControlNet() : QObject() {
     m_mutex = nullptr;
     p_invalid = false;
@@ -35,11 +54,19 @@ namespace Tavi {
   }
 
 
+  // No destructor runs for a network whose construction fails, so the
+  // points read before the failure are released here.
   ControlNet::ControlNet(const QString &filename, Progress *progress) : QObject() {
     m_mutex = nullptr;
     p_invalid = false;
     m_ownPoints = true;
-    ReadControl(filename, progress);
+    try {
+      ReadControl(filename, progress);
+    }
+    catch (...) {
+      clear();
+      throw;
+    }
   }
 
 
@@ -151,21 +178,52 @@ namespace Tavi {
   }
 
 
-  // Network files are read and written by the control network file classes,
-  // which this version does not have yet.
-  void ControlNet::ReadControl(const QString &filename, Progress *) {
-    throw IException(IException::UserError,
-                     "Cannot read the control network file [" + filename +
-                         "]: this version of Tavi does not read control network files yet",
-                     TAVI_FILEINFO);
+  // Points read are added to those already in the network; should one be
+  // refused, those added before it stay.
+  void ControlNet::ReadControl(const QString &filename, Progress *progress) {
+    const std::unique_ptr<ControlNetFileV0002> file(ControlNetVersioner::Read(FileName(filename)));
+    const ControlNetFileHeaderV0002 &header = file->HeaderMessage();
+    p_networkId = latin1Text(header.networkid());
+    SetTarget(header.has_targetname() ? latin1Text(header.targetname()) : QString());
+    p_userName = latin1Text(header.username());
+    p_created = latin1Text(header.created());
+    p_modified = latin1Text(header.lastmodified());
+    p_description = latin1Text(header.description());
+
+    const std::vector<ControlPointFileEntryV0002> &entries = file->PointMessages();
+    if (!entries.empty() && progress) {
+      progress->SetText("Loading Control Points...");
+      progress->SetMaximumSteps(static_cast<int>(entries.size()));
+      progress->CheckStatus();
+    }
+    for (const ControlPointFileEntryV0002 &entry : entries) {
+      std::unique_ptr<ControlPoint> point(
+          new ControlPoint(entry, p_targetRadii[0], p_targetRadii[1], p_targetRadii[2]));
+      AddPoint(point.get());
+      point.release();
+      if (progress) {
+        progress->CheckStatus();
+      }
+    }
   }
 
 
-  void ControlNet::Write(const QString &filename, bool) {
-    throw IException(IException::UserError,
-                     "Cannot write the control network file [" + filename +
-                         "]: this version of Tavi does not write control network files yet",
-                     TAVI_FILEINFO);
+  void ControlNet::Write(const QString &filename, bool pvl) {
+    ControlNetFileV0002 file;
+    ControlNetFileHeaderV0002 &header = file.HeaderMessage();
+    header.set_networkid(latin1Bytes(p_networkId));
+    header.set_targetname(latin1Bytes(p_targetName));
+    header.set_username(latin1Bytes(p_userName));
+    header.set_created(latin1Bytes(p_created));
+    header.set_lastmodified(latin1Bytes(p_modified));
+    header.set_description(latin1Bytes(p_description));
+
+    std::vector<ControlPointFileEntryV0002> &entries = file.PointMessages();
+    entries.reserve(static_cast<size_t>(pointIds.size()));
+    pointIds.forEach([this, &entries](const QString &pointId) {
+      entries.push_back(points.value(pointId)->ToFileEntry());
+    });
+    ControlNetVersioner::Write(FileName(filename), file, pvl);
   }
 
 

@@ -7,6 +7,7 @@
 #include "CameraDistortionMap.h"
 #include "CameraFocalPlaneMap.h"
 #include "CameraGroundMap.h"
+#include "ControlCovariance.h"
 #include "ControlNet.h"
 #include "ControlNetFileV0002.pb.h"
 #include "Displacement.h"
@@ -17,25 +18,11 @@
 
 namespace Tavi {
   namespace {
-    //! A covariance from the first six (upper-triangle) values of a file message.
-    SurfacePoint::CovarianceMatrix covarianceOf(
-        const google::protobuf::RepeatedField<double> &values) {
-      SurfacePoint::CovarianceMatrix matrix(3);
-      matrix(0, 0) = values.Get(0);
-      matrix(0, 1) = values.Get(1);
-      matrix(0, 2) = values.Get(2);
-      matrix(1, 1) = values.Get(3);
-      matrix(1, 2) = values.Get(4);
-      matrix(2, 2) = values.Get(5);
-      return matrix;
-    }
-
     //! Appends the six upper-triangle values, unless every one is exactly zero.
     void addCovariance(const SurfacePoint &point,
                        google::protobuf::RepeatedField<double> *values) {
-      const SurfacePoint::CovarianceMatrix matrix = point.GetRectangularMatrix();
-      const double upper[6] = {matrix(0, 0), matrix(0, 1), matrix(0, 2),
-                               matrix(1, 1), matrix(1, 2), matrix(2, 2)};
+      const std::array<double, 6> upper =
+          ControlCovariance::upperTriangle(point.GetRectangularMatrix());
       bool allZero = true;
       for (double value : upper) {
         allZero = allZero && value == 0.0;
@@ -200,7 +187,8 @@ namespace Tavi {
             pointInMeters(fileEntry.apriorix(), fileEntry.aprioriy(), fileEntry.aprioriz());
         if (fileEntry.aprioricovar_size() > 0) {
           requireSixValues(fileEntry.aprioricovar(), "a priori", id);
-          const SurfacePoint::CovarianceMatrix covariance = covarianceOf(fileEntry.aprioricovar());
+          const SurfacePoint::CovarianceMatrix covariance =
+              ControlCovariance::fromUpperTriangle(fileEntry.aprioricovar().data());
           aprioriSurfacePoint.SetRectangularMatrix(covariance);
           // Which flags count follows from which variances the file holds.
           if (!IsSpecial(covariance(0, 0)) || !IsSpecial(covariance(1, 1))) {
@@ -220,7 +208,8 @@ namespace Tavi {
             pointInMeters(fileEntry.adjustedx(), fileEntry.adjustedy(), fileEntry.adjustedz());
         if (fileEntry.adjustedcovar_size() > 0) {
           requireSixValues(fileEntry.adjustedcovar(), "adjusted", id);
-          adjustedSurfacePoint.SetRectangularMatrix(covarianceOf(fileEntry.adjustedcovar()));
+          adjustedSurfacePoint.SetRectangularMatrix(
+              ControlCovariance::fromUpperTriangle(fileEntry.adjustedcovar().data()));
         }
       }
 

@@ -2,6 +2,7 @@
 #define CubeDataThread_h
 
 #include <QAtomicInt>
+#include <QMetaType>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -9,10 +10,11 @@
 
 #include <mutex>
 
+#include "Brick.h"
+
 class QReadWriteLock;
 
 namespace Tavi {
-  class Brick;
   class Cube;
   class FileName;
   class UniversalGroundMap;
@@ -53,11 +55,11 @@ namespace Tavi {
       int FindCubeId(const Cube *cube);
 
     public slots:
-      void ReadCube(int cubeId, int startSample, int startLine, int endSample, int endLine,
-                    int band, void *caller);
+      virtual void ReadCube(int cubeId, int startSample, int startLine, int endSample,
+                            int endLine, int band, void *caller);
       void ReadWriteCube(int cubeId, int startSample, int startLine, int endSample, int endLine,
                          int band, void *caller);
-      void DoneWithData(int cubeId, const Tavi::Brick *data);
+      virtual void DoneWithData(int cubeId, const Tavi::Brick *data);
 
     signals:
       void ReadReady(void *requester, int cubeId, const Tavi::Brick *data);
@@ -90,5 +92,9 @@ namespace Tavi {
       QAtomicInt m_stopping;
   };
 }
+
+// Brick pointers travel in queued signals between the data thread and its viewers.
+Q_DECLARE_METATYPE(Tavi::Brick *)
+Q_DECLARE_METATYPE(const Tavi::Brick *)
 
 #endif

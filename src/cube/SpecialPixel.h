@@ -166,18 +166,25 @@ namespace Tavi {
   }
 
   /**
-   * A pixel value as shown to users: "Null", "Lrs", "Lis", "His" or "Hrs" for
-   * the special values, "Invalid" for any other value below ValidMinimum, and
-   * the number with the given significant digits otherwise.
+   * A pixel value as shown to users (the viewer's tracking tools, camera
+   * point information): "Null", "Lrs", "Hrs", "His" or "Lis" for the special
+   * values, "Invalid" for any other value below ValidMinimum, and otherwise
+   * the number in the general format of the C locale with the given
+   * significant digits, as printf's %.*g writes it (plain notation for
+   * decimal exponents from -4 to precision - 1, exponent notation beyond,
+   * trailing zeros dropped). A NaN is not below ValidMinimum and prints as
+   * nan.
    */
   inline QString PixelToString(double value, int precision = 8) {
-    if (IsValidPixel(value)) return toString(value, precision);
-    if (IsNullPixel(value)) return "Null";
-    if (IsLrsPixel(value)) return "Lrs";
-    if (IsLisPixel(value)) return "Lis";
-    if (IsHisPixel(value)) return "His";
-    if (IsHrsPixel(value)) return "Hrs";
-    return "Invalid";
+    if (value < ValidMinimum) {
+      if (value == NULL8) return "Null";
+      if (value == LOW_REPR_SAT8) return "Lrs";
+      if (value == HIGH_REPR_SAT8) return "Hrs";
+      if (value == HIGH_INSTR_SAT8) return "His";
+      if (value == LOW_INSTR_SAT8) return "Lis";
+      return "Invalid";
+    }
+    return QString::number(value, 'g', precision);
   }
 }
 

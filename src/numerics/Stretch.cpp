@@ -41,6 +41,15 @@ namespace Tavi {
     m_pairCount = other.m_pairCount;
   }
 
+  bool Stretch::operator==(const Stretch &other) const {
+    return m_pairCount == other.m_pairCount && m_inputs == other.m_inputs &&
+           m_outputs == other.m_outputs && m_slopes == other.m_slopes &&
+           m_nullTarget == other.m_nullTarget && m_lisTarget == other.m_lisTarget &&
+           m_lrsTarget == other.m_lrsTarget && m_hisTarget == other.m_hisTarget &&
+           m_hrsTarget == other.m_hrsTarget && m_belowTarget == other.m_belowTarget &&
+           m_aboveTarget == other.m_aboveTarget;
+  }
+
   void Stretch::AddPair(double input, double output) {
     if (m_pairCount > 0 && input <= m_inputs.back()) {
       throw IException(IException::ProgrammerError,

@@ -40,6 +40,9 @@ namespace Tavi {
       double Input(int index) const;
       double Output(int index) const;
       int PairCount() const { return m_pairCount; }
+      //! Whether the two map every value alike: the same pairs and the same targets.
+      bool operator==(const Stretch &other) const;
+      bool operator!=(const Stretch &other) const { return !(*this == other); }
       void RemoveAllPairs();
 
       void SetNullTarget(double value) { m_nullTarget = value; }

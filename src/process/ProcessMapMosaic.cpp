@@ -384,11 +384,6 @@ namespace Tavi {
                                           int lines, const PvlGroup &mapping,
                                           CubeAttributeOutput &attribute,
                                           const QString &mosaicFile) {
-    // Refused before the file is made: a tracked mosaic could not be filled,
-    // and the file would be left behind.
-    if (GetTrackFlag()) {
-      refuseTrackingUnavailable();
-    }
     ProcessByLine creator;
     CubeAttributeInput inputAttribute;
     if (inputAttributes) {
@@ -410,6 +405,8 @@ namespace Tavi {
     creator.StartProcess(FillNull);
     mosaic->putGroup(mapping);
     creator.EndProcess();
+    // Every band reads Null now, the origin band of a tracked mosaic too.
+    originBandIsNull();
   }
 
 

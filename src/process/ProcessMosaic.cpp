@@ -1,6 +1,7 @@
 #include "ProcessMosaic.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,13 @@
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "DnConversion.h"
+#include "FileName.h"
+#include "SerialNumber.h"
 #include "SpecialPixel.h"
+#include "Table.h"
+#include "TableField.h"
+#include "TableRecord.h"
 #include "UserInterface.h"
 
 namespace Tavi {
@@ -54,6 +61,140 @@ namespace Tavi {
       return path.mid(path.lastIndexOf('/') + 1);
     }
 
+    //! BandComparison's verdict on a pixel of the input's area.
+    enum OriginCode : unsigned char {
+      NotThisInput = 0,         //!< the origin names another input or none
+      OriginWonByPriority = 1,  //!< this input's, its priority value beating a valid one
+      OriginKept = 2            //!< this input's otherwise (a Null origin, a special value ...)
+    };
+
+    /**
+     * Whether an origin value names the input of this index: rounded, halves
+     * upwards, as stored values of any pixel type come back; special values
+     * name no input.
+     */
+    bool namesInput(double origin, int index) {
+      return IsValidPixel(origin) && std::floor(origin + 0.5) == double(index);
+    }
+
+    //! The capacity of an origin band, by the table of index offsets.
+    int originCapacity(PixelType type) {
+      switch (type) {
+        case UnsignedByte:
+        case SignedByte:
+          return 254;
+        case UnsignedWord:
+        case SignedWord:
+          return 65520;
+        case UnsignedInteger:
+        case SignedInteger:
+        case Real:
+          return 33554431;
+        default:
+          return 0;
+      }
+    }
+
+    //! A stored text as the table compares it: without what follows its last ".cub".
+    QString comparedName(const QString &stored) {
+      const int cub = stored.lastIndexOf(".cub");
+      return cub < 0 ? stored : stored.left(cub + 4);
+    }
+
+    //! A record of the table of inputs, both fields of one size.
+    TableRecord trackingRecord(const QString &fileName, const QString &serialNumber, int size) {
+      TableField name("FileName", TableField::Text, size);
+      name = fileName;
+      TableField serial("SerialNumber", TableField::Text, size);
+      serial = serialNumber;
+      TableRecord record;
+      record += name;
+      record += serial;
+      return record;
+    }
+
+    /**
+     * The origin band's lines under one placement. Lines the input takes
+     * wholly all get its origin value, so runs of them are gathered and
+     * written with one call of up to BlockPixels pixels; a line taken in
+     * part is read, changed and written on its own, after the run before
+     * it, so that every read sees every earlier write. The owner flushes
+     * after each band and before the placement ends.
+     */
+    class OriginLines {
+      public:
+        static constexpr int BlockPixels = 65536;
+
+        OriginLines(Cube &mosaic, int sample, int samples, int index)
+            : m_mosaic(mosaic), m_sample(sample), m_samples(samples), m_index(index),
+              m_blockLines(std::max(1, BlockPixels / samples)), m_first(0), m_count(0),
+              m_line(samples, 1, mosaic.pixelType()) {
+        }
+
+        OriginLines(const OriginLines &) = delete;
+        OriginLines &operator=(const OriginLines &) = delete;
+
+        ~OriginLines() = default;
+
+        void takeWhole(int line) {
+          if (m_count > 0 && line != m_first + m_count) {
+            flush();
+          }
+          if (m_count == 0) {
+            m_first = line;
+          }
+          m_count++;
+          if (m_count == m_blockLines) {
+            flush();
+          }
+        }
+
+        void takeSome(int line, const std::vector<unsigned char> &replaced) {
+          flush();
+          m_line.SetPosition(m_sample, line, m_mosaic.bandCount());
+          m_mosaic.read(m_line);
+          for (int i = 0; i < m_samples; i++) {
+            if (replaced[size_t(i)]) {
+              m_line[i] = m_index;
+            }
+          }
+          m_mosaic.write(m_line);
+        }
+
+        void flush() {
+          if (m_count == 0) {
+            return;
+          }
+          std::unique_ptr<Portal> &block = m_count == m_blockLines ? m_block : m_shorter;
+          if (!block || block->LineDimension() != m_count) {
+            block = std::make_unique<Portal>(m_samples, m_count, m_mosaic.pixelType());
+            std::fill(block->DoubleData(), block->DoubleData() + block->size(), double(m_index));
+          }
+          block->SetPosition(m_sample, m_first, m_mosaic.bandCount());
+          m_mosaic.write(*block);
+          m_count = 0;
+        }
+
+      private:
+        Cube &m_mosaic;
+        int m_sample;
+        int m_samples;
+        int m_index;
+        int m_blockLines;
+        //! The run gathered: its first line and how many lines follow on from it.
+        int m_first;
+        int m_count;
+        Portal m_line;
+        std::unique_ptr<Portal> m_block;
+        std::unique_ptr<Portal> m_shorter;
+    };
+
+    //! Whether the special-pixel switches make a value count as data.
+    inline bool flaggedBy(bool high, bool low, bool null, double value) {
+      return (high && (IsHisPixel(value) || IsHrsPixel(value))) ||
+             (low && (IsLisPixel(value) || IsLrsPixel(value))) || (null && IsNullPixel(value));
+    }
+
     //! Whether a BandBin keyword names filters or bands, whose count bands are named after them.
     bool namesBands(const QString &keyword, bool original) {
       return keyword.contains("Filter") || keyword.contains("Name") ||
@@ -70,7 +211,8 @@ namespace Tavi {
         m_inputStartBand(-1), m_inputSamples(-1), m_inputLines(-1), m_inputBands(-1),
         m_outputStartSample(-1), m_outputStartLine(-1), m_outputStartBand(-1), m_bandBound(-1),
         m_bandBinMatch(true), m_matchDEM(false), m_imageOverlay(OnTop),
-        m_highSaturationFlag(false), m_lowSaturationFlag(false), m_nullFlag(false) {
+        m_highSaturationFlag(false), m_lowSaturationFlag(false), m_nullFlag(false),
+        m_originBandIsNull(false) {
   }
 
 
@@ -164,19 +306,43 @@ namespace Tavi {
     p_progress->CheckStatus();
 
     refuseTracking(mosaicIsTracked);
+    // A mosaic with a table of inputs is tracked whatever was asked, and its
+    // labels are laid out as such from here on.
+    if (mosaicIsTracked) {
+      m_track = true;
+    }
     matchLabels(placement, placement.bands);
     refuseBandsBeyondData(placement);
 
+    int inputPriorityBand = 0;
+    int mosaicPriorityBand = 0;
     if (m_imageOverlay == Band) {
-      BandPriorityWithNoTracking(placement.inputSample, placement.inputLine,
-                                 placement.inputBand, placement.samples, placement.lines,
-                                 placement.bands, GetBandIndex(true), GetBandIndex(false));
-      return;
+      inputPriorityBand = GetBandIndex(true);
+      mosaicPriorityBand = GetBandIndex(false);
     }
-    if (m_imageOverlay == Average && m_create) {
+
+    int index = GetIndexOffsetByPixelType();
+    if (m_track) {
+      SetMosaicOrigin(index);
+    }
+    else if (m_imageOverlay == Average && m_create) {
       ResetCountBands();
     }
-    copyLines(placement);
+    m_originBandIsNull = false;
+
+    if (!m_track && m_imageOverlay == Band) {
+      BandPriorityWithNoTracking(placement.inputSample, placement.inputLine,
+                                 placement.inputBand, placement.samples, placement.lines,
+                                 placement.bands, inputPriorityBand, mosaicPriorityBand);
+      return;
+    }
+    std::vector<unsigned char> codes;
+    if (m_track && m_imageOverlay == Band && !m_create) {
+      codes = BandComparison(placement.inputSample, placement.inputLine, placement.inputBand,
+                             placement.samples, placement.lines, placement.bands,
+                             inputPriorityBand, mosaicPriorityBand, index);
+    }
+    copyLines(placement, index, codes);
   }
 
 
@@ -243,14 +409,15 @@ namespace Tavi {
                "]: its origin band cannot hold the negative origin values of its inputs",
            TAVI_FILEINFO);
     }
-    refuseTrackingUnavailable();
-  }
-
-
-  void ProcessMosaic::refuseTrackingUnavailable() {
-    fail(IException::UserError,
-         "Mosaic tracking (the origin band and its table of inputs) is not available yet",
-         TAVI_FILEINFO);
+    // Without a table nothing tells which band is the origin band, and the
+    // copy would take the last data band for it and overwrite it.
+    if (m_track && !m_create && !mosaicIsTracked) {
+      fail(IException::UserError,
+           "The mosaic [" + FileName(mosaic().fileName()).name() + "] has no table [" +
+               TRACKING_TABLE_NAME +
+               "] of tracked inputs: tracking can only be asked for on a mosaic made with it",
+           TAVI_FILEINFO);
+    }
   }
 
 
@@ -285,6 +452,9 @@ namespace Tavi {
 
   int ProcessMosaic::dataBands() const {
     const int bands = mosaic().bandCount();
+    if (m_track) {
+      return bands - 1;
+    }
     return m_imageOverlay == Average ? bands / 2 : bands;
   }
 
@@ -306,12 +476,21 @@ namespace Tavi {
   }
 
 
-  void ProcessMosaic::copyLines(const Placement &placement) {
-    m_bandBound = dataBands();
-    Portal inputLine(placement.samples, 1, input().pixelType());
-    Portal mosaicLine(placement.samples, 1, mosaic().pixelType());
-    Portal countLine(placement.samples, 1, mosaic().pixelType());
-    const bool counted = m_imageOverlay == Average;
+  void ProcessMosaic::copyLines(const Placement &placement, int index,
+                                const std::vector<unsigned char> &codes) {
+    m_bandBound = m_track ? mosaic().bandCount() : dataBands();
+    const int samples = placement.samples;
+    Portal inputLine(samples, 1, input().pixelType());
+    Portal mosaicLine(samples, 1, mosaic().pixelType());
+    Portal countLine(samples, 1, mosaic().pixelType());
+    std::vector<unsigned char> replaced(m_track ? samples : 0);
+    const bool counted = !m_track && m_imageOverlay == Average;
+    // Under Band the comparison has set the origins already.
+    const bool originsFollow = m_track && (m_create || m_imageOverlay != Band);
+    std::unique_ptr<OriginLines> origins;
+    if (originsFollow) {
+      origins = std::make_unique<OriginLines>(mosaic(), m_outputStartSample, samples, index);
+    }
 
     for (int ib = placement.inputBand, mb = m_outputStartBand;
          ib < placement.inputBand + placement.bands && mb <= m_bandBound; ib++, mb++) {
@@ -320,18 +499,100 @@ namespace Tavi {
         inputLine.SetPosition(placement.inputSample, il, ib);
         input().read(inputLine);
         mosaicLine.SetPosition(m_outputStartSample, ml, mb);
-        mosaic().read(mosaicLine);
-        if (counted) {
-          countLine.SetPosition(m_outputStartSample, ml, mb + m_bandBound);
-          mosaic().read(countLine);
+        // A create run overwrites every pixel, whatever the mosaic held.
+        if (!m_create) {
+          mosaic().read(mosaicLine);
         }
-        if (placeLine(inputLine, mosaicLine, countLine)) {
-          mosaic().write(countLine);
+        if (!m_track) {
+          if (counted) {
+            countLine.SetPosition(m_outputStartSample, ml, mb + m_bandBound);
+            mosaic().read(countLine);
+          }
+          if (placeLine(inputLine, mosaicLine, countLine)) {
+            mosaic().write(countLine);
+          }
+        }
+        else {
+          const unsigned char *lineCodes =
+              codes.empty() ? nullptr : codes.data() + size_t(il - placement.inputLine) * samples;
+          const int taken = placeTrackedLine(inputLine, mosaicLine, replaced, lineCodes);
+          if (origins && taken == samples) {
+            origins->takeWhole(ml);
+          }
+          else if (origins && taken > 0) {
+            origins->takeSome(ml, replaced);
+          }
         }
         mosaic().write(mosaicLine);
         p_progress->CheckStatus();
       }
+      // The next band reads what this one wrote.
+      if (origins) {
+        origins->flush();
+      }
     }
+  }
+
+
+  int ProcessMosaic::placeTrackedLine(const Portal &input, Portal &mosaic,
+                                      std::vector<unsigned char> &replaced,
+                                      const unsigned char *codes) const {
+    const int samples = input.size();
+    // Local pointers and a local count: the byte stores into replaced may
+    // alias anything, and would make the compiler reload the buffers'
+    // pointers and the count at every pixel.
+    const double *const in = input.DoubleData();
+    double *const out = mosaic.DoubleData();
+    unsigned char *const marks = replaced.data();
+    const bool high = m_highSaturationFlag;
+    const bool low = m_lowSaturationFlag;
+    const bool null = m_nullFlag;
+    auto flagged = [high, low, null](double value) {
+      return flaggedBy(high, low, null, value);
+    };
+    int taken = 0;
+    auto take = [&](int i, bool replace) {
+      marks[i] = replace;
+      if (replace) {
+        out[i] = in[i];
+        taken++;
+      }
+    };
+    if (m_create) {
+      std::copy(in, in + samples, out);
+      std::fill(marks, marks + samples, 1);
+      return samples;
+    }
+    switch (m_imageOverlay) {
+      case OnTop:
+        for (int i = 0; i < samples; i++) {
+          take(i, IsNullPixel(out[i]) || IsValidPixel(in[i]) || flagged(in[i]));
+        }
+        break;
+      case Beneath:
+        for (int i = 0; i < samples; i++) {
+          take(i, IsNullPixel(out[i]));
+        }
+        break;
+      case Band:
+        for (int i = 0; i < samples; i++) {
+          const double value = in[i];
+          switch (codes[i]) {
+            case OriginWonByPriority:
+              take(i, IsValidPixel(value) || flagged(value));
+              break;
+            case OriginKept:
+              take(i, (IsValidPixel(value) && !IsValidPixel(out[i])) || flagged(value));
+              break;
+            default:
+              marks[i] = false;
+          }
+        }
+        break;
+      case Average:
+        break;
+    }
+    return taken;
   }
 
 
@@ -449,6 +710,43 @@ namespace Tavi {
   }
 
 
+  std::vector<unsigned char> ProcessMosaic::BandComparison(
+      int inputStartSample, int inputStartLine, int, int samples, int lines, int,
+      int inputPriorityBand, int mosaicPriorityBand, int index) {
+    Portal inputLine(samples, 1, input().pixelType());
+    Portal mosaicLine(samples, 1, mosaic().pixelType());
+    Portal originLine(samples, 1, mosaic().pixelType());
+    std::vector<unsigned char> codes(size_t(samples) * lines, NotThisInput);
+    const int originBand = mosaic().bandCount();
+
+    for (int il = inputStartLine, ml = m_outputStartLine, l = 0; l < lines; il++, ml++, l++) {
+      inputLine.SetPosition(inputStartSample, il, inputPriorityBand);
+      input().read(inputLine);
+      mosaicLine.SetPosition(m_outputStartSample, ml, mosaicPriorityBand);
+      mosaic().read(mosaicLine);
+      originLine.SetPosition(m_outputStartSample, ml, originBand);
+      mosaic().read(originLine);
+      unsigned char *lineCodes = codes.data() + size_t(l) * samples;
+      for (int i = 0; i < samples; i++) {
+        const double p = inputLine[i];
+        const double q = mosaicLine[i];
+        if (IsNullPixel(originLine[i]) || flaggedSpecial(p) ||
+            (IsValidPixel(p) && (!IsValidPixel(q) || priorityWins(p, q)))) {
+          originLine[i] = index;
+        }
+        if (namesInput(originLine[i], index)) {
+          // Decided on the priority band as it stood before this input, so
+          // that every band of a pixel follows one verdict.
+          const bool priorityDecides = IsValidPixel(p) && IsValidPixel(q) && priorityWins(p, q);
+          lineCodes[i] = priorityDecides ? OriginWonByPriority : OriginKept;
+        }
+      }
+      mosaic().write(originLine);
+    }
+    return codes;
+  }
+
+
   void ProcessMosaic::ResetCountBands() {
     Cube &out = mosaic();
     const int firstCount = out.bandCount() / 2 + 1;
@@ -476,6 +774,155 @@ namespace Tavi {
       }
     }
     return false;
+  }
+
+
+  void ProcessMosaic::SetMosaicOrigin(int &index) {
+    Cube &out = mosaic();
+    const QString fileName = FileName(input().fileName()).name();
+    const QString serialNumber = SerialNumber::Compose(input(), false);
+    const int size = std::max(fileName.size(), serialNumber.size());
+    const int offset = index;
+
+    if (GetTrackStatus()) {
+      m_track = true;
+      Table stored(TRACKING_TABLE_NAME);
+      out.read(stored);
+      const int records = stored.Records();
+      if (records > 33554432) {
+        fail(IException::ProgrammerError,
+             "The number of images in the Mosaic exceeds the pixel size", TAVI_FILEINFO);
+      }
+      int storedSize = 0;
+      for (int j = 0; j < records; j++) {
+        const TableRecord &record = stored[j];
+        if (comparedName(QString(record[0])) == fileName) {
+          index = offset + j;
+          return;
+        }
+        if (j == 0) {
+          for (int f = 0; f < record.Fields(); f++) {
+            storedSize = std::max(storedSize, record[f].size());
+          }
+        }
+      }
+      // A create run starts the table afresh below, so this input is its first.
+      if (!m_create) {
+        refuseUntellableOrigin(offset + records, records);
+        // Every record gets the fields of the larger size, so that the
+        // table keeps one layout; most runs keep the old one.
+        const int fieldSize = std::max(size, storedSize);
+        Table grown(TRACKING_TABLE_NAME, trackingRecord("", "", fieldSize));
+        for (int j = 0; j < records; j++) {
+          const TableRecord &record = stored[j];
+          grown += trackingRecord(QString(record[0]), QString(record[1]), fieldSize);
+        }
+        grown += trackingRecord(fileName, serialNumber, fieldSize);
+        out.write(grown);
+        index = offset + records;
+        return;
+      }
+    }
+    if (m_create && m_track) {
+      refuseUntellableOrigin(offset, 0);
+      // Asked first, so that a mosaic of a type without one fails untouched.
+      GetOriginDefaultByPixelType();
+      const TableRecord record = trackingRecord(fileName, serialNumber, size);
+      Table table(TRACKING_TABLE_NAME, record);
+      table += record;
+      out.write(table);
+      if (!m_originBandIsNull) {
+        ResetOriginBand();
+      }
+      index = offset;
+    }
+  }
+
+
+  void ProcessMosaic::refuseUntellableOrigin(int index, int records) const {
+    const Cube &out = mosaic();
+    const PixelType type = out.pixelType();
+    const QString name = FileName(input().fileName()).name();
+    const QString mosaicName = FileName(out.fileName()).name();
+    const int capacity = originCapacity(type);
+    if (records >= capacity) {
+      fail(IException::UserError,
+           "The origin band of mosaic [" + mosaicName + "] tells apart [" +
+               QString::number(capacity) + "] inputs in pixel type [" + pixelTypeText(type) +
+               "]: input [" + name + "] would be input [" + QString::number(records + 1) + "]",
+           TAVI_FILEINFO);
+    }
+    // The value must come back from the mosaic's stored form as itself, or
+    // the origin band would name another input (or none) for this one.
+    const DnConversion conversion(type, false, out.base(), out.multiplier());
+    const double value = index;
+    char stored[sizeof(double)];
+    conversion.toStored(&value, stored, 1);
+    double back = Null;
+    conversion.toDoubles(stored, &back, nullptr, 1);
+    if (back != value) {
+      fail(IException::UserError,
+           "The origin band of mosaic [" + mosaicName + "] cannot hold origin value [" +
+               QString::number(index) + "] of input [" + name + "]: pixel type [" +
+               pixelTypeText(type) + "] with base [" + toString(out.base()) +
+               "] and multiplier [" + toString(out.multiplier()) + "] stores it as another value",
+           TAVI_FILEINFO);
+    }
+  }
+
+
+  void ProcessMosaic::ResetOriginBand() {
+    GetOriginDefaultByPixelType();
+    Cube &out = mosaic();
+    Portal line(out.sampleCount(), 1, out.pixelType());
+    std::fill(line.DoubleData(), line.DoubleData() + line.size(), Null);
+    for (int l = 1; l <= out.lineCount(); l++) {
+      line.SetPosition(1, l, out.bandCount());
+      out.write(line);
+    }
+  }
+
+
+  int ProcessMosaic::GetIndexOffsetByPixelType() const {
+    switch (mosaic().pixelType()) {
+      case UnsignedByte:
+      case SignedByte:
+        return 1;
+      case UnsignedWord:
+      case SignedWord:
+        return -32752;
+      case UnsignedInteger:
+      case SignedInteger:
+      case Real:
+        return -16777215;
+      default:
+        return 0;
+    }
+  }
+
+
+  int ProcessMosaic::GetOriginDefaultByPixelType() const {
+    switch (mosaic().pixelType()) {
+      case UnsignedByte:
+      case SignedByte:
+        return 0;
+      case UnsignedWord:
+      case SignedWord:
+        return -32768;
+      case UnsignedInteger:
+      case SignedInteger:
+      case Real:
+        // The bit pattern of the 32-bit Null read as a signed integer.
+        return INULL4;
+      default:
+        fail(IException::ProgrammerError,
+             "ProcessMosaic::GetOriginDefaultByPixelType - Invalid Pixel Type", TAVI_FILEINFO);
+    }
+  }
+
+
+  void ProcessMosaic::originBandIsNull() {
+    m_originBandIsNull = true;
   }
 
 
@@ -557,7 +1004,13 @@ namespace Tavi {
       for (int k = mosaicOffset, n = inputOffset; k < data; k++, n++) {
         key += n < values ? inKey[n] : QString("NA");
       }
-      if (m_imageOverlay == Average) {
+      if (m_track) {
+        // Only a keyword with a value per input band names the origin band too.
+        if (values == input().bandCount()) {
+          key += "TRACKING";
+        }
+      }
+      else if (m_imageOverlay == Average) {
         for (int k = data, n = inputOffset; k < allBands; k++) {
           if (n < values && k >= data + mosaicOffset) {
             key += namesBands(inKey.name(), true) ? inKey[n] + "_Count" : QString("");
@@ -586,6 +1039,9 @@ namespace Tavi {
       for (int k = dataBands(); k < mosaic().bandCount(); k++) {
         filters += "NA_Count";
       }
+    }
+    if (m_track) {
+      filters += "TRACKING";
     }
     PvlGroup group("BandBin");
     group += filters;
@@ -621,9 +1077,7 @@ namespace Tavi {
 
 
   bool ProcessMosaic::flaggedSpecial(double value) const {
-    return (m_highSaturationFlag && (IsHisPixel(value) || IsHrsPixel(value))) ||
-           (m_lowSaturationFlag && (IsLisPixel(value) || IsLrsPixel(value))) ||
-           (m_nullFlag && IsNullPixel(value));
+    return flaggedBy(m_highSaturationFlag, m_lowSaturationFlag, m_nullFlag, value);
   }
 
 

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <vector>
+
 #include "Process.h"
 #include "PvlObject.h"
 
@@ -25,9 +27,15 @@ namespace Tavi {
    * One process places one input: set the options, open the mosaic and the
    * input, and call StartProcess with the mosaic position of the input's
    * first pixel. Everything that would not fit (bands beyond the mosaic's
-   * data bands, a count band missing) is refused before any pixel is
-   * written. The origin band and its table of inputs (tracking) are not
-   * built yet; a run that asks for them is refused.
+   * data bands, a count band missing, an input the origin band cannot tell
+   * apart) is refused before any pixel is written.
+   *
+   * A tracked mosaic keeps, as its last band, an origin band whose value at
+   * each pixel names the input that supplied it: the index offset of the
+   * mosaic's pixel type plus the input's record number in the mosaic's
+   * table "InputImages" (file name and serial number, one record per input
+   * in the order first placed). The viewer's tracking tool reads both, so
+   * the encoding is a stored format.
    */
   class ProcessMosaic : public Process {
     public:
@@ -107,10 +115,22 @@ namespace Tavi {
       //! Sets every count band of the whole mosaic to 0.
       void ResetCountBands();
 
+      //! The Band overlay's origins with tracking; see bandComparisonCodes.
+      std::vector<unsigned char> BandComparison(int inputStartSample, int inputStartLine,
+                                                int inputStartBand, int samples, int lines,
+                                                int bands, int inputPriorityBand,
+                                                int mosaicPriorityBand, int index);
+
       //! Whether the mosaic's label names a table of tracked inputs.
       bool GetTrackStatus() const;
-      //! The refusal of tracked mosaics, which cannot be made yet.
-      [[noreturn]] static void refuseTrackingUnavailable();
+      //! Turns the index offset into this input's origin value and keeps the table of inputs.
+      void SetMosaicOrigin(int &index);
+      //! Sets every pixel of the origin band (the last band) to Null.
+      void ResetOriginBand();
+      //! The origin value of the first record, by the mosaic's pixel type.
+      int GetIndexOffsetByPixelType() const;
+      //! The stored form of Null in the origin band, by the mosaic's pixel type.
+      int GetOriginDefaultByPixelType() const;
       //! The 1-based priority band of the input (true) or of the mosaic (false).
       int GetBandIndex(bool input) const;
       //! Checks the input's BandBin group against the mosaic's and fills its "NA" entries.
@@ -118,6 +138,14 @@ namespace Tavi {
       void AddBandBinGroup(int inputStartBand);
       void AddDefaultBandBinGroup();
       void MatchDEMShapeModel();
+
+      /**
+       * Tells the next create run that the origin band holds Null at every
+       * pixel already (the map mosaic has just filled its new file), so that
+       * starting the table need not write the band again. The first
+       * placement forgets it.
+       */
+      void originBandIsNull();
 
     private:
       //! The extent of the input used and where it lands in the mosaic.
@@ -139,9 +167,25 @@ namespace Tavi {
       //! The mosaic bands that hold input data, as the overlay lays the bands out.
       int dataBands() const;
       void refuseBandsBeyondData(const Placement &placement) const;
-      void copyLines(const Placement &placement);
+      /**
+       * The copy loop. codes holds, with tracking under the Band overlay,
+       * BandComparison's verdict per pixel of the input's area, lines after
+       * one another.
+       */
+      void copyLines(const Placement &placement, int index,
+                     const std::vector<unsigned char> &codes);
       //! The overlay's rule over one line; true when a count value changed.
       bool placeLine(const Portal &input, Portal &mosaic, Portal &count) const;
+      /**
+       * The overlay's rule over one line of a tracked mosaic: replaced[i]
+       * tells whether the input took pixel i (and so its origin); the number
+       * taken is returned. codes points at the line's verdicts under Band.
+       */
+      int placeTrackedLine(const Portal &input, Portal &mosaic,
+                           std::vector<unsigned char> &replaced,
+                           const unsigned char *codes) const;
+      //! Refuses an input whose origin value the origin band could not hold.
+      void refuseUntellableOrigin(int index, int records) const;
       //! A special input value that the switches let overwrite the mosaic.
       bool flaggedSpecial(double value) const;
       bool priorityWins(double inputValue, double mosaicValue) const;
@@ -169,6 +213,7 @@ namespace Tavi {
       bool m_highSaturationFlag;
       bool m_lowSaturationFlag;
       bool m_nullFlag;
+      bool m_originBandIsNull;
   };
 }
 

@@ -451,18 +451,3 @@ TEST(ControlNet, SetTargetWaitsForTheRegisteredMutex) {
   mutex.unlock();
   net.SetMutex(nullptr);
 }
-
-TEST(ControlNet, NetworkFilesAreRefusedUntilTheirReaderExists) {
-  ControlNet net;
-  net.AddPoint(point("P1"));
-  expectError([&] { net.Write("out.net"); }, IException::UserError,
-              "Cannot write the control network file [out.net]: this version of Tavi does not "
-              "write control network files yet");
-  expectError([&] { net.ReadControl("in.net"); }, IException::UserError,
-              "Cannot read the control network file [in.net]: this version of Tavi does not read "
-              "control network files yet");
-  expectError([&] { ControlNet fromFile("in.net", nullptr); }, IException::UserError,
-              "Cannot read the control network file [in.net]: this version of Tavi does not read "
-              "control network files yet");
-  EXPECT_EQ(1, net.GetNumPoints());
-}

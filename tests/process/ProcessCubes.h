@@ -24,9 +24,11 @@ namespace Tavi {
     //! Creates a small cube filled with value(sample, line, band).
     inline void makeCube(const QString &name, int samples, int lines, int bands,
                          const PixelValue &value = countingValue, PixelType type = Real,
-                         double base = 0.0, double multiplier = 1.0) {
+                         double base = 0.0, double multiplier = 1.0,
+                         Cube::Format format = Cube::Tile) {
       QFile::remove(name);
       Cube cube;
+      cube.setFormat(format);
       cube.setDimensions(samples, lines, bands);
       cube.setPixelType(type);
       if (type != Real && type != Double) {

@@ -16,6 +16,7 @@
 #include "ProcessCubes.h"
 #include "ProcessMapMosaic.h"
 #include "SpecialPixel.h"
+#include "Table.h"
 #include "TemporaryFolder.h"
 
 using namespace Tavi;
@@ -173,13 +174,39 @@ TEST_F(ProcessMapMosaicTest, AListOfInputsGivesTheMosaicThatCoversThemAll) {
 }
 
 
-// A mosaic that asks for tracking is refused before its file is made: it
-// could not be filled, and the file would be left behind.
-TEST_F(ProcessMapMosaicTest, ATrackedMosaicIsRefusedBeforeItsFileIsMade) {
-  const QString input = projectedCube("input.cub", 4, 1);
+// A tracked map mosaic gets its origin band; the first input, across the
+// seam, is placed twice and keeps its one record.
+TEST_F(ProcessMapMosaicTest, ATrackedMosaicRecordsTheOriginOfEveryPixel) {
+  const QString first = projectedCube("first.cub", 4, 35);
+  const QString second = projectedCube("second.cub", 3, 2);
   ProcessMapMosaic process;
+  process.SetBandBinMatch(false);
   process.SetTrackFlag(true);
-  expectError([&] { createMosaic(process, input); }, IException::UserError,
-              "Mosaic tracking (the origin band and its table of inputs) is not available yet");
-  EXPECT_FALSE(QFile::exists(mosaicFile()));
+  createMosaic(process, first);
+  process.SetCreateFlag(true);
+  EXPECT_TRUE(process.StartProcess(first));
+  process.SetCreateFlag(false);
+  EXPECT_TRUE(process.StartProcess(second));
+  process.EndProcess();
+
+  Cube mosaic;
+  mosaic.open(mosaicFile());
+  ASSERT_EQ(2, mosaic.bandCount());
+  EXPECT_EQ("TRACKING", mosaic.group("BandBin")["FilterName"][1]);
+  Table table(ProcessMosaic::TRACKING_TABLE_NAME);
+  mosaic.read(table);
+  ASSERT_EQ(2, table.Records());
+  EXPECT_EQ("first.cub", QString(table[0][0]));
+  EXPECT_EQ("second.cub", QString(table[1][0]));
+
+  const std::vector<double> pixels = cubePixels(mosaicFile());
+  auto origin = [&](int sample) { return pixels[72 + sample - 1]; };
+  const double first0 = -16777215;
+  EXPECT_EQ(first0, origin(1));
+  EXPECT_EQ(first0 + 1, origin(2));
+  EXPECT_EQ(first0 + 1, origin(4));
+  EXPECT_TRUE(IsNullPixel(origin(5)));
+  EXPECT_EQ(first0, origin(35));
+  EXPECT_EQ(first0, origin(36));
+  EXPECT_EQ(value(1, 1, 1), pixels[1]);
 }

@@ -166,6 +166,10 @@ TEST_F(ProcessMosaicTest, PlacementsThatCannotFitAreRefusedUntouched) {
        "The input's [2] bands placed from mosaic band [1] do not fit the mosaic's [1] data bands"},
       {"average without a count band", {{4, 4}}, Real, ProcessMosaic::Average, false,
        IException::UnclassifiedError, "The mosaic cube needs a count band."},
+      // The second band would land in the origin band.
+      {"tracked, two bands into one data band", {{4, 4}, {9, 9}}, Real, ProcessMosaic::OnTop,
+       true, IException::UserError,
+       "The input's [2] bands placed from mosaic band [1] do not fit the mosaic's [1] data bands"},
       {"tracked unsigned words", {{4, 4}, {9, 9}}, UnsignedWord, ProcessMosaic::OnTop, true,
        IException::UserError,
        "A tracked mosaic cannot be of pixel type [UnsignedWord]: its origin band cannot hold "

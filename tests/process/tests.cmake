@@ -4,3 +4,5 @@ set(TAVI_TEST_EXTRA_LIBS_ProcessMapMosaicTest tavi_projection_plugins)
 # The map mosaic of camera images projects FRAMER images through the camera
 # plug-in with the example's projection code.
 set(TAVI_TEST_EXTRA_LIBS_CameraMapMosaicTest tavi_camera_plugins tavi_example_mapping)
+# The ground polygons are mapped through the camera and projection plug-ins.
+set(TAVI_TEST_EXTRA_LIBS_ProcessPolygonsTest tavi_camera_plugins)

@@ -1,0 +1,418 @@
+#ifndef BundleAdjust_h
+#define BundleAdjust_h
+
+#include <memory>
+#include <vector>
+
+#include <QList>
+#include <QString>
+
+#include <boost/numeric/ublas/matrix_sparse.hpp>
+#include <boost/numeric/ublas/symmetric.hpp>
+#include <boost/numeric/ublas/vector.hpp>
+
+#include <suitesparse/cholmod.h>
+
+#include "Distance.h"
+#include "SparseBlockMatrix.h"
+#include "SparseBlockRowMatrix.h"
+#include "Statistics.h"
+
+namespace Tavi {
+  class ControlNet;
+  class ControlPoint;
+  class LeastSquares;
+  class MaximumLikelihoodWFunctions;
+  class ObservationNumberList;
+  class Progress;
+  class SerialNumberList;
+  class StatCumProbDistDynCalc;
+  class Table;
+
+  /**
+   * One bundle adjustment: a control network, the images it measures,
+   * optionally images held fixed, every option of the solve, and the
+   * bookkeeping that maps images and points to the columns of the normal
+   * equations. It adjusts each image's pointing and spacecraft position
+   * polynomials and the network's ground points by iterated least squares,
+   * eliminating the points' unknowns so that only image parameters are
+   * solved.
+   *
+   * The parameters of one image (one observation in observation mode) are
+   * the position coefficients of X, Y and Z, constant term first, when
+   * position is solved, then those of the first, second and (with twist)
+   * third pointing angle when pointing is solved; a point's are latitude,
+   * longitude and radius. Inside, focal-plane coordinates are millimeters,
+   * point corrections radians and kilometers, pointing radians, position
+   * kilometers; a weight of 1e50 holds a parameter fixed and a sigma of 0 or
+   * less gives none.
+   *
+   * Ownership: the network and the image lists are the caller's, unless a
+   * file-name constructor read them (cleanUp); the observation list, the
+   * least-squares solver, the weight functions and the residual
+   * distributions are the adjustment's. The CHOLMOD workspace is the
+   * adjustment's from the per-solve set-up of the SPARSE method until it is
+   * finished, at the next such set-up or at destruction; it is finished
+   * only when it was started. One adjustment is used by one thread.
+   */
+  class BundleAdjust {
+    public:
+      // The enumerations are ints underneath: a value outside their names, which callers may
+      // pass, is still a value of the type.
+      enum DecompositionMethod : int {
+        SPECIALK = 1,
+        CHOLMOD = 2
+      };
+
+      enum CmatrixSolveType : int {
+        CmatrixNone = 0,
+        CmatrixAngles = 1,
+        CmatrixAnglesVelocities = 2,
+        CmatrixAnglesVelocitiesAccelerations = 3,
+        CmatrixAllCoefficients = 4
+      };
+
+      enum SpacecraftPositionSolveType : int {
+        PositionNone = 0,
+        PositionOnly = 1,
+        PositionVelocities = 2,
+        PositionVelocitiesAccelerations = 3,
+        PositionAllCoefficients = 4
+      };
+
+      //! Three values per point: latitude, longitude, radius.
+      using PointVector = boost::numeric::ublas::bounded_vector<double, 3>;
+
+      BundleAdjust(ControlNet &cnet, SerialNumberList &snlist, SerialNumberList &heldsnlist,
+                   bool printSummary = true);
+      //! The pointing-correction mode: the network is not validated.
+      BundleAdjust(ControlNet &cnet, SerialNumberList &snlist, bool printSummary = true);
+      //! Reads the network and both lists (every image of one target) and owns them.
+      BundleAdjust(const QString &cnetFile, const QString &cubeList, const QString &heldList,
+                   bool printSummary = true);
+      //! Keeps a literal held-list name from choosing the print flag of the next constructor.
+      BundleAdjust(const QString &cnetFile, const QString &cubeList, const char *heldList,
+                   bool printSummary = true);
+      //! Reads the network and the image list and owns them; no image is held.
+      BundleAdjust(const QString &cnetFile, const QString &cubeList, bool printSummary = true);
+      ~BundleAdjust();
+
+      BundleAdjust(const BundleAdjust &) = delete;
+      BundleAdjust &operator=(const BundleAdjust &) = delete;
+
+      // Options with their checks.
+      void SetSolveCmatrix(CmatrixSolveType type);
+      void SetSolveSpacecraftPosition(SpacecraftPositionSolveType type);
+      void SetObservationMode(bool observationMode);
+      void SetSolutionMethod(QString method);
+      void SetDecompositionMethod(DecompositionMethod method);
+
+      // Plain options, unchecked.
+      void SetSolveTwist(bool solve) { m_solveTwist = solve; }
+      void SetSolveRadii(bool solve) { m_solveRadius = solve; }
+      void SetUpdateCubes(bool update) { m_updateCubes = update; }
+      void SetSolvePolyOverHermite(bool solve) { m_solvePolyOverHermite = solve; }
+      void SetSolvePolyOverPointing(bool solve) { m_solvePolyOverPointing = solve; }
+      void SetErrorPropagation(bool propagate) { m_errorPropagation = propagate; }
+      void SetOutlierRejection(bool reject) { m_outlierRejection = reject; }
+      void SetRejectionMultiplier(double multiplier) { m_rejectionMultiplier = multiplier; }
+      void SetPrintSummary(bool print) { m_printSummary = print; }
+      void SetStandardOutput(bool output) { m_outputStandard = output; }
+      void SetCsvOutput(bool output) { m_outputCsv = output; }
+      void SetResidualOutput(bool output) { m_outputResiduals = output; }
+      void SetMaxIterations(int maxIterations) { m_maxIterations = maxIterations; }
+      void SetConvergenceThreshold(double threshold) { m_convergenceThreshold = threshold; }
+      void SetCkDegree(int degree) { m_ckDegree = degree; }
+      void SetCkSolveDegree(int degree) { m_ckSolveDegree = degree; }
+      void SetSpkDegree(int degree) { m_spkDegree = degree; }
+      void SetSpkSolveDegree(int degree) { m_spkSolveDegree = degree; }
+      void SetPositionSource(int source) { m_positionSource = source; }
+      void SetPointingSource(int source) { m_pointingSource = source; }
+      void SetGlobalLatitudeAprioriSigma(double sigma) { m_globalLatitudeAprioriSigma = sigma; }
+      void SetGlobalLongitudeAprioriSigma(double sigma) { m_globalLongitudeAprioriSigma = sigma; }
+      void SetGlobalRadiusAprioriSigma(double sigma) { m_globalRadiusAprioriSigma = sigma; }
+      void SetOutputFilePrefix(const QString &prefix) { m_outputFilePrefix = prefix; }
+      //! The a priori sigma of one position coefficient (m, m/s, m/s/s ...); -1 for none.
+      void SetSpacecraftPositionSigma(int coefficient, double sigma);
+      //! The a priori sigma of one pointing coefficient (degrees, degrees/s ...); -1 for none.
+      void SetCameraPointingSigma(int coefficient, double sigma);
+
+      bool SolveTwist() const { return m_solveTwist; }
+      bool SolveRadii() const { return m_solveRadius; }
+      bool UpdateCubes() const { return m_updateCubes; }
+      bool SolvePolyOverHermite() const { return m_solvePolyOverHermite; }
+      bool SolvePolyOverPointing() const { return m_solvePolyOverPointing; }
+      bool ObservationMode() const { return m_observationMode; }
+      bool ErrorPropagation() const { return m_errorPropagation; }
+      bool OutlierRejection() const { return m_outlierRejection; }
+      double RejectionMultiplier() const { return m_rejectionMultiplier; }
+      bool PrintSummary() const { return m_printSummary; }
+      bool StandardOutput() const { return m_outputStandard; }
+      bool CsvOutput() const { return m_outputCsv; }
+      bool ResidualOutput() const { return m_outputResiduals; }
+      bool CleanUp() const { return m_cleanUp; }
+      bool PointingfixMode() const { return m_pointingfixMode; }
+      int MaxIterations() const { return m_maxIterations; }
+      double ConvergenceThreshold() const { return m_convergenceThreshold; }
+      int CkDegree() const { return m_ckDegree; }
+      int CkSolveDegree() const { return m_ckSolveDegree; }
+      int SpkDegree() const { return m_spkDegree; }
+      int SpkSolveDegree() const { return m_spkSolveDegree; }
+      int NumberPointingCoefficients() const { return m_numPointingCoefficients; }
+      int NumberPositionCoefficients() const { return m_numPositionCoefficients; }
+      int PositionSource() const { return m_positionSource; }
+      int PointingSource() const { return m_pointingSource; }
+      double GlobalLatitudeAprioriSigma() const { return m_globalLatitudeAprioriSigma; }
+      double GlobalLongitudeAprioriSigma() const { return m_globalLongitudeAprioriSigma; }
+      double GlobalRadiusAprioriSigma() const { return m_globalRadiusAprioriSigma; }
+      const std::vector<double> &SpacecraftPositionSigmas() const { return m_positionSigmas; }
+      const std::vector<double> &CameraPointingSigmas() const { return m_pointingSigmas; }
+      QString OutputFilePrefix() const { return m_outputFilePrefix; }
+      QString SolutionMethod() const { return m_solutionMethod; }
+      DecompositionMethod GetDecompositionMethod() const { return m_decompositionMethod; }
+      CmatrixSolveType GetCmatrixSolveType() const { return m_cmatrixSolveType; }
+      SpacecraftPositionSolveType GetPositionSolveType() const { return m_positionSolveType; }
+      QString NetworkFileName() const { return m_cnetFileName; }
+
+      // Bookkeeping and results.
+      int NumberImagePartials() const { return m_numImagePartials; }
+      int NumberPointPartials() const { return m_numPointPartials; }
+      int NumberImageParameters() const { return m_numImageParameters; }
+      int NumberUnknownParameters() const { return m_numUnknownParameters; }
+      int NumberConstrainedPointParameters() const { return m_numConstrainedPointParameters; }
+      int NumberConstrainedImageParameters() const { return m_numConstrainedImageParameters; }
+      int NumberRejectedObservations() const { return m_numRejectedObservations; }
+      int NumberFixedPoints() const { return m_numFixedPoints; }
+      int NumberIgnoredPoints() const { return m_numIgnoredPoints; }
+      int NumberHeldImages() const { return m_numHeldImages; }
+      int Rank() const { return m_rank; }
+      int DegreesOfFreedom() const { return m_degreesOfFreedom; }
+      int Iteration() const { return m_iteration; }
+      double Sigma0() const { return m_sigma0; }
+      double MaxResidual() const { return m_maxResidual; }
+      double ElapsedTime() const { return m_elapsedTime; }
+      double ErrorPropagationElapsedTime() const { return m_errorPropagationElapsedTime; }
+      bool Converged() const { return m_converged; }
+      bool Error() const { return m_error; }
+      bool MaxIterationsReached() const { return m_maxIterationsReached; }
+      QString IterationSummaryGroup() const { return m_iterationSummary; }
+      double MetersToRadians() const { return m_metersToRadians; }
+      double RadiansToMeters() const { return m_radiansToMeters; }
+      const Distance *BodyRadii() const { return m_bodyRadii; }
+      const std::vector<int> &PointIndexMap() const { return m_pointIndexMap; }
+      const std::vector<int> &ImageIndexMap() const { return m_imageIndexMap; }
+      const double *SpacecraftPositionWeights() const { return m_positionWeights; }
+      const double *CameraPointingWeights() const { return m_pointingWeights; }
+      const std::vector<double> &ImageParameterWeights() const { return m_imageParameterWeights; }
+      const std::vector<double> &ParameterWeights() const { return m_parameterWeights; }
+      const std::vector<PointVector> &PointWeights() const { return m_pointWeights; }
+      const std::vector<PointVector> &PointAprioriSigmas() const { return m_pointAprioriSigmas; }
+      const SparseBlockMatrix &SparseNormals() const { return m_sparseNormals; }
+      //! Whether the CHOLMOD workspace is started and not yet finished.
+      bool CholmodStarted() const { return m_cholmodStarted; }
+      bool TierEnabled(int tier) const;
+      int CurrentTier() const { return m_currentTier; }
+      double TierQuantile(int tier) const;
+      //! The weight function of a tier, or null.
+      const MaximumLikelihoodWFunctions *WeightFunction(int tier) const;
+      const StatCumProbDistDynCalc *R2ResidualDistribution() const;
+      const StatCumProbDistDynCalc *ResidualDistribution() const;
+      double MedianR2Residual() const { return m_medianR2Residual; }
+
+      // Held images, validation and index maps.
+      void CheckHeldList();
+      bool IsHeld(int index);
+      bool validateNetwork();
+      /**
+       * Refuses a solve that cannot run before it changes anything: an
+       * image without a camera, or a decomposition method that the
+       * solution method does not use.
+       */
+      void validateSolveSettings();
+      void FillPointIndexMap();
+      int Observations() const;
+      int ImageIndex(int i) const;
+      int PointIndex(int i) const;
+      int BasisColumns();
+      void ComputeNumberPartials();
+
+      // The per-solve set-up.
+      bool Initialize();
+      bool initializeCholMod();
+      bool freeCholMod();
+
+      // Weights and initial points.
+      void SetSpaceCraftWeights();
+      void ComputeImageParameterWeights();
+      bool InitializePointWeights();
+      bool SetParameterWeights();
+      void InitializePoints();
+      int Triangulation(bool approximate);
+      bool ApproximatePoint_ClosestApproach(const ControlPoint &point, int index);
+      bool TriangulatePoint(const ControlPoint &point);
+
+      //! Up to three tiers of maximum-likelihood weight functions, by model name.
+      void maximumLikelihoodSetup(QList<QString> models, QList<double> quantiles);
+
+      QString FileName(int index);
+      Table SpVector(int index);
+      Table Cmatrix(int index);
+
+    private:
+      void readFiles(const QString &cnetFile, const QString &cubeList, const QString *heldList,
+                     Progress *progress);
+      void construct(bool printSummary, bool pointingfixMode, bool cleanUp, Progress *progress);
+      void Init(Progress *progress = nullptr);
+      bool fixedPointsAreUnknowns() const;
+      void requireSigmaIndex(const std::vector<double> &sigmas, int coefficient,
+                             const char *name) const;
+
+      bool m_solveTwist;
+      bool m_solveRadius;
+      bool m_updateCubes;
+      bool m_solvePolyOverHermite;
+      bool m_solvePolyOverPointing;
+      bool m_observationMode;
+      bool m_errorPropagation;
+      bool m_outlierRejection;
+      double m_rejectionMultiplier;
+      bool m_printSummary;
+      bool m_outputStandard;
+      bool m_outputCsv;
+      bool m_outputResiduals;
+      bool m_cleanUp;
+      bool m_maxIterationsReached;
+      bool m_pointingfixMode;
+
+      int m_iteration;
+      int m_maxIterations;
+      int m_numImagePartials;
+      int m_numPointPartials;
+      int m_numObservations;
+      int m_numRejectedObservations;
+      int m_numImageParameters;
+      int m_numConstrainedPointParameters;
+      int m_numConstrainedImageParameters;
+      int m_degreesOfFreedom;
+      int m_numFixedPoints;
+      int m_numIgnoredPoints;
+      int m_numHeldImages;
+      int m_ckDegree;
+      int m_ckSolveDegree;
+      int m_numPointingCoefficients;
+      int m_spkDegree;
+      int m_spkSolveDegree;
+      int m_numPositionCoefficients;
+      int m_numUnknownParameters;
+      int m_numBasisColumns;
+      int m_positionSource;
+      int m_pointingSource;
+
+      std::vector<int> m_pointIndexMap;
+      std::vector<int> m_imageIndexMap;
+
+      double m_maxResidual;
+      double m_convergenceThreshold;
+      double m_elapsedTime;
+      double m_errorPropagationElapsedTime;
+      double m_sigma0;
+      double m_rmsXResiduals;
+      double m_rmsYResiduals;
+      double m_rmsXYResiduals;
+      double m_rmsSigmaLatitude;
+      double m_rmsSigmaLongitude;
+      double m_rmsSigmaRadius;
+      double m_minSigmaLatitude;
+      QString m_minSigmaLatitudePointId;
+      double m_maxSigmaLatitude;
+      QString m_maxSigmaLatitudePointId;
+      double m_minSigmaLongitude;
+      QString m_minSigmaLongitudePointId;
+      double m_maxSigmaLongitude;
+      QString m_maxSigmaLongitudePointId;
+      double m_minSigmaRadius;
+      QString m_minSigmaRadiusPointId;
+      double m_maxSigmaRadius;
+      QString m_maxSigmaRadiusPointId;
+      double m_rejectionLimit;
+      double m_globalLatitudeAprioriSigma;
+      double m_globalLongitudeAprioriSigma;
+      double m_globalRadiusAprioriSigma;
+
+      std::vector<double> m_positionSigmas;
+      std::vector<double> m_pointingSigmas;
+      double m_positionWeights[3];
+      double m_pointingWeights[3];
+      std::vector<double> m_imageParameterWeights;
+
+      double m_radiansToMeters;
+      double m_metersToRadians;
+      Distance m_bodyRadii[3];
+
+      std::vector<double> m_leastSquaresCorrections;
+      std::vector<double> m_parameterWeights;
+      std::vector<double> m_leastSquaresSampleWork;
+      std::vector<double> m_leastSquaresLineWork;
+
+      QString m_cnetFileName;
+      QString m_solutionMethod;
+      QString m_outputFilePrefix;
+
+      std::unique_ptr<LeastSquares> m_leastSquares;
+      ControlNet *m_controlNet;
+      SerialNumberList *m_serialNumberList;
+      SerialNumberList *m_heldSerialNumberList;
+      std::unique_ptr<ObservationNumberList> m_observationNumberList;
+      //! What the file-name constructors read; the three pointers above then point into these.
+      std::unique_ptr<ControlNet> m_ownedControlNet;
+      std::unique_ptr<SerialNumberList> m_ownedSerialNumberList;
+      std::unique_ptr<SerialNumberList> m_ownedHeldSerialNumberList;
+
+      Statistics m_statsX;
+      Statistics m_statsY;
+      Statistics m_statsRx;
+      Statistics m_statsRy;
+      Statistics m_statsRxy;
+      std::vector<Statistics> m_imageSampleResidualStats;
+      std::vector<Statistics> m_imageLineResidualStats;
+      std::vector<Statistics> m_imageResidualStats;
+
+      DecompositionMethod m_decompositionMethod;
+      CmatrixSolveType m_cmatrixSolveType;
+      SpacecraftPositionSolveType m_positionSolveType;
+
+      int m_rank;
+      bool m_converged;
+      bool m_error;
+
+      boost::numeric::ublas::symmetric_matrix<double, boost::numeric::ublas::upper> m_normals;
+      boost::numeric::ublas::vector<double> m_reducedRhs;
+      std::vector<boost::numeric::ublas::compressed_matrix<double>> m_pointQDense;
+      std::vector<SparseBlockRowMatrix> m_pointQSparse;
+      std::vector<PointVector> m_pointNic;
+      boost::numeric::ublas::vector<double> m_imageCorrections;
+      boost::numeric::ublas::vector<double> m_imageSolution;
+      std::vector<PointVector> m_pointCorrections;
+      std::vector<PointVector> m_pointAprioriSigmas;
+      std::vector<PointVector> m_pointWeights;
+      std::vector<boost::numeric::ublas::vector<double>> m_imageAdjustedSigmas;
+      QString m_iterationSummary;
+
+      cholmod_common m_cholmodCommon;
+      bool m_cholmodStarted;
+      cholmod_factor *m_cholmodFactor;
+      cholmod_sparse *m_cholmodNormal;
+      SparseBlockMatrix m_sparseNormals;
+      cholmod_triplet *m_cholmodTriplet;
+
+      std::unique_ptr<MaximumLikelihoodWFunctions> m_weightFunctions[3];
+      std::unique_ptr<StatCumProbDistDynCalc> m_r2ResidualDistribution;
+      std::unique_ptr<StatCumProbDistDynCalc> m_residualDistribution;
+      bool m_tierEnabled[3];
+      int m_currentTier;
+      double m_tierQuantiles[3];
+      double m_medianR2Residual;
+  };
+}
+
+#endif

@@ -1,0 +1,5 @@
+#include "ControlNetFile.h"
+
+namespace Tavi {
+  ControlNetFile::~ControlNetFile() = default;
+}

@@ -1,0 +1,10 @@
+#include "ViewportBufferStretch.h"
+
+namespace Tavi {
+  ViewportBufferStretch::ViewportBufferStretch() {
+  }
+
+
+  ViewportBufferStretch::~ViewportBufferStretch() {
+  }
+}

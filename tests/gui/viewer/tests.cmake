@@ -1,0 +1,8 @@
+# The pointer cases need a real X display: under scripts/with-xvfb, or skipped.
+set(TAVI_TEST_LABELS_CubeViewportXvfbTest xvfb)
+# The ground map of a viewed cube comes from the camera and projection
+# plug-ins, installed as the camera tests install them.
+add_library(tavi_viewer_geometry INTERFACE)
+target_link_libraries(tavi_viewer_geometry INTERFACE tavi_camera_plugins)
+target_include_directories(tavi_viewer_geometry INTERFACE "${CMAKE_CURRENT_LIST_DIR}/../../camera")
+set(TAVI_TEST_EXTRA_LIBS_CubeViewportGeometryTest tavi_viewer_geometry)
