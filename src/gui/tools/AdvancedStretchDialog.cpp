@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 
 #include "AdvancedStretch.h"
+#include "CubeViewport.h"
 #include "Histogram.h"
 #include "IException.h"
 #include "Stretch.h"
@@ -65,6 +66,14 @@ namespace Tavi {
 
   bool AdvancedStretchDialog::isRgbMode() const {
     return m_redStretch && m_grnStretch && m_bluStretch;
+  }
+
+
+  void AdvancedStretchDialog::updateStretch(CubeViewport *viewport) {
+    if (m_grayStretch) m_grayStretch->setStretch(viewport->grayStretch());
+    if (m_redStretch) m_redStretch->setStretch(viewport->redStretch());
+    if (m_grnStretch) m_grnStretch->setStretch(viewport->greenStretch());
+    if (m_bluStretch) m_bluStretch->setStretch(viewport->blueStretch());
   }
 
 

@@ -5,6 +5,7 @@
 
 namespace Tavi {
   class AdvancedStretch;
+  class CubeViewport;
   class Histogram;
   class Stretch;
 
@@ -42,6 +43,10 @@ namespace Tavi {
       //! Whether the editors were built for the stretch tool's active viewport.
       bool isBuilt() const;
       void setBuilt(bool built);
+
+    public slots:
+      //! Each band editor takes the viewport's stretch of its band.
+      void updateStretch(CubeViewport *viewport);
 
     signals:
       void stretchChanged();

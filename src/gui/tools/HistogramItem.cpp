@@ -10,6 +10,8 @@
 #include <qwt_scale_map.h>
 #include <qwt_text.h>
 
+#include "CubeViewport.h"
+
 namespace Tavi {
   struct HistogramItem::PrivateData {
     int attributes = 0;
@@ -101,6 +103,33 @@ namespace Tavi {
 
   bool HistogramItem::testHistogramAttribute(HistogramAttribute attribute) const {
     return m_data->attributes & attribute;
+  }
+
+
+  void HistogramItem::setViewPort(CubeViewport *viewport) {
+    m_viewport = viewport;
+  }
+
+
+  CubeViewport *HistogramItem::getViewPort() const {
+    return m_viewport;
+  }
+
+
+  void HistogramItem::setVertices(const QList<QPoint> &points) {
+    m_vertices.clear();
+    if (!m_viewport) return;
+    for (const QPoint &point : points) {
+      double sample = 0.0;
+      double line = 0.0;
+      m_viewport->viewportToCube(point.x(), point.y(), sample, line);
+      m_vertices.append(QPointF(sample, line));
+    }
+  }
+
+
+  QList<QPointF> HistogramItem::getVertices() const {
+    return m_vertices;
   }
 
 

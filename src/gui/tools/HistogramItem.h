@@ -4,7 +4,11 @@
 #include <memory>
 
 #include <QColor>
+#include <QList>
 #include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QPointer>
 
 #include <qwt_plot_item.h>
 #include <qwt_series_data.h>
@@ -16,6 +20,8 @@ class QwtScaleMap;
 class QwtText;
 
 namespace Tavi {
+  class CubeViewport;
+
   /**
    * A plot item that draws a histogram as bevelled bars: each sample's
    * interval is one bar's extent along the interval axis, and the bar runs
@@ -24,7 +30,9 @@ namespace Tavi {
    * histogram.
    *
    * It is a QObject as well, so that tools hold it through guarded pointers
-   * that turn null once the plot that owns it deletes it.
+   * that turn null once the plot that owns it deletes it. It can also keep
+   * the cube positions of a figure picked in a viewport, with that viewport
+   * (held, not owned, through a guarded pointer).
    */
   class HistogramItem : public QObject, public QwtPlotItem {
       Q_OBJECT
@@ -52,6 +60,12 @@ namespace Tavi {
       void setHistogramAttribute(HistogramAttribute attribute, bool on = true);
       bool testHistogramAttribute(HistogramAttribute attribute) const;
 
+      void setViewPort(CubeViewport *viewport);
+      CubeViewport *getViewPort() const;
+      //! Viewport pixels (x, y) of the viewport set, kept as cube (sample, line); none without one.
+      void setVertices(const QList<QPoint> &points);
+      QList<QPointF> getVertices() const;
+
       QRectF boundingRect() const override;
       int rtti() const override;
       void draw(QPainter *painter, const QwtScaleMap &xMap, const QwtScaleMap &yMap,
@@ -67,6 +81,8 @@ namespace Tavi {
 
       struct PrivateData;
       std::unique_ptr<PrivateData> m_data;
+      QList<QPointF> m_vertices;
+      QPointer<CubeViewport> m_viewport;
   };
 }
 

@@ -26,6 +26,7 @@
 #include "SawtoothStretchType.h"
 #include "Stretch.h"
 #include "StretchPairs.h"
+#include "../viewer/ViewerTesting.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -271,4 +272,40 @@ TEST(AdvancedStretchDialog, ShowsThreeBandsSideBySide) {
     EXPECT_GT(curves, 50);
     EXPECT_EQ(foreign, 0);
   }
+}
+
+// Each band editor takes the viewport's stretch of its band: the gray one
+// in gray mode, red, green and blue in colour.
+TEST(AdvancedStretchDialog, TakesTheStretchesOfAViewport) {
+  TemporaryFolder folder;
+  FakeCubeDataThread thread;
+  // Band b holds b × 10 + sample: 11 to 30 in band 1, 21 to 40 in band 2, 31 to 50 in band 3.
+  ViewerHost host(writeCube(folder.filePath("bands.cub"), 20, 10, 3, Real,
+                            [](int sample, int, int b) { return b * 10.0 + sample; }),
+                  20, 10, &thread);
+  host.show();
+  thread.replyAll();
+  TestViewport &viewport = *host.viewport;
+  viewport.stretchGray(pairs({{12, 0}, {28, 255}}));
+
+  AdvancedStretchDialog dialog(nullptr);
+  Histogram gray = band(11, 30);
+  Stretch none;
+  dialog.enableGrayMode(none, gray);
+  dialog.updateStretch(&viewport);
+  EXPECT_EQ(dialog.getGrayStretch().Text(), "12.0:0.0 28.0:255.0");
+
+  viewport.viewRGB(1, 2, 3);
+  thread.replyAll();
+  viewport.stretchRed(pairs({{15, 0}, {25, 255}}));
+  viewport.stretchGreen(pairs({{22, 0}, {38, 255}}));
+  viewport.stretchBlue(pairs({{33, 0}, {47, 255}}));
+  Histogram red = band(11, 30), green = band(21, 40), blue = band(31, 50);
+  dialog.enableRgbMode(none, red, none, green, none, blue);
+  QSignalSpy changes(&dialog, &AdvancedStretchDialog::stretchChanged);
+  dialog.updateStretch(&viewport);
+  EXPECT_EQ(changes.count(), 3);
+  EXPECT_EQ(dialog.getRedStretch().Text(), "15.0:0.0 25.0:255.0");
+  EXPECT_EQ(dialog.getGrnStretch().Text(), "22.0:0.0 38.0:255.0");
+  EXPECT_EQ(dialog.getBluStretch().Text(), "33.0:0.0 47.0:255.0");
 }

@@ -11,8 +11,10 @@
 #include <qwt_scale_map.h>
 
 #include "HistogramItem.h"
+#include "../viewer/ViewerTesting.h"
 
 using namespace Tavi;
+using namespace Tavi::Testing;
 
 namespace {
   const QColor Face(0, 0, 200);
@@ -250,4 +252,46 @@ TEST(HistogramItem, GuardedPointerTurnsNullWithItsPlot) {
   ASSERT_EQ(plot->itemList(QwtPlotItem::Rtti_PlotHistogram).size(), 1);
   plot.reset();
   EXPECT_TRUE(bars.isNull());
+}
+
+// A figure's viewport pixels are kept as the cube positions under them in
+// the viewport the figure was drawn in; without one, nothing is kept.
+TEST(HistogramItem, KeepsVerticesAsCubePositionsOfItsViewport) {
+  HistogramItem bars("bars");
+  bars.setVertices({QPoint(3, 4)});
+  EXPECT_TRUE(bars.getVertices().isEmpty());
+  EXPECT_EQ(bars.getViewPort(), nullptr);
+
+  TemporaryFolder folder;
+  FakeCubeDataThread thread;
+  auto host = std::make_unique<ViewerHost>(writeCube(folder.filePath("figure.cub"), 20, 10),
+                                           40, 20, &thread);
+  host->show();
+  thread.replyAll();
+  host->viewport->setScale(2.0, 10.0, 5.0);
+  bars.setViewPort(host->viewport);
+  EXPECT_EQ(bars.getViewPort(), host->viewport);
+
+  const QList<QPoint> figure = {{0, 0}, {21, 11}, {39, 19}};
+  bars.setVertices(figure);
+  const QList<QPointF> vertices = bars.getVertices();
+  ASSERT_EQ(vertices.size(), 3);
+  for (int i = 0; i < figure.size(); i++) {
+    SCOPED_TRACE(i);
+    double sample = 0.0, line = 0.0;
+    host->viewport->viewportToCube(figure[i].x(), figure[i].y(), sample, line);
+    EXPECT_EQ(vertices[i], QPointF(sample, line));
+  }
+  // At twice the size, one cube pixel is two viewport pixels across.
+  EXPECT_DOUBLE_EQ(vertices[1].x() - vertices[0].x(), 10.5);
+  EXPECT_DOUBLE_EQ(vertices[1].y() - vertices[0].y(), 5.5);
+
+  // A new figure replaces the old; the viewport's end leaves no dangling pointer.
+  bars.setVertices({{21, 11}});
+  EXPECT_EQ(bars.getVertices().size(), 1);
+  host.reset();
+  EXPECT_EQ(bars.getViewPort(), nullptr);
+  EXPECT_EQ(bars.getVertices().size(), 1);
+  bars.setVertices(figure);
+  EXPECT_TRUE(bars.getVertices().isEmpty());
 }
