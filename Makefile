@@ -18,11 +18,12 @@ else ifeq ($(SANITIZE),thread)
   # read-ahead threads, the cube data thread and the cube manager), the
   # processing drivers (threaded runs on the global pool among them), first
   # uses of process-wide state from several threads, concurrent kernel loads,
-  # cameras made on several threads at once, serial numbers composed on
-  # several threads, the checks that the suppressions still let a race
-  # in a slot through, and the cube viewport with its buffers on the cube
-  # data thread.
-  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|camera[.]CameraCreationThreads|cube[.]|process[.]|control[.]SerialNumberThreads|sanitizers[.]|gui_viewer[.])
+  # cameras made on several threads at once, adaptive matchers made from
+  # their default definition on two threads, serial numbers composed on
+  # several threads, the threaded overlap search, the checks that the
+  # suppressions still let a race in a slot through, and the cube viewport
+  # with its buffers on the cube data thread.
+  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|camera[.]CameraCreationThreads|cube[.]|process[.]|control[.]SerialNumberThreads|matching[.]GruenThreads|footprint[.]ImageOverlapSet|sanitizers[.]|gui_viewer[.])
 else
   BUILD ?= build-asan
   SANITIZER := address

@@ -6,11 +6,16 @@
 // and ground to image, should cost at most six times that. The
 // image-to-ground pass runs again split over 1 to 4 threads, each with a
 // camera of its own, where it should scale at least 3.4-fold at four.
+// PassesBesideClosedForm runs the closed form and the camera's passes in
+// turns, so that a machine shared with other work slows each side alike,
+// and prints the median of the turns' shares ("..._over_closed_form").
 
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -75,19 +80,24 @@ namespace {
     state.counters["pixels"] = double(pixelsPerPass);
   }
 
-  void ClosedFormIntersection(benchmark::State &state) {
-    const FramerGeometry geometry(Frame, scene().time);
+  //! The closed-form intersection of every pixel; the number of hits.
+  int closedFormPass(const FramerGeometry &geometry) {
     const FramerGeometry::Vector radii = {3396.19, 3396.19, 3376.20};
     FramerGeometry::Vector point;
-    for (auto _ : state) {
-      int hits = 0;
-      for (int line = 1; line <= Size; line++) {
-        for (int sample = 1; sample <= Size; sample++) {
-          hits += geometry.groundPoint(sample, line, radii, point);
-        }
+    int hits = 0;
+    for (int line = 1; line <= Size; line++) {
+      for (int sample = 1; sample <= Size; sample++) {
+        hits += geometry.groundPoint(sample, line, radii, point);
       }
-      benchmark::DoNotOptimize(hits);
-      benchmark::DoNotOptimize(point);
+    }
+    benchmark::DoNotOptimize(point);
+    return hits;
+  }
+
+  void ClosedFormIntersection(benchmark::State &state) {
+    const FramerGeometry geometry(Frame, scene().time);
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(closedFormPass(geometry));
     }
     setPixels(state, Size * Size);
   }
@@ -132,18 +142,54 @@ namespace {
     setPixels(state, Size * Size);
   }
 
-  void GroundToImage(benchmark::State &state) {
-    Camera &camera = scene().camera(0);
+  //! Ground to image from latitude, longitude and radius of every point; the number of hits.
+  int groundToImage(Camera &camera) {
     const Scene &points = scene();
-    for (auto _ : state) {
-      int hits = 0;
-      for (size_t i = 0; i < points.latitudes.size(); i++) {
-        hits += camera.SetUniversalGround(points.latitudes[i], points.longitudes[i],
-                                          points.radii[i]);
-      }
-      benchmark::DoNotOptimize(hits);
+    int hits = 0;
+    for (size_t i = 0; i < points.latitudes.size(); i++) {
+      hits += camera.SetUniversalGround(points.latitudes[i], points.longitudes[i],
+                                        points.radii[i]);
     }
-    setPixels(state, (long long)points.latitudes.size());
+    return hits;
+  }
+
+  void GroundToImage(benchmark::State &state) {
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(groundToImage(scene().camera(0)));
+    }
+    setPixels(state, (long long)scene().latitudes.size());
+  }
+
+  template <typename Pass> double secondsOf(Pass pass) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(pass());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+
+  double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  }
+
+  /**
+   * One turn: the closed form, image to ground and ground to image, one
+   * after another; each camera pass's share is its time over the closed
+   * form's in the same turn.
+   */
+  void PassesBesideClosedForm(benchmark::State &state) {
+    const FramerGeometry geometry(Frame, scene().time);
+    Camera &camera = scene().camera(0);
+    std::vector<double> imageShares, groundShares;
+    for (auto _ : state) {
+      const double closed = secondsOf([&] { return closedFormPass(geometry); });
+      const double image = secondsOf([&] { return imageToGround(camera, 1, Size); });
+      const double ground = secondsOf([&] { return groundToImage(camera); });
+      imageShares.push_back(image / closed);
+      groundShares.push_back(ground / closed);
+      state.SetIterationTime(closed + image + ground);
+    }
+    state.counters["image_to_ground_over_closed_form"] = median(imageShares);
+    state.counters["ground_to_image_over_closed_form"] = median(groundShares);
   }
 
   //! The same from the surface points themselves, without making them from latitude and longitude.
@@ -172,6 +218,10 @@ namespace {
     benchmark::RegisterBenchmark("GroundToImage", GroundToImage)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("GroundPointToImage", GroundPointToImage)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PassesBesideClosedForm", PassesBesideClosedForm)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(11);
   }
 }
 

@@ -36,11 +36,11 @@
 #include <geos/geom/GeometryFactory.h>
 #include <geos/geom/HeuristicOverlay.h>
 #include <geos/geom/Polygon.h>
-#include <geos/io/WKTWriter.h>
 
 #include "../BenchmarkMain.h"
 #include "IException.h"
 #include "PolygonTools.h"
+#include "ShapelyPeer.h"
 
 using namespace Tavi;
 using geos::geom::Coordinate;
@@ -122,17 +122,12 @@ namespace {
 
   //! The pairs as text, one polygon a line, every digit a double holds.
   void writePairs(const std::vector<PairOfFootprints> &pairs, const QString &path) {
-    geos::io::WKTWriter writer;
-    writer.setRoundingPrecision(17);
-    writer.setTrim(true);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      throw IException(IException::IoError, "Cannot write [" + path + "]", TAVI_FILEINFO);
-    }
+    std::vector<const geos::geom::Geometry *> geometries;
     for (const PairOfFootprints &pair : pairs) {
-      file.write(QByteArray::fromStdString(writer.write(pair.first.get())) + "\n");
-      file.write(QByteArray::fromStdString(writer.write(pair.second.get())) + "\n");
+      geometries.push_back(pair.first.get());
+      geometries.push_back(pair.second.get());
     }
+    Bench::writeWkt(geometries, path);
   }
 
   const char *const ShapelyIntersections =
@@ -150,20 +145,13 @@ namespace {
 
   //! Seconds shapely takes for all pairs, and its intersections' areas.
   double shapelyAreas(const QString &pairsFile, const QString &areasFile, std::vector<double> &areas) {
-    QProcess python;
-    python.start("/usr/bin/python3", {"-c", ShapelyIntersections, pairsFile, areasFile});
-    if (!python.waitForFinished(-1) || python.exitCode() != 0) {
-      throw IException(IException::IoError,
-                       "shapely failed: " + QString::fromLocal8Bit(python.readAllStandardError()),
-                       TAVI_FILEINFO);
-    }
-    QFile file(areasFile);
-    file.open(QIODevice::ReadOnly);
+    QList<QByteArray> lines;
+    const double seconds = Bench::runShapely(ShapelyIntersections, pairsFile, areasFile, lines);
     areas.clear();
-    for (const QByteArray &line : file.readAll().split('\n')) {
+    for (const QByteArray &line : lines) {
       areas.push_back(line.toDouble());
     }
-    return python.readAllStandardOutput().trimmed().toDouble();
+    return seconds;
   }
 
   double median(std::vector<double> values) {

@@ -20,7 +20,12 @@
 // the image's megabytes (10^6 bytes of pixels) over the median wall time of
 // TAVI_BENCH_ROUNDS rounds (default 3); "..._over_..." is Tavi's share of
 // the peer's rate; "..._peak_MiB" is the peak resident memory of the
-// process that did the work.
+// process that did the work, and "tiff_import_64_..._peak_MiB" that of the
+// same import of a 64 x 64 corner of the image: the part of a peak that
+// every run of the program holds, whatever the image's size;
+// "cube_fill_tavi_peak_MiB" is that of writing the import's 8-bit cube, by
+// the same caching and order, from computed values: what the cube's own
+// chunks hold, whatever the image they come from.
 //
 // TAVI_BENCH_SIZE=n makes the image n x n; the files go to TAVI_BENCH_DIR
 // (default: the system's temporary folder), which needs room for about 12
@@ -45,6 +50,7 @@
 
 #include "../BenchmarkMain.h"
 #include "BenchRuns.h"
+#include "Buffer.h"
 #include "Cube.h"
 #include "CubeAttributeInput.h"
 #include "CubeAttributeOutput.h"
@@ -54,8 +60,10 @@
 #include "ImageExporter.h"
 #include "ImageImporter.h"
 #include "LineManager.h"
+#include "ProcessByLine.h"
 #include "ProcessExport.h"
 #include "Progress.h"
+#include "UniqueIOCachingAlgorithm.h"
 
 using namespace Tavi;
 
@@ -126,6 +134,37 @@ namespace {
     att.setMinimum(1.0);
     att.setMaximum(254.0);
     importer->import(FileName(arguments[1]), att);
+  }
+
+  /**
+   * The task of a Tavi process: the import's output side alone. It writes
+   * the same three-band 8-bit cube (argument 1, side argument 0) as the
+   * import does, by the same caching and order, from computed values: its
+   * peak is what writing such a cube holds, whatever the image it comes from.
+   */
+  void fillTask(const QStringList &arguments) {
+    const int side = arguments[0].toInt();
+    Cube cube;
+    cube.setDimensions(side, side, 3);
+    CubeAttributeOutput att;
+    att.setPixelType(UnsignedByte);
+    att.setMinimum(1.0);
+    att.setMaximum(254.0);
+    cube.create(arguments[1], att);
+    cube.addCachingAlgorithm(new UniqueIOCachingAlgorithm(3));
+    ProcessByLine process;
+    process.Progress()->DisableAutomaticDisplay();
+    process.AddOutputCube(&cube, false);
+    process.SetProcessingDirection(ProcessByBrick::BandsFirst);
+    process.ProcessCubeInPlace(
+        [](Buffer &out) {
+          for (int i = 0; i < out.size(); i++) {
+            out[i] = pixelAt(i, out.Line() - 1, out.Band() - 1);
+          }
+        },
+        false);
+    process.EndProcess();
+    cube.clearIoCache();
   }
 
   //! The wall seconds and peak memory of a task's process, its old output removed first.
@@ -200,6 +239,9 @@ namespace {
       timedTool(file("gdal-deflate.tif"),
                 gdalTranslate(image.raw, file("gdal-deflate.tif"), gdalDeflate));
       timedTool(file("pil.png"), pil(PilSave, {image.raw, sideText, file("pil.png")}));
+      timedTool(file("corner.tif"), gdalTranslate(file("gdal-plain.tif"), file("corner.tif"),
+                                                  gdalPlain + QStringList{"-srcwin", "0", "0",
+                                                                          "64", "64"}));
 
       const std::vector<Pair> pairs = {
           {"tiff_export",
@@ -234,6 +276,14 @@ namespace {
           starts.push_back(Bench::secondsOf(Bench::runProcess(pil("", {})), "PIL's start"));
         }
         state.counters["pil_start_s"] = Bench::median(starts);
+        state.counters["tiff_import_64_tavi_peak_MiB"] =
+            timedTask(file("t.cub"), "import", {file("corner.tif"), file("t.cub")}).peakMiB;
+        state.counters["cube_fill_tavi_peak_MiB"] =
+            timedTask(file("t.cub"), "fill", {sideText, file("t.cub")}).peakMiB;
+        state.counters["tiff_import_64_gdal_peak_MiB"] =
+            timedTool(file("g.img"), gdalTranslate(file("corner.tif"), file("g.img"),
+                                                   {"-of", "ENVI", "-ot", "Byte"}))
+                .peakMiB;
         for (const Pair &pair : pairs) {
           std::vector<double> tavi, peer;
           double taviPeak = 0.0, peerPeak = 0.0;
@@ -273,6 +323,7 @@ namespace {
 int main(int argc, char **argv) {
   Tavi::Bench::addTask("export", exportTask);
   Tavi::Bench::addTask("import", importTask);
+  Tavi::Bench::addTask("fill", fillTask);
   const int task = Tavi::Bench::runTaskIfAsked(argc, argv);
   if (task >= 0) return task;
   return Tavi::Bench::runBenchmarks(argc, argv, registerAll);

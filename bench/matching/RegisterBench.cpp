@@ -34,30 +34,13 @@
 #include <vector>
 
 #include "../BenchmarkMain.h"
+#include "AllocationCount.h"
 #include "BenchFigures.h"
 #include "AutoReg.h"
 #include "Chip.h"
 #include "IException.h"
 #include "Pvl.h"
 #include "TestAutoReg.h"
-
-namespace {
-  std::atomic<long long> allocations{0};
-}
-
-void *operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void *memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-
-void operator delete(void *memory) noexcept {
-  std::free(memory);
-}
-
-void operator delete(void *memory, std::size_t) noexcept {
-  std::free(memory);
-}
 
 using namespace Tavi;
 
@@ -154,7 +137,7 @@ namespace {
       for (auto _ : state) {
         std::vector<double> ourSeconds, theirSeconds;
         for (int round = 0; round < rounds; round++) {
-          const long long before = allocations.load();
+          const long long before = Bench::allocations.load();
           auto start = Clock::now();
           for (int i = 0; i < count; i++) {
             const Case &c = cases[i];
@@ -172,7 +155,7 @@ namespace {
             ours[i] = {int(reg->ChipSample()), int(reg->ChipLine()), true};
           }
           ourSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-          allocated = allocations.load() - before;
+          allocated = Bench::allocations.load() - before;
 
           start = Clock::now();
           for (int i = 0; i < count; i++) {

@@ -11,7 +11,9 @@
 namespace Tavi {
   CubeIoHandler::BufferToChunkWriter::BufferToChunkWriter(CubeIoHandler *handler,
                                                           QList<QueuedCopy *> buffers)
-      : m_handler(handler), m_buffers(buffers) {
+      : m_handler(handler),
+        m_buffers(buffers),
+        m_copyBytes(buffers.isEmpty() ? 0 : buffers.first()->byteCount()) {
     m_timer.start();
     m_handler->m_writeThreadMutex->lock();
     // The thread pool queues this task inside Qt, where the thread
@@ -25,6 +27,10 @@ namespace Tavi {
     int adjusted = threshold + int(((elapsed - 100) / 100.0) * double(-threshold));
     adjusted = std::max(adjusted, int(minimumThreshold));
     adjusted = std::min(adjusted, int(maximumThreshold));
+    if (m_copyBytes > 0) {
+      adjusted = std::min(adjusted, int(std::max<qint64>(minimumThreshold,
+                                                         maximumBatchBytes / m_copyBytes)));
+    }
     m_handler->m_idealFlushSize = adjusted;
     // Nothing is left here after run(); a writer that never ran gives its
     // copies back rather than lose them.

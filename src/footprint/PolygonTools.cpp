@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <geos/algorithm/Area.h>
+#include <geos/algorithm/Distance.h>
 #include <geos/geom/Coordinate.h>
 #include <geos/geom/CoordinateSequence.h>
 #include <geos/geom/Envelope.h>
@@ -440,6 +441,33 @@ namespace Tavi {
   }
 
   bool PolygonTools::TestSpiked(Coordinate first, Coordinate middle, Coordinate last) {
+    const double length = first.distance(middle);
+    const double back = last.distance(middle);
+    if (back == 0.0) {
+      return true;
+    }
+    // Despiking asks this of every vertex of every overlap, and making the
+    // segment, the point and the triangle as geometries costs far more than
+    // measuring them. For finite coordinates GEOS measures a point against
+    // a two-point line with its point-to-segment distance and a triangle
+    // with its ring area, which are called directly here; non-finite ones
+    // (which GEOS treats as empty points or refuses as open rings) take the
+    // geometries' way.
+    if (std::isfinite(first.x) && std::isfinite(first.y) && std::isfinite(middle.x) &&
+        std::isfinite(middle.y) && std::isfinite(last.x) && std::isfinite(last.y)) {
+      const Coordinate a = planar(first.x, first.y);
+      const Coordinate b = planar(middle.x, middle.y);
+      const Coordinate c = planar(last.x, last.y);
+      const double offLine = geos::algorithm::Distance::pointToSegment(c, a, b);
+      if (offLine / back < 0.05 && offLine <= length / 100.0) {
+        return true;
+      }
+      return geos::algorithm::Area::ofRing(Vertices{a, b, c, a}) < 1e-10;
+    }
+    return TestSpikedAsGeometries(first, middle, last);
+  }
+
+  bool PolygonTools::TestSpikedAsGeometries(Coordinate first, Coordinate middle, Coordinate last) {
     const double length = first.distance(middle);
     const double back = last.distance(middle);
     if (back == 0.0) {
@@ -1010,9 +1038,13 @@ namespace Tavi {
   }
 
   std::unique_ptr<MultiPolygon> PolygonTools::CutOutlineOn360(const CoordinateSequence &outline,
-                                                              const QString &failureStart) {
+                                                              const QString &failureStart,
+                                                              double minimumSpacing) {
     try {
-      const Unwrapped path = unwrapped(outline);
+      Unwrapped path = unwrapped(outline);
+      if (path.spacing > 0.0 && path.spacing < minimumSpacing) {
+        path.spacing = minimumSpacing;
+      }
       if (!path.crossed) {
         const std::unique_ptr<Polygon> whole = polygonOf(path.vertices);
         return MakeMultiPolygon(whole.get());

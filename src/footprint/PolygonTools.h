@@ -72,6 +72,14 @@ namespace Tavi {
       //! Whether middle is a spike seen from first: last runs straight back toward first.
       static bool TestSpiked(geos::geom::Coordinate first, geos::geom::Coordinate middle,
                              geos::geom::Coordinate last);
+      /**
+       * The same test measured on GEOS geometries made of the points: what
+       * TestSpiked answers for coordinates that are not finite, and the
+       * plain form its direct measures give bit for bit otherwise.
+       */
+      static bool TestSpikedAsGeometries(geos::geom::Coordinate first,
+                                         geos::geom::Coordinate middle,
+                                         geos::geom::Coordinate last);
       //! The spike test from both sides.
       static bool IsSpiked(geos::geom::Coordinate first, geos::geom::Coordinate middle,
                            geos::geom::Coordinate last);
@@ -174,10 +182,14 @@ namespace Tavi {
        * crossings. Any failure is raised as an unclassified error whose
        * message is the given start followed by its cause; the splitting of
        * polygons and the footprint's own seam repair share it, each with its
-       * own start.
+       * own start. The cut's seam edges carry vertices spaced by the first
+       * crossing edge's length, but never closer than minimumSpacing
+       * (degrees) when that is above 0: a tiny first edge would otherwise
+       * ask for 180 / its length of them.
        */
       static std::unique_ptr<geos::geom::MultiPolygon> CutOutlineOn360(
-          const geos::geom::CoordinateSequence &outline, const QString &failureStart);
+          const geos::geom::CoordinateSequence &outline, const QString &failureStart,
+          double minimumSpacing = 0.0);
       //! The 0 to 360 multipolygon in -180 to 180, halves that met at 0/360 merged again.
       static std::unique_ptr<geos::geom::MultiPolygon> To180(
           const geos::geom::MultiPolygon *multiPolygon);

@@ -8,3 +8,10 @@ find_library(TAVI_GEOS_LIBRARY geos REQUIRED)
 target_include_directories(tavi SYSTEM PRIVATE ${TAVI_GEOS_INCLUDE_DIR})
 target_compile_definitions(tavi PRIVATE USE_UNSTABLE_GEOS_CPP_API)
 target_link_libraries(tavi PRIVATE ${TAVI_GEOS_LIBRARY})
+
+# The GIS geometries use GEOS's function interface, whose library is apart
+# (libgeos_c, which Debian's libgeos-dev brings beside the C++ one).
+find_path(TAVI_GEOS_C_INCLUDE_DIR geos_c.h REQUIRED)
+find_library(TAVI_GEOS_C_LIBRARY geos_c REQUIRED)
+target_include_directories(tavi SYSTEM PRIVATE ${TAVI_GEOS_C_INCLUDE_DIR})
+target_link_libraries(tavi PRIVATE ${TAVI_GEOS_C_LIBRARY})

@@ -1,5 +1,11 @@
 #include "ImageExporter.h"
 
+#include <cstddef>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TAVI_CLAMP_AVX2 1
+#endif
+
 #include "Buffer.h"
 #include "BufferManager.h"
 #include "Cube.h"
@@ -13,6 +19,117 @@
 #include "TiffExporter.h"
 
 namespace Tavi {
+  namespace {
+    //! The values from sample start on, one at a time.
+    template <typename T, int Channels>
+    void clampPlain(const double *const *values, int start, int count, double minimum,
+                    double maximum, T *out) {
+      for (int i = start; i < count; i++) {
+        for (int c = 0; c < Channels; c++) {
+          out[size_t(i) * Channels + size_t(c)] =
+              static_cast<T>(ImageExporter::clampedValue(values[c][i], minimum, maximum));
+        }
+      }
+    }
+
+#if defined(TAVI_CLAMP_AVX2)
+    /**
+     * Four samples at a time: each channel's four values clamped by
+     * selection, in clampedValue's order (the minimum wins), and truncated
+     * by the instruction that truncates a single value (which also gives a
+     * NaN the same integer); then the low bytes of the four integers of
+     * every channel shuffled into their interleaved places, 16 bytes a
+     * store. A group's stores may run on into the next group's bytes, which
+     * that group writes again; the groups whose stores would pass the end
+     * of the line are left to the plain loop. Gives the samples done.
+     */
+    template <typename T, int Channels>
+    __attribute__((target("avx2"))) int clampAvx2(const double *const *values, int count,
+                                                  double minimum, double maximum, T *out) {
+      constexpr int valueBytes = int(sizeof(T));
+      constexpr int groupBytes = 4 * Channels * valueBytes;
+      constexpr int stores = (groupBytes + 15) / 16;
+      __m128i shuffles[stores][Channels];
+      for (int q = 0; q < stores; q++) {
+        for (int c = 0; c < Channels; c++) {
+          alignas(16) unsigned char pick[16];
+          for (int b = 0; b < 16; b++) {
+            const int byte = 16 * q + b;
+            const int value = byte / valueBytes;
+            const bool ours = byte < groupBytes && value % Channels == c;
+            pick[b] = ours ? static_cast<unsigned char>(4 * (value / Channels) + byte % valueBytes)
+                           : 0x80;
+          }
+          shuffles[q][c] = _mm_load_si128(reinterpret_cast<const __m128i *>(pick));
+        }
+      }
+      const __m256d low = _mm256_set1_pd(minimum);
+      const __m256d high = _mm256_set1_pd(maximum);
+      const size_t lineBytes = size_t(count) * size_t(Channels * valueBytes);
+      unsigned char *bytes = reinterpret_cast<unsigned char *>(out);
+      int i = 0;
+      for (; i + 4 <= count && size_t(i) * size_t(Channels * valueBytes) + 16 * stores <= lineBytes;
+           i += 4) {
+        __m128i integers[Channels];
+#pragma GCC unroll 4
+        for (int c = 0; c < Channels; c++) {
+          const __m256d value = _mm256_loadu_pd(values[c] + i);
+          __m256d kept = _mm256_blendv_pd(value, high, _mm256_cmp_pd(value, high, _CMP_GT_OQ));
+          kept = _mm256_blendv_pd(kept, low, _mm256_cmp_pd(value, low, _CMP_LT_OQ));
+          integers[c] = _mm256_cvttpd_epi32(kept);
+        }
+        unsigned char *group = bytes + size_t(i) * size_t(Channels * valueBytes);
+#pragma GCC unroll 2
+        for (int q = 0; q < stores; q++) {
+          __m128i packed = _mm_shuffle_epi8(integers[0], shuffles[q][0]);
+#pragma GCC unroll 4
+          for (int c = 1; c < Channels; c++) {
+            packed = _mm_or_si128(packed, _mm_shuffle_epi8(integers[c], shuffles[q][c]));
+          }
+          _mm_storeu_si128(reinterpret_cast<__m128i *>(group + 16 * q), packed);
+        }
+      }
+      return i;
+    }
+
+    bool haveAvx2() {
+      static const bool have = __builtin_cpu_supports("avx2") != 0;
+      return have;
+    }
+#endif
+
+    template <typename T, int Channels>
+    void clampChannels(const double *const *values, int count, double minimum, double maximum,
+                       T *out) {
+      int done = 0;
+#if defined(TAVI_CLAMP_AVX2)
+      if (haveAvx2()) done = clampAvx2<T, Channels>(values, count, minimum, maximum, out);
+#endif
+      clampPlain<T, Channels>(values, done, count, minimum, maximum, out);
+    }
+
+    template <typename T>
+    void clampLineOf(const double *const *values, int channels, int count, double minimum,
+                     double maximum, T *out) {
+      switch (channels) {
+        case 1:
+          return clampChannels<T, 1>(values, count, minimum, maximum, out);
+        case 2:
+          return clampChannels<T, 2>(values, count, minimum, maximum, out);
+        case 3:
+          return clampChannels<T, 3>(values, count, minimum, maximum, out);
+        case 4:
+          return clampChannels<T, 4>(values, count, minimum, maximum, out);
+        default:
+          throw IException(IException::ProgrammerError,
+                           "Cannot export an image with [" + QString::number(channels) +
+                               "] channels",
+                           TAVI_FILEINFO);
+      }
+    }
+  }
+
+
   ImageExporter::ImageExporter()
       : m_process(std::make_unique<ProcessExport>()),
         m_writer(nullptr),
@@ -170,6 +287,18 @@ namespace Tavi {
 
   int ImageExporter::outputPixelValue(double dn) const {
     return clampedPixelValue(dn);
+  }
+
+
+  void ImageExporter::clampedLine(const double *const *values, int channels, int count,
+                                  unsigned char *out) const {
+    clampLineOf(values, channels, count, m_outputMinimum, m_outputMaximum, out);
+  }
+
+
+  void ImageExporter::clampedLine(const double *const *values, int channels, int count,
+                                  std::uint16_t *out) const {
+    clampLineOf(values, channels, count, m_outputMinimum, m_outputMaximum, out);
   }
 
 

@@ -1,6 +1,7 @@
 #ifndef ImageExporter_h
 #define ImageExporter_h
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -64,10 +65,26 @@ namespace Tavi {
 
       //! What this class's outputPixelValue gives, without the virtual call, for whole lines.
       int clampedPixelValue(double dn) const {
-        if (dn < m_outputMinimum) return int(m_outputMinimum);
-        if (dn > m_outputMaximum) return int(m_outputMaximum);
+        return clampedValue(dn, m_outputMinimum, m_outputMaximum);
+      }
+
+      //! A value clamped to a range, then truncated toward zero: the one rule of every line form.
+      static int clampedValue(double dn, double minimum, double maximum) {
+        if (dn < minimum) return int(minimum);
+        if (dn > maximum) return int(maximum);
         return int(dn);
       }
+
+      /**
+       * clampedPixelValue of the first count values of each of the
+       * channels, stored channel-interleaved (value i of channel c at
+       * out[i * channels + c]) with the value's low 8 or 16 bits, as a cast
+       * of it to the type keeps them. Up to four channels.
+       */
+      void clampedLine(const double *const *values, int channels, int count,
+                       unsigned char *out) const;
+      void clampedLine(const double *const *values, int channels, int count,
+                       std::uint16_t *out) const;
 
     protected:
       //! Copies the description and configures the driver; derived classes call it first.

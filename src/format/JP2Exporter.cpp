@@ -1,5 +1,7 @@
 #include "JP2Exporter.h"
 
+#include <cstdint>
+
 #include "Buffer.h"
 #include "FileName.h"
 #include "IException.h"
@@ -47,20 +49,18 @@ namespace Tavi {
   }
 
 
-  //! The line of every channel in one pass, each value as setBuffer would store it.
+  //! The line of every channel, a channel at a time, each value as setBuffer would store it.
   bool JP2Exporter::setBufferLine(const std::vector<Buffer *> &in, int channels) const {
     const int count = in[0]->size();
     for (int channel = 0; channel < channels; channel++) {
       const double *values = in[size_t(channel)]->DoubleData();
       if (pixelType() == UnsignedByte) {
-        unsigned char *out = m_bytes[size_t(channel)].data();
-        for (int i = 0; i < count; i++) {
-          out[i] = static_cast<unsigned char>(clampedPixelValue(values[i]));
-        }
+        clampedLine(&values, 1, count, m_bytes[size_t(channel)].data());
       }
       else if (pixelType() == UnsignedWord || pixelType() == SignedWord) {
-        short *out = m_words[size_t(channel)].data();
-        for (int i = 0; i < count; i++) out[i] = static_cast<short>(clampedPixelValue(values[i]));
+        // A short may be reached through its unsigned type: the same bits.
+        clampedLine(&values, 1, count,
+                    reinterpret_cast<std::uint16_t *>(m_words[size_t(channel)].data()));
       }
       else {
         failInvalidPixelType();

@@ -22,12 +22,19 @@ namespace Tavi {
       return QString();
     }
 
-    QImage::Format imageFormatFor(int channels) {
+    /**
+     * PNG's colour image is held as the red, green and blue bytes its rows
+     * are written with: Qt's PNG writer gives the same file from them as
+     * from 32-bit words, without the words' quarter more memory and without
+     * stripping the filler byte from every pixel. The other writers get the
+     * words, as they always did.
+     */
+    QImage::Format imageFormatFor(int channels, const QString &format) {
       switch (channels) {
         case 1:
           return QImage::Format_Indexed8;
         case 3:
-          return QImage::Format_RGB32;
+          return format == "png" ? QImage::Format_RGB888 : QImage::Format_RGB32;
         default:
           return QImage::Format_ARGB32;
       }
@@ -103,7 +110,7 @@ namespace Tavi {
     }
     initialize(desc);
     checkDataSize(samples(), lines(), channels);
-    m_qimage = std::make_unique<QImage>(samples(), lines(), imageFormatFor(channels));
+    m_qimage = std::make_unique<QImage>(samples(), lines(), imageFormatFor(channels, m_format));
     if (channels == 1) {
       QVector<QRgb> grays(256);
       for (int i = 0; i < 256; i++) grays[i] = qRgb(i, i, i);
@@ -138,11 +145,8 @@ namespace Tavi {
 
 
   void QtExporter::writeGrayscale(std::vector<Buffer *> &in) const {
-    unsigned char *line = imageLine(in);
-    const Buffer &gray = *in[0];
-    for (int i = 0; i < gray.size(); i++) {
-      line[i] = static_cast<unsigned char>(clampedPixelValue(gray[i]));
-    }
+    const double *gray = in[0]->DoubleData();
+    clampedLine(&gray, 1, in[0]->size(), imageLine(in));
   }
 
 
@@ -157,6 +161,11 @@ namespace Tavi {
 
 
   void QtExporter::writeColour(std::vector<Buffer *> &in, bool alpha) const {
+    if (m_qimage && m_qimage->format() == QImage::Format_RGB888) {
+      const double *values[3] = {in[0]->DoubleData(), in[1]->DoubleData(), in[2]->DoubleData()};
+      clampedLine(values, 3, in[0]->size(), imageLine(in));
+      return;
+    }
     QRgb *line = reinterpret_cast<QRgb *>(imageLine(in));
     const Buffer &red = *in[0];
     const Buffer &green = *in[1];

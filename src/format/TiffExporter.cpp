@@ -42,7 +42,8 @@ namespace Tavi {
   void TiffExporter::createBuffer() {
     const size_t sampleBytes = pixelType() == UnsignedByte ? 1 : 2;
     try {
-      m_raster.assign(size_t(samples()) * size_t(bands()) * sampleBytes, 0);
+      // Held as words, so that 16-bit lines are written as words; bytes may alias them.
+      m_raster.assign((size_t(samples()) * size_t(bands()) * sampleBytes + 1) / 2, 0);
     }
     catch (const std::bad_alloc &) {
       throw IException(IException::UnclassifiedError, "Could not allocate enough memory",
@@ -55,46 +56,34 @@ namespace Tavi {
     const size_t index = size_t(sample) * size_t(bands()) + size_t(channel);
     switch (pixelType()) {
       case UnsignedByte:
-        m_raster[index] = static_cast<unsigned char>(value);
+        reinterpret_cast<unsigned char *>(m_raster.data())[index] =
+            static_cast<unsigned char>(value);
         break;
       case UnsignedWord:
-      case SignedWord: {
+      case SignedWord:
         // Stored in the machine's order; libtiff records that order in the header.
-        const std::uint16_t word = static_cast<std::uint16_t>(value);
-        std::memcpy(&m_raster[index * 2], &word, 2);
+        m_raster[index] = static_cast<std::uint16_t>(value);
         break;
-      }
       default:
         failInvalidPixelType();
     }
   }
 
 
-  /**
-   * The pixel-interleaved line of every channel in one pass, each value
-   * clamped as outputPixelValue clamps it and stored as setBuffer stores it.
-   */
+  //! The pixel-interleaved line of every channel at once, as setBuffer stores each value.
   bool TiffExporter::setBufferLine(const std::vector<Buffer *> &in, int channels) const {
-    const int count = in[0]->size();
-    const size_t stride = size_t(bands());
+    const double *values[4];
     for (int channel = 0; channel < channels; channel++) {
-      const double *values = in[size_t(channel)]->DoubleData();
-      if (pixelType() == UnsignedByte) {
-        unsigned char *out = m_raster.data() + channel;
-        for (int i = 0; i < count; i++) {
-          out[size_t(i) * stride] = static_cast<unsigned char>(clampedPixelValue(values[i]));
-        }
-      }
-      else if (pixelType() == UnsignedWord || pixelType() == SignedWord) {
-        unsigned char *out = m_raster.data() + size_t(channel) * 2;
-        for (int i = 0; i < count; i++) {
-          const std::uint16_t word = static_cast<std::uint16_t>(clampedPixelValue(values[i]));
-          std::memcpy(out + size_t(i) * stride * 2, &word, 2);
-        }
-      }
-      else {
-        failInvalidPixelType();
-      }
+      values[channel] = in[size_t(channel)]->DoubleData();
+    }
+    if (pixelType() == UnsignedByte) {
+      clampedLine(values, channels, in[0]->size(), reinterpret_cast<unsigned char *>(m_raster.data()));
+    }
+    else if (pixelType() == UnsignedWord || pixelType() == SignedWord) {
+      clampedLine(values, channels, in[0]->size(), m_raster.data());
+    }
+    else {
+      failInvalidPixelType();
     }
     return true;
   }

@@ -1,6 +1,7 @@
 #ifndef TiffExporter_h
 #define TiffExporter_h
 
+#include <cstdint>
 #include <vector>
 
 #include "StreamExporter.h"
@@ -38,8 +39,11 @@ namespace Tavi {
       void closeImage();
 
       TIFF *m_image;
-      //! One line, all channels of sample 0 first; mutable as the line writers are const.
-      mutable std::vector<unsigned char> m_raster;
+      /**
+       * One line, all channels of sample 0 first, as bytes or as words in
+       * the machine's order; mutable as the line writers are const.
+       */
+      mutable std::vector<std::uint16_t> m_raster;
   };
 }
 

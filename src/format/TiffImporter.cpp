@@ -1,12 +1,20 @@
 #include "TiffImporter.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDomDocument>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include <geotiff/geotiff.h>
 #include <geotiff/xtiffio.h>
@@ -25,8 +33,88 @@
 #include "TProjection.h"
 
 namespace Tavi {
+  /**
+   * The file under a TIFF handle, read and mapped as libtiff reads and maps
+   * the files it opens itself, so that it decodes them as it always does;
+   * the mapping is known here, so that the pages of strips already decoded
+   * can be let go instead of staying resident until the file is closed.
+   */
+  struct MappedTiffFile {
+    int descriptor = -1;
+    char *base = nullptr;
+    std::uint64_t size = 0;
+    //! Per plane, the addresses of the spans its decoded strips lie in that are still held.
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> held;
+
+    ~MappedTiffFile() {
+      if (descriptor >= 0) ::close(descriptor);
+    }
+  };
+
   namespace {
     const ttag_t GdalMetadataTag = 42112;
+
+    MappedTiffFile &fileOf(thandle_t handle) {
+      return *static_cast<MappedTiffFile *>(handle);
+    }
+
+    tmsize_t readFile(thandle_t handle, void *into, tmsize_t size) {
+      char *bytes = static_cast<char *>(into);
+      tmsize_t done = 0;
+      while (done < size) {
+        const ssize_t got = ::read(fileOf(handle).descriptor, bytes + done, size_t(size - done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += got;
+      }
+      return done;
+    }
+
+    tmsize_t writeFile(thandle_t, void *, tmsize_t) {
+      return -1;
+    }
+
+    toff_t seekFile(thandle_t handle, toff_t offset, int whence) {
+      const off_t position = off_t(offset);
+      if (position < 0 || toff_t(position) != offset) {
+        errno = EINVAL;
+        return toff_t(-1);
+      }
+      const off_t at = ::lseek(fileOf(handle).descriptor, position, whence);
+      return at < 0 ? toff_t(-1) : toff_t(at);
+    }
+
+    int closeFile(thandle_t handle) {
+      MappedTiffFile &file = fileOf(handle);
+      const int closed = ::close(file.descriptor);
+      file.descriptor = -1;
+      return closed;
+    }
+
+    toff_t fileSize(thandle_t handle) {
+      struct stat status = {};
+      if (::fstat(fileOf(handle).descriptor, &status) != 0) return 0;
+      return toff_t(status.st_size);
+    }
+
+    int mapFile(thandle_t handle, void **base, toff_t *size) {
+      MappedTiffFile &file = fileOf(handle);
+      const toff_t bytes = fileSize(handle);
+      if (bytes == 0 || toff_t(size_t(bytes)) != bytes) return 0;
+      void *mapped = ::mmap(nullptr, size_t(bytes), PROT_READ, MAP_SHARED, file.descriptor, 0);
+      if (mapped == MAP_FAILED) return 0;
+      file.base = static_cast<char *>(mapped);
+      file.size = bytes;
+      *base = mapped;
+      *size = bytes;
+      return 1;
+    }
+
+    void unmapFile(thandle_t handle, void *base, toff_t size) {
+      ::munmap(base, size_t(size));
+      fileOf(handle).base = nullptr;
+    }
     /**
      * More than any of PackBits (64), Deflate (about 1032) or LZW (a 12-bit
      * code for a string of at most 4096 bytes) can expand one stored byte.
@@ -74,7 +162,13 @@ namespace Tavi {
         m_samplesPerPixel(0),
         m_geotiff(nullptr) {
     const QString path = inputName.expanded();
-    m_image = XTIFFOpen(path.toLocal8Bit().constData(), "r");
+    const QByteArray name = path.toLocal8Bit();
+    m_file = std::make_unique<MappedTiffFile>();
+    m_file->descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (m_file->descriptor >= 0) {
+      m_image = XTIFFClientOpen(name.constData(), "r", m_file.get(), readFile, writeFile,
+                                seekFile, closeFile, fileSize, mapFile, unmapFile);
+    }
     if (!m_image) failProgrammer("Could not open TIFF image [" + path + "]", TAVI_FILEINFO);
     // A constructor that throws runs no destructor: a refused image closes here.
     try {
@@ -162,9 +256,64 @@ namespace Tavi {
         useWholeRaster();
         return rowWords(line);
       }
+      releaseStripPages(std::uint32_t(first));
       m_stripFirst = first;
     }
     return &m_strip[size_t(rows - 1 - (line - first)) * width];
+  }
+
+
+  /**
+   * The mapped pages of decoded strips are handed back: a read of the
+   * image passes each of them once, and kept they would make the whole file
+   * resident. A fault in a file mapping also maps the cached pages around
+   * it, within the reach of one page table (2 MiB), so pages are handed back
+   * by such spans, each plane's span once the plane's strips have left it:
+   * what a later fault maps again then lies in the span still held. A page
+   * needed again comes back from the file system's cache.
+   */
+  void TiffImporter::releaseStripPages(std::uint32_t firstRow) const {
+    if (!m_file->base) return;
+    // Spans of the address space: the page tables cover those, not the file's offsets.
+    const std::uintptr_t span = 2 * 1024 * 1024;
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(m_file->base);
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(m_image, TIFFTAG_PLANARCONFIG, &planar);
+    const std::uint16_t planes = planar == PLANARCONFIG_SEPARATE ? m_samplesPerPixel : 1;
+    m_file->held.resize(planes, {0, 0});
+    for (std::uint16_t plane = 0; plane < planes; plane++) {
+      const std::uint32_t strip = TIFFComputeStrip(m_image, firstRow, plane);
+      const std::uint64_t offset = TIFFGetStrileOffset(m_image, strip);
+      const std::uint64_t count = TIFFGetStrileByteCount(m_image, strip);
+      if (offset >= m_file->size || count == 0) continue;
+      const std::uint64_t end = offset + std::min(count, m_file->size - offset);
+      const std::uintptr_t first = (base + offset) / span * span;
+      const std::uintptr_t last = (base + end + span - 1) / span * span;
+      std::pair<std::uintptr_t, std::uintptr_t> &held = m_file->held[plane];
+      if (held.first >= held.second || last <= held.first) {
+        // Nothing held yet, or strips that went back before what is held.
+        releaseMapped(held.first, held.second);
+        held = {first, last};
+      }
+      else if (first > held.first) {
+        releaseMapped(held.first, std::min(first, held.second));
+        held = {first, std::max(last, held.second)};
+      }
+      else {
+        held.second = std::max(last, held.second);
+      }
+    }
+  }
+
+
+  //! Hands back the pages of the file's mapping from address first to address last.
+  void TiffImporter::releaseMapped(std::uintptr_t first, std::uintptr_t last) const {
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(m_file->base);
+    first = std::max(first, base);
+    last = std::min(last, base + std::uintptr_t(m_file->size));
+    if (first < last) {
+      ::madvise(reinterpret_cast<void *>(first), size_t(last - first), MADV_DONTNEED);
+    }
   }
 
 

@@ -11,6 +11,7 @@ typedef struct gtiff GTIF;
 
 namespace Tavi {
   class Pvl;
+  struct MappedTiffFile;
 
   /**
    * Imports a TIFF file through libtiff, decoded to 8-bit red, green, blue
@@ -58,8 +59,12 @@ namespace Tavi {
       void checkRasterFits(std::uint32_t width, std::uint32_t height) const;
       bool startStrips(std::uint32_t width, std::uint32_t height);
       const std::uint32_t *rowWords(int line) const;
+      void releaseStripPages(std::uint32_t firstRow) const;
+      void releaseMapped(std::uintptr_t first, std::uintptr_t last) const;
       void translateCoordinateSystem(Pvl &label) const;
 
+      //! The file under the handle; its descriptor is closed by the handle's close.
+      std::unique_ptr<MappedTiffFile> m_file;
       TIFF *m_image;
       //! The whole image's words, lines x samples, when it is decoded whole; bottom line first.
       mutable std::unique_ptr<std::uint32_t[]> m_raster;

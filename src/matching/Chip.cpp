@@ -619,12 +619,51 @@ namespace Tavi {
    * resampled from, whatever this chip's transform is.
    */
   void Chip::Extract(Chip &chipped, Affine &transform) const {
+    resample(chipped, [&transform](double x, double y, double &xp, double &yp) {
+      transform.Compute(x, y);
+      xp = transform.TargetX();
+      yp = transform.TargetY();
+    });
+    SetExtractTransform(chipped, transform);
+  }
+
+
+  void Chip::ExtractValues(Chip &chipped, const double forward[2][3]) const {
+    // Affine::Compute's own arithmetic, term by term.
+    resample(chipped, [forward](double x, double y, double &xp, double &yp) {
+      xp = forward[0][0] * x + forward[0][1] * y + forward[0][2];
+      yp = forward[1][0] * x + forward[1][1] * y + forward[1][2];
+    });
+  }
+
+
+  void Chip::SetExtractTransform(Chip &chipped, const Affine &transform) const {
+    chipped.m_validMinimum = m_validMinimum;
+    chipped.m_validMaximum = m_validMaximum;
+    chipped.m_filename = m_filename;
+
+    Affine composed(TNT::matmult(m_affine.ForwardMatrix(), transform.ForwardMatrix()));
+    composed.Compute(0.0, 0.0);
+    chipped.m_affine = composed;
+    chipped.m_cubeTackSample = composed.TargetX();
+    chipped.m_cubeTackLine = composed.TargetY();
+    chipped.m_chipSample = chipped.m_tackSample;
+    chipped.m_chipLine = chipped.m_tackLine;
+    chipped.m_cubeSample = chipped.m_cubeTackSample;
+    chipped.m_cubeLine = chipped.m_cubeTackLine;
+  }
+
+
+  template <typename Map>
+  void Chip::resample(Chip &chipped, Map map) const {
     double window[4];
     for (int l = 1; l <= chipped.m_lines; l++) {
       for (int s = 1; s <= chipped.m_samples; s++) {
-        transform.Compute(s - chipped.m_tackSample, l - chipped.m_tackLine);
-        const double sample = m_tackSample + transform.TargetX();
-        const double line = m_tackLine + transform.TargetY();
+        double x = 0.0;
+        double y = 0.0;
+        map(double(s - chipped.m_tackSample), double(l - chipped.m_tackLine), x, y);
+        const double sample = m_tackSample + x;
+        const double line = m_tackLine + y;
         // A window wholly outside the chip is Null, as is a position that is
         // not a number; neither is handed to the interpolator, whose
         // fractions need a position near the chip.
@@ -646,19 +685,6 @@ namespace Tavi {
         chipped.SetValue(s, l, Interpolator::BiLinear(sample, line, window));
       }
     }
-    chipped.m_validMinimum = m_validMinimum;
-    chipped.m_validMaximum = m_validMaximum;
-    chipped.m_filename = m_filename;
-
-    Affine composed(TNT::matmult(m_affine.ForwardMatrix(), transform.ForwardMatrix()));
-    composed.Compute(0.0, 0.0);
-    chipped.m_affine = composed;
-    chipped.m_cubeTackSample = composed.TargetX();
-    chipped.m_cubeTackLine = composed.TargetY();
-    chipped.m_chipSample = chipped.m_tackSample;
-    chipped.m_chipLine = chipped.m_tackLine;
-    chipped.m_cubeSample = chipped.m_cubeTackSample;
-    chipped.m_cubeLine = chipped.m_cubeTackLine;
   }
 
 

@@ -109,6 +109,14 @@ namespace Tavi {
       void Extract(int samp, int line, Chip &chipped) const;
       //! Resamples this chip bilinearly into chipped through a chip-offset transform.
       void Extract(Chip &chipped, Affine &transform) const;
+      /**
+       * The values of that Extract alone, through the two rows of a forward
+       * matrix, with the same arithmetic; the chipped chip's transform and
+       * positions are left as they were.
+       */
+      void ExtractValues(Chip &chipped, const double forward[2][3]) const;
+      //! The transform, positions and valid range that Extract gives chipped, alone.
+      void SetExtractTransform(Chip &chipped, const Affine &transform) const;
 
       //! Whether at least percentage percent of the values lie in the valid range.
       bool IsValid(double percentage) const;
@@ -132,6 +140,9 @@ namespace Tavi {
       //! Whether a pixel at this cube position is read at all: inside the cube and the clip polygon.
       bool readable(double cubeSample, double cubeLine, int cubeSamples, int cubeLines) const;
       void readPixelByPixel(Cube &cube, int band);
+      //! Fills chipped by bilinear resampling through map(x, y, x', y') of chip offsets.
+      template <typename Map>
+      void resample(Chip &chipped, Map map) const;
 
       int m_samples;
       int m_lines;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,119 @@ TEST(PolygonTools, ASpikeIsAVertexThatTheBoundaryRunsOutToAndStraightBackFrom) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.seenFromFirst, PolygonTools::TestSpiked(c.first, c.middle, c.last));
     EXPECT_EQ(c.fromEitherSide, PolygonTools::IsSpiked(c.first, c.middle, c.last));
+  }
+}
+
+namespace {
+  //! Both forms of the spike test answer alike, or both refuse.
+  void expectSameSpikeTest(const Coordinate &first, const Coordinate &middle, const Coordinate &last) {
+    int plain = -1;
+    try {
+      plain = PolygonTools::TestSpikedAsGeometries(first, middle, last);
+    }
+    catch (...) {
+    }
+    int direct = -1;
+    try {
+      direct = PolygonTools::TestSpiked(first, middle, last);
+    }
+    catch (...) {
+    }
+    EXPECT_EQ(plain, direct) << first.toString() << " " << middle.toString() << " " << last.toString();
+  }
+
+  /**
+   * Triples along a parameter whose plain answer changes between lo and
+   * hi: the change is found to the last bit, and both forms are compared
+   * on the sixteen parameters around it.
+   */
+  void expectSameAtTheChange(const std::function<void(double, Coordinate &, Coordinate &, Coordinate &)> &at,
+                             double lo, double hi) {
+    Coordinate a, b, c;
+    at(lo, a, b, c);
+    const bool low = PolygonTools::TestSpikedAsGeometries(a, b, c);
+    at(hi, a, b, c);
+    ASSERT_NE(low, PolygonTools::TestSpikedAsGeometries(a, b, c)) << "no change between " << lo << " and " << hi;
+    while (std::nextafter(lo, hi) != hi) {
+      const double mid = lo + (hi - lo) / 2.0;
+      if (mid == lo || mid == hi) {
+        break;
+      }
+      at(mid, a, b, c);
+      (PolygonTools::TestSpikedAsGeometries(a, b, c) == low ? lo : hi) = mid;
+    }
+    double t = lo;
+    for (int k = 0; k < 8; ++k) {
+      t = std::nextafter(t, -Infinity);
+    }
+    for (int k = 0; k < 16; ++k, t = std::nextafter(t, Infinity)) {
+      at(t, a, b, c);
+      expectSameSpikeTest(a, b, c);
+    }
+  }
+}
+
+// The spike test measures with GEOS's point-to-segment distance and ring
+// area directly; the geometry form is the plain one. They answer alike at
+// random over many scales and places, at the very bit where the distance
+// and area thresholds change the answer, and on points that are not finite.
+TEST(PolygonTools, TheDirectSpikeTestAnswersAsTheGeometryForm) {
+  std::mt19937 random(17);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (double scale : {1e-9, 1e-4, 0.1, 1.0, 3.0, 180.0, 1e6}) {
+    for (double offset : {0.0, 0.123456789, 359.987654321, -179.5}) {
+      for (int k = 0; k < 300; ++k) {
+        const Coordinate first(offset + scale * unit(random), offset + scale * unit(random));
+        const Coordinate middle(offset + scale * unit(random), offset + scale * unit(random));
+        // Half the third points run back close to the first edge.
+        const double t = unit(random);
+        const Coordinate last = k % 2 ? Coordinate(offset + scale * unit(random), offset + scale * unit(random))
+                                      : Coordinate(middle.x + t * (first.x - middle.x) + scale * 1e-3 * unit(random),
+                                                   middle.y + t * (first.y - middle.y) + scale * 1e-3 * unit(random));
+        expectSameSpikeTest(first, middle, last);
+      }
+    }
+  }
+  // Edges at odd slants away from the origin, where the measures round.
+  for (double offset : {0.0, 17.3, 359.7}) {
+    for (double slant : {0.0, 0.3, 2.1}) {
+      SCOPED_TRACE(std::to_string(offset) + " " + std::to_string(slant));
+      const Coordinate origin(offset + 0.1234567, offset + 0.7654321);
+      const double ux = std::cos(slant), uy = std::sin(slant);
+      // A point at distances along and across the first edge from the middle.
+      const auto place = [origin, ux, uy](double length, double along, double across, Coordinate &a,
+                                          Coordinate &b, Coordinate &c) {
+        a = origin;
+        b = Coordinate(origin.x + length * ux, origin.y + length * uy);
+        c = Coordinate(b.x + along * ux - across * uy, b.y + along * uy + across * ux);
+      };
+      // The distance off the first edge against 5 % of the way back.
+      expectSameAtTheChange(
+          [&](double angle, Coordinate &a, Coordinate &b, Coordinate &c) {
+            place(10.0, -0.5 * std::cos(angle), 0.5 * std::sin(angle), a, b, c);
+          },
+          0.0, 0.2);
+      // The distance against a hundredth of the first edge.
+      expectSameAtTheChange(
+          [&](double height, Coordinate &a, Coordinate &b, Coordinate &c) {
+            place(1.0, -50.0, height, a, b, c);
+          },
+          0.0, 0.05);
+      // The triangle's area against 1e-10, beyond both distance tests.
+      expectSameAtTheChange(
+          [&](double height, Coordinate &a, Coordinate &b, Coordinate &c) {
+            place(1.0, 1.0, height, a, b, c);
+          },
+          1e-11, 1e-9);
+    }
+  }
+  for (double odd : {NaN, Infinity, -Infinity}) {
+    for (int place = 0; place < 6; ++place) {
+      double values[6] = {0.0, 0.0, 1.0, 0.0, 0.5, 0.5};
+      values[place] = odd;
+      expectSameSpikeTest({values[0], values[1]}, {values[2], values[3]}, {values[4], values[5]});
+    }
+    expectSameSpikeTest({odd, odd}, {odd, odd}, {odd, odd});
   }
 }
 

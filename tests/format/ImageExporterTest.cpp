@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -281,4 +283,89 @@ TEST_F(ImageExporterTest, WholeLinesWriteTheBytesOfTheValueByValuePath) {
     }
   }
   EXPECT_EQ(compared, 18);
+}
+
+
+namespace {
+  //! A recording exporter whose clamp range a test sets.
+  class RangedExporter : public RecordingExporter {
+    public:
+      void setRange(double minimum, double maximum) { setOutputPixelRange(minimum, maximum); }
+  };
+
+  //! The channel-interleaved line as outputPixelValue gives each value, cast to the type.
+  template <typename T>
+  std::vector<T> valueByValue(const ImageExporter &exporter,
+                              const std::vector<std::vector<double>> &values, int channels,
+                              int count) {
+    std::vector<T> line;
+    for (int i = 0; i < count; i++) {
+      for (int c = 0; c < channels; c++) {
+        line.push_back(static_cast<T>(exporter.outputPixelValue(values[size_t(c)][size_t(i)])));
+      }
+    }
+    return line;
+  }
+
+  template <typename T>
+  void expectLinesOfEveryWidth(const ImageExporter &exporter,
+                               const std::vector<std::vector<double>> &values) {
+    const int widest = int(values[0].size());
+    for (int channels = 1; channels <= 4; channels++) {
+      const double *starts[4];
+      for (int c = 0; c < channels; c++) starts[c] = values[size_t(c)].data();
+      for (int count = 0; count <= widest; count++) {
+        SCOPED_TRACE(std::to_string(sizeof(T) * 8) + " bits, " + std::to_string(channels) +
+                     " channels, " + std::to_string(count) + " samples");
+        // A guard past the line's end shows a store that runs beyond it.
+        std::vector<T> line(size_t(count) * size_t(channels) + 16, T(0x5A));
+        exporter.clampedLine(starts, channels, count, line.data());
+        const std::vector<T> expected = valueByValue<T>(exporter, values, channels, count);
+        EXPECT_EQ(std::vector<T>(line.begin(), line.begin() + long(expected.size())), expected);
+        EXPECT_EQ(std::vector<T>(line.begin() + long(expected.size()), line.end()),
+                  std::vector<T>(16, T(0x5A)));
+      }
+    }
+  }
+}
+
+
+// The whole-line clamp, in front of which vector kernels run where the
+// processor has them, stores what outputPixelValue gives value by value,
+// cast to 8 or 16 bits: every width up to a few vector groups, one to four
+// channels, each clamp range of an output type (and one whose minimum lies
+// above its maximum, where the minimum wins), with values on, just inside
+// and beyond each bound, fractions either side of zero, infinities and
+// the special pixels.
+TEST_F(ImageExporterTest, WholeLineClampStoresTheValueByValueResults) {
+  const struct {
+    double minimum;
+    double maximum;
+  } ranges[] = {{0, 255}, {0, 65535}, {-32768, 32767}, {10.5, 3.0}};
+  for (const auto &range : ranges) {
+    SCOPED_TRACE(std::to_string(range.minimum) + " to " + std::to_string(range.maximum));
+    const double pool[] = {range.minimum,         range.maximum,
+                           range.minimum - 0.5,   range.maximum + 0.5,
+                           range.minimum + 0.75,  range.maximum - 0.25,
+                           -0.0,                  0.5,
+                           -0.5,                  -1.75,
+                           127.99,                300.7,
+                           -70000.25,             70000.5,
+                           1e300,                 -1e300,
+                           HUGE_VAL,              -HUGE_VAL,
+                           Null,                  Lrs,
+                           Lis,                   His,
+                           Hrs,                   40000.0};
+    const int poolSize = int(sizeof(pool) / sizeof(pool[0]));
+    std::vector<std::vector<double>> values(4);
+    for (int c = 0; c < 4; c++) {
+      for (int i = 0; i < 41; i++) {
+        values[size_t(c)].push_back(pool[size_t((i * 7 + c * 5) % poolSize)]);
+      }
+    }
+    RangedExporter exporter;
+    exporter.setRange(range.minimum, range.maximum);
+    expectLinesOfEveryWidth<unsigned char>(exporter, values);
+    expectLinesOfEveryWidth<std::uint16_t>(exporter, values);
+  }
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QStringList>
 
+#include <string>
 #include <vector>
 
 #include "ErrorExpectations.h"
@@ -10,6 +12,7 @@
 #include "PeerTool.h"
 #include "QtExporter.h"
 #include "QtImporter.h"
+#include "SpecialPixel.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -111,4 +114,39 @@ TEST_F(QtFormatTest, AFileNoReaderKnowsIsRefused) {
               "Cannot determine image format for [" + text + "]");
   expectError([&] { QtImporter importer{FileName(text)}; }, IException::UserError,
               "The file [" + text + "] does not contain a recognized image format");
+}
+
+
+// A PNG colour image is filled as red, green and blue bytes, the other
+// formats as 32-bit words: the PNG of every width around the vector
+// groups of the line clamp, with values on, between and beyond the stretch's
+// ends and the special pixels, holds the pixels of the BMP written the
+// word way from the same channels, and its bytes are those Qt writes from
+// that image held as words.
+TEST_F(QtFormatTest, PngColourLinesGiveTheFileOfTheWordImage) {
+  const double pool[] = {Null, 10.0, 200.0, 9.5, 200.5, 57.25, -3.0, 900.0, Lrs, His, Hrs,
+                         Lis,  0.0,  105.6, 199.99, 10.01};
+  const int poolSize = int(sizeof(pool) / sizeof(pool[0]));
+  for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33}) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    std::vector<QString> channels;
+    for (int c = 0; c < 3; c++) {
+      std::vector<double> values;
+      for (int i = 0; i < 2 * width; i++) values.push_back(pool[(i * 5 + c * 3 + width) % poolSize]);
+      channels.push_back(channel(QString("c%1-%2.cub").arg(c).arg(width), width, 2, values));
+    }
+    const QString name = QString("w%1").arg(width);
+    const QString png = exported("png", description(UnsignedByte, channels, 10.0, 200.0),
+                                 name + ".png");
+    const QString bmp = exported("bmp", description(UnsignedByte, channels, 10.0, 200.0),
+                                 name + ".bmp");
+    const QImage words = QImage(bmp).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(words.size(), QSize(width, 2));
+    EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_RGB32), words);
+    const QString reference = m_folder.filePath(name + "-words.png");
+    ASSERT_TRUE(words.save(reference, "png", 100));
+    QFile ours(png), theirs(reference);
+    ASSERT_TRUE(ours.open(QIODevice::ReadOnly) && theirs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ours.readAll(), theirs.readAll());
+  }
 }

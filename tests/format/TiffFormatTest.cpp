@@ -345,3 +345,50 @@ write('tiled.tif', 3, gdal.GDT_Byte, ['TILED=YES', 'BLOCKXSIZE=16', 'BLOCKYSIZE=
   }
   EXPECT_EQ(compared, 124);
 }
+
+
+namespace {
+  //! The resident kilobytes of this process's mappings of a file, from /proc/self/smaps.
+  qint64 residentKilobytesOfMapping(const QString &path) {
+    QFile smaps("/proc/self/smaps");
+    if (!smaps.open(QIODevice::ReadOnly)) return -1;
+    qint64 kilobytes = 0;
+    bool inside = false;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+      const QList<QByteArray> fields = line.simplified().split(' ');
+      // A mapping's first line: its addresses, permissions, offset, device, inode and file.
+      if (fields.size() >= 5 && fields[0].contains('-') && !fields[0].endsWith(':')) {
+        inside = fields.size() >= 6 && QString::fromLocal8Bit(fields.mid(5).join(' ')) == path;
+      }
+      else if (inside && fields.size() >= 2 && fields[0] == "Rss:") {
+        kilobytes += fields[1].toLongLong();
+      }
+    }
+    return kilobytes;
+  }
+}
+
+
+// The striped import hands back the pages of the file that it has decoded:
+// after a 27 MB image of one-row strips at most a few spans of 2 MiB of it
+// stay resident in the process, where the whole file stayed before.
+TEST_F(TiffFormatTest, AStripedImportKeepsLittleOfTheFileResident) {
+  const PeerResult written = runPython(R"(
+import sys, numpy as np
+from osgeo import gdal
+side = 3072
+d = gdal.GetDriverByName('GTiff').Create(sys.argv[1], side, side, 3, gdal.GDT_Byte,
+                                          ['BLOCKYSIZE=1', 'PHOTOMETRIC=RGB'])
+ramp = (np.arange(side)[None, :] + np.arange(side)[:, None]) % 256
+for b in range(3):
+    d.GetRasterBand(b + 1).WriteArray(ramp)
+d = None
+)", {m_folder.filePath("big.tif")});
+  ASSERT_TRUE(written.ok) << written.errors.toStdString();
+  const QString image = m_folder.filePath("big.tif");
+  std::unique_ptr<ImageImporter> importer = ImageImporter::fromFileName(FileName(image));
+  importer->import(FileName(m_folder.filePath("big.cub")));
+  const qint64 resident = residentKilobytesOfMapping(image);
+  ASSERT_GE(resident, 0);
+  EXPECT_LE(resident, 6 * 1024) << "of a file of " << QFile(image).size() / 1024 << " KiB";
+}

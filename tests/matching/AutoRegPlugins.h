@@ -43,6 +43,8 @@ namespace Tavi {
     inline void installAutoRegPlugins() {
       const QString lib = TestEnvironment::instance().taviRoot() + "/lib";
       placeLibrary(TAVI_TEST_AUTOREG_LIBRARY, lib, "tavi_test_autoreg");
+      // The adaptive matcher's routine lies in the library itself.
+      placeLibrary(TAVI_LIBRARY_FILE, lib, "tavi");
       QFile registry(lib + "/AutoReg.plugin");
       if (!registry.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         throw std::runtime_error("cannot write the test registration registry");

@@ -11,7 +11,8 @@ add_library(tavi_matching_plugins INTERFACE)
 add_dependencies(tavi_matching_plugins tavi_test_autoreg)
 target_compile_definitions(tavi_matching_plugins INTERFACE
   TAVI_AUTOREG_PLUGIN_DIR="${TAVI_PLUGIN_BUILD_DIR}"
-  TAVI_TEST_AUTOREG_LIBRARY="$<TARGET_FILE:tavi_test_autoreg>")
+  TAVI_TEST_AUTOREG_LIBRARY="$<TARGET_FILE:tavi_test_autoreg>"
+  TAVI_LIBRARY_FILE="$<TARGET_FILE:tavi>")
 target_include_directories(tavi_matching_plugins INTERFACE
   "${CMAKE_CURRENT_LIST_DIR}" "${CMAKE_CURRENT_LIST_DIR}/plugins"
   "${CMAKE_CURRENT_LIST_DIR}/../camera")

@@ -1,0 +1,346 @@
+// The overlap search beside shapely's partition of the same footprints.
+//
+//   tavi_bench_overlaps [benchmark flags]
+//
+// TAVI_BENCH_FOOTPRINTS (default 200,1000,3000) synthetic footprints:
+// jittered quadrilaterals of about 2.2 degrees on a grid of 1.5 degrees, so
+// that each meets about eight neighbours, their edges densified to 40 to
+// 200 vertices in all. For each count:
+//   tavi      ImageOverlapSet::FindImageOverlaps on the footprints (the
+//             copies, despiking and the pairwise search);
+//   shapely   the same partition in its own Python process, timed there
+//             (reading the footprints outside its clock): the union of all
+//             boundaries, polygonize, and each face labelled by the
+//             footprints that contain its representative point.
+// Both give, for every set of images, the area covered by exactly those
+// images; "area_diff" is the largest difference (it must stay below 1e-9)
+// and "tavi_over_shapely" the ratio of the times, each the best of three
+// runs (one at 3,000 footprints and more). The threaded search
+// (written to a file as it goes) and the plain one are run again in child
+// processes of their own, whose peak resident memory is printed beside
+// each other ("peak_mib_threaded", "peak_mib_plain").
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <geos/geom/Coordinate.h>
+#include <geos/geom/GeometryFactory.h>
+#include <geos/geom/MultiPolygon.h>
+#include <geos/geom/Polygon.h>
+
+#include "../BenchmarkMain.h"
+#include "IException.h"
+#include "ImageOverlap.h"
+#include "ImageOverlapSet.h"
+#include "PolygonTools.h"
+#include "ShapelyPeer.h"
+
+using namespace Tavi;
+using geos::geom::Coordinate;
+using geos::geom::MultiPolygon;
+
+namespace {
+  using Clock = std::chrono::steady_clock;
+  //! The images of an area, by footprint index, and the area they cover alone.
+  using Coverage = std::map<std::vector<int>, double>;
+
+  /**
+   * Footprints on a grid of 1.5 degrees, each a quadrilateral of about 2.2
+   * degrees whose corners are jittered and whose edges carry 40 to 200
+   * vertices in all, turning clockwise as image footprints do.
+   */
+  std::vector<std::unique_ptr<MultiPolygon>> footprints(int count) {
+    std::mt19937 random(20240701u + unsigned(count));
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    std::uniform_int_distribution<int> vertices(40, 200);
+    const int columns = int(std::ceil(std::sqrt(double(count))));
+    const geos::geom::GeometryFactory &factory = PolygonTools::globalFactory();
+    std::vector<std::unique_ptr<MultiPolygon>> made;
+    for (int i = 0; i < count; ++i) {
+      const double x = 20.0 + (i % columns) * 1.5;
+      const double y = -60.0 + (i / columns) * 1.5;
+      // Upper left, upper right, lower right, lower left: clockwise.
+      const Coordinate corners[4] = {{x + jitter(random), y + 2.2 + jitter(random)},
+                                     {x + 2.2 + jitter(random), y + 2.2 + jitter(random)},
+                                     {x + 2.2 + jitter(random), y + jitter(random)},
+                                     {x + jitter(random), y + jitter(random)}};
+      const int total = vertices(random);
+      std::vector<Coordinate> ring;
+      for (int edge = 0; edge < 4; ++edge) {
+        const Coordinate &from = corners[edge];
+        const Coordinate &to = corners[(edge + 1) % 4];
+        const int steps = total / 4 + (edge < total % 4 ? 1 : 0);
+        for (int k = 0; k < steps; ++k) {
+          const double t = double(k) / steps;
+          ring.emplace_back(from.x + t * (to.x - from.x), from.y + t * (to.y - from.y));
+        }
+      }
+      ring.push_back(ring.front());
+      std::vector<std::unique_ptr<geos::geom::Polygon>> one;
+      one.push_back(factory.createPolygon(factory.createLinearRing(std::move(ring))));
+      made.push_back(factory.createMultiPolygon(std::move(one)));
+    }
+    return made;
+  }
+
+  std::vector<QString> serialNumbers(int count) {
+    std::vector<QString> names;
+    for (int i = 0; i < count; ++i) {
+      names.push_back(QString::number(i));
+    }
+    return names;
+  }
+
+  std::vector<MultiPolygon *> pointers(const std::vector<std::unique_ptr<MultiPolygon>> &owned) {
+    std::vector<MultiPolygon *> given;
+    for (const auto &polygon : owned) {
+      given.push_back(polygon.get());
+    }
+    return given;
+  }
+
+  void writeFootprints(const std::vector<std::unique_ptr<MultiPolygon>> &polygons,
+                       const QString &path) {
+    std::vector<const geos::geom::Geometry *> geometries;
+    for (const auto &polygon : polygons) {
+      geometries.push_back(polygon.get());
+    }
+    Bench::writeWkt(geometries, path);
+  }
+
+  const char *const ShapelyPartition =
+      "import sys, time\n"
+      "from shapely import wkt\n"
+      "from shapely.ops import unary_union, polygonize\n"
+      "from shapely.strtree import STRtree\n"
+      "lines = open(sys.argv[1]).read().split('\\n')\n"
+      "polygons = [wkt.loads(line) for line in lines if line]\n"
+      "start = time.perf_counter()\n"
+      "edges = unary_union([p.boundary for p in polygons])\n"
+      "faces = list(polygonize(edges))\n"
+      "tree = STRtree(polygons)\n"
+      "index = {id(p): i for i, p in enumerate(polygons)}\n"
+      "labelled = []\n"
+      "for face in faces:\n"
+      "    point = face.representative_point()\n"
+      "    cover = sorted(index[id(g)] for g in tree.query(point) if g.contains(point))\n"
+      "    labelled.append((cover, face.area))\n"
+      "seconds = time.perf_counter() - start\n"
+      "with open(sys.argv[2], 'w') as out:\n"
+      "    for cover, area in labelled:\n"
+      "        if cover:\n"
+      "            out.write(','.join(map(str, cover)) + ' ' + repr(area) + '\\n')\n"
+      "print(seconds)\n";
+
+  double shapelyCoverage(const QString &footprintsFile, const QString &facesFile, Coverage &coverage) {
+    QList<QByteArray> lines;
+    const double seconds = Bench::runShapely(ShapelyPartition, footprintsFile, facesFile, lines);
+    coverage.clear();
+    for (const QByteArray &line : lines) {
+      if (line.isEmpty()) {
+        continue;
+      }
+      const QList<QByteArray> parts = line.split(' ');
+      std::vector<int> images;
+      for (const QByteArray &image : parts[0].split(',')) {
+        images.push_back(image.toInt());
+      }
+      coverage[images] += parts[1].toDouble();
+    }
+    return seconds;
+  }
+
+  Coverage taviCoverage(ImageOverlapSet &set) {
+    Coverage coverage;
+    for (int i = 0; i < set.Size(); ++i) {
+      const ImageOverlap &area = *set[i];
+      std::vector<int> images;
+      for (int k = 0; k < area.Size(); ++k) {
+        images.push_back(area[k].toInt());
+      }
+      std::sort(images.begin(), images.end());
+      coverage[images] += area.Polygon()->getArea();
+    }
+    return coverage;
+  }
+
+  double largestDifference(const Coverage &a, const Coverage &b) {
+    double largest = 0.0;
+    for (const auto &entry : a) {
+      const auto other = b.find(entry.first);
+      largest = std::max(largest, other == b.end() ? entry.second : std::fabs(entry.second - other->second));
+    }
+    for (const auto &entry : b) {
+      if (a.find(entry.first) == a.end()) {
+        largest = std::max(largest, entry.second);
+      }
+    }
+    return largest;
+  }
+
+  QString imagesText(const std::vector<int> &images) {
+    QStringList names;
+    for (int image : images) {
+      names << QString::number(image);
+    }
+    return names.join(",");
+  }
+
+  //! The image sets whose areas differ, on standard error.
+  void reportDifferences(const Coverage &tavi, const Coverage &shapely) {
+    int shown = 0;
+    for (const auto &entry : tavi) {
+      const auto other = shapely.find(entry.first);
+      const double theirs = other == shapely.end() ? 0.0 : other->second;
+      if (!(std::fabs(entry.second - theirs) < 1e-9) && shown++ < 20) {
+        std::cerr << imagesText(entry.first).toStdString() << ": tavi " << entry.second
+                  << " shapely " << theirs << std::endl;
+      }
+    }
+    for (const auto &entry : shapely) {
+      if (tavi.find(entry.first) == tavi.end() && shown++ < 20) {
+        std::cerr << imagesText(entry.first).toStdString() << ": tavi 0 shapely " << entry.second
+                  << std::endl;
+      }
+    }
+  }
+
+  //! Runs one search in this process and prints its peak resident memory in KiB.
+  int memoryChild(const char *mode, int count, const char *output) {
+    const std::vector<std::unique_ptr<MultiPolygon>> owned = footprints(count);
+    ImageOverlapSet set(true);
+    if (std::strcmp(mode, "threaded") == 0) {
+      set.FindImageOverlaps(serialNumbers(count), pointers(owned), output);
+    }
+    else {
+      set.FindImageOverlaps(serialNumbers(count), pointers(owned));
+      set.WriteImageOverlaps(output);
+    }
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    std::cout << "peak_kib " << usage.ru_maxrss << std::endl;
+    return 0;
+  }
+
+  double childPeakMiB(const QString &self, const char *mode, int count, const QString &output) {
+    QProcess child;
+    child.start(self, {"--memory-child", mode, QString::number(count), output});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+      throw IException(IException::IoError,
+                       "the memory run failed: " + QString::fromLocal8Bit(child.readAllStandardError()),
+                       TAVI_FILEINFO);
+    }
+    const QByteArray out = child.readAllStandardOutput();
+    const int at = out.indexOf("peak_kib ");
+    return at < 0 ? NAN : out.mid(at + 9).trimmed().toDouble() / 1024.0;
+  }
+
+  QString selfPath;
+
+  void OverlapsBesideShapely(benchmark::State &state) {
+    const int count = int(state.range(0));
+    try {
+      const std::vector<std::unique_ptr<MultiPolygon>> owned = footprints(count);
+      QTemporaryDir folder;
+      writeFootprints(owned, folder.filePath("footprints.wkt"));
+      if (!qgetenv("TAVI_BENCH_KEEP").isEmpty()) {
+        writeFootprints(owned, QString::fromLocal8Bit(qgetenv("TAVI_BENCH_KEEP")));
+      }
+      // On a shared machine the best of a few runs of each side is the
+      // figure least disturbed by the others' load.
+      const int repeats = count >= 3000 ? 1 : 3;
+      for (auto _ : state) {
+        double taviSeconds = INFINITY;
+        double shapelySeconds = INFINITY;
+        Coverage tavi;
+        Coverage shapely;
+        int areas = 0;
+        std::size_t errors = 0;
+        for (int run = 0; run < repeats; ++run) {
+          ImageOverlapSet set(true);
+          set.UseEnvelopeTest(qgetenv("TAVI_BENCH_PLAIN").isEmpty());
+          const auto start = Clock::now();
+          set.FindImageOverlaps(serialNumbers(count), pointers(owned));
+          taviSeconds = std::min(taviSeconds, std::chrono::duration<double>(Clock::now() - start).count());
+          tavi = taviCoverage(set);
+          areas = set.Size();
+          errors = set.Errors().size();
+          shapelySeconds = std::min(shapelySeconds, shapelyCoverage(folder.filePath("footprints.wkt"),
+                                                                    folder.filePath("faces.txt"), shapely));
+        }
+        state.SetIterationTime(taviSeconds);
+        state.counters["areas"] = areas;
+        state.counters["image_sets"] = double(tavi.size());
+        state.counters["errors"] = double(errors);
+        state.counters["tavi_s"] = taviSeconds;
+        state.counters["shapely_s"] = shapelySeconds;
+        state.counters["tavi_over_shapely"] = taviSeconds / shapelySeconds;
+        const double difference = largestDifference(tavi, shapely);
+        state.counters["area_diff"] = difference;
+        if (!(difference < 1e-9)) {
+          reportDifferences(tavi, shapely);
+          state.SkipWithError("the areas of the image sets differ by 1e-9 or more");
+        }
+        if (count >= 3000) {
+          state.counters["peak_mib_threaded"] =
+              childPeakMiB(selfPath, "threaded", count, folder.filePath("threaded.lis"));
+          state.counters["peak_mib_plain"] =
+              childPeakMiB(selfPath, "plain", count, folder.filePath("plain.lis"));
+        }
+      }
+    }
+    catch (IException &e) {
+      state.SkipWithError(e.toString().toLatin1().constData());
+    }
+  }
+
+  void registerAll() {
+    benchmark::internal::Benchmark *overlaps =
+        benchmark::RegisterBenchmark("OverlapsBesideShapely", OverlapsBesideShapely)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
+    QList<QByteArray> counts = qgetenv("TAVI_BENCH_FOOTPRINTS").split(',');
+    if (qgetenv("TAVI_BENCH_FOOTPRINTS").isEmpty()) {
+      counts = {"200", "1000", "3000"};
+    }
+    for (const QByteArray &count : counts) {
+      overlaps->Arg(count.toInt());
+    }
+  }
+}
+
+int main(int argc, char **argv) {
+  selfPath = QString::fromLocal8Bit(argv[0]);
+  if (argc == 5 && std::strcmp(argv[1], "--memory-child") == 0) {
+    QTemporaryDir root(QDir::tempPath() + "/tavi-bench-root-XXXXXX");
+    Bench::useSourceTreeRoot(root);
+    try {
+      return memoryChild(argv[2], std::atoi(argv[3]), argv[4]);
+    }
+    catch (IException &e) {
+      std::cerr << e.toString().toStdString() << std::endl;
+      return 1;
+    }
+  }
+  return Bench::runBenchmarks(argc, argv, registerAll);
+}

@@ -1,0 +1,6 @@
+#include "FootprintGroundMap.h"
+
+namespace Tavi {
+  FootprintGroundMap::~FootprintGroundMap() {
+  }
+}

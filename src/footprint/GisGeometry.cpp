@@ -1,0 +1,419 @@
+#include "GisGeometry.h"
+
+#include <geos_c.h>
+
+#include "Cube.h"
+#include "GisBlob.h"
+#include "GisTopology.h"
+#include "IException.h"
+#include "SpecialPixel.h"
+
+namespace Tavi {
+  namespace {
+    GisTopology &topology() {
+      return *GisTopology::instance();
+    }
+
+    /**
+     * A GEOS answer of 0 or 1, true only for 1; GEOS's failure value (2)
+     * raises the error GEOS reported with it.
+     */
+    bool answer(char result) {
+      if (result != 0 && result != 1) {
+        topology().raiseReportedError();
+      }
+      return result == 1;
+    }
+
+    //! A GEOS measure; 0.0 when GEOS fails without saying why.
+    double measured(int status, double value) {
+      if (status != 1) {
+        topology().raiseReportedError();
+        return 0.0;
+      }
+      return value;
+    }
+
+    //! A geometry GEOS made, or its reported error.
+    GEOSGeometry *made(GEOSGeometry *geom) {
+      if (!geom) {
+        topology().raiseReportedError();
+      }
+      return geom;
+    }
+  }
+
+  GisGeometry::GisGeometry() : m_type(None), m_geom(nullptr), m_preparedGeom(nullptr) {
+    GisTopology::instance();
+  }
+
+  GisGeometry::GisGeometry(const double xlongitude, const double ylatitude)
+      : m_type(GeosGis), m_geom(nullptr), m_preparedGeom(nullptr) {
+    GisTopology::instance();
+    setGeometry(makePoint(xlongitude, ylatitude));
+  }
+
+  GisGeometry::GisGeometry(GEOSGeom_t *geom)
+      : m_type(GeosGis), m_geom(nullptr), m_preparedGeom(nullptr) {
+    GisTopology::instance();
+    if (!geom) {
+      throw IException(IException::ProgrammerError,
+                       "A GisGeometry cannot be made from a null GEOS geometry", TAVI_FILEINFO);
+    }
+    setGeometry(geom);
+  }
+
+  GisGeometry::GisGeometry(Cube &cube)
+      : m_type(TaviCube), m_geom(nullptr), m_preparedGeom(nullptr) {
+    GisTopology::instance();
+    setGeometry(fromCube(cube));
+  }
+
+  GisGeometry::GisGeometry(const QString &gisSource, const Type t)
+      : m_type(t), m_geom(nullptr), m_preparedGeom(nullptr) {
+    GisTopology::instance();
+    if (t == WKT) {
+      setGeometry(topology().geomFromWKT(gisSource));
+    }
+    else if (t == WKB) {
+      setGeometry(topology().geomFromWKB(gisSource));
+    }
+    else if (t == TaviCube) {
+      Cube cube;
+      cube.open(gisSource, "r");
+      setGeometry(fromCube(cube));
+    }
+    else {
+      throw IException(IException::ProgrammerError,
+                       QString("Unknown GIS type given [%1]").arg(typeToString(t)), TAVI_FILEINFO);
+    }
+  }
+
+  GisGeometry::GisGeometry(const GisGeometry &geom)
+      : m_type(geom.m_type), m_geom(nullptr), m_preparedGeom(nullptr) {
+    GisTopology::instance();
+    if (geom.isDefined()) {
+      setGeometry(topology().clone(geom.m_geom));
+    }
+  }
+
+  GisGeometry::~GisGeometry() {
+    destroy();
+  }
+
+  GisGeometry &GisGeometry::operator=(GisGeometry const &geom) {
+    if (this != &geom) {
+      destroy();
+      m_type = geom.m_type;
+      if (geom.isDefined()) {
+        setGeometry(topology().clone(geom.m_geom));
+      }
+    }
+    return *this;
+  }
+
+  bool GisGeometry::isDefined() const {
+    return m_geom != nullptr;
+  }
+
+  bool GisGeometry::isValid() const {
+    return isDefined() && answer(GEOSisValid(m_geom));
+  }
+
+  QString GisGeometry::isValidReason() const {
+    if (!isDefined()) {
+      return "Not defined!";
+    }
+    char *reason = GEOSisValidReason(m_geom);
+    if (!reason) {
+      topology().raiseReportedError();
+    }
+    const QString text = QString::fromLatin1(reason ? reason : "");
+    topology().destroy(reason);
+    return text;
+  }
+
+  GisGeometry::Type GisGeometry::type() const {
+    return m_type;
+  }
+
+  GisGeometry::Type GisGeometry::type(const QString &gstrType) {
+    const QString name = gstrType.toLower();
+    if (name == "wkt") {
+      return WKT;
+    }
+    if (name == "wkb") {
+      return WKB;
+    }
+    if (name == "cube" || name == "tavicube") {
+      return TaviCube;
+    }
+    if (name == "geometry" || name == "geosgis" || name == "gis" || name == "geos") {
+      return GeosGis;
+    }
+    return None;
+  }
+
+  QString GisGeometry::typeToString(const Type &type) {
+    switch (type) {
+      case WKT:
+        return "WKT";
+      case WKB:
+        return "WKB";
+      case TaviCube:
+        return "TaviCube";
+      case GeosGis:
+        return "GeosGis";
+      default:
+        return "None";
+    }
+  }
+
+  const GEOSGeom_t *GisGeometry::geometry() const {
+    return m_geom;
+  }
+
+  const GEOSPrepGeom_t *GisGeometry::preparedGeometry() const {
+    return m_preparedGeom;
+  }
+
+  GisGeometry *GisGeometry::clone() const {
+    if (!isDefined()) {
+      return new GisGeometry();
+    }
+    GisGeometry *copy = new GisGeometry(*this);
+    return copy;
+  }
+
+  bool GisGeometry::isEmpty() const {
+    return !isValid() || answer(GEOSisEmpty(m_geom));
+  }
+
+  double GisGeometry::area() const {
+    if (!isValid()) {
+      return 0.0;
+    }
+    double value = 0.0;
+    const int status = GEOSArea(m_geom, &value);
+    return measured(status, value);
+  }
+
+  double GisGeometry::length() const {
+    if (!isValid()) {
+      return 0.0;
+    }
+    double value = 0.0;
+    const int status = GEOSLength(m_geom, &value);
+    return measured(status, value);
+  }
+
+  double GisGeometry::distance(const GisGeometry &target) const {
+    if (!bothValid(target)) {
+      return 0.0;
+    }
+    double value = 0.0;
+    if (GEOSDistance(m_geom, target.m_geom, &value) != 1) {
+      topology().raiseReportedError();
+      return Null;
+    }
+    return value;
+  }
+
+  int GisGeometry::points() const {
+    if (!isValid()) {
+      return 0;
+    }
+    const int members = GEOSGetNumGeometries(m_geom);
+    if (members < 0) {
+      topology().raiseReportedError();
+      return 0;
+    }
+    int total = 0;
+    for (int i = 0; i < members; ++i) {
+      const int count = GEOSGetNumCoordinates(GEOSGetGeometryN(m_geom, i));
+      if (count < 0) {
+        topology().raiseReportedError();
+        return 0;
+      }
+      total += count;
+    }
+    return total;
+  }
+
+  bool GisGeometry::intersects(const GisGeometry &target) const {
+    if (!bothValid(target)) {
+      return false;
+    }
+    return answer(m_preparedGeom ? GEOSPreparedIntersects(m_preparedGeom, target.m_geom)
+                                 : GEOSIntersects(m_geom, target.m_geom));
+  }
+
+  bool GisGeometry::contains(const GisGeometry &target) const {
+    if (!bothValid(target)) {
+      return false;
+    }
+    return answer(m_preparedGeom ? GEOSPreparedContains(m_preparedGeom, target.m_geom)
+                                 : GEOSContains(m_geom, target.m_geom));
+  }
+
+  bool GisGeometry::disjoint(const GisGeometry &target) const {
+    if (!bothValid(target)) {
+      return false;
+    }
+    return answer(m_preparedGeom ? GEOSPreparedDisjoint(m_preparedGeom, target.m_geom)
+                                 : GEOSDisjoint(m_geom, target.m_geom));
+  }
+
+  bool GisGeometry::overlaps(const GisGeometry &target) const {
+    if (!bothValid(target)) {
+      return false;
+    }
+    return answer(m_preparedGeom ? GEOSPreparedOverlaps(m_preparedGeom, target.m_geom)
+                                 : GEOSOverlaps(m_geom, target.m_geom));
+  }
+
+  bool GisGeometry::equals(const GisGeometry &target) const {
+    if (!bothValid(target)) {
+      return false;
+    }
+    return answer(GEOSEquals(m_geom, target.m_geom));
+  }
+
+  double GisGeometry::intersectRatio(const GisGeometry &target) const {
+    if (!bothValid(target)) {
+      return 0.0;
+    }
+    const double whole = area();
+    if (whole == 0.0) {
+      return 0.0;
+    }
+    const GisGeometry common(made(GEOSIntersection(m_geom, target.m_geom)));
+    return common.area() / whole;
+  }
+
+  GisGeometry *GisGeometry::envelope() const {
+    if (!isValid()) {
+      return new GisGeometry();
+    }
+    return new GisGeometry(made(GEOSEnvelope(m_geom)));
+  }
+
+  GisGeometry *GisGeometry::convexHull() const {
+    if (!isValid()) {
+      return new GisGeometry();
+    }
+    return new GisGeometry(made(GEOSConvexHull(m_geom)));
+  }
+
+  GisGeometry *GisGeometry::simplify(const double &tolerance) const {
+    if (!isValid()) {
+      return nullptr;
+    }
+    GEOSGeometry *simple = made(GEOSTopologyPreserveSimplify(m_geom, tolerance));
+    return simple ? new GisGeometry(simple) : nullptr;
+  }
+
+  GisGeometry *GisGeometry::intersection(const GisGeometry &geom) const {
+    if (!bothValid(geom)) {
+      return new GisGeometry();
+    }
+    return new GisGeometry(made(GEOSIntersection(m_geom, geom.m_geom)));
+  }
+
+  GisGeometry *GisGeometry::g_union(GisGeometry const &geom) const {
+    if (!bothValid(geom)) {
+      return new GisGeometry();
+    }
+    return new GisGeometry(made(GEOSUnion(m_geom, geom.m_geom)));
+  }
+
+  GisGeometry *GisGeometry::centroid() const {
+    if (!isValid()) {
+      return new GisGeometry();
+    }
+    return new GisGeometry(made(GEOSGetCentroid(m_geom)));
+  }
+
+  bool GisGeometry::centroid(double &xlongitude, double &ylatitude) const {
+    xlongitude = Null;
+    ylatitude = Null;
+    if (!isValid()) {
+      return false;
+    }
+    GEOSGeometry *center = made(GEOSGetCentroid(m_geom));
+    if (!center) {
+      return false;
+    }
+    // The centroid of an empty geometry is an empty point, which has no x or y.
+    bool found = false;
+    try {
+      if (!answer(GEOSisEmpty(center))) {
+        double x = 0.0;
+        double y = 0.0;
+        if (GEOSGeomGetX(center, &x) != 1 || GEOSGeomGetY(center, &y) != 1) {
+          topology().raiseReportedError();
+        }
+        else {
+          xlongitude = x;
+          ylatitude = y;
+          found = true;
+        }
+      }
+    }
+    catch (...) {
+      topology().destroy(center);
+      throw;
+    }
+    topology().destroy(center);
+    return found;
+  }
+
+  void GisGeometry::setGeometry(GEOSGeom_t *geom) {
+    destroy();
+    if (!geom) {
+      return;
+    }
+    m_geom = geom;
+    try {
+      m_preparedGeom = makePrepared(m_geom);
+    }
+    catch (...) {
+      topology().destroy(m_geom);
+      m_geom = nullptr;
+      throw;
+    }
+  }
+
+  GEOSGeom_t *GisGeometry::makePoint(const double x, const double y) const {
+    GEOSCoordSequence *sequence = GEOSCoordSeq_create(1, 2);
+    if (!sequence) {
+      topology().raiseReportedError();
+    }
+    if (GEOSCoordSeq_setX(sequence, 0, x) != 1 || GEOSCoordSeq_setY(sequence, 0, y) != 1) {
+      topology().destroy(sequence);
+      topology().raiseReportedError();
+    }
+    // The point takes the sequence over, also when it fails.
+    return made(GEOSGeom_createPoint(sequence));
+  }
+
+  GEOSGeom_t *GisGeometry::fromCube(Cube &cube) const {
+    const GisBlob footprint(cube);
+    return topology().geomFromWKT(footprint.polygon());
+  }
+
+  GEOSPrepGeom_t *GisGeometry::makePrepared(const GEOSGeom_t *geom) const {
+    return topology().preparedGeometry(geom);
+  }
+
+  void GisGeometry::destroy() {
+    topology().destroy(m_preparedGeom);
+    m_preparedGeom = nullptr;
+    topology().destroy(m_geom);
+    m_geom = nullptr;
+  }
+
+  bool GisGeometry::bothValid(const GisGeometry &target) const {
+    return isValid() && target.isValid();
+  }
+}

@@ -1,0 +1,125 @@
+#include "ImageOverlap.h"
+
+#include <sstream>
+#include <string>
+
+#include <geos/geom/Geometry.h>
+#include <geos/geom/MultiPolygon.h>
+#include <geos/io/WKBReader.h>
+#include <geos/io/WKBWriter.h>
+
+#include "IException.h"
+#include "PolygonTools.h"
+
+namespace Tavi {
+  ImageOverlap::ImageOverlap() {
+    Init();
+  }
+
+  ImageOverlap::ImageOverlap(QString serialNumber, geos::geom::MultiPolygon &polygon) {
+    Init();
+    SetPolygon(polygon);
+    Add(serialNumber);
+  }
+
+  ImageOverlap::ImageOverlap(std::istream &inputStream) {
+    Init();
+    std::string serialNumbers;
+    std::getline(inputStream, serialNumbers);
+    for (QString sn : QString::fromLatin1(serialNumbers.c_str()).split(",", Qt::KeepEmptyParts)) {
+      Add(sn);
+    }
+    std::string hex;
+    std::getline(inputStream, hex);
+    std::istringstream hexStream(hex);
+    geos::io::WKBReader reader(PolygonTools::globalFactory());
+    const std::unique_ptr<geos::geom::Geometry> geometry = reader.readHEX(hexStream);
+    p_polygon = PolygonTools::MakeMultiPolygon(geometry.get());
+    p_areaKnown = false;
+  }
+
+  ImageOverlap::~ImageOverlap() {
+  }
+
+  void ImageOverlap::Init() {
+    p_serialNumbers.clear();
+    p_polygon.reset();
+    p_area = 0.0;
+    p_areaKnown = false;
+  }
+
+  void ImageOverlap::SetPolygon(const geos::geom::MultiPolygon &polygon) {
+    p_polygon = PolygonTools::CopyMultiPolygon(polygon);
+    p_areaKnown = false;
+  }
+
+  void ImageOverlap::SetPolygon(const geos::geom::MultiPolygon *polygon) {
+    p_polygon = PolygonTools::CopyMultiPolygon(polygon);
+    p_areaKnown = false;
+  }
+
+  double ImageOverlap::Area() {
+    if (!p_polygon) {
+      throw IException(IException::ProgrammerError, "The overlap has no polygon to measure",
+                       TAVI_FILEINFO);
+    }
+    if (!p_areaKnown) {
+      p_area = p_polygon->getArea();
+      p_areaKnown = true;
+    }
+    return p_area;
+  }
+
+  void ImageOverlap::Add(QString &sn) {
+    if (HasSerialNumber(sn)) {
+      // Read from a stream, an overlap gets its serial numbers before its polygon.
+      const QString holder = p_polygon ? QString::fromStdString(p_polygon->toString())
+                                       : "serial numbers " + p_serialNumbers.join(",");
+      throw IException(IException::ProgrammerError, "Duplicate SN added to [" + holder + "]",
+                       TAVI_FILEINFO);
+    }
+    p_serialNumbers.append(sn);
+  }
+
+  bool ImageOverlap::HasSerialNumber(QString &sn) const {
+    return p_serialNumbers.contains(sn);
+  }
+
+  bool ImageOverlap::HasAnySameSerialNumber(ImageOverlap &other) const {
+    for (const QString &sn : other.p_serialNumbers) {
+      if (p_serialNumbers.contains(sn)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void ImageOverlap::Write(std::ostream &outputStream) {
+    if (!p_polygon) {
+      throw IException(IException::ProgrammerError, "An overlap without a polygon cannot be written",
+                       TAVI_FILEINFO);
+    }
+    const QByteArray serialNumbers = p_serialNumbers.join(",").toLatin1() + "\n";
+    outputStream.write(serialNumbers.constData(), serialNumbers.size());
+    geos::io::WKBWriter writer;
+    writer.setOutputDimension(2);
+    writer.writeHEX(*p_polygon, outputStream);
+  }
+
+  int ImageOverlap::Size() const {
+    return p_serialNumbers.size();
+  }
+
+  QString ImageOverlap::operator[](int index) const {
+    if (index < 0 || index >= p_serialNumbers.size()) {
+      throw IException(IException::ProgrammerError,
+                       "Serial number index [" + QString::number(index) + "] is out of range",
+                       TAVI_FILEINFO);
+    }
+    return p_serialNumbers[index];
+  }
+
+  const geos::geom::MultiPolygon *ImageOverlap::Polygon() const {
+    return p_polygon.get();
+  }
+}

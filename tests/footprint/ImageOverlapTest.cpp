@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <geos/geom/MultiPolygon.h>
+
+#include "ErrorExpectations.h"
+#include "FailureText.h"
+#include "Geometries.h"
+#include "IException.h"
+#include "ImageOverlap.h"
+#include "QtPrinting.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+using geos::geom::MultiPolygon;
+
+namespace {
+  const char Square[] = "MULTIPOLYGON (((0 0, 10 0, 10 10, 0 10, 0 0)))";
+
+  std::unique_ptr<ImageOverlap> overlapOf(const QStringList &serialNumbers, const char *wkt = Square) {
+    std::unique_ptr<MultiPolygon> polygon = read<MultiPolygon>(wkt);
+    QString first = serialNumbers.front();
+    std::unique_ptr<ImageOverlap> overlap(new ImageOverlap(first, *polygon));
+    for (int i = 1; i < serialNumbers.size(); ++i) {
+      QString sn = serialNumbers[i];
+      overlap->Add(sn);
+    }
+    return overlap;
+  }
+
+  std::string recordOf(ImageOverlap &overlap) {
+    std::ostringstream text;
+    overlap.Write(text);
+    return text.str();
+  }
+}
+
+TEST(ImageOverlap, ARecordIsTheSerialNumbersThenTheHexadecimalPolygon) {
+  const std::unique_ptr<ImageOverlap> overlap = overlapOf({"A", "B", "C"});
+  const std::string record = recordOf(*overlap);
+  const std::string::size_type end = record.find('\n');
+  ASSERT_NE(std::string::npos, end);
+  EXPECT_EQ("A,B,C", record.substr(0, end));
+  const std::string hex = record.substr(end + 1);
+  // Little-endian multipolygon of one polygon of one ring of five vertices, two dimensions.
+  EXPECT_EQ("010600000001000000010300000001000000050000000000", hex.substr(0, 48));
+  EXPECT_EQ(std::string::npos, hex.find_first_not_of("0123456789ABCDEF")) << hex;
+  EXPECT_EQ(2 * (9 + 13 + 5 * 16), int(hex.size()));
+
+  std::istringstream stream(record);
+  ImageOverlap readBack(stream);
+  ASSERT_EQ(3, readBack.Size());
+  EXPECT_EQ("A", readBack[0]);
+  EXPECT_EQ("B", readBack[1]);
+  EXPECT_EQ("C", readBack[2]);
+  EXPECT_TRUE(readBack.Polygon()->equalsExact(overlap->Polygon()));
+  EXPECT_EQ(100.0, readBack.Area());
+  EXPECT_EQ(record, recordOf(readBack));
+}
+
+TEST(ImageOverlap, SerialNumbersAreSharedOrNot) {
+  const std::unique_ptr<ImageOverlap> abc = overlapOf({"A", "B", "C"});
+  const std::unique_ptr<ImageOverlap> b = overlapOf({"B"});
+  const std::unique_ptr<ImageOverlap> d = overlapOf({"D", "a"});
+  EXPECT_TRUE(abc->HasAnySameSerialNumber(*b));
+  EXPECT_TRUE(b->HasAnySameSerialNumber(*abc));
+  // Serial numbers are exact text: "a" is not "A".
+  EXPECT_FALSE(abc->HasAnySameSerialNumber(*d));
+  QString c = "C";
+  QString lower = "c";
+  EXPECT_TRUE(abc->HasSerialNumber(c));
+  EXPECT_FALSE(abc->HasSerialNumber(lower));
+}
+
+TEST(ImageOverlap, ADuplicateSerialNumberIsRefused) {
+  const std::unique_ptr<ImageOverlap> overlap = overlapOf({"A"});
+  QString a = "A";
+  expectError([&] { overlap->Add(a); }, IException::ProgrammerError,
+              "Duplicate SN added to [" + QString::fromStdString(overlap->Polygon()->toString()) + "]");
+  EXPECT_EQ(1, overlap->Size());
+
+  // Read from a record, the serial numbers come before the polygon.
+  std::istringstream repeated("A,B,A\n" + recordOf(*overlap).substr(2));
+  const QString failure = failureOf([&] { ImageOverlap read(repeated); });
+  EXPECT_TRUE(failure.startsWith("**PROGRAMMER ERROR** Duplicate SN added to [")) << failure.toStdString();
+}
+
+TEST(ImageOverlap, EmptySerialNumbersBetweenCommasAreKept) {
+  const std::unique_ptr<ImageOverlap> overlap = overlapOf({"A"});
+  std::istringstream record("A,,B\n" + recordOf(*overlap).substr(2));
+  ImageOverlap read(record);
+  ASSERT_EQ(3, read.Size());
+  EXPECT_EQ("A", read[0]);
+  EXPECT_EQ("", read[1]);
+  EXPECT_EQ("B", read[2]);
+  expectError([&] { read[3]; }, IException::ProgrammerError, "Serial number index [3] is out of range");
+}
+
+TEST(ImageOverlap, AnEmptyOverlapHasNoPolygon) {
+  ImageOverlap empty;
+  EXPECT_EQ(0, empty.Size());
+  EXPECT_EQ(nullptr, empty.Polygon());
+  expectError([&] { empty.Area(); }, IException::ProgrammerError, "The overlap has no polygon to measure");
+  const std::unique_ptr<MultiPolygon> square = read<MultiPolygon>(Square);
+  empty.SetPolygon(square.get());
+  EXPECT_EQ(100.0, empty.Area());
+  EXPECT_NE(square.get(), empty.Polygon());
+}
