@@ -1,6 +1,7 @@
 #include "GuiServices.h"
 
 #include <QApplication>
+#include <QPrintDialog>
 #include <QProcess>
 
 namespace Tavi {
@@ -44,6 +45,15 @@ namespace Tavi {
       process.setStandardOutputFile(QProcess::nullDevice());
     }
     return process.startDetached();
+  }
+
+
+  bool GuiServices::printDialog(QPrinter *printer, QWidget *parent) {
+    if (hooks().printDialog) {
+      return hooks().printDialog(printer, parent);
+    }
+    QPrintDialog dialog(printer, parent);
+    return dialog.exec() == QDialog::Accepted;
   }
 
 

@@ -7,16 +7,17 @@
 #include <QString>
 #include <QStringList>
 
+class QPrinter;
 class QWidget;
 
 namespace Tavi {
   /**
    * What the widgets ask of the desktop beyond their own windows: the file
-   * choosers, the beep and starting another program. Every widget goes
+   * choosers, the print dialog, the beep and starting another program. Every widget goes
    * through these calls instead of calling Qt or the process layer directly,
    * so that one place decides how a program is started (always as a program
    * with an argument list, never through a shell) and so that a test can
-   * answer a chooser, count beeps or record started programs.
+   * answer a chooser or a print dialog, count beeps or record started programs.
    *
    * Invariants: the hooks are used and replaced on the GUI thread only. A
    * hook left empty falls back to the desktop's own behaviour; reset()
@@ -36,12 +37,15 @@ namespace Tavi {
       using ProgramStarter = std::function<bool(const QString &program,
                                                 const QStringList &arguments,
                                                 bool discardOutput)>;
+      //! Qt's print dialog on a printer: true when the user asked to print.
+      using PrintDialog = std::function<bool(QPrinter *printer, QWidget *parent)>;
 
       struct Hooks {
         OpenFileChooser openFileName;
         SaveFileChooser saveFileName;
         std::function<void()> beep;
         ProgramStarter startDetached;
+        PrintDialog printDialog;
       };
 
       static QString getOpenFileName(QWidget *parent, const QString &caption,
@@ -57,6 +61,9 @@ namespace Tavi {
        */
       static bool startDetached(const QString &program, const QStringList &arguments,
                                 bool discardOutput = false);
+
+      //! Shows the print dialog of the printer, which takes the settings the user chose.
+      static bool printDialog(QPrinter *printer, QWidget *parent);
 
       //! The hooks in use; set a member to replace that service.
       static Hooks &hooks();
