@@ -616,6 +616,9 @@ namespace Tavi {
     m_cholmodStarted = true;
     m_cholmodCommon.nmethods = 1;
     m_cholmodCommon.method[0].ordering = CHOLMOD_AMD;
+    // Standard output holds only the adjustment's own lines.
+    m_cholmodCommon.print = 0;
+    m_cholmodCommon.error_handler = cholmod_error_handler;
     m_sparseNormals.setNumberOfColumns(Observations());
     return true;
   }

@@ -1,12 +1,14 @@
 #ifndef BundleAdjust_h
 #define BundleAdjust_h
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include <QList>
 #include <QString>
 
+#include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/matrix_sparse.hpp>
 #include <boost/numeric/ublas/symmetric.hpp>
 #include <boost/numeric/ublas/vector.hpp>
@@ -19,6 +21,7 @@
 #include "Statistics.h"
 
 namespace Tavi {
+  class ControlMeasure;
   class ControlNet;
   class ControlPoint;
   class LeastSquares;
@@ -27,7 +30,25 @@ namespace Tavi {
   class Progress;
   class SerialNumberList;
   class StatCumProbDistDynCalc;
+  class SparseBlockColumnMatrix;
   class Table;
+
+  /**
+   * CHOLMOD's error handler: it must not throw through CHOLMOD's C frames,
+   * so it records the first error (status below 0) of the calling thread,
+   * and the adjustment raises it once the CHOLMOD call has returned.
+   * Warnings (status above 0) are not errors and are not recorded.
+   */
+  void cholmod_error_handler(int status, const char *file, int line, const char *message);
+  /**
+   * Raises the error that the handler recorded on this thread, if any, and
+   * clears the record: the group "SPARSE: " + message with File,
+   * Line_Number and Status goes to the application log, and the error,
+   * that text and ". (See print.prt for details)", is unclassified.
+   */
+  void raiseRecordedCholmodError();
+  //! Forgets any error recorded on this thread.
+  void clearRecordedCholmodError();
 
   /**
    * One bundle adjustment: a control network, the images it measures,
@@ -251,6 +272,94 @@ namespace Tavi {
       bool ApproximatePoint_ClosestApproach(const ControlPoint &point, int index);
       bool TriangulatePoint(const ControlPoint &point);
 
+      // Partials, reduced normal equations, solve and corrections. The work
+      // storage of formation belongs to the object, so that adjustments on
+      // different threads never share it.
+      using DenseMatrix = boost::numeric::ublas::matrix<double>;
+      using SymmetricMatrix =
+          boost::numeric::ublas::symmetric_matrix<double, boost::numeric::ublas::upper>;
+      using Vector = boost::numeric::ublas::vector<double>;
+      using SparseVector = boost::numeric::ublas::compressed_vector<double>;
+
+      bool ComputePartials_DC(DenseMatrix &coeff_image, DenseMatrix &coeff_point3D,
+                              Vector &coeff_RHS, const ControlMeasure &measure,
+                              const ControlPoint &point);
+      /**
+       * The solve's set-up: the partial counts, every image's polynomials
+       * fitted (images of one observation carrying the first one's), the
+       * per-solve storage, weights and initial points; the iteration count
+       * becomes 1.
+       */
+      void beginSolve();
+      /**
+       * One iteration after beginSolve: normal equations zeroed (from the
+       * second iteration on), formed, solved and applied, residuals,
+       * outlier rejection when on, degrees of freedom and sigma0. False
+       * when the equations could not be formed or solved. The iteration
+       * count is the caller's to advance.
+       */
+      bool solveIteration();
+      bool formNormalEquations();
+      bool solveSystem();
+      bool applyParameterCorrections();
+      bool errorPropagation();
+
+      bool formNormalEquations_CHOLMOD();
+      bool formNormals1_CHOLMOD(SymmetricMatrix &N22, SparseBlockColumnMatrix &N12,
+                                SparseVector &imageRhs, Vector &n2, DenseMatrix &coeff_image,
+                                DenseMatrix &coeff_point3D, Vector &coeff_RHS, int imageBlock);
+      bool formNormals2_CHOLMOD(SymmetricMatrix &N22, SparseBlockColumnMatrix &N12, Vector &n2,
+                                Vector &nj, int pointNumber, int netPointIndex);
+      bool formNormals3_CHOLMOD(SparseVector &imageRhs, Vector &nj);
+      static bool Invert_3x3(SymmetricMatrix &m);
+      bool product_ATransB(SymmetricMatrix &N22, SparseBlockColumnMatrix &N12,
+                           SparseBlockRowMatrix &Q);
+      //! Subtracts N12 Q from the upper block triangle; only the factor -1 is accepted.
+      void AmultAdd_CNZRows_CHOLMOD(double alpha, SparseBlockColumnMatrix &N12,
+                                    SparseBlockRowMatrix &Q);
+      void transA_NZ_multAdd_CHOLMOD(double alpha, SparseBlockRowMatrix &Q, Vector &n2,
+                                     Vector &nj);
+      bool loadCholmodTriplet();
+      bool solveSystem_CHOLMOD();
+      void applyParameterCorrections_CHOLMOD();
+      void product_AV(double alpha, PointVector &v, SparseBlockRowMatrix &Q, const Vector &x);
+      bool cholmod_Inverse();
+      bool errorPropagation_CHOLMOD();
+
+      using SparseMatrix = boost::numeric::ublas::compressed_matrix<double>;
+      bool formNormalEquations_SPECIALK();
+      bool formNormals1_SPECIALK(SymmetricMatrix &N22, DenseMatrix &N12, SparseVector &n1Sparse,
+                                 Vector &n2, DenseMatrix &coeff_image,
+                                 DenseMatrix &coeff_point3D, Vector &coeff_RHS, int imageBlock);
+      bool formNormals2_SPECIALK(SymmetricMatrix &N22, DenseMatrix &N12, Vector &n2,
+                                 Vector &rhs, int pointNumber, int netPointIndex);
+      bool formNormals3_SPECIALK(SparseVector &n1Sparse, Vector &rhs);
+      void AmultAdd_CNZRows_SPECIALK(double alpha, DenseMatrix &A, SparseMatrix &B,
+                                     SymmetricMatrix &T);
+      void transA_NZ_multAdd_SPECIALK(double alpha, SparseMatrix &A, Vector &v, Vector &y);
+      bool CholeskyUT_NOSQR();
+      bool CholeskyUT_NOSQR_BackSub(SymmetricMatrix &m, Vector &s, Vector &rhs);
+      bool CholeskyUT_NOSQR_Inverse();
+      bool solveSystem_SPECIALK();
+      bool applyParameterCorrections_SPECIALK();
+      bool errorPropagation_SPECIALK();
+
+      double ComputeResiduals();
+      bool ComputeRejectionLimit();
+      bool FlagOutliers();
+
+      const Vector &ImageSolution() const { return m_imageSolution; }
+      const Vector &ImageCorrections() const { return m_imageCorrections; }
+      const std::vector<PointVector> &PointCorrections() const { return m_pointCorrections; }
+      const Vector &ReducedRhs() const { return m_reducedRhs; }
+      const SymmetricMatrix &Normals() const { return m_normals; }
+      const std::vector<Vector> &ImageAdjustedSigmas() const { return m_imageAdjustedSigmas; }
+      int NumberObservations() const { return m_numObservations; }
+      double RejectionLimit() const { return m_rejectionLimit; }
+      const cholmod_triplet *CholmodTriplet() const { return m_cholmodTriplet; }
+      const cholmod_common &CholmodCommon() const { return m_cholmodCommon; }
+      void SetIteration(int iteration) { m_iteration = iteration; }
+
       //! Up to three tiers of maximum-likelihood weight functions, by model name.
       void maximumLikelihoodSetup(QList<QString> models, QList<double> quantiles);
 
@@ -404,6 +513,43 @@ namespace Tavi {
       cholmod_sparse *m_cholmodNormal;
       SparseBlockMatrix m_sparseNormals;
       cholmod_triplet *m_cholmodTriplet;
+
+      /**
+       * Visits every point that is neither ignored nor rejected, in network
+       * order, with its network index and its point slot (ignored points
+       * take no slot, rejected ones take theirs).
+       */
+      void forEachSolvedPoint(const std::function<void(int netIndex, size_t slot)> &visit);
+      /**
+       * Takes the partials of every measure of the point that is neither
+       * ignored nor rejected into the work arrays and hands each one's
+       * image block to add; the result is that of the last partials taken,
+       * false when none was.
+       */
+      bool formPointMeasures(const ControlPoint &point, const std::function<void(int)> &add);
+      //! The block index (image, or observation in observation mode) of a measure's image.
+      int imageBlockIndex(const ControlMeasure &measure) const;
+      void prepareFormationStorage();
+      void constrainPoint(SymmetricMatrix &N22, Vector &n2, size_t p);
+      void storePointCovariance(const SymmetricMatrix &covariance, int netPointIndex);
+      void applyImageCorrections();
+      void movePoint(int netPointIndex, size_t p, const PointVector &correction);
+      static std::vector<size_t> columnSet(const SparseMatrix &A);
+      //! Sets a point's sigmas in meters from its stored covariance plus K, scaled by sigma0².
+      void setPointSigmas(int netPointIndex, const SymmetricMatrix &K);
+      using Block = SparseBlockMap::Block;
+
+      // Formation's work storage (one measure's products and one point's terms).
+      DenseMatrix m_workCoeffImage;
+      DenseMatrix m_workCoeffPoint3D;
+      Vector m_workCoeffRhs;
+      SymmetricMatrix m_workN22;
+      Vector m_workN2;
+      DenseMatrix m_workN12Dense;
+      std::vector<int> m_workTouchedBlocks;
+      SymmetricMatrix m_workN11;
+      DenseMatrix m_workN12Image;
+      Vector m_workN1Image;
 
       std::unique_ptr<MaximumLikelihoodWFunctions> m_weightFunctions[3];
       std::unique_ptr<StatCumProbDistDynCalc> m_r2ResidualDistribution;

@@ -17,3 +17,5 @@ foreach(file IN LISTS bundle_tests)
   get_filename_component(stem "${file}" NAME_WE)
   set(TAVI_TEST_EXTRA_LIBS_${stem} tavi_bundle_network)
 endforeach()
+# The solve's tests call CHOLMOD's error handling directly.
+list(APPEND TAVI_TEST_EXTRA_LIBS_BundleAdjustSolveTest ${TAVI_CHOLMOD_LIBRARY})

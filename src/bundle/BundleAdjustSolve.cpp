@@ -1,0 +1,833 @@
+#include "BundleAdjust.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <vector>
+
+#include <boost/numeric/ublas/matrix_proxy.hpp>
+#include <boost/numeric/ublas/operation.hpp>
+
+#include "Application.h"
+#include "Camera.h"
+#include "CameraGroundMap.h"
+#include "ControlMeasure.h"
+#include "ControlNet.h"
+#include "ControlPoint.h"
+#include "Distance.h"
+#include "IException.h"
+#include "Latitude.h"
+#include "Longitude.h"
+#include "MaximumLikelihoodWFunctions.h"
+#include "ObservationNumberList.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "SerialNumberList.h"
+#include "SpacecraftPosition.h"
+#include "SpicePosition.h"
+#include "SpiceRotation.h"
+#include "SparseBlockColumnMatrix.h"
+#include "StatCumProbDistDynCalc.h"
+#include "SurfacePoint.h"
+
+namespace ublas = boost::numeric::ublas;
+
+namespace Tavi {
+  namespace {
+    constexpr double DegreesPerRadian = 57.29577951308232;
+
+    /**
+     * The first error CHOLMOD reported on this thread since the last check.
+     * CHOLMOD's handler has no user data, so the record is per thread: each
+     * adjustment is used by one thread and checks the record after every
+     * CHOLMOD call it makes.
+     */
+    struct CholmodErrorRecord {
+      bool set = false;
+      int status = 0;
+      int line = 0;
+      QString file;
+      QString message;
+    };
+
+    thread_local CholmodErrorRecord cholmodError;
+
+    //! Every measure has the a priori sigma 1.4 pixels.
+    double aprioriSigma(const Camera &camera) {
+      return 1.4 * camera.PixelPitch();
+    }
+  }
+
+
+  void cholmod_error_handler(int status, const char *file, int line, const char *message) {
+    if (status >= 0 || cholmodError.set) {
+      return;
+    }
+    cholmodError.set = true;
+    cholmodError.status = status;
+    cholmodError.line = line;
+    cholmodError.file = file ? QString(file) : QString();
+    cholmodError.message = message ? QString(message) : QString();
+  }
+
+
+  void clearRecordedCholmodError() {
+    cholmodError = CholmodErrorRecord();
+  }
+
+
+  void raiseRecordedCholmodError() {
+    if (!cholmodError.set) {
+      return;
+    }
+    const CholmodErrorRecord record = cholmodError;
+    cholmodError = CholmodErrorRecord();
+    QString text = "SPARSE: " + record.message;
+    PvlGroup group(text);
+    group.addKeyword(PvlKeyword("File", record.file, ""));
+    group.addKeyword(PvlKeyword("Line_Number", QString::number(record.line), ""));
+    group.addKeyword(PvlKeyword("Status", QString::number(record.status), ""));
+    // A library caller without a program has no session log; the error
+    // still reaches it.
+    if (iApp) {
+      Application::Log(group);
+    }
+    text += ". (See print.prt for details)";
+    throw IException(IException::UnclassifiedError, text, TAVI_FILEINFO);
+  }
+
+
+  // The ground map keeps the look direction of GetXY and its partials use
+  // it, so the image is set first (cameras whose time depends on the pixel
+  // only), then the point is projected, then the partials are taken.
+  bool BundleAdjust::ComputePartials_DC(DenseMatrix &coeff_image, DenseMatrix &coeff_point3D,
+                                        Vector &coeff_RHS, const ControlMeasure &measure,
+                                        const ControlPoint &point) {
+    Camera *camera = measure.Camera();
+    coeff_image.clear();
+    coeff_point3D.clear();
+    coeff_RHS.clear();
+
+    if (camera->GetCameraType() != 0) {
+      camera->SetImage(measure.GetSample(), measure.GetLine());
+    }
+
+    CameraGroundMap *groundMap = camera->GroundMap();
+    const SurfacePoint surfacePoint = point.GetAdjustedSurfacePoint();
+    double computedX = 0.0;
+    double computedY = 0.0;
+    if (!groundMap->GetXY(surfacePoint, &computedX, &computedY)) {
+      throw IException(IException::UserError,
+                       "Unable to map apriori surface point for measure " +
+                           measure.GetCubeSerialNumber() + " on point " + point.GetId() +
+                           " into focal plane",
+                       TAVI_FILEINFO);
+    }
+
+    const std::vector<double> latitudePartial =
+        CameraGroundMap::PointPartial(surfacePoint, CameraGroundMap::PartialLatitude);
+    const std::vector<double> longitudePartial =
+        CameraGroundMap::PointPartial(surfacePoint, CameraGroundMap::PartialLongitude);
+    const std::vector<double> radiusPartial =
+        CameraGroundMap::PointPartial(surfacePoint, CameraGroundMap::PartialRadius);
+
+    size_t column = 0;
+    if (m_positionSolveType != PositionNone) {
+      for (int axis = 0; axis < 3; axis++) {
+        for (int k = 0; k < m_numPositionCoefficients; k++) {
+          groundMap->GetdXYdPosition(SpicePosition::PartialType(axis), k,
+                                     &coeff_image(0, column), &coeff_image(1, column));
+          column++;
+        }
+      }
+    }
+    if (m_cmatrixSolveType != CmatrixNone) {
+      const int angles = m_solveTwist ? 3 : 2;
+      for (int angle = 0; angle < angles; angle++) {
+        for (int k = 0; k < m_numPointingCoefficients; k++) {
+          groundMap->GetdXYdOrientation(SpiceRotation::PartialType(angle), k,
+                                        &coeff_image(0, column), &coeff_image(1, column));
+          column++;
+        }
+      }
+    }
+
+    groundMap->GetdXYdPoint(latitudePartial, &coeff_point3D(0, 0), &coeff_point3D(1, 0));
+    groundMap->GetdXYdPoint(longitudePartial, &coeff_point3D(0, 1), &coeff_point3D(1, 1));
+    groundMap->GetdXYdPoint(radiusPartial, &coeff_point3D(0, 2), &coeff_point3D(1, 2));
+
+    const double dx = measure.GetFocalPlaneMeasuredX() - computedX;
+    const double dy = measure.GetFocalPlaneMeasuredY() - computedY;
+    coeff_RHS(0) = dx;
+    coeff_RHS(1) = dy;
+
+    const double pixelPitch = camera->PixelPitch();
+    m_residualDistribution->addObs(dx / pixelPitch);
+    m_residualDistribution->addObs(dy / pixelPitch);
+
+    const double sigma = aprioriSigma(*camera);
+    double sqrtWeight = 1.0 / sigma;
+    if (m_tierEnabled[m_currentTier]) {
+      const double z = std::sqrt(dx * dx + dy * dy) / sigma / 1.4142135623730951;
+      m_r2ResidualDistribution->addObs(z);
+      sqrtWeight *= m_weightFunctions[m_currentTier]->sqrtWeightScaler(z);
+    }
+
+    coeff_image *= sqrtWeight;
+    coeff_point3D *= sqrtWeight;
+    coeff_RHS *= sqrtWeight;
+
+    m_statsX.AddData(dx);
+    m_statsY.AddData(dy);
+    return true;
+  }
+
+
+  void BundleAdjust::beginSolve() {
+    ComputeNumberPartials();
+    std::vector<int> firstImage(size_t(Observations()), -1);
+    for (int i = 0; i < m_serialNumberList->size(); i++) {
+      Camera *camera = m_controlNet->Camera(i);
+      int observation = -1;
+      int first = -1;
+      if (m_observationMode) {
+        observation = m_observationNumberList->observationNumberMapIndex(i);
+        first = firstImage[size_t(observation)];
+      }
+      if (m_cmatrixSolveType != CmatrixNone) {
+        SpiceRotation *rotation = camera->instrumentRotation();
+        if (first < 0) {
+          rotation->SetPolynomialDegree(m_ckDegree);
+          rotation->SetPolynomial(SpiceRotation::Source(m_pointingSource));
+          rotation->SetPolynomialDegree(m_ckSolveDegree);
+        }
+        else {
+          SpiceRotation *model = m_controlNet->Camera(first)->instrumentRotation();
+          std::vector<double> a1, a2, a3;
+          model->GetPolynomial(a1, a2, a3);
+          rotation->SetPolynomialDegree(m_ckSolveDegree);
+          rotation->SetOverrideBaseTime(model->GetBaseTime(), model->GetTimeScale());
+          rotation->SetPolynomial(a1, a2, a3, SpiceRotation::Source(m_pointingSource));
+        }
+      }
+      if (m_positionSolveType != PositionNone) {
+        SpicePosition *position = camera->instrumentPosition();
+        if (first < 0) {
+          position->SetPolynomialDegree(m_spkDegree);
+          position->SetPolynomial(SpicePosition::Source(m_positionSource));
+          position->SetPolynomialDegree(m_spkSolveDegree);
+        }
+        else {
+          SpicePosition *model = m_controlNet->Camera(first)->instrumentPosition();
+          std::vector<double> x, y, z;
+          model->GetPolynomial(x, y, z);
+          position->SetPolynomialDegree(m_spkSolveDegree);
+          position->SetOverrideBaseTime(model->GetBaseTime(), model->GetTimeScale());
+          position->SetPolynomial(x, y, z, SpicePosition::Source(m_positionSource));
+        }
+      }
+      if (m_observationMode && first < 0) {
+        firstImage[size_t(observation)] = i;
+      }
+    }
+    Initialize();
+    ComputeImageParameterWeights();
+    m_controlNet->ComputeApriori();
+    InitializePointWeights();
+    InitializePoints();
+    m_iteration = 1;
+  }
+
+
+  bool BundleAdjust::solveIteration() {
+    if (m_iteration > 1) {
+      if (m_decompositionMethod == CHOLMOD) {
+        m_sparseNormals.zeroBlocks();
+      }
+      else {
+        m_normals.clear();
+      }
+    }
+    if (!formNormalEquations()) {
+      return false;
+    }
+    if (!solveSystem()) {
+      std::puts("solve failed!");
+      return false;
+    }
+    applyParameterCorrections();
+    const double vtpv = ComputeResiduals();
+    if (m_outlierRejection) {
+      ComputeRejectionLimit();
+      FlagOutliers();
+    }
+    m_degreesOfFreedom = m_numObservations + m_numConstrainedPointParameters +
+                         m_numConstrainedImageParameters - m_numUnknownParameters;
+    double sigma0Squared = 0.0;
+    if (m_degreesOfFreedom > 0) {
+      sigma0Squared = vtpv / m_degreesOfFreedom;
+    }
+    else if (m_pointingfixMode && m_degreesOfFreedom == 0) {
+      sigma0Squared = vtpv;
+    }
+    else {
+      throw IException(IException::IoError,
+                       "Degrees of Freedom " + QString::number(m_degreesOfFreedom) +
+                           " is invalid (&lt;= 0)!",
+                       TAVI_FILEINFO);
+    }
+    m_sigma0 = std::sqrt(sigma0Squared);
+    return true;
+  }
+
+
+  bool BundleAdjust::formNormalEquations() {
+    if (m_decompositionMethod == CHOLMOD) {
+      return formNormalEquations_CHOLMOD();
+    }
+    return formNormalEquations_SPECIALK();
+  }
+
+
+  bool BundleAdjust::solveSystem() {
+    if (m_decompositionMethod == CHOLMOD) {
+      return solveSystem_CHOLMOD();
+    }
+    return solveSystem_SPECIALK();
+  }
+
+
+  bool BundleAdjust::applyParameterCorrections() {
+    if (m_decompositionMethod == CHOLMOD) {
+      applyParameterCorrections_CHOLMOD();
+    }
+    else {
+      applyParameterCorrections_SPECIALK();
+    }
+    return true;
+  }
+
+
+  bool BundleAdjust::errorPropagation() {
+    if (m_decompositionMethod == CHOLMOD) {
+      return errorPropagation_CHOLMOD();
+    }
+    return errorPropagation_SPECIALK();
+  }
+
+
+  int BundleAdjust::imageBlockIndex(const ControlMeasure &measure) const {
+    const int position = m_serialNumberList->serialNumberIndex(measure.GetCubeSerialNumber());
+    if (m_observationMode) {
+      return ImageIndex(position) / m_numImagePartials;
+    }
+    return m_imageIndexMap[size_t(position)];
+  }
+
+
+  void BundleAdjust::prepareFormationStorage() {
+    const size_t n = size_t(m_numImagePartials);
+    m_workCoeffImage.resize(2, n, false);
+    m_workCoeffPoint3D.resize(2, 3, false);
+    m_workCoeffRhs.resize(2, false);
+    m_workN22.resize(3, false);
+    m_workN2.resize(3, false);
+    m_workN11.resize(n, false);
+    m_workN12Image.resize(n, 3, false);
+    m_workN1Image.resize(n, false);
+    m_workCoeffImage.clear();
+    m_workCoeffPoint3D.clear();
+    m_workCoeffRhs.clear();
+    m_workN22.clear();
+    m_workN2.clear();
+  }
+
+
+  bool BundleAdjust::formNormalEquations_CHOLMOD() {
+    m_numObservations = 0;
+    m_numConstrainedPointParameters = 0;
+
+    SparseBlockColumnMatrix N12;
+    SparseVector imageRhs{size_t(m_rank)};
+    m_reducedRhs.resize(size_t(m_rank), false);
+    m_reducedRhs.clear();
+    prepareFormationStorage();
+
+    std::printf("\n\n");
+
+    bool status = false;
+    int goodPoints = 0;
+    forEachSolvedPoint([&](int i, size_t p) {
+      const ControlPoint *point = m_controlNet->GetPoint(i);
+      if (i != 0) {
+        m_workN22.clear();
+        m_workN2.clear();
+        N12.wipe();
+      }
+      const bool formed = formPointMeasures(*point, [&](int block) {
+        formNormals1_CHOLMOD(m_workN22, N12, imageRhs, m_workN2, m_workCoeffImage,
+                             m_workCoeffPoint3D, m_workCoeffRhs, block);
+      });
+      status = formed || status;
+      formNormals2_CHOLMOD(m_workN22, N12, m_workN2, m_reducedRhs, int(p), i);
+      goodPoints++;
+    });
+    N12.wipe();
+
+    formNormals3_CHOLMOD(imageRhs, m_reducedRhs);
+    m_numUnknownParameters = m_rank + 3 * goodPoints;
+    return status;
+  }
+
+
+  bool BundleAdjust::formNormals1_CHOLMOD(SymmetricMatrix &N22, SparseBlockColumnMatrix &N12,
+                                          SparseVector &imageRhs, Vector &n2,
+                                          DenseMatrix &coeff_image, DenseMatrix &coeff_point3D,
+                                          Vector &coeff_RHS, int imageBlock) {
+    const int n = m_numImagePartials;
+    m_workN11 = ublas::prod(ublas::trans(coeff_image), coeff_image);
+
+    m_sparseNormals.insertMatrixBlock(imageBlock, imageBlock, n, n);
+    SparseBlockMatrix::Block *diagonal = m_sparseNormals.getBlock(imageBlock, imageBlock);
+    for (int r = 0; r < n; r++) {
+      for (int c = 0; c < n; c++) {
+        (*diagonal)(size_t(r), size_t(c)) += m_workN11(size_t(r), size_t(c));
+      }
+    }
+
+    m_workN12Image = ublas::prod(ublas::trans(coeff_image), coeff_point3D);
+    N12.insertMatrixBlock(imageBlock, n, 3);
+    *N12[imageBlock] += m_workN12Image;
+
+    m_workN1Image = ublas::prod(ublas::trans(coeff_image), coeff_RHS);
+    for (int k = 0; k < n; k++) {
+      imageRhs(size_t(imageBlock * n + k)) += m_workN1Image(size_t(k));
+    }
+
+    N22 += ublas::prod(ublas::trans(coeff_point3D), coeff_point3D);
+    n2 += ublas::prod(ublas::trans(coeff_point3D), coeff_RHS);
+    return true;
+  }
+
+
+  bool BundleAdjust::formNormals2_CHOLMOD(SymmetricMatrix &N22, SparseBlockColumnMatrix &N12,
+                                          Vector &n2, Vector &nj, int pointNumber,
+                                          int netPointIndex) {
+    const size_t p = size_t(pointNumber);
+    m_pointNic[p] = ublas::zero_vector<double>(3);
+    SparseBlockRowMatrix &Q = m_pointQSparse[p];
+    Q.zeroBlocks();
+
+    constrainPoint(N22, n2, p);
+
+    // A block judged singular is used as it stands.
+    Invert_3x3(N22);
+
+    storePointCovariance(N22, netPointIndex);
+
+    product_ATransB(N22, N12, Q);
+    m_pointNic[p] = ublas::prod(N22, n2);
+    AmultAdd_CNZRows_CHOLMOD(-1.0, N12, Q);
+    transA_NZ_multAdd_CHOLMOD(-1.0, Q, n2, nj);
+    return true;
+  }
+
+
+  void BundleAdjust::constrainPoint(SymmetricMatrix &N22, Vector &n2, size_t p) {
+    for (size_t k = 0; k < 3; k++) {
+      const double w = m_pointWeights[p](k);
+      if (w > 0.0) {
+        N22(k, k) += w;
+        n2(k) -= w * m_pointCorrections[p](k);
+        m_numConstrainedPointParameters++;
+      }
+    }
+  }
+
+
+  void BundleAdjust::storePointCovariance(const SymmetricMatrix &covariance, int netPointIndex) {
+    ControlPoint *point = m_controlNet->GetPoint(netPointIndex);
+    SurfacePoint surfacePoint = point->GetAdjustedSurfacePoint();
+    surfacePoint.SetSphericalMatrix(covariance);
+    point->SetAdjustedSurfacePoint(surfacePoint);
+  }
+
+
+  bool BundleAdjust::formNormals3_CHOLMOD(SparseVector &imageRhs, Vector &nj) {
+    m_numConstrainedImageParameters = 0;
+    const int n = m_numImagePartials;
+    for (int b = 0; b < m_sparseNormals.size(); b++) {
+      SparseBlockMatrix::Block *diagonal = m_sparseNormals.getBlock(b, b);
+      if (!diagonal) {
+        continue;
+      }
+      for (int k = 0; k < n; k++) {
+        const size_t q = size_t(b * n + k);
+        const double w = m_imageParameterWeights[size_t(k)];
+        if (w > 0.0) {
+          (*diagonal)(size_t(k), size_t(k)) += w;
+          nj(q) -= w * m_imageCorrections(q);
+          m_numConstrainedImageParameters++;
+        }
+      }
+    }
+    nj += imageRhs;
+    return true;
+  }
+
+
+  bool BundleAdjust::Invert_3x3(SymmetricMatrix &m) {
+    const double det = m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
+                       m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+                       m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+    if (std::fabs(det) < 1.0e-100) {
+      return false;
+    }
+    const SymmetricMatrix c = m;
+    const double d = 1.0 / det;
+    m(0, 0) = (c(1, 1) * c(2, 2) - c(1, 2) * c(2, 1)) * d;
+    m(0, 1) = (c(0, 2) * c(2, 1) - c(0, 1) * c(2, 2)) * d;
+    m(0, 2) = (c(0, 1) * c(1, 2) - c(0, 2) * c(1, 1)) * d;
+    m(1, 1) = (c(0, 0) * c(2, 2) - c(0, 2) * c(2, 0)) * d;
+    m(1, 2) = (c(0, 2) * c(1, 0) - c(0, 0) * c(1, 2)) * d;
+    m(2, 2) = (c(0, 0) * c(1, 1) - c(0, 1) * c(1, 0)) * d;
+    return true;
+  }
+
+
+  bool BundleAdjust::product_ATransB(SymmetricMatrix &N22, SparseBlockColumnMatrix &N12,
+                                     SparseBlockRowMatrix &Q) {
+    for (auto it = N12.begin(); it != N12.end(); ++it) {
+      if (!it.value()) {
+        continue;
+      }
+      Q.insertMatrixBlock(it.key(), 3, int(it.value()->size1()));
+      *Q[it.key()] = ublas::prod(N22, ublas::trans(*it.value()));
+    }
+    return true;
+  }
+
+
+  void BundleAdjust::AmultAdd_CNZRows_CHOLMOD(double alpha, SparseBlockColumnMatrix &N12,
+                                              SparseBlockRowMatrix &Q) {
+    if (alpha == 0.0) {
+      return;
+    }
+    // The product is always subtracted, whatever the factor: only the
+    // factor that says so is accepted.
+    if (alpha != -1.0) {
+      throw IException(IException::ProgrammerError,
+                       "AmultAdd_CNZRows_CHOLMOD subtracts the product and takes only the "
+                       "factor -1",
+                       TAVI_FILEINFO);
+    }
+    const int n = m_numImagePartials;
+    for (auto row = N12.begin(); row != N12.end(); ++row) {
+      if (!row.value()) {
+        continue;
+      }
+      for (auto column = Q.begin(); column != Q.end(); ++column) {
+        if (!column.value() || column.key() < row.key()) {
+          continue;
+        }
+        m_sparseNormals.insertMatrixBlock(column.key(), row.key(), n, n);
+        SparseBlockMatrix::Block *block = m_sparseNormals.getBlock(column.key(), row.key());
+        ublas::noalias(*block) -= ublas::prod(*row.value(), *column.value());
+      }
+    }
+  }
+
+
+  void BundleAdjust::transA_NZ_multAdd_CHOLMOD(double alpha, SparseBlockRowMatrix &Q,
+                                               Vector &n2, Vector &nj) {
+    if (alpha == 0.0) {
+      return;
+    }
+    const int n = m_numImagePartials;
+    for (auto it = Q.begin(); it != Q.end(); ++it) {
+      if (!it.value()) {
+        continue;
+      }
+      const Vector v = ublas::prod(ublas::trans(*it.value()), n2);
+      for (int k = 0; k < n; k++) {
+        nj(size_t(it.key() * n + k)) += alpha * v(size_t(k));
+      }
+    }
+  }
+
+
+  bool BundleAdjust::loadCholmodTriplet() {
+    const int n = m_numImagePartials;
+    if (m_iteration == 1) {
+      m_cholmodTriplet =
+          cholmod_allocate_triplet(size_t(m_rank), size_t(m_rank),
+                                   size_t(m_sparseNormals.numberOfElements()), -1, CHOLMOD_REAL,
+                                   &m_cholmodCommon);
+      if (!m_cholmodTriplet) {
+        clearRecordedCholmodError();
+        std::printf("Triplet allocation failure");
+        return false;
+      }
+      m_cholmodTriplet->nnz = 0;
+    }
+
+    int *rows = static_cast<int *>(m_cholmodTriplet->i);
+    int *columns = static_cast<int *>(m_cholmodTriplet->j);
+    double *values = static_cast<double *>(m_cholmodTriplet->x);
+    const bool first = m_iteration == 1;
+    size_t entry = 0;
+    for (int c = 0; c < m_sparseNormals.size(); c++) {
+      SparseBlockColumnMatrix *column = m_sparseNormals.at(c);
+      for (auto it = column->begin(); it != column->end(); ++it) {
+        const int r = it.key();
+        const SparseBlockMatrix::Block *block = it.value();
+        if (!block) {
+          std::printf("matrix block retrieval failure at column %d, row %d", c, r);
+          std::printf("Total # of block columns: %d", int(m_sparseNormals.size()));
+          std::printf("Total # of blocks: %d", m_sparseNormals.numberOfBlocks());
+          return false;
+        }
+        if (entry + size_t(r == c ? n * (n + 1) / 2 : n * n) > m_cholmodTriplet->nzmax) {
+          // A later block structure than the first iteration's would write past the triplet.
+          std::printf("matrix block retrieval failure at column %d, row %d", c, r);
+          return false;
+        }
+        for (int i = 0; i < n; i++) {
+          for (int j = (r == c ? i : 0); j < n; j++) {
+            if (first) {
+              rows[entry] = r == c ? c * n + j : r * n + i;
+              columns[entry] = r == c ? c * n + i : c * n + j;
+              m_cholmodTriplet->nnz++;
+            }
+            values[entry] = (*block)(size_t(i), size_t(j));
+            entry++;
+          }
+        }
+      }
+    }
+    return true;
+  }
+
+
+  bool BundleAdjust::solveSystem_CHOLMOD() {
+    if (!loadCholmodTriplet()) {
+      throw IException(IException::ProgrammerError, "CHOLMOD: Failed to load Triplet matrix",
+                       TAVI_FILEINFO);
+    }
+
+    clearRecordedCholmodError();
+    m_cholmodNormal =
+        cholmod_triplet_to_sparse(m_cholmodTriplet, m_cholmodTriplet->nnz, &m_cholmodCommon);
+    raiseRecordedCholmodError();
+
+    cholmod_free_factor(&m_cholmodFactor, &m_cholmodCommon);
+    m_cholmodFactor = cholmod_analyze(m_cholmodNormal, &m_cholmodCommon);
+    if (cholmodError.set) {
+      cholmod_free_sparse(&m_cholmodNormal, &m_cholmodCommon);
+      raiseRecordedCholmodError();
+    }
+
+    cholmod_factorize(m_cholmodNormal, m_cholmodFactor, &m_cholmodCommon);
+    // Not positive definite is a warning to CHOLMOD, found from the status.
+    if (m_cholmodCommon.status == CHOLMOD_NOT_POSDEF) {
+      clearRecordedCholmodError();
+      cholmod_free_sparse(&m_cholmodNormal, &m_cholmodCommon);
+      throw IException(IException::UserError,
+                       "matrix NOT positive-definite: failure at column " +
+                           QString::number(qlonglong(m_cholmodFactor->minor)),
+                       TAVI_FILEINFO);
+    }
+    if (cholmodError.set) {
+      cholmod_free_sparse(&m_cholmodNormal, &m_cholmodCommon);
+      raiseRecordedCholmodError();
+    }
+
+    cholmod_dense *b = cholmod_zeros(m_cholmodNormal->nrow, 1, m_cholmodNormal->xtype,
+                                     &m_cholmodCommon);
+    if (!b) {
+      cholmod_free_sparse(&m_cholmodNormal, &m_cholmodCommon);
+      raiseRecordedCholmodError();
+    }
+    double *bx = static_cast<double *>(b->x);
+    for (int i = 0; i < m_rank; i++) {
+      bx[i] = m_reducedRhs(size_t(i));
+    }
+
+    cholmod_dense *x = cholmod_solve(CHOLMOD_A, m_cholmodFactor, b, &m_cholmodCommon);
+    cholmod_free_dense(&b, &m_cholmodCommon);
+    cholmod_free_sparse(&m_cholmodNormal, &m_cholmodCommon);
+    if (!x) {
+      raiseRecordedCholmodError();
+    }
+    m_imageSolution.resize(size_t(m_rank), true);
+    const double *xx = static_cast<const double *>(x->x);
+    for (int i = 0; i < m_rank; i++) {
+      m_imageSolution(size_t(i)) = xx[i];
+    }
+    cholmod_free_dense(&x, &m_cholmodCommon);
+    raiseRecordedCholmodError();
+    return true;
+  }
+
+
+  void BundleAdjust::applyImageCorrections() {
+    int previous = -1;
+    for (int i = 0; i < m_serialNumberList->size(); i++) {
+      if (m_numHeldImages > 0 &&
+          m_heldSerialNumberList->hasSerialNumber(m_serialNumberList->serialNumber(i))) {
+        continue;
+      }
+      int q = ImageIndex(i);
+      const bool shared = q == previous;
+      previous = q;
+      Camera *camera = m_controlNet->Camera(i);
+
+      if (m_positionSolveType != PositionNone) {
+        SpicePosition *position = camera->instrumentPosition();
+        std::vector<double> coefficients[3];
+        position->GetPolynomial(coefficients[0], coefficients[1], coefficients[2]);
+        for (std::vector<double> &axis : coefficients) {
+          for (int k = 0; k < m_numPositionCoefficients; k++) {
+            axis[size_t(k)] += m_imageSolution(size_t(q));
+            if (!shared) m_imageCorrections(size_t(q)) += m_imageSolution(size_t(q));
+            q++;
+          }
+        }
+        position->SetPolynomial(coefficients[0], coefficients[1], coefficients[2],
+                                SpicePosition::Source(m_positionSource));
+      }
+
+      if (m_cmatrixSolveType != CmatrixNone) {
+        SpiceRotation *rotation = camera->instrumentRotation();
+        std::vector<double> coefficients[3];
+        rotation->GetPolynomial(coefficients[0], coefficients[1], coefficients[2]);
+        const int angles = m_solveTwist ? 3 : 2;
+        for (int a = 0; a < angles; a++) {
+          for (int k = 0; k < m_numPointingCoefficients; k++) {
+            coefficients[a][size_t(k)] += m_imageSolution(size_t(q));
+            if (!shared) m_imageCorrections(size_t(q)) += m_imageSolution(size_t(q));
+            q++;
+          }
+        }
+        rotation->SetPolynomial(coefficients[0], coefficients[1], coefficients[2],
+                                SpiceRotation::Source(m_pointingSource));
+      }
+    }
+  }
+
+
+  void BundleAdjust::movePoint(int netPointIndex, size_t p, const PointVector &correction) {
+    ControlPoint *point = m_controlNet->GetPoint(netPointIndex);
+    SurfacePoint surfacePoint = point->GetAdjustedSurfacePoint();
+    double latitude = surfacePoint.GetLatitude().degrees();
+    double longitude = surfacePoint.GetLongitude().degrees();
+    const double radius = surfacePoint.GetLocalRadius().meters();
+
+    latitude += correction(0) * DegreesPerRadian;
+    longitude += correction(1) * DegreesPerRadian;
+    if (latitude < -90.0) {
+      latitude = -180.0 - latitude;
+      longitude += 180.0;
+    }
+    if (latitude > 90.0) {
+      latitude = 180.0 - latitude;
+      longitude += 180.0;
+    }
+    while (longitude > 360.0) longitude -= 360.0;
+    while (longitude < 0.0) longitude += 360.0;
+
+    m_pointCorrections[p] += correction;
+    surfacePoint.SetSphericalCoordinates(
+        Latitude(latitude, Angle::Degrees, Latitude::PermitPastPole),
+        Longitude(longitude, Angle::Degrees),
+        Distance(correction(2) * 1000.0 + radius, Distance::Meters));
+    point->SetAdjustedSurfacePoint(surfacePoint);
+  }
+
+
+  void BundleAdjust::applyParameterCorrections_CHOLMOD() {
+    applyImageCorrections();
+    forEachSolvedPoint([&](int i, size_t p) {
+      product_AV(-1.0, m_pointNic[p], m_pointQSparse[p], m_imageSolution);
+      movePoint(i, p, m_pointNic[p]);
+    });
+  }
+
+
+  bool BundleAdjust::formPointMeasures(const ControlPoint &point,
+                                       const std::function<void(int)> &add) {
+    bool status = false;
+    for (int j = 0; j < point.GetNumMeasures(); j++) {
+      const ControlMeasure *measure = point.GetMeasure(j);
+      if (measure->IsIgnored() || measure->IsRejected()) {
+        continue;
+      }
+      const int block = imageBlockIndex(*measure);
+      status = ComputePartials_DC(m_workCoeffImage, m_workCoeffPoint3D, m_workCoeffRhs, *measure,
+                                  point);
+      if (status) {
+        m_numObservations += 2;
+        add(block);
+      }
+    }
+    return status;
+  }
+
+
+  void BundleAdjust::forEachSolvedPoint(
+      const std::function<void(int netIndex, size_t slot)> &visit) {
+    size_t slot = 0;
+    for (int i = 0; i < m_controlNet->GetNumPoints(); i++) {
+      const ControlPoint *point = m_controlNet->GetPoint(i);
+      if (point->IsIgnored()) {
+        continue;
+      }
+      if (!point->IsRejected()) {
+        visit(i, slot);
+      }
+      slot++;
+    }
+  }
+
+
+  void BundleAdjust::product_AV(double alpha, PointVector &v, SparseBlockRowMatrix &Q,
+                                const Vector &x) {
+    const size_t n = size_t(m_numImagePartials);
+    for (auto it = Q.begin(); it != Q.end(); ++it) {
+      if (!it.value()) {
+        continue;
+      }
+      const size_t start = size_t(it.key()) * n;
+      Vector part(n);
+      for (size_t k = 0; k < n; k++) part(k) = x(start + k);
+      v += alpha * ublas::prod(*it.value(), part);
+    }
+  }
+
+
+  bool BundleAdjust::cholmod_Inverse() {
+    m_normals.resize(size_t(m_rank), true);
+    cholmod_dense *b = cholmod_zeros(size_t(m_rank), 1, CHOLMOD_REAL, &m_cholmodCommon);
+    if (!b) {
+      raiseRecordedCholmodError();
+    }
+    double *bx = static_cast<double *>(b->x);
+    for (int i = 0; i < m_rank; i++) {
+      if (i > 0) bx[i - 1] = 0.0;
+      bx[i] = 1.0;
+      cholmod_dense *x = cholmod_solve(CHOLMOD_A, m_cholmodFactor, b, &m_cholmodCommon);
+      if (!x) {
+        cholmod_free_dense(&b, &m_cholmodCommon);
+        raiseRecordedCholmodError();
+      }
+      const double *xx = static_cast<const double *>(x->x);
+      for (int j = 0; j <= i; j++) {
+        m_normals(size_t(j), size_t(i)) = xx[j];
+      }
+      cholmod_free_dense(&x, &m_cholmodCommon);
+    }
+    cholmod_free_dense(&b, &m_cholmodCommon);
+    return true;
+  }
+}

@@ -1,0 +1,557 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <QString>
+
+#include "BundleAdjust.h"
+#include "BundleNetwork.h"
+#include "Camera.h"
+#include "ControlMeasure.h"
+#include "ControlNet.h"
+#include "ControlPoint.h"
+#include "IException.h"
+#include "SerialNumberList.h"
+#include "SparseBlockColumnMatrix.h"
+#include "SparseBlockRowMatrix.h"
+#include "SpiceRotation.h"
+#include "SurfacePoint.h"
+#include "TemporaryFolder.h"
+#include "CameraGroundMap.h"
+#include "Latitude.h"
+#include "Longitude.h"
+#include "Distance.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+// Repeated formation, solve and correction over generated networks of known
+// truth, on the sparse and the dense path, which must agree.
+
+namespace {
+  using Method = BundleAdjust::DecompositionMethod;
+
+  double relative(double a, double b) {
+    const double scale = std::max(std::fabs(a), std::fabs(b));
+    return scale == 0.0 ? 0.0 : std::fabs(a - b) / scale;
+  }
+
+  class Solve : public ::testing::Test {
+    protected:
+      BundleNetwork &make(const BundleNetworkConfiguration &configuration) {
+        m_folders.push_back(std::make_unique<TemporaryFolder>());
+        m_generated.push_back(
+            std::make_unique<BundleNetwork>(m_folders.back()->path(), configuration));
+        return *m_generated.back();
+      }
+
+      BundleNetwork &make(const QString &configuration) {
+        return make(BundleNetwork::configuration(configuration));
+      }
+
+      static std::unique_ptr<BundleAdjust> adjust(BundleNetwork &net, Method method) {
+        auto bundle =
+            std::make_unique<BundleAdjust>(net.network(), net.images(), net.held(), false);
+        bundle->SetSolutionMethod(method == BundleAdjust::CHOLMOD ? "SPARSE" : "SPECIALK");
+        bundle->SetDecompositionMethod(method);
+        // A priori points average their measures' intersections, which lie
+        // below the sphere: held radii could not reach the truth.
+        bundle->SetSolveRadii(true);
+        // No a priori sigmas on the points, so that nothing pulls them from the truth.
+        bundle->SetGlobalLatitudeAprioriSigma(-1.0);
+        bundle->SetGlobalLongitudeAprioriSigma(-1.0);
+        bundle->SetGlobalRadiusAprioriSigma(-1.0);
+        bundle->SetSolveCmatrix(
+            BundleAdjust::CmatrixSolveType(net.config().cmatrixSolveType));
+        bundle->SetSolveSpacecraftPosition(
+            BundleAdjust::SpacecraftPositionSolveType(net.config().positionSolveType));
+        return bundle;
+      }
+
+      //! Iterates until sigma0 settles; the number of iterations run.
+      static int iterate(BundleAdjust &bundle, int most = 8) {
+        bundle.beginSolve();
+        double previous = 0.0;
+        for (int i = 1; i <= most; i++) {
+          bundle.SetIteration(i);
+          EXPECT_TRUE(bundle.solveIteration());
+          if (std::fabs(previous - bundle.Sigma0()) <= 1e-10) return i;
+          previous = bundle.Sigma0();
+        }
+        return most;
+      }
+
+      static double pointingMiss(BundleNetwork &net) {
+        double worst = 0.0;
+        for (int i = 0; i < net.images().size(); i++) {
+          const BundleImageTruth &truth = net.imageTruth()[size_t(i)];
+          SpiceRotation *rotation = net.network().Camera(i)->instrumentRotation();
+          rotation->SetEphemerisTime(truth.time);
+          const std::vector<double> m = rotation->Matrix();
+          for (size_t k = 0; k < 9; k++) {
+            worst = std::max(worst, std::fabs(m[k] - truth.pointing[k]));
+          }
+        }
+        return worst;
+      }
+
+      std::vector<std::unique_ptr<TemporaryFolder>> m_folders;
+      std::vector<std::unique_ptr<BundleNetwork>> m_generated;
+  };
+
+  class SolvePaths : public Solve, public ::testing::WithParamInterface<Method> {};
+}
+
+TEST_P(SolvePaths, NoiseFreeNetworkRecoversTheTruth) {
+  BundleNetwork &net = make("NoiseFree");
+  BundleNetworkConfiguration config = BundleNetwork::configuration("Noisy");
+  config.measureNoise = 0.0;
+  BundleNetwork &erred = make(config);
+  for (BundleNetwork *network : {&net, &erred}) {
+    ::testing::internal::CaptureStdout();
+    std::unique_ptr<BundleAdjust> bundle = adjust(*network, GetParam());
+    iterate(*bundle);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_LT(pointingMiss(*network), 1e-9);
+    EXPECT_LT(bundle->Sigma0(), 1e-6);
+    for (size_t p = 0; p < network->pointTruth().size(); p++) {
+      const SurfacePoint adjusted = network->network().GetPoint(int(p))->GetAdjustedSurfacePoint();
+      EXPECT_NEAR(network->pointTruth()[p].latitude, adjusted.GetLatitude().degrees(), 1e-8);
+      EXPECT_NEAR(network->pointTruth()[p].longitude, adjusted.GetLongitude().degrees(), 1e-8);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, SolvePaths,
+                         ::testing::Values(BundleAdjust::CHOLMOD, BundleAdjust::SPECIALK));
+
+namespace {
+  //! Inverts a dense symmetric matrix by Gauss-Jordan elimination with partial pivoting.
+  std::vector<std::vector<double>> invert(std::vector<std::vector<double>> a) {
+    const size_t n = a.size();
+    std::vector<std::vector<double>> inv(n, std::vector<double>(n, 0.0));
+    for (size_t i = 0; i < n; i++) inv[i][i] = 1.0;
+    for (size_t c = 0; c < n; c++) {
+      size_t pivot = c;
+      for (size_t r = c + 1; r < n; r++) {
+        if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
+      }
+      std::swap(a[c], a[pivot]);
+      std::swap(inv[c], inv[pivot]);
+      const double d = a[c][c];
+      for (size_t k = 0; k < n; k++) {
+        a[c][k] /= d;
+        inv[c][k] /= d;
+      }
+      for (size_t r = 0; r < n; r++) {
+        if (r == c || a[r][c] == 0.0) continue;
+        const double f = a[r][c];
+        for (size_t k = 0; k < n; k++) {
+          a[r][k] -= f * a[c][k];
+          inv[r][k] -= f * inv[c][k];
+        }
+      }
+    }
+    return inv;
+  }
+}
+
+// Both paths solve one problem: their corrections, sigma0, image variances
+// and point sigmas agree to rounding, and both match the inverse of the
+// full normal matrix (image and point unknowns together) that the test
+// builds itself from the same partial derivatives.
+TEST_F(Solve, BothPathsAgreeAndPropagateTheFullInverse) {
+  for (const QString name : {"Noisy", "PointingAndPosition"}) {
+    BundleNetworkConfiguration config = BundleNetwork::configuration(name);
+    config.rows = 2;
+    config.columns = 2;
+    m_generated.clear();
+    BundleNetwork &sparseNet = make(config);
+    BundleNetwork &denseNet = make(config);
+    std::unique_ptr<BundleAdjust> sparse = adjust(sparseNet, BundleAdjust::CHOLMOD);
+    std::unique_ptr<BundleAdjust> dense = adjust(denseNet, BundleAdjust::SPECIALK);
+    if (config.positionSolveType != 0) {
+      // The position needs a datum: a priori sigmas on its coefficients.
+      for (BundleAdjust *b : {sparse.get(), dense.get()}) b->SetSpacecraftPositionSigma(0, 1000.0);
+    }
+    const int sparseIterations = iterate(*sparse, 12);
+    const int denseIterations = iterate(*dense, 12);
+    EXPECT_EQ(sparseIterations, denseIterations) << name.toStdString();
+    ASSERT_GT(sparse->Rank(), 0);
+    EXPECT_LT(relative(sparse->Sigma0(), dense->Sigma0()), 1e-9) << name.toStdString();
+    // The noise is in summed pixels (8 detector pixels), sigma0 in units of 1.4 detector pixels.
+    const double expected = 8.0 * config.measureNoise / 1.4;
+    EXPECT_NEAR(sparse->Sigma0(), expected, 0.3 * expected) << name.toStdString();
+    for (int q = 0; q < sparse->Rank(); q++) {
+      EXPECT_NEAR(sparse->ImageCorrections()(size_t(q)), dense->ImageCorrections()(size_t(q)),
+                  1e-9 * std::fabs(dense->ImageCorrections()(size_t(q))) + 1e-15);
+    }
+    for (size_t p = 0; p < sparse->PointCorrections().size(); p++) {
+      for (size_t k = 0; k < 3; k++) {
+        EXPECT_NEAR(sparse->PointCorrections()[p](k), dense->PointCorrections()[p](k),
+                    1e-9 * std::fabs(dense->PointCorrections()[p](k)) + 1e-15);
+      }
+    }
+
+    // The independent full normal matrix at the last formation's state: the
+    // corrections of the last iteration are below rounding of it.
+    const int n = sparse->NumberImagePartials();
+    const int rank = sparse->Rank();
+    ControlNet &cnet = sparseNet.network();
+    const int points = cnet.GetNumPoints();
+    const size_t order = size_t(rank + 3 * points);
+    std::vector<std::vector<double>> full(order, std::vector<double>(order, 0.0));
+    BundleAdjust::DenseMatrix image(2, size_t(n)), point(2, 3);
+    BundleAdjust::Vector rhs(2);
+    for (int i = 0; i < points; i++) {
+      ControlPoint *cp = cnet.GetPoint(i);
+      for (int j = 0; j < cp->GetNumMeasures(); j++) {
+        ControlMeasure *m = cp->GetMeasure(j);
+        sparse->ComputePartials_DC(image, point, rhs, *m, *cp);
+        const int block = sparseNet.images().serialNumberIndex(m->GetCubeSerialNumber());
+        std::vector<std::pair<size_t, size_t>> columns;  // (full column, source index)
+        std::vector<double> row[2];
+        std::vector<size_t> at;
+        for (int k = 0; k < n; k++) {
+          at.push_back(size_t(block * n + k));
+          for (int r = 0; r < 2; r++) row[r].push_back(image(size_t(r), size_t(k)));
+        }
+        for (int k = 0; k < 3; k++) {
+          at.push_back(size_t(rank + 3 * i + k));
+          for (int r = 0; r < 2; r++) row[r].push_back(point(size_t(r), size_t(k)));
+        }
+        for (int r = 0; r < 2; r++) {
+          for (size_t u = 0; u < at.size(); u++) {
+            for (size_t v = 0; v < at.size(); v++) full[at[u]][at[v]] += row[r][u] * row[r][v];
+          }
+        }
+      }
+      for (size_t k = 0; k < 3; k++) {
+        const double w = sparse->PointWeights()[size_t(i)](k);
+        if (w > 0.0) full[size_t(rank + 3 * i) + k][size_t(rank + 3 * i) + k] += w;
+      }
+    }
+    for (int q = 0; q < rank; q++) {
+      const double w = sparse->ImageParameterWeights()[size_t(q % n)];
+      if (w > 0.0) full[size_t(q)][size_t(q)] += w;
+    }
+    const std::vector<std::vector<double>> inverse = invert(full);
+
+    // Meter sigmas need the body's radii on the adjusted points.
+    for (BundleNetwork *network : {&sparseNet, &denseNet}) {
+      const Distance r(BundleNetwork::Radius, Distance::Kilometers);
+      for (int i = 0; i < points; i++) {
+        ControlPoint *cp = network->network().GetPoint(i);
+        SurfacePoint adjusted = cp->GetAdjustedSurfacePoint();
+        adjusted.SetRadii(r, r, r);
+        cp->SetAdjustedSurfacePoint(adjusted);
+      }
+    }
+    sparse->errorPropagation();
+    dense->errorPropagation();
+    ASSERT_EQ(size_t(rank / n), sparse->ImageAdjustedSigmas().size());
+    for (int q = 0; q < rank; q++) {
+      const double cholmod = sparse->ImageAdjustedSigmas()[size_t(q / n)](size_t(q % n));
+      const double specialk = dense->Normals()(size_t(q), size_t(q));
+      EXPECT_LT(relative(cholmod, specialk), 1e-9) << q;
+      EXPECT_LT(relative(cholmod, inverse[size_t(q)][size_t(q)]), 1e-4) << q;
+    }
+    const double s0 = sparse->Sigma0();
+    for (int i = 0; i < points; i++) {
+      const SurfacePoint a = cnet.GetPoint(i)->GetAdjustedSurfacePoint();
+      const SurfacePoint b = denseNet.network().GetPoint(i)->GetAdjustedSurfacePoint();
+      const double lat = a.GetLatSigmaDistance().meters();
+      const double lon = a.GetLonSigmaDistance().meters();
+      EXPECT_LT(relative(lat, b.GetLatSigmaDistance().meters()), 1e-9) << i;
+      EXPECT_LT(relative(lon, b.GetLonSigmaDistance().meters()), 1e-9) << i;
+      const size_t c = size_t(rank + 3 * i);
+      EXPECT_LT(relative(lat, std::sqrt(inverse[c][c]) * s0 * sparse->RadiansToMeters()), 1e-4);
+      EXPECT_LT(relative(lon, std::sqrt(inverse[c + 1][c + 1]) * s0 * sparse->RadiansToMeters() *
+                                  std::cos(a.GetLatitude().radians())),
+                1e-4);
+    }
+  }
+}
+
+// A blundered measure is rejected and counted in its image; measures
+// within the limit stay in, and a point never drops below three measures.
+TEST_P(SolvePaths, ABlunderIsRejectedAndCounted) {
+  BundleNetwork &net = make("Blunder");
+  ::testing::internal::CaptureStdout();
+  std::unique_ptr<BundleAdjust> bundle = adjust(net, GetParam());
+  bundle->SetOutlierRejection(true);
+  iterate(*bundle, 6);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(std::string::npos, out.find("Rejection Limit: "));
+  EXPECT_NE(std::string::npos, out.find("Rejected Observations:"));
+  ControlNet &cnet = net.network();
+  const ControlMeasure *blunder = cnet.GetPoint(net.blunderPoint())->GetMeasure(net.blunderImage());
+  EXPECT_TRUE(blunder->IsRejected());
+  EXPECT_GE(cnet.GetNumberOfTrueupRejectedMeasuresInImage(net.blunderImage()), 1);
+  EXPECT_GE(bundle->NumberRejectedObservations(), 2);
+  for (int i = 0; i < cnet.GetNumPoints(); i++) {
+    const ControlPoint *point = cnet.GetPoint(i);
+    if (point->GetNumberOfRejectedMeasures() > 0) {
+      EXPECT_GE(point->GetNumMeasures() - point->GetNumberOfRejectedMeasures(), 2) << i;
+    }
+  }
+  // After rejection sigma0 is at the noise level (0.1 summed pixels, 8 detector pixels,
+  // in units of 1.4 detector pixels), far below the blunder's.
+  EXPECT_LT(bundle->Sigma0(), 1.3 * 8.0 * 0.1 / 1.4);
+}
+
+// The rejection limit: median plus the multiple of the normalised median
+// absolute deviation, over the residuals of the used measures.
+TEST_F(Solve, RejectionLimitFromTheMedianAndItsDeviation) {
+  BundleNetwork &net = make("NoiseFree");
+  ::testing::internal::CaptureStdout();
+  std::unique_ptr<BundleAdjust> bundle = adjust(net, BundleAdjust::CHOLMOD);
+  bundle->beginSolve();
+  ControlNet &cnet = net.network();
+  // Four used measures with magnitudes 1, 2, 3, 10; every other measure ignored.
+  const double magnitudes[] = {1.0, 2.0, 3.0, 10.0};
+  int used = 0;
+  for (int i = 0; i < cnet.GetNumPoints(); i++) {
+    ControlPoint *point = cnet.GetPoint(i);
+    for (int j = 0; j < point->GetNumMeasures(); j++) {
+      ControlMeasure *m = point->GetMeasure(j);
+      if (used < 4) {
+        m->SetResidual(0.6 * magnitudes[used], 0.8 * magnitudes[used]);
+        used++;
+      }
+      else {
+        m->SetIgnored(true);
+      }
+    }
+  }
+  bundle->ComputeRejectionLimit();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NEAR(6.9478, bundle->RejectionLimit(), 1e-12);
+  EXPECT_NE(std::string::npos, out.find("median deviation: 1\nmad: 1.4826\nRejection Limit: 6.9478\n"));
+}
+
+// An image whose parameters nothing determines makes the factorisation
+// fail with the column, as a user error, and CHOLMOD prints nothing.
+TEST_F(Solve, UndeterminedImageIsNotPositiveDefinite) {
+  BundleNetwork &net = make("NoiseFree");
+  ::testing::internal::CaptureStdout();
+  std::unique_ptr<BundleAdjust> bundle = adjust(net, BundleAdjust::CHOLMOD);
+  // A framing image is seen at one instant: its pointing rates and
+  // accelerations are not determined by any measure.
+  bundle->SetSolveCmatrix(BundleAdjust::CmatrixAllCoefficients);
+  bundle->beginSolve();
+  bundle->SetIteration(1);
+  try {
+    bundle->solveIteration();
+    ADD_FAILURE() << "no error";
+  }
+  catch (IException &e) {
+    EXPECT_EQ(IException::UserError, e.errorType());
+    EXPECT_NE(std::string::npos,
+              e.toString().toStdString().find("matrix NOT positive-definite: failure at column "));
+  }
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::string::npos, out.find("CHOLMOD"));
+}
+
+// CHOLMOD's errors are recorded by the handler and raised after the call,
+// never thrown through CHOLMOD's frames; warnings are not errors.
+TEST_F(Solve, CholmodErrorsAreRaisedAfterTheCall) {
+  clearRecordedCholmodError();
+  cholmod_error_handler(CHOLMOD_DSMALL, "file.c", 7, "a warning");
+  EXPECT_NO_THROW(raiseRecordedCholmodError());
+
+  cholmod_common common;
+  cholmod_start(&common);
+  common.print = 0;
+  common.error_handler = cholmod_error_handler;
+  // An impossible value type: CHOLMOD reports it through the handler and returns.
+  cholmod_triplet *t = cholmod_allocate_triplet(2, 2, 1, 0, 99, &common);
+  EXPECT_EQ(nullptr, t);
+  EXPECT_EQ(CHOLMOD_INVALID, common.status);
+  cholmod_finish(&common);
+  try {
+    raiseRecordedCholmodError();
+    ADD_FAILURE() << "no error";
+  }
+  catch (IException &e) {
+    EXPECT_EQ(IException::UnclassifiedError, e.errorType());
+    const std::string text = e.toString().toStdString();
+    EXPECT_NE(std::string::npos, text.find("SPARSE: ")) << text;
+    EXPECT_NE(std::string::npos, text.find(". (See print.prt for details)")) << text;
+  }
+  // Raised once: the record is cleared.
+  EXPECT_NO_THROW(raiseRecordedCholmodError());
+}
+
+// Formation keeps its work storage in the object: two adjustments on two
+// threads give what each gives alone.
+TEST_F(Solve, TwoAdjustmentsOnTwoThreads) {
+  BundleNetworkConfiguration configs[2] = {BundleNetwork::configuration("Noisy"),
+                                           BundleNetwork::configuration("PointingAndPosition")};
+  const Method methods[2] = {BundleAdjust::SPECIALK, BundleAdjust::CHOLMOD};
+  double alone[2];
+  ::testing::internal::CaptureStdout();
+  for (int k = 0; k < 2; k++) {
+    configs[k].rows = 2;
+    m_generated.clear();
+    for (int j = 0; j <= k; j++) make(configs[j]);
+    std::unique_ptr<BundleAdjust> bundle = adjust(*m_generated.back(), methods[k]);
+    iterate(*bundle, 3);
+    alone[k] = bundle->Sigma0();
+  }
+  m_generated.clear();
+  std::unique_ptr<BundleAdjust> bundles[2];
+  for (int k = 0; k < 2; k++) bundles[k] = adjust(make(configs[k]), methods[k]);
+  std::thread one([&] { iterate(*bundles[0], 3); });
+  std::thread two([&] { iterate(*bundles[1], 3); });
+  one.join();
+  two.join();
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(alone[0], bundles[0]->Sigma0());
+  EXPECT_EQ(alone[1], bundles[1]->Sigma0());
+}
+
+TEST(SolveSteps, InvertThreeByThree) {
+  BundleAdjust::SymmetricMatrix m(3);
+  m.clear();
+  m(0, 0) = 2.0;
+  m(1, 1) = 4.0;
+  m(2, 2) = 8.0;
+  EXPECT_TRUE(BundleAdjust::Invert_3x3(m));
+  EXPECT_EQ(0.5, m(0, 0));
+  EXPECT_EQ(0.25, m(1, 1));
+  EXPECT_EQ(0.125, m(2, 2));
+  EXPECT_EQ(0.0, m(0, 1));
+
+  // A full symmetric matrix times its inverse is the identity.
+  BundleAdjust::SymmetricMatrix a(3);
+  a(0, 0) = 4.0; a(0, 1) = 1.0; a(0, 2) = -2.0; a(1, 1) = 3.0; a(1, 2) = 0.5; a(2, 2) = 5.0;
+  BundleAdjust::SymmetricMatrix inverse = a;
+  ASSERT_TRUE(BundleAdjust::Invert_3x3(inverse));
+  for (size_t i = 0; i < 3; i++) {
+    for (size_t j = 0; j < 3; j++) {
+      double sum = 0.0;
+      for (size_t k = 0; k < 3; k++) sum += a(i, k) * inverse(k, j);
+      EXPECT_NEAR(i == j ? 1.0 : 0.0, sum, 1e-15);
+    }
+  }
+
+  // A determinant below 1e-100 leaves the matrix as it was.
+  BundleAdjust::SymmetricMatrix tiny(3);
+  tiny.clear();
+  tiny(0, 0) = 1e-50;
+  tiny(1, 1) = 1e-51;
+  tiny(2, 2) = 1.0;
+  const BundleAdjust::SymmetricMatrix before = tiny;
+  EXPECT_FALSE(BundleAdjust::Invert_3x3(tiny));
+  for (size_t i = 0; i < 3; i++) {
+    for (size_t j = i; j < 3; j++) EXPECT_EQ(before(i, j), tiny(i, j));
+  }
+}
+
+// Two images of six parameters that share points: the triplet holds the two
+// diagonal blocks' upper triangles and the whole off-diagonal block, its
+// capacity every block's elements, and a later solve rewrites only values.
+TEST_F(Solve, TheTripletOfTwoImagesOfSixParameters) {
+  BundleNetworkConfiguration config = BundleNetwork::configuration("PointingAndPosition");
+  config.rows = 1;
+  config.columns = 2;
+  BundleNetwork &net = make(config);
+  ::testing::internal::CaptureStdout();
+  std::unique_ptr<BundleAdjust> bundle = adjust(net, BundleAdjust::CHOLMOD);
+  bundle->SetSpacecraftPositionSigma(0, 1000.0);
+  bundle->beginSolve();
+  ASSERT_EQ(6, bundle->NumberImagePartials());
+  for (int iteration = 1; iteration <= 2; iteration++) {
+    bundle->SetIteration(iteration);
+    EXPECT_TRUE(bundle->solveIteration());
+    ASSERT_NE(nullptr, bundle->CholmodTriplet());
+    EXPECT_EQ(78u, bundle->CholmodTriplet()->nnz);
+    EXPECT_EQ(108u, bundle->CholmodTriplet()->nzmax);
+  }
+  ::testing::internal::GetCapturedStdout();
+  // The sparse update ignores its factor's size, so it refuses any factor but -1.
+  SparseBlockColumnMatrix N12;
+  SparseBlockRowMatrix Q;
+  EXPECT_THROW(bundle->AmultAdd_CNZRows_CHOLMOD(2.0, N12, Q), IException);
+  EXPECT_NO_THROW(bundle->AmultAdd_CNZRows_CHOLMOD(0.0, N12, Q));
+  const int *rows = static_cast<const int *>(bundle->CholmodTriplet()->i);
+  const int *columns = static_cast<const int *>(bundle->CholmodTriplet()->j);
+  // The first diagonal block enters the lower triangle, the off-diagonal block the upper.
+  EXPECT_EQ(1, rows[1]);
+  EXPECT_EQ(0, columns[1]);
+  EXPECT_EQ(0, rows[21]);
+  EXPECT_EQ(6, columns[21]);
+}
+
+// A held image keeps its polynomials although its parameters are solved.
+TEST_F(Solve, AHeldImageKeepsItsPointing) {
+  BundleNetwork &net = make("HeldImage");
+  const int held = net.config().heldImage;
+  ::testing::internal::CaptureStdout();
+  std::unique_ptr<BundleAdjust> bundle = adjust(net, BundleAdjust::CHOLMOD);
+  bundle->beginSolve();
+  SpiceRotation *rotation = net.network().Camera(held)->instrumentRotation();
+  std::vector<double> before[3], after[3];
+  rotation->GetPolynomial(before[0], before[1], before[2]);
+  iterate(*bundle, 4);
+  ::testing::internal::GetCapturedStdout();
+  rotation->GetPolynomial(after[0], after[1], after[2]);
+  for (int a = 0; a < 3; a++) EXPECT_EQ(before[a], after[a]);
+  const int n = bundle->NumberImagePartials();
+  for (int k = 0; k < n; k++) EXPECT_EQ(0.0, bundle->ImageCorrections()(size_t(held * n + k)));
+  EXPECT_NE(0.0, bundle->ImageSolution()(size_t(held * n)));
+}
+
+// Outlier flags over residuals set by hand: with every other residual 0 the
+// limit is 0, so every measure with a residual is beyond it.
+TEST_F(Solve, OutliersAreRejectedOnePerPointAndComeBack) {
+  BundleNetwork &net = make("NoiseFree");
+  ::testing::internal::CaptureStdout();
+  std::unique_ptr<BundleAdjust> bundle = adjust(net, BundleAdjust::CHOLMOD);
+  bundle->beginSolve();
+  ControlNet &cnet = net.network();
+  ControlPoint *three = nullptr;
+  ControlPoint *two = nullptr;
+  for (int i = 0; i < cnet.GetNumPoints(); i++) {
+    ControlPoint *point = cnet.GetPoint(i);
+    for (int j = 0; j < point->GetNumMeasures(); j++) point->GetMeasure(j)->SetResidual(0.0, 0.0);
+    if (!three && point->GetNumMeasures() == 3) three = point;
+    if (!two && point->GetNumMeasures() == 2) two = point;
+  }
+  ASSERT_NE(nullptr, three);
+  ASSERT_NE(nullptr, two);
+  // Two measures beyond the limit: only the worse goes this pass.
+  three->GetMeasure(0)->SetResidual(3.0, 4.0);
+  three->GetMeasure(1)->SetResidual(6.0, 8.0);
+  two->GetMeasure(0)->SetResidual(30.0, 40.0);
+  const QString serial = three->GetMeasure(1)->GetCubeSerialNumber();
+  const int counted = cnet.GetNumberOfTrueupRejectedMeasuresInImage(serial);
+
+  bundle->ComputeRejectionLimit();
+  EXPECT_EQ(0.0, bundle->RejectionLimit());
+  bundle->FlagOutliers();
+  EXPECT_FALSE(three->GetMeasure(0)->IsRejected());
+  EXPECT_TRUE(three->GetMeasure(1)->IsRejected());
+  EXPECT_EQ(1, three->GetNumberOfRejectedMeasures());
+  EXPECT_FALSE(two->GetMeasure(0)->IsRejected());
+  EXPECT_EQ(0, two->GetNumberOfRejectedMeasures());
+  EXPECT_EQ(2, bundle->NumberRejectedObservations());
+  EXPECT_EQ(counted + 1, cnet.GetNumberOfTrueupRejectedMeasuresInImage(serial));
+
+  // Back within the limit, the measure comes back in.
+  three->GetMeasure(1)->SetResidual(0.0, 0.0);
+  three->GetMeasure(0)->SetResidual(0.0, 0.0);
+  bundle->FlagOutliers();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(three->GetMeasure(1)->IsRejected());
+  EXPECT_EQ(counted, cnet.GetNumberOfTrueupRejectedMeasuresInImage(serial));
+  EXPECT_NE(std::string::npos, out.find("Coming back in: " + three->GetId().toStdString() + "\r"));
+  EXPECT_NE(std::string::npos, out.find("Measures that came back: 1\n"));
+  EXPECT_NE(std::string::npos,
+            out.find("\n\t       Rejected Observations:         2 (Rejection Limit:     0.00000\n"));
+}
