@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
+
+#include <geos/geom/MultiPolygon.h>
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +22,11 @@
 #include "Cube.h"
 #include "FramerCube.h"
 #include "IException.h"
+#include "IString.h"
+#include "ImageOverlapSet.h"
+#include "ImagePolygon.h"
+#include "PolygonTools.h"
+#include "PvlObject.h"
 #include "InterestOperator.h"
 #include "InterestOperatorFactory.h"
 #include "LineManager.h"
@@ -440,4 +449,103 @@ TEST_F(InterestImages, ReferenceChoiceOverANetworkMatchesItsLog) {
 
   const QString log = logText(*op);
   EXPECT_EQ(golden("refpick.pvl").toStdString(), log.toStdString());
+}
+
+namespace {
+  //! Raises what it is told to from every rating.
+  class FailingOperator : public InterestOperator {
+    public:
+      FailingOperator(Pvl &definition, std::function<void()> raise)
+          : InterestOperator(definition), m_raise(std::move(raise)) {}
+      double Interest(Chip &) override {
+        m_raise();
+        return 1.0;
+      }
+
+    private:
+      std::function<void()> m_raise;
+  };
+}
+
+TEST_F(InterestImages, PointSearchLeavesOutFailingMeasuresButNotExhaustion) {
+  Pvl definition = operatorDefinition("Variance", Window());
+  ControlPoint point("P");
+  point.Add(measure(m_serials[0], 30, 30));
+  point.Add(measure(m_serials[1], 30, 30));
+
+  const std::function<void()> swallowed[] = {
+      [] { throw IException(IException::UserError, "no rating", TAVI_FILEINFO); },
+      [] { throw std::runtime_error("no rating"); }};
+  for (const auto &raise : swallowed) {
+    FailingOperator op(definition, raise);
+    op.ReadSerialNumbers(m_list);
+    EXPECT_EQ(-1, op.InterestByPoint(point));
+    EXPECT_FALSE(op.Results()[0].valid);
+  }
+  FailingOperator exhausted(definition, [] { throw std::bad_alloc(); });
+  exhausted.ReadSerialNumbers(m_list);
+  EXPECT_THROW(exhausted.InterestByPoint(point), std::bad_alloc);
+
+  // A measure whose image is not in the list is left out too.
+  auto op = create("Variance", Window());
+  op->ReadSerialNumbers(m_list);
+  ControlPoint stranger("Q");
+  stranger.Add(measure("TESTSAT/FRAMER/elsewhen", 30, 30));
+  EXPECT_EQ(-1, op->InterestByPoint(stranger));
+}
+
+TEST_F(InterestImages, OverlapListClipsSearchesToThePointsOverlap) {
+  for (const QString &file : m_files) {
+    fill(file, [](int s, int l) { return double((s * 7 + l * 11) % 13 * (s * l % 5)); });
+  }
+  // Footprints of A and B in their cubes, and the list of their overlaps.
+  std::vector<std::unique_ptr<geos::geom::MultiPolygon>> footprints;
+  for (int i = 0; i < 2; i++) {
+    Cube cube;
+    cube.open(m_files[i], "rw");
+    ImagePolygon footprint;
+    footprint.Create(cube, 4, 4);
+    cube.write(footprint);
+    footprints.push_back(PolygonTools::CopyMultiPolygon(footprint.Polygons()));
+  }
+  const QString overlapList = m_folder.path() + "/overlaps.lis";
+  {
+    ImageOverlapSet set;
+    set.FindImageOverlaps({m_serials[0], m_serials[1]},
+                          {footprints[0].get(), footprints[1].get()}, overlapList);
+  }
+
+  Window w;
+  w.samples = 5;
+  w.lines = 5;
+  w.deltaSamp = 2;
+  w.deltaLine = 2;
+  auto plain = create("Variance", w);
+  plain->ReadSerialNumbers(m_list);
+  ControlPoint point("Both");
+  point.Add(measure(m_serials[0], 30, 30));
+  point.Add(measure(m_serials[1], 31, 31));
+  const int plainBest = plain->InterestByPoint(point);
+  ASSERT_GE(plainBest, 0);
+
+  ControlNet net;
+  net.AddPoint(new ControlPoint(point));
+  auto clipped = create("Variance", w);
+  clipped->Operate(net, m_list, overlapList);
+  const PvlObject &details = clipped->GetLogPvl().findObject("PointDetails");
+  ASSERT_EQ(2, details.groups());
+  // Well inside the overlap the clip changes nothing.
+  const PvlGroup &best = details.group(plainBest);
+  EXPECT_EQ("true", best["Reference"][0]);
+  EXPECT_EQ(toString(plain->Results()[plainBest].interest, 14), best["BestInterest"][0]);
+
+  // A point of A and C, which no listed overlap holds, falls back to the
+  // footprints in the cubes; C has none, and the run stops.
+  ControlNet other;
+  ControlPoint *third = new ControlPoint("Third");
+  third->Add(measure(m_serials[0], 30, 30));
+  third->Add(measure(m_serials[2], 30, 30));
+  other.AddPoint(third);
+  auto stopped = create("Variance", w);
+  EXPECT_THROW(stopped->Operate(other, m_list, overlapList), IException);
 }
