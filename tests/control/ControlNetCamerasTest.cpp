@@ -56,16 +56,9 @@ namespace {
         installCameraPlugins();
         setPreference("DataDirectory", "TestSat", TAVI_SOURCE_DIR "/data/testsat");
         for (int i = 0; i < 3; i++) {
-          PvlGroup instrument = FramerCube::instrumentGroup(Frame);
-          iTime start;
-          start = FramerCube::ImageTime + i - FramerCube::ExposureMilliseconds / 2000.0;
-          instrument.findKeyword("StartTime").setValue(start.UTC());
-          m_serials << "TESTSAT/FRAMER/" + start.UTC();
-          m_files << m_framer.navigation().observationCube(
-              QString("image%1.cub").arg(i), instrument, m_framer.navigation().kernelsGroup(),
-              Frame.samples, Frame.lines);
-          CameraObservationCube::attachNavigation(
-              m_files.last(), [](Cube &cube) { return CameraFactory::Create(cube); });
+          QString serial;
+          m_files << m_framer.timedStoredCube(QString("image%1.cub").arg(i), Frame, i, &serial);
+          m_serials << serial;
         }
         m_list = m_folder.writeFile("images.lis", m_files.join("\n").toUtf8());
       }

@@ -23,3 +23,12 @@ foreach(file IN LISTS matching_tests)
   get_filename_component(stem "${file}" NAME_WE)
   set(TAVI_TEST_EXTRA_LIBS_${stem} tavi_matching_plugins)
 endforeach()
+
+# The interest tests choose references through a test-only plug-in library
+# of two operators (a window's variance and its mean).
+add_library(tavi_test_interest MODULE "${CMAKE_CURRENT_LIST_DIR}/plugins/TestInterestOperators.cpp")
+target_link_libraries(tavi_test_interest PRIVATE tavi)
+target_compile_options(tavi_test_interest PRIVATE -Wall -Wextra)
+add_dependencies(tavi_matching_plugins tavi_test_interest)
+target_compile_definitions(tavi_matching_plugins INTERFACE
+  TAVI_TEST_INTEREST_LIBRARY="$<TARGET_FILE:tavi_test_interest>")

@@ -81,6 +81,26 @@ namespace Tavi {
           return path;
         }
 
+        /**
+         * A stored cube of an image taken offset seconds after ImageTime,
+         * named by the installation's serial-number tables
+         * (TESTSAT/FRAMER/<start time>), which serialNumber receives.
+         */
+        QString timedStoredCube(const QString &name, const Frame &frame, double offset,
+                                QString *serialNumber) const {
+          PvlGroup instrument = instrumentGroup(frame);
+          iTime start;
+          start = ImageTime + offset - ExposureMilliseconds / 2000.0;
+          instrument.findKeyword("StartTime").setValue(start.UTC());
+          *serialNumber = "TESTSAT/FRAMER/" + start.UTC();
+          const QString path = m_navigation.observationCube(name, instrument,
+                                                            m_navigation.kernelsGroup(),
+                                                            frame.samples, frame.lines);
+          CameraObservationCube::attachNavigation(
+              path, [](Cube &cube) { return CameraFactory::Create(cube); });
+          return path;
+        }
+
       private:
         NavigationCube m_navigation;
     };

@@ -1,0 +1,544 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include <geos/geom/MultiPolygon.h>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+#include <QDir>
+#include <QFile>
+
+#include "AutoRegPlugins.h"
+#include "CameraFactory.h"
+#include "CameraObservationCube.h"
+#include "CameraPlugins.h"
+#include "ControlMeasure.h"
+#include "ControlNet.h"
+#include "ControlPoint.h"
+#include "Cube.h"
+#include "FramerCube.h"
+#include "IException.h"
+#include "IString.h"
+#include "ImageOverlapSet.h"
+#include "ImagePolygon.h"
+#include "PolygonTools.h"
+#include "PvlObject.h"
+#include "InterestOperator.h"
+#include "InterestOperatorFactory.h"
+#include "LineManager.h"
+#include "PreferenceSetting.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "SpecialPixel.h"
+#include "TemporaryFolder.h"
+#include "TestEnvironment.h"
+#include "UniversalGroundMap.h"
+#include "iTime.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  const FramerFrame Frame{64, 64, 16, 1, 1};
+
+  QByteArray interestRegistry() {
+    return "Group = Variance\n  Library = tavi_test_interest\n"
+           "  Routine = VarianceOperatorPlugin\nEnd_Group\n\n"
+           "Group = Mean\n  Library = tavi_test_interest\n"
+           "  Routine = MeanOperatorPlugin\nEnd_Group\n\n";
+  }
+
+  void installInterestPlugins() {
+    const QString lib = TestEnvironment::instance().taviRoot() + "/lib";
+    placeLibrary(TAVI_TEST_INTEREST_LIBRARY, lib, "tavi_test_interest");
+    QFile registry(lib + "/InterestOperator.plugin");
+    ASSERT_TRUE(registry.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    registry.write(interestRegistry());
+  }
+
+  struct Window {
+    int samples = 3, lines = 3, deltaSamp = 0, deltaLine = 0;
+    QString minimum = "0";
+  };
+
+  Pvl operatorDefinition(const QString &name, const Window &w, const PvlGroup *valid = nullptr) {
+    PvlGroup op("Operator");
+    op += PvlKeyword("Name", name);
+    op += PvlKeyword("Samples", QString::number(w.samples));
+    op += PvlKeyword("Lines", QString::number(w.lines));
+    op += PvlKeyword("DeltaLine", QString::number(w.deltaLine));
+    op += PvlKeyword("DeltaSamp", QString::number(w.deltaSamp));
+    op += PvlKeyword("MinimumInterest", w.minimum);
+    PvlObject object("InterestOperator");
+    object.addGroup(op);
+    Pvl pvl;
+    pvl.addObject(object);
+    if (valid) pvl.addGroup(*valid);
+    return pvl;
+  }
+
+  std::unique_ptr<InterestOperator> create(const QString &name, const Window &w,
+                                           const PvlGroup *valid = nullptr) {
+    Pvl definition = operatorDefinition(name, w, valid);
+    return std::unique_ptr<InterestOperator>(InterestOperatorFactory::Create(definition));
+  }
+
+  void fill(const QString &path, const std::function<double(int, int)> &value) {
+    Cube cube;
+    cube.open(path, "rw");
+    LineManager line(cube);
+    for (int l = 1; l <= cube.lineCount(); l++) {
+      line.SetLine(l, 1);
+      for (int s = 1; s <= cube.sampleCount(); s++) line[s - 1] = value(s, l);
+      cube.write(line);
+    }
+  }
+
+  ControlMeasure *measure(const QString &serial, double sample, double line) {
+    ControlMeasure *m = new ControlMeasure;
+    m->SetCubeSerialNumber(serial);
+    m->SetCoordinate(sample, line);
+    return m;
+  }
+
+  /**
+   * Three Real FRAMER images a second apart (A, B, C), 64 x 64, and their
+   * serial-number list; their DNs are set per test.
+   */
+  class InterestImages : public ::testing::Test {
+    protected:
+      void SetUp() override {
+        installCameraPlugins();
+        installInterestPlugins();
+        setPreference("DataDirectory", "TestSat", TAVI_SOURCE_DIR "/data/testsat");
+        for (int i = 0; i < 3; i++) {
+          QString serial;
+          m_files << m_framer.timedStoredCube(QString("image%1.cub").arg(i), Frame, i, &serial);
+          m_serials << serial;
+        }
+        m_list = m_folder.writeFile("images.lis", m_files.join("\n").toUtf8());
+      }
+
+      //! The search around a cube position of the first image.
+      bool searchAt(InterestOperator &op, int sample, int line) {
+        Cube cube;
+        cube.open(m_files[0], "r");
+        UniversalGroundMap groundMap(cube);
+        return op.Operate(cube, groundMap, sample, line);
+      }
+
+      TemporaryFolder m_folder;
+      FramerCube m_framer{m_folder.path()};
+      QStringList m_files;
+      QStringList m_serials;
+      QString m_list;
+  };
+}
+
+TEST_F(InterestImages, DefinitionIsParsedIntoTheInterestOptions) {
+  Window w;
+  w.samples = 5;
+  w.lines = 7;
+  w.deltaSamp = 2;
+  w.deltaLine = 3;
+  w.minimum = "0.1";
+  auto op = create("Variance", w);
+  PvlGroup options = op->Operator();
+  EXPECT_EQ("InterestOptions", options.name());
+  ASSERT_EQ(6, options.keywords());
+  const char *expected[][2] = {{"Name", "Variance"}, {"Samples", "5"},  {"Lines", "7"},
+                               {"DeltaLine", "3"},   {"DeltaSamp", "2"}, {"MinimumInterest", "0.1"}};
+  for (int i = 0; i < 6; i++) {
+    EXPECT_EQ(expected[i][0], options[i].name());
+    EXPECT_EQ(expected[i][1], options[i][0]);
+  }
+  EXPECT_EQ(0, op->Padding());
+  EXPECT_TRUE(op->CompareInterests(2, 2));
+  EXPECT_FALSE(op->CompareInterests(std::nan(""), 2));
+  EXPECT_FALSE(op->CompareInterests(1, 2));
+}
+
+TEST_F(InterestImages, ImproperOrOversizedDefinitionsAreRefusedBeforeAnySearch) {
+  struct Case {
+    const char *keyword;
+    const char *value;
+  };
+  const Case cases[] = {{"Samples", "0"},          {"Lines", "-1"},
+                        {"DeltaSamp", "-1"},       {"DeltaLine", "-2"},
+                        {"Samples", "65536"},      {"DeltaSamp", "32767"},
+                        {"Samples", "3000000000"}, {"MinimumInterest", "many"},
+                        {"Samples", "8193"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.keyword) + " = " + c.value);
+    Pvl definition = operatorDefinition("Variance", Window());
+    PvlGroup &op = definition.findGroup("Operator", Pvl::Traverse);
+    op[c.keyword].setValue(c.value);
+    if (QString(c.value) == "8193") op["Lines"].setValue("8193");
+    try {
+      std::unique_ptr<InterestOperator> made(InterestOperatorFactory::Create(definition));
+      ADD_FAILURE() << "accepted";
+    }
+    catch (IException &e) {
+      EXPECT_EQ(IException::UserError, e.errorType());
+      EXPECT_EQ("**USER ERROR** Improper format for InterestOperator PVL [].",
+                e.toString(false));
+    }
+  }
+  // Missing keywords too; the factory itself needs the group and its Name.
+  Pvl definition = operatorDefinition("Variance", Window());
+  definition.findGroup("Operator", Pvl::Traverse).deleteKeyword("DeltaLine");
+  EXPECT_THROW(InterestOperatorFactory::Create(definition), IException);
+}
+
+TEST_F(InterestImages, RegistryInTheCurrentFolderIsReadOnlyWhenAllowed) {
+  // A registry in the current folder naming a routine the installation lacks.
+  const QString here = QDir::currentPath();
+  TemporaryFolder work;
+  QDir::setCurrent(work.path());
+  work.writeFile("InterestOperator.plugin",
+                 "Group = Local\n  Library = tavi_test_interest\n"
+                 "  Routine = VarianceOperatorPlugin\nEnd_Group\n");
+  const QString libName = "libtavi_test_interest.so";
+  QFile::copy(TAVI_TEST_INTEREST_LIBRARY, work.path() + "/" + libName);
+
+  allowCurrentFolder(false);
+  EXPECT_THROW(create("Local", Window()), IException);
+  allowCurrentFolder(true);
+  EXPECT_NO_THROW(create("Local", Window()));
+  allowCurrentFolder(false);
+  QDir::setCurrent(here);
+  EXPECT_THROW(create("NoSuchOperator", Window()), IException);
+}
+
+TEST_F(InterestImages, CubeSearchPicksTheNearestOfEqualWindowsAndTheLaterAtEqualDistance) {
+  // Two bright pixels on a dark line; each 3 x 3 window holding one has a
+  // variance of exactly 8.
+  fill(m_files[0], [](int s, int l) { return (l == 30 && (s == 17 || s == 23)) ? 9.0 : 0.0; });
+  Window w;
+  w.deltaSamp = 3;
+  w.minimum = "8";
+  auto op = create("Variance", w);
+  ASSERT_TRUE(searchAt(*op, 20, 30));
+  EXPECT_EQ(8.0, op->InterestAmount());
+  // Centres 18 and 22 lie 2 samples from the start; 22 comes later.
+  EXPECT_EQ(22.0, op->BestSample());
+  EXPECT_EQ(30.0, op->BestLine());
+  ASSERT_TRUE(searchAt(*op, 19, 30));
+  EXPECT_EQ(18.0, op->BestSample());
+
+  // Exactly the minimum succeeds; above it fails and reports the best seen.
+  w.minimum = "8.000001";
+  auto strict = create("Variance", w);
+  EXPECT_FALSE(searchAt(*strict, 20, 30));
+  EXPECT_EQ(8.0, strict->InterestAmount());
+
+  // With no delta the start alone is rated.
+  Window atStart;
+  atStart.minimum = "1";
+  auto single = create("Variance", atStart);
+  EXPECT_FALSE(searchAt(*single, 20, 30));
+  EXPECT_EQ(0.0, single->InterestAmount());
+  EXPECT_TRUE(searchAt(*single, 18, 31));
+  EXPECT_EQ(18.0, single->BestSample());
+  EXPECT_EQ(31.0, single->BestLine());
+}
+
+TEST_F(InterestImages, SmallerIsBetterButTheMinimumStaysALowerBound) {
+  // One dark pixel: the padded 3 x 3 windows holding it have a mean of 8.
+  fill(m_files[0], [](int s, int l) { return (s == 20 && l == 30) ? 0.0 : 9.0; });
+  Window w;
+  w.samples = 1;
+  w.lines = 1;
+  w.deltaSamp = 2;
+  w.deltaLine = 2;
+  w.minimum = "8";
+  auto op = create("Mean", w);
+  EXPECT_EQ(2, op->Padding());
+  // The padding widens the search chip on the far side only: from the start
+  // the candidates reach 3 samples and lines back and 1 forward.
+  ASSERT_TRUE(searchAt(*op, 19, 29));
+  EXPECT_EQ(8.0, op->InterestAmount());
+  EXPECT_EQ(19.0, op->BestSample());
+  EXPECT_EQ(29.0, op->BestLine());
+  // From (23, 33) the dark pixel lies at the first candidate, whose window
+  // reaches past the chip: 4 values, a mean of 6.75, below the minimum.
+  EXPECT_FALSE(searchAt(*op, 23, 33));
+  EXPECT_EQ(6.75, op->InterestAmount());
+  w.minimum = "6";
+  auto lower = create("Mean", w);
+  ASSERT_TRUE(searchAt(*lower, 23, 33));
+  EXPECT_EQ(20.0, lower->BestSample());
+  EXPECT_EQ(30.0, lower->BestLine());
+
+  w.minimum = "8.5";
+  auto bounded = create("Mean", w);
+  EXPECT_FALSE(searchAt(*bounded, 19, 29));
+  EXPECT_EQ(8.0, bounded->InterestAmount());
+}
+
+TEST_F(InterestImages, MeasureSearchRoundsItsStartAndRecordsFailures) {
+  for (const QString &file : m_files) {
+    fill(file, [](int s, int l) { return (s == 12 && l == 20) ? 9.0 : 0.0; });
+  }
+  Window w;
+  w.minimum = "1";
+  auto op = create("Variance", w);
+  op->ReadSerialNumbers(m_list);
+
+  ControlPoint point("P");
+  point.Add(measure(m_serials[0], 10.5, 20));
+  point.Add(measure(m_serials[1], 10.49, 20.2));
+  point.Add(measure(m_serials[2], Null, Null));
+
+  // 10.5 starts at 11, whose window holds the bright pixel; 10.49 at 10.
+  EXPECT_EQ(0, op->InterestByPoint(point));
+  const auto &results = op->Results();
+  ASSERT_EQ(3u, results.size());
+  EXPECT_TRUE(results[0].valid);
+  EXPECT_EQ(8.0, results[0].interest);
+  EXPECT_EQ(11.0, results[0].bestSample);
+  EXPECT_EQ(20.0, results[0].bestLine);
+  EXPECT_EQ(10.5, results[0].originalSample);
+  EXPECT_EQ(0, results[0].deltaSample);
+  EXPECT_EQ(0.0, results[0].emissionAngle);  // not measured by the standard options
+  // Below the minimum: the best value seen and the camera's view of the start.
+  EXPECT_FALSE(results[1].valid);
+  EXPECT_EQ(0.0, results[1].interest);
+  EXPECT_EQ(Null, results[1].bestSample);
+  EXPECT_EQ(10.0, results[1].originalSample);
+  EXPECT_EQ(20.0, results[1].originalLine);
+  EXPECT_GT(results[1].emissionAngle, 0.0);
+  // No position: the search fails as a result.
+  EXPECT_FALSE(results[2].valid);
+  EXPECT_EQ(Null, results[2].interest);
+  EXPECT_EQ(Null, results[2].bestSample);
+  EXPECT_EQ(m_serials[2], results[2].serialNumber);
+
+  // Every candidate invalid: the record takes the camera's view of the start.
+  PvlGroup valid("ValidMeasure");
+  valid += PvlKeyword("MinDN", "100");
+  auto refused = create("Mean", w, &valid);
+  refused->ReadSerialNumbers(m_list);
+  ControlPoint single("Q");
+  single.Add(measure(m_serials[0], 32.2, 32.7));
+  ControlMeasure *ignored = measure(m_serials[1], 5, 5);
+  ignored->SetIgnored(true);
+  single.Add(ignored);
+  EXPECT_EQ(-1, refused->InterestByPoint(single));
+  EXPECT_EQ("", refused->Results()[1].serialNumber);
+  EXPECT_EQ(135.0, refused->Results()[1].emissionAngle);
+  EXPECT_EQ(ValidMinimum, refused->Results()[1].dnValue);
+  const InterestResults &record = refused->Results()[0];
+  EXPECT_FALSE(record.valid);
+  EXPECT_EQ(Null, record.interest);
+  EXPECT_EQ(Null, record.bestSample);
+  EXPECT_EQ(32.0, record.originalSample);
+  EXPECT_EQ(33.0, record.originalLine);
+  EXPECT_EQ(0.0, record.dnValue);
+  EXPECT_GT(record.emissionAngle, 0.0);
+  EXPECT_LT(record.emissionAngle, 90.0);
+  EXPECT_GT(record.resolution, 0.0);
+}
+
+namespace {
+  //! The log as PVL text; dates go into measures, never into the log.
+  QString logText(InterestOperator &op) {
+    std::ostringstream out;
+    out << op.GetLogPvl();
+    return QString::fromStdString(out.str());
+  }
+
+  QString golden(const QString &name) {
+    QFile file(TAVI_TEST_DATA_DIR "/matching/" + name);
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromUtf8(file.readAll());
+  }
+}
+
+TEST_F(InterestImages, ReferenceChoiceOverANetworkMatchesItsLog) {
+  // Texture on the left, flat from sample 44 on, in every image.
+  for (const QString &file : m_files) {
+    fill(file, [](int s, int l) { return s < 44 ? double((s * 7 + l * 11) % 13 * (s * l % 5)) : 50.0; });
+  }
+  PvlGroup valid("ValidMeasure");
+  valid += PvlKeyword("PixelsFromEdge", "3");
+  Window w;
+  w.samples = 5;
+  w.lines = 5;
+  w.deltaSamp = 2;
+  w.deltaLine = 2;
+  auto op = create("Variance", w, &valid);
+
+  const QString &a = m_serials[0], &b = m_serials[1], &c = m_serials[2];
+  ControlNet net;
+  ControlPoint *interest = new ControlPoint("Interest");
+  interest->Add(measure(a, 20.5, 20.2));
+  interest->Add(measure(b, 22, 21));
+  interest->Add(measure(c, 23, 22));
+  net.AddPoint(interest);
+
+  ControlPoint *empty = new ControlPoint("Empty");
+  empty->SetType(ControlPoint::Constrained);
+  empty->SetIgnored(true);
+  net.AddPoint(empty);
+
+  ControlPoint *constrained = new ControlPoint("Constrained");
+  constrained->Add(measure(a, 30, 30));
+  constrained->Add(measure(b, 32, 32));
+  constrained->SetType(ControlPoint::Constrained);
+  net.AddPoint(constrained);
+
+  ControlPoint *fixed = new ControlPoint("Fixed");
+  fixed->Add(measure(a, 10, 10));
+  fixed->Add(measure(b, 12, 12));
+  fixed->GetMeasure(1)->SetEditLock(true);
+  fixed->SetType(ControlPoint::Fixed);
+  net.AddPoint(fixed);
+
+  ControlPoint *pointLocked = new ControlPoint("PointLocked");
+  pointLocked->Add(measure(a, 2, 2));
+  pointLocked->Add(measure(b, 30, 30));
+  pointLocked->GetMeasure(1)->SetIgnored(true);
+  pointLocked->SetEditLock(true);
+  net.AddPoint(pointLocked);
+
+  ControlPoint *referenceLocked = new ControlPoint("ReferenceLocked");
+  referenceLocked->Add(measure(a, 30, 30));
+  referenceLocked->Add(measure(b, 63, 30));
+  referenceLocked->Add(measure(c, 1.5, 30));
+  referenceLocked->GetMeasure(0)->SetEditLock(true);
+  referenceLocked->GetMeasure(2)->SetEditLock(true);
+  net.AddPoint(referenceLocked);
+
+  ControlPoint *flat = new ControlPoint("Flat");
+  flat->Add(measure(a, 55, 55));
+  flat->Add(measure(b, 56, 54));
+  net.AddPoint(flat);
+
+  ControlPoint *unmeasured = new ControlPoint("Unmeasured");
+  unmeasured->Add(measure(a, Null, Null));
+  unmeasured->Add(measure(b, 30.5, 35.5));
+  unmeasured->Add(measure(c, 31.5, 36.5));
+  net.AddPoint(unmeasured);
+
+  op->Operate(net, m_list, "");
+
+  // The skipped path stamps its chooser; a change made after the stamp
+  // records the program's own name, as every measure change does.
+  EXPECT_EQ("Application refpick(Interest)", constrained->GetMeasure(1)->GetChooserName());
+  EXPECT_NE("Application refpick(Interest)", fixed->GetMeasure(0)->GetChooserName());
+  EXPECT_NE("Application refpick(interest)", interest->GetMeasure(0)->GetChooserName());
+  EXPECT_FALSE(interest->IsIgnored());
+  EXPECT_TRUE(flat->IsIgnored());
+  EXPECT_FALSE(referenceLocked->IsIgnored());
+  EXPECT_FALSE(pointLocked->IsIgnored());
+  EXPECT_TRUE(referenceLocked->GetMeasure(1)->IsIgnored());
+  EXPECT_FALSE(referenceLocked->GetMeasure(2)->IsIgnored());
+
+  const QString log = logText(*op);
+  EXPECT_EQ(golden("refpick.pvl").toStdString(), log.toStdString());
+}
+
+namespace {
+  //! Raises what it is told to from every rating.
+  class FailingOperator : public InterestOperator {
+    public:
+      FailingOperator(Pvl &definition, std::function<void()> raise)
+          : InterestOperator(definition), m_raise(std::move(raise)) {}
+      double Interest(Chip &) override {
+        m_raise();
+        return 1.0;
+      }
+
+    private:
+      std::function<void()> m_raise;
+  };
+}
+
+TEST_F(InterestImages, PointSearchLeavesOutFailingMeasuresButNotExhaustion) {
+  Pvl definition = operatorDefinition("Variance", Window());
+  ControlPoint point("P");
+  point.Add(measure(m_serials[0], 30, 30));
+  point.Add(measure(m_serials[1], 30, 30));
+
+  const std::function<void()> swallowed[] = {
+      [] { throw IException(IException::UserError, "no rating", TAVI_FILEINFO); },
+      [] { throw std::runtime_error("no rating"); }};
+  for (const auto &raise : swallowed) {
+    FailingOperator op(definition, raise);
+    op.ReadSerialNumbers(m_list);
+    EXPECT_EQ(-1, op.InterestByPoint(point));
+    EXPECT_FALSE(op.Results()[0].valid);
+  }
+  FailingOperator exhausted(definition, [] { throw std::bad_alloc(); });
+  exhausted.ReadSerialNumbers(m_list);
+  EXPECT_THROW(exhausted.InterestByPoint(point), std::bad_alloc);
+
+  // A measure whose image is not in the list is left out too.
+  auto op = create("Variance", Window());
+  op->ReadSerialNumbers(m_list);
+  ControlPoint stranger("Q");
+  stranger.Add(measure("TESTSAT/FRAMER/elsewhen", 30, 30));
+  EXPECT_EQ(-1, op->InterestByPoint(stranger));
+}
+
+TEST_F(InterestImages, OverlapListClipsSearchesToThePointsOverlap) {
+  for (const QString &file : m_files) {
+    fill(file, [](int s, int l) { return double((s * 7 + l * 11) % 13 * (s * l % 5)); });
+  }
+  // Footprints of A and B in their cubes, and the list of their overlaps.
+  std::vector<std::unique_ptr<geos::geom::MultiPolygon>> footprints;
+  for (int i = 0; i < 2; i++) {
+    Cube cube;
+    cube.open(m_files[i], "rw");
+    ImagePolygon footprint;
+    footprint.Create(cube, 4, 4);
+    cube.write(footprint);
+    footprints.push_back(PolygonTools::CopyMultiPolygon(footprint.Polygons()));
+  }
+  const QString overlapList = m_folder.path() + "/overlaps.lis";
+  {
+    ImageOverlapSet set;
+    set.FindImageOverlaps({m_serials[0], m_serials[1]},
+                          {footprints[0].get(), footprints[1].get()}, overlapList);
+  }
+
+  Window w;
+  w.samples = 5;
+  w.lines = 5;
+  w.deltaSamp = 2;
+  w.deltaLine = 2;
+  auto plain = create("Variance", w);
+  plain->ReadSerialNumbers(m_list);
+  ControlPoint point("Both");
+  point.Add(measure(m_serials[0], 30, 30));
+  point.Add(measure(m_serials[1], 31, 31));
+  const int plainBest = plain->InterestByPoint(point);
+  ASSERT_GE(plainBest, 0);
+
+  ControlNet net;
+  net.AddPoint(new ControlPoint(point));
+  auto clipped = create("Variance", w);
+  clipped->Operate(net, m_list, overlapList);
+  const PvlObject &details = clipped->GetLogPvl().findObject("PointDetails");
+  ASSERT_EQ(2, details.groups());
+  // Well inside the overlap the clip changes nothing.
+  const PvlGroup &best = details.group(plainBest);
+  EXPECT_EQ("true", best["Reference"][0]);
+  EXPECT_EQ(toString(plain->Results()[plainBest].interest, 14), best["BestInterest"][0]);
+
+  // A point of A and C, which no listed overlap holds, falls back to the
+  // footprints in the cubes; C has none, and the run stops.
+  ControlNet other;
+  ControlPoint *third = new ControlPoint("Third");
+  third->Add(measure(m_serials[0], 30, 30));
+  third->Add(measure(m_serials[2], 30, 30));
+  other.AddPoint(third);
+  auto stopped = create("Variance", w);
+  EXPECT_THROW(stopped->Operate(other, m_list, overlapList), IException);
+}
