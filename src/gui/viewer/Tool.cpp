@@ -269,46 +269,48 @@ namespace Tavi {
 
   void Tool::addViewportConnections() {
     if (!m_cubeViewport) return;
-    MdiCubeViewport *vp = m_cubeViewport;
-    connect(vp, &CubeViewport::scaleChanged, this, &Tool::scaleChanged);
-    if (QObject *band = rubberBandTool()) {
-      connect(band, SIGNAL(measureChange()), this, SLOT(updateMeasure()));
-      connect(band, SIGNAL(bandingComplete()), this, SLOT(rubberBandComplete()));
-    }
-    connect(vp, &CubeViewport::mouseEnter, this, &Tool::mouseEnter);
-    connect(vp, &CubeViewport::screenPixelsChanged, this, &Tool::screenPixelsChanged);
-    connect(vp, qOverload<QPoint>(&CubeViewport::mouseMove), this,
-            qOverload<QPoint>(&Tool::mouseMove), Qt::DirectConnection);
-    connect(vp, qOverload<QPoint, Qt::MouseButton>(&CubeViewport::mouseMove), this,
-            qOverload<QPoint, Qt::MouseButton>(&Tool::mouseMove), Qt::DirectConnection);
-    connect(vp, &CubeViewport::mouseLeave, this, &Tool::mouseLeave);
-    connect(vp, &CubeViewport::mouseDoubleClick, this, &Tool::mouseDoubleClick);
-    connect(vp, &CubeViewport::mouseButtonPress, this, &Tool::mouseButtonPress);
-    connect(vp, &CubeViewport::mouseButtonRelease, this, &Tool::mouseButtonRelease);
-    addConnections(vp);
+    wireViewport(true);
+    addConnections(m_cubeViewport);
     if (m_padAction) enableRubberBandTool();
   }
 
 
   void Tool::removeViewportConnections() {
     if (!m_cubeViewport) return;
+    wireViewport(false);
+    removeConnections(m_cubeViewport);
+  }
+
+
+  void Tool::wireViewport(bool on) {
+    // One list for both directions, so that disconnecting undoes exactly what connecting did.
     MdiCubeViewport *vp = m_cubeViewport;
-    disconnect(vp, &CubeViewport::scaleChanged, this, &Tool::scaleChanged);
+    auto wire = [this, on](auto *sender, auto signal, auto slot,
+                           Qt::ConnectionType type = Qt::AutoConnection) {
+      if (on) connect(sender, signal, this, slot, type);
+      else disconnect(sender, signal, this, slot);
+    };
+    wire(vp, &CubeViewport::scaleChanged, &Tool::scaleChanged);
     if (QObject *band = rubberBandTool()) {
-      disconnect(band, SIGNAL(measureChange()), this, SLOT(updateMeasure()));
-      disconnect(band, SIGNAL(bandingComplete()), this, SLOT(rubberBandComplete()));
+      if (on) {
+        connect(band, SIGNAL(measureChange()), this, SLOT(updateMeasure()));
+        connect(band, SIGNAL(bandingComplete()), this, SLOT(rubberBandComplete()));
+      }
+      else {
+        disconnect(band, SIGNAL(measureChange()), this, SLOT(updateMeasure()));
+        disconnect(band, SIGNAL(bandingComplete()), this, SLOT(rubberBandComplete()));
+      }
     }
-    disconnect(vp, &CubeViewport::mouseEnter, this, &Tool::mouseEnter);
-    disconnect(vp, &CubeViewport::screenPixelsChanged, this, &Tool::screenPixelsChanged);
-    disconnect(vp, qOverload<QPoint>(&CubeViewport::mouseMove), this,
-               qOverload<QPoint>(&Tool::mouseMove));
-    disconnect(vp, qOverload<QPoint, Qt::MouseButton>(&CubeViewport::mouseMove), this,
-               qOverload<QPoint, Qt::MouseButton>(&Tool::mouseMove));
-    disconnect(vp, &CubeViewport::mouseLeave, this, &Tool::mouseLeave);
-    disconnect(vp, &CubeViewport::mouseDoubleClick, this, &Tool::mouseDoubleClick);
-    disconnect(vp, &CubeViewport::mouseButtonPress, this, &Tool::mouseButtonPress);
-    disconnect(vp, &CubeViewport::mouseButtonRelease, this, &Tool::mouseButtonRelease);
-    removeConnections(vp);
+    wire(vp, &CubeViewport::mouseEnter, &Tool::mouseEnter);
+    wire(vp, &CubeViewport::screenPixelsChanged, &Tool::screenPixelsChanged);
+    wire(vp, qOverload<QPoint>(&CubeViewport::mouseMove), qOverload<QPoint>(&Tool::mouseMove),
+         Qt::DirectConnection);
+    wire(vp, qOverload<QPoint, Qt::MouseButton>(&CubeViewport::mouseMove),
+         qOverload<QPoint, Qt::MouseButton>(&Tool::mouseMove), Qt::DirectConnection);
+    wire(vp, &CubeViewport::mouseLeave, &Tool::mouseLeave);
+    wire(vp, &CubeViewport::mouseDoubleClick, &Tool::mouseDoubleClick);
+    wire(vp, &CubeViewport::mouseButtonPress, &Tool::mouseButtonPress);
+    wire(vp, &CubeViewport::mouseButtonRelease, &Tool::mouseButtonRelease);
   }
 
 

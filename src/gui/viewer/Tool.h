@@ -98,6 +98,7 @@ namespace Tavi {
     private:
       void addViewportConnections();
       void removeViewportConnections();
+      void wireViewport(bool on);
 
       QPointer<MdiCubeViewport> m_cubeViewport;
       QPointer<Workspace> m_workspace;

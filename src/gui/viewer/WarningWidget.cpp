@@ -9,17 +9,28 @@
 #include "FileName.h"
 
 namespace Tavi {
+  namespace {
+    //! One of the two status-bar buttons, placed left of the permanent widgets there.
+    QPushButton *statusButton(QStatusBar *statusBar, bool flat, const QString &icon,
+                              const QString &tip) {
+      QPushButton *button = new QPushButton(statusBar);
+      button->setFixedSize(22, 22);
+      button->setFlat(flat);
+      button->setIconSize(QSize(15, 15));
+      button->setIcon(QIcon(icon));
+      button->setToolTip(tip);
+      statusBar->insertPermanentWidget(0, button);
+      return button;
+    }
+  }
+
+
   WarningWidget::WarningWidget(QStatusBar *statusBar) : QObject(statusBar), m_statusBar(statusBar) {
     const QString iconDir = FileName("$base/icons").expanded();
 
-    m_noWarningButton = new QPushButton(statusBar);
-    m_noWarningButton->setFixedSize(22, 22);
-    m_noWarningButton->setFlat(true);
-    m_noWarningButton->setIconSize(QSize(15, 15));
-    m_noWarningButton->setIcon(QIcon(iconDir + "/cubescope_NoWarning.png"));
-    m_noWarningButton->setToolTip("No Warning");
+    m_noWarningButton =
+        statusButton(statusBar, true, iconDir + "/cubescope_NoWarning.png", "No Warning");
     m_noWarningButton->setVisible(true);
-    statusBar->insertPermanentWidget(0, m_noWarningButton);
 
     statusBar->showMessage("Ready");
     m_message = "Ready";
@@ -40,13 +51,7 @@ namespace Tavi {
     layout->addWidget(m_textEdit, 0, 0, 1, 3);
     layout->addWidget(ok, 1, 1);
 
-    m_warningButton = new QPushButton(statusBar);
-    m_warningButton->setFixedSize(22, 22);
-    m_warningButton->setFlat(false);
-    m_warningButton->setIconSize(QSize(15, 15));
-    m_warningButton->setIcon(QIcon(iconDir + "/cubescope_Warning.png"));
-    m_warningButton->setToolTip("Warning");
-    statusBar->insertPermanentWidget(0, m_warningButton);
+    m_warningButton = statusButton(statusBar, false, iconDir + "/cubescope_Warning.png", "Warning");
     m_warningButton->setVisible(false);
     connect(m_warningButton, &QPushButton::clicked, m_warningDialog, &QDialog::show);
 
