@@ -42,7 +42,13 @@ namespace {
       }
 
       static bool loaded(MdiCubeViewport *viewport) {
-        return QTest::qWaitFor([&]() { return !viewport->grayBuffer()->working(); }, 20000);
+        return QTest::qWaitFor(
+            [&]() {
+              if (!viewport->isColor()) return !viewport->grayBuffer()->working();
+              return !viewport->redBuffer()->working() && !viewport->greenBuffer()->working() &&
+                     !viewport->blueBuffer()->working();
+            },
+            20000);
       }
 
       TemporaryFolder folder;
@@ -57,7 +63,7 @@ TEST_F(ViewerOnX, TheTrackLabelsFollowAScrollWhileThePointerStandsStill) {
   window.workspace()->addCubeViewport(cubePath);
   MdiCubeViewport *viewport = window.workspace()->cubeViewportList()->first();
   viewport->parentWidget()->parentWidget()->resize(260, 220);
-  viewport->setScale(1.0, 1.0, 1.0);
+  viewport->setScale(1.0, 150.0, 100.0);
   ASSERT_TRUE(loaded(viewport));
   QCursor::setPos(viewport->viewport()->mapToGlobal(QPoint(20, 20)));
   QApplication::processEvents();
@@ -96,10 +102,6 @@ TEST_F(ViewerOnX, TheWindowComesBackWhereItWasWithTwoCubesAndThePad) {
     for (MdiCubeViewport *viewport : *window.workspace()->cubeViewportList()) {
       ASSERT_TRUE(loaded(viewport));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&]() {
-      MdiCubeViewport *rgb = window.workspace()->cubeViewportList()->last();
-      return !rgb->redBuffer()->working() && !rgb->blueBuffer()->working();
-    }, 20000));
     list[0]->padAction()->trigger();
     MdiCubeViewport *first = window.workspace()->cubeViewportList()->first();
     emit first->mouseMove(QPoint(15, 15));
