@@ -1,5 +1,7 @@
 #include "Workspace.h"
 
+#include <memory>
+
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLayout>
@@ -12,7 +14,6 @@
 #include "CubeAttributeInput.h"
 #include "FileName.h"
 #include "IException.h"
-#include "IString.h"
 #include "MdiCubeViewport.h"
 #include "Tool.h"
 
@@ -79,28 +80,24 @@ namespace Tavi {
 
 
   void Workspace::addCubeViewport(QString cubeName) {
-    Cube *cube = new Cube;
+    // Held here until a viewport takes it, so that no failure on the way leaks it.
+    std::unique_ptr<Cube> cube(new Cube);
     const CubeAttributeInput attributes{FileName(cubeName)};
     const std::vector<QString> bands = attributes.bands();
     cube->setVirtualBands(bands);
+    cube->open(cubeName, "r");
     try {
-      cube->open(cubeName, "r");
-    }
-    catch (...) {
-      delete cube;
-      throw;
-    }
-    MdiCubeViewport *viewport = nullptr;
-    try {
-      viewport = addCubeViewport(cube);
+      MdiCubeViewport *viewport = addCubeViewport(cube.get());
       // The viewport does not own its cube: the cube goes with it.
-      connect(viewport, &QObject::destroyed, viewport, [cube]() { delete cube; });
+      Cube *shown = cube.release();
+      connect(viewport, &QObject::destroyed, viewport, [shown]() { delete shown; });
+      // The listed bands are the cube's bands 1, 2 and 3 now, in the order listed: red is
+      // the first listed band (band numbers of the file would name other bands, or none).
       if (bands.size() == 3) {
-        viewport->viewRGB(toInt(bands[0]), toInt(bands[1]), toInt(bands[2]));
+        viewport->viewRGB(1, 2, 3);
       }
     }
     catch (IException &e) {
-      if (!viewport) delete cube;
       QMessageBox::critical(parentWidget(), "Error", e.toString(), QMessageBox::Ok);
     }
   }

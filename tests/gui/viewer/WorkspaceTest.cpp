@@ -73,7 +73,7 @@ TEST_F(WorkspaceTest, AttributeBandsChooseRgbOnlyWhenThreeAreListed) {
     const char *suffix;
     bool color;
     int red, green, blue, gray;
-  } cases[] = {{"+3,2,1", true, 3, 2, 1, 0}, {"+2", false, 0, 0, 0, 1},
+  } cases[] = {{"+3,2,1", true, 1, 2, 3, 0}, {"+2", false, 0, 0, 0, 1},
                {"+3,1", false, 0, 0, 0, 1}, {"", false, 0, 0, 0, 1}};
   for (const Case &c : cases) {
     workspace->addCubeViewport(cubePath + c.suffix);
@@ -152,4 +152,28 @@ TEST_F(WorkspaceTest, AViewportThatRefusesToCloseKeepsItsWindow) {
   EXPECT_EQ(windows().size(), 1);
   EXPECT_TRUE(workspace->confirmClose());
   EXPECT_EQ(answerer.pending(), 0);
+}
+
+// The viewport sees the listed bands as bands 1 to 3 of the cube.
+TEST_F(WorkspaceTest, ListedBandsShowTheCubeBandsTheNameListsInThatOrder) {
+  window->show();
+  ModalAnswerer answerer;
+  const QString five = writeCube(folder.filePath("five.cub"), 40, 30, 5);
+  workspace->addCubeViewport(five + "+5,4,2");
+  MdiCubeViewport *viewport = workspace->cubeViewportList()->last();
+  ASSERT_TRUE(viewport->isColor());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&]() {
+        return !viewport->redBuffer()->working() && !viewport->greenBuffer()->working() &&
+               !viewport->blueBuffer()->working();
+      },
+      20000));
+  const QRect rect = viewport->redBuffer()->bufferXYRect();
+  double sample = 0.0, line = 0.0;
+  viewport->viewportToCube(rect.left(), rect.top(), sample, line);
+  const int s = int(sample + 0.5), l = int(line + 0.5);
+  EXPECT_EQ(viewport->redBuffer()->getLine(0)[0], defaultValue(s, l, 5));
+  EXPECT_EQ(viewport->greenBuffer()->getLine(0)[0], defaultValue(s, l, 4));
+  EXPECT_EQ(viewport->blueBuffer()->getLine(0)[0], defaultValue(s, l, 2));
+  EXPECT_TRUE(answerer.seen().empty());
 }
