@@ -10,25 +10,29 @@ namespace Tavi {
       EventErrorCatcher *activeCatcher = nullptr;
       // Constant-initialised, so that a test file's static initialiser can set it before main.
       bool wantsXDisplay = false;
+      bool errorBoxes = false;
     }
 
 
-    GuiTestApplication::GuiTestApplication(int &argc, char **argv) : QApplication(argc, argv) {
+    GuiTestApplication::GuiTestApplication(int &argc, char **argv)
+        : QTaviApplication(argc, argv) {
     }
 
 
-    bool GuiTestApplication::notify(QObject *receiver, QEvent *event) {
-      try {
-        return QApplication::notify(receiver, event);
+    void GuiTestApplication::showErrorBoxes(bool show) {
+      errorBoxes = show;
+    }
+
+
+    void GuiTestApplication::reportError(const IException &e) {
+      if (errorBoxes) {
+        QTaviApplication::reportError(e);
       }
-      catch (IException &e) {
-        if (activeCatcher) {
-          activeCatcher->m_errors.append(e.toString(false));
-        }
-        else {
-          ADD_FAILURE() << "an event raised an error:\n" << e.toString(false).toStdString();
-        }
-        return true;
+      else if (activeCatcher) {
+        activeCatcher->m_errors.append(e.toString(false));
+      }
+      else {
+        ADD_FAILURE() << "an event raised an error:\n" << e.toString(false).toStdString();
       }
     }
 

@@ -2,6 +2,8 @@
 #define GuiTestApplication_h
 
 #include <QApplication>
+
+#include "QTaviApplication.h"
 #include <QStringList>
 
 namespace Tavi {
@@ -9,15 +11,20 @@ namespace Tavi {
     /**
      * The widget application object of the widget tests. An IException
      * that an event handler or a queued slot raises (a paint, a resize, a
-     * reply of the cube data thread) must not end the process: it is caught
-     * here, as an interactive program's application object catches it to
-     * show it, and fails the test that was running, or is collected by an
-     * EventErrorCatcher when the test expects it.
+     * reply of the cube data thread) must not end the process: the
+     * programs' application object catches it, and this one reports it by
+     * failing the test that was running instead of showing the "Error" box,
+     * or gives it to an EventErrorCatcher when the test expects it.
      */
-    class GuiTestApplication : public QApplication {
+    class GuiTestApplication : public QTaviApplication {
       public:
         GuiTestApplication(int &argc, char **argv);
-        bool notify(QObject *receiver, QEvent *event) override;
+
+        //! While true, errors are shown in the programs' own "Error" box (for its tests).
+        static void showErrorBoxes(bool show);
+
+      protected:
+        void reportError(const IException &error) override;
     };
 
     /**

@@ -1,0 +1,154 @@
+#include "MainWindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+
+#include "FileName.h"
+#include "IException.h"
+
+namespace Tavi {
+  MainWindow::MainWindow(QString title, QWidget *parent, Qt::WindowFlags flags)
+      : QMainWindow(parent, flags) {
+    setWindowTitle(title);
+  }
+
+
+  MainWindow::~MainWindow() {
+    // A window destroyed while shown still keeps its state for the next run.
+    if (isVisible()) {
+      try {
+        QWidget::close();
+      }
+      catch (IException &) {
+        // A destructor must not throw: a window that cannot name its file keeps nothing.
+      }
+    }
+  }
+
+
+  QString MainWindow::settingsComponent(const QString &title) {
+    QString component = title;
+    component.replace('/', '_');
+    component.replace('\\', '_');
+    // A bare "." or ".." would name the folder itself or climb out of it.
+    if (component == "." || component == "..") {
+      component.replace('.', '_');
+    }
+    return component;
+  }
+
+
+  QString MainWindow::settingsFileName(QString objectTitle) {
+    if (QCoreApplication::applicationName().isEmpty()) {
+      throw IException(IException::ProgrammerError,
+                       "You must set QApplication's application name before using the "
+                       "Tavi::MainWindow class. Window state and geometry can not be saved and "
+                       "restored",
+                       TAVI_FILEINFO);
+    }
+    if (objectTitle.isEmpty()) {
+      throw IException(IException::ProgrammerError,
+                       tr("You must provide a valid objectTitle to MainWindow::settingsFileName"),
+                       TAVI_FILEINFO);
+    }
+    const QDir folder = QFileInfo(FileName("$HOME/.Tavi/" +
+                                           settingsComponent(QCoreApplication::applicationName()) +
+                                           "/")
+                                      .expanded())
+                            .dir();
+    return folder.filePath(settingsComponent(objectTitle) + ".config");
+  }
+
+
+  QString MainWindow::settingsFileName() const {
+    if (objectName().isEmpty() && !QCoreApplication::applicationName().isEmpty()) {
+      throw IException(IException::ProgrammerError,
+                       tr("You must set the objectName of the widget titled [%1] before using the "
+                          "instance. Window state and geometry can not be saved and restored")
+                           .arg(windowTitle()),
+                       TAVI_FILEINFO);
+    }
+    return settingsFileName(objectName());
+  }
+
+
+  void MainWindow::readSettings(QSize defaultSize) {
+    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    restoreGeometry(settings.value("geometry").toByteArray());
+    restoreState(settings.value("windowState").toByteArray(), 0);
+    const QPoint pos = settings.value("pos", QPoint(0, 0)).toPoint();
+    if (pos != QPoint(0, 0)) {
+      move(pos);
+    }
+    resize(settings.value("size", defaultSize).toSize());
+  }
+
+
+  void MainWindow::writeSettings() const {
+    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    settings.setValue("geometry", saveGeometry());
+    settings.setValue("windowState", saveState(0));
+    settings.setValue("size", size());
+    settings.setValue("pos", pos());
+  }
+
+
+  void MainWindow::closeEvent(QCloseEvent *event) {
+    writeSettings();
+    QWidget::closeEvent(event);
+  }
+
+
+  PaletteWindow::PaletteWindow(QWidget *parent) : QMainWindow(parent) {
+    if (parent) {
+      m_parentTitle = parent->windowTitle();
+      parent->installEventFilter(this);
+    }
+    readSettings();
+  }
+
+
+  QString PaletteWindow::settingsFileName() const {
+    return FileName("$HOME/.Tavi/" + MainWindow::settingsComponent(m_parentTitle) + "/" +
+                    MainWindow::settingsComponent(windowTitle()) + ".config")
+        .expanded();
+  }
+
+
+  void PaletteWindow::readSettings() {
+    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    const QPoint pos = settings.value("pos", QPoint(300, 100)).toPoint();
+    const QSize size = settings.value("size", QSize(900, 500)).toSize();
+    resize(size);
+    move(pos);
+  }
+
+
+  void PaletteWindow::writeSettings() const {
+    if (!isVisible()) return;
+    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    settings.setValue("pos", pos());
+    settings.setValue("size", size());
+  }
+
+
+  bool PaletteWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parent() && event->type() == QEvent::Close) {
+      writeSettings();
+    }
+    return false;
+  }
+
+
+  void PaletteWindow::hideEvent(QHideEvent *) {
+    writeSettings();
+  }
+
+
+  void PaletteWindow::closeEvent(QCloseEvent *event) {
+    writeSettings();
+    QMainWindow::closeEvent(event);
+  }
+}
