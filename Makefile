@@ -53,11 +53,13 @@ run: install
 	@mkdir -p $(BUILD)/example && cd $(BUILD)/example && TAVIROOT=$(PREFIX) ../examples/tavi_example RESOLUTION=1000
 
 # The tests labelled xvfb start programs on an X display: they run on a
-# virtual X server of their own (scripts/with-xvfb) when Xvfb is there.
+# virtual X server of their own (scripts/with-xvfb) when Xvfb is there,
+# one at a time, since those that move the display's one pointer would
+# move it under each other.
 test: build
 	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300 -LE xvfb $(if $(TESTS),-R '$(TESTS)')
 	@if command -v Xvfb > /dev/null; then \
-	  scripts/with-xvfb $(BUILD) -j $(JOBS) --output-on-failure --timeout 300 $(if $(TESTS),-R '$(TESTS)'); \
+	  scripts/with-xvfb $(BUILD) -j 1 --output-on-failure --timeout 300 $(if $(TESTS),-R '$(TESTS)'); \
 	else \
 	  echo "Xvfb is not installed: the tests labelled xvfb did not run"; \
 	fi
