@@ -280,32 +280,18 @@ namespace Tavi {
                                      const QPair<QString, QString> &keySuffix) const {
     SharedResource result(new Resource(resourceA->name() + "_" + resourceB->name()));
     QStringList keys = getDefinitionMap().allValues("PropagateKeywords");
+    auto addSuffixed = [&result](PvlKeyword key, const QString &suffix) {
+      key.setName(key.name() + suffix);
+      result->add(key);
+    };
     if (keys.isEmpty()) {
-      const PvlFlatMap &a = resourceA->keys();
-      for (PvlFlatMap::const_iterator k = a.begin(); k != a.end(); ++k) {
-        PvlKeyword key = k.value();
-        key.setName(key.name() + keySuffix.first);
-        result->add(key);
-      }
-      const PvlFlatMap &b = resourceB->keys();
-      for (PvlFlatMap::const_iterator k = b.begin(); k != b.end(); ++k) {
-        PvlKeyword key = k.value();
-        key.setName(key.name() + keySuffix.second);
-        result->add(key);
-      }
+      for (const PvlKeyword &key : resourceA->keys()) addSuffixed(key, keySuffix.first);
+      for (const PvlKeyword &key : resourceB->keys()) addSuffixed(key, keySuffix.second);
     }
     else {
       for (const QString &name : keys) {
-        if (resourceA->exists(name)) {
-          PvlKeyword key = resourceA->keyword(name);
-          key.setName(key.name() + keySuffix.first);
-          result->add(key);
-        }
-        if (resourceB->exists(name)) {
-          PvlKeyword key = resourceB->keyword(name);
-          key.setName(key.name() + keySuffix.second);
-          result->add(key);
-        }
+        if (resourceA->exists(name)) addSuffixed(resourceA->keyword(name), keySuffix.first);
+        if (resourceB->exists(name)) addSuffixed(resourceB->keyword(name), keySuffix.second);
       }
     }
     return result;
