@@ -117,7 +117,13 @@ namespace Tavi {
   }
 
   bool GisGeometry::isValid() const {
-    return isDefined() && answer(GEOSisValid(m_geom));
+    if (!isDefined()) {
+      return false;
+    }
+    if (m_validity < 0) {
+      m_validity = answer(GEOSisValid(m_geom)) ? 1 : 0;
+    }
+    return m_validity == 1;
   }
 
   QString GisGeometry::isValidReason() const {
@@ -186,7 +192,13 @@ namespace Tavi {
   }
 
   bool GisGeometry::isEmpty() const {
-    return !isValid() || answer(GEOSisEmpty(m_geom));
+    if (!isValid()) {
+      return true;
+    }
+    if (m_emptiness < 0) {
+      m_emptiness = answer(GEOSisEmpty(m_geom)) ? 1 : 0;
+    }
+    return m_emptiness == 1;
   }
 
   double GisGeometry::area() const {
@@ -411,6 +423,8 @@ namespace Tavi {
     m_preparedGeom = nullptr;
     topology().destroy(m_geom);
     m_geom = nullptr;
+    m_validity = -1;
+    m_emptiness = -1;
   }
 
   bool GisGeometry::bothValid(const GisGeometry &target) const {

@@ -98,6 +98,15 @@ namespace Tavi {
       Type m_type;
       GEOSGeom_t *m_geom;
       GEOSPrepGeom_t *m_preparedGeom;
+      /**
+       * GEOS's validity and emptiness answers for the held geometry (1 yes,
+       * 0 no), -1 until first asked: the geometry never changes while it is
+       * held, and every measure and predicate asks, so selecting among many
+       * footprints would otherwise test each one several times. Forgotten
+       * whenever the geometry is released.
+       */
+      mutable int m_validity = -1;
+      mutable int m_emptiness = -1;
   };
 }
 

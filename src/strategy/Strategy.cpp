@@ -1,0 +1,466 @@
+#include "Strategy.h"
+
+#include <iostream>
+#include <memory>
+
+#include <geos_c.h>
+
+#include "GisGeometry.h"
+#include "GisTopology.h"
+#include "IException.h"
+#include "IString.h"
+#include "Progress.h"
+
+namespace Tavi {
+  namespace {
+    // The STR tree goes back to GEOS on every path out, errors of a
+    // strategy's own apply included.
+    struct StrTreeRelease {
+      void operator()(GEOSSTRtree *tree) const {
+        GEOSSTRtree_destroy(tree);
+      }
+    };
+    typedef std::unique_ptr<GEOSSTRtree, StrTreeRelease> StrTree;
+  }
+
+  Strategy::Strategy()
+      : m_globals(), m_definition(new PvlObject("Strategy")), m_name("Strategy"),
+        m_type("Counter"), m_total(0), m_applyDiscarded(false), m_debug(false),
+        m_progress() {
+  }
+
+  Strategy::Strategy(const QString &name, const QString &type)
+      : m_globals(), m_definition(new PvlObject(name)), m_name(name), m_type(type),
+        m_total(0), m_applyDiscarded(false), m_debug(false), m_progress() {
+  }
+
+  Strategy::Strategy(const PvlObject &definition, const ResourceList &globals)
+      : m_globals(globals), m_definition(new PvlObject(definition)), m_name("Strategy"),
+        m_type("Unknown"), m_total(0), m_applyDiscarded(false), m_debug(false),
+        m_progress() {
+    PvlFlatMap parms(getDefinitionMap());
+    m_name = parms.get("Name", 0);
+    m_type = parms.get("Type", 0);
+    m_applyDiscarded = toBool(parms.get("ApplyToDiscarded", "false"));
+    m_debug = toBool(parms.get("Debug", "false"));
+    initProgress(0, "");
+  }
+
+  Strategy::~Strategy() {
+  }
+
+  int Strategy::apply(ResourceList &resources, const ResourceList &globals) {
+    return applyToResources(resources, globals);
+  }
+
+  int Strategy::apply(SharedResource &resource, const ResourceList &globals) {
+    (void) resource;
+    (void) globals;
+    if (isDebug()) {
+      std::cout << "Empty apply is called...\n";
+    }
+    return 1;
+  }
+
+  int Strategy::apply(SharedResource &resource) {
+    return apply(resource, getGlobalDefaults());
+  }
+
+  int Strategy::apply(ResourceList &resources) {
+    return apply(resources, getGlobalDefaults());
+  }
+
+  QString Strategy::name() const {
+    return m_name;
+  }
+
+  QString Strategy::type() const {
+    return m_type;
+  }
+
+  void Strategy::setName(const QString &name) {
+    m_name = name;
+  }
+
+  void Strategy::setType(const QString &type) {
+    m_type = type;
+  }
+
+  QString Strategy::description() const {
+    if (m_definition->hasKeyword("Description")) {
+      return m_definition->findKeyword("Description")[0];
+    }
+    return "Strategy::" + name() + " is running a " + type() + " algorithm.";
+  }
+
+  const PvlObject &Strategy::getDefinition() const {
+    return *m_definition;
+  }
+
+  int Strategy::totalProcessed() const {
+    return m_total;
+  }
+
+  bool Strategy::isApplyToDiscarded() const {
+    return m_applyDiscarded;
+  }
+
+  void Strategy::setApplyToDiscarded() {
+    m_applyDiscarded = true;
+  }
+
+  void Strategy::setDoNotApplyToDiscarded() {
+    m_applyDiscarded = false;
+  }
+
+  bool Strategy::isDebug() const {
+    return m_debug;
+  }
+
+  bool Strategy::doShowProgress() const {
+    return !m_progress.isNull();
+  }
+
+  void Strategy::resetProcessed() {
+    m_total = 0;
+  }
+
+  int Strategy::processed() {
+    m_total++;
+    if (m_progress) m_progress->CheckStatus();
+    return m_total;
+  }
+
+  int Strategy::applyToResources(ResourceList &resources, const ResourceList &globals) {
+    int nsteps = isApplyToDiscarded() ? resources.size() : countActive(resources);
+    initProgress(nsteps, "");
+    int result = 0;
+    for (int i = 0; i < resources.size(); i++) {
+      SharedResource &resource = resources[i];
+      if (resource->isActive() || isApplyToDiscarded()) {
+        result += apply(resource, globals);
+        processed();
+      }
+    }
+    return result;
+  }
+
+  PvlFlatMap Strategy::getDefinitionMap() const {
+    return PvlFlatMap(*m_definition, PvlConstraints::withExcludes(getObjectList(*m_definition)));
+  }
+
+  QStringList Strategy::getObjectList(const PvlObject &object) {
+    QStringList names;
+    for (int i = 0; i < object.objects(); i++) {
+      names.append(object.object(i).name());
+    }
+    return names;
+  }
+
+  ResourceList Strategy::getGlobalDefaults() const {
+    return m_globals;
+  }
+
+  ResourceList Strategy::getGlobals(SharedResource &resource, const ResourceList &globals) {
+    ResourceList lookup;
+    lookup.append(resource);
+    lookup.append(globals);
+    return lookup;
+  }
+
+  void Strategy::activateList(ResourceList &resources) {
+    for (SharedResource &resource : resources) resource->activate();
+  }
+
+  void Strategy::deactivateList(ResourceList &resources) {
+    for (SharedResource &resource : resources) resource->discard();
+  }
+
+  ResourceList Strategy::activeList(const ResourceList &resources) {
+    ResourceList active;
+    for (const SharedResource &resource : resources) {
+      if (resource->isActive()) active.append(resource);
+    }
+    return active;
+  }
+
+  int Strategy::countActive(const ResourceList &resources) {
+    return resources.size() - countDiscarded(resources);
+  }
+
+  int Strategy::countDiscarded(const ResourceList &resources) {
+    int n = 0;
+    for (const SharedResource &resource : resources) {
+      if (resource->isDiscarded()) n++;
+    }
+    return n;
+  }
+
+  ResourceList Strategy::copyList(const ResourceList &resources) {
+    ResourceList copies;
+    for (const SharedResource &resource : resources) {
+      copies.append(SharedResource(resource->copy()));
+    }
+    return copies;
+  }
+
+  ResourceList Strategy::cloneList(const ResourceList &resources, const bool &withAssets) {
+    ResourceList clones;
+    for (const SharedResource &resource : resources) {
+      clones.append(SharedResource(resource->clone(resource->name(), withAssets)));
+    }
+    return clones;
+  }
+
+  bool Strategy::initProgress(const int &nsteps, const QString &text) {
+    resetProcessed();
+    QString ptext = text;
+    if (m_progress.isNull()) {
+      PvlFlatMap parms(getDefinitionMap());
+      if (toBool(parms.get("ShowProgress", "false"))) {
+        m_progress.reset(new Progress());
+        if (ptext.isEmpty()) ptext = type() + "::" + name();
+      }
+    }
+    if (m_progress.isNull()) return false;
+    if (!ptext.isEmpty()) m_progress->SetText(ptext);
+    m_progress->SetMaximumSteps(nsteps);
+    if (nsteps > 0) m_progress->CheckStatus();
+    return true;
+  }
+
+  QString Strategy::translateKeywordArgs(const QString &keyName, const ResourceList &globals,
+                                         const QString &defValue) const {
+    PvlFlatMap parms(getDefinitionMap());
+    QStringList args;
+    QString templ;
+    if (parms.exists(keyName + "Keyword")) {
+      args.append(parms.get(keyName + "Keyword", 0));
+      templ = parms.get(keyName, "%1");
+    }
+    else {
+      args = parms.allValues(keyName + "Args");
+      templ = parms.get(keyName, defValue);
+    }
+    return processArgs(templ, args, globals, defValue);
+  }
+
+  // The highest-numbered token goes first, so that "%10" is filled before
+  // "%1" could take its first two characters.
+  QString Strategy::processArgs(const QString &keyName, const QStringList &args,
+                                const ResourceList &globals, const QString &defValue) const {
+    QString result = keyName;
+    for (int n = args.size(); n > 0; n--) {
+      QString token = "%" + QString::number(n);
+      QString replacement = findReplacement(args[n - 1], globals, 0, defValue);
+      result = scanAndReplace(result, token, replacement);
+    }
+    return result;
+  }
+
+  QString Strategy::findReplacement(const QString &target, const ResourceList &globals,
+                                    const int &index, const QString &defValue) const {
+    for (const SharedResource &resource : globals) {
+      if (resource->count(target) > index) return resource->value(target, index);
+    }
+    return defValue;
+  }
+
+  QString Strategy::scanAndReplace(const QString &input, const QString &token,
+                                   const QString &replacement) const {
+    QString result = input;
+    return result.replace(token, replacement, Qt::CaseInsensitive);
+  }
+
+  QStringList Strategy::qualifiers(const QString &keyspec, const QString &delimiter) const {
+    return keyspec.split(delimiter, Qt::KeepEmptyParts, Qt::CaseSensitive);
+  }
+
+  SharedResource Strategy::composite(SharedResource &resourceA, SharedResource &resourceB,
+                                     const QPair<QString, QString> &keySuffix) const {
+    SharedResource result(new Resource(resourceA->name() + "_" + resourceB->name()));
+    QStringList keys = getDefinitionMap().allValues("PropagateKeywords");
+    auto addSuffixed = [&result](PvlKeyword key, const QString &suffix) {
+      key.setName(key.name() + suffix);
+      result->add(key);
+    };
+    if (keys.isEmpty()) {
+      for (const PvlKeyword &key : resourceA->keys()) addSuffixed(key, keySuffix.first);
+      for (const PvlKeyword &key : resourceB->keys()) addSuffixed(key, keySuffix.second);
+    }
+    else {
+      for (const QString &name : keys) {
+        if (resourceA->exists(name)) addSuffixed(resourceA->keyword(name), keySuffix.first);
+        if (resourceB->exists(name)) addSuffixed(resourceB->keyword(name), keySuffix.second);
+      }
+    }
+    return result;
+  }
+
+  void Strategy::propagateKeys(SharedResource &source, SharedResource &target) const {
+    QStringList keys = getDefinitionMap().allValues("PropagateKeywords");
+    for (const QString &name : keys) {
+      if (source->exists(name)) target->add(source->keyword(name));
+    }
+  }
+
+  ResourceList Strategy::assetResourceList(const SharedResource &resource,
+                                           const QString &name) const {
+    if (resource->hasAsset(name)) {
+      QVariant value = resource->asset(name);
+      if (value.canConvert<ResourceList>()) return value.value<ResourceList>();
+    }
+    return ResourceList();
+  }
+
+  bool Strategy::importGeometry(SharedResource &resource, const ResourceList &globals) const {
+    PvlFlatMap parms(getDefinitionMap());
+    ResourceList lookup = getGlobals(resource, globals);
+
+    QString gisText = parms.get("GisGeometry", "");
+    QString source;
+    if (parms.exists("GisGeometryRef")) source = parms.get("GisGeometryRef", 0);
+    if (parms.exists("GisGeometryKey")) source = parms.get("GisGeometryKey", 0);
+
+    // The source keyword goes before the text is known to make a valid
+    // geometry: it was taken, whatever it turns out to hold.
+    if (!source.isEmpty() && !resource->isNull(source, 0)) {
+      gisText = resource->value(source, 0);
+      if (toBool(parms.get("RemoveGisKeywordAfterImport", "false"))) {
+        resource->erase(source);
+      }
+    }
+
+    if (!gisText.isEmpty()) {
+      if (parms.exists("GisGeometryArgs")) {
+        gisText = processArgs(gisText, parms.allValues("GisGeometryArgs"), lookup, "");
+      }
+      QString gisType = parms.get("GisType", 0);
+      if (!gisText.isEmpty()) {
+        std::unique_ptr<GisGeometry> geom(new GisGeometry(gisText, GisGeometry::type(gisType)));
+        if (!geom->isValid()) return false;
+
+        int npoints = geom->points();
+        int nOrigPoints = npoints;
+        double tolerance = 0.0;
+        QString tolText = translateKeywordArgs("GisSimplifyTolerance", lookup, "");
+        if (!tolText.isEmpty()) {
+          tolerance = toDouble(tolText);
+          std::unique_ptr<GisGeometry> simple(geom->simplify(tolerance));
+          if (simple) {
+            geom = std::move(simple);
+            npoints = geom->points();
+          }
+        }
+
+        resource->add(geom.release());
+
+        QString pointsKey = translateKeywordArgs("GisGeometryPointsKey", lookup, "");
+        if (!pointsKey.isEmpty()) {
+          resource->add(pointsKey, toString(npoints));
+          resource->add(pointsKey + "Original", toString(nOrigPoints));
+          resource->add(pointsKey + "Tolerance", toString(tolerance, 14));
+        }
+
+        if (isDebug()) {
+          std::cout << "  " << type().toStdString() << ":" << name().toStdString()
+                    << " has a geometry with " << npoints << " points!\n";
+          if (npoints != nOrigPoints) {
+            std::cout << "  Geometry has been simplified/reduced from original "
+                      << nOrigPoints << " points.\n";
+          }
+        }
+        return true;
+      }
+    }
+
+    if (isDebug()) {
+      std::cout << "  " << type().toStdString() << ":" << name().toStdString()
+                << " does not have a geometry!\n";
+    }
+    return false;
+  }
+
+  int Strategy::applyToIntersectedGeometry(ResourceList &resources, const GisGeometry &geom,
+                                           const ResourceList &globals) {
+    QString method = getDefinitionMap().get("GisMethod", "direct").toLower();
+    if (!geom.isValid()) {
+      QString mess = type() + ":" + name() + "Cannot apply RTree search to bad geometry.";
+      throw IException(IException::ProgrammerError, mess, TAVI_FILEINFO);
+    }
+
+    ResourceList active = activeList(resources);
+    ResourceList candidates;
+    if (method == "direct") {
+      if (isDebug()) {
+        std::cout << "Using direct Geom intersects for " << active.size() << " geometries...\n";
+      }
+      initProgress(active.size(), "");
+      for (const SharedResource &resource : active) {
+        if (resource->hasValidGeometry() && geom.intersects(*resource->geometry())) {
+          candidates.append(resource);
+        }
+        processed();
+      }
+    }
+    else {
+      if (isDebug()) {
+        std::cout << "Allocating " << active.size() << " RTree geometries.\n";
+      }
+      // GEOS asks for a node capacity of at least two; lists of none or one
+      // resource get two, which changes no query result.
+      GisTopology::instance();
+      StrTree tree(GEOSSTRtree_create(std::max<size_t>(2, active.size())));
+      if (!tree) {
+        QString mess = "GEOS RTree allocation failed for " + toString(active.size()) +
+                       " geometries.";
+        throw IException(IException::ProgrammerError, mess, TAVI_FILEINFO);
+      }
+      if (isDebug()) {
+        std::cout << "GEOS RTree allocated " << active.size() << " geometry entries.\n";
+      }
+      initProgress(active.size(), "");
+      int nvalid = 0;
+      for (int i = 0; i < active.size(); i++) {
+        const SharedResource &resource = active[i];
+        if (resource->hasValidGeometry()) {
+          // GEOS keeps the geometry's pointer, not a copy: the footprints
+          // are held by the active list until the tree is gone.
+          GEOSSTRtree_insert(tree.get(), resource->geometry()->geometry(),
+                             const_cast<SharedResource *>(&active.at(i)));
+          nvalid++;
+        }
+        processed();
+      }
+      if (isDebug()) {
+        std::cout << "Valid Geometries found: " << nvalid << " - running query...\n";
+      }
+      GEOSSTRtree_query(tree.get(), geom.geometry(), &Strategy::queryCallback, &candidates);
+      tree.reset();
+    }
+
+    if (isDebug()) {
+      std::cout << "Potential Intersections Found: " << candidates.size() << "\n";
+    }
+
+    deactivateList(active);
+    initProgress(candidates.size(), "");
+    int ntotal = 0;
+    for (SharedResource &resource : candidates) {
+      resource->activate();
+      ntotal += apply(resource, globals);
+      processed();
+    }
+
+    if (isDebug()) {
+      std::cout << "Total valid Intersections Found: " << ntotal << "\n";
+    }
+    return ntotal;
+  }
+
+  void Strategy::queryCallback(void *item, void *userdata) {
+    const SharedResource *resource = static_cast<const SharedResource *>(item);
+    ResourceList *candidates = static_cast<ResourceList *>(userdata);
+    candidates->append(*resource);
+  }
+}
