@@ -9,8 +9,8 @@
 // Cases: strips (rows of 200 images 0.75 degrees apart, each image with 4
 // neighbours; 800 images are four such strips) and grids (images 1.2 degrees
 // apart, 8 neighbours), of 200 and 800 images, on the CHOLMOD path beside
-// Ceres's SPARSE_SCHUR (SuiteSparse); the 200-image cases also on the dense
-// path beside DENSE_SCHUR.
+// Ceres's SPARSE_SCHUR (SuiteSparse); the 200-image cases and a grid of 400
+// (rank 2,400) also on the dense path beside DENSE_SCHUR.
 //
 // Printed per case: the network (points, measures per point), the set-up,
 // the first iteration and the mean of the later ones by phase, error
@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -81,12 +82,14 @@ namespace {
 
   /**
    * The peak resident memory of a stretch of work above what was resident
-   * at its start: the kernel's high-water mark is reset to the current
-   * size first.
+   * at its start: free heap pages go back to the system first (so that the
+   * work cannot reuse earlier work's pages unseen), then the kernel's
+   * high-water mark is reset to the current size.
    */
   class PeakMemory {
     public:
       PeakMemory() {
+        malloc_trim(0);
         QFile clear("/proc/self/clear_refs");
         if (clear.open(QIODevice::WriteOnly)) clear.write("5");
         m_start = statusKb("VmRSS:");
@@ -533,16 +536,17 @@ namespace {
 
 int main(int argc, char **argv) {
   TestEnvironment environment;
+  QFile load("/proc/loadavg");
+  if (load.open(QIODevice::ReadOnly)) std::printf("load average: %s", load.readAll().constData());
   if (argc == 4) {
     runCase(argv[1], std::atoi(argv[2]), std::strcmp(argv[3], "dense") != 0);
     return 0;
   }
-  QFile load("/proc/loadavg");
-  if (load.open(QIODevice::ReadOnly)) std::printf("load average: %s", load.readAll().constData());
   runCase("strip", 200, true);
   runCase("grid", 200, true);
   runCase("strip", 200, false);
   runCase("grid", 200, false);
+  runCase("grid", 400, false);
   runCase("strip", 800, true);
   runCase("grid", 800, true);
   return 0;
