@@ -87,6 +87,22 @@ namespace {
         return most;
       }
 
+      //! The two paths' summed image and point corrections agree to 1e-9 relative.
+      static void expectSameCorrections(const BundleAdjust &sparse, const BundleAdjust &dense) {
+        ASSERT_EQ(sparse.ImageCorrections().size(), dense.ImageCorrections().size());
+        for (size_t q = 0; q < sparse.ImageCorrections().size(); q++) {
+          EXPECT_NEAR(sparse.ImageCorrections()(q), dense.ImageCorrections()(q),
+                      1e-9 * std::fabs(dense.ImageCorrections()(q)) + 1e-15);
+        }
+        ASSERT_EQ(sparse.PointCorrections().size(), dense.PointCorrections().size());
+        for (size_t p = 0; p < sparse.PointCorrections().size(); p++) {
+          for (size_t k = 0; k < 3; k++) {
+            EXPECT_NEAR(sparse.PointCorrections()[p](k), dense.PointCorrections()[p](k),
+                        1e-9 * std::fabs(dense.PointCorrections()[p](k)) + 1e-15);
+          }
+        }
+      }
+
       static double pointingMiss(BundleNetwork &net) {
         double worst = 0.0;
         for (int i = 0; i < net.images().size(); i++) {
@@ -188,16 +204,7 @@ TEST_F(Solve, BothPathsAgreeAndPropagateTheFullInverse) {
     // The noise is in summed pixels (8 detector pixels), sigma0 in units of 1.4 detector pixels.
     const double expected = 8.0 * config.measureNoise / 1.4;
     EXPECT_NEAR(sparse->Sigma0(), expected, 0.3 * expected) << name.toStdString();
-    for (int q = 0; q < sparse->Rank(); q++) {
-      EXPECT_NEAR(sparse->ImageCorrections()(size_t(q)), dense->ImageCorrections()(size_t(q)),
-                  1e-9 * std::fabs(dense->ImageCorrections()(size_t(q))) + 1e-15);
-    }
-    for (size_t p = 0; p < sparse->PointCorrections().size(); p++) {
-      for (size_t k = 0; k < 3; k++) {
-        EXPECT_NEAR(sparse->PointCorrections()[p](k), dense->PointCorrections()[p](k),
-                    1e-9 * std::fabs(dense->PointCorrections()[p](k)) + 1e-15);
-      }
-    }
+    expectSameCorrections(*sparse, *dense);
 
     // The independent full normal matrix at the last formation's state: the
     // corrections of the last iteration are below rounding of it.
@@ -691,16 +698,7 @@ TEST_F(Solve, ObservationModeAgreesOnBothPaths) {
   ASSERT_EQ(sparse->Rank(), dense->Rank());
   EXPECT_LT(relative(sparse->Sigma0(), dense->Sigma0()), 1e-9);
   EXPECT_LT(sparse->Sigma0(), 1.0);
-  for (int q = 0; q < sparse->Rank(); q++) {
-    EXPECT_NEAR(sparse->ImageCorrections()(size_t(q)), dense->ImageCorrections()(size_t(q)),
-                1e-9 * std::fabs(dense->ImageCorrections()(size_t(q))) + 1e-15);
-  }
-  for (size_t p = 0; p < sparse->PointCorrections().size(); p++) {
-    for (size_t k = 0; k < 3; k++) {
-      EXPECT_NEAR(sparse->PointCorrections()[p](k), dense->PointCorrections()[p](k),
-                  1e-9 * std::fabs(dense->PointCorrections()[p](k)) + 1e-15);
-    }
-  }
+  expectSameCorrections(*sparse, *dense);
   // The summed corrections of the first block are its images' polynomial
   // change, counted once although two images took it.
   std::vector<double> after[3];
