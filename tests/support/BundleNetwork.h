@@ -158,8 +158,9 @@ namespace Tavi {
      *
      * - Framing: rows x columns FRAMER images (8 x 8 summing, 128 x 128
      *   pixels of 0.8 km) from Altitude straight down, a grid of
-     *   FramingStep degrees about (CenterLatitude, CenterLongitude), image
-     *   i at ephemeris time 1000 + 100 i.
+     *   FramingStep degrees (or the configuration's column and row steps)
+     *   about (CenterLatitude, CenterLongitude), image i at ephemeris
+     *   time 1000 + 100 i.
      * - LineScan: columns sweeps of SWATH side by side, SweepStep degrees
      *   apart, each moving north at 3.3 km/s: two CCD images of 64
      *   samples by 128 lines (summing 8, FirstSample 1 and 321, so they
