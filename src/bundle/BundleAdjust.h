@@ -312,6 +312,12 @@ namespace Tavi {
                                 Vector &nj, int pointNumber, int netPointIndex);
       bool formNormals3_CHOLMOD(SparseVector &imageRhs, Vector &nj);
       static bool Invert_3x3(SymmetricMatrix &m);
+      /**
+       * Brings a corrected point's latitude and longitude (degrees) back into
+       * range: a latitude past a pole is mirrored at it and the longitude
+       * turned by 180 degrees, then the longitude is wrapped into 0 to 360.
+       */
+      static void wrapPointCoordinates(double &latitude, double &longitude);
       bool product_ATransB(SymmetricMatrix &N22, SparseBlockColumnMatrix &N12,
                            SparseBlockRowMatrix &Q);
       //! Subtracts N12 Q from the upper block triangle; only the factor -1 is accepted.

@@ -717,15 +717,7 @@ namespace Tavi {
   }
 
 
-  void BundleAdjust::movePoint(int netPointIndex, size_t p, const PointVector &correction) {
-    ControlPoint *point = m_controlNet->GetPoint(netPointIndex);
-    SurfacePoint surfacePoint = point->GetAdjustedSurfacePoint();
-    double latitude = surfacePoint.GetLatitude().degrees();
-    double longitude = surfacePoint.GetLongitude().degrees();
-    const double radius = surfacePoint.GetLocalRadius().meters();
-
-    latitude += correction(0) * DegreesPerRadian;
-    longitude += correction(1) * DegreesPerRadian;
+  void BundleAdjust::wrapPointCoordinates(double &latitude, double &longitude) {
     if (latitude < -90.0) {
       latitude = -180.0 - latitude;
       longitude += 180.0;
@@ -736,6 +728,19 @@ namespace Tavi {
     }
     while (longitude > 360.0) longitude -= 360.0;
     while (longitude < 0.0) longitude += 360.0;
+  }
+
+
+  void BundleAdjust::movePoint(int netPointIndex, size_t p, const PointVector &correction) {
+    ControlPoint *point = m_controlNet->GetPoint(netPointIndex);
+    SurfacePoint surfacePoint = point->GetAdjustedSurfacePoint();
+    double latitude = surfacePoint.GetLatitude().degrees();
+    double longitude = surfacePoint.GetLongitude().degrees();
+    const double radius = surfacePoint.GetLocalRadius().meters();
+
+    latitude += correction(0) * DegreesPerRadian;
+    longitude += correction(1) * DegreesPerRadian;
+    wrapPointCoordinates(latitude, longitude);
 
     m_pointCorrections[p] += correction;
     surfacePoint.SetSphericalCoordinates(

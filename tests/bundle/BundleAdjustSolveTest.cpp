@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -72,8 +73,10 @@ namespace {
       }
 
       //! Iterates until sigma0 settles; the number of iterations run.
-      static int iterate(BundleAdjust &bundle, int most = 8) {
+      static int iterate(BundleAdjust &bundle, int most = 8,
+                         const std::function<void()> &started = {}) {
         bundle.beginSolve();
+        if (started) started();
         double previous = 0.0;
         for (int i = 1; i <= most; i++) {
           bundle.SetIteration(i);
@@ -82,6 +85,22 @@ namespace {
           previous = bundle.Sigma0();
         }
         return most;
+      }
+
+      //! The two paths' summed image and point corrections agree to 1e-9 relative.
+      static void expectSameCorrections(const BundleAdjust &sparse, const BundleAdjust &dense) {
+        ASSERT_EQ(sparse.ImageCorrections().size(), dense.ImageCorrections().size());
+        for (size_t q = 0; q < sparse.ImageCorrections().size(); q++) {
+          EXPECT_NEAR(sparse.ImageCorrections()(q), dense.ImageCorrections()(q),
+                      1e-9 * std::fabs(dense.ImageCorrections()(q)) + 1e-15);
+        }
+        ASSERT_EQ(sparse.PointCorrections().size(), dense.PointCorrections().size());
+        for (size_t p = 0; p < sparse.PointCorrections().size(); p++) {
+          for (size_t k = 0; k < 3; k++) {
+            EXPECT_NEAR(sparse.PointCorrections()[p](k), dense.PointCorrections()[p](k),
+                        1e-9 * std::fabs(dense.PointCorrections()[p](k)) + 1e-15);
+          }
+        }
       }
 
       static double pointingMiss(BundleNetwork &net) {
@@ -185,16 +204,7 @@ TEST_F(Solve, BothPathsAgreeAndPropagateTheFullInverse) {
     // The noise is in summed pixels (8 detector pixels), sigma0 in units of 1.4 detector pixels.
     const double expected = 8.0 * config.measureNoise / 1.4;
     EXPECT_NEAR(sparse->Sigma0(), expected, 0.3 * expected) << name.toStdString();
-    for (int q = 0; q < sparse->Rank(); q++) {
-      EXPECT_NEAR(sparse->ImageCorrections()(size_t(q)), dense->ImageCorrections()(size_t(q)),
-                  1e-9 * std::fabs(dense->ImageCorrections()(size_t(q))) + 1e-15);
-    }
-    for (size_t p = 0; p < sparse->PointCorrections().size(); p++) {
-      for (size_t k = 0; k < 3; k++) {
-        EXPECT_NEAR(sparse->PointCorrections()[p](k), dense->PointCorrections()[p](k),
-                    1e-9 * std::fabs(dense->PointCorrections()[p](k)) + 1e-15);
-      }
-    }
+    expectSameCorrections(*sparse, *dense);
 
     // The independent full normal matrix at the last formation's state: the
     // corrections of the last iteration are below rounding of it.
@@ -554,4 +564,158 @@ TEST_F(Solve, OutliersAreRejectedOnePerPointAndComeBack) {
   EXPECT_NE(std::string::npos, out.find("Measures that came back: 1\n"));
   EXPECT_NE(std::string::npos,
             out.find("\n\t       Rejected Observations:         2 (Rejection Limit:     0.00000\n"));
+}
+
+// A corrected latitude past a pole is mirrored at it with the longitude
+// turned half a circle; the longitude then wraps into 0 to 360.
+TEST(SolveSteps, PointCoordinatesWrapAtThePolesAndAtZero) {
+  struct Case {
+    double latitude, longitude, expectedLatitude, expectedLongitude;
+  };
+  const Case cases[] = {
+      {89.8 + 0.3, 10.0, 89.9, 190.0},    // past the north pole
+      {-89.8 - 0.3, 10.0, -89.9, 190.0},  // past the south pole
+      {90.1, 300.0, 89.9, 120.0},         // past the pole and then past 360
+      {10.0, 359.9 + 0.2, 10.0, 0.1},     // past 360
+      {10.0, 0.1 - 0.2, 10.0, 359.9},     // below 0
+      {10.0, 360.0, 10.0, 360.0},         // the ends of the range stay
+      {-90.0, 0.0, -90.0, 0.0},
+      {10.0, 725.0, 10.0, 5.0},           // more than a turn
+  };
+  for (const Case &c : cases) {
+    double latitude = c.latitude, longitude = c.longitude;
+    BundleAdjust::wrapPointCoordinates(latitude, longitude);
+    EXPECT_NEAR(c.expectedLatitude, latitude, 1e-9) << c.latitude << " " << c.longitude;
+    EXPECT_NEAR(c.expectedLongitude, longitude, 1e-9) << c.latitude << " " << c.longitude;
+  }
+  // A longitude that is not a number is left alone rather than looped on.
+  double latitude = 10.0, longitude = std::nan("");
+  BundleAdjust::wrapPointCoordinates(latitude, longitude);
+  EXPECT_TRUE(std::isnan(longitude));
+}
+
+// The square-root-free factorisation, its back-substitution and its inverse
+// on a small matrix put in the place of the formed one. One sweep of two
+// CCD images in observation mode, with two pointing angles, gives the
+// adjustment a reduced system of order 2.
+TEST_F(Solve, DenseCholeskyOfASmallSystem) {
+  BundleNetworkConfiguration config = BundleNetwork::configuration("SweepsOfTwoImages");
+  config.columns = 1;
+  BundleNetwork &net = make(config);
+  ::testing::internal::CaptureStdout();
+  BundleAdjust bundle(net.network(), net.images(), net.held(), false);
+  bundle.SetSolutionMethod("SPECIALK");
+  bundle.SetDecompositionMethod(BundleAdjust::SPECIALK);
+  bundle.SetObservationMode(true);
+  bundle.SetSolveTwist(false);
+  bundle.SetSolveCmatrix(BundleAdjust::CmatrixAngles);
+  bundle.SetSolveSpacecraftPosition(BundleAdjust::PositionNone);
+  bundle.beginSolve();
+  ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(2, bundle.Rank());
+  auto &N = const_cast<BundleAdjust::SymmetricMatrix &>(bundle.Normals());
+  auto &b = const_cast<BundleAdjust::Vector &>(bundle.ReducedRhs());
+  const auto set = [&](double n00, double n01, double n11, double b0, double b1) {
+    N.resize(2, false);
+    N(0, 0) = n00;
+    N(0, 1) = n01;
+    N(1, 1) = n11;
+    b.resize(2, false);
+    b(0) = b0;
+    b(1) = b1;
+  };
+
+  set(4.0, 2.0, 3.0, 2.0, 1.0);
+  ASSERT_TRUE(bundle.CholeskyUT_NOSQR());
+  EXPECT_EQ(4.0, N(0, 0));
+  EXPECT_EQ(2.0, N(1, 1));
+  EXPECT_EQ(0.5, N(0, 1));
+  EXPECT_EQ(0.5, b(0));
+  EXPECT_EQ(0.0, b(1));
+  BundleAdjust::Vector s;
+  ASSERT_TRUE(bundle.CholeskyUT_NOSQR_BackSub(N, s, b));
+  ASSERT_EQ(2u, s.size());
+  EXPECT_EQ(0.5, s(0));
+  EXPECT_EQ(0.0, s(1));
+  ASSERT_TRUE(bundle.CholeskyUT_NOSQR_Inverse());
+  EXPECT_DOUBLE_EQ(0.375, N(0, 0));
+  EXPECT_DOUBLE_EQ(-0.25, N(0, 1));
+  EXPECT_DOUBLE_EQ(0.5, N(1, 1));
+
+  // The same through the solve, which leaves the solution in the image solution.
+  set(4.0, 2.0, 3.0, 2.0, 1.0);
+  ASSERT_TRUE(bundle.solveSystem_SPECIALK());
+  EXPECT_EQ(0.5, bundle.ImageSolution()(0));
+  EXPECT_EQ(0.0, bundle.ImageSolution()(1));
+
+  // A zero row fails at its pivot; a negative pivot above the threshold is accepted.
+  set(4.0, 0.0, 0.0, 1.0, 1.0);
+  EXPECT_FALSE(bundle.CholeskyUT_NOSQR());
+  EXPECT_FALSE(bundle.solveSystem_SPECIALK());
+  set(-4.0, 2.0, 3.0, 1.0, 1.0);
+  EXPECT_TRUE(bundle.CholeskyUT_NOSQR());
+  EXPECT_EQ(-4.0, N(0, 0));
+  EXPECT_EQ(4.0, N(1, 1));
+
+  // An empty system factors and solves to an empty solution.
+  N.resize(0, false);
+  b.resize(0, false);
+  EXPECT_TRUE(bundle.CholeskyUT_NOSQR());
+  BundleAdjust::Vector empty;
+  EXPECT_TRUE(bundle.CholeskyUT_NOSQR_BackSub(N, empty, b));
+  EXPECT_EQ(0u, empty.size());
+}
+
+// Observation mode on both paths: the two CCD images of a sweep share one
+// block of parameters, both get each correction on their own polynomials,
+// the block's summed corrections count it once, and the paths agree.
+TEST_F(Solve, ObservationModeAgreesOnBothPaths) {
+  const BundleNetworkConfiguration config = BundleNetwork::configuration("SweepsOfTwoImages");
+  BundleNetwork &sparseNet = make(config);
+  BundleNetwork &denseNet = make(config);
+  std::unique_ptr<BundleAdjust> sparse = adjust(sparseNet, BundleAdjust::CHOLMOD);
+  std::unique_ptr<BundleAdjust> dense = adjust(denseNet, BundleAdjust::SPECIALK);
+  std::vector<double> before[3];
+  //CAP
+  for (BundleAdjust *b : {sparse.get(), dense.get()}) {
+    b->SetObservationMode(true);
+    // The sweeps' pointing alone: the a priori positions give the datum.
+    b->SetSolveCmatrix(BundleAdjust::CmatrixAngles);
+    b->SetSolveSpacecraftPosition(BundleAdjust::PositionNone);
+    // A point that only one sweep sees is seen along one ray at one time:
+    // its radius is not determined, so radii are held.
+    b->SetSolveRadii(false);
+  }
+  const int sparseIterations = iterate(*sparse, 10);
+  const int denseIterations = iterate(*dense, 10, [&] {
+    denseNet.network().Camera(0)->instrumentRotation()->GetPolynomial(before[0], before[1],
+                                                                      before[2]);
+  });
+  //GET
+  EXPECT_EQ(sparseIterations, denseIterations);
+  const int n = sparse->NumberImagePartials();
+  ASSERT_EQ(2 * n, sparse->Rank());
+  ASSERT_EQ(sparse->Rank(), dense->Rank());
+  EXPECT_LT(relative(sparse->Sigma0(), dense->Sigma0()), 1e-9);
+  EXPECT_LT(sparse->Sigma0(), 1.0);
+  expectSameCorrections(*sparse, *dense);
+  // The summed corrections of the first block are its images' polynomial
+  // change, counted once although two images took it.
+  std::vector<double> after[3];
+  denseNet.network().Camera(0)->instrumentRotation()->GetPolynomial(after[0], after[1], after[2]);
+  for (int a = 0; a < 3; a++) {
+    EXPECT_NE(before[a][0], after[a][0]);
+    EXPECT_NEAR(after[a][0] - before[a][0], dense->ImageCorrections()(size_t(a)), 1e-15) << a;
+  }
+  // Both CCDs of each sweep carry the same polynomials after the solve.
+  for (BundleNetwork *net : {&sparseNet, &denseNet}) {
+    for (int i = 0; i + 1 < net->images().size(); i += 2) {
+      std::vector<double> first[3], second[3];
+      net->network().Camera(i)->instrumentRotation()->GetPolynomial(first[0], first[1],
+                                                                     first[2]);
+      net->network().Camera(i + 1)->instrumentRotation()->GetPolynomial(second[0], second[1],
+                                                                         second[2]);
+      for (int a = 0; a < 3; a++) EXPECT_EQ(first[a], second[a]) << i;
+    }
+  }
 }

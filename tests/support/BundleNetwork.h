@@ -78,6 +78,10 @@ namespace Tavi {
       int rows = 3;
       //! Spacing of the ground points' grid, degrees.
       double pointSpacing = 0.25;
+      //! Spacing of framing images' centres between columns and between rows, degrees;
+      //! 0 for the generator's FramingStep.
+      double columnStep = 0.0;
+      double rowStep = 0.0;
       //! Standard deviation of the noise added to every measure, pixels.
       double measureNoise = 0.0;
       //! Largest error of the a priori pointing, radians about each camera axis.
@@ -154,8 +158,9 @@ namespace Tavi {
      *
      * - Framing: rows x columns FRAMER images (8 x 8 summing, 128 x 128
      *   pixels of 0.8 km) from Altitude straight down, a grid of
-     *   FramingStep degrees about (CenterLatitude, CenterLongitude), image
-     *   i at ephemeris time 1000 + 100 i.
+     *   FramingStep degrees (or the configuration's column and row steps)
+     *   about (CenterLatitude, CenterLongitude), image i at ephemeris
+     *   time 1000 + 100 i.
      * - LineScan: columns sweeps of SWATH side by side, SweepStep degrees
      *   apart, each moving north at 3.3 km/s: two CCD images of 64
      *   samples by 128 lines (summing 8, FirstSample 1 and 321, so they
@@ -418,9 +423,12 @@ namespace Tavi {
           const int rows = sweeps ? 1 : m_config.rows;
           for (int r = 0; r < rows; r++) {
             for (int c = 0; c < m_config.columns; c++) {
-              const double step = sweeps ? SweepStep : FramingStep;
-              const double latitude = CenterLatitude + (r - (rows - 1) / 2.0) * step;
-              const double longitude = CenterLongitude + (c - (m_config.columns - 1) / 2.0) * step;
+              const double columnStep =
+                  sweeps ? SweepStep : m_config.columnStep > 0.0 ? m_config.columnStep : FramingStep;
+              const double rowStep = m_config.rowStep > 0.0 ? m_config.rowStep : FramingStep;
+              const double latitude = CenterLatitude + (r - (rows - 1) / 2.0) * rowStep;
+              const double longitude =
+                  CenterLongitude + (c - (m_config.columns - 1) / 2.0) * columnStep;
               const double time = 1000.0 + 100.0 * double(m_plans.size());
               if (sweeps) {
                 planSweep(latitude, longitude, time);
@@ -691,6 +699,14 @@ namespace Tavi {
             maxLon = std::max(maxLon, lon + 1.0);
           }
 
+          // No image sees a point more than a degree or so from the point below
+          // it; the cheap test keeps networks of hundreds of images quick to make.
+          std::vector<Vector> nadirs;
+          for (const ImagePlan &plan : m_plans) {
+            nadirs.push_back(unit(times(bodyRotation(), plan.truth.position)));
+          }
+          const double farthest = std::cos(5.0 * M_PI / 180.0);
+
           int number = 0;
           bool blundered = m_config.blunderPixels == 0.0;
           bool singleKept = false;
@@ -699,8 +715,14 @@ namespace Tavi {
             for (double lon = minLon; lon <= maxLon; lon += m_config.pointSpacing) {
               const Vector point = bodyFixed(lat, lon, Radius);
               std::vector<std::pair<int, std::array<double, 2>>> seen;
+              const Vector direction = unit(point);
               for (size_t i = 0; i < m_plans.size(); i++) {
                 double sample = 0.0, line = 0.0;
+                const Vector &nadir = nadirs[i];
+                if (direction[0] * nadir[0] + direction[1] * nadir[1] + direction[2] * nadir[2] <
+                    farthest) {
+                  continue;
+                }
                 if (project(*cameras[i], m_plans[i], point, sample, line)) {
                   seen.push_back({int(i), {sample, line}});
                 }
