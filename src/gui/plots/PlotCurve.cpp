@@ -148,17 +148,18 @@ namespace Tavi {
     m_yUnits = Units(reader.integer());
 
     QPen linePen;
-    reader.block([&](QDataStream &stream) { stream >> linePen; });
+    reader.block([&](QDataStream &stream) { stream >> linePen; }, PlotCurveBytes::penEnd);
     setPen(linePen);
     QColor colour;
-    reader.block([&](QDataStream &stream) { stream >> colour; });
+    reader.block([&](QDataStream &stream) { stream >> colour; }, PlotCurveBytes::colorEnd);
     setColor(colour);
 
     QBrush brush;
     QPen symbolPen;
     QSize size(-1, -1);
     qint32 style = 0;
-    reader.block([&](QDataStream &stream) { stream >> brush >> symbolPen >> size >> style; });
+    reader.block([&](QDataStream &stream) { stream >> brush >> symbolPen >> size >> style; },
+                 PlotCurveBytes::symbolEnd);
     // A value beyond Qwt's styles would be no value of the enumeration at all.
     if (style < QwtSymbol::NoSymbol || style > QwtSymbol::UserStyle) {
       throw IException(IException::ProgrammerError,

@@ -40,6 +40,67 @@ namespace Tavi {
   }
 
 
+  namespace {
+    //! The position after size more bytes, or -1 when they are not there.
+    qint64 skip(const QByteArray &bytes, qint64 position, qint64 size) {
+      if (position < 0 || size < 0 || size > bytes.size() - position) return -1;
+      return position + size;
+    }
+
+    qint64 bigEndianCount(const QByteArray &bytes, qint64 position) {
+      return qFromBigEndian<quint32>(bytes.constData() + position);
+    }
+  }
+
+
+  qint64 PlotCurveBytes::colorEnd(const QByteArray &bytes, qint64 start) {
+    // Spec, then alpha, red, green, blue and padding as 16-bit values.
+    return skip(bytes, start, 11);
+  }
+
+
+  qint64 PlotCurveBytes::brushEnd(const QByteArray &bytes, qint64 start) {
+    if (skip(bytes, start, 1) < 0) return -1;
+    const int style = quint8(bytes[int(start)]);
+    qint64 position = colorEnd(bytes, start + 1);
+    if (style == Qt::TexturePattern) return -1;
+    if (style == Qt::LinearGradientPattern || style == Qt::RadialGradientPattern ||
+        style == Qt::ConicalGradientPattern) {
+      // Type, spread, coordinate mode and interpolation mode, then the stops.
+      if (skip(bytes, position, 20) < 0) return -1;
+      const qint64 type = bigEndianCount(bytes, position);
+      const qint64 stops = bigEndianCount(bytes, position + 16);
+      position += 20;
+      // Each stop is a double and a colour.
+      if (stops > (bytes.size() - position) / 19) return -1;
+      position += stops * 19;
+      // Linear: start and end points; radial: centre, focal point, radius; conical: centre, angle.
+      const qint64 geometry = type == 0 ? 32 : type == 1 ? 40 : type == 2 ? 24 : -1;
+      position = skip(bytes, position, geometry);
+    }
+    // The brush's transform: nine doubles.
+    return skip(bytes, position, 72);
+  }
+
+
+  qint64 PlotCurveBytes::penEnd(const QByteArray &bytes, qint64 start) {
+    // Style bits, the cosmetic flag and the width, then the brush.
+    qint64 position = brushEnd(bytes, skip(bytes, start, 11));
+    // The miter limit, then the dash count.
+    position = skip(bytes, position, 12);
+    if (position < 0) return -1;
+    const qint64 dashes = bigEndianCount(bytes, position - 4);
+    if (dashes > (bytes.size() - position) / 8) return -1;
+    // The dashes and the dash offset.
+    return skip(bytes, position + dashes * 8, 8);
+  }
+
+
+  qint64 PlotCurveBytes::symbolEnd(const QByteArray &bytes, qint64 start) {
+    return skip(bytes, penEnd(bytes, brushEnd(bytes, start)), 12);
+  }
+
+
   PlotCurveBytes::Reader::Reader(const QByteArray &bytes) : m_bytes(bytes), m_position(0) {
   }
 

@@ -43,6 +43,19 @@ namespace Tavi {
           QByteArray m_bytes;
       };
 
+      /**
+       * Where a Qt 4.8 stream's pen, brush or colour that starts at start ends
+       * in the bytes, or -1 when its counts run past their end. Qt's own
+       * readers size their dash and gradient-stop lists from the counts before
+       * reading them, so a count from outside is checked against the bytes
+       * first. Texture brushes (pictures) are no part of a curve and do not fit.
+       */
+      static qint64 colorEnd(const QByteArray &bytes, qint64 start);
+      static qint64 brushEnd(const QByteArray &bytes, qint64 start);
+      static qint64 penEnd(const QByteArray &bytes, qint64 start);
+      //! A symbol block: brush, pen, size and style.
+      static qint64 symbolEnd(const QByteArray &bytes, qint64 start);
+
       class Reader {
         public:
           explicit Reader(const QByteArray &bytes);
@@ -53,10 +66,15 @@ namespace Tavi {
           QString text();
           //! A count of items of at least itemSize bytes each, refused when they cannot all follow.
           qint32 count(int itemSize);
-          //! Reads a block through the stream function; a block that ends early is truncated.
+          /**
+           * Reads a block through the stream function; a block that ends early is
+           * truncated. The layout check runs first on the block's bytes and gives
+           * where its values end, or -1 when they do not fit in it.
+           */
           template <typename Read>
-          void block(Read read) {
+          void block(Read read, qint64 (*layout)(const QByteArray &bytes, qint64 start)) {
             const QByteArray bytes = take(length());
+            if (layout(bytes, 0) < 0) truncated();
             QDataStream stream(bytes);
             stream.setVersion(QDataStream::Qt_4_8);
             read(stream);

@@ -8,6 +8,7 @@
 #include <QDataStream>
 #include <QDrag>
 #include <QImage>
+#include <QLinearGradient>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -297,6 +298,55 @@ TEST(PlotCurveBytes, MalformedBytesAreRefusedWithoutReadingPastTheirEnd) {
   }());
   EXPECT_TRUE(none.sourceCube().isEmpty());
   EXPECT_EQ(none.sourceVertices().size(), 1);
+}
+
+TEST(PlotCurveBytes, PenCountsPastTheirBlockAreRefusedBeforeQtSizesAListByThem) {
+  // Qt's readers size the dash and gradient-stop lists by their counts first.
+  auto bytesWith = [](const QPen &pen) {
+    CubePlotCurve curve(PlotCurve::Band, PlotCurve::PixelValue);
+    curve.setPen(pen);
+    return curve.toByteArray();
+  };
+  auto patchedBigEndian = [](QByteArray bytes, int offset, quint32 value) {
+    qToBigEndian(value, bytes.data() + offset);
+    return bytes;
+  };
+  // An empty title puts the pen block at 29; the dash count of a solid-brush pen is at 103 in it.
+  QPen dashed(Qt::red);
+  dashed.setDashPattern({1, 2});
+  const QByteArray dashes = bytesWith(dashed);
+  ASSERT_EQ(qFromBigEndian<quint32>(dashes.constData() + 29 + 103), 2u);
+  QLinearGradient gradient(0, 0, 1, 1);
+  gradient.setColorAt(0, Qt::red);
+  gradient.setColorAt(1, Qt::blue);
+  // The curve's colour replaces any pen brush, so another program's gradient pen is put in.
+  auto withPenBlock = [&](const QPen &pen) {
+    QByteArray bytes = bytesWith(QPen());
+    const int length = qFromLittleEndian<qint32>(bytes.constData() + 25);
+    Golden block;
+    block.block([&](QDataStream &stream) { stream << pen; });
+    return bytes.left(25) + block.bytes + bytes.mid(29 + length);
+  };
+  const QByteArray stops = withPenBlock(QPen(QBrush(gradient), 2));
+  ASSERT_EQ(qFromBigEndian<quint32>(stops.constData() + 29 + 11 + 28), 2u);
+
+  // The genuine ones read back.
+  EXPECT_EQ(CubePlotCurve(dashes).pen().dashPattern(), dashed.dashPattern());
+  // (The curve's colour then replaces the gradient, as it replaces any pen colour.)
+  EXPECT_NO_THROW(CubePlotCurve c(stops));
+  for (quint32 count : {3u, 0x7fffffffu, 0xffffffffu}) {
+    EXPECT_PRED_FORMAT2(expectMessageContains, messageOf([&] {
+      CubePlotCurve c(patchedBigEndian(dashes, 29 + 103, count));
+    }), "The given byte array is truncated");
+    EXPECT_PRED_FORMAT2(expectMessageContains, messageOf([&] {
+      CubePlotCurve c(patchedBigEndian(stops, 29 + 11 + 28, count));
+    }), "The given byte array is truncated");
+  }
+  QImage picture(2, 2, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  EXPECT_PRED_FORMAT2(expectMessageContains,
+                      messageOf([&] { CubePlotCurve c(withPenBlock(QPen(QBrush(picture), 1))); }),
+                      "The given byte array is truncated");
 }
 
 TEST(CubePlotCurve, NamesItselfAfterItsSources) {
