@@ -46,6 +46,7 @@
 #include "IException.h"
 #include "IString.h"
 #include "MdiCubeViewport.h"
+#include "PlotWindowBestFitDialog.h"
 #include "SpecialPixel.h"
 #include "TableMainWindow.h"
 
@@ -625,12 +626,6 @@ namespace Tavi {
   }
 
 
-  PlotWindow::Interaction &PlotWindow::interaction() {
-    static Interaction hooks;
-    return hooks;
-  }
-
-
   void PlotWindow::configurePlotCurves() {
     const QList<CubePlotCurve *> curves = plotCurves();
     if (curves.isEmpty()) return;
@@ -641,7 +636,8 @@ namespace Tavi {
 
 
   void PlotWindow::createBestFitLine() {
-    if (interaction().bestFit) interaction().bestFit(this, m_plot);
+    PlotWindowBestFitDialog *dialog = new PlotWindowBestFitDialog(this, m_plot);
+    dialog->show();
   }
 
 

@@ -122,12 +122,6 @@ namespace Tavi {
       static ValueTable valueTable(const QList<const PlotCurve *> &curves);
       static bool numericStringLessThan(QString a, QString b);
 
-      //! Where a person would act: the modal dialogs of the window. Tests replace them.
-      struct Interaction {
-        std::function<void(PlotWindow *window, QWidget *parent)> bestFit;
-      };
-      static Interaction &interaction();
-
     signals:
       void closed();
       void plotChanged();
