@@ -390,6 +390,24 @@ TEST(PlotWindow, PastesCurvesOfItsUnitsFromTheClipboard) {
   QApplication::clipboard()->clear();
 }
 
+TEST(PlotWindow, ARightClickBesideTheCanvasOffersPaste) {
+  Host host;
+  PlotWindow &window = *host.window;
+  window.resize(600, 400);
+  window.show();
+  std::unique_ptr<CubePlotCurve> fitting(curve("pasted", {{1, 1}}));
+  QApplication::clipboard()->setMimeData(fitting->createMimeData());
+  const QPoint onToolBar = window.toolBar()->geometry().center();
+  PopupAnswer answer("Paste");
+  QMouseEvent press(QEvent::MouseButtonPress, onToolBar, window.mapToGlobal(onToolBar),
+                    Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+  EXPECT_TRUE(QApplication::sendEvent(&window, &press));
+  EXPECT_EQ(answer.seen, QStringList({"Paste"}));
+  ASSERT_EQ(window.plotCurves().size(), 1);
+  EXPECT_EQ(window.plotCurves()[0]->title().text(), "pasted");
+  QApplication::clipboard()->clear();
+}
+
 TEST(PlotWindow, DropsOfferCopyAndMoveAsTheDragAllows) {
   Host host;
   DropTarget &window = *host.window;
