@@ -13,6 +13,7 @@
 
 #include "CubePlotCurve.h"
 #include "IException.h"
+#include "PlotPrinting.h"
 #include "PlotWindow.h"
 
 namespace Tavi {
@@ -84,17 +85,13 @@ namespace Tavi {
 
     QHBoxLayout *buttons = new QHBoxLayout();
     buttons->addStretch();
-    QPushButton *ok = new QPushButton(QIcon::fromTheme("dialog-ok"), "&Ok");
+    QPushButton *ok = PlotPrinting::addButton(buttons, "dialog-ok", "&Ok");
     connect(ok, &QPushButton::clicked, this, &CubePlotCurveConfigureDialog::applySettingsToCurve);
     connect(ok, &QPushButton::clicked, this, &QWidget::close);
-    buttons->addWidget(ok);
-    QPushButton *apply = new QPushButton(QIcon::fromTheme("dialog-ok-apply"), "&Apply");
-    connect(apply, &QPushButton::clicked, this,
-            &CubePlotCurveConfigureDialog::applySettingsToCurve);
-    buttons->addWidget(apply);
-    QPushButton *cancel = new QPushButton(QIcon::fromTheme("dialog-cancel"), "&Cancel");
-    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
-    buttons->addWidget(cancel);
+    connect(PlotPrinting::addButton(buttons, "dialog-ok-apply", "&Apply"), &QPushButton::clicked,
+            this, &CubePlotCurveConfigureDialog::applySettingsToCurve);
+    connect(PlotPrinting::addButton(buttons, "dialog-cancel", "&Cancel"), &QPushButton::clicked,
+            this, &QWidget::close);
 
     QVBoxLayout *layout = new QVBoxLayout(this);
     layout->addLayout(grid);

@@ -46,6 +46,7 @@
 #include "IException.h"
 #include "IString.h"
 #include "MdiCubeViewport.h"
+#include "PlotPrinting.h"
 #include "PlotWindowBestFitDialog.h"
 #include "SpecialPixel.h"
 #include "TableMainWindow.h"
@@ -101,13 +102,11 @@ namespace Tavi {
     QHBoxLayout *okCancel(QDialog *dialog) {
       QHBoxLayout *buttons = new QHBoxLayout();
       buttons->addStretch();
-      QPushButton *ok = new QPushButton(QIcon::fromTheme("dialog-ok"), "&Ok");
+      QPushButton *ok = PlotPrinting::addButton(buttons, "dialog-ok", "&Ok");
       ok->setShortcut(Qt::Key_Enter);
       QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-      buttons->addWidget(ok);
-      QPushButton *cancel = new QPushButton(QIcon::fromTheme("dialog-cancel"), "&Cancel");
-      QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-      buttons->addWidget(cancel);
+      QObject::connect(PlotPrinting::addButton(buttons, "dialog-cancel", "&Cancel"),
+                       &QPushButton::clicked, dialog, &QDialog::reject);
       return buttons;
     }
   }
@@ -654,14 +653,7 @@ namespace Tavi {
     shared->setColorMode(QPrinter::Color);
     if (!GuiServices::printDialog(shared, m_parent)) return;
 
-    const QImage image = m_plot->grab().toImage();
-    QPainter painter(shared);
-    const QRect viewport = painter.viewport();
-    QSize size = image.size();
-    size.scale(viewport.size(), Qt::KeepAspectRatio);
-    painter.setViewport(viewport.x(), viewport.y(), size.width(), size.height());
-    painter.setWindow(image.rect());
-    painter.drawImage(0, 0, image);
+    PlotPrinting::printFitted(shared, m_plot->grab().toImage());
   }
 
 

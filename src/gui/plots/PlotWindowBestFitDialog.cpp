@@ -13,6 +13,7 @@
 #include "IException.h"
 #include "IString.h"
 #include "MultivariateStatistics.h"
+#include "PlotPrinting.h"
 #include "PlotWindow.h"
 #include "SpecialPixel.h"
 
@@ -57,14 +58,12 @@ namespace Tavi {
 
     QHBoxLayout *buttons = new QHBoxLayout();
     buttons->addStretch();
-    m_okayButton = new QPushButton(QIcon::fromTheme("dialog-ok"), "&Ok");
+    m_okayButton = PlotPrinting::addButton(buttons, "dialog-ok", "&Ok");
     connect(m_okayButton.data(), &QPushButton::clicked, this,
             &PlotWindowBestFitDialog::createBestFitLine);
     connect(m_okayButton.data(), &QPushButton::clicked, this, &QWidget::close);
-    buttons->addWidget(m_okayButton);
-    QPushButton *cancel = new QPushButton(QIcon::fromTheme("dialog-cancel"), "&Cancel");
-    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
-    buttons->addWidget(cancel);
+    connect(PlotPrinting::addButton(buttons, "dialog-cancel", "&Cancel"), &QPushButton::clicked,
+            this, &QWidget::close);
 
     QVBoxLayout *layout = new QVBoxLayout(this);
     layout->addLayout(grid);

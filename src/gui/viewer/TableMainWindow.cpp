@@ -202,25 +202,21 @@ namespace Tavi {
 
 
   void TableMainWindow::syncColumns() {
-    if (isHidden()) return;
-    const QList<QListWidgetItem *> items = itemList();
-    for (int n = 0; n < items.size() && n < m_startColumns.size(); n++) {
-      const bool on = items[n]->checkState() == Qt::Checked;
-      for (int column = m_startColumns[n]; column <= m_endColumns[n]; column++) {
-        m_table->setColumnHidden(column, !on);
-      }
-    }
+    syncGroups([this](int column, bool hidden) { m_table->setColumnHidden(column, hidden); });
   }
 
 
   void TableMainWindow::syncRows() {
+    syncGroups([this](int row, bool hidden) { m_table->setRowHidden(row, hidden); });
+  }
+
+
+  void TableMainWindow::syncGroups(const std::function<void(int index, bool hidden)> &hide) {
     if (isHidden()) return;
     const QList<QListWidgetItem *> items = itemList();
     for (int n = 0; n < items.size() && n < m_startColumns.size(); n++) {
       const bool on = items[n]->checkState() == Qt::Checked;
-      for (int row = m_startColumns[n]; row <= m_endColumns[n]; row++) {
-        m_table->setRowHidden(row, !on);
-      }
+      for (int index = m_startColumns[n]; index <= m_endColumns[n]; index++) hide(index, !on);
     }
   }
 

@@ -1,6 +1,8 @@
 #ifndef TableMainWindow_h
 #define TableMainWindow_h
 
+#include <functional>
+
 #include <QFile>
 #include <QList>
 #include <QPointer>
@@ -81,6 +83,8 @@ namespace Tavi {
 
     private:
       void createTable();
+      //! Shows or hides the columns (or rows) of each group as its list entry is checked.
+      void syncGroups(const std::function<void(int index, bool hidden)> &hide);
       //! Gives every cell of the row an item, so that tools that filled only some can clear it.
       void fillRow(int row);
       void cannotOpen();
