@@ -17,6 +17,12 @@ namespace Tavi {
                                   const QString &filter, QFileDialog::Options options) {
         return chooserAnswer({true, parent, caption, start, filter, options});
       };
+      hooks.saveFileNameWithSuffix = [this](QWidget *parent, const QString &caption,
+                                            const QString &start, const QString &filter,
+                                            const QString &defaultSuffix) {
+        return chooserAnswer(
+            {true, parent, caption, start, filter, QFileDialog::Options(), defaultSuffix});
+      };
       hooks.beep = [this] { m_beeps++; };
       hooks.startDetached = [this](const QString &program, const QStringList &arguments,
                                    bool discardOutput) {

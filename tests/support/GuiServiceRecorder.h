@@ -29,6 +29,8 @@ namespace Tavi {
           QString start;
           QString filter;
           QFileDialog::Options options;
+          //! The suffix a suffixed save chooser adds; empty for the others.
+          QString defaultSuffix = QString();
         };
 
         struct Start {

@@ -24,6 +24,23 @@ namespace Tavi {
   }
 
 
+  QString GuiServices::getSaveFileNameWithSuffix(QWidget *parent, const QString &caption,
+                                                 const QString &start, const QString &filter,
+                                                 const QString &defaultSuffix) {
+    if (hooks().saveFileNameWithSuffix) {
+      return hooks().saveFileNameWithSuffix(parent, caption, start, filter, defaultSuffix);
+    }
+    QFileDialog dialog(parent, caption, start, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+      return QString();
+    }
+    return dialog.selectedFiles().first();
+  }
+
+
   void GuiServices::beep() {
     if (hooks().beep) {
       hooks().beep();

@@ -33,6 +33,10 @@ namespace Tavi {
       using SaveFileChooser = std::function<QString(
           QWidget *parent, const QString &caption, const QString &start, const QString &filter,
           QFileDialog::Options options)>;
+      //! The save-file chooser that adds a default suffix to a name chosen without one.
+      using SuffixedSaveFileChooser = std::function<QString(
+          QWidget *parent, const QString &caption, const QString &start, const QString &filter,
+          const QString &defaultSuffix)>;
       //! Starts a program with its arguments without waiting; false when it cannot start.
       using ProgramStarter = std::function<bool(const QString &program,
                                                 const QStringList &arguments,
@@ -46,6 +50,7 @@ namespace Tavi {
         std::function<void()> beep;
         ProgramStarter startDetached;
         PrintDialog printDialog;
+        SuffixedSaveFileChooser saveFileNameWithSuffix;
       };
 
       static QString getOpenFileName(QWidget *parent, const QString &caption,
@@ -53,6 +58,14 @@ namespace Tavi {
       static QString getSaveFileName(QWidget *parent, const QString &caption,
                                      const QString &start, const QString &filter,
                                      QFileDialog::Options options = QFileDialog::Options());
+      /**
+       * A save-file chooser that gives a name typed without a suffix the default
+       * suffix before it asks about overwriting, so that the question covers the
+       * name the caller will write.
+       */
+      static QString getSaveFileNameWithSuffix(QWidget *parent, const QString &caption,
+                                               const QString &start, const QString &filter,
+                                               const QString &defaultSuffix);
       static void beep();
       /**
        * Starts the program as a process of its own and does not wait for it.

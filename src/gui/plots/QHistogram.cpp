@@ -19,6 +19,7 @@
 #include <qwt_text.h>
 
 #include "GuiServices.h"
+#include "PlotPrinting.h"
 #include "Histogram.h"
 
 namespace Tavi {
@@ -139,14 +140,7 @@ namespace Tavi {
     shared->setColorMode(QPrinter::Color);
     if (!GuiServices::printDialog(shared, parentWidget())) return;
 
-    QImage image = grab().toImage();
-    QPainter painter(shared);
-    QRect viewport = painter.viewport();
-    QSize size = image.size();
-    size.scale(viewport.size(), Qt::KeepAspectRatio);
-    painter.setViewport(viewport.x(), viewport.y(), size.width(), size.height());
-    painter.setWindow(image.rect());
-    painter.drawImage(0, 0, image);
+    PlotPrinting::printFitted(shared, grab().toImage());
   }
 
 
