@@ -28,6 +28,16 @@ else
   BUILD ?= build-asan
   SANITIZER := address
 endif
+# ctest lists each executable's cases before it runs them, outside the
+# tests' own environment: the listing needs the suppressions too, or a GUI
+# executable's leaks inside Qt fail the run before any case starts.
+ifeq ($(SANITIZER),address)
+  TEST_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:fast_unwind_on_malloc=0
+else ifeq ($(SANITIZER),thread)
+  TEST_ENV := TSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/tsan.supp:history_size=7
+else
+  TEST_ENV :=
+endif
 PREFIX  ?= $(CURDIR)/$(BUILD)/install
 
 .PHONY: all deps configure build install run test fuzz clean
@@ -57,9 +67,9 @@ run: install
 # one at a time, since those that move the display's one pointer would
 # move it under each other.
 test: build
-	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300 -LE xvfb $(if $(TESTS),-R '$(TESTS)')
+	@cd $(BUILD) && $(TEST_ENV) ctest -j $(JOBS) --output-on-failure --timeout 300 -LE xvfb $(if $(TESTS),-R '$(TESTS)')
 	@if command -v Xvfb > /dev/null; then \
-	  scripts/with-xvfb $(BUILD) -j 1 --output-on-failure --timeout 300 $(if $(TESTS),-R '$(TESTS)'); \
+	  $(TEST_ENV) scripts/with-xvfb $(BUILD) -j 1 --output-on-failure --timeout 300 $(if $(TESTS),-R '$(TESTS)'); \
 	else \
 	  echo "Xvfb is not installed: the tests labelled xvfb did not run"; \
 	fi
