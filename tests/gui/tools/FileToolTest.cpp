@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -45,6 +46,7 @@
 #include "SaveAsDialog.h"
 #include "TemporaryFolder.h"
 #include "ViewerTesting.h"
+#include "ViewportMainWindow.h"
 #include "Workspace.h"
 
 using namespace Tavi;
@@ -92,6 +94,8 @@ namespace {
         tool = new FileTool(window.get());
         tool->addTo(workspace);
         source = writeCube(folder.filePath("source.cub"), 60, 40, 2);
+        picture = writeCube(folder.filePath("picture.cub"), 60, 40, 2, Real,
+                            [](int s, int l, int b) { return double((s * 5 + l * 7 * b) % 256); });
         Cube cube{FileName(source), "rw"};
         PvlGroup instrument("Instrument");
         instrument += PvlKeyword("SpacecraftName", "Orbiter");
@@ -115,6 +119,18 @@ namespace {
         viewport->setScale(scale);
         QProgressBar *progress = sub->widget()->findChild<QProgressBar *>();
         EXPECT_TRUE(QTest::qWaitFor([&]() { return progress->value() == 100; }, 20000));
+        // No stretch tool here: the picture cube's values are shown as they are.
+        Stretch fixed;
+        fixed.AddPair(0.0, 0.0);
+        fixed.AddPair(255.0, 255.0);
+        if (viewport->isColor()) {
+          viewport->stretchRed(fixed);
+          viewport->stretchGreen(fixed);
+          viewport->stretchBlue(fixed);
+        }
+        else {
+          viewport->stretchGray(fixed);
+        }
         QCoreApplication::processEvents();
         return viewport;
       }
@@ -133,6 +149,7 @@ namespace {
 
       TemporaryFolder folder;
       QString source;
+      QString picture;
       std::unique_ptr<QWidget> window;
       Workspace *workspace;
       FileTool *tool;
@@ -287,8 +304,14 @@ TEST_F(FileToolTest, SaveWritesWhatTheCubeHoldsByReopeningItReadWrite) {
 }
 
 TEST_F(FileToolTest, ExportViewWritesExactlyTheVisiblePicture) {
-  MdiCubeViewport *viewport = show(source + "+1,2,1", 2.0);
-  const QImage shown = viewport->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  MdiCubeViewport *viewport = show(picture + "+1,2,1", 2.0);
+  const QImage shown =
+      GuiScreenshot::save(viewport->viewport(), "shown").convertToFormat(QImage::Format_RGB32);
+  QSet<QRgb> colours;
+  for (int y = 0; y < shown.height(); y += 7) {
+    for (int x = 0; x < shown.width(); x += 7) colours.insert(shown.pixel(x, y));
+  }
+  ASSERT_GT(colours.size(), 20) << "the view shows a picture";
   struct Case {
     const char *chosen;
     const char *written;
@@ -413,7 +436,7 @@ TEST_F(FileToolTest, PrintingPutsTheViewOnThePageInGrayOrColour) {
   } cases[] = {{"", QPrinter::GrayScale}, {"+2,1,1", QPrinter::Color}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.attributes);
-    MdiCubeViewport *viewport = show(source + c.attributes, 4.0, QSize(420, 260));
+    MdiCubeViewport *viewport = show(picture + c.attributes, 4.0, QSize(420, 260));
     tool->print();
     EXPECT_EQ(mode, c.mode);
     const QString pdf = folder.filePath(QString("print%1.pdf").arg(prints));
@@ -638,4 +661,27 @@ TEST_F(FileToolTest, AFailedEnlargedSaveSaysWhyAndOpensNothing) {
   EXPECT_FALSE(detailed.isEmpty());
   EXPECT_TRUE(opened.isEmpty());
   EXPECT_TRUE(tool->lastSaved().isEmpty());
+}
+
+TEST(FileToolWindowTest, TheViewerWindowGetsTheFileMenuAndItsBarButtons) {
+  TemporaryFolder folder;
+  const QString cube = writeCube(folder.filePath("moon.cub"), 80, 60, 1);
+  std::unique_ptr<ViewportMainWindow> window(new ViewportMainWindow("viewer"));
+  FileTool *tool = new FileTool(window.get());
+  tool->addTo(window.get());
+  window->resize(640, 480);
+  window->show();
+  QMenu *menu = window->getMenu("&File");
+  EXPECT_EQ(menu->actions().size(), 9);
+  QStringList bar = texts(window->permanentToolBar()->actions());
+  EXPECT_EQ(bar, QStringList({"&Open...", "Export View", "&Print...", "E&xit"}));
+  window->workspace()->addCubeViewport(cube);
+  QProgressBar *progress = window->findChild<QMdiSubWindow *>()->findChild<QProgressBar *>();
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return progress->value() == 100; }, 20000));
+  EXPECT_TRUE(tool->saveAsAct()->isEnabled());
+  EXPECT_TRUE(tool->printAct()->isEnabled());
+  QCoreApplication::processEvents();
+  GuiScreenshot::save(window.get(), "viewer-window-with-file-tool");
+  tool->exitAct()->trigger();
+  EXPECT_FALSE(window->isVisible());
 }
