@@ -16,7 +16,6 @@
 #include <QPrinter>
 #include <QToolBar>
 
-#include "Blob.h"
 #include "BrowseDialog.h"
 #include "Buffer.h"
 #include "Cube.h"
@@ -32,17 +31,14 @@
 #include "LineManager.h"
 #include "MdiCubeViewport.h"
 #include "Nearest.h"
-#include "OriginalLabel.h"
 #include "Portal.h"
+#include "Process.h"
 #include "ProcessByLine.h"
 #include "ProcessRubberSheet.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
-#include "PvlKeyword.h"
-#include "PvlObject.h"
 #include "SaveAsDialog.h"
 #include "SubArea.h"
-#include "Table.h"
 #include "Workspace.h"
 
 namespace Tavi {
@@ -174,7 +170,7 @@ namespace Tavi {
   }
 
 
-  void FileTool::open() {
+  void FileTool::prepareChooser() {
     if (!filterList.contains(CubeFilter)) {
       filterList.append(CubeFilter);
       filterList.append(AllFilter);
@@ -182,6 +178,11 @@ namespace Tavi {
     if (!dir.exists()) {
       dir = QDir(QDir::currentPath());
     }
+  }
+
+
+  void FileTool::open() {
+    prepareChooser();
     FileDialog *dialog = new FileDialog("Open", filterList, dir, parentWidget());
     dialog->show();
     if (workspace()) {
@@ -192,13 +193,7 @@ namespace Tavi {
 
 
   void FileTool::browse() {
-    if (!filterList.contains(CubeFilter)) {
-      filterList.append(CubeFilter);
-      filterList.append(AllFilter);
-    }
-    if (!dir.exists()) {
-      dir = QDir(QDir::currentPath());
-    }
+    prepareChooser();
     BrowseDialog *dialog = new BrowseDialog("Browse", filterList, dir, parentWidget());
     dialog->show();
     if (workspace()) {
@@ -517,27 +512,7 @@ namespace Tavi {
     const PixelType type =
         attributes.propagatePixelType() ? in->pixelType() : attributes.pixelType();
     out->setPixelType(type);
-    if (!attributes.propagateMinimumMaximum()) {
-      out->setMinMax(attributes.minimum(), attributes.maximum());
-    }
-    else if (type == Real) {
-      out->setBaseMultiplier(0.0, 1.0);
-    }
-    else if (type >= in->pixelType()) {
-      out->setBaseMultiplier(in->base(), in->multiplier());
-    }
-    else if (type == UnsignedByte || type == SignedWord) {
-      throw IException(IException::UserError,
-                       "You've chosen to reduce your output PixelType for [" + fileName +
-                           "] you must specify the output pixel range too",
-                       TAVI_FILEINFO);
-    }
-    else {
-      throw IException(IException::ProgrammerError,
-                       "Looks like your refactoring to add different pixel types"
-                       " you'll need to make changes here",
-                       TAVI_FILEINFO);
-    }
+    Process::applyPixelRange(*out, *in, attributes, fileName);
 
     const int labelBytes = in->labelSize(true) + 6144;
     if (labelBytes > out->labelSize()) {
@@ -546,35 +521,9 @@ namespace Tavi {
 
     out->create(FileName(fileName).expanded());
 
-    PvlObject &inCube = in->label()->findObject("TaviCube");
-    PvlObject &outCube = out->label()->findObject("TaviCube");
-    for (int i = 0; i < inCube.groups(); i++) {
-      outCube.addGroup(inCube.group(i));
-    }
-
-    const Pvl &inLabel = *in->label();
-    for (int i = 0; i < inLabel.objects(); i++) {
-      const PvlObject &object = inLabel.object(i);
-      if (PvlKeyword::stringEqual(object.name(), "Table")) {
-        Blob blob(object["Name"][0], "Table");
-        in->read(blob);
-        out->write(blob);
-      }
-    }
-    for (int i = 0; i < inLabel.objects(); i++) {
-      const PvlObject &object = inLabel.object(i);
-      if (PvlKeyword::stringEqual(object.name(), "Polygon")) {
-        Blob blob(object["Name"][0], "Polygon");
-        in->read(blob);
-        out->write(blob);
-      }
-    }
-    for (int i = 0; i < inLabel.objects(); i++) {
-      if (PvlKeyword::stringEqual(inLabel.object(i).name(), "OriginalLabel")) {
-        OriginalLabel original;
-        in->read(original);
-        out->write(original);
-      }
+    Process::copyCubeGroups(*in, *out);
+    for (const char *type : {"Table", "Polygon", "OriginalLabel"}) {
+      Process::copyBlobs(*in, *out, type);
     }
   }
 

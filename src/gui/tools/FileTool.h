@@ -137,6 +137,8 @@ namespace Tavi {
 
     private:
       QWidget *parentWidget() const;
+      //! The filters and the directory an open or browse dialog starts from.
+      void prepareChooser();
       void error(const QString &text);
       //! Whether any viewport of the workspace shows a cube stored in a file fileName writes.
       bool isShown(const QString &fileName);

@@ -26,6 +26,7 @@
 #include <QToolBar>
 
 #include "Blob.h"
+#include "BytesBlob.h"
 #include "BrowseDialog.h"
 #include "Cube.h"
 #include "FileName.h"
@@ -53,28 +54,6 @@ using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
-  //! A blob whose bytes the test chooses.
-  class BytesBlob : public Blob {
-    public:
-      BytesBlob(const QString &name, const QString &type, const QByteArray &bytes = QByteArray())
-          : Blob(name, type), m_bytes(bytes) {}
-
-      QByteArray bytes() const {
-        return QByteArray(p_buffer, p_nbytes);
-      }
-
-    protected:
-      void WriteInit() override {
-        delete[] p_buffer;
-        p_nbytes = m_bytes.size();
-        p_buffer = new char[p_nbytes];
-        memcpy(p_buffer, m_bytes.constData(), p_nbytes);
-      }
-
-    private:
-      QByteArray m_bytes;
-  };
-
   //! The pixel a value of defaultValue came from.
   struct Origin {
     int sample, line, band;
