@@ -200,6 +200,23 @@ TEST_F(FileToolTest, TheActionsAreEnabledAsTheActiveViewportAllows) {
   EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(FileToolTest, CloseAllStopsAtTheFirstViewportThatRefuses) {
+  show(source);
+  MdiCubeViewport *second = show(source);
+  show(source);
+  second->cubeChanged(true);
+  ModalAnswerer answerer;
+  answerer.answer("Cancel");
+  EXPECT_FALSE(tool->closeAll());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(workspace->cubeViewportList()->size(), 2);
+  EXPECT_EQ(workspace->cubeViewportList()->first(), second);
+  second->cubeChanged(false);
+  EXPECT_TRUE(tool->closeAll());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(workspace->cubeViewportList()->isEmpty());
+}
+
 TEST_F(FileToolTest, EveryOperationWithoutAViewportSaysSo) {
   ModalAnswerer answerer;
   for (int i = 0; i < 6; i++) answerer.answer("OK");
