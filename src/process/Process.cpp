@@ -529,17 +529,26 @@ namespace Tavi {
       return;
     }
 
-    if (cube.pixelType() == Real) {
-      cube.setBaseMultiplier(0.0, 1.0);
-    }
-    else if (InputCubes.empty()) {
+    if (cube.pixelType() != Real && InputCubes.empty()) {
       throw IException(IException::ProgrammerError,
                        "You told me to propagate base/multiplier from input to output"
                        " cube but there are no input cubes loaded",
                        TAVI_FILEINFO);
     }
-    else if (cube.pixelType() >= InputCubes[0]->pixelType()) {
-      cube.setBaseMultiplier(InputCubes[0]->base(), InputCubes[0]->multiplier());
+    applyPixelRange(cube, cube.pixelType() == Real ? cube : *InputCubes[0], att, fileName);
+  }
+
+
+  void Process::applyPixelRange(Cube &cube, const Cube &input, const CubeAttributeOutput &att,
+                                const QString &fileName) {
+    if (!att.propagateMinimumMaximum()) {
+      cube.setMinMax(att.minimum(), att.maximum());
+    }
+    else if (cube.pixelType() == Real) {
+      cube.setBaseMultiplier(0.0, 1.0);
+    }
+    else if (cube.pixelType() >= input.pixelType()) {
+      cube.setBaseMultiplier(input.base(), input.multiplier());
     }
     else if (cube.pixelType() == UnsignedByte || cube.pixelType() == SignedWord) {
       throw IException(IException::UserError,

@@ -103,6 +103,14 @@ namespace Tavi {
       void ClearInputCubes();
       void ClearOutputCubes();
 
+      // What a new output takes over from an input, for code that creates its output itself.
+      //! Base and multiplier (or the range the attributes name) of an output of input.
+      static void applyPixelRange(Cube &cube, const Cube &input, const CubeAttributeOutput &att,
+                                  const QString &fileName);
+      //! The groups of the input's cube object, and its NaifKeywords.
+      static void copyCubeGroups(const Cube &from, Cube &to);
+      static void copyBlobs(const Cube &from, Cube &to, const QString &type);
+
     protected:
       //! The dimensions a driver needs its cubes to share; combine with |.
       enum SharedDimension { SameLines = 1, SameSamples = 2, SameBands = 4 };
@@ -140,8 +148,6 @@ namespace Tavi {
                            const QString &fileName) const;
       void reserveLabelSpace(Cube &cube) const;
       void propagateFirstInput(Cube &cube);
-      static void copyCubeGroups(const Cube &from, Cube &to);
-      static void copyBlobs(const Cube &from, Cube &to, const QString &type);
       void releaseCubes(std::vector<Cube *> &cubes);
 
       std::vector<std::unique_ptr<Cube>> p_ownedCubes;

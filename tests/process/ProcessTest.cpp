@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "Blob.h"
+#include "BytesBlob.h"
 #include "Cube.h"
 #include "CubeAttributeInput.h"
 #include "CubeAttributeOutput.h"
@@ -27,28 +28,6 @@ using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
-  //! A blob whose bytes the test chooses.
-  class BytesBlob : public Blob {
-    public:
-      BytesBlob(const QString &name, const QString &type, const QByteArray &bytes = QByteArray())
-          : Blob(name, type), m_bytes(bytes) {}
-
-      QByteArray bytes() const {
-        return QByteArray(p_buffer, p_nbytes);
-      }
-
-    protected:
-      void WriteInit() override {
-        delete[] p_buffer;
-        p_nbytes = m_bytes.size();
-        p_buffer = new char[p_nbytes];
-        memcpy(p_buffer, m_bytes.constData(), p_nbytes);
-      }
-
-    private:
-      QByteArray m_bytes;
-  };
-
   struct Size {
     int samples;
     int lines;

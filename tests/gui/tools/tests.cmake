@@ -1,0 +1,4 @@
+# The file tool's cases write their cubes with the viewer tests' helpers.
+add_library(tavi_tools_viewer_helpers INTERFACE)
+target_include_directories(tavi_tools_viewer_helpers INTERFACE "${CMAKE_CURRENT_LIST_DIR}/../viewer")
+set(TAVI_TEST_EXTRA_LIBS_FileToolTest tavi_tools_viewer_helpers)
