@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QString>
+
+#include "BundleAdjust.h"
+#include "BundleNetwork.h"
+#include "ControlMeasure.h"
+#include "ControlNet.h"
+#include "ControlPoint.h"
+#include "TemporaryFolder.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+// The report files of whole solves, compared with golden text: every
+// blank, underline and misspelling of the formats. Only the run time, the
+// elapsed times and the generator's folder are masked. Setting
+// TAVI_WRITE_BUNDLE_GOLDEN writes the golden files instead (for a change
+// of the formats that is meant, to be read before it is committed).
+
+namespace {
+  class CurrentFolder {
+    public:
+      explicit CurrentFolder(const QString &path) : m_old(QDir::currentPath()) {
+        QDir::setCurrent(path);
+      }
+      ~CurrentFolder() { QDir::setCurrent(m_old); }
+
+    private:
+      QString m_old;
+  };
+
+  QString masked(QString text, const QString &folder) {
+    text.replace(folder, "<folder>");
+    text.replace(QRegularExpression("Run Time: [^\n]*"), "Run Time: <masked>");
+    text.replace(QRegularExpression("Elapsed Time: +[-0-9.]+ \\(seconds\\)"),
+                 "Elapsed Time: <masked> (seconds)");
+    return text;
+  }
+
+  QString readAll(const QString &path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromLatin1(file.readAll());
+  }
+
+  void compareWithGolden(const QString &produced, const QString &goldenName) {
+    const QString golden = TAVI_SOURCE_DIR "/tests/data/bundle/" + goldenName;
+    if (qEnvironmentVariableIsSet("TAVI_WRITE_BUNDLE_GOLDEN")) {
+      QFile file(golden);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(produced.toLatin1());
+      return;
+    }
+    const QString expected = readAll(golden);
+    ASSERT_FALSE(expected.isEmpty()) << goldenName.toStdString();
+    if (expected == produced) return;
+    // Point at the first differing line rather than printing whole files.
+    const QStringList a = expected.split('\n'), b = produced.split('\n');
+    for (int i = 0; i < std::max(a.size(), b.size()); i++) {
+      const QString x = i < a.size() ? a[i] : "<end>", y = i < b.size() ? b[i] : "<end>";
+      if (x != y) {
+        ADD_FAILURE() << goldenName.toStdString() << " line " << i + 1 << "\nexpected: ["
+                      << x.toStdString() << "]\nproduced: [" << y.toStdString() << "]";
+        return;
+      }
+    }
+  }
+
+  struct Variant {
+    const char *name;
+    const char *method;
+    bool errorPropagation;
+    const char *prefix;
+  };
+
+  class Reports : public ::testing::TestWithParam<Variant> {};
+}
+
+TEST_P(Reports, MatchTheGoldenText) {
+  const Variant variant = GetParam();
+  TemporaryFolder networkFolder;
+  TemporaryFolder reports;
+  BundleNetworkConfiguration config = BundleNetwork::configuration("Blunder");
+  config.rows = 2;
+  config.columns = 2;
+  config.pointSpacing = 0.4;
+  BundleNetwork net(networkFolder.path(), config);
+  ControlNet &cnet = net.network();
+  cnet.SetNetworkId("ReportNet");
+  cnet.SetDescription("Two by two framing images");
+  // An ignored point is listed nowhere.
+  cnet.GetPoint(1)->SetIgnored(true);
+
+  BundleAdjust bundle(cnet, net.images(), net.held(), false);
+  bundle.SetSolutionMethod(variant.method);
+  if (QString(variant.method) == "SPARSE") bundle.SetDecompositionMethod(BundleAdjust::CHOLMOD);
+  bundle.SetSolveRadii(true);
+  bundle.SetGlobalLatitudeAprioriSigma(-1.0);
+  bundle.SetGlobalLongitudeAprioriSigma(-1.0);
+  bundle.SetGlobalRadiusAprioriSigma(-1000.0);
+  bundle.SetSolveCmatrix(BundleAdjust::CmatrixAngles);
+  bundle.SetSolveTwist(false);
+  bundle.SetCameraPointingSigma(0, 2.0);
+  bundle.SetOutlierRejection(QString(variant.method) != "SVD");
+  bundle.SetErrorPropagation(variant.errorPropagation);
+  bundle.SetConvergenceThreshold(1e-8);
+  bundle.SetOutputFilePrefix(variant.prefix);
+  {
+    CurrentFolder here(reports.path());
+    ::testing::internal::CaptureStdout();
+    if (QString(variant.method) == "SVD") {
+      bundle.Solve();
+    }
+    else {
+      bundle.SolveCholesky();
+    }
+    ::testing::internal::GetCapturedStdout();
+  }
+  ASSERT_TRUE(bundle.Converged());
+  const QString prefix = QString(variant.prefix).isEmpty() ? "" : QString(variant.prefix) + "_";
+  for (const char *file :
+       {"bundleout.txt", "bundleout_images.csv", "bundleout_points.csv", "residuals.csv"}) {
+    const QString produced = masked(readAll(reports.filePath(prefix + file)), networkFolder.path());
+    compareWithGolden(produced, QString(variant.name) + "_" + file);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, Reports,
+    ::testing::Values(Variant{"dense", "SPECIALK", false, ""},
+                      Variant{"dense_sigmas", "SPECIALK", true, "run1"},
+                      Variant{"sparse_sigmas", "SPARSE", true, ""},
+                      Variant{"svd", "SVD", false, ""}),
+    [](const ::testing::TestParamInfo<Variant> &info) { return std::string(info.param.name); });
