@@ -455,6 +455,13 @@ namespace Tavi {
       //! Whether image i has the adjusted sigma of local index k.
       bool hasImageAdjustedSigma(int image, int u, int k) const;
       double imageCorrection(int u) const;
+      /**
+       * The coefficients the solve has per position axis and per pointing
+       * angle: none when that quantity is not solved, whatever count the
+       * construction left.
+       */
+      int solvedPositionCoefficients() const;
+      int solvedPointingCoefficients() const;
       bool residualPercentilesAvailable() const;
       void writeImageSection(std::ofstream &stream, bool withSigmas);
       void writePointSections(std::ofstream &stream, bool withSigmas);

@@ -173,8 +173,8 @@ namespace Tavi {
     if (!out.file) {
       return false;
     }
-    const int n = m_numPositionCoefficients;
-    const int m = m_numPointingCoefficients;
+    const int n = solvedPositionCoefficients();
+    const int m = solvedPointingCoefficients();
 
     QStringList first;
     first << "Image,"

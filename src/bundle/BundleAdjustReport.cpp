@@ -98,6 +98,19 @@ namespace Tavi {
   }
 
 
+  // The construction leaves one coefficient counted for an unsolved
+  // quantity; the reports would then print solved rows for it and shift
+  // the parameter columns of everything after.
+  int BundleAdjust::solvedPositionCoefficients() const {
+    return m_positionSolveType == PositionNone ? 0 : m_numPositionCoefficients;
+  }
+
+
+  int BundleAdjust::solvedPointingCoefficients() const {
+    return m_cmatrixSolveType == CmatrixNone ? 0 : m_numPointingCoefficients;
+  }
+
+
   // Corrections a solve did not fill (image corrections of the dense
   // least-squares methods) read 0, one rule for every writer.
   double BundleAdjust::imageCorrection(int u) const {
@@ -315,7 +328,7 @@ namespace Tavi {
     const char *positionUnits[3] = {"(meters)", "(m/s)", "(m/s/s)"};
     for (int k = 0; k < 3; k++) {
       const double sigma = sigmaOf(m_positionSigmas, size_t(k));
-      putSigma(s, positionLabels[k], sigma, m_numPositionCoefficients < k + 1 || sigma == -1.0,
+      putSigma(s, positionLabels[k], sigma, solvedPositionCoefficients() < k + 1 || sigma == -1.0,
                positionUnits[k]);
     }
     const char *pointingLabels[3] = {"                CAMERA ANGLES SIGMA: ",
@@ -324,7 +337,7 @@ namespace Tavi {
     const char *pointingUnits[3] = {"(dd)", "(dd/s)", "(dd/s/s)"};
     for (int k = 0; k < 3; k++) {
       const double sigma = sigmaOf(m_pointingSigmas, size_t(k));
-      putSigma(s, pointingLabels[k], sigma, m_numPointingCoefficients < k + 1 || sigma == -1.0,
+      putSigma(s, pointingLabels[k], sigma, solvedPointingCoefficients() < k + 1 || sigma == -1.0,
                pointingUnits[k]);
     }
 
@@ -427,8 +440,8 @@ namespace Tavi {
     else {
       put(s, "\nIMAGE EXTERIOR ORIENTATION ***J2000***\n======================================\n");
     }
-    const int P = m_numPositionCoefficients;
-    const int Q = m_numPointingCoefficients;
+    const int P = solvedPositionCoefficients();
+    const int Q = solvedPointingCoefficients();
 
     for (int i = 0; i < m_serialNumberList->size(); i++) {
       Camera *camera = m_controlNet->Camera(i);

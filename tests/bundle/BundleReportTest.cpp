@@ -88,9 +88,11 @@ TEST_P(Reports, MatchTheGoldenText) {
   const Variant variant = GetParam();
   TemporaryFolder networkFolder;
   TemporaryFolder reports;
-  BundleNetworkConfiguration config = BundleNetwork::configuration("Blunder");
-  config.rows = 2;
-  config.columns = 2;
+  // The Cholesky paths reject the blunder; the least-squares path does not
+  // reject, so it gets the network without one.
+  const bool leastSquares = QString(variant.method) == "SVD";
+  BundleNetworkConfiguration config =
+      BundleNetwork::configuration(leastSquares ? "Noisy" : "Blunder");
   config.pointSpacing = 0.4;
   BundleNetwork net(networkFolder.path(), config);
   ControlNet &cnet = net.network();
@@ -107,7 +109,7 @@ TEST_P(Reports, MatchTheGoldenText) {
   bundle.SetGlobalLongitudeAprioriSigma(-1.0);
   bundle.SetGlobalRadiusAprioriSigma(-1000.0);
   bundle.SetSolveCmatrix(BundleAdjust::CmatrixAngles);
-  bundle.SetSolveTwist(false);
+  bundle.SetSolveTwist(true);
   bundle.SetCameraPointingSigma(0, 2.0);
   bundle.SetOutlierRejection(QString(variant.method) != "SVD");
   bundle.SetErrorPropagation(variant.errorPropagation);
@@ -116,11 +118,17 @@ TEST_P(Reports, MatchTheGoldenText) {
   {
     CurrentFolder here(reports.path());
     ::testing::internal::CaptureStdout();
-    if (QString(variant.method) == "SVD") {
-      bundle.Solve();
+    try {
+      if (QString(variant.method) == "SVD") {
+        bundle.Solve();
+      }
+      else {
+        bundle.SolveCholesky();
+      }
     }
-    else {
-      bundle.SolveCholesky();
+    catch (...) {
+      ::testing::internal::GetCapturedStdout();
+      throw;
     }
     ::testing::internal::GetCapturedStdout();
   }
