@@ -1,6 +1,6 @@
 // The solve loop's added cost. Two copies of one generated grid (rows x
 // columns FRAMER images, TAVI_BENCH_ROWS and TAVI_BENCH_COLUMNS, 20 x 40 by
-// default) are solved on the sparse path: the first by the bare iterations
+// default, points TAVI_BENCH_SPACING_MILLIDEGREES apart) are solved on the sparse path: the first by the bare iterations
 // (beginSolve, then solveIteration until sigma0 settles, as the formation
 // and solve code was measured before the loop existed), the second by
 // SolveCholesky with error propagation and every report. Printed: the
@@ -53,6 +53,8 @@ TEST(BundleLoopBench, LoopCostBesideTheBareIterations) {
   BundleNetworkConfiguration config = BundleNetwork::configuration("Noisy");
   config.rows = setting("TAVI_BENCH_ROWS", 20);
   config.columns = setting("TAVI_BENCH_COLUMNS", 40);
+  // Points every 0.16 degrees give the grid about 10^5 measures.
+  config.pointSpacing = setting("TAVI_BENCH_SPACING_MILLIDEGREES", 160) / 1000.0;
   TemporaryFolder bareFolder, loopFolder, reports;
   const std::clock_t made = std::clock();
   BundleNetwork bareNet(bareFolder.path(), config);

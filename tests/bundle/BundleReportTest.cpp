@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "ControlMeasure.h"
 #include "ControlNet.h"
 #include "ControlPoint.h"
+#include "SerialNumberList.h"
 #include "TemporaryFolder.h"
 
 using namespace Tavi;
@@ -80,6 +82,8 @@ namespace {
     bool errorPropagation;
     const char *prefix;
   };
+
+  void PrintTo(const Variant &variant, std::ostream *os) { *os << variant.name; }
 
   class Reports : public ::testing::TestWithParam<Variant> {};
 }
@@ -148,3 +152,38 @@ INSTANTIATE_TEST_SUITE_P(
                       Variant{"sparse_sigmas", "SPARSE", true, ""},
                       Variant{"svd", "SVD", false, ""}),
     [](const ::testing::TestParamInfo<Variant> &info) { return std::string(info.param.name); });
+
+// With pointing not solved the rows carry the images' centre angles, and
+// the first header names their columns too, so every line has as many
+// columns as the second header.
+TEST(ImageReport, TheHeaderOfUnsolvedPointingHasTheColumnsOfItsRows) {
+  TemporaryFolder networkFolder;
+  TemporaryFolder reports;
+  BundleNetworkConfiguration config = BundleNetwork::configuration("NoiseFree");
+  config.rows = 1;
+  config.columns = 2;
+  BundleNetwork net(networkFolder.path(), config);
+  for (const bool twist : {true, false}) {
+    ::testing::internal::CaptureStdout();
+    BundleAdjust bundle(net.network(), net.images(), net.held(), false);
+    ::testing::internal::GetCapturedStdout();
+    bundle.SetSolveCmatrix(BundleAdjust::CmatrixNone);
+    bundle.SetSolveSpacecraftPosition(BundleAdjust::PositionOnly);
+    bundle.SetSolveTwist(twist);
+    bundle.ComputeNumberPartials();
+    bundle.ComputeBundleStatistics();
+    {
+      CurrentFolder here(reports.path());
+      ASSERT_TRUE(bundle.OutputImagesCSV());
+    }
+    const QStringList lines = readAll(reports.filePath("bundleout_images.csv")).split('\n');
+    ASSERT_EQ(5, lines.size());
+    EXPECT_EQ(4 + 5 * 6, lines[0].count(','));
+    EXPECT_EQ(lines[0].count(','), lines[1].count(','));
+    EXPECT_TRUE(lines[0].endsWith("RA,RA,RA,RA,RA,DEC,DEC,DEC,DEC,DEC,TWIST,TWIST,TWIST,TWIST,TWIST,"));
+    // The rows have no comma after their last value.
+    EXPECT_EQ(lines[1].count(',') - 1, lines[2].count(','));
+    EXPECT_EQ(lines[1].count(',') - 1, lines[3].count(','));
+    EXPECT_TRUE(lines[2].endsWith(",0.0,N/A")) << lines[2].toStdString();
+  }
+}
