@@ -416,3 +416,56 @@ TEST_F(Loop, ImageStatisticsCountTheUsedMeasures) {
   EXPECT_EQ(0.0, bundle->MaxSigmaRadius());
   EXPECT_TRUE(bundle->MaxSigmaLatitudePointId().isEmpty());
 }
+// The generator's table end to end through the whole solve, each
+// configuration with its outcome.
+namespace {
+  class LoopTable : public Loop, public ::testing::WithParamInterface<const char *> {};
+}
+
+TEST_P(LoopTable, EveryConfigurationGivesItsOutcome) {
+  const QString name = GetParam();
+  BundleNetwork &net = make(name);
+  const double noise = 8.0 * net.config().measureNoise / 1.4;
+  if (name == "SingleMeasureImage") {
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(adjust(net, "SPARSE"), IException);
+    ::testing::internal::GetCapturedStdout();
+    return;
+  }
+  std::unique_ptr<BundleAdjust> bundle = adjust(net, "SPARSE");
+  if (net.config().positionSolveType != 0) bundle->SetSpacecraftPositionSigma(0, 1000.0);
+  bundle->SetOutlierRejection(name == "Blunder");
+  if (name == "FarSidePoint") {
+    // The Fixed point's a priori ground point lies behind the target.
+    expectError([&] { solve(*bundle); }, IException::UserError,
+                "Unable to map apriori surface point for measure " +
+                    net.images().serialNumber(0) + " on point " + net.farSidePoint() +
+                    " into focal plane");
+    return;
+  }
+  solve(*bundle);
+  ASSERT_TRUE(bundle->Converged());
+  if (name == "NoiseFree") {
+    EXPECT_LT(bundle->Sigma0(), 1e-6);
+    EXPECT_LT(pointingMiss(net), 1e-9);
+  }
+  else if (name == "HeldImage") {
+    // The held image keeps its true pointing.
+    const int held = net.config().heldImage;
+    SpiceRotation *rotation = net.network().Camera(held)->instrumentRotation();
+    rotation->SetEphemerisTime(net.imageTruth()[size_t(held)].time);
+    const std::vector<double> m = rotation->Matrix();
+    for (size_t k = 0; k < 9; k++) EXPECT_NEAR(net.imageTruth()[size_t(held)].pointing[k], m[k], 1e-12);
+  }
+  else {
+    EXPECT_NEAR(noise, bundle->Sigma0(), 0.3 * noise) << name.toStdString();
+  }
+  if (name == "Blunder") {
+    EXPECT_TRUE(net.network().GetPoint(net.blunderPoint())->GetMeasure(net.blunderImage())->IsRejected());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Configurations, LoopTable,
+                         ::testing::Values("NoiseFree", "Noisy", "PointingAndPosition",
+                                           "HeldImage", "Blunder", "SingleMeasureImage",
+                                           "FarSidePoint"));
