@@ -86,7 +86,17 @@ TEST(BundleLoopBench, LoopCostBesideTheBareIterations) {
   loop->WrapUp();
   const double statisticsSeconds = cpuSince(statisticsStart);
   const std::clock_t reportStart = std::clock();
-  loop->Output();
+  loop->OutputWithErrorPropagation();
+  const double summarySeconds = cpuSince(reportStart);
+  std::clock_t start = std::clock();
+  loop->OutputPointsCSV();
+  const double pointsSeconds = cpuSince(start);
+  start = std::clock();
+  loop->OutputImagesCSV();
+  const double imagesSeconds = cpuSince(start);
+  start = std::clock();
+  loop->OutputResiduals();
+  const double residualsSeconds = cpuSince(start);
   const double reportSeconds = cpuSince(reportStart);
   QDir::setCurrent(old);
   ::testing::internal::GetCapturedStdout();
@@ -98,7 +108,9 @@ TEST(BundleLoopBench, LoopCostBesideTheBareIterations) {
               loop->Iteration(), loopSeconds, loopSeconds / loop->Iteration(),
               100.0 * (loopSeconds / loop->Iteration() - bareSeconds / bareIterations) /
                   (bareSeconds / bareIterations));
-  std::printf("error propagation: %.3f s\nstatistics: %.3f s\nreports: %.3f s\n",
-              loop->ErrorPropagationElapsedTime(), statisticsSeconds, reportSeconds);
+  std::printf("error propagation: %.3f s\nstatistics: %.3f s\nreports: %.3f s (summary %.3f, "
+              "points %.3f, images %.3f, residuals %.3f)\n",
+              loop->ErrorPropagationElapsedTime(), statisticsSeconds, reportSeconds,
+              summarySeconds, pointsSeconds, imagesSeconds, residualsSeconds);
   EXPECT_TRUE(loop->Converged());
 }

@@ -79,20 +79,27 @@ namespace Tavi {
     std::fputs("Label,Filename,Serial Number,(mm),(mm),(pixels),(pixels),(pixels),(pixels),"
                "(pixels),Rejected\n",
                out.file);
+    // Each image's names are converted once, not once per measure.
+    std::vector<QByteArray> files, serials;
+    for (int k = 0; k < m_serialNumberList->size(); k++) {
+      files.push_back(m_serialNumberList->fileName(k).toLatin1());
+      serials.push_back(m_serialNumberList->serialNumber(k).toLatin1());
+    }
     for (int i = 0; i < m_controlNet->GetNumPoints(); i++) {
       const ControlPoint *point = m_controlNet->GetPoint(i);
       if (point->IsIgnored()) continue;
+      const QByteArray id = point->GetId().toLatin1();
       for (int j = 0; j < point->GetNumMeasures(); j++) {
         const ControlMeasure *measure = point->GetMeasure(j);
         if (measure->IsIgnored() || !measure->Camera()) continue;
         const int s = m_serialNumberList->serialNumberIndex(measure->GetCubeSerialNumber());
+        if (s < 0 || s >= int(files.size())) continue;
         const char *format =
             measure->IsRejected()
                 ? "%s,%s,%s,%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,*\n"
                 : "%s,%s,%s,%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf\n";
-        std::fprintf(out.file, format, point->GetId().toLatin1().constData(),
-                     m_serialNumberList->fileName(s).toLatin1().constData(),
-                     m_serialNumberList->serialNumber(s).toLatin1().constData(),
+        std::fprintf(out.file, format, id.constData(), files[size_t(s)].constData(),
+                     serials[size_t(s)].constData(),
                      measure->GetFocalPlaneMeasuredX(), measure->GetFocalPlaneMeasuredY(),
                      measure->GetSample(), measure->GetLine(), measure->GetSampleResidual(),
                      measure->GetLineResidual(), measure->GetResidualMagnitude());

@@ -35,17 +35,23 @@ namespace Tavi {
 
     //! One printf-style piece, appended to the stream unchanged.
     void put(std::ostream &stream, const char *format, ...) {
+      // Report lines fit a small buffer; longer ones (long file names) are
+      // formatted again into one of their size.
+      char small[512];
       va_list arguments;
       va_start(arguments, format);
       va_list copy;
       va_copy(copy, arguments);
-      const int length = std::vsnprintf(nullptr, 0, format, copy);
-      va_end(copy);
-      if (length > 0) {
+      const int length = std::vsnprintf(small, sizeof(small), format, arguments);
+      if (length > 0 && size_t(length) < sizeof(small)) {
+        stream.write(small, length);
+      }
+      else if (length > 0) {
         std::vector<char> buffer(size_t(length) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, arguments);
+        std::vsnprintf(buffer.data(), buffer.size(), format, copy);
         stream.write(buffer.data(), length);
       }
+      va_end(copy);
       va_end(arguments);
     }
 
@@ -598,48 +604,61 @@ namespace Tavi {
           "");
     }
 
+    // Both sections list the same points: their values are read once.
+    struct Listed {
+      const ControlPoint *point;
+      std::string id;
+      int measures, used;
+      double lat, lon, radius, sigmaLat, sigmaLon, sigmaRadius;
+    };
+    std::vector<Listed> listed;
     const int points = m_controlNet->GetNumPoints();
     for (int i = 0; i < points; i++) {
       const ControlPoint *point = m_controlNet->GetPoint(i);
       if (point->IsIgnored()) continue;
       const SurfacePoint sp = point->GetAdjustedSurfacePoint();
-      const int measures = point->GetNumMeasures();
-      const int used = measures - point->GetNumberOfRejectedMeasures();
-      const double lat = sp.GetLatitude().degrees();
-      const double lon = sp.GetLongitude().degrees();
-      const double radius = sp.GetLocalRadius().meters();
+      Listed entry{point, text(point->GetId()), point->GetNumMeasures(), 0,
+                   sp.GetLatitude().degrees(), sp.GetLongitude().degrees(),
+                   sp.GetLocalRadius().meters(), 0.0, 0.0, 0.0};
+      entry.used = entry.measures - point->GetNumberOfRejectedMeasures();
+      if (withSigmas) {
+        entry.sigmaLat = sp.GetLatSigmaDistance().meters();
+        entry.sigmaLon = sp.GetLonSigmaDistance().meters();
+        entry.sigmaRadius = sp.GetLocalRadiusSigma().meters();
+      }
+      listed.push_back(entry);
+    }
+
+    for (const Listed &e : listed) {
       if (withSigmas) {
         put(s, "%16s%15s%5d of %d%6.2lf%16.8lf%16.8lf%16.8lf%16.8lf%16.8lf%16.8lf\n",
-            text(point->GetId()).c_str(), pointStatus(*point), used, measures,
-            point->GetResidualRms(), lat, lon, radius * 0.001, sp.GetLatSigmaDistance().meters(),
-            sp.GetLonSigmaDistance().meters(), sp.GetLocalRadiusSigma().meters());
+            e.id.c_str(), pointStatus(*e.point), e.used, e.measures, e.point->GetResidualRms(),
+            e.lat, e.lon, e.radius * 0.001, e.sigmaLat, e.sigmaLon, e.sigmaRadius);
       }
       else {
-        put(s, "%16s%12s%4d of %d%6.2lf%16.8lf%16.8lf%16.8lf%11s%16s%16s\n",
-            text(point->GetId()).c_str(), pointStatus(*point), used, measures,
-            point->GetResidualRms(), lat, lon, radius * 0.001, "N/A", "N/A", "N/A");
+        put(s, "%16s%12s%4d of %d%6.2lf%16.8lf%16.8lf%16.8lf%11s%16s%16s\n", e.id.c_str(),
+            pointStatus(*e.point), e.used, e.measures, e.point->GetResidualRms(), e.lat, e.lon,
+            e.radius * 0.001, "N/A", "N/A", "N/A");
       }
     }
 
     put(s, "\n\nPOINTS DETAIL\n=============\n\n");
     size_t n = 0;
-    for (int i = 0; i < points; i++) {
-      const ControlPoint *point = m_controlNet->GetPoint(i);
-      if (point->IsIgnored()) continue;
-      const SurfacePoint sp = point->GetAdjustedSurfacePoint();
-      const int measures = point->GetNumMeasures();
-      const int used = measures - point->GetNumberOfRejectedMeasures();
-      const double lat = sp.GetLatitude().degrees();
-      const double lon = sp.GetLongitude().degrees();
-      const double radius = sp.GetLocalRadius().meters();
+    for (const Listed &e : listed) {
+      const ControlPoint *point = e.point;
+      const int measures = e.measures;
+      const int used = e.used;
+      const double lat = e.lat;
+      const double lon = e.lon;
+      const double radius = e.radius;
       PointVector c = boost::numeric::ublas::zero_vector<double>(3);
       PointVector a = boost::numeric::ublas::zero_vector<double>(3);
       if (n < m_pointCorrections.size()) c = m_pointCorrections[n];
       if (n < m_pointAprioriSigmas.size()) a = m_pointAprioriSigmas[n];
       n++;
 
-      put(s, " Label: %s\nStatus: %s\n  Rays: %d of %d\n", text(point->GetId()).c_str(),
-          pointStatus(*point), used, measures);
+      put(s, " Label: %s\nStatus: %s\n  Rays: %d of %d\n", e.id.c_str(), pointStatus(*point),
+          used, measures);
       put(s, "\n     Point         Initial               Total               Total              "
              "Final             Initial             Final\nCoordinate          Value             "
              "Correction          Correction            Value             Accuracy          "
@@ -654,14 +673,11 @@ namespace Tavi {
                                    radius * 0.001, a(2)};
       if (withSigmas) {
         put(s, "  LATITUDE%17.8lf%21.8lf%20.8lf%20.8lf%18.8lf%18.8lf\n", latValues[0],
-            latValues[1], latValues[2], latValues[3], latValues[4],
-            sp.GetLatSigmaDistance().meters());
+            latValues[1], latValues[2], latValues[3], latValues[4], e.sigmaLat);
         put(s, " LONGITUDE%17.8lf%21.8lf%20.8lf%20.8lf%18.8lf%18.8lf\n", lonValues[0],
-            lonValues[1], lonValues[2], lonValues[3], lonValues[4],
-            sp.GetLonSigmaDistance().meters());
+            lonValues[1], lonValues[2], lonValues[3], lonValues[4], e.sigmaLon);
         put(s, "    RADIUS%17.8lf%21.8lf%20.8lf%20.8lf%18.8lf%18.8lf\n\n", radValues[0],
-            radValues[1], radValues[2], radValues[3], radValues[4],
-            sp.GetLocalRadiusSigma().meters());
+            radValues[1], radValues[2], radValues[3], radValues[4], e.sigmaRadius);
       }
       else {
         put(s, "  LATITUDE%17.8lf%21.8lf%20.8lf%20.8lf%18.8lf%18s\n", latValues[0],
