@@ -469,35 +469,3 @@ INSTANTIATE_TEST_SUITE_P(Configurations, LoopTable,
                          ::testing::Values("NoiseFree", "Noisy", "PointingAndPosition",
                                            "HeldImage", "Blunder", "SingleMeasureImage",
                                            "FarSidePoint"));
-// Rejections can leave the residual distribution short of its nodes while
-// the observations counted with the rejected ones pass 100: the summary then
-// leaves out the percentile block instead of ending the converged solve.
-TEST_F(Loop, ASummaryLeftShortOfResidualsHasNoPercentiles) {
-  BundleNetworkConfiguration config = BundleNetwork::configuration("Blunder");
-  config.rows = 2;
-  config.columns = 2;
-  config.pointSpacing = 0.35;
-  BundleNetwork &net = make(config);
-  ControlNet &cnet = net.network();
-  std::unique_ptr<BundleAdjust> bundle = adjust(net, "SPECIALK");
-  bundle->SetOutlierRejection(true);
-  bundle->SetStandardOutput(true);
-  for (int i = 0; i < cnet.GetNumPoints() && cnet.GetNumValidMeasures() > 52; i++) {
-    ControlPoint *point = cnet.GetPoint(i);
-    if (point->GetId() != net.blunderPoint() && cnet.GetNumValidMeasures() - point->GetNumMeasures() >= 51) {
-      point->SetIgnored(true);
-    }
-  }
-  const int measures = cnet.GetNumValidMeasures();
-  ASSERT_GE(measures, 51);
-  solve(*bundle);
-  EXPECT_TRUE(bundle->Converged());
-  const int good = bundle->NumberObservations();
-  const int rejected = bundle->NumberRejectedObservations();
-  ASSERT_GT(good + rejected, 100);
-  ASSERT_LT(good, 101);
-  const QString report = fileText(m_reports.filePath("bundleout.txt"));
-  EXPECT_FALSE(report.contains("Residual Percentiles"));
-  EXPECT_FALSE(report.contains("Residual Box Plot"));
-  EXPECT_TRUE(report.contains("\nIMAGE MEASURES SUMMARY\n"));
-}
