@@ -12,6 +12,7 @@
 #include "ControlMeasure.h"
 #include "ControlNet.h"
 #include "ControlPoint.h"
+#include "FixedFormat.h"
 #include "Distance.h"
 #include "IString.h"
 #include "Latitude.h"
@@ -79,6 +80,7 @@ namespace Tavi {
     std::fputs("Label,Filename,Serial Number,(mm),(mm),(pixels),(pixels),(pixels),(pixels),"
                "(pixels),Rejected\n",
                out.file);
+    std::string line;
     // Each image's names are converted once, not once per measure.
     std::vector<QByteArray> files, serials;
     for (int k = 0; k < m_serialNumberList->size(); k++) {
@@ -94,15 +96,25 @@ namespace Tavi {
         if (measure->IsIgnored() || !measure->Camera()) continue;
         const int s = m_serialNumberList->serialNumberIndex(measure->GetCubeSerialNumber());
         if (s < 0 || s >= int(files.size())) continue;
-        const char *format =
-            measure->IsRejected()
-                ? "%s,%s,%s,%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,*\n"
-                : "%s,%s,%s,%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf\n";
-        std::fprintf(out.file, format, id.constData(), files[size_t(s)].constData(),
-                     serials[size_t(s)].constData(),
-                     measure->GetFocalPlaneMeasuredX(), measure->GetFocalPlaneMeasuredY(),
-                     measure->GetSample(), measure->GetLine(), measure->GetSampleResidual(),
-                     measure->GetLineResidual(), measure->GetResidualMagnitude());
+        // The line of "%s,%s,%s" and seven "%16.8lf" fields, with ",*" for a rejected measure.
+        line.assign(id.constData());
+        line += ',';
+        line += files[size_t(s)].constData();
+        line += ',';
+        line += serials[size_t(s)].constData();
+        const double values[7] = {measure->GetFocalPlaneMeasuredX(),
+                                  measure->GetFocalPlaneMeasuredY(),
+                                  measure->GetSample(),
+                                  measure->GetLine(),
+                                  measure->GetSampleResidual(),
+                                  measure->GetLineResidual(),
+                                  measure->GetResidualMagnitude()};
+        for (double value : values) {
+          line += ',';
+          appendFixed(line, value, 16, 8);
+        }
+        line += measure->IsRejected() ? ",*\n" : "\n";
+        std::fwrite(line.data(), 1, line.size(), out.file);
       }
     }
     return true;
@@ -133,6 +145,7 @@ namespace Tavi {
       std::fputs("Label,Status,Measures,Measures,RMS,(dd),(dd),(km),(m),(m),(m),(km),(km),(km)\n",
                  out.file);
     }
+    std::string line;
     size_t slot = 0;
     for (int i = 0; i < m_controlNet->GetNumPoints(); i++) {
       const ControlPoint *point = m_controlNet->GetPoint(i);
@@ -151,25 +164,29 @@ namespace Tavi {
       const double cRad = c(2) * 1000.0;
       const int measures = point->GetNumMeasures();
       const int rejected = point->GetNumberOfRejectedMeasures();
-      const QByteArray id = point->GetId().toLatin1();
+      // "%s,%s,%d,%d,%6.2lf", then "%16.8lf" fields: coordinates, sigmas
+      // with error propagation, corrections and body-fixed coordinates.
+      line.assign(point->GetId().toLatin1().constData());
+      line += ',';
+      line += statusText(*point);
+      line += ',' + std::to_string(measures - rejected) + ',' + std::to_string(rejected) + ',';
+      appendFixed(line, point->GetResidualRms(), 6, 2);
+      std::vector<double> values = {lat, lon, radius};
       if (m_errorPropagation) {
-        std::fprintf(out.file,
-                     "%s,%s,%d,%d,%6.2lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,"
-                     "%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf\n",
-                     id.constData(), statusText(*point), measures - rejected, rejected,
-                     point->GetResidualRms(), lat, lon, radius, sp.GetLatSigmaDistance().meters(),
-                     sp.GetLonSigmaDistance().meters(), sp.GetLocalRadiusSigma().meters(), cLat,
-                     cLon, cRad, sp.GetX().kilometers(), sp.GetY().kilometers(),
-                     sp.GetZ().kilometers());
+        values.push_back(sp.GetLatSigmaDistance().meters());
+        values.push_back(sp.GetLonSigmaDistance().meters());
+        values.push_back(sp.GetLocalRadiusSigma().meters());
       }
-      else {
-        std::fprintf(out.file,
-                     "%s,%s,%d,%d,%6.2lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,"
-                     "%16.8lf,%16.8lf\n",
-                     id.constData(), statusText(*point), measures - rejected, rejected,
-                     point->GetResidualRms(), lat, lon, radius, cLat, cLon, cRad,
-                     sp.GetX().kilometers(), sp.GetY().kilometers(), sp.GetZ().kilometers());
+      for (double value : {cLat, cLon, cRad, sp.GetX().kilometers(), sp.GetY().kilometers(),
+                           sp.GetZ().kilometers()}) {
+        values.push_back(value);
       }
+      for (double value : values) {
+        line += ',';
+        appendFixed(line, value, 16, 8);
+      }
+      line += '\n';
+      std::fwrite(line.data(), 1, line.size(), out.file);
     }
     return true;
   }

@@ -13,6 +13,7 @@
 #include "ControlMeasure.h"
 #include "ControlNet.h"
 #include "ControlPoint.h"
+#include "FixedFormat.h"
 #include "Distance.h"
 #include "IException.h"
 #include "IString.h"
@@ -671,22 +672,22 @@ namespace Tavi {
                                    lon, a(1)};
       const double radValues[5] = {(radius - 1000.0 * c(2)) * 0.001, c(2), 1000.0 * c(2),
                                    radius * 0.001, a(2)};
-      if (withSigmas) {
-        put(s, "  LATITUDE%17.8lf%21.8lf%20.8lf%20.8lf%18.8lf%18.8lf\n", latValues[0],
-            latValues[1], latValues[2], latValues[3], latValues[4], e.sigmaLat);
-        put(s, " LONGITUDE%17.8lf%21.8lf%20.8lf%20.8lf%18.8lf%18.8lf\n", lonValues[0],
-            lonValues[1], lonValues[2], lonValues[3], lonValues[4], e.sigmaLon);
-        put(s, "    RADIUS%17.8lf%21.8lf%20.8lf%20.8lf%18.8lf%18.8lf\n\n", radValues[0],
-            radValues[1], radValues[2], radValues[3], radValues[4], e.sigmaRadius);
+      // The rows "<label>%17.8lf%21.8lf%20.8lf%20.8lf%18.8lf" and the final
+      // accuracy, "%18.8lf" or "%18s" with "N/A"; the radius row ends in an
+      // empty line.
+      const char *labels[3] = {"  LATITUDE", " LONGITUDE", "    RADIUS"};
+      const double *rows[3] = {latValues, lonValues, radValues};
+      const double sigmas[3] = {e.sigmaLat, e.sigmaLon, e.sigmaRadius};
+      const int widths[5] = {17, 21, 20, 20, 18};
+      std::string text;
+      for (int r = 0; r < 3; r++) {
+        text += labels[r];
+        for (int k = 0; k < 5; k++) appendFixed(text, rows[r][k], widths[k], 8);
+        if (withSigmas) appendFixed(text, sigmas[r], 18, 8);
+        else appendRight(text, "N/A", 18);
+        text += r == 2 ? "\n\n" : "\n";
       }
-      else {
-        put(s, "  LATITUDE%17.8lf%21.8lf%20.8lf%20.8lf%18.8lf%18s\n", latValues[0],
-            latValues[1], latValues[2], latValues[3], latValues[4], "N/A");
-        put(s, " LONGITUDE%17.8lf%21.8lf%20.8lf%20.8lf%18.8lf%18s\n", lonValues[0],
-            lonValues[1], lonValues[2], lonValues[3], lonValues[4], "N/A");
-        put(s, "    RADIUS%17.8lf%21.8lf%20.8lf%20.8lf%18.8lf%18s\n\n", radValues[0],
-            radValues[1], radValues[2], radValues[3], radValues[4], "N/A");
-      }
+      s.write(text.data(), std::streamsize(text.size()));
     }
   }
 }

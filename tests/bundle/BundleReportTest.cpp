@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <memory>
+#include <random>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "ControlMeasure.h"
 #include "ControlNet.h"
 #include "ControlPoint.h"
+#include "FixedFormat.h"
 #include "SerialNumberList.h"
 #include "TemporaryFolder.h"
 
@@ -186,4 +191,35 @@ TEST(ImageReport, TheHeaderOfUnsolvedPointingHasTheColumnsOfItsRows) {
     EXPECT_EQ(lines[1].count(',') - 1, lines[3].count(','));
     EXPECT_TRUE(lines[2].endsWith(",0.0,N/A")) << lines[2].toStdString();
   }
+}
+
+// The reports' field writer against printf itself, over every width and
+// precision the reports use and values of every magnitude and sign, with
+// exact decimal ties, the Null value and values that are not finite.
+TEST(FixedFormat, WritesWhatPrintfWrites) {
+  std::vector<double> values = {0.0, -0.0, 0.125, -0.125, 0.375, 2.5, 0.005, 1e-9, 5e-9,
+                                -5e-9, 0.000000015, std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
+                                4.9e-324, 123456789.123456789, std::nan(""), -std::nan(""),
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity()};
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-20, 20);
+  for (int i = 0; i < 20000; i++) values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+  // Halves at the last printed digit: exact ties in binary.
+  for (int k = 0; k < 2000; k++) values.push_back((k + 0.5) / 256.0);
+  for (const int precision : {2, 8}) {
+    for (const int width : {6, 16, 17, 18, 20, 21}) {
+      for (const double value : values) {
+        char expected[512];
+        std::snprintf(expected, sizeof(expected), "%*.*lf", width, precision, value);
+        std::string produced;
+        appendFixed(produced, value, width, precision);
+        ASSERT_EQ(std::string(expected), produced) << value << " " << width << "." << precision;
+      }
+    }
+  }
+  std::string text;
+  appendRight(text, "N/A", 18);
+  EXPECT_EQ("               N/A", text);
 }
