@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -30,6 +31,12 @@ namespace {
   int setting(const char *name, int fallback) {
     const QByteArray value = qgetenv(name);
     return value.isEmpty() ? fallback : value.toInt();
+  }
+
+  using Wall = std::chrono::steady_clock;
+
+  double wallSince(Wall::time_point start) {
+    return std::chrono::duration<double>(Wall::now() - start).count();
   }
 
   double cpuSince(std::clock_t start) {
@@ -66,6 +73,7 @@ TEST(BundleLoopBench, LoopCostBesideTheBareIterations) {
   std::unique_ptr<BundleAdjust> bare = adjust(bareNet);
   bare->beginSolve();
   const std::clock_t bareStart = std::clock();
+  const Wall::time_point bareWallStart = Wall::now();
   double previous = 0.0;
   int bareIterations = 0;
   for (int i = 1; i <= 50; i++) {
@@ -76,12 +84,15 @@ TEST(BundleLoopBench, LoopCostBesideTheBareIterations) {
     previous = bare->Sigma0();
   }
   const double bareSeconds = cpuSince(bareStart);
+  const double bareWall = wallSince(bareWallStart);
 
   std::unique_ptr<BundleAdjust> loop = adjust(loopNet);
   loop->SetErrorPropagation(true);
   const QString old = QDir::currentPath();
   QDir::setCurrent(reports.path());
+  const Wall::time_point loopWallStart = Wall::now();
   loop->SolveCholesky();
+  const double loopWall = wallSince(loopWallStart);
   const std::clock_t statisticsStart = std::clock();
   loop->WrapUp();
   const double statisticsSeconds = cpuSince(statisticsStart);
@@ -102,8 +113,11 @@ TEST(BundleLoopBench, LoopCostBesideTheBareIterations) {
   ::testing::internal::GetCapturedStdout();
 
   const double loopSeconds = loop->ElapsedTime() - loop->ErrorPropagationElapsedTime();
-  std::printf("bare iterations: %d in %.3f s (%.3f s each)\n", bareIterations, bareSeconds,
-              bareSeconds / bareIterations);
+  std::printf("bare iterations: %d in %.3f s (%.3f s each), wall %.3f s\n", bareIterations,
+              bareSeconds, bareSeconds / bareIterations, bareWall);
+  std::printf("whole solve, wall: %.3f s (set-up, iterations, error propagation, statistics, "
+              "reports)\n",
+              loopWall);
   std::printf("loop iterations: %d in %.3f s (%.3f s each), %+.2f %% beside bare\n",
               loop->Iteration(), loopSeconds, loopSeconds / loop->Iteration(),
               100.0 * (loopSeconds / loop->Iteration() - bareSeconds / bareIterations) /

@@ -437,6 +437,9 @@ namespace Tavi {
       void Init(Progress *progress = nullptr);
       bool fixedPointsAreUnknowns() const;
       static double processorSeconds(std::clock_t start);
+      //! Carries a latitude past a pole back over it (longitude turned half way) and wraps the longitude into 0 to 360.
+      static void wrapCoordinates(double &latitude, double &longitude);
+      static const char *pointStatusText(const ControlPoint &point);
       void giveBodyRadiiToPoints();
       /**
        * Fits every image's pointing and position polynomials; in

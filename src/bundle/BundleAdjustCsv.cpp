@@ -37,15 +37,6 @@ namespace Tavi {
       FILE *file;
     };
 
-    const char *statusText(const ControlPoint &point) {
-      switch (point.GetType()) {
-        case ControlPoint::Fixed: return "FIXED";
-        case ControlPoint::Constrained: return "CONSTRAINED";
-        case ControlPoint::Free: return "FREE";
-        default: return "UNKNOWN";
-      }
-    }
-
     //! The column tags of a polynomial of n coefficients, for the image file's first header.
     QStringList coefficientLabels(const QString &axis, int n) {
       QStringList labels;
@@ -65,6 +56,16 @@ namespace Tavi {
         for (int k = 0; k < 5; k++) labels << label;
       }
       return labels;
+    }
+  }
+
+
+  const char *BundleAdjust::pointStatusText(const ControlPoint &point) {
+    switch (point.GetType()) {
+      case ControlPoint::Fixed: return "FIXED";
+      case ControlPoint::Constrained: return "CONSTRAINED";
+      case ControlPoint::Free: return "FREE";
+      default: return "UNKNOWN";
     }
   }
 
@@ -168,7 +169,7 @@ namespace Tavi {
       // with error propagation, corrections and body-fixed coordinates.
       line.assign(point->GetId().toLatin1().constData());
       line += ',';
-      line += statusText(*point);
+      line += pointStatusText(*point);
       line += ',' + std::to_string(measures - rejected) + ',' + std::to_string(rejected) + ',';
       appendFixed(line, point->GetResidualRms(), 6, 2);
       std::vector<double> values = {lat, lon, radius};

@@ -346,24 +346,29 @@ namespace Tavi {
       const int p = PointIndex(i);
       latitude += DegreesPerRadian * basis.Coefficient(p);
       longitude += DegreesPerRadian * basis.Coefficient(p + 1);
-      if (latitude < -90.0) {
-        latitude = -180.0 - latitude;
-        longitude += 180.0;
-      }
-      if (latitude > 90.0) {
-        latitude = 180.0 - latitude;
-        longitude += 180.0;
-      }
-      while (longitude > 360.0) longitude -= 360.0;
-      while (longitude < 0.0) longitude += 360.0;
+      wrapCoordinates(latitude, longitude);
       if (m_solveRadius || m_solutionMethod == "OLDSPARSE") {
         radius += 1000.0 * basis.Coefficient(p + 2);
       }
-      surfacePoint.SetSphericalCoordinates(Latitude(latitude, Angle::Degrees),
+      surfacePoint.SetSphericalCoordinates(Latitude(latitude, Angle::Degrees, Latitude::PermitPastPole),
                                            Longitude(longitude, Angle::Degrees),
                                            Distance(radius, Distance::Meters));
       point->SetAdjustedSurfacePoint(surfacePoint);
     }
+  }
+
+
+  void BundleAdjust::wrapCoordinates(double &latitude, double &longitude) {
+    if (latitude < -90.0) {
+      latitude = -180.0 - latitude;
+      longitude += 180.0;
+    }
+    if (latitude > 90.0) {
+      latitude = 180.0 - latitude;
+      longitude += 180.0;
+    }
+    while (longitude > 360.0) longitude -= 360.0;
+    while (longitude < 0.0) longitude += 360.0;
   }
 
 

@@ -76,15 +76,6 @@ namespace Tavi {
       return f;
     }
 
-    const char *pointStatus(const ControlPoint &point) {
-      switch (point.GetType()) {
-        case ControlPoint::Fixed: return "FIXED";
-        case ControlPoint::Constrained: return "CONSTRAINED";
-        case ControlPoint::Free: return "FREE";
-        default: return "UNKNOWN";
-      }
-    }
-
     void putSigma(std::ostream &stream, const char *label, double value, bool na,
                   const char *unit) {
       if (na) {
@@ -633,12 +624,12 @@ namespace Tavi {
     for (const Listed &e : listed) {
       if (withSigmas) {
         put(s, "%16s%15s%5d of %d%6.2lf%16.8lf%16.8lf%16.8lf%16.8lf%16.8lf%16.8lf\n",
-            e.id.c_str(), pointStatus(*e.point), e.used, e.measures, e.point->GetResidualRms(),
+            e.id.c_str(), pointStatusText(*e.point), e.used, e.measures, e.point->GetResidualRms(),
             e.lat, e.lon, e.radius * 0.001, e.sigmaLat, e.sigmaLon, e.sigmaRadius);
       }
       else {
         put(s, "%16s%12s%4d of %d%6.2lf%16.8lf%16.8lf%16.8lf%11s%16s%16s\n", e.id.c_str(),
-            pointStatus(*e.point), e.used, e.measures, e.point->GetResidualRms(), e.lat, e.lon,
+            pointStatusText(*e.point), e.used, e.measures, e.point->GetResidualRms(), e.lat, e.lon,
             e.radius * 0.001, "N/A", "N/A", "N/A");
       }
     }
@@ -658,7 +649,7 @@ namespace Tavi {
       if (n < m_pointAprioriSigmas.size()) a = m_pointAprioriSigmas[n];
       n++;
 
-      put(s, " Label: %s\nStatus: %s\n  Rays: %d of %d\n", e.id.c_str(), pointStatus(*point),
+      put(s, " Label: %s\nStatus: %s\n  Rays: %d of %d\n", e.id.c_str(), pointStatusText(*point),
           used, measures);
       put(s, "\n     Point         Initial               Total               Total              "
              "Final             Initial             Final\nCoordinate          Value             "

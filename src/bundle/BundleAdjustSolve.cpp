@@ -732,16 +732,7 @@ namespace Tavi {
 
     latitude += correction(0) * DegreesPerRadian;
     longitude += correction(1) * DegreesPerRadian;
-    if (latitude < -90.0) {
-      latitude = -180.0 - latitude;
-      longitude += 180.0;
-    }
-    if (latitude > 90.0) {
-      latitude = 180.0 - latitude;
-      longitude += 180.0;
-    }
-    while (longitude > 360.0) longitude -= 360.0;
-    while (longitude < 0.0) longitude += 360.0;
+    wrapCoordinates(latitude, longitude);
 
     m_pointCorrections[p] += correction;
     surfacePoint.SetSphericalCoordinates(

@@ -19,6 +19,7 @@
 #include "ControlMeasure.h"
 #include "ControlNet.h"
 #include "ControlPoint.h"
+#include "CurrentFolder.h"
 #include "FixedFormat.h"
 #include "SerialNumberList.h"
 #include "TemporaryFolder.h"
@@ -33,17 +34,6 @@ using namespace Tavi::Testing;
 // of the formats that is meant, to be read before it is committed).
 
 namespace {
-  class CurrentFolder {
-    public:
-      explicit CurrentFolder(const QString &path) : m_old(QDir::currentPath()) {
-        QDir::setCurrent(path);
-      }
-      ~CurrentFolder() { QDir::setCurrent(m_old); }
-
-    private:
-      QString m_old;
-  };
-
   QString masked(QString text, const QString &folder) {
     text.replace(folder, "<folder>");
     text.replace(QRegularExpression("Run Time: [^\n]*"), "Run Time: <masked>");

@@ -16,6 +16,7 @@
 #include "ControlMeasure.h"
 #include "ControlNet.h"
 #include "ControlPoint.h"
+#include "CurrentFolder.h"
 #include "ErrorExpectations.h"
 #include "IException.h"
 #include "SerialNumberList.h"
@@ -34,18 +35,6 @@ using namespace Tavi::Testing;
 // convergence, tiers, statistics, the reports, and the least-squares path.
 
 namespace {
-  //! Makes a folder the current one for the reports, and restores the old one.
-  class CurrentFolder {
-    public:
-      explicit CurrentFolder(const QString &path) : m_old(QDir::currentPath()) {
-        QDir::setCurrent(path);
-      }
-      ~CurrentFolder() { QDir::setCurrent(m_old); }
-
-    private:
-      QString m_old;
-  };
-
   QString fileText(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return QString();
