@@ -458,3 +458,32 @@ INSTANTIATE_TEST_SUITE_P(Configurations, LoopTable,
                          ::testing::Values("NoiseFree", "Noisy", "PointingAndPosition",
                                            "HeldImage", "Blunder", "SingleMeasureImage",
                                            "FarSidePoint"));
+
+// A solve that converges at once: the block of iteration 1, the converged
+// line, the wrap-up lines, and one group, the final one.
+TEST_F(Loop, ASolveConvergingAtOncePrintsOneBlockAndOneFinalGroup) {
+  BundleNetworkConfiguration config = BundleNetwork::configuration("NoiseFree");
+  config.rows = 1;
+  config.columns = 2;
+  BundleNetwork &net = make(config);
+  std::unique_ptr<BundleAdjust> bundle = adjust(net, "SPECIALK");
+  bundle->SetConvergenceThreshold(1.0);
+  QString out = QString::fromStdString(solve(*bundle));
+  ASSERT_TRUE(bundle->Converged());
+  EXPECT_EQ(1, bundle->Iteration());
+  out.replace(QRegularExpression("Sigma0: +[0-9.]+\n"), "Sigma0: <s>\n");
+  const QString expected =
+      "starting iteration 1\n"
+      "Iteration: 1\nSigma0: <s>\n"
+      "Observations: " + QString::number(bundle->NumberObservations()) +
+      "\nConstrained Parameters:0\nUnknowns: " + QString::number(bundle->NumberUnknownParameters()) +
+      "\nDegrees of Freedom: " + QString::number(bundle->DegreesOfFreedom()) + "\n"
+      "Bundle has converged\n"
+      "\nGenerating report files\n"
+      "\nBundle complete\n";
+  EXPECT_TRUE(out.endsWith(expected)) << out.toStdString();
+  EXPECT_TRUE(out.startsWith("starting iteration 1\n")) << out.toStdString();
+  const QString groups = bundle->IterationSummaryGroup();
+  EXPECT_EQ(1, groups.count("Group = "));
+  EXPECT_TRUE(groups.contains("Iteration1: Final")) << groups.toStdString();
+}
