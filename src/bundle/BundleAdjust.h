@@ -1,7 +1,9 @@
 #ifndef BundleAdjust_h
 #define BundleAdjust_h
 
+#include <ctime>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <vector>
 
@@ -21,7 +23,9 @@
 #include "Statistics.h"
 
 namespace Tavi {
+  class BasisFunction;
   class ControlMeasure;
+  class PvlGroup;
   class ControlNet;
   class ControlPoint;
   class LeastSquares;
@@ -366,6 +370,65 @@ namespace Tavi {
       const cholmod_common &CholmodCommon() const { return m_cholmodCommon; }
       void SetIteration(int iteration) { m_iteration = iteration; }
 
+      /**
+       * The whole iterative solve: set-up, iterations until convergence,
+       * failure or the iteration limit, error propagation after
+       * convergence, statistics and reports. True unless it throws; the
+       * caller reads Converged(), Error() and MaxIterationsReached().
+       */
+      bool SolveCholesky();
+      void SpecialKIterationSummary();
+      bool WrapUp();
+      bool ComputeBundleStatistics();
+
+      /**
+       * The least-squares solve of the methods "SVD", "QRD" and
+       * "OLDSPARSE": the largest residual of the last pass after
+       * convergence; throws when it cannot solve or does not converge.
+       */
+      double Solve();
+      void IterationSummary(double averageError, double sigmaXY, double sigmaHat, double sigmaX,
+                            double sigmaY);
+      void AddPartials(int pointIndex);
+      void Update(BasisFunction &basis);
+      void GetSparseParameterCorrections();
+      void SetPostBundleSigmas();
+
+      // Reports in the current folder, each name optionally prefixed.
+      bool Output();
+      bool OutputHeader(std::ofstream &stream);
+      bool OutputNoErrorPropagation();
+      bool OutputWithErrorPropagation();
+      bool OutputImagesCSV();
+      bool OutputPointsCSV();
+      bool OutputResiduals();
+
+      const std::vector<Statistics> &ImageSampleResidualStats() const {
+        return m_imageSampleResidualStats;
+      }
+      const std::vector<Statistics> &ImageLineResidualStats() const {
+        return m_imageLineResidualStats;
+      }
+      const std::vector<Statistics> &ImageResidualStats() const { return m_imageResidualStats; }
+      double RmsSigmaLatitude() const { return m_rmsSigmaLatitude; }
+      double RmsSigmaLongitude() const { return m_rmsSigmaLongitude; }
+      double RmsSigmaRadius() const { return m_rmsSigmaRadius; }
+      double MinSigmaLatitude() const { return m_minSigmaLatitude; }
+      double MaxSigmaLatitude() const { return m_maxSigmaLatitude; }
+      double MinSigmaLongitude() const { return m_minSigmaLongitude; }
+      double MaxSigmaLongitude() const { return m_maxSigmaLongitude; }
+      double MinSigmaRadius() const { return m_minSigmaRadius; }
+      double MaxSigmaRadius() const { return m_maxSigmaRadius; }
+      QString MinSigmaLatitudePointId() const { return m_minSigmaLatitudePointId; }
+      QString MaxSigmaLatitudePointId() const { return m_maxSigmaLatitudePointId; }
+      QString MinSigmaLongitudePointId() const { return m_minSigmaLongitudePointId; }
+      QString MaxSigmaLongitudePointId() const { return m_maxSigmaLongitudePointId; }
+      QString MinSigmaRadiusPointId() const { return m_minSigmaRadiusPointId; }
+      QString MaxSigmaRadiusPointId() const { return m_maxSigmaRadiusPointId; }
+      const std::vector<double> &LeastSquaresCorrections() const {
+        return m_leastSquaresCorrections;
+      }
+
       //! Up to three tiers of maximum-likelihood weight functions, by model name.
       void maximumLikelihoodSetup(QList<QString> models, QList<double> quantiles);
 
@@ -379,6 +442,36 @@ namespace Tavi {
       void construct(bool printSummary, bool pointingfixMode, bool cleanUp, Progress *progress);
       void Init(Progress *progress = nullptr);
       bool fixedPointsAreUnknowns() const;
+      static double processorSeconds(std::clock_t start);
+      static const char *pointStatusText(const ControlPoint &point);
+      void giveBodyRadiiToPoints();
+      /**
+       * Fits every image's pointing and position polynomials; in
+       * observation mode later images of an observation take the first
+       * one's polynomials, base time and time scale.
+       */
+      void fitImagePolynomials();
+      bool solveLoopStep();
+      bool testConvergence(double previousSigma0);
+      void retuneTier();
+      void addTierKeywords(PvlGroup &group) const;
+      void logIterationGroup(PvlGroup &group);
+      QString reportName(const QString &base) const;
+      //! The adjusted sigma of image parameter column u, local index k, of image i (report units).
+      double imageAdjustedSigma(int image, int u, int k) const;
+      //! Whether image i has the adjusted sigma of local index k.
+      bool hasImageAdjustedSigma(int image, int u, int k) const;
+      double imageCorrection(int u) const;
+      /**
+       * The coefficients the solve has per position axis and per pointing
+       * angle: none when that quantity is not solved, whatever count the
+       * construction left.
+       */
+      int solvedPositionCoefficients() const;
+      int solvedPointingCoefficients() const;
+      bool residualPercentilesAvailable() const;
+      void writeImageSection(std::ofstream &stream, bool withSigmas);
+      void writePointSections(std::ofstream &stream, bool withSigmas);
       void requireSigmaIndex(const std::vector<double> &sigmas, int coefficient,
                              const char *name) const;
 
@@ -468,6 +561,8 @@ namespace Tavi {
       std::vector<double> m_parameterWeights;
       std::vector<double> m_leastSquaresSampleWork;
       std::vector<double> m_leastSquaresLineWork;
+      //! The weight of every row of the last pass of the least-squares solve, in order.
+      std::vector<double> m_leastSquaresRowWeights;
 
       QString m_cnetFileName;
       QString m_solutionMethod;

@@ -186,6 +186,18 @@ namespace Tavi {
 
   void BundleAdjust::beginSolve() {
     ComputeNumberPartials();
+    fitImagePolynomials();
+    Initialize();
+    ComputeImageParameterWeights();
+    m_controlNet->ComputeApriori();
+    InitializePointWeights();
+    InitializePoints();
+    giveBodyRadiiToPoints();
+    m_iteration = 1;
+  }
+
+
+  void BundleAdjust::fitImagePolynomials() {
     std::vector<int> firstImage(size_t(Observations()), -1);
     for (int i = 0; i < m_serialNumberList->size(); i++) {
       Camera *camera = m_controlNet->Camera(i);
@@ -231,12 +243,6 @@ namespace Tavi {
         firstImage[size_t(observation)] = i;
       }
     }
-    Initialize();
-    ComputeImageParameterWeights();
-    m_controlNet->ComputeApriori();
-    InitializePointWeights();
-    InitializePoints();
-    m_iteration = 1;
   }
 
 

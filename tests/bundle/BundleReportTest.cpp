@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <random>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QString>
+
+#include "BundleAdjust.h"
+#include "BundleNetwork.h"
+#include "ControlMeasure.h"
+#include "ControlNet.h"
+#include "ControlPoint.h"
+#include "CurrentFolder.h"
+#include "FixedFormat.h"
+#include "SerialNumberList.h"
+#include "TemporaryFolder.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+// The report files of whole solves, compared with golden text: every
+// blank, underline and misspelling of the formats. Only the run time, the
+// elapsed times and the generator's folder are masked. Setting
+// TAVI_WRITE_BUNDLE_GOLDEN writes the golden files instead (for a change
+// of the formats that is meant, to be read before it is committed).
+
+namespace {
+  QString masked(QString text, const QString &folder) {
+    text.replace(folder, "<folder>");
+    text.replace(QRegularExpression("Run Time: [^\n]*"), "Run Time: <masked>");
+    text.replace(QRegularExpression("Elapsed Time: +[-0-9.]+ \\(seconds\\)"),
+                 "Elapsed Time: <masked> (seconds)");
+    return text;
+  }
+
+  QString readAll(const QString &path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromLatin1(file.readAll());
+  }
+
+  void compareWithGolden(const QString &produced, const QString &goldenName) {
+    const QString golden = TAVI_SOURCE_DIR "/tests/data/bundle/" + goldenName;
+    if (qEnvironmentVariableIsSet("TAVI_WRITE_BUNDLE_GOLDEN")) {
+      QFile file(golden);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(produced.toLatin1());
+      return;
+    }
+    const QString expected = readAll(golden);
+    ASSERT_FALSE(expected.isEmpty()) << goldenName.toStdString();
+    if (expected == produced) return;
+    // Point at the first differing line rather than printing whole files.
+    const QStringList a = expected.split('\n'), b = produced.split('\n');
+    for (int i = 0; i < std::max(a.size(), b.size()); i++) {
+      const QString x = i < a.size() ? a[i] : "<end>", y = i < b.size() ? b[i] : "<end>";
+      if (x != y) {
+        ADD_FAILURE() << goldenName.toStdString() << " line " << i + 1 << "\nexpected: ["
+                      << x.toStdString() << "]\nproduced: [" << y.toStdString() << "]";
+        return;
+      }
+    }
+  }
+
+  struct Variant {
+    const char *name;
+    const char *method;
+    bool errorPropagation;
+    const char *prefix;
+  };
+
+  void PrintTo(const Variant &variant, std::ostream *os) { *os << variant.name; }
+
+  class Reports : public ::testing::TestWithParam<Variant> {};
+}
+
+TEST_P(Reports, MatchTheGoldenText) {
+  const Variant variant = GetParam();
+  TemporaryFolder networkFolder;
+  TemporaryFolder reports;
+  // The Cholesky paths reject the blunder; the least-squares path does not
+  // reject, so it gets the network without one.
+  const bool leastSquares = QString(variant.method) == "SVD";
+  BundleNetworkConfiguration config =
+      BundleNetwork::configuration(leastSquares ? "Noisy" : "Blunder");
+  config.pointSpacing = 0.4;
+  BundleNetwork net(networkFolder.path(), config);
+  ControlNet &cnet = net.network();
+  cnet.SetNetworkId("ReportNet");
+  cnet.SetDescription("Two by two framing images");
+  // An ignored point is listed nowhere.
+  cnet.GetPoint(1)->SetIgnored(true);
+
+  BundleAdjust bundle(cnet, net.images(), net.held(), false);
+  bundle.SetSolutionMethod(variant.method);
+  if (QString(variant.method) == "SPARSE") bundle.SetDecompositionMethod(BundleAdjust::CHOLMOD);
+  bundle.SetSolveRadii(true);
+  bundle.SetGlobalLatitudeAprioriSigma(-1.0);
+  bundle.SetGlobalLongitudeAprioriSigma(-1.0);
+  bundle.SetGlobalRadiusAprioriSigma(-1000.0);
+  bundle.SetSolveCmatrix(BundleAdjust::CmatrixAngles);
+  bundle.SetSolveTwist(true);
+  bundle.SetCameraPointingSigma(0, 2.0);
+  bundle.SetOutlierRejection(QString(variant.method) != "SVD");
+  bundle.SetErrorPropagation(variant.errorPropagation);
+  bundle.SetConvergenceThreshold(1e-8);
+  bundle.SetOutputFilePrefix(variant.prefix);
+  {
+    CurrentFolder here(reports.path());
+    ::testing::internal::CaptureStdout();
+    try {
+      if (QString(variant.method) == "SVD") {
+        bundle.Solve();
+      }
+      else {
+        bundle.SolveCholesky();
+      }
+    }
+    catch (...) {
+      ::testing::internal::GetCapturedStdout();
+      throw;
+    }
+    ::testing::internal::GetCapturedStdout();
+  }
+  ASSERT_TRUE(bundle.Converged());
+  const QString prefix = QString(variant.prefix).isEmpty() ? "" : QString(variant.prefix) + "_";
+  for (const char *file :
+       {"bundleout.txt", "bundleout_images.csv", "bundleout_points.csv", "residuals.csv"}) {
+    const QString produced = masked(readAll(reports.filePath(prefix + file)), networkFolder.path());
+    compareWithGolden(produced, QString(variant.name) + "_" + file);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, Reports,
+    ::testing::Values(Variant{"dense", "SPECIALK", false, ""},
+                      Variant{"dense_sigmas", "SPECIALK", true, "run1"},
+                      Variant{"sparse_sigmas", "SPARSE", true, ""},
+                      Variant{"svd", "SVD", false, ""}),
+    [](const ::testing::TestParamInfo<Variant> &info) { return std::string(info.param.name); });
+
+// With pointing not solved the rows carry the images' centre angles, and
+// the first header names their columns too, so every line has as many
+// columns as the second header.
+TEST(ImageReport, TheHeaderOfUnsolvedPointingHasTheColumnsOfItsRows) {
+  TemporaryFolder networkFolder;
+  TemporaryFolder reports;
+  BundleNetworkConfiguration config = BundleNetwork::configuration("NoiseFree");
+  config.rows = 1;
+  config.columns = 2;
+  BundleNetwork net(networkFolder.path(), config);
+  for (const bool twist : {true, false}) {
+    ::testing::internal::CaptureStdout();
+    BundleAdjust bundle(net.network(), net.images(), net.held(), false);
+    ::testing::internal::GetCapturedStdout();
+    bundle.SetSolveCmatrix(BundleAdjust::CmatrixNone);
+    bundle.SetSolveSpacecraftPosition(BundleAdjust::PositionOnly);
+    bundle.SetSolveTwist(twist);
+    bundle.ComputeNumberPartials();
+    bundle.ComputeBundleStatistics();
+    {
+      CurrentFolder here(reports.path());
+      ASSERT_TRUE(bundle.OutputImagesCSV());
+    }
+    const QStringList lines = readAll(reports.filePath("bundleout_images.csv")).split('\n');
+    ASSERT_EQ(5, lines.size());
+    EXPECT_EQ(4 + 5 * 6, lines[0].count(','));
+    EXPECT_EQ(lines[0].count(','), lines[1].count(','));
+    EXPECT_TRUE(lines[0].endsWith("RA,RA,RA,RA,RA,DEC,DEC,DEC,DEC,DEC,TWIST,TWIST,TWIST,TWIST,TWIST,"));
+    // The rows have no comma after their last value.
+    EXPECT_EQ(lines[1].count(',') - 1, lines[2].count(','));
+    EXPECT_EQ(lines[1].count(',') - 1, lines[3].count(','));
+    EXPECT_TRUE(lines[2].endsWith(",0.0,N/A")) << lines[2].toStdString();
+  }
+}
+
+// The reports' field writer against printf itself, over every width and
+// precision the reports use and values of every magnitude and sign, with
+// exact decimal ties, the Null value and values that are not finite.
+TEST(FixedFormat, WritesWhatPrintfWrites) {
+  std::vector<double> values = {0.0, -0.0, 0.125, -0.125, 0.375, 2.5, 0.005, 1e-9, 5e-9,
+                                -5e-9, 0.000000015, std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
+                                4.9e-324, 123456789.123456789, std::nan(""), -std::nan(""),
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity()};
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-20, 20);
+  for (int i = 0; i < 20000; i++) values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+  // Halves at the last printed digit: exact ties in binary.
+  for (int k = 0; k < 2000; k++) values.push_back((k + 0.5) / 256.0);
+  for (const int precision : {2, 8}) {
+    for (const int width : {6, 16, 17, 18, 20, 21}) {
+      for (const double value : values) {
+        char expected[512];
+        std::snprintf(expected, sizeof(expected), "%*.*lf", width, precision, value);
+        std::string produced;
+        appendFixed(produced, value, width, precision);
+        ASSERT_EQ(std::string(expected), produced) << value << " " << width << "." << precision;
+      }
+    }
+  }
+  std::string text;
+  appendRight(text, "N/A", 18);
+  EXPECT_EQ("               N/A", text);
+}
