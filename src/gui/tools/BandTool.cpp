@@ -14,6 +14,7 @@
 
 #include "Cube.h"
 #include "MdiCubeViewport.h"
+#include "ToolActions.h"
 #include "ToolPad.h"
 
 namespace Tavi {
@@ -54,13 +55,9 @@ namespace Tavi {
 
 
   QAction *BandTool::toolPadAction(ToolPad *pad) {
-    QAction *action = new QAction(pad);
-    action->setIcon(QPixmap(toolIconDir() + "/rgb.png"));
-    action->setToolTip("Band Selection (B)");
-    action->setShortcut(Qt::Key_B);
-    action->setWhatsThis("<b>Function:</b>  Change the view of the cube from gray scale to RGB."
+    return toolPadButton(pad, toolIconDir() + "/rgb.png", "Band Selection (B)", Qt::Key_B,
+                         "<b>Function:</b>  Change the view of the cube from gray scale to RGB."
                          "      <p><b>Shortcut:</b>  B</p> ");
-    return action;
   }
 
 

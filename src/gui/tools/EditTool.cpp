@@ -20,6 +20,7 @@
 #include "MdiCubeViewport.h"
 #include "RubberBandTool.h"
 #include "SpecialPixel.h"
+#include "ToolActions.h"
 #include "ToolPad.h"
 #include "Workspace.h"
 
@@ -48,13 +49,9 @@ namespace Tavi {
 
 
   QAction *EditTool::toolPadAction(ToolPad *pad) {
-    QAction *action = new QAction(pad);
-    action->setIcon(QPixmap(toolIconDir() + "/color_line.png"));
-    action->setToolTip("Image Edit (E)");
-    action->setShortcut(Qt::Key_E);
-    action->setWhatsThis("<b>Function:</b>  Edit active viewport       "
+    return toolPadButton(pad, toolIconDir() + "/color_line.png", "Image Edit (E)", Qt::Key_E,
+                         "<b>Function:</b>  Edit active viewport       "
                          "<p><b>Shortcut:</b> E</p> ");
-    return action;
   }
 
 
@@ -98,13 +95,7 @@ namespace Tavi {
     connect(p_dnEdit, &QLineEdit::editingFinished, this, &EditTool::changeDn);
 
     auto button = [&](const char *icon, const char *tip, const char *help) {
-      QToolButton *b = new QToolButton(page);
-      b->setIcon(QPixmap(toolIconDir() + "/" + icon));
-      b->setToolTip(tip);
-      b->setWhatsThis(help);
-      b->setAutoRaise(true);
-      b->setIconSize(QSize(22, 22));
-      return b;
+      return toolBarButton(page, toolIconDir() + "/" + icon, tip, help);
     };
     p_undoButton = button("undo.png", "Undo", "<b>Function:</b> Undo last edit operation");
     connect(p_undoButton, &QToolButton::clicked, this, &EditTool::undoEdit);
@@ -482,43 +473,21 @@ namespace Tavi {
 
 
   void EditTool::undoEdit() {
-    MdiCubeViewport *vp = cubeViewport();
-    if (!vp) return;
-    Stack *undoStack = stack(p_undoHistory, vp);
-    if (!undoStack || undoStack->empty()) {
-      GuiServices::beep();
-      return;
-    }
-    if (vp->cube()->isReadOnly()) {
-      information("Cube is Read Only");
-      return;
-    }
-    try {
-      Brick &top = *undoStack->back();
-      std::unique_ptr<Brick> redo = readBrick(vp, top.Sample(), top.Line(), top.SampleDimension(),
-                                              top.LineDimension());
-      p_redoHistory[vp].push_back(std::move(redo));
-      vp->cube()->write(top);
-      vp->cubeContentsChanged(brickRect(top));
-      if (p_redoButton) p_redoButton->setEnabled(true);
-      if (p_saveButton) p_saveButton->setEnabled(true);
-      emit cubeChanged(true);
-      vp->cubeChanged(true);
-      vp->setCaption();
-      undoStack->pop_back();
-      if (undoStack->empty() && p_undoButton) p_undoButton->setEnabled(false);
-    }
-    catch (std::exception &e) {
-      memoryError(e);
-    }
+    replay(p_undoHistory, p_redoHistory, p_undoButton, p_redoButton);
   }
 
 
   void EditTool::redoEdit() {
+    replay(p_redoHistory, p_undoHistory, p_redoButton, p_undoButton);
+  }
+
+
+  void EditTool::replay(std::map<QObject *, Stack> &from, std::map<QObject *, Stack> &to,
+                        QToolButton *fromButton, QToolButton *toButton) {
     MdiCubeViewport *vp = cubeViewport();
     if (!vp) return;
-    Stack *redoStack = stack(p_redoHistory, vp);
-    if (!redoStack || redoStack->empty()) {
+    Stack *source = stack(from, vp);
+    if (!source || source->empty()) {
       GuiServices::beep();
       return;
     }
@@ -527,19 +496,19 @@ namespace Tavi {
       return;
     }
     try {
-      Brick &top = *redoStack->back();
-      std::unique_ptr<Brick> undo = readBrick(vp, top.Sample(), top.Line(), top.SampleDimension(),
-                                              top.LineDimension());
-      p_undoHistory[vp].push_back(std::move(undo));
+      // What the area holds now goes to the other history, so that it can be put back.
+      Brick &top = *source->back();
+      to[vp].push_back(readBrick(vp, top.Sample(), top.Line(), top.SampleDimension(),
+                                 top.LineDimension()));
       vp->cube()->write(top);
       vp->cubeContentsChanged(brickRect(top));
-      if (p_undoButton) p_undoButton->setEnabled(true);
+      if (toButton) toButton->setEnabled(true);
       if (p_saveButton) p_saveButton->setEnabled(true);
+      emit cubeChanged(true);
       vp->cubeChanged(true);
       vp->setCaption();
-      emit cubeChanged(true);
-      redoStack->pop_back();
-      if (redoStack->empty() && p_redoButton) p_redoButton->setEnabled(false);
+      source->pop_back();
+      if (source->empty() && fromButton) fromButton->setEnabled(false);
     }
     catch (std::exception &e) {
       memoryError(e);

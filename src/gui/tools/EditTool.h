@@ -97,6 +97,9 @@ namespace Tavi {
       enum Shape { Point = 0, HorizontalLine = 1, VerticalLine = 2, StartEndLine = 3, Rectangle = 4 };
 
       bool prepareCube(MdiCubeViewport *vp);
+      //! Puts the top brick of one history back into the cube, keeping what it covered in the other.
+      void replay(std::map<QObject *, Stack> &from, std::map<QObject *, Stack> &to,
+                  QToolButton *fromButton, QToolButton *toButton);
       void writeToCube(int endSample, int startSample, int endLine, int startLine,
                        QList<QPoint *> *points);
       void doWriteToCube(int endSample, int startSample, int endLine, int startLine,

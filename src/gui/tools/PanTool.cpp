@@ -15,6 +15,7 @@
 
 #include "FileName.h"
 #include "MdiCubeViewport.h"
+#include "ToolActions.h"
 #include "ToolPad.h"
 #include "Workspace.h"
 
@@ -31,13 +32,7 @@ namespace Tavi {
       : Tool(parent), m_panRateBox(nullptr), m_lineEdit(nullptr), m_dragging(false) {
     auto action = [this, parent](const QString &text, QKeySequence key, const char *icon,
                                  void (PanTool::*slot)()) {
-      QAction *a = new QAction(parent);
-      a->setText(text);
-      a->setShortcut(key);
-      a->setIcon(QPixmap(toolIconDir() + icon));
-      // triggered(): Qt 5 has no activated() on actions.
-      connect(a, &QAction::triggered, this, slot);
-      return a;
+      return toolMenuAction(parent, this, text, key, toolIconDir() + icon, slot);
     };
     m_panRight = action("&Pan Right", Qt::CTRL + Qt::Key_Right, "/forward.png", &PanTool::panRight);
     m_panLeft = action("&Pan Left", Qt::CTRL + Qt::Key_Left, "/back.png", &PanTool::panLeft);
@@ -60,13 +55,9 @@ namespace Tavi {
 
 
   QAction *PanTool::toolPadAction(ToolPad *pad) {
-    QAction *action = new QAction(pad);
-    action->setIcon(QPixmap(toolIconDir() + "/move.png"));
-    action->setToolTip("Pan (P)");
-    action->setShortcut(Qt::Key_P);
-    action->setWhatsThis("<b>Function:</b>  View different areas of the cube.       "
+    return toolPadButton(pad, toolIconDir() + "/move.png", "Pan (P)", Qt::Key_P,
+                         "<b>Function:</b>  View different areas of the cube.       "
                          "<p><b>Shortcut:</b>  P</p> ");
-    return action;
   }
 
 
@@ -74,12 +65,7 @@ namespace Tavi {
     QWidget *page = new QWidget(parent);
     auto button = [&](const char *icon, const char *tip, const QString &help,
                       void (PanTool::*slot)()) {
-      QToolButton *b = new QToolButton(page);
-      b->setIcon(QPixmap(toolIconDir() + icon));
-      b->setToolTip(tip);
-      b->setWhatsThis(help);
-      b->setAutoRaise(true);
-      b->setIconSize(QSize(22, 22));
+      QToolButton *b = toolBarButton(page, toolIconDir() + icon, tip, help);
       connect(b, &QToolButton::clicked, this, slot);
       return b;
     };

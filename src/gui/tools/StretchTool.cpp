@@ -24,6 +24,7 @@
 #include "MdiCubeViewport.h"
 #include "RubberBandTool.h"
 #include "Statistics.h"
+#include "ToolActions.h"
 #include "ToolPad.h"
 #include "ViewportBuffer.h"
 #include "ViewportMainWindow.h"
@@ -91,12 +92,6 @@ namespace Tavi {
       }
     }
 
-    QToolButton *toolButton(QWidget *parent) {
-      QToolButton *button = new QToolButton(parent);
-      button->setAutoRaise(true);
-      button->setIconSize(QSize(22, 22));
-      return button;
-    }
   }
 
 
@@ -111,15 +106,10 @@ namespace Tavi {
     connect(m_advancedStretch.data(), &AdvancedStretchDialog::visibilityChanged, this,
             &StretchTool::updateTool);
 
-    m_stretchGlobal = new QAction(parent);
-    m_stretchGlobal->setShortcut(Qt::CTRL + Qt::Key_G);
-    m_stretchGlobal->setText("Global Stretch");
-    connect(m_stretchGlobal, &QAction::triggered, this, qOverload<>(&StretchTool::stretchGlobal));
-    m_stretchRegional = new QAction(parent);
-    m_stretchRegional->setShortcut(Qt::CTRL + Qt::Key_R);
-    m_stretchRegional->setText("Regional Stretch");
-    connect(m_stretchRegional, &QAction::triggered, this,
-            qOverload<>(&StretchTool::stretchRegional));
+    m_stretchGlobal = toolMenuAction(parent, this, "Global Stretch", Qt::CTRL + Qt::Key_G,
+                                     QString(), qOverload<>(&StretchTool::stretchGlobal));
+    m_stretchRegional = toolMenuAction(parent, this, "Regional Stretch", Qt::CTRL + Qt::Key_R,
+                                       QString(), qOverload<>(&StretchTool::stretchRegional));
 
     if (ViewportMainWindow *window = qobject_cast<ViewportMainWindow *>(parent)) {
       connect(this, &StretchTool::warningSignal, window, &ViewportMainWindow::displayWarning);
@@ -142,13 +132,9 @@ namespace Tavi {
 
 
   QAction *StretchTool::toolPadAction(ToolPad *pad) {
-    QAction *action = new QAction(pad);
-    action->setIcon(QPixmap(toolIconDir() + "/stretch_global.png"));
-    action->setToolTip("Stretch (S)");
-    action->setShortcut(Qt::Key_S);
-    action->setWhatsThis("<b>Function:</b>  Change the stretch range of the cube.      "
+    return toolPadButton(pad, toolIconDir() + "/stretch_global.png", "Stretch (S)", Qt::Key_S,
+                         "<b>Function:</b>  Change the stretch range of the cube.      "
                          "<p><b>Shortcut:</b>  S</p> ");
-    return action;
   }
 
 
@@ -165,7 +151,7 @@ namespace Tavi {
     QMenu *copyMenu = new QMenu(page);
     copyMenu->addAction(copyAll);
     copyMenu->addAction(m_copyBands);
-    m_copyButton = toolButton(page);
+    m_copyButton = toolBarButton(page, QString(), QString(), QString());
     m_copyButton->setPopupMode(QToolButton::MenuButtonPopup);
     m_copyButton->setMenu(copyMenu);
     m_copyButton->setDefaultAction(copyAll);
@@ -191,7 +177,7 @@ namespace Tavi {
     resetMenu->addAction(resetActive);
     resetMenu->addAction(resetViewports);
     resetMenu->addAction(resetBands);
-    m_resetButton = toolButton(page);
+    m_resetButton = toolBarButton(page, QString(), QString(), QString());
     m_resetButton->setPopupMode(QToolButton::MenuButtonPopup);
     m_resetButton->setMenu(resetMenu);
     m_resetButton->setDefaultAction(resetActive);
@@ -201,7 +187,7 @@ namespace Tavi {
         "from the entire image. Use the drop down menu to reset the stretch for all the bands "
         "in the active viewport or to reset the stretch for all the viewports.");
 
-    m_regionalButton = toolButton(page);
+    m_regionalButton = toolBarButton(page, QString(), QString(), QString());
     m_regionalButton->setIcon(QPixmap(toolIconDir() + "/regional_stretch-2.png"));
     m_regionalButton->setToolTip("Stretch");
     m_regionalButton->setWhatsThis(

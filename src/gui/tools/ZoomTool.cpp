@@ -15,6 +15,7 @@
 #include "IString.h"
 #include "MdiCubeViewport.h"
 #include "RubberBandTool.h"
+#include "ToolActions.h"
 #include "ToolPad.h"
 #include "Workspace.h"
 
@@ -39,13 +40,8 @@ namespace Tavi {
   ZoomTool::ZoomTool(QWidget *parent) : Tool(parent), p_zoomLineEdit(nullptr) {
     auto action = [this, parent](const QString &text, QKeySequence key, const char *icon,
                                  void (ZoomTool::*slot)()) {
-      QAction *a = new QAction(parent);
-      a->setText(text);
-      a->setShortcut(key);
-      if (icon) a->setIcon(QPixmap(toolIconDir() + icon));
-      // triggered(): Qt 5 has no activated() on actions.
-      connect(a, &QAction::triggered, this, slot);
-      return a;
+      return toolMenuAction(parent, this, text, key, icon ? toolIconDir() + icon : QString(),
+                            slot);
     };
     m_zoomIn2X = action("Zoom In", Qt::Key_Plus, "/viewmag+.png", &ZoomTool::zoomIn2X);
     m_zoomIn4X = action("Zoom In 4X", Qt::CTRL + Qt::Key_Plus, nullptr, &ZoomTool::zoomIn4X);
@@ -72,26 +68,16 @@ namespace Tavi {
 
 
   QAction *ZoomTool::toolPadAction(ToolPad *pad) {
-    QAction *action = new QAction(pad);
-    action->setIcon(QPixmap(toolIconDir() + "/viewmag.png"));
-    action->setToolTip("Zoom (Z)");
-    action->setShortcut(Qt::Key_Z);
-    action->setWhatsThis("<b>Function:</b>  Zoom in or out of the current cube.       "
+    return toolPadButton(pad, toolIconDir() + "/viewmag.png", "Zoom (Z)", Qt::Key_Z,
+                         "<b>Function:</b>  Zoom in or out of the current cube.       "
                          "<p><b>Shortcut:</b>  Z</p> ");
-    return action;
   }
 
 
   QWidget *ZoomTool::createToolBarWidget(QStackedWidget *parent) {
     QWidget *page = new QWidget(parent);
     auto button = [&](const char *icon, const char *tip, const QString &help) {
-      QToolButton *b = new QToolButton(page);
-      b->setIcon(QPixmap(toolIconDir() + icon));
-      b->setToolTip(tip);
-      b->setWhatsThis(help);
-      b->setAutoRaise(true);
-      b->setIconSize(QSize(22, 22));
-      return b;
+      return toolBarButton(page, toolIconDir() + icon, tip, help);
     };
     QToolButton *zoomIn = button("/viewmag+.png", "Zoom In", ZoomHelp);
     connect(zoomIn, &QToolButton::clicked, this, &ZoomTool::zoomIn2X);

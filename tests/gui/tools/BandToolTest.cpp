@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "../viewer/ViewerTesting.h"
+#include "ToolWindowTesting.h"
 #include "BandSpinBox.h"
 #include "BandTool.h"
 #include "GuiScreenshot.h"
@@ -47,19 +48,10 @@ namespace {
     return result;
   }
 
-  class BandWindow : public ::testing::Test {
+  class BandWindow : public ToolWindowTest {
     protected:
-      BandWindow()
-          : window(new QWidget), workspace(new Workspace(false, window.get())),
-            active(new QToolBar("active", window.get())),
-            pad(new ToolPad("Tool Pad", window.get())) {
-        window->resize(900, 500);
-        workspace->setGeometry(0, 60, 900, 440);
-        tool = new BandTool(workspace);
-        list.append(tool);
-        tool->addTo(workspace);
-        tool->addToActive(active);
-        tool->addTo(pad);
+      BandWindow() : ToolWindowTest(QSize(900, 500)) {
+        tool = addTool(new BandTool(workspace));
         page = tool->toolBarWidget();
         rgb = find<QRadioButton>("Change to RGB");
         gray = find<QRadioButton>("Change to grayscale");
@@ -76,11 +68,7 @@ namespace {
       }
 
       template <typename W> W *find(const QString &tip) {
-        for (W *widget : page->findChildren<W *>()) {
-          if (widget->toolTip() == tip) return widget;
-        }
-        ADD_FAILURE() << "no widget " << tip.toStdString();
-        return nullptr;
+        return ToolWindowTest::find<W>(page, tip);
       }
 
       MdiCubeViewport *open(const QString &path) {
@@ -99,12 +87,6 @@ namespace {
         return result;
       }
 
-      TemporaryFolder folder;
-      std::unique_ptr<QWidget> window;
-      Workspace *workspace;
-      QToolBar *active;
-      ToolPad *pad;
-      ToolList list;
       BandTool *tool;
       QWidget *page;
       QRadioButton *rgb, *gray;

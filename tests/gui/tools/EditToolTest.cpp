@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "../viewer/ViewerTesting.h"
+#include "ToolWindowTesting.h"
 #include "EditTool.h"
 #include "FileName.h"
 #include "GuiScreenshot.h"
@@ -42,24 +43,11 @@ namespace {
    * two-band UnsignedByte cube, shown at ten times its size so that every
    * cube pixel is many viewport pixels.
    */
-  class EditWindow : public ::testing::Test {
+  class EditWindow : public ToolWindowTest {
     protected:
-      EditWindow()
-          : window(new QWidget), workspace(new Workspace(false, window.get())),
-            active(new QToolBar("active", window.get())),
-            pad(new ToolPad("Tool Pad", window.get())) {
-        window->resize(700, 500);
-        active->setGeometry(0, 0, 700, 40);
-        pad->setGeometry(0, 500, 40, 40);
-        workspace->setGeometry(0, 50, 700, 450);
-        band = new RubberBandTool(workspace);
-        tool = new EditTool(workspace);
-        list.append(band);
-        list.append(tool);
-        band->addTo(workspace);
-        tool->addTo(workspace);
-        tool->addToActive(active);
-        tool->addTo(pad);
+      EditWindow() : ToolWindowTest(QSize(700, 500)) {
+        band = addRubberBand();
+        tool = addTool(new EditTool(workspace));
         page = tool->toolBarWidget();
         shapes = find<QComboBox>("Select shape to edit");
         values = find<QComboBox>("Value used to replace image data");
@@ -73,11 +61,7 @@ namespace {
       }
 
       template <typename W> W *find(const QString &tip) {
-        for (W *widget : page->findChildren<W *>()) {
-          if (widget->toolTip() == tip) return widget;
-        }
-        ADD_FAILURE() << "no widget " << tip.toStdString();
-        return nullptr;
+        return ToolWindowTest::find<W>(page, tip);
       }
 
       MdiCubeViewport *open(const QString &name) {
@@ -160,13 +144,7 @@ namespace {
         return values;
       }
 
-      TemporaryFolder folder;
       QString path;
-      std::unique_ptr<QWidget> window;
-      Workspace *workspace;
-      QToolBar *active;
-      ToolPad *pad;
-      ToolList list;
       RubberBandTool *band;
       EditTool *tool;
       QWidget *page;

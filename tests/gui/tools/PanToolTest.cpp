@@ -12,6 +12,7 @@
 #include <QToolBar>
 
 #include "../viewer/ViewerTesting.h"
+#include "ToolWindowTesting.h"
 #include "FileName.h"
 #include "GuiScreenshot.h"
 #include "MdiCubeViewport.h"
@@ -28,21 +29,11 @@ namespace {
     return FileName("$HOME/.Tavi/cubescope/Pan Tool.config").expanded();
   }
 
-  class PanWindow : public ::testing::Test {
+  class PanWindow : public ToolWindowTest {
     protected:
-      PanWindow() : window(new QWidget), workspace(new Workspace(false, window.get())) {
+      PanWindow() : ToolWindowTest(QSize(1000, 700)) {
         QFile::remove(settingsFile());
-        active = new QToolBar("active", window.get());
-        pad = new ToolPad("Tool Pad", window.get());
-        window->resize(1000, 700);
-        active->setGeometry(0, 0, 1000, 40);
-        pad->setGeometry(0, 700, 40, 40);
-        workspace->setGeometry(0, 50, 1000, 650);
-        tool = new PanTool(workspace);
-        list.append(tool);
-        tool->addTo(workspace);
-        tool->addToActive(active);
-        tool->addTo(pad);
+        tool = addTool(new PanTool(workspace));
         tool->addTo(&menu);
         rateBox = tool->toolBarWidget()->findChild<QComboBox *>();
         rate = tool->toolBarWidget()->findChild<QLineEdit *>();
@@ -71,14 +62,8 @@ namespace {
         return nullptr;
       }
 
-      TemporaryFolder folder;
       QString path;
-      std::unique_ptr<QWidget> window;
-      Workspace *workspace;
-      QToolBar *active;
-      ToolPad *pad;
       QMenu menu;
-      ToolList list;
       PanTool *tool;
       QComboBox *rateBox;
       QLineEdit *rate;

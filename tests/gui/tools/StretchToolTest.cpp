@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "../viewer/ViewerTesting.h"
+#include "ToolWindowTesting.h"
 #include "GuiScreenshot.h"
 #include "Histogram.h"
 #include "IException.h"
@@ -31,15 +32,8 @@ using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
-  using Pairs = std::vector<std::pair<double, double>>;
+  using Pairs = StretchPairs;
 
-  Pairs pairsOf(const Stretch &stretch) {
-    Pairs pairs;
-    for (int i = 0; i < stretch.PairCount(); i++) {
-      pairs.emplace_back(stretch.Input(i), stretch.Output(i));
-    }
-    return pairs;
-  }
 
   //! The recipe, computed here from the values with the numerics' own classes.
   Pairs recipe(const std::vector<double> &values) {
@@ -96,9 +90,11 @@ TEST(StretchToolRecipes, TheGlobalStretchOfABandFollowsTheRecipeAndKeepsItsTarge
     targets.AddPair(1.0, 2.0);
     host.viewport->stretchGray(targets);
     const Stretch stretch = StretchTool::stretchBand(host.viewport, StretchTool::Gray);
-    EXPECT_EQ(pairsOf(stretch), recipe(readBand(path, 1)));
+    EXPECT_EQ(stretchPairs(stretch), recipe(readBand(path, 1)));
     EXPECT_EQ(stretch.Map(Null), 77.0);
-    if (stretch.Input(1) < DBL_MAX) EXPECT_EQ(stretch.Map(1e300), 200.0);
+    if (stretch.Input(1) < DBL_MAX) {
+      EXPECT_EQ(stretch.Map(1e300), 200.0);
+    }
   }
 }
 
@@ -130,7 +126,7 @@ TEST(StretchToolRecipes, TheBufferStretchUsesTheBufferedPixelsInsideTheRectangle
     SCOPED_TRACE(QString("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width())
                      .arg(rect.height()).toStdString());
     const Stretch stretch = StretchTool::stretchBuffer(buffer, rect);
-    EXPECT_EQ(pairsOf(stretch), recipe(valuesIn(rect)));
+    EXPECT_EQ(stretchPairs(stretch), recipe(valuesIn(rect)));
   }
 
   // While the buffer loads there is nothing to stretch from.
@@ -147,24 +143,11 @@ TEST(StretchToolRecipes, TheBufferStretchUsesTheBufferedPixelsInsideTheRectangle
 }
 
 namespace {
-  class StretchWindow : public ::testing::Test {
+  class StretchWindow : public ToolWindowTest {
     protected:
-      StretchWindow()
-          : window(new QWidget), workspace(new Workspace(false, window.get())),
-            active(new QToolBar("active", window.get())),
-            pad(new ToolPad("Tool Pad", window.get())) {
-        window->resize(800, 500);
-        active->setGeometry(0, 0, 800, 40);
-        pad->setGeometry(0, 500, 40, 40);
-        workspace->setGeometry(0, 50, 800, 450);
-        band = new RubberBandTool(workspace);
-        tool = new StretchTool(workspace);
-        list.append(band);
-        list.append(tool);
-        band->addTo(workspace);
-        tool->addTo(workspace);
-        tool->addToActive(active);
-        tool->addTo(pad);
+      StretchWindow() : ToolWindowTest(QSize(800, 500)) {
+        band = addRubberBand();
+        tool = addTool(new StretchTool(workspace));
         page = tool->toolBarWidget();
         minimum = find<QLineEdit>("Minimum");
         maximum = find<QLineEdit>("Maximum");
@@ -177,11 +160,7 @@ namespace {
       }
 
       template <typename W> W *find(const QString &tip) {
-        for (W *widget : page->findChildren<W *>()) {
-          if (widget->toolTip() == tip) return widget;
-        }
-        ADD_FAILURE() << "no widget " << tip.toStdString();
-        return nullptr;
+        return ToolWindowTest::find<W>(page, tip);
       }
 
       //! A viewport whose bands all got their first stretch.
@@ -205,12 +184,6 @@ namespace {
         emit maximum->returnPressed();
       }
 
-      TemporaryFolder folder;
-      std::unique_ptr<QWidget> window;
-      Workspace *workspace;
-      QToolBar *active;
-      ToolPad *pad;
-      ToolList list;
       RubberBandTool *band;
       StretchTool *tool;
       QWidget *page;
@@ -226,12 +199,12 @@ TEST_F(StretchWindow, ANewBandIsStretchedByTheGlobalRecipeAndTheFieldsFollowTheT
   const QString path = writeCube(folder.filePath("big.cub"), 400, 300, 1, Real, withSpecials);
   MdiCubeViewport *vp = open(path);
   // The first stretch, from the buffer of the whole cube at the fitting scale, is the known global one.
-  const Pairs initial = pairsOf(vp->grayStretch());
+  const Pairs initial = stretchPairs(vp->grayStretch());
   vp->setScale(4.0);
   ASSERT_TRUE(QTest::qWaitFor([vp]() { return !vp->grayBuffer()->working(); }, 20000));
   ASSERT_FALSE(vp->grayBuffer()->hasEntireCube());
   emit vp->requestRestretch(vp, 0);
-  EXPECT_EQ(pairsOf(vp->grayStretch()), recipe(readBand(path, 1)));
+  EXPECT_EQ(stretchPairs(vp->grayStretch()), recipe(readBand(path, 1)));
   tool->activate(true);
   EXPECT_EQ(minimum->text(), QString::number(vp->grayStretch().Input(0), 'g', 6));
 
@@ -240,12 +213,12 @@ TEST_F(StretchWindow, ANewBandIsStretchedByTheGlobalRecipeAndTheFieldsFollowTheT
     bool applied;
   } cases[] = {{"1010", "1040", true}, {"1040", "1010", false}, {"1020", "1020", false},
                {"", "1030", false},    {"1005", "", false},      {"1001.5", "1060.25", true}};
-  Pairs last = pairsOf(vp->grayStretch());
+  Pairs last = stretchPairs(vp->grayStretch());
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.min) + " " + c.max);
     type(c.min, c.max);
     if (c.applied) last = {{QString(c.min).toDouble(), 0.0}, {QString(c.max).toDouble(), 255.0}};
-    EXPECT_EQ(pairsOf(vp->grayStretch()), last);
+    EXPECT_EQ(stretchPairs(vp->grayStretch()), last);
     EXPECT_EQ(minimum->text(), QString::number(last.front().first, 'g', 6));
     EXPECT_EQ(maximum->text(), QString::number(last.back().first, 'g', 6));
   }
@@ -253,7 +226,7 @@ TEST_F(StretchWindow, ANewBandIsStretchedByTheGlobalRecipeAndTheFieldsFollowTheT
   // Held down, the global stretch shows; let go, the typed one returns exactly.
   const Stretch typed = vp->grayStretch();
   QTest::mousePress(flash, Qt::LeftButton);
-  EXPECT_EQ(pairsOf(vp->grayStretch()), initial);
+  EXPECT_EQ(stretchPairs(vp->grayStretch()), initial);
   QTest::mouseRelease(flash, Qt::LeftButton);
   EXPECT_TRUE(vp->grayStretch() == typed);
 
@@ -262,7 +235,7 @@ TEST_F(StretchWindow, ANewBandIsStretchedByTheGlobalRecipeAndTheFieldsFollowTheT
   QObject::connect(tool, &StretchTool::stretchChipViewport, tool,
           [&chips](Stretch *chip, CubeViewport *) { chips << chip; });
   emit vp->mouseButtonRelease(QPoint(5, 5), Qt::RightButton);
-  EXPECT_EQ(pairsOf(vp->grayStretch()), initial);
+  EXPECT_EQ(stretchPairs(vp->grayStretch()), initial);
   EXPECT_EQ(chips, QList<Stretch *>{nullptr});
 }
 
@@ -275,9 +248,9 @@ TEST_F(StretchWindow, CopiesGoToViewportsOfTheSameKindOnly) {
   const Stretch colourRed = colour->redStretch();
   type("1010", "1050");
   copy->click();
-  EXPECT_EQ(pairsOf(other->grayStretch()), (Pairs{{1010, 0}, {1050, 255}}));
+  EXPECT_EQ(stretchPairs(other->grayStretch()), (Pairs{{1010, 0}, {1050, 255}}));
   EXPECT_TRUE(colour->redStretch() == colourRed);
-  EXPECT_EQ(pairsOf(current->grayStretch()), (Pairs{{1010, 0}, {1050, 255}}));
+  EXPECT_EQ(stretchPairs(current->grayStretch()), (Pairs{{1010, 0}, {1050, 255}}));
 }
 
 TEST_F(StretchWindow, ARegionalStretchWhileLoadingWarnsAndARectangleStretchesItsPixels) {
@@ -317,8 +290,8 @@ TEST_F(StretchWindow, ARegionalStretchWhileLoadingWarnsAndARectangleStretchesIts
   emit vp->mouseMove(QPoint(x1, y1), Qt::NoButton);
   emit vp->mouseButtonRelease(QPoint(x1, y1), Qt::LeftButton);
   const QRect rect = QRect(QPoint(x0, y0), QPoint(x1, y1)).normalized().adjusted(0, 0, -1, -1);
-  EXPECT_EQ(pairsOf(vp->grayStretch()),
-            pairsOf(StretchTool::stretchBuffer(vp->grayBuffer(), rect)));
+  EXPECT_EQ(stretchPairs(vp->grayStretch()),
+            stretchPairs(StretchTool::stretchBuffer(vp->grayBuffer(), rect)));
   ASSERT_TRUE(QTest::qWaitFor([vp]() { return !vp->grayBuffer()->working(); }, 20000));
   GuiScreenshot::save(window.get(), "ramp-left-half");
   const QImage image = vp->viewport()->grab().toImage();

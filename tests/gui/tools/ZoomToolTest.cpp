@@ -10,6 +10,7 @@
 #include <QToolBar>
 
 #include "../viewer/ViewerTesting.h"
+#include "ToolWindowTesting.h"
 #include "GuiScreenshot.h"
 #include "MdiCubeViewport.h"
 #include "ModalAnswerer.h"
@@ -25,24 +26,11 @@ namespace {
   const int L = Qt::LeftButton, R = Qt::RightButton, M = Qt::MiddleButton;
   const int Ctrl = Qt::ControlModifier, Shift = Qt::ShiftModifier;
 
-  class ZoomWindow : public ::testing::Test {
+  class ZoomWindow : public ToolWindowTest {
     protected:
-      ZoomWindow()
-          : window(new QWidget), workspace(new Workspace(false, window.get())),
-            active(new QToolBar("active", window.get())),
-            pad(new ToolPad("Tool Pad", window.get())) {
-        window->resize(900, 600);
-        active->setGeometry(0, 0, 900, 40);
-        pad->setGeometry(0, 600, 40, 40);
-        workspace->setGeometry(0, 50, 900, 550);
-        band = new RubberBandTool(workspace);
-        tool = new ZoomTool(workspace);
-        list.append(band);
-        list.append(tool);
-        band->addTo(workspace);
-        tool->addTo(workspace);
-        tool->addToActive(active);
-        tool->addTo(pad);
+      ZoomWindow() : ToolWindowTest(QSize(900, 600)) {
+        band = addRubberBand();
+        tool = addTool(new ZoomTool(workspace));
         tool->addTo(&menu);
         field = tool->toolBarWidget()->findChild<QLineEdit *>();
         path = writeCube(folder.filePath("zoom.cub"), 400, 300);
@@ -85,14 +73,8 @@ namespace {
         return QPointF(s, l);
       }
 
-      TemporaryFolder folder;
       QString path;
-      std::unique_ptr<QWidget> window;
-      Workspace *workspace;
-      QToolBar *active;
-      ToolPad *pad;
       QMenu menu;
-      ToolList list;
       RubberBandTool *band;
       ZoomTool *tool;
       QLineEdit *field;
