@@ -29,6 +29,7 @@
 #include <QWidget>
 
 #include "../BenchmarkMain.h"
+#include "BenchTiming.h"
 #include "Brick.h"
 #include "Cube.h"
 #include "CubeViewport.h"
@@ -39,6 +40,9 @@
 #include "ViewportBuffer.h"
 
 using namespace Tavi;
+using Tavi::Bench::loadAverage;
+using Tavi::Bench::median;
+using Tavi::Bench::timeIt;
 
 namespace {
   constexpr int Width = 1024;
@@ -51,18 +55,6 @@ namespace {
       void restretch(ViewportBuffer *) override {
       }
   };
-
-  double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-  }
-
-  double timeIt(const std::function<void()> &work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
-  }
 
   QString makeCube(const QString &folder, int samples, int lines) {
     const QString path = folder + QString("/stretch-bench-%1x%2.cub").arg(samples).arg(lines);
@@ -99,12 +91,6 @@ namespace {
     }
     volatile double sink = hist.Percent(0.5) + hist.Percent(99.5);
     (void)sink;
-  }
-
-  double loadAverage() {
-    QFile file("/proc/loadavg");
-    if (!file.open(QIODevice::ReadOnly)) return -1.0;
-    return file.readAll().split(' ').value(0).toDouble();
   }
 
   void report(const char *what, double tool, double plain, double goal) {

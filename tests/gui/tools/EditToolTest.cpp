@@ -80,15 +80,7 @@ namespace {
        * read-write, which must not happen under a read of the data thread.
        */
       static void waitForLoading(MdiCubeViewport *vp) {
-        EXPECT_TRUE(QTest::qWaitFor(
-            [vp]() {
-              for (ViewportBuffer *buffer :
-                   {vp->grayBuffer(), vp->redBuffer(), vp->greenBuffer(), vp->blueBuffer()}) {
-                if (buffer && buffer->working()) return false;
-              }
-              return true;
-            },
-            20000));
+        EXPECT_TRUE(QTest::qWaitFor([vp]() { return loaded(vp); }, 20000));
       }
 
       QPoint at(MdiCubeViewport *vp, double sample, double line) {

@@ -171,8 +171,7 @@ namespace {
         EXPECT_TRUE(QTest::qWaitFor(
             [vp]() {
               const Stretch shown = vp->isColor() ? vp->blueStretch() : vp->grayStretch();
-              ViewportBuffer *buffer = vp->isColor() ? vp->blueBuffer() : vp->grayBuffer();
-              return shown.PairCount() > 0 && !buffer->working();
+              return shown.PairCount() > 0 && loaded(vp);
             },
             20000));
         return vp;

@@ -9,10 +9,12 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include "MdiCubeViewport.h"
 #include "RubberBandTool.h"
 #include "TemporaryFolder.h"
 #include "Tool.h"
 #include "ToolPad.h"
+#include "ViewportBuffer.h"
 #include "Workspace.h"
 
 namespace Tavi {
@@ -47,6 +49,15 @@ namespace Tavi {
           tool->addToActive(active);
           tool->addTo(pad);
           return tool;
+        }
+
+        //! Whether every band buffer the viewport shows has its lines.
+        static bool loaded(MdiCubeViewport *vp) {
+          for (ViewportBuffer *buffer :
+               {vp->grayBuffer(), vp->redBuffer(), vp->greenBuffer(), vp->blueBuffer()}) {
+            if (buffer && buffer->working()) return false;
+          }
+          return true;
         }
 
         //! The widget of the page with that tool tip.
