@@ -306,3 +306,29 @@ TEST_F(StretchWindow, ARegionalStretchWhileLoadingWarnsAndARectangleStretchesIts
   EXPECT_EQ(level(25), 255);
   EXPECT_EQ(level(33), 255);
 }
+
+TEST_F(StretchWindow, TheBandChooserShowsOneColourAndToAllBandsReplacesThePairsOfTheOthers) {
+  const QString three = writeCube(folder.filePath("colour.cub"), 30, 20, 3, Real, withSpecials);
+  MdiCubeViewport *vp = open(three + "+3,2,1");
+  tool->activate(true);
+  ASSERT_TRUE(vp->isColor());
+  EXPECT_FALSE(chooser->isHidden());
+  EXPECT_EQ(chooser->currentText(), "All Bands");
+  EXPECT_TRUE(minimum->isHidden());
+
+  chooser->setCurrentIndex(chooser->findText("Green Band"));
+  EXPECT_FALSE(minimum->isHidden());
+  const Stretch green = vp->greenStretch();
+  EXPECT_EQ(minimum->text(), QString::number(green.Input(0), 'g', 6));
+  EXPECT_EQ(maximum->text(), QString::number(green.Input(green.PairCount() - 1), 'g', 6));
+
+  chooser->setCurrentIndex(chooser->findText("Red Band"));
+  type("1001", "1070");
+  EXPECT_EQ(stretchPairs(vp->redStretch()), (Pairs{{1001, 0}, {1070, 255}}));
+  EXPECT_TRUE(vp->greenStretch() == green) << "a typed range changes the chosen band only";
+  for (QAction *action : copy->menu()->actions()) {
+    if (action->text() == "to All Bands") action->trigger();
+  }
+  EXPECT_EQ(stretchPairs(vp->greenStretch()), (Pairs{{1001, 0}, {1070, 255}}));
+  EXPECT_EQ(stretchPairs(vp->blueStretch()), (Pairs{{1001, 0}, {1070, 255}}));
+}
