@@ -42,6 +42,7 @@
 #include <QWidget>
 
 #include "../BenchmarkMain.h"
+#include "BenchTiming.h"
 #include "Brick.h"
 #include "Cube.h"
 #include "CubeViewport.h"
@@ -50,6 +51,9 @@
 #include "ViewportBuffer.h"
 
 using namespace Tavi;
+using Tavi::Bench::loadAverage;
+using Tavi::Bench::median;
+using Tavi::Bench::timeIt;
 
 namespace {
   constexpr int Size = 8192;
@@ -106,18 +110,6 @@ namespace {
     std::unique_ptr<QWidget> window;
     BenchViewport *viewport;
   };
-
-  double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-  }
-
-  double timeIt(const std::function<void()> &work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
-  }
 
   QString makeCube(const QString &folder) {
     const QString path = folder + "/viewport-bench.cub";
@@ -218,12 +210,6 @@ namespace {
     thread.quit();
     thread.wait();
     return ms;
-  }
-
-  double loadAverage() {
-    QFile file("/proc/loadavg");
-    if (!file.open(QIODevice::ReadOnly)) return -1.0;
-    return file.readAll().split(' ').value(0).toDouble();
   }
 
   void report(const char *what, double viewer, double plain, double goal, int requests) {

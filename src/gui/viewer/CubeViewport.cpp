@@ -1242,6 +1242,18 @@ namespace Tavi {
 
   // Caption, close confirmation and What's This information.
 
+  void CubeViewport::setGlobalStretch(int band, const Stretch *stretch) {
+    checkBand(band);
+    m_globalStretches[band - 1].reset(stretch ? new Stretch(*stretch) : nullptr);
+  }
+
+
+  void CubeViewport::forgetGlobalStretches() {
+    m_globalStretches.clear();
+    m_globalStretches.resize(m_cube->bandCount());
+  }
+
+
   void CubeViewport::cubeChanged(bool changed) {
     m_saveEnabled = changed;
   }

@@ -259,6 +259,14 @@ namespace Tavi {
       virtual void cubeDataChanged(int cubeId, const Tavi::Brick *brick);
 
     protected:
+      //! The viewport's identifier of its cube in the data thread.
+      int cubeId() const {
+        return m_cubeId;
+      }
+      //! Sets (or, with null, forgets) the known global stretch of a cube band (1-based).
+      void setGlobalStretch(int band, const Stretch *stretch);
+      //! Forgets every band's known global stretch.
+      void forgetGlobalStretches();
       void scrollContentsBy(int dx, int dy) override;
       void resizeEvent(QResizeEvent *event) override;
       void paintEvent(QPaintEvent *event) override;

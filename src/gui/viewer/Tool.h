@@ -56,6 +56,10 @@ namespace Tavi {
       QVector<MdiCubeViewport *> *cubeViewportList() const;
       QObject *rubberBandTool() const;
       void setList(ToolList *list);
+      //! The folder of the tools' icons; the shape chooser of a tool's page reads it too.
+      QString toolIconDir() const {
+        return m_toolIconDir;
+      }
 
     signals:
       void clearWarningSignal();
@@ -84,9 +88,6 @@ namespace Tavi {
 
     protected:
       MdiCubeViewport *cubeViewport() const;
-      QString toolIconDir() const {
-        return m_toolIconDir;
-      }
       virtual QAction *toolPadAction(ToolPad *toolPad);
       virtual QWidget *createToolBarWidget(QStackedWidget *parent);
       virtual void addConnections(MdiCubeViewport *viewport);

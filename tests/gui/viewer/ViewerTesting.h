@@ -208,6 +208,17 @@ namespace Tavi {
       EXPECT_EQ(wrong, 0) << "first: " << first.toStdString();
     }
 
+    using StretchPairs = std::vector<std::pair<double, double>>;
+
+    //! A stretch's pairs, input and output, in order.
+    inline StretchPairs stretchPairs(const Stretch &stretch) {
+      StretchPairs pairs;
+      for (int i = 0; i < stretch.PairCount(); i++) {
+        pairs.emplace_back(stretch.Input(i), stretch.Output(i));
+      }
+      return pairs;
+    }
+
     inline void expectPlainGray(CubeViewport *viewport, const std::vector<double> &values) {
       expectPlainMapping(viewport, values, values, values);
     }

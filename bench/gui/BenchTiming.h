@@ -1,0 +1,36 @@
+#ifndef BenchTiming_h
+#define BenchTiming_h
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QFile>
+
+namespace Tavi {
+  namespace Bench {
+    //! The middle of the runs' figures.
+    inline double median(std::vector<double> values) {
+      std::sort(values.begin(), values.end());
+      return values[values.size() / 2];
+    }
+
+    //! How long the work took, in milliseconds.
+    inline double timeIt(const std::function<void()> &work) {
+      QElapsedTimer timer;
+      timer.start();
+      work();
+      return timer.nsecsElapsed() / 1e6;
+    }
+
+    //! The machine's one-minute load, printed beside the figures; -1 where unknown.
+    inline double loadAverage() {
+      QFile file("/proc/loadavg");
+      if (!file.open(QIODevice::ReadOnly)) return -1.0;
+      return file.readAll().split(' ').value(0).toDouble();
+    }
+  }
+}
+
+#endif

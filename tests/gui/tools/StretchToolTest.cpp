@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "../viewer/ViewerTesting.h"
+#include "ToolWindowTesting.h"
+#include "GuiScreenshot.h"
+#include "Histogram.h"
+#include "IException.h"
+#include "MdiCubeViewport.h"
+#include "ModalAnswerer.h"
+#include "RubberBandTool.h"
+#include "SpecialPixel.h"
+#include "Statistics.h"
+#include "StretchTool.h"
+#include "ToolPad.h"
+#include "Workspace.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  using Pairs = StretchPairs;
+
+
+  //! The recipe, computed here from the values with the numerics' own classes.
+  Pairs recipe(const std::vector<double> &values) {
+    Statistics stats;
+    stats.AddData(values.data(), unsigned(values.size()));
+    if (stats.ValidPixels() > 0 && std::fabs(stats.Maximum() - stats.Minimum()) > 0) {
+      Histogram hist(stats.BestMinimum(99.5), stats.BestMaximum(99.5), 1024);
+      hist.AddData(values.data(), unsigned(values.size()));
+      if (std::fabs(hist.Percent(0.5) - hist.Percent(99.5)) > 2.220446049250313e-16) {
+        return {{hist.Percent(0.5), 0.0}, {hist.Percent(99.5), 255.0}};
+      }
+    }
+    return {{-DBL_MAX, 0.0}, {DBL_MAX, 255.0}};
+  }
+
+  double ramp(int sample, int line, int) {
+    return double((sample * 7 + line * 3) % 250);
+  }
+
+  double withSpecials(int sample, int line, int band) {
+    if (sample == 3) return Null;
+    if (line == 2) return Hrs;
+    return 1000.0 + ramp(sample, line, band) * 0.25;
+  }
+
+  //! Fills a host's buffers from its fake data thread, with the cube's own values.
+  void fill(FakeCubeDataThread &thread, CubeValues values) {
+    thread.setValues(values);
+    thread.replyAll();
+  }
+}
+
+TEST(StretchToolRecipes, TheGlobalStretchOfABandFollowsTheRecipeAndKeepsItsTargets) {
+  TemporaryFolder folder;
+  struct Case {
+    const char *name;
+    PixelType type;
+    CubeValues values;
+  } cases[] = {
+      {"8-bit ramp", UnsignedByte, ramp},
+      {"all Null", Real, [](int, int, int) { return Null; }},
+      {"constant", Real, [](int, int, int) { return 7.0; }},
+      {"with specials", Real, withSpecials},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = writeCube(folder.filePath(QString(c.name) + ".cub"), 37, 23, 1, c.type,
+                                   c.values);
+    FakeCubeDataThread thread;
+    ViewerHost host(path, 40, 30, &thread);
+    Stretch targets;
+    targets.SetNullTarget(77.0);
+    targets.SetAboveTarget(200.0);
+    targets.AddPair(1.0, 2.0);
+    host.viewport->stretchGray(targets);
+    const Stretch stretch = StretchTool::stretchBand(host.viewport, StretchTool::Gray);
+    EXPECT_EQ(stretchPairs(stretch), recipe(readBand(path, 1)));
+    EXPECT_EQ(stretch.Map(Null), 77.0);
+    if (stretch.Input(1) < DBL_MAX) {
+      EXPECT_EQ(stretch.Map(1e300), 200.0);
+    }
+  }
+}
+
+TEST(StretchToolRecipes, TheBufferStretchUsesTheBufferedPixelsInsideTheRectangle) {
+  TemporaryFolder folder;
+  const QString path = writeCube(folder.filePath("ramp.cub"), 40, 30, 1, Real, withSpecials);
+  FakeCubeDataThread thread;
+  ViewerHost host(path, 40, 30, &thread);
+  host.show();
+  host.viewport->setScale(1.0);
+  fill(thread, withSpecials);
+  ViewportBuffer *buffer = host.viewport->grayBuffer();
+  ASSERT_FALSE(buffer->working());
+
+  auto valuesIn = [&](QRect rect) {
+    std::vector<double> values;
+    const QRect area = rect.intersected(buffer->bufferXYRect());
+    for (int y = area.top(); y <= area.bottom(); y++) {
+      for (int x = area.left(); x <= area.right(); x++) {
+        double s = 0, l = 0;
+        host.viewport->viewportToCube(x, y, s, l);
+        values.push_back(withSpecials(int(s + 0.5), int(l + 0.5), 1));
+      }
+    }
+    return values;
+  };
+  for (QRect rect : {QRect(0, 0, 40, 30), QRect(0, 0, 20, 30), QRect(5, 4, 9, 7),
+                     QRect(3, 3, 1, 1), QRect(500, 500, 10, 10), QRect(2, 0, 1, 30)}) {
+    SCOPED_TRACE(QString("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width())
+                     .arg(rect.height()).toStdString());
+    const Stretch stretch = StretchTool::stretchBuffer(buffer, rect);
+    EXPECT_EQ(stretchPairs(stretch), recipe(valuesIn(rect)));
+  }
+
+  // While the buffer loads there is nothing to stretch from.
+  FakeCubeDataThread held;
+  ViewerHost loading(path, 40, 30, &held);
+  try {
+    StretchTool::stretchBuffer(loading.viewport->grayBuffer(), QRect(0, 0, 40, 30));
+    ADD_FAILURE() << "no error while loading";
+  }
+  catch (IException &e) {
+    EXPECT_NE(QString(e.what()).indexOf("Cannot stretch while the cube is still loading"), -1);
+  }
+  held.replyAll();
+}
+
+namespace {
+  class StretchWindow : public ToolWindowTest {
+    protected:
+      StretchWindow() : ToolWindowTest(QSize(800, 500)) {
+        band = addRubberBand();
+        tool = addTool(new StretchTool(workspace));
+        page = tool->toolBarWidget();
+        minimum = find<QLineEdit>("Minimum");
+        maximum = find<QLineEdit>("Maximum");
+        copy = find<QToolButton>("Copy");
+        chooser = find<QComboBox>("Select Color");
+        for (QPushButton *button : page->findChildren<QPushButton *>()) {
+          if (button->text() == "Show Global") flash = button;
+        }
+        window->show();
+      }
+
+      template <typename W> W *find(const QString &tip) {
+        return ToolWindowTest::find<W>(page, tip);
+      }
+
+      //! A viewport whose bands all got their first stretch.
+      MdiCubeViewport *open(const QString &name) {
+        workspace->addCubeViewport(name);
+        MdiCubeViewport *vp = workspace->cubeViewportList()->last();
+        vp->parentWidget()->resize(300, 250);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [vp]() {
+              const Stretch shown = vp->isColor() ? vp->blueStretch() : vp->grayStretch();
+              return shown.PairCount() > 0 && loaded(vp);
+            },
+            20000));
+        return vp;
+      }
+
+      void type(const QString &min, const QString &max) {
+        minimum->setText(min);
+        maximum->setText(max);
+        emit maximum->returnPressed();
+      }
+
+      RubberBandTool *band;
+      StretchTool *tool;
+      QWidget *page;
+      QLineEdit *minimum = nullptr, *maximum = nullptr;
+      QToolButton *copy = nullptr;
+      QComboBox *chooser = nullptr;
+      QPushButton *flash = nullptr;
+  };
+}
+
+TEST_F(StretchWindow, ANewBandIsStretchedByTheGlobalRecipeAndTheFieldsFollowTheTypedRange) {
+  // Larger than the view, so that the buffer does not hold the whole cube.
+  const QString path = writeCube(folder.filePath("big.cub"), 400, 300, 1, Real, withSpecials);
+  MdiCubeViewport *vp = open(path);
+  // The first stretch, from the buffer of the whole cube at the fitting scale, is the known global one.
+  const Pairs initial = stretchPairs(vp->grayStretch());
+  vp->setScale(4.0);
+  ASSERT_TRUE(QTest::qWaitFor([vp]() { return !vp->grayBuffer()->working(); }, 20000));
+  ASSERT_FALSE(vp->grayBuffer()->hasEntireCube());
+  emit vp->requestRestretch(vp, 0);
+  EXPECT_EQ(stretchPairs(vp->grayStretch()), recipe(readBand(path, 1)));
+  tool->activate(true);
+  EXPECT_EQ(minimum->text(), QString::number(vp->grayStretch().Input(0), 'g', 6));
+
+  struct Case {
+    const char *min, *max;
+    bool applied;
+  } cases[] = {{"1010", "1040", true}, {"1040", "1010", false}, {"1020", "1020", false},
+               {"", "1030", false},    {"1005", "", false},      {"1001.5", "1060.25", true}};
+  Pairs last = stretchPairs(vp->grayStretch());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.min) + " " + c.max);
+    type(c.min, c.max);
+    if (c.applied) last = {{QString(c.min).toDouble(), 0.0}, {QString(c.max).toDouble(), 255.0}};
+    EXPECT_EQ(stretchPairs(vp->grayStretch()), last);
+    EXPECT_EQ(minimum->text(), QString::number(last.front().first, 'g', 6));
+    EXPECT_EQ(maximum->text(), QString::number(last.back().first, 'g', 6));
+  }
+
+  // Held down, the global stretch shows; let go, the typed one returns exactly.
+  const Stretch typed = vp->grayStretch();
+  QTest::mousePress(flash, Qt::LeftButton);
+  EXPECT_EQ(stretchPairs(vp->grayStretch()), initial);
+  QTest::mouseRelease(flash, Qt::LeftButton);
+  EXPECT_TRUE(vp->grayStretch() == typed);
+
+  // A right click resets to the global stretch.
+  QList<Stretch *> chips;
+  QObject::connect(tool, &StretchTool::stretchChipViewport, tool,
+          [&chips](Stretch *chip, CubeViewport *) { chips << chip; });
+  emit vp->mouseButtonRelease(QPoint(5, 5), Qt::RightButton);
+  EXPECT_EQ(stretchPairs(vp->grayStretch()), initial);
+  EXPECT_EQ(chips, QList<Stretch *>{nullptr});
+}
+
+TEST_F(StretchWindow, CopiesGoToViewportsOfTheSameKindOnly) {
+  const QString three = writeCube(folder.filePath("three.cub"), 30, 20, 3, Real, withSpecials);
+  MdiCubeViewport *colour = open(three + "+3,2,1");
+  MdiCubeViewport *other = open(three);
+  MdiCubeViewport *current = open(three);
+  tool->activate(true);
+  const Stretch colourRed = colour->redStretch();
+  type("1010", "1050");
+  copy->click();
+  EXPECT_EQ(stretchPairs(other->grayStretch()), (Pairs{{1010, 0}, {1050, 255}}));
+  EXPECT_TRUE(colour->redStretch() == colourRed);
+  EXPECT_EQ(stretchPairs(current->grayStretch()), (Pairs{{1010, 0}, {1050, 255}}));
+}
+
+TEST_F(StretchWindow, ARegionalStretchWhileLoadingWarnsAndARectangleStretchesItsPixels) {
+  const QString path = writeCube(folder.filePath("ramp.cub"), 40, 30, 1, UnsignedByte,
+                                 [](int sample, int, int) { return sample * 6.0; });
+  Cube cube;
+  cube.open(path, "r");
+  FakeCubeDataThread held;
+  held.AddCube(&cube);
+  QWidget host;
+  host.resize(60, 60);
+  MdiCubeViewport loading(&cube, &held, &host);
+  loading.resize(60, 60);
+  host.show();
+  const Stretch before = loading.grayStretch();
+  {
+    ModalAnswerer answerer("stretch-loading");
+    answerer.answer("OK");
+    tool->stretchRegional(&loading);
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].title, "Warning");
+    EXPECT_EQ(answerer.seen()[0].text, "Cannot stretch while the cube is still loading");
+  }
+  EXPECT_TRUE(loading.grayStretch() == before);
+  held.replyAll();
+
+  MdiCubeViewport *vp = open(path);
+  vp->setScale(4.0);
+  vp->center(20.5, 15.5);
+  ASSERT_TRUE(QTest::qWaitFor([vp]() { return !vp->grayBuffer()->working(); }, 20000));
+  tool->activate(true);
+  GuiScreenshot::save(window.get(), "ramp-global");
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  vp->cubeToViewport(0.5, 0.5, x0, y0);
+  vp->cubeToViewport(20.5, 30.5, x1, y1);
+  emit vp->mouseButtonPress(QPoint(x0, y0), Qt::LeftButton);
+  emit vp->mouseMove(QPoint(x1, y1), Qt::NoButton);
+  emit vp->mouseButtonRelease(QPoint(x1, y1), Qt::LeftButton);
+  const QRect rect = QRect(QPoint(x0, y0), QPoint(x1, y1)).normalized().adjusted(0, 0, -1, -1);
+  EXPECT_EQ(stretchPairs(vp->grayStretch()),
+            stretchPairs(StretchTool::stretchBuffer(vp->grayBuffer(), rect)));
+  ASSERT_TRUE(QTest::qWaitFor([vp]() { return !vp->grayBuffer()->working(); }, 20000));
+  GuiScreenshot::save(window.get(), "ramp-left-half");
+  const QImage image = vp->viewport()->grab().toImage();
+  // Within the left half the stretch spans black to white; the brighter right half saturates.
+  auto level = [&](int sample) {
+    int x = 0, y = 0;
+    vp->cubeToViewport(sample, 15, x, y);
+    return qGray(image.pixel(x, y));
+  };
+  EXPECT_LE(level(1), 5);
+  EXPECT_LT(level(8), level(14));
+  EXPECT_GE(level(20), 250);
+  EXPECT_EQ(level(25), 255);
+  EXPECT_EQ(level(33), 255);
+}
+
+TEST_F(StretchWindow, TheBandChooserShowsOneColourAndToAllBandsReplacesThePairsOfTheOthers) {
+  const QString three = writeCube(folder.filePath("colour.cub"), 30, 20, 3, Real, withSpecials);
+  MdiCubeViewport *vp = open(three + "+3,2,1");
+  tool->activate(true);
+  ASSERT_TRUE(vp->isColor());
+  EXPECT_FALSE(chooser->isHidden());
+  EXPECT_EQ(chooser->currentText(), "All Bands");
+  EXPECT_TRUE(minimum->isHidden());
+
+  chooser->setCurrentIndex(chooser->findText("Green Band"));
+  EXPECT_FALSE(minimum->isHidden());
+  const Stretch green = vp->greenStretch();
+  EXPECT_EQ(minimum->text(), QString::number(green.Input(0), 'g', 6));
+  EXPECT_EQ(maximum->text(), QString::number(green.Input(green.PairCount() - 1), 'g', 6));
+
+  chooser->setCurrentIndex(chooser->findText("Red Band"));
+  type("1001", "1070");
+  EXPECT_EQ(stretchPairs(vp->redStretch()), (Pairs{{1001, 0}, {1070, 255}}));
+  EXPECT_TRUE(vp->greenStretch() == green) << "a typed range changes the chosen band only";
+  for (QAction *action : copy->menu()->actions()) {
+    if (action->text() == "to All Bands") action->trigger();
+  }
+  EXPECT_EQ(stretchPairs(vp->greenStretch()), (Pairs{{1001, 0}, {1070, 255}}));
+  EXPECT_EQ(stretchPairs(vp->blueStretch()), (Pairs{{1001, 0}, {1070, 255}}));
+}
