@@ -308,3 +308,27 @@ TEST_F(GisGeometryTest, TheBlobScrubsLeadingZerosAndStoresExactlyItsText) {
   EXPECT_EQ(QString::number(QByteArray(HalfSquare).size()), stored["Bytes"][0]);
   EXPECT_EQ(HalfSquare, GisBlob(cube).polygon());
 }
+
+TEST_F(GisGeometryTest, GeometriesGeosCannotSimplifyHaveNoSimplificationButAnswerTheRest) {
+  // Its extent, 1e308 both ways, needs a quadtree node of 2^1024: GEOS's
+  // segment index would never finish growing one.
+  const GisGeometry wide = wkt("LINESTRING (1e308 -1e308, 0 0)");
+  ASSERT_TRUE(wide.isValid());
+  EXPECT_EQ(nullptr, std::unique_ptr<GisGeometry>(wide.simplify(0.5)).get());
+  EXPECT_EQ(2, wide.points());
+  // Narrower than 2^1020, however far out, it still simplifies.
+  const std::unique_ptr<GisGeometry> simple(
+      wkt("LINESTRING (1e307 0, 1.5e307 1, 2e307 0)").simplify(2.0));
+  ASSERT_NE(nullptr, simple);
+  EXPECT_EQ(2, simple->points());
+  // Vertices closer than 1e-154 have no squared distance: GEOS's splitting
+  // would recurse until the stack is gone.
+  const GisGeometry tiny = wkt("MULTILINESTRING ((8.3e-317 0, 0 -3.8e-211), "
+                               "(1.3e-321 0, 0 4.4e-67, 1.36e-312 1.36e-312))");
+  ASSERT_TRUE(tiny.isValid());
+  EXPECT_EQ(nullptr, std::unique_ptr<GisGeometry>(tiny.simplify(0.5)).get());
+  EXPECT_EQ(5, tiny.points());
+  const std::unique_ptr<GisGeometry> empty(wkt("LINESTRING EMPTY").simplify(0.5));
+  ASSERT_NE(nullptr, empty);
+  EXPECT_TRUE(empty->isEmpty());
+}

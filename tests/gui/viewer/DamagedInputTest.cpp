@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "Cube.h"
+#include "CubeAttributeOutput.h"
+#include "GuiScreenshot.h"
+#include "GuiTestApplication.h"
+#include "MdiCubeViewport.h"
+#include "ModalAnswerer.h"
+#include "TemporaryFolder.h"
+#include "ViewerTesting.h"
+#include "ViewportMainWindow.h"
+#include "Workspace.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  struct Damage {
+    const char *name;
+    //! Makes the damaged file in the folder and returns the path to open.
+    std::function<QString(TemporaryFolder &)> make;
+  };
+
+  QString truncatedCube(TemporaryFolder &folder) {
+    const QString path = writeCube(folder.filePath("truncated.cub"), 40, 30, 3);
+    QFile file(path);
+    const qint64 labelEnd = [&] {
+      Cube cube;
+      cube.open(path, "r");
+      return qint64(cube.labelSize(true));
+    }();
+    file.resize(labelEnd + 100);
+    return path;
+  }
+
+  QString detachedWithoutData(TemporaryFolder &folder) {
+    const QString label = folder.filePath("detached.lbl");
+    Cube cube;
+    cube.setDimensions(10, 8, 1);
+    cube.setLabelsAttached(false);
+    cube.create(label);
+    cube.close();
+    QFile::remove(folder.filePath("detached.cub"));
+    return label;
+  }
+
+  const Damage Damages[] = {
+      {"label-unreadable",
+       [](TemporaryFolder &folder) {
+         return folder.writeFile("unreadable.cub",
+                                 "Object = TaviCube\n  Object = Core\n    Group = Dimensions\n"
+                                 "      Samples = (\n");
+       }},
+      {"label-without-core",
+       [](TemporaryFolder &folder) {
+         return folder.writeFile("coreless.cub", "Object = TaviCube\nEnd_Object\nEnd\n");
+       }},
+      {"not-a-cube",
+       [](TemporaryFolder &folder) {
+         return folder.writeFile("picture.cub", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+       }},
+      {"empty-file", [](TemporaryFolder &folder) { return folder.writeFile("empty.cub", ""); }},
+      {"data-cut-short", truncatedCube},
+      {"detached-label-without-data", detachedWithoutData},
+  };
+
+  class DamagedViewerInput : public ::testing::TestWithParam<Damage> {};
+
+  //! Turns the event loop until the condition holds or a generous deadline passes.
+  template <typename Condition>
+  bool turnUntil(Condition condition) {
+    QDeadlineTimer deadline(10000);
+    while (!condition() && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return condition();
+  }
+}
+
+// The viewer opens a file as the cube names of its command line and its file
+// tool open one: by a queued call of the workspace's slot, so that an error
+// reaches the application object, which shows it and carries on.
+TEST_P(DamagedViewerInput, ShowsOneErrorAndTheNextCubeOpens) {
+  const Damage &damage = GetParam();
+  TemporaryFolder folder;
+  const QString good = writeCube(folder.filePath("good.cub"), 40, 30);
+  const QString damaged = damage.make(folder);
+
+  ViewportMainWindow window("viewer");
+  window.resize(700, 500);
+  window.show();
+  Workspace *workspace = window.workspace();
+  auto windows = [workspace] { return workspace->mdiArea()->subWindowList().size(); };
+
+  ModalAnswerer answerer(QString("damaged-") + damage.name);
+  answerer.answer("OK");
+  GuiTestApplication::showErrorBoxes(true);
+  QMetaObject::invokeMethod(workspace, "addCubeViewport", Qt::QueuedConnection,
+                            Q_ARG(QString, damaged));
+  const bool shown = turnUntil([&] { return !answerer.seen().empty(); });
+  GuiTestApplication::showErrorBoxes(false);
+  ASSERT_TRUE(shown) << damage.name << ": no error was shown";
+  ASSERT_EQ(answerer.seen().size(), 1u) << damage.name;
+  EXPECT_EQ(answerer.seen()[0].title, "Error");
+  EXPECT_TRUE(answerer.seen()[0].text.startsWith("**")) << answerer.seen()[0].text.toStdString();
+  EXPECT_TRUE(answerer.unanswered().isEmpty());
+  EXPECT_EQ(windows(), 0) << damage.name << ": a damaged file left a view";
+
+  // The program goes on: the next cube opens, shows and paints.
+  QMetaObject::invokeMethod(workspace, "addCubeViewport", Qt::QueuedConnection,
+                            Q_ARG(QString, good));
+  ASSERT_TRUE(turnUntil([&] { return windows() == 1; }));
+  MdiCubeViewport *viewport = workspace->cubeViewportList()->value(0);
+  ASSERT_NE(viewport, nullptr);
+  EXPECT_EQ(viewport->cube()->fileName(), good);
+  EXPECT_EQ(answerer.seen().size(), 1u);
+  GuiScreenshot::save(&window, QString("damaged-") + damage.name + "-then-good");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedViewerInput, ::testing::ValuesIn(Damages),
+                         [](const ::testing::TestParamInfo<Damage> &info) {
+                           return QString(info.param.name).replace('-', '_').toStdString();
+                         });
