@@ -97,13 +97,13 @@ namespace Tavi {
 
     /**
      * Whether GEOS's topology-preserving simplification finishes with the
-     * geometry. It indexes the segments in a quadtree that grows a node by
-     * powers of two until it covers an extent, which past 2^1023 never ends,
-     * so the extent must stay within 2^1020 (about 1.1e307) both ways. It
-     * measures distances to segments through their squared length, which
-     * for vertices closer than about 1e-154 is 0: the distance is then NaN,
-     * no vertex is ever the furthest, and the splitting recurses until the
-     * stack is gone; so no coordinate may lie between 0 and 1e-140.
+     * geometry. It measures distances to segments through squared lengths:
+     * past about 1e154 they are infinite, for vertices closer than about
+     * 1e-154 they are 0, and either way the distances are NaN, no vertex is
+     * ever the furthest, and the splitting recurses until the stack is gone
+     * or runs for hours. (Past 2^1023 its quadtree of segments, growing a
+     * node by powers of two, never ends either.) So the extent must stay
+     * within 1e150 both ways and no coordinate lie between 0 and 1e-140.
      */
     bool simplifiable(const GEOSGeometry *geom) {
       double minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0;
@@ -112,7 +112,7 @@ namespace Tavi {
         // An empty geometry has no extent; GEOS simplifies it to itself.
         return true;
       }
-      const double largest = std::ldexp(1.0, 1020);
+      const double largest = 1e150;
       return maxX - minX <= largest && maxY - minY <= largest && !holdsTinyCoordinate(geom);
     }
   }

@@ -310,19 +310,22 @@ TEST_F(GisGeometryTest, TheBlobScrubsLeadingZerosAndStoresExactlyItsText) {
 }
 
 TEST_F(GisGeometryTest, GeometriesGeosCannotSimplifyHaveNoSimplificationButAnswerTheRest) {
-  // Its extent, 1e308 both ways, needs a quadtree node of 2^1024: GEOS's
-  // segment index would never finish growing one.
-  const GisGeometry wide = wkt("LINESTRING (1e308 -1e308, 0 0)");
-  ASSERT_TRUE(wide.isValid());
-  EXPECT_EQ(nullptr, std::unique_ptr<GisGeometry>(wide.simplify(0.5)).get());
-  EXPECT_EQ(2, wide.points());
-  // Narrower than 2^1020, however far out, it still simplifies.
+  // Squared lengths past the largest double make every distance NaN, and
+  // GEOS's splitting would never end; at 1e308 its segment index would not
+  // either.
+  for (const char *wide : {"LINESTRING (1e308 -1e308, 0 0)",
+                           "POLYGON ((0 0, 1.1e16 0, 1.1e262 0, 10 10, 8 1e24, 0 0))"}) {
+    const GisGeometry geometry = wkt(wide);
+    ASSERT_TRUE(geometry.isValid()) << wide;
+    EXPECT_EQ(nullptr, std::unique_ptr<GisGeometry>(geometry.simplify(0.5)).get()) << wide;
+    EXPECT_GT(geometry.points(), 1);
+  }
+  // Within 1e150, however far out, it still simplifies.
   const std::unique_ptr<GisGeometry> simple(
-      wkt("LINESTRING (1e307 0, 1.5e307 1, 2e307 0)").simplify(2.0));
+      wkt("LINESTRING (1e149 0, 1.5e149 1, 2e149 0)").simplify(2.0));
   ASSERT_NE(nullptr, simple);
   EXPECT_EQ(2, simple->points());
-  // Vertices closer than 1e-154 have no squared distance: GEOS's splitting
-  // would recurse until the stack is gone.
+  // Vertices closer than 1e-154 have no squared distance either.
   const GisGeometry tiny = wkt("MULTILINESTRING ((8.3e-317 0, 0 -3.8e-211), "
                                "(1.3e-321 0, 0 4.4e-67, 1.36e-312 1.36e-312))");
   ASSERT_TRUE(tiny.isValid());

@@ -80,9 +80,9 @@ namespace {
        }},
       {"detached-label-without-data",
        [](TemporaryFolder &folder) {
-         const QString path = writeCube(folder.filePath("detached.lbl"), 8, 4, false);
+         writeCube(folder.filePath("detached.cub"), 8, 4, false);
          QFile::remove(folder.filePath("detached.cub"));
-         return path;
+         return folder.filePath("detached.lbl");
        }},
   };
 

@@ -17,6 +17,7 @@
 #include "TemporaryFolder.h"
 #include "ViewerTesting.h"
 #include "ViewportMainWindow.h"
+#include "ViewportBuffer.h"
 #include "Workspace.h"
 
 using namespace Tavi;
@@ -27,6 +28,8 @@ namespace {
     const char *name;
     //! Makes the damaged file in the folder and returns the path to open.
     std::function<QString(TemporaryFolder &)> make;
+    //! Whether its label opens, so that the view may stay (its pixels failing to read).
+    bool labelOpens = false;
   };
 
   QString truncatedCube(TemporaryFolder &folder) {
@@ -42,14 +45,13 @@ namespace {
   }
 
   QString detachedWithoutData(TemporaryFolder &folder) {
-    const QString label = folder.filePath("detached.lbl");
     Cube cube;
     cube.setDimensions(10, 8, 1);
     cube.setLabelsAttached(false);
-    cube.create(label);
+    cube.create(folder.filePath("detached.cub"));
     cube.close();
     QFile::remove(folder.filePath("detached.cub"));
-    return label;
+    return folder.filePath("detached.lbl");
   }
 
   const Damage Damages[] = {
@@ -68,7 +70,7 @@ namespace {
          return folder.writeFile("picture.cub", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
        }},
       {"empty-file", [](TemporaryFolder &folder) { return folder.writeFile("empty.cub", ""); }},
-      {"data-cut-short", truncatedCube},
+      {"data-cut-short", truncatedCube, true},
       {"detached-label-without-data", detachedWithoutData},
   };
 
@@ -112,15 +114,22 @@ TEST_P(DamagedViewerInput, ShowsOneErrorAndTheNextCubeOpens) {
   EXPECT_EQ(answerer.seen()[0].title, "Error");
   EXPECT_TRUE(answerer.seen()[0].text.startsWith("**")) << answerer.seen()[0].text.toStdString();
   EXPECT_TRUE(answerer.unanswered().isEmpty());
-  EXPECT_EQ(windows(), 0) << damage.name << ": a damaged file left a view";
+  const int left = windows();
+  if (!damage.labelOpens) {
+    EXPECT_EQ(left, 0) << damage.name << ": a file that does not open left a view";
+  }
 
   // The program goes on: the next cube opens, shows and paints.
   QMetaObject::invokeMethod(workspace, "addCubeViewport", Qt::QueuedConnection,
                             Q_ARG(QString, good));
-  ASSERT_TRUE(turnUntil([&] { return windows() == 1; }));
-  MdiCubeViewport *viewport = workspace->cubeViewportList()->value(0);
+  ASSERT_TRUE(turnUntil([&] { return windows() == left + 1; }));
+  MdiCubeViewport *viewport = workspace->cubeViewportList()->value(left);
   ASSERT_NE(viewport, nullptr);
   EXPECT_EQ(viewport->cube()->fileName(), good);
+  ASSERT_TRUE(turnUntil([&] {
+    return viewport->grayBuffer() && !viewport->grayBuffer()->working() &&
+           viewport->grayBuffer()->hasEntireCube();
+  }));
   EXPECT_EQ(answerer.seen().size(), 1u);
   GuiScreenshot::save(&window, QString("damaged-") + damage.name + "-then-good");
 }
