@@ -14,6 +14,7 @@
 #include "Brick.h"
 #include "Cube.h"
 #include "CubeDataThread.h"
+#include "DamagedCubes.h"
 #include "ErrorExpectations.h"
 #include "FileName.h"
 #include "IException.h"
@@ -269,11 +270,7 @@ TEST_F(DataThreadTest, AFailedQueuedRequestLeavesTheThreadServing) {
 TEST_F(DataThreadTest, AReadPastTheEndOfACutFileAnswersNullsAndTheError) {
   const QString cut = m_folder.filePath("cut.cub");
   ASSERT_TRUE(QFile::copy(m_path, cut));
-  {
-    Cube cube;
-    cube.open(cut, "r");
-    QFile(cut).resize(cube.labelSize(true) + 16);
-  }
+  Testing::DamagedCubes::cutShort(cut, 16);
   QList<IException> failures;
   QList<void *> failedRequesters;
   QObject::connect(m_thread.get(), &CubeDataThread::ReadFailed, &m_context,

@@ -34,15 +34,23 @@ namespace {
     }
   }
 
-  //! The values of the file's Password lines that are long enough to be told in a text.
+  //! The values of the file's Password lines long enough to tell in a text, and given only there.
   QStringList passwordsOf(const QString &input) {
     QStringList passwords;
     static const QRegularExpression line("^\\s*password\\s*=\\s*\"?([^\"\\s]{6,})",
                                          QRegularExpression::CaseInsensitiveOption |
                                              QRegularExpression::MultilineOption);
+    QStringList onPasswordLines;
     auto matches = line.globalMatch(input);
     while (matches.hasNext()) {
-      passwords << matches.next().captured(1);
+      onPasswordLines << matches.next().captured(1);
+    }
+    // A value the file also gives elsewhere (a comment, another keyword) may
+    // be quoted from there: only the Password lines are kept out of reports.
+    for (const QString &password : onPasswordLines) {
+      if (input.count(password) == onPasswordLines.count(password)) {
+        passwords << password;
+      }
     }
     return passwords;
   }

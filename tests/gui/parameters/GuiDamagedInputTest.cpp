@@ -7,6 +7,7 @@
 
 #include "Application.h"
 #include "Cube.h"
+#include "DamagedCubes.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
 #include "LineManager.h"
@@ -60,30 +61,13 @@ namespace {
   };
 
   const Damage Damages[] = {
-      {"label-unreadable",
-       [](TemporaryFolder &folder) {
-         return folder.writeFile("unreadable.cub",
-                                 "Object = TaviCube\n  Object = Core\n    Group = Dimensions\n"
-                                 "      Samples = (\n");
-       }},
+      {"label-unreadable", DamagedCubes::unreadableLabel},
       {"data-cut-short",
        [](TemporaryFolder &folder) {
-         const QString path = writeCube(folder.filePath("short.cub"), 64, 64);
-         int label = 0;
-         {
-           Cube cube;
-           cube.open(path, "r");
-           label = cube.labelSize(true);
-         }
-         QFile(path).resize(label + 64);
-         return path;
+         return DamagedCubes::cutShort(writeCube(folder.filePath("short.cub"), 64, 64), 64);
        }},
       {"detached-label-without-data",
-       [](TemporaryFolder &folder) {
-         writeCube(folder.filePath("detached.cub"), 8, 4, false);
-         QFile::remove(folder.filePath("detached.cub"));
-         return folder.filePath("detached.lbl");
-       }},
+       [](TemporaryFolder &folder) { return DamagedCubes::detachedWithoutData(folder, 8, 4); }},
   };
 
   class DamagedParameterInput : public ::testing::TestWithParam<Damage> {};

@@ -9,7 +9,7 @@
 #include <QMdiSubWindow>
 
 #include "Cube.h"
-#include "CubeAttributeOutput.h"
+#include "DamagedCubes.h"
 #include "GuiScreenshot.h"
 #include "GuiTestApplication.h"
 #include "MdiCubeViewport.h"
@@ -32,35 +32,8 @@ namespace {
     bool labelOpens = false;
   };
 
-  QString truncatedCube(TemporaryFolder &folder) {
-    const QString path = writeCube(folder.filePath("truncated.cub"), 40, 30, 3);
-    QFile file(path);
-    const qint64 labelEnd = [&] {
-      Cube cube;
-      cube.open(path, "r");
-      return qint64(cube.labelSize(true));
-    }();
-    file.resize(labelEnd + 100);
-    return path;
-  }
-
-  QString detachedWithoutData(TemporaryFolder &folder) {
-    Cube cube;
-    cube.setDimensions(10, 8, 1);
-    cube.setLabelsAttached(false);
-    cube.create(folder.filePath("detached.cub"));
-    cube.close();
-    QFile::remove(folder.filePath("detached.cub"));
-    return folder.filePath("detached.lbl");
-  }
-
   const Damage Damages[] = {
-      {"label-unreadable",
-       [](TemporaryFolder &folder) {
-         return folder.writeFile("unreadable.cub",
-                                 "Object = TaviCube\n  Object = Core\n    Group = Dimensions\n"
-                                 "      Samples = (\n");
-       }},
+      {"label-unreadable", DamagedCubes::unreadableLabel},
       {"label-without-core",
        [](TemporaryFolder &folder) {
          return folder.writeFile("coreless.cub", "Object = TaviCube\nEnd_Object\nEnd\n");
@@ -70,8 +43,13 @@ namespace {
          return folder.writeFile("picture.cub", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
        }},
       {"empty-file", [](TemporaryFolder &folder) { return folder.writeFile("empty.cub", ""); }},
-      {"data-cut-short", truncatedCube, true},
-      {"detached-label-without-data", detachedWithoutData},
+      {"data-cut-short",
+       [](TemporaryFolder &folder) {
+         return DamagedCubes::cutShort(writeCube(folder.filePath("truncated.cub"), 40, 30, 3), 100);
+       },
+       true},
+      {"detached-label-without-data",
+       [](TemporaryFolder &folder) { return DamagedCubes::detachedWithoutData(folder, 10, 8); }},
   };
 
   class DamagedViewerInput : public ::testing::TestWithParam<Damage> {};
