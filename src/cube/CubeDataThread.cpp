@@ -8,6 +8,7 @@
 #include "Cube.h"
 #include "FileName.h"
 #include "IException.h"
+#include "SpecialPixel.h"
 #include "IString.h"
 #include "ThreadHandOff.h"
 #include "UniversalGroundMap.h"
@@ -49,6 +50,7 @@ namespace Tavi {
       static const bool registered = [] {
         qRegisterMetaType<Tavi::Brick *>("Tavi::Brick*");
         qRegisterMetaType<const Tavi::Brick *>("const Tavi::Brick*");
+        qRegisterMetaType<Tavi::IException>("Tavi::IException");
         return true;
       }();
       (void)registered;
@@ -313,9 +315,27 @@ namespace Tavi {
     }
 
     Brick *answer = nullptr;
+    // A read whose pixels cannot all be read (a file cut short, a data file
+    // gone) still answers, with Null where nothing was read, so that the
+    // viewer finishes its picture; ReadFailed then gives it the error. A
+    // write request gets no such brick: it would write the Nulls back.
+    bool readFailed = false;
+    IException failure;
     if (chosen < 0) {
       std::lock_guard<std::mutex> locker(m_managedCubesMutex);
-      m_managedCubes.value(cubeId).second->read(*request);
+      try {
+        m_managedCubes.value(cubeId).second->read(*request);
+      }
+      catch (IException &e) {
+        if (!sharedLock) {
+          throw;
+        }
+        for (int i = 0; i < request->size(); i++) {
+          (*request)[i] = Null;
+        }
+        readFailed = true;
+        failure = e;
+      }
       QReadWriteLock *lock = new QReadWriteLock;
       if (sharedLock) {
         lock->lockForRead();
@@ -334,6 +354,9 @@ namespace Tavi {
     handOffFrom(answer);
     if (sharedLock) {
       emit ReadReady(caller, cubeId, answer);
+      if (readFailed) {
+        emit ReadFailed(caller, cubeId, failure);
+      }
     }
     else {
       emit ReadWriteReady(caller, cubeId, answer);

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "Brick.h"
+#include "IException.h"
 
 class QReadWriteLock;
 
@@ -65,6 +66,12 @@ namespace Tavi {
       void ReadReady(void *requester, int cubeId, const Tavi::Brick *data);
       void ReadWriteReady(void *requester, int cubeId, Tavi::Brick *data);
       void BrickChanged(int cubeId, const Tavi::Brick *data);
+      /**
+       * Follows the ReadReady of a read request whose pixels could not all
+       * be read: its brick holds Null where reading failed, and this is the
+       * error. A write request that fails gets no answer.
+       */
+      void ReadFailed(void *requester, int cubeId, const Tavi::IException &error);
 
     protected:
       bool event(QEvent *event) override;
@@ -96,5 +103,7 @@ namespace Tavi {
 // Brick pointers travel in queued signals between the data thread and its viewers.
 Q_DECLARE_METATYPE(Tavi::Brick *)
 Q_DECLARE_METATYPE(const Tavi::Brick *)
+// As does the error of a read that failed.
+Q_DECLARE_METATYPE(Tavi::IException)
 
 #endif

@@ -1,5 +1,7 @@
 #include "GisGeometry.h"
 
+#include <cmath>
+
 #include <geos_c.h>
 
 #include "Cube.h"
@@ -40,6 +42,78 @@ namespace Tavi {
         topology().raiseReportedError();
       }
       return geom;
+    }
+
+    //! Whether a coordinate sequence holds a number GEOS cannot simplify around (see below).
+    bool holdsTinyCoordinate(const GEOSCoordSequence *sequence) {
+      unsigned int size = 0;
+      if (!sequence || GEOSCoordSeq_getSize(sequence, &size) != 1) {
+        return false;
+      }
+      for (unsigned int i = 0; i < size; i++) {
+        double x = 0.0;
+        double y = 0.0;
+        if (GEOSCoordSeq_getX(sequence, i, &x) == 1 && GEOSCoordSeq_getY(sequence, i, &y) == 1) {
+          for (const double value : {x, y}) {
+            if (value != 0.0 && std::fabs(value) < 1e-140) {
+              return true;
+            }
+          }
+        }
+      }
+      return false;
+    }
+
+    bool holdsTinyCoordinate(const GEOSGeometry *geom) {
+      switch (GEOSGeomTypeId(geom)) {
+        case GEOS_POINT:
+        case GEOS_LINESTRING:
+        case GEOS_LINEARRING:
+          return holdsTinyCoordinate(GEOSGeom_getCoordSeq(geom));
+        case GEOS_POLYGON: {
+          if (holdsTinyCoordinate(GEOSGetExteriorRing(geom))) {
+            return true;
+          }
+          const int rings = GEOSGetNumInteriorRings(geom);
+          for (int r = 0; r < rings; r++) {
+            if (holdsTinyCoordinate(GEOSGetInteriorRingN(geom, r))) {
+              return true;
+            }
+          }
+          return false;
+        }
+        default: {
+          const int members = GEOSGetNumGeometries(geom);
+          for (int m = 0; m < members; m++) {
+            const GEOSGeometry *member = GEOSGetGeometryN(geom, m);
+            if (member && member != geom && holdsTinyCoordinate(member)) {
+              return true;
+            }
+          }
+          return false;
+        }
+      }
+    }
+
+    /**
+     * Whether GEOS's topology-preserving simplification finishes with the
+     * geometry. It measures distances to segments through squared lengths:
+     * past about 1e154 they are infinite, for vertices closer than about
+     * 1e-154 they are 0, and either way the distances are NaN, no vertex is
+     * ever the furthest, and the splitting recurses until the stack is gone
+     * or runs for hours. (Past 2^1023 its quadtree of segments, growing a
+     * node by powers of two, never ends either.) So the extent must stay
+     * within 1e150 both ways and no coordinate lie between 0 and 1e-140.
+     */
+    bool simplifiable(const GEOSGeometry *geom) {
+      double minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0;
+      if (GEOSGeom_getXMin(geom, &minX) != 1 || GEOSGeom_getXMax(geom, &maxX) != 1 ||
+          GEOSGeom_getYMin(geom, &minY) != 1 || GEOSGeom_getYMax(geom, &maxY) != 1) {
+        // An empty geometry has no extent; GEOS simplifies it to itself.
+        return true;
+      }
+      const double largest = 1e150;
+      return maxX - minX <= largest && maxY - minY <= largest && !holdsTinyCoordinate(geom);
     }
   }
 
@@ -318,6 +392,9 @@ namespace Tavi {
   }
 
   GisGeometry *GisGeometry::simplify(const double &tolerance) const {
+    if (isDefined() && !simplifiable(m_geom)) {
+      return nullptr;
+    }
     if (!isValid()) {
       return nullptr;
     }

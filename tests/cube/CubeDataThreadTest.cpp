@@ -7,16 +7,19 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 #include <QObject>
 
 #include "Brick.h"
 #include "Cube.h"
 #include "CubeDataThread.h"
+#include "DamagedCubes.h"
 #include "ErrorExpectations.h"
 #include "FileName.h"
 #include "IException.h"
 #include "LineManager.h"
+#include "SpecialPixel.h"
 #include "QtPrinting.h"
 #include "TemporaryFolder.h"
 #include "ThreadHandOff.h"
@@ -260,6 +263,42 @@ TEST_F(DataThreadTest, AFailedQueuedRequestLeavesTheThreadServing) {
   ASSERT_TRUE(serveUntil([&] { return m_reads.size() == 1; }));
   EXPECT_EQ(m_reads[0].requester, &m_secondReader);
   done(cube, m_reads[0].brick);
+  settle();
+  EXPECT_EQ(m_thread->BricksInMemory(), 0);
+}
+
+TEST_F(DataThreadTest, AReadPastTheEndOfACutFileAnswersNullsAndTheError) {
+  const QString cut = m_folder.filePath("cut.cub");
+  ASSERT_TRUE(QFile::copy(m_path, cut));
+  Testing::DamagedCubes::cutShort(cut, 16);
+  QList<IException> failures;
+  QList<void *> failedRequesters;
+  QObject::connect(m_thread.get(), &CubeDataThread::ReadFailed, &m_context,
+                   [&](void *requester, int, const IException &error) {
+                     failedRequesters.append(requester);
+                     failures.append(error);
+                   });
+  const int damaged = m_thread->AddCube(FileName(cut));
+  const int sound = m_thread->AddCube(FileName(m_path));
+  request("ReadCube", damaged, 1, 1, 8, 6, 2, &m_firstReader);
+  request("ReadCube", sound, 1, 1, 8, 6, 1, &m_secondReader);
+  ASSERT_TRUE(serveUntil([&] { return m_reads.size() == 2 && failures.size() == 1; }));
+  EXPECT_EQ(failedRequesters, QList<void *>({&m_firstReader}));
+  EXPECT_EQ(failures[0].errorType(), IException::IoError);
+  ASSERT_EQ(m_reads[0].requester, &m_firstReader);
+  for (int i = 0; i < m_reads[0].brick->size(); i++) {
+    EXPECT_EQ((*m_reads[0].brick)[i], Null) << i;
+  }
+  // The thread goes on serving.
+  ASSERT_EQ(m_reads[1].requester, &m_secondReader);
+  EXPECT_EQ((*m_reads[1].brick)[0], 111.0);
+  EXPECT_EQ((*m_reads[1].brick)[47], 168.0);
+  // A write request over what cannot be read gets no brick that would write Nulls back.
+  request("ReadWriteCube", damaged, 1, 1, 8, 6, 1, &m_writer);
+  settle();
+  EXPECT_TRUE(m_writes.isEmpty());
+  done(damaged, m_reads[0].brick);
+  done(sound, m_reads[1].brick);
   settle();
   EXPECT_EQ(m_thread->BricksInMemory(), 0);
 }

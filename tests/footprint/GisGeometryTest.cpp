@@ -308,3 +308,30 @@ TEST_F(GisGeometryTest, TheBlobScrubsLeadingZerosAndStoresExactlyItsText) {
   EXPECT_EQ(QString::number(QByteArray(HalfSquare).size()), stored["Bytes"][0]);
   EXPECT_EQ(HalfSquare, GisBlob(cube).polygon());
 }
+
+TEST_F(GisGeometryTest, GeometriesGeosCannotSimplifyHaveNoSimplificationButAnswerTheRest) {
+  // Squared lengths past the largest double make every distance NaN, and
+  // GEOS's splitting would never end; at 1e308 its segment index would not
+  // either.
+  for (const char *wide : {"LINESTRING (1e308 -1e308, 0 0)",
+                           "POLYGON ((0 0, 1.1e16 0, 1.1e262 0, 10 10, 8 1e24, 0 0))"}) {
+    const GisGeometry geometry = wkt(wide);
+    ASSERT_TRUE(geometry.isValid()) << wide;
+    EXPECT_EQ(nullptr, std::unique_ptr<GisGeometry>(geometry.simplify(0.5)).get()) << wide;
+    EXPECT_GT(geometry.points(), 1);
+  }
+  // Within 1e150, however far out, it still simplifies.
+  const std::unique_ptr<GisGeometry> simple(
+      wkt("LINESTRING (1e149 0, 1.5e149 1, 2e149 0)").simplify(2.0));
+  ASSERT_NE(nullptr, simple);
+  EXPECT_EQ(2, simple->points());
+  // Vertices closer than 1e-154 have no squared distance either.
+  const GisGeometry tiny = wkt("MULTILINESTRING ((8.3e-317 0, 0 -3.8e-211), "
+                               "(1.3e-321 0, 0 4.4e-67, 1.36e-312 1.36e-312))");
+  ASSERT_TRUE(tiny.isValid());
+  EXPECT_EQ(nullptr, std::unique_ptr<GisGeometry>(tiny.simplify(0.5)).get());
+  EXPECT_EQ(5, tiny.points());
+  const std::unique_ptr<GisGeometry> empty(wkt("LINESTRING EMPTY").simplify(0.5));
+  ASSERT_NE(nullptr, empty);
+  EXPECT_TRUE(empty->isEmpty());
+}

@@ -1,10 +1,14 @@
 // An equation text through both converters, and what converts evaluated:
-// a cube equation over two 3 x 2 x 2 Real cubes that hold every special
-// pixel, every line of every band, and an equation over named variables
-// with a pool that has some of the names, each as one value or a line.
-// The text is also compiled as a cube program as it stands, as programs may
-// hand one over. An output never holds NaN or an infinity, and evaluating
-// the same line again gives the same values while the first result is kept.
+// a cube equation over pairs of 3 x 2 x 2 cubes that hold every special
+// pixel, every line of every band (a Real pair, and a pair of another pixel
+// type chosen by the input's hash, so that every stored type's special
+// values and scaling stand behind the calculator), and an equation over
+// named variables with a pool that has some of the names, each as one value
+// or a line. The text is also compiled as a cube program as it stands, as
+// programs may hand one over. An output never holds NaN or an infinity,
+// evaluating the same line again gives the same values while the first
+// result is kept, and an infix text converted twice (by the same converter
+// and by a new one) gives the same postfix.
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -22,6 +26,8 @@
 #include "IException.h"
 #include "InlineCalculator.h"
 #include "LineManager.h"
+#include "InlineInfixToPostfix.h"
+#include "PixelType.h"
 #include "SpecialPixel.h"
 
 using namespace Tavi;
@@ -32,19 +38,29 @@ namespace {
   constexpr int Lines = 2;
   constexpr int Bands = 2;
 
-  std::vector<std::unique_ptr<Cube>> theInputs;
+  //! Two input cubes of one pixel type; the calculator reads them through a line at a time.
+  using CubePair = std::vector<std::unique_ptr<Cube>>;
+  std::vector<CubePair> theInputs;
   std::unique_ptr<Cube> theOutput;
+
+  const PixelType StoredTypes[] = {UnsignedByte, SignedByte, UnsignedWord, SignedWord,
+                                   UnsignedInteger, SignedInteger, Double};
 
   //! A cube of the scratch folder with the values in band, line, sample order, opened to read.
   std::unique_ptr<Cube> makeCube(const QString &name, const std::vector<double> &values,
-                                 int samples) {
+                                 int samples, PixelType type = Real) {
     const QString path = FuzzEnvironment::scratchFolder() + "/" + name;
     const int lines = values.size() > size_t(samples) ? Lines : 1;
     const int bands = values.size() > size_t(samples * Lines) ? Bands : 1;
     {
       Cube cube;
       cube.setDimensions(samples, lines, bands);
-      cube.setPixelType(Real);
+      cube.setPixelType(type);
+      // Integer types store the values through a base and multiplier that
+      // keep -7 to 9 apart, so most values survive as more than a special pixel.
+      if (type != Real && type != Double) {
+        cube.setBaseMultiplier(type == UnsignedByte ? -8.0 : 0.0, 0.125);
+      }
       cube.create(path);
       LineManager line(cube);
       size_t next = 0;
@@ -93,9 +109,9 @@ namespace {
       }
   };
 
-  void runCubeProgram(const QString &program) {
+  void runCubeProgram(const QString &program, CubePair &pair) {
     QVector<Cube *> inputs;
-    for (auto &cube : theInputs) {
+    for (auto &cube : pair) {
       inputs.append(cube.get());
     }
     CubeCalculator calculator;
@@ -107,7 +123,7 @@ namespace {
     }
     std::vector<std::unique_ptr<LineManager>> managers;
     QVector<Buffer *> buffers;
-    for (auto &cube : theInputs) {
+    for (auto &cube : pair) {
       managers.push_back(std::make_unique<LineManager>(*cube));
       buffers.append(managers.back().get());
     }
@@ -115,7 +131,7 @@ namespace {
       for (int line = 1; line <= Lines; line++) {
         for (size_t i = 0; i < managers.size(); i++) {
           managers[i]->SetLine(line, band);
-          theInputs[i]->read(*managers[i]);
+          pair[i]->read(*managers[i]);
         }
         try {
           const QVector<double> first = calculator.runCalculations(buffers, line, band);
@@ -129,6 +145,41 @@ namespace {
         }
       }
     }
+  }
+
+  //! The postfix of a text, or empty when the converter refuses it.
+  template <class Converter>
+  QString converted(Converter &converter, const QString &text, bool &refused) {
+    try {
+      refused = false;
+      return converter.convert(text);
+    }
+    catch (IException &) {
+      refused = true;
+      return QString();
+    }
+  }
+
+  /**
+   * Converts the text twice with one converter and once with a new one: a
+   * converter keeps no state from one text to the next, so all three agree
+   * on the postfix or on refusing it.
+   */
+  template <class Converter>
+  QString convertedTwice(const QString &text, const char *what, bool &refused) {
+    Converter converter;
+    bool refusedAgain = false;
+    bool refusedFresh = false;
+    const QString first = converted(converter, text, refused);
+    const QString again = converted(converter, text, refusedAgain);
+    Converter fresh;
+    const QString third = converted(fresh, text, refusedFresh);
+    if (refused != refusedAgain || refused != refusedFresh || first != again ||
+        first != third) {
+      FuzzEnvironment::fail(what, "converted twice: \"" + first.toStdString() + "\" / \"" +
+                                  again.toStdString() + "\" / \"" + third.toStdString() + "\"");
+    }
+    return first;
   }
 
   void runInline(const QString &equation) {
@@ -160,11 +211,19 @@ namespace {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   FuzzEnvironment::prepare();
-  theInputs.push_back(makeCube("f1.cub",
-                               {1, Null, Lrs, Lis, His, Hrs, 0, -2.5, 7, 1e30f, -0.0, 3},
-                               Samples));
-  theInputs.push_back(makeCube("f2.cub", {Hrs, 4, -1, Null, 0.5, 2, Lis, 9, 0, -7, His, 1},
-                               Samples));
+  const std::vector<double> first{1, Null, Lrs, Lis, His, Hrs, 0, -2.5, 7, 1e30f, -0.0, 3};
+  const std::vector<double> second{Hrs, 4, -1, Null, 0.5, 2, Lis, 9, 0, -7, His, 1};
+  CubePair real;
+  real.push_back(makeCube("f1.cub", first, Samples));
+  real.push_back(makeCube("f2.cub", second, Samples));
+  theInputs.push_back(std::move(real));
+  for (PixelType type : StoredTypes) {
+    const QString name = pixelTypeText(type);
+    CubePair pair;
+    pair.push_back(makeCube("f1-" + name + ".cub", first, Samples, type));
+    pair.push_back(makeCube("f2-" + name + ".cub", second, Samples, type));
+    theInputs.push_back(std::move(pair));
+  }
   theOutput = makeCube("out.cub", {0, 0, 0}, Samples);
   return 0;
 }
@@ -172,12 +231,17 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
 
-  try {
-    runCubeProgram(CubeInfixToPostfix().convert(text));
+  // The Real pair, and one other stored type the input's hash chooses.
+  CubePair &stored = theInputs[1 + FuzzEnvironment::hashOf(data, size) % (theInputs.size() - 1)];
+  bool refused = false;
+  const QString postfix = convertedTwice<CubeInfixToPostfix>(text, "cube infix", refused);
+  if (!refused) {
+    runCubeProgram(postfix, theInputs[0]);
+    runCubeProgram(postfix, stored);
   }
-  catch (IException &) {
-  }
-  runCubeProgram(text);
+  runCubeProgram(text, theInputs[0]);
+  runCubeProgram(text, stored);
+  convertedTwice<InlineInfixToPostfix>(text, "inline infix", refused);
   runInline(text);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include "Brick.h"
+#include "Cube.h"
 #include "CubeDataThread.h"
 #include "CubeViewport.h"
 #include "IException.h"
@@ -135,7 +136,8 @@ namespace Tavi {
   ViewportBuffer::ViewportBuffer(CubeViewport *viewport, CubeDataThread *dataThread, int cubeId)
       : m_viewport(viewport), m_cubeId(cubeId), m_dataThread(dataThread), m_band(-1),
         m_enabled(true), m_bufferInitialized(false), m_initialStretchDone(false),
-        m_requestedFillArea(0.0), m_bricksOrdered(true), m_repliesOwed(0) {
+        m_requestedFillArea(0.0), m_bricksOrdered(true), m_repliesOwed(0),
+        m_readFailureReported(false) {
     m_viewportHeight = viewport->viewport()->height();
     m_oldViewportHeight = m_viewportHeight;
     m_vertScrollBarPos = viewport->verticalScrollBar()->value();
@@ -143,6 +145,7 @@ namespace Tavi {
 
     connect(this, &ViewportBuffer::ReadCube, dataThread, &CubeDataThread::ReadCube);
     connect(dataThread, &CubeDataThread::ReadReady, this, &ViewportBuffer::DataReady);
+    connect(dataThread, &CubeDataThread::ReadFailed, this, &ViewportBuffer::ReadFailed);
     connect(this, &ViewportBuffer::DoneWithData, dataThread, &CubeDataThread::DoneWithData);
   }
 
@@ -150,6 +153,7 @@ namespace Tavi {
   ViewportBuffer::~ViewportBuffer() {
     disconnect(this, &ViewportBuffer::ReadCube, m_dataThread, &CubeDataThread::ReadCube);
     disconnect(m_dataThread, &CubeDataThread::ReadReady, this, &ViewportBuffer::DataReady);
+    disconnect(m_dataThread, &CubeDataThread::ReadFailed, this, &ViewportBuffer::ReadFailed);
     disconnect(this, &ViewportBuffer::DoneWithData, m_dataThread, &CubeDataThread::DoneWithData);
     if (m_repliesOwed > 0) {
       leaveOwedReplies(m_dataThread, this, m_repliesOwed);
@@ -453,6 +457,18 @@ namespace Tavi {
       throw;
     }
     releaseBrick(cubeId, brick);
+  }
+
+
+  void ViewportBuffer::ReadFailed(void *requester, int cubeId, const Tavi::IException &error) {
+    if (requester != this || cubeId != m_cubeId || m_readFailureReported) {
+      return;
+    }
+    m_readFailureReported = true;
+    throw IException(error, IException::IoError,
+                     "Not every pixel of cube [" + m_viewport->cube()->fileName() +
+                         "] could be read; those not read show as Null",
+                     TAVI_FILEINFO);
   }
 
 

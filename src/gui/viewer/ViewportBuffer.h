@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QRect>
 
+#include "IException.h"
+
 namespace Tavi {
   class Brick;
   class CubeDataThread;
@@ -86,6 +88,11 @@ namespace Tavi {
 
     public slots:
       void DataReady(void *requester, int cubeId, const Tavi::Brick *brick);
+      /**
+       * Raises, once for the buffer, the error of a read that failed, for
+       * the application object to show; the pixels not read show as Null.
+       */
+      void ReadFailed(void *requester, int cubeId, const Tavi::IException &error);
 
     signals:
       void ReadCube(int cubeId, int startSample, int startLine, int endSample, int endLine,
@@ -140,6 +147,8 @@ namespace Tavi {
       bool m_bricksOrdered;
       //! Lines asked of the data thread whose replies have not reached DataReady yet.
       int m_repliesOwed;
+      //! Whether a failed read has been reported: a damaged file fails line after line.
+      bool m_readFailureReported;
   };
 }
 
