@@ -149,12 +149,26 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
 
-    chip = Chip(int(chipSamples), int(chipLines));
+    chip.SetSize(int(chipSamples), int(chipLines));
     chip.TackCube(startSample, startLine);
     if (m_clipPolygon != nullptr) {
       chip.SetClipPolygon(*m_clipPolygon);
     }
     chip.Load(cube, 0.0, 1.0, 1);
+
+    auto validate = [&](double sample, double line) {
+      return (measure != nullptr ? ValidStandardOptions(sample, line, measure, &cube)
+                                 : ValidStandardOptions(sample, line, &cube))
+          .isValid();
+    };
+    // Without a camera, DN or edge option the validation reads the measure
+    // alone and never the position: it gives every candidate the same
+    // outcome and the same measured values, so one validation serves all.
+    const bool positionFree = !m_cameraRequired && !m_dnValidation && !m_edgeValidation;
+    if (positionFree && !validate(startSample, startLine)) {
+      m_interestAmount = Null;
+      return false;
+    }
 
     double bestInterest = Null;
     double bestDistance = 1.7976931348623157e308;
@@ -172,10 +186,7 @@ namespace Tavi {
         const double cubeSample = chip.CubeSample();
         const double cubeLine = chip.CubeLine();
 
-        const MeasureValidationResults validation =
-            measure != nullptr ? ValidStandardOptions(cubeSample, cubeLine, measure, &cube)
-                               : ValidStandardOptions(cubeSample, cubeLine, &cube);
-        if (!validation.isValid()) {
+        if (!positionFree && !validate(cubeSample, cubeLine)) {
           continue;
         }
 
