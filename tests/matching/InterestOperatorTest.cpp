@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include <geos/geom/MultiPolygon.h>
@@ -343,6 +345,77 @@ TEST_F(InterestImages, MeasureSearchRoundsItsStartAndRecordsFailures) {
   EXPECT_GT(record.emissionAngle, 0.0);
   EXPECT_LT(record.emissionAngle, 90.0);
   EXPECT_GT(record.resolution, 0.0);
+}
+
+// A definition whose options read only the measure is validated once per
+// search; PixelsFromEdge = 0 passes every position but makes each candidate
+// validate on its own. Both must give the same records, bit for bit, over
+// window sizes, deltas, starts at the edges and special pixels.
+TEST_F(InterestImages, OneValidationForTheSearchGivesWhatEachCandidatesOwnGives) {
+  fill(m_files[0], [](int s, int l) {
+    if ((s * 5 + l * 3) % 29 == 0) return Null;
+    if ((s * 7 + l) % 31 == 0) return Lrs;
+    return double((s * 7 + l * 11) % 13 * (s * l % 5)) + 0.125 * (s % 3);
+  });
+  struct Case {
+    Window window;
+    double sample, line, residual;
+  };
+  auto window = [](int samples, int lines, int deltaSamp, int deltaLine, const char *minimum) {
+    Window w;
+    w.samples = samples;
+    w.lines = lines;
+    w.deltaSamp = deltaSamp;
+    w.deltaLine = deltaLine;
+    w.minimum = minimum;
+    return w;
+  };
+  const Case cases[] = {
+      {window(3, 3, 0, 0, "0"), 30, 30, 0.5},      {window(5, 5, 2, 2, "0"), 30.4, 29.6, 0.5},
+      {window(4, 6, 1, 3, "0"), 2, 2, 0.5},        {window(15, 15, 5, 5, "0"), 64, 64, 0.5},
+      {window(1, 1, 7, 2, "0"), 1, 40, 0.5},       {window(7, 3, 3, 1, "30"), 33, 12, 0.5},
+      {window(5, 5, 2, 2, "0"), 30, 30, 1.5},      {window(3, 3, 1, 1, "0"), -3, 70, 0.5},
+  };
+  PvlGroup onceValid("ValidMeasure");
+  onceValid += PvlKeyword("SampleResidual", "1");
+  PvlGroup eachValid = onceValid;
+  eachValid += PvlKeyword("PixelsFromEdge", "0");
+  for (const char *name : {"Variance", "Mean"}) {
+    for (const Case &c : cases) {
+      auto once = create(name, c.window, &onceValid);
+      auto each = create(name, c.window, &eachValid);
+      ASSERT_FALSE(once->EdgeValidation());
+      ASSERT_TRUE(each->EdgeValidation());
+      ControlPoint point("P");
+      ControlMeasure *m = measure(m_serials[0], c.sample, c.line);
+      m->SetResidual(c.residual, 0.0);
+      point.Add(m);
+      once->ReadSerialNumbers(m_list);
+      each->ReadSerialNumbers(m_list);
+      const std::string what = std::string(name) + " at " + std::to_string(c.sample) + ", " +
+                               std::to_string(c.line) + ", residual " +
+                               std::to_string(c.residual);
+      EXPECT_EQ(once->InterestByPoint(point), each->InterestByPoint(point)) << what;
+      const InterestResults &a = once->Results()[0];
+      const InterestResults &b = each->Results()[0];
+      for (const auto &field : {std::make_pair(a.interest, b.interest),
+                                std::make_pair(a.bestSample, b.bestSample),
+                                std::make_pair(a.bestLine, b.bestLine),
+                                std::make_pair(a.originalSample, b.originalSample),
+                                std::make_pair(a.emissionAngle, b.emissionAngle),
+                                std::make_pair(a.incidenceAngle, b.incidenceAngle),
+                                std::make_pair(a.resolution, b.resolution),
+                                std::make_pair(a.dnValue, b.dnValue)}) {
+        EXPECT_EQ(0, std::memcmp(&field.first, &field.second, sizeof(double))) << what;
+      }
+      EXPECT_EQ(a.valid, b.valid) << what;
+      EXPECT_EQ(a.deltaSample, b.deltaSample) << what;
+      EXPECT_EQ(a.deltaLine, b.deltaLine) << what;
+      if (c.residual > 1) {
+        EXPECT_EQ(Null, a.interest) << what;
+      }
+    }
+  }
 }
 
 namespace {
