@@ -363,8 +363,12 @@ namespace Tavi {
 
   void Chip::Load(Cube &cube, const double rotation, const double scale, const int band) {
     m_affine.Identity();
-    m_affine.Scale(scale);
-    m_affine.Rotate(rotation);
+    // Scaling the identity by 1 and turning it by 0 leave both of its
+    // matrices exactly as they are, so a plain load spares the inversions.
+    if (!(scale == 1.0 && rotation == 0.0)) {
+      m_affine.Scale(scale);
+      m_affine.Rotate(rotation);
+    }
     m_affine.Translate(m_cubeTackSample, m_cubeTackLine);
     Read(cube, band);
     m_filename = cube.fileName();

@@ -219,3 +219,33 @@ TEST(ChipRead, WholePositionsAmongZerosAndNonFiniteValuesReadAsThePlainReading) 
     }
   }
 }
+
+// An unrotated load at scale 1 leaves out the scaling and the turn, which
+// must leave the transform as they would, both ways, bit for bit.
+TEST(ChipRead, APlainLoadHasTheTransformOfTheFullComposition) {
+  auto bitsOfMatrix = [](const Affine::AMatrix &m) {
+    std::vector<std::uint64_t> bits;
+    for (int i = 0; i < m.dim1(); i++) {
+      for (int j = 0; j < m.dim2(); j++) bits.push_back(bitsOf(m[i][j]));
+    }
+    return bits;
+  };
+  TemporaryFolder folder;
+  const QString path = writeCube(folder.filePath("plain.cub"), 30, 30, pattern);
+  Cube cube;
+  cube.open(path, "r");
+  for (const double rotation : {0.0, -0.0}) {
+    for (const double tack : {12.0, 7.5, -3.25}) {
+      Affine full;
+      full.Identity();
+      full.Scale(1.0);
+      full.Rotate(rotation);
+      full.Translate(tack, tack + 1);
+      Chip chip(5, 5);
+      chip.TackCube(tack, tack + 1);
+      chip.Load(cube, rotation, 1.0);
+      EXPECT_EQ(bitsOfMatrix(full.ForwardMatrix()), bitsOfMatrix(chip.GetTransform().ForwardMatrix()));
+      EXPECT_EQ(bitsOfMatrix(full.InverseMatrix()), bitsOfMatrix(chip.GetTransform().InverseMatrix()));
+    }
+  }
+}
