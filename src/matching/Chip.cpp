@@ -564,7 +564,11 @@ namespace Tavi {
       for (int s = 1; s <= m_samples; s++) {
         const double cubeSample = double(s + sampleOffset);
         double &value = m_values[std::size_t(l - 1) * m_samples + (s - 1)];
-        if (!readable(cubeSample, cubeLine, cubeSamples, cubeLines)) {
+        // Whole positions inside the cube are those from 1 to its size.
+        const bool inside = cubeSample >= 1 && cubeLine >= 1 && cubeSample <= cubeSamples &&
+                            cubeLine <= cubeLines;
+        if (!inside ||
+            (m_clipPolygon && !readable(cubeSample, cubeLine, cubeSamples, cubeLines))) {
           value = Null;
           continue;
         }

@@ -672,7 +672,9 @@ TEST_F(InterestImages, CameraFailuresOfTheReferenceAndOfTheOthersChainApart) {
     ASSERT_GE(chain.groups(), 1);
     EXPECT_EQ("Cannot Create Camera for Image:" + m_files[1], chain.group(0)["Message"][0]);
     EXPECT_EQ(referenceBroken ? 1 : 2, std::min(chain.groups(), 2)) << referenceBroken;
-    // The run stopped inside the point: no Statistics were written.
+    // The run stopped inside the point: neither its details nor the
+    // Statistics were written.
+    EXPECT_FALSE(op->GetLogPvl().hasObject("PointDetails"));
     EXPECT_FALSE(op->GetLogPvl().hasGroup("Statistics"));
   }
 }
