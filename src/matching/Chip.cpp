@@ -512,7 +512,7 @@ namespace Tavi {
       return value == std::floor(value) && std::fabs(value) < limit;
     };
     if (!(row1[0] == 1.0 && row1[1] == 0.0 && row2[0] == 0.0 && row2[1] == 1.0 &&
-          whole(row1[2]) && whole(row2[2]))) {
+          whole(row1[2]) && whole(row2[2]) && m_samples < limit && m_lines < limit)) {
       return false;
     }
 

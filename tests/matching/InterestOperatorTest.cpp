@@ -363,20 +363,11 @@ TEST_F(InterestImages, OneValidationForTheSearchGivesWhatEachCandidatesOwnGives)
     Window window;
     double sample, line, residual;
   };
-  auto window = [](int samples, int lines, int deltaSamp, int deltaLine, const char *minimum) {
-    Window w;
-    w.samples = samples;
-    w.lines = lines;
-    w.deltaSamp = deltaSamp;
-    w.deltaLine = deltaLine;
-    w.minimum = minimum;
-    return w;
-  };
   const Case cases[] = {
-      {window(3, 3, 0, 0, "0"), 30, 30, 0.5},      {window(5, 5, 2, 2, "0"), 30.4, 29.6, 0.5},
-      {window(4, 6, 1, 3, "0"), 2, 2, 0.5},        {window(15, 15, 5, 5, "0"), 64, 64, 0.5},
-      {window(1, 1, 7, 2, "0"), 1, 40, 0.5},       {window(7, 3, 3, 1, "30"), 33, 12, 0.5},
-      {window(5, 5, 2, 2, "0"), 30, 30, 1.5},      {window(3, 3, 1, 1, "0"), -3, 70, 0.5},
+      {Window{3, 3, 0, 0, "0"}, 30, 30, 0.5},      {Window{5, 5, 2, 2, "0"}, 30.4, 29.6, 0.5},
+      {Window{4, 6, 1, 3, "0"}, 2, 2, 0.5},        {Window{15, 15, 5, 5, "0"}, 64, 64, 0.5},
+      {Window{1, 1, 7, 2, "0"}, 1, 40, 0.5},       {Window{7, 3, 3, 1, "30"}, 33, 12, 0.5},
+      {Window{5, 5, 2, 2, "0"}, 30, 30, 1.5},      {Window{3, 3, 1, 1, "0"}, -3, 70, 0.5},
   };
   PvlGroup onceValid("ValidMeasure");
   onceValid += PvlKeyword("SampleResidual", "1");
