@@ -7,7 +7,8 @@
 //   candidates_per_s  the rated candidates of the run per second;
 //   limit_per_s       one camera SetImage plus one 15 x 15 window extract
 //                     per candidate, the least a candidate can cost;
-//   over_limit        the run's time over the limit's;
+//   over_limit        the run's time over the limit's, the fastest of five
+//                     runs beside the fastest of five limits;
 //   cube_opens,       the cubes opened and cameras made during the run: the
 //   cameras_made      manager and the cubes keep one of each per image.
 
@@ -15,6 +16,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -140,34 +142,56 @@ namespace {
     return std::chrono::duration<double>(Clock::now() - start).count();
   }
 
+  struct Run {
+    double seconds;
+    long long candidates;
+    int opens, cameras;
+  };
+
+  //! One reference choice over a fresh network by a fresh operator.
+  Run referenceChoice() {
+    Pvl def = definition();
+    CountedVariance op(def);
+    op.ReadSerialNumbers(scene().list);
+    Cube *before[3];
+    Camera *camerasBefore[3];
+    for (int i = 0; i < 3; i++) {
+      before[i] = op.cube(scene().files[i]);
+      camerasBefore[i] = before[i]->camera();
+    }
+    ControlNet net;
+    scene().network(net);
+    const auto start = Clock::now();
+    op.FindRefpick(net);
+    Run run{std::chrono::duration<double>(Clock::now() - start).count(), op.candidates, 3, 3};
+    for (int i = 0; i < 3; i++) {
+      Cube *after = op.cube(scene().files[i]);
+      if (after != before[i]) run.opens++;
+      if (after->camera() != camerasBefore[i]) run.cameras++;
+    }
+    return run;
+  }
+
+  // On a shared machine one timing is as much the neighbours' as ours: the
+  // run and the limit are timed in turn, and the fastest of each counts.
   void ReferenceChoiceBesideLimit(benchmark::State &state) {
+    constexpr int Rounds = 5;
     for (auto _ : state) {
-      Pvl def = definition();
-      CountedVariance op(def);
-      op.ReadSerialNumbers(scene().list);
-      Cube *before[3];
-      Camera *camerasBefore[3];
-      for (int i = 0; i < 3; i++) {
-        before[i] = op.cube(scene().files[i]);
-        camerasBefore[i] = before[i]->camera();
+      Run best{1e300, 0, 0, 0};
+      double limit = 1e300;
+      int opens = 0, cameras = 0;
+      for (int round = 0; round < Rounds; round++) {
+        const Run run = referenceChoice();
+        if (run.seconds < best.seconds) best = run;
+        opens = std::max(opens, run.opens);
+        cameras = std::max(cameras, run.cameras);
+        limit = std::min(limit, limitSeconds(run.candidates));
       }
-      ControlNet net;
-      scene().network(net);
-      const auto start = Clock::now();
-      op.FindRefpick(net);
-      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      int opens = 3, cameras = 3;
-      for (int i = 0; i < 3; i++) {
-        Cube *after = op.cube(scene().files[i]);
-        if (after != before[i]) opens++;
-        if (after->camera() != camerasBefore[i]) cameras++;
-      }
-      const double limit = limitSeconds(op.candidates);
-      state.SetIterationTime(seconds);
-      state.counters["candidates"] = double(op.candidates);
-      state.counters["candidates_per_s"] = op.candidates / seconds;
-      state.counters["limit_per_s"] = op.candidates / limit;
-      state.counters["over_limit"] = seconds / limit;
+      state.SetIterationTime(best.seconds);
+      state.counters["candidates"] = double(best.candidates);
+      state.counters["candidates_per_s"] = best.candidates / best.seconds;
+      state.counters["limit_per_s"] = best.candidates / limit;
+      state.counters["over_limit"] = best.seconds / limit;
       state.counters["cube_opens"] = opens;
       state.counters["cameras_made"] = cameras;
     }

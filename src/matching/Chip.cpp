@@ -37,6 +37,28 @@ namespace Tavi {
     const long long SmallBoundingWindow = 1 << 16;
 
     /**
+     * The cubic convolution at a whole cube position, without evaluating it:
+     * there the weights are exactly 0, 1, 0, 0 in both directions, so each
+     * row and the sum of rows start from a product with 0 and add the
+     * centre pixel and more products with 0. With every window value finite
+     * and not special (the kernel's own condition for using the cubic) that
+     * sum is the centre pixel, and a centre of either zero sums to +0 since
+     * the sum of rows starts at +0. Otherwise (a special or non-finite
+     * value, whose product with 0 is not 0) the kernel is evaluated.
+     */
+    bool wholeCubicValue(const double *first, long long rowLength, double &value) {
+      for (int j = 0; j < 4; j++) {
+        const double *row = first + j * rowLength;
+        for (int i = 0; i < 4; i++) {
+          if (!std::isfinite(row[i]) || IsSpecial(row[i])) return false;
+        }
+      }
+      const double centre = first[rowLength + 1];
+      value = centre == 0.0 ? 0.0 : centre;
+      return true;
+    }
+
+    /**
      * One ground model of a cube for the geometric load: its camera, or
      * failing that its projection. Both failures are kept for the message.
      */
@@ -341,8 +363,12 @@ namespace Tavi {
 
   void Chip::Load(Cube &cube, const double rotation, const double scale, const int band) {
     m_affine.Identity();
-    m_affine.Scale(scale);
-    m_affine.Rotate(rotation);
+    // Scaling the identity by 1 and turning it by 0 leave both of its
+    // matrices exactly as they are, so a plain load spares the inversions.
+    if (!(scale == 1.0 && rotation == 0.0)) {
+      m_affine.Scale(scale);
+      m_affine.Rotate(rotation);
+    }
     m_affine.Translate(m_cubeTackSample, m_cubeTackLine);
     Read(cube, band);
     m_filename = cube.fileName();
@@ -466,7 +492,108 @@ namespace Tavi {
   }
 
 
+  /**
+   * A chip that its transform only moves by whole pixels, read with the
+   * cubic kernel (an unrotated load at scale 1 tacked at a whole position,
+   * as the interest search makes): every pixel stands at a whole cube
+   * position, its window is the 4 x 4 block around it, and the windows of
+   * all pixels make one block of the chip's size and 3 more, read at once.
+   * The positions come from the transform's own arithmetic, the Null and
+   * clip rules from readable(); a window that is not wholly finite and
+   * valid goes through the kernel. False, with nothing changed, when the
+   * chip is not such a chip or the block cannot be read.
+   */
+  bool Chip::readWholeTranslation(Cube &cube, int band) {
+    if (m_readInterpolator != Interpolator::CubicConvolutionKernel) return false;
+    const std::vector<double> row1 = m_affine.Coefficients(1);
+    const std::vector<double> row2 = m_affine.Coefficients(2);
+    const double limit = 1 << 30;
+    auto whole = [limit](double value) {
+      return value == std::floor(value) && std::fabs(value) < limit;
+    };
+    if (!(row1[0] == 1.0 && row1[1] == 0.0 && row2[0] == 0.0 && row2[1] == 1.0 &&
+          whole(row1[2]) && whole(row2[2]) && m_samples < limit && m_lines < limit)) {
+      return false;
+    }
+
+    // Chip offsets and sums of whole numbers below 2^31 are exact, so the
+    // transform puts chip pixel (s, l) at cube sample s - tack + translation
+    // (a zero of either sign, which is outside the cube either way).
+    const int firstSample = 1 - m_tackSample + int(row1[2]) - 1;
+    const int firstLine = 1 - m_tackLine + int(row2[2]) - 1;
+    const int blockSamples = m_samples + 3;
+    Buffer block(blockSamples, m_lines + 3, 1, cube.pixelType());
+    block.SetBasePosition(firstSample, firstLine, band);
+    try {
+      cube.read(block);
+    }
+    catch (IException &) {
+      return false;
+    }
+
+    const Interpolator interpolator(m_readInterpolator);
+    const int cubeSamples = cube.sampleCount();
+    const int cubeLines = cube.lineCount();
+    const double *pixels = block.DoubleData();
+
+    // Counts of the block's values that are special or not finite, summed
+    // over the rectangle from the block's corner: a window holds none when
+    // its four corner sums cancel, and then its value is its centre pixel.
+    const std::size_t blockLines = std::size_t(m_lines) + 3;
+    std::vector<int> unusable((blockLines + 1) * (blockSamples + 1), 0);
+    for (std::size_t j = 0; j < blockLines; j++) {
+      int rowCount = 0;
+      for (int i = 0; i < blockSamples; i++) {
+        const double value = pixels[j * blockSamples + i];
+        rowCount += (!std::isfinite(value) || IsSpecial(value)) ? 1 : 0;
+        unusable[(j + 1) * (blockSamples + 1) + i + 1] =
+            unusable[j * (blockSamples + 1) + i + 1] + rowCount;
+      }
+    }
+    auto unusableIn = [&](std::size_t j, std::size_t i) {
+      const std::size_t w = blockSamples + 1;
+      return unusable[(j + 4) * w + i + 4] - unusable[j * w + i + 4] -
+             unusable[(j + 4) * w + i] + unusable[j * w + i];
+    };
+
+    const int sampleOffset = int(row1[2]) - m_tackSample;
+    const int lineOffset = int(row2[2]) - m_tackLine;
+    double windowValues[16];
+    for (int l = 1; l <= m_lines; l++) {
+      const double cubeLine = double(l + lineOffset);
+      for (int s = 1; s <= m_samples; s++) {
+        const double cubeSample = double(s + sampleOffset);
+        double &value = m_values[std::size_t(l - 1) * m_samples + (s - 1)];
+        // Whole positions inside the cube are those from 1 to its size.
+        const bool inside = cubeSample >= 1 && cubeLine >= 1 && cubeSample <= cubeSamples &&
+                            cubeLine <= cubeLines;
+        if (!inside ||
+            (m_clipPolygon && !readable(cubeSample, cubeLine, cubeSamples, cubeLines))) {
+          value = Null;
+          continue;
+        }
+        const double *first = pixels + std::size_t(l - 1) * blockSamples + (s - 1);
+        if (unusableIn(l - 1, s - 1) == 0) {
+          value = first[blockSamples + 1] == 0.0 ? 0.0 : first[blockSamples + 1];
+          continue;
+        }
+        for (int j = 0; j < 4; j++) {
+          for (int i = 0; i < 4; i++) {
+            windowValues[j * 4 + i] = first[j * blockSamples + i];
+          }
+        }
+        value = interpolator.Interpolate(cubeSample, cubeLine, windowValues);
+      }
+    }
+    // The chip stands at its last pixel, as a pixel-by-pixel read leaves it.
+    SetChipPosition(m_samples, m_lines);
+    return true;
+  }
+
+
   void Chip::Read(Cube &cube, const int band) {
+    if (readWholeTranslation(cube, band)) return;
+
     const Interpolator interpolator(m_readInterpolator);
     const int window = interpolator.Samples();
     const double hotSample = interpolator.HotSample();
@@ -531,12 +658,21 @@ namespace Tavi {
     }
 
     const double *pixels = bounding.DoubleData();
+    const bool cubic = m_readInterpolator == Interpolator::CubicConvolutionKernel;
     double windowValues[16];
     for (std::size_t index = 0; index < m_values.size(); index++) {
       if (placeOf[index] == std::size_t(-1)) continue;
       const Place &place = places[placeOf[index]];
       const double *first = pixels + (place.firstLine - minLine) * boundingSamples +
                             (place.firstSample - minSample);
+      if (cubic && place.sample == std::floor(place.sample) &&
+          place.line == std::floor(place.line)) {
+        double value;
+        if (wholeCubicValue(first, boundingSamples, value)) {
+          m_values[index] = value;
+          continue;
+        }
+      }
       for (int j = 0; j < window; j++) {
         for (int i = 0; i < window; i++) {
           windowValues[j * window + i] = first[j * boundingSamples + i];

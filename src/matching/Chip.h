@@ -36,7 +36,11 @@ namespace Tavi {
    * pixel-by-pixel read, but takes the pixels of all interpolation windows
    * from one read of their bounding window of the cube when that window is
    * small enough beside the chip; a read that fails, or a window too large,
-   * goes pixel by pixel, with the same values. Extracting by position copies
+   * goes pixel by pixel, with the same values. At a whole cube position
+   * the cubic convolution of a window of finite, non-special values is its
+   * centre pixel (+0 for either zero), which the window read takes without
+   * evaluating the kernel; a chip its transform moves by whole pixels reads
+   * its windows as one block of its size and 3 more. Extracting by position copies
    * rows with the widest moves the processor has; a copy is a copy.
    */
   class Chip {
@@ -140,6 +144,7 @@ namespace Tavi {
       //! Whether a pixel at this cube position is read at all: inside the cube and the clip polygon.
       bool readable(double cubeSample, double cubeLine, int cubeSamples, int cubeLines) const;
       void readPixelByPixel(Cube &cube, int band);
+      bool readWholeTranslation(Cube &cube, int band);
       //! Fills chipped by bilinear resampling through map(x, y, x', y') of chip offsets.
       template <typename Map>
       void resample(Chip &chipped, Map map) const;

@@ -149,12 +149,26 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
 
-    chip = Chip(int(chipSamples), int(chipLines));
+    chip.SetSize(int(chipSamples), int(chipLines));
     chip.TackCube(startSample, startLine);
     if (m_clipPolygon != nullptr) {
       chip.SetClipPolygon(*m_clipPolygon);
     }
     chip.Load(cube, 0.0, 1.0, 1);
+
+    auto validate = [&](double sample, double line) {
+      return (measure != nullptr ? ValidStandardOptions(sample, line, measure, &cube)
+                                 : ValidStandardOptions(sample, line, &cube))
+          .isValid();
+    };
+    // Without a camera, DN or edge option the validation reads the measure
+    // alone and never the position: it gives every candidate the same
+    // outcome and the same measured values, so one validation serves all.
+    const bool positionFree = !m_cameraRequired && !m_dnValidation && !m_edgeValidation;
+    if (positionFree && !validate(startSample, startLine)) {
+      m_interestAmount = Null;
+      return false;
+    }
 
     double bestInterest = Null;
     double bestDistance = 1.7976931348623157e308;
@@ -172,10 +186,7 @@ namespace Tavi {
         const double cubeSample = chip.CubeSample();
         const double cubeLine = chip.CubeLine();
 
-        const MeasureValidationResults validation =
-            measure != nullptr ? ValidStandardOptions(cubeSample, cubeLine, measure, &cube)
-                               : ValidStandardOptions(cubeSample, cubeLine, &cube);
-        if (!validation.isValid()) {
+        if (!positionFree && !validate(cubeSample, cubeLine)) {
           continue;
         }
 
@@ -403,196 +414,205 @@ namespace Tavi {
 
     for (int p = 0; p < net.GetNumPoints(); p++) {
       ControlPoint &point = *net.GetPoint(p);
-      const ControlPoint original(point);
+      // The point's object is written in place in the log; a point the run
+      // stops in leaves none behind.
+      m_logPvl.addObject(PvlObject("PointDetails"));
+      const int detailsIndex = m_logPvl.objects() - 1;
+      PvlObject &pointDetails = m_logPvl.object(detailsIndex);
+      try {
+        const ControlPoint original(point);
 
-      PvlObject pointDetails("PointDetails");
-      pointDetails += PvlKeyword("PointId", point.GetId());
+        pointDetails += PvlKeyword("PointId", point.GetId());
 
-      const int lockedMeasures = point.GetNumLockedMeasures();
-      const int measures = point.GetNumMeasures();
-      int previousReference = -1;
-      bool referenceLocked = false;
-      if (measures > 0) {
-        try {
-          previousReference = point.IndexOfRefMeasure();
-        }
-        catch (IException &) {
-          previousReference = -1;
-        }
-        if (previousReference >= 0) {
-          referenceLocked = point.GetMeasure(previousReference)->IsEditLocked();
-        }
-      }
-
-      const bool skipped = point.IsIgnored() || point.GetType() != ControlPoint::Free ||
-                           measures == 0 || (lockedMeasures > 0 && !referenceLocked);
-      const bool locked = point.IsEditLocked() || lockedMeasures > 0;
-
-      if (skipped) {
-        int comment = 0;
-        auto addComment = [&](const QString &text) {
-          pointDetails += PvlKeyword("Comment" + toString(++comment), text);
-        };
-        if (measures == 0) addComment("No Measures in the Point");
-        if (point.IsIgnored()) addComment("Point was originally Ignored");
-        if (point.GetType() == ControlPoint::Fixed) addComment("Fixed Point");
-        if (point.GetType() == ControlPoint::Constrained) addComment("Constrained Point");
-
-        if (lockedMeasures == 0 || referenceLocked) {
-          for (int i = 0; i < measures; i++) {
-            point.GetMeasure(i)->SetDateTime();
-            point.GetMeasure(i)->SetChooserName(SkippedChooser);
-          }
-        }
-        else {
-          pointDetails += PvlKeyword(
-              "Error", "Point has a Measure with EditLock set to true but the Reference is not Locked");
-        }
-      }
-      else if (locked) {
-        ProcessLocked_Point_Reference(point, pointDetails, measuresModified);
-        if (point != original) pointsModified++;
-      }
-      else {
-        const int best = InterestByPoint(point);
-        double referenceLatitude = 0;
-        double referenceLongitude = 0;
-        if (best >= 0) {
-          const InterestResults &winner = m_results[best];
-          Cube *cube = openCube(m_cubeManager, m_serialNumbers, winner.serialNumber);
-          Camera *camera = nullptr;
+        const int lockedMeasures = point.GetNumLockedMeasures();
+        const int measures = point.GetNumMeasures();
+        int previousReference = -1;
+        bool referenceLocked = false;
+        if (measures > 0) {
           try {
-            camera = cube->camera();
+            previousReference = point.IndexOfRefMeasure();
           }
           catch (IException &) {
-            throw IException(IException::UserError,
-                             "Cannot Create Camera for Image:" + cube->fileName(), TAVI_FILEINFO);
+            previousReference = -1;
           }
-          camera->SetImage(winner.bestSample, winner.bestLine);
-          referenceLatitude = camera->UniversalLatitude();
-          referenceLongitude = camera->UniversalLongitude();
-          point.SetRefMeasure(best);
+          if (previousReference >= 0) {
+            referenceLocked = point.GetMeasure(previousReference)->IsEditLocked();
+          }
         }
 
-        int ignored = 0;
-        for (int i = 0; i < measures; i++) {
-          ControlMeasure &measure = *point.GetMeasure(i);
-          measure.SetDateTime();
-          measure.SetChooserName(InterestChooser);
+        const bool skipped = point.IsIgnored() || point.GetType() != ControlPoint::Free ||
+                             measures == 0 || (lockedMeasures > 0 && !referenceLocked);
+        const bool locked = point.IsEditLocked() || lockedMeasures > 0;
 
-          PvlGroup measureDetails("MeasureDetails");
-          measureDetails += PvlKeyword("SerialNum", measure.GetCubeSerialNumber());
-          measureDetails +=
-              PvlKeyword("OriginalLocation", location(measure.GetSample(), measure.GetLine()));
+        if (skipped) {
+          int comment = 0;
+          auto addComment = [&](const QString &text) {
+            pointDetails += PvlKeyword("Comment" + toString(++comment), text);
+          };
+          if (measures == 0) addComment("No Measures in the Point");
+          if (point.IsIgnored()) addComment("Point was originally Ignored");
+          if (point.GetType() == ControlPoint::Fixed) addComment("Fixed Point");
+          if (point.GetType() == ControlPoint::Constrained) addComment("Constrained Point");
 
-          if (measure.IsIgnored() || best < 0 || m_results[best].interest == m_worstInterest) {
-            ignored++;
-            measureDetails += PvlKeyword("Ignored", "True");
-            measure.SetIgnored(true);
+          if (lockedMeasures == 0 || referenceLocked) {
+            for (int i = 0; i < measures; i++) {
+              point.GetMeasure(i)->SetDateTime();
+              point.GetMeasure(i)->SetChooserName(SkippedChooser);
+            }
           }
           else {
-            Cube *cube = openCube(m_cubeManager, m_serialNumbers, measure.GetCubeSerialNumber());
-            measure.SetIgnored(false);
-            measure.SetType(ControlMeasure::Candidate);
+            pointDetails += PvlKeyword(
+                "Error", "Point has a Measure with EditLock set to true but the Reference is not Locked");
+          }
+        }
+        else if (locked) {
+          ProcessLocked_Point_Reference(point, pointDetails, measuresModified);
+          if (point != original) pointsModified++;
+        }
+        else {
+          const int best = InterestByPoint(point);
+          double referenceLatitude = 0;
+          double referenceLongitude = 0;
+          if (best >= 0) {
+            const InterestResults &winner = m_results[best];
+            Cube *cube = openCube(m_cubeManager, m_serialNumbers, winner.serialNumber);
             Camera *camera = nullptr;
             try {
               camera = cube->camera();
             }
-            catch (IException &e) {
-              throw IException(e, IException::UserError,
-                               "Cannot Create Camera for Image:" + cube->fileName(),
-                               TAVI_FILEINFO);
+            catch (IException &) {
+              throw IException(IException::UserError,
+                               "Cannot Create Camera for Image:" + cube->fileName(), TAVI_FILEINFO);
             }
+            camera->SetImage(winner.bestSample, winner.bestLine);
+            referenceLatitude = camera->UniversalLatitude();
+            referenceLongitude = camera->UniversalLongitude();
+            point.SetRefMeasure(best);
+          }
 
-            const bool grounded = camera->SetUniversalGround(referenceLatitude, referenceLongitude);
-            if (!grounded || !camera->InCube()) {
+          int ignored = 0;
+          for (int i = 0; i < measures; i++) {
+            ControlMeasure &measure = *point.GetMeasure(i);
+            measure.SetDateTime();
+            measure.SetChooserName(InterestChooser);
+
+            pointDetails.addGroup(PvlGroup("MeasureDetails"));
+            PvlGroup &measureDetails = pointDetails.group(pointDetails.groups() - 1);
+            measureDetails += PvlKeyword("SerialNum", measure.GetCubeSerialNumber());
+            measureDetails +=
+                PvlKeyword("OriginalLocation", location(measure.GetSample(), measure.GetLine()));
+
+            if (measure.IsIgnored() || best < 0 || m_results[best].interest == m_worstInterest) {
               ignored++;
               measureDetails += PvlKeyword("Ignored", "True");
               measure.SetIgnored(true);
-              if (!camera->InCube()) {
-                measureDetails += PvlKeyword("Comments", "New location is not in the Image");
-              }
-            }
-            else if (i == best) {
-              const InterestResults &record = m_results[i];
-              measure.SetCoordinate(record.bestSample, record.bestLine, ControlMeasure::Candidate);
-              measureDetails +=
-                  PvlKeyword("NewLocation", location(record.bestSample, record.bestLine));
-              measureDetails += PvlKeyword("DeltaSample", toString(record.deltaSample));
-              measureDetails += PvlKeyword("DeltaLine", toString(record.deltaLine));
-              measureDetails += PvlKeyword("Reference", "true");
             }
             else {
-              const double newSample = camera->Sample();
-              const double newLine = camera->Line();
-              const double oldSample = measure.GetSample();
-              const double oldLine = measure.GetLine();
-              measure.SetCoordinate(newSample, newLine);
-              const MeasureValidationResults validation = ValidStandardOptions(&measure, cube);
-              if (!validation.isValid()) {
-                ignored++;
-                measureDetails +=
-                    PvlKeyword("Ignored", "Failed Validation Test-" + validation.toString());
-                measure.SetIgnored(true);
+              Cube *cube = openCube(m_cubeManager, m_serialNumbers, measure.GetCubeSerialNumber());
+              measure.SetIgnored(false);
+              measure.SetType(ControlMeasure::Candidate);
+              Camera *camera = nullptr;
+              try {
+                camera = cube->camera();
               }
-              measureDetails += PvlKeyword("NewLocation", location(newSample, newLine));
-              auto delta = [](double now, double before) {
-                if (!HasPixelPosition(now, before)) return QString("Null");
-                return toString(std::abs(int(now) - int(before)));
-              };
-              measureDetails += PvlKeyword("DeltaSample", delta(newSample, oldSample));
-              measureDetails += PvlKeyword("DeltaLine", delta(newLine, oldLine));
-              measureDetails += PvlKeyword("Reference", "false");
+              catch (IException &e) {
+                throw IException(e, IException::UserError,
+                                 "Cannot Create Camera for Image:" + cube->fileName(),
+                                 TAVI_FILEINFO);
+              }
+
+              const bool grounded = camera->SetUniversalGround(referenceLatitude, referenceLongitude);
+              if (!grounded || !camera->InCube()) {
+                ignored++;
+                measureDetails += PvlKeyword("Ignored", "True");
+                measure.SetIgnored(true);
+                if (!camera->InCube()) {
+                  measureDetails += PvlKeyword("Comments", "New location is not in the Image");
+                }
+              }
+              else if (i == best) {
+                const InterestResults &record = m_results[i];
+                measure.SetCoordinate(record.bestSample, record.bestLine, ControlMeasure::Candidate);
+                measureDetails +=
+                    PvlKeyword("NewLocation", location(record.bestSample, record.bestLine));
+                measureDetails += PvlKeyword("DeltaSample", toString(record.deltaSample));
+                measureDetails += PvlKeyword("DeltaLine", toString(record.deltaLine));
+                measureDetails += PvlKeyword("Reference", "true");
+              }
+              else {
+                const double newSample = camera->Sample();
+                const double newLine = camera->Line();
+                const double oldSample = measure.GetSample();
+                const double oldLine = measure.GetLine();
+                measure.SetCoordinate(newSample, newLine);
+                const MeasureValidationResults validation = ValidStandardOptions(&measure, cube);
+                if (!validation.isValid()) {
+                  ignored++;
+                  measureDetails +=
+                      PvlKeyword("Ignored", "Failed Validation Test-" + validation.toString());
+                  measure.SetIgnored(true);
+                }
+                measureDetails += PvlKeyword("NewLocation", location(newSample, newLine));
+                auto delta = [](double now, double before) {
+                  if (!HasPixelPosition(now, before)) return QString("Null");
+                  return toString(std::abs(int(now) - int(before)));
+                };
+                measureDetails += PvlKeyword("DeltaSample", delta(newSample, oldSample));
+                measureDetails += PvlKeyword("DeltaLine", delta(newLine, oldLine));
+                measureDetails += PvlKeyword("Reference", "false");
+              }
             }
+
+            if (measure != *original.GetMeasure(i)) measuresModified++;
+
+            const InterestResults &record = m_results[i];
+            measureDetails += number("BestInterest", record.interest);
+            measureDetails += number("EmissionAngle", record.emissionAngle);
+            measureDetails += number("IncidenceAngle", record.incidenceAngle);
+            measureDetails += number("Resolution", record.resolution);
+            measureDetails += number("DNValue", record.dnValue);
           }
 
-          if (measure != *original.GetMeasure(i)) measuresModified++;
+          if (measures - ignored <= 1) {
+            point.SetIgnored(true);
+            pointDetails += PvlKeyword("Ignored", "Good Measures less than 2");
+          }
+          if (point != original) pointsModified++;
 
-          const InterestResults &record = m_results[i];
-          measureDetails += number("BestInterest", record.interest);
-          measureDetails += number("EmissionAngle", record.emissionAngle);
-          measureDetails += number("IncidenceAngle", record.incidenceAngle);
-          measureDetails += number("Resolution", record.resolution);
-          measureDetails += number("DNValue", record.dnValue);
-          pointDetails.addGroup(measureDetails);
-        }
-
-        if (measures - ignored <= 1) {
-          point.SetIgnored(true);
-          pointDetails += PvlKeyword("Ignored", "Good Measures less than 2");
-        }
-        if (point != original) pointsModified++;
-
-        if (point.IsIgnored() || previousReference == best) {
-          pointDetails += PvlKeyword("Reference", "No Change");
-        }
-        else {
-          referencesChanged++;
-          PvlGroup change("ReferenceChangeDetails");
-          if (previousReference < 0) {
-            change += PvlKeyword("PrevReference", "Not Set");
+          if (point.IsIgnored() || previousReference == best) {
+            pointDetails += PvlKeyword("Reference", "No Change");
           }
           else {
-            const InterestResults &previous = m_results[previousReference];
-            change += PvlKeyword("PrevSerialNumber", previous.serialNumber);
-            change += number("PrevBestInterest", previous.interest);
-            change += PvlKeyword("PrevLocation",
-                                 location(previous.originalSample, previous.originalLine));
+            referencesChanged++;
+            PvlGroup change("ReferenceChangeDetails");
+            if (previousReference < 0) {
+              change += PvlKeyword("PrevReference", "Not Set");
+            }
+            else {
+              const InterestResults &previous = m_results[previousReference];
+              change += PvlKeyword("PrevSerialNumber", previous.serialNumber);
+              change += number("PrevBestInterest", previous.interest);
+              change += PvlKeyword("PrevLocation",
+                                   location(previous.originalSample, previous.originalLine));
+            }
+            const InterestResults &winner = m_results[best];
+            change += PvlKeyword("NewSerialNumber", winner.serialNumber);
+            change += number("NewBestInterest", winner.interest);
+            change += PvlKeyword("NewLocation", location(winner.bestSample, winner.bestLine));
+            if (point.GetAprioriSurfacePointSource() ==
+                ControlPoint::SurfacePointSource::Reference) {
+              change += PvlKeyword("AprioriSource", "Reference is the source and has changed");
+            }
+            pointDetails.addGroup(change);
           }
-          const InterestResults &winner = m_results[best];
-          change += PvlKeyword("NewSerialNumber", winner.serialNumber);
-          change += number("NewBestInterest", winner.interest);
-          change += PvlKeyword("NewLocation", location(winner.bestSample, winner.bestLine));
-          if (point.GetAprioriSurfacePointSource() ==
-              ControlPoint::SurfacePointSource::Reference) {
-            change += PvlKeyword("AprioriSource", "Reference is the source and has changed");
-          }
-          pointDetails.addGroup(change);
+          m_results.clear();
         }
-        m_results.clear();
+      }
+      catch (...) {
+        m_logPvl.deleteObject(detailsIndex);
+        throw;
       }
 
-      m_logPvl.addObject(pointDetails);
       m_progress.CheckStatus();
     }
 
@@ -617,7 +637,8 @@ namespace Tavi {
       measure.SetChooserName(InterestChooser);
       const bool measureLocked = measure.IsEditLocked();
 
-      PvlGroup measureDetails("MeasureDetails");
+      pointDetails.addGroup(PvlGroup("MeasureDetails"));
+      PvlGroup &measureDetails = pointDetails.group(pointDetails.groups() - 1);
       measureDetails += PvlKeyword("SerialNum", measure.GetCubeSerialNumber());
       measureDetails +=
           PvlKeyword("OriginalLocation", location(measure.GetSample(), measure.GetLine()));
@@ -648,7 +669,6 @@ namespace Tavi {
           }
         }
       }
-      pointDetails.addGroup(measureDetails);
     }
 
     if (point.GetNumMeasures() - ignored <= 1) {

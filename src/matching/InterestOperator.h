@@ -119,6 +119,7 @@ namespace Tavi {
     private:
       QString m_definitionFileName;
       std::unique_ptr<geos::geom::MultiPolygon> m_footprintOverlap;
+      //! Searches around a start position; chip is a new chip, sized and loaded here.
       bool searchWindows(Cube &cube, double startSample, double startLine,
                          const ControlMeasure *measure, InterestResults *record, Chip &chip);
   };

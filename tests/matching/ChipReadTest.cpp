@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -103,6 +104,10 @@ namespace {
       {"outside", 9, 9, -40.0, -40.0, 0.0, 1.0},
       {"spread thin", 5, 5, 150.0, 130.0, 10.0, 70.0},
       {"spread over the corner", 7, 3, 10.0, 250.0, 0.0, 60.0},
+      {"whole pixels", 31, 31, 150.0, 120.0, 0.0, 1.0},
+      {"whole pixels over the corner", 24, 25, 3.0, 2.0, 0.0, 1.0},
+      {"whole pixels over the far edges", 9, 8, CubeSamples - 1.0, CubeLines, 0.0, 1.0},
+      {"whole pixels two apart", 15, 15, 100.0, 90.0, 0.0, 2.0},
   };
 
   const CubeLayout layouts[] = {
@@ -174,5 +179,73 @@ TEST(ChipRead, TheClipPolygonIsKeptByTheWindowRead) {
     transform.Translate(30.0, 30.0);
     chip.SetTransform(transform);
     expectSameAsPlain(chip, cube, "clipped");
+  }
+}
+
+// Zeros of both signs, infinities and NaN beside special pixels, where the
+// cubic convolution at whole positions is neither the centre pixel nor its
+// sign of zero unless the whole window is finite and not special.
+TEST(ChipRead, WholePositionsAmongZerosAndNonFiniteValuesReadAsThePlainReading) {
+  auto awkward = [](int sample, int line) {
+    const int k = (sample * 7 + line * 13) % 61;
+    if (k < 6) return 0.0;
+    if (k < 12) return -0.0;
+    switch (k) {
+      case 12: return std::numeric_limits<double>::infinity();
+      case 13: return std::numeric_limits<double>::quiet_NaN();
+      case 14: return -std::numeric_limits<double>::infinity();
+      case 15: return Null;
+      case 16: return -2.5;
+      default: return 0.25 * ((sample * line) % 9);
+    }
+  };
+  TemporaryFolder folder;
+  int number = 0;
+  for (const CubeLayout layout : {CubeLayout{Real, Cube::Bsq}, CubeLayout{Double, Cube::Tile}}) {
+    const QString path = writeCube(folder.filePath(QString("awkward%1.cub").arg(number++)), 40,
+                                   30, awkward, layout);
+    Cube cube;
+    cube.open(path, "r");
+    for (const double scale : {1.0, 2.0}) {
+      for (const double tackSample : {1.0, 20.0, 39.0, 40.0, 20.5}) {
+        Chip chip(11, 9);
+        chip.TackCube(tackSample, 15.0);
+        Affine transform;
+        transform.Scale(scale);
+        transform.Translate(tackSample, 15.0);
+        chip.SetTransform(transform);
+        expectSameAsPlain(chip, cube, QString("awkward at %1, scale %2").arg(tackSample).arg(scale));
+      }
+    }
+  }
+}
+
+// An unrotated load at scale 1 leaves out the scaling and the turn, which
+// must leave the transform as they would, both ways, bit for bit.
+TEST(ChipRead, APlainLoadHasTheTransformOfTheFullComposition) {
+  auto bitsOfMatrix = [](const Affine::AMatrix &m) {
+    std::vector<std::uint64_t> bits;
+    for (int i = 0; i < m.dim1(); i++) {
+      for (int j = 0; j < m.dim2(); j++) bits.push_back(bitsOf(m[i][j]));
+    }
+    return bits;
+  };
+  TemporaryFolder folder;
+  const QString path = writeCube(folder.filePath("plain.cub"), 30, 30, pattern);
+  Cube cube;
+  cube.open(path, "r");
+  for (const double rotation : {0.0, -0.0}) {
+    for (const double tack : {12.0, 7.5, -3.25}) {
+      Affine full;
+      full.Identity();
+      full.Scale(1.0);
+      full.Rotate(rotation);
+      full.Translate(tack, tack + 1);
+      Chip chip(5, 5);
+      chip.TackCube(tack, tack + 1);
+      chip.Load(cube, rotation, 1.0);
+      EXPECT_EQ(bitsOfMatrix(full.ForwardMatrix()), bitsOfMatrix(chip.GetTransform().ForwardMatrix()));
+      EXPECT_EQ(bitsOfMatrix(full.InverseMatrix()), bitsOfMatrix(chip.GetTransform().InverseMatrix()));
+    }
   }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include <geos/geom/MultiPolygon.h>
@@ -13,11 +15,13 @@
 #include <QFile>
 
 #include "AutoRegPlugins.h"
+#include "Camera.h"
 #include "CameraFactory.h"
 #include "CameraObservationCube.h"
 #include "CameraPlugins.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
+#include "ControlNetValidMeasure.h"
 #include "ControlPoint.h"
 #include "Cube.h"
 #include "FramerCube.h"
@@ -345,6 +349,68 @@ TEST_F(InterestImages, MeasureSearchRoundsItsStartAndRecordsFailures) {
   EXPECT_GT(record.resolution, 0.0);
 }
 
+// A definition whose options read only the measure is validated once per
+// search; PixelsFromEdge = 0 passes every position but makes each candidate
+// validate on its own. Both must give the same records, bit for bit, over
+// window sizes, deltas, starts at the edges and special pixels.
+TEST_F(InterestImages, OneValidationForTheSearchGivesWhatEachCandidatesOwnGives) {
+  fill(m_files[0], [](int s, int l) {
+    if ((s * 5 + l * 3) % 29 == 0) return Null;
+    if ((s * 7 + l) % 31 == 0) return Lrs;
+    return double((s * 7 + l * 11) % 13 * (s * l % 5)) + 0.125 * (s % 3);
+  });
+  struct Case {
+    Window window;
+    double sample, line, residual;
+  };
+  const Case cases[] = {
+      {Window{3, 3, 0, 0, "0"}, 30, 30, 0.5},      {Window{5, 5, 2, 2, "0"}, 30.4, 29.6, 0.5},
+      {Window{4, 6, 1, 3, "0"}, 2, 2, 0.5},        {Window{15, 15, 5, 5, "0"}, 64, 64, 0.5},
+      {Window{1, 1, 7, 2, "0"}, 1, 40, 0.5},       {Window{7, 3, 3, 1, "30"}, 33, 12, 0.5},
+      {Window{5, 5, 2, 2, "0"}, 30, 30, 1.5},      {Window{3, 3, 1, 1, "0"}, -3, 70, 0.5},
+  };
+  PvlGroup onceValid("ValidMeasure");
+  onceValid += PvlKeyword("SampleResidual", "1");
+  PvlGroup eachValid = onceValid;
+  eachValid += PvlKeyword("PixelsFromEdge", "0");
+  for (const char *name : {"Variance", "Mean"}) {
+    for (const Case &c : cases) {
+      auto once = create(name, c.window, &onceValid);
+      auto each = create(name, c.window, &eachValid);
+      ASSERT_FALSE(once->EdgeValidation());
+      ASSERT_TRUE(each->EdgeValidation());
+      ControlPoint point("P");
+      ControlMeasure *m = measure(m_serials[0], c.sample, c.line);
+      m->SetResidual(c.residual, 0.0);
+      point.Add(m);
+      once->ReadSerialNumbers(m_list);
+      each->ReadSerialNumbers(m_list);
+      const std::string what = std::string(name) + " at " + std::to_string(c.sample) + ", " +
+                               std::to_string(c.line) + ", residual " +
+                               std::to_string(c.residual);
+      EXPECT_EQ(once->InterestByPoint(point), each->InterestByPoint(point)) << what;
+      const InterestResults &a = once->Results()[0];
+      const InterestResults &b = each->Results()[0];
+      for (const auto &field : {std::make_pair(a.interest, b.interest),
+                                std::make_pair(a.bestSample, b.bestSample),
+                                std::make_pair(a.bestLine, b.bestLine),
+                                std::make_pair(a.originalSample, b.originalSample),
+                                std::make_pair(a.emissionAngle, b.emissionAngle),
+                                std::make_pair(a.incidenceAngle, b.incidenceAngle),
+                                std::make_pair(a.resolution, b.resolution),
+                                std::make_pair(a.dnValue, b.dnValue)}) {
+        EXPECT_EQ(0, std::memcmp(&field.first, &field.second, sizeof(double))) << what;
+      }
+      EXPECT_EQ(a.valid, b.valid) << what;
+      EXPECT_EQ(a.deltaSample, b.deltaSample) << what;
+      EXPECT_EQ(a.deltaLine, b.deltaLine) << what;
+      if (c.residual > 1) {
+        EXPECT_EQ(Null, a.interest) << what;
+      }
+    }
+  }
+}
+
 namespace {
   //! The log as PVL text; dates go into measures, never into the log.
   QString logText(InterestOperator &op) {
@@ -541,4 +607,167 @@ TEST_F(InterestImages, OverlapListClipsSearchesToThePointsOverlap) {
   other.AddPoint(third);
   auto stopped = create("Variance", w);
   EXPECT_THROW(stopped->Operate(other, m_list, overlapList), IException);
+}
+
+namespace {
+  //! Takes away an image's Kernels group: its serial number stays, its camera cannot be made.
+  void breakCamera(const QString &path) {
+    Cube cube;
+    cube.open(path, "rw");
+    Pvl &label = *cube.label();
+    for (int i = 0; i < label.objects(); i++) {
+      if (label.object(i).hasGroup("Kernels")) label.object(i).deleteGroup("Kernels");
+    }
+  }
+
+  //! Runs the choice and returns the error it stops with.
+  IException choiceError(InterestOperator &op, ControlNet &net, const QString &list) {
+    try {
+      op.Operate(net, list, "");
+    }
+    catch (IException &e) {
+      return e;
+    }
+    ADD_FAILURE() << "the reference choice did not stop";
+    return IException();
+  }
+}
+
+// The best measure's camera failure replaces its cause; another measure's
+// keeps it in the chain below its own text.
+TEST_F(InterestImages, CameraFailuresOfTheReferenceAndOfTheOthersChainApart) {
+  breakCamera(m_files[1]);
+  {
+    Cube broken;
+    broken.open(m_files[1], "r");
+    ASSERT_THROW(broken.camera(), IException);
+  }
+  auto texture = [](double gain) {
+    return [gain](int s, int l) { return gain * ((s * 7 + l * 11) % 13); };
+  };
+  Window w;
+  w.samples = 5;
+  w.lines = 5;
+  for (const bool referenceBroken : {true, false}) {
+    fill(m_files[0], texture(referenceBroken ? 1.0 : 3.0));
+    fill(m_files[1], texture(referenceBroken ? 3.0 : 1.0));
+    auto op = create("Variance", w);
+    ControlNet net;
+    ControlPoint *point = new ControlPoint("P");
+    point->Add(measure(m_serials[0], 30, 30));
+    point->Add(measure(m_serials[1], 31, 31));
+    net.AddPoint(point);
+    const IException error = choiceError(*op, net, m_list);
+    EXPECT_EQ(IException::UserError, error.errorType());
+    const Pvl chain = error.toPvl();
+    ASSERT_GE(chain.groups(), 1);
+    EXPECT_EQ("Cannot Create Camera for Image:" + m_files[1], chain.group(0)["Message"][0]);
+    EXPECT_EQ(referenceBroken ? 1 : 2, std::min(chain.groups(), 2)) << referenceBroken;
+    // The run stopped inside the point: neither its details nor the
+    // Statistics were written.
+    EXPECT_FALSE(op->GetLogPvl().hasObject("PointDetails"));
+    EXPECT_FALSE(op->GetLogPvl().hasGroup("Statistics"));
+  }
+}
+
+// A reference ground point outside the other image: that measure is ignored
+// with its comment, the point keeps fewer than two good measures and is
+// ignored, and its reference, although set, counts as no change.
+TEST_F(InterestImages, AMeasureWhoseGroundPointLeavesItsImageIsIgnoredWithTheComment) {
+  for (const QString &file : m_files) {
+    fill(file, [](int s, int l) { return double((s * 7 + l * 11) % 13 * (s * l % 5)); });
+  }
+  // The first pixel of A, scanning from its edges inward, whose ground
+  // point B sees but outside its frame.
+  Cube a, b;
+  a.open(m_files[0], "r");
+  b.open(m_files[2], "r");
+  int found[2] = {0, 0};
+  for (int d = 2; d < 32 && found[0] == 0; d++) {
+    for (const auto &at : {std::make_pair(d, 32), std::make_pair(64 - d, 32),
+                           std::make_pair(32, d), std::make_pair(32, 64 - d)}) {
+      if (!a.camera()->SetImage(at.first, at.second)) continue;
+      const bool seen = b.camera()->SetUniversalGround(a.camera()->UniversalLatitude(),
+                                                       a.camera()->UniversalLongitude());
+      if (seen && !b.camera()->InCube()) {
+        found[0] = at.first;
+        found[1] = at.second;
+        break;
+      }
+    }
+  }
+  ASSERT_NE(0, found[0]) << "every ground point of A lies inside C";
+
+  Window w;
+  w.minimum = "0";
+  auto op = create("Variance", w);
+  ControlNet net;
+  ControlPoint *point = new ControlPoint("Leaving");
+  point->Add(measure(m_serials[0], found[0], found[1]));
+  point->Add(measure(m_serials[2], 33, 33));
+  net.AddPoint(point);
+  // A must win: C's window is made flat.
+  fill(m_files[2], [](int, int) { return 7.0; });
+  op->Operate(net, m_list, "");
+
+  EXPECT_EQ(0, point->IndexOfRefMeasure());
+  EXPECT_TRUE(point->IsIgnored());
+  EXPECT_TRUE(point->GetMeasure(1)->IsIgnored());
+  const PvlObject &details = op->GetLogPvl().findObject("PointDetails");
+  const PvlGroup &leaving = details.group(1);
+  EXPECT_EQ("True", leaving["Ignored"][0]);
+  EXPECT_EQ("New location is not in the Image", leaving["Comments"][0]);
+  EXPECT_FALSE(leaving.hasKeyword("NewLocation"));
+  EXPECT_EQ("Good Measures less than 2", details["Ignored"][0]);
+  EXPECT_EQ("No Change", details["Reference"][0]);
+  EXPECT_EQ("0", op->GetLogPvl().findGroup("Statistics")["ReferenceChanged"][0]);
+}
+
+// The camera options read the image's own geometry: the failures carry the
+// camera's angle and resolution at the position, and the meters from the
+// edge are walked pixel by pixel through its resolutions.
+TEST_F(InterestImages, CameraOptionsValidateThroughTheImagesCamera) {
+  Cube cube;
+  cube.open(m_files[0], "r");
+  Camera *camera = cube.camera();
+  ASSERT_TRUE(camera->SetImage(32, 32));
+  const double emission = camera->EmissionAngle();
+  const double incidence = camera->IncidenceAngle();
+  const double resolution = camera->PixelResolution();
+  ASSERT_GT(emission, 0.001);
+  auto six = [](double value) { return QString::number(value, 'g', 6).toStdString(); };
+
+  auto validator = [](std::initializer_list<std::pair<const char *, QString>> options) {
+    PvlGroup valid("ValidMeasure");
+    for (const auto &option : options) valid += PvlKeyword(option.first, option.second);
+    Pvl definition;
+    definition.addGroup(valid);
+    return std::make_unique<ControlNetValidMeasure>(definition);
+  };
+
+  auto tight = validator({{"MaxEmission", "0.001"},
+                          {"MinIncidence", QString::number(incidence + 1)},
+                          {"MinResolution", QString::number(resolution * 2)}});
+  const MeasureValidationResults failed = tight->ValidStandardOptions(32, 32, &cube);
+  EXPECT_EQ("failed: \n  Emission Angle " + six(emission) + " is outside range [0, 0.001]" +
+                "\n  Incidence Angle " + six(incidence) + " is outside range [" +
+                six(incidence + 1) + ", 135]" + "\n  Resolution " + six(resolution) +
+                " is outside range [" + six(resolution * 2) + ", 1.79769e+308]",
+            failed.toString().toStdString());
+  EXPECT_EQ(emission, tight->EmissionAngleValue());
+
+  auto loose = validator({{"MaxEmission", QString::number(emission + 1)},
+                          {"MaxResolution", QString::number(resolution * 2)}});
+  EXPECT_TRUE(loose->ValidStandardOptions(32, 32, &cube).isValid());
+
+  // Three pixels' worth of meters: found from the middle, not two pixels
+  // from the left edge, where the walk leaves the image first.
+  auto meters = validator({{"MetersFromEdge", QString::number(resolution * 2.5)}});
+  EXPECT_TRUE(meters->MetersFromEdge(32, 32, &cube));
+  EXPECT_TRUE(meters->ValidStandardOptions(32, 32, &cube).isValid());
+  EXPECT_FALSE(meters->MetersFromEdge(2, 32, &cube));
+  EXPECT_EQ("failed: \n  Meters From Edge is less than tolerance " + six(resolution * 2.5),
+            meters->ValidStandardOptions(2, 32, &cube).toString().toStdString());
+  EXPECT_TRUE(meters->MetersFromEdge(4, 61, &cube));
+  EXPECT_FALSE(meters->MetersFromEdge(4, 63, &cube));
 }

@@ -6,6 +6,8 @@
 // better, a flat window rates 0, the worst interest) and their mean (a
 // padding of 2, smaller is better).
 
+#include <cstddef>
+
 #include "Chip.h"
 #include "InterestOperator.h"
 #include "Pvl.h"
@@ -17,18 +19,23 @@ namespace Tavi {
       double count = 0, sum = 0, squares = 0;
     };
 
+    // The sums run in plain scan order in locals: kept in the struct, the
+    // compiler stores them back every value and the loop waits on memory.
     inline Moments momentsOf(Chip &window) {
-      Moments m;
-      for (int l = 1; l <= window.Lines(); l++) {
-        for (int s = 1; s <= window.Samples(); s++) {
-          const double value = window.GetValue(s, l);
-          if (!IsSpecial(value)) {
-            m.count += 1;
-            m.sum += value;
-            m.squares += value * value;
-          }
+      double count = 0, sum = 0, squares = 0;
+      const double *value = window.Values();
+      const double *const end = value + std::size_t(window.Samples()) * window.Lines();
+      for (; value != end; ++value) {
+        if (!IsSpecial(*value)) {
+          count += 1;
+          sum += *value;
+          squares += *value * *value;
         }
       }
+      Moments m;
+      m.count = count;
+      m.sum = sum;
+      m.squares = squares;
       return m;
     }
 
