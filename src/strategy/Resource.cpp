@@ -184,6 +184,10 @@ namespace Tavi {
     return m_data->m_geom;
   }
 
+  const GisGeometry *Resource::footprint() const {
+    return m_data->m_geom.data();
+  }
+
   bool Resource::hasGeometry() const {
     return !m_data->m_geom.isNull();
   }

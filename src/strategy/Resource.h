@@ -80,6 +80,8 @@ namespace Tavi {
       void add(GisGeometry *geom);
       void add(const SharedGisGeometry &geom);
       SharedGisGeometry geometry() const;
+      //! The footprint object itself, without a shared copy; null when there is none.
+      const GisGeometry *footprint() const;
       bool hasGeometry() const;
       bool hasValidGeometry() const;
 

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include <geos_c.h>
 
@@ -16,11 +17,66 @@ namespace Tavi {
     // The STR tree goes back to GEOS on every path out, errors of a
     // strategy's own apply included.
     struct StrTreeRelease {
+      GEOSContextHandle_t context;
       void operator()(GEOSSTRtree *tree) const {
-        GEOSSTRtree_destroy(tree);
+        GEOSSTRtree_destroy_r(context, tree);
       }
     };
     typedef std::unique_ptr<GEOSSTRtree, StrTreeRelease> StrTree;
+
+    /**
+     * The active resources of a list, taken in one pass, in the list's
+     * order, each with its footprint when that is valid: what `activeList`
+     * and `hasValidGeometry` give, without a shared pointer copied and
+     * released per resource, so that selecting among many footprints walks
+     * one contiguous vector.
+     *
+     * Invariants: the entries point into the given list, at its elements,
+     * their resources and their footprints; the selection owns none of
+     * them. The list must not change, and no footprint be replaced, while
+     * the selection is used: it lives only inside
+     * `applyToIntersectedGeometry`, which runs no strategy code (no `apply`)
+     * before its last use, `deactivate`. One thread uses it, as it uses the
+     * strategy.
+     */
+    class Selection {
+      public:
+        struct Entry {
+          //! The list's own element: the tree's item, copied into the candidates.
+          const SharedResource *shared;
+          Resource *resource;
+          //! Null when the resource has no footprint, or an empty or invalid one.
+          const GisGeometry *footprint;
+        };
+
+        explicit Selection(const ResourceList &resources) {
+          m_entries.reserve(size_t(resources.size()));
+          for (const SharedResource &shared : resources) {
+            Resource *resource = shared.data();
+            if (resource->isActive()) {
+              const GisGeometry *footprint =
+                  resource->hasValidGeometry() ? resource->footprint() : nullptr;
+              m_entries.push_back(Entry{&shared, resource, footprint});
+            }
+          }
+        }
+
+        int size() const {
+          return int(m_entries.size());
+        }
+
+        const std::vector<Entry> &entries() const {
+          return m_entries;
+        }
+
+        //! Discards every resource that was active, as `deactivateList` of the active list.
+        void deactivate() const {
+          for (const Entry &entry : m_entries) entry.resource->discard();
+        }
+
+      private:
+        std::vector<Entry> m_entries;
+    };
   }
 
   Strategy::Strategy()
@@ -389,16 +445,16 @@ namespace Tavi {
       throw IException(IException::ProgrammerError, mess, TAVI_FILEINFO);
     }
 
-    ResourceList active = activeList(resources);
+    const Selection active(resources);
     ResourceList candidates;
     if (method == "direct") {
       if (isDebug()) {
         std::cout << "Using direct Geom intersects for " << active.size() << " geometries...\n";
       }
       initProgress(active.size(), "");
-      for (const SharedResource &resource : active) {
-        if (resource->hasValidGeometry() && geom.intersects(*resource->geometry())) {
-          candidates.append(resource);
+      for (const Selection::Entry &entry : active.entries()) {
+        if (entry.footprint && geom.intersects(*entry.footprint)) {
+          candidates.append(*entry.shared);
         }
         processed();
       }
@@ -409,8 +465,9 @@ namespace Tavi {
       }
       // GEOS asks for a node capacity of at least two; lists of none or one
       // resource get two, which changes no query result.
-      GisTopology::instance();
-      StrTree tree(GEOSSTRtree_create(std::max<size_t>(2, active.size())));
+      GEOSContextHandle_t context = GisTopology::instance()->context();
+      StrTree tree(GEOSSTRtree_create_r(context, std::max<size_t>(2, active.size())),
+                   StrTreeRelease{context});
       if (!tree) {
         QString mess = "GEOS RTree allocation failed for " + toString(active.size()) +
                        " geometries.";
@@ -421,13 +478,12 @@ namespace Tavi {
       }
       initProgress(active.size(), "");
       int nvalid = 0;
-      for (int i = 0; i < active.size(); i++) {
-        const SharedResource &resource = active[i];
-        if (resource->hasValidGeometry()) {
+      for (const Selection::Entry &entry : active.entries()) {
+        if (entry.footprint) {
           // GEOS keeps the geometry's pointer, not a copy: the footprints
-          // are held by the active list until the tree is gone.
-          GEOSSTRtree_insert(tree.get(), resource->geometry()->geometry(),
-                             const_cast<SharedResource *>(&active.at(i)));
+          // are held by the resources' list until the tree is gone.
+          GEOSSTRtree_insert_r(context, tree.get(), entry.footprint->geometry(),
+                               const_cast<SharedResource *>(entry.shared));
           nvalid++;
         }
         processed();
@@ -435,7 +491,8 @@ namespace Tavi {
       if (isDebug()) {
         std::cout << "Valid Geometries found: " << nvalid << " - running query...\n";
       }
-      GEOSSTRtree_query(tree.get(), geom.geometry(), &Strategy::queryCallback, &candidates);
+      GEOSSTRtree_query_r(context, tree.get(), geom.geometry(), &Strategy::queryCallback,
+                          &candidates);
       tree.reset();
     }
 
@@ -443,7 +500,7 @@ namespace Tavi {
       std::cout << "Potential Intersections Found: " << candidates.size() << "\n";
     }
 
-    deactivateList(active);
+    active.deactivate();
     initProgress(candidates.size(), "");
     int ntotal = 0;
     for (SharedResource &resource : candidates) {

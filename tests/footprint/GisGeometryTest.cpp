@@ -39,7 +39,8 @@ namespace {
   //! Whether the geometry reads as the text does, without comparing texts.
   bool sameShape(const GisGeometry &geometry, const char *text) {
     const GisGeometry expected = wkt(text);
-    return GEOSEqualsExact(geometry.geometry(), expected.geometry(), 1e-12) == 1;
+    return GEOSEqualsExact_r(GisTopology::instance()->context(), geometry.geometry(),
+                             expected.geometry(), 1e-12) == 1;
   }
 
   //! Every quiet answer of an operation that is given a geometry that is not valid.

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <sstream>
+
+#include <geos_c.h>
 
 #include "Cube.h"
 #include "ErrorExpectations.h"
 #include "FootprintText.h"
 #include "GisGeometry.h"
+#include "GisTopology.h"
 #include "IException.h"
 #include "Pvl.h"
 #include "PvlObject.h"
@@ -307,5 +312,139 @@ TEST(StrategyGeometry, ABadQueryChangesNoStateAndAFailedApplyLeavesTheOthersDisc
     EXPECT_EQ(states(failing)[1], QString("B-")) << method;
     EXPECT_EQ(states(failing)[3], QString("D-")) << method;
     EXPECT_EQ(states(failing)[0], QString("Fail+")) << method;
+  }
+}
+
+namespace {
+  //! What one selection left behind: whom it applied to in which order, the states, the total.
+  struct Outcome {
+    QStringList applied;
+    QStringList after;
+    int total;
+    int processed;
+  };
+
+  void expectSameOutcome(const Outcome &actual, const Outcome &expected, const std::string &what) {
+    EXPECT_EQ(actual.applied, expected.applied) << what;
+    EXPECT_EQ(actual.after, expected.after) << what;
+    EXPECT_EQ(actual.total, expected.total) << what;
+    EXPECT_EQ(actual.processed, expected.processed) << what;
+  }
+
+  /**
+   * The selection as the resources' shared pointers give it, step by step:
+   * the active list, each resource's footprint test (or the envelope
+   * candidates of a tree filled and queried the same way), every active
+   * resource discarded, the candidates activated and applied to in order.
+   */
+  Outcome plainSelection(ResourceList &list, const GisGeometry &query, bool direct) {
+    Recorder recorder(definition(""));
+    ResourceList active = Strategy::activeList(list);
+    ResourceList candidates;
+    if (direct) {
+      for (const SharedResource &resource : active) {
+        if (resource->hasValidGeometry() && query.intersects(*resource->geometry())) {
+          candidates.append(resource);
+        }
+      }
+    }
+    else {
+      GEOSContextHandle_t context = GisTopology::instance()->context();
+      GEOSSTRtree *tree = GEOSSTRtree_create_r(context, std::max<size_t>(2, active.size()));
+      for (int i = 0; i < active.size(); i++) {
+        if (active[i]->hasValidGeometry()) {
+          GEOSSTRtree_insert_r(context, tree, active[i]->geometry()->geometry(),
+                               const_cast<SharedResource *>(&active.at(i)));
+        }
+      }
+      GEOSSTRtree_query_r(context, tree, query.geometry(), &Strategy::queryCallback, &candidates);
+      GEOSSTRtree_destroy_r(context, tree);
+    }
+    Strategy::deactivateList(active);
+    int total = 0;
+    for (SharedResource &resource : candidates) {
+      resource->activate();
+      total += recorder.apply(resource, ResourceList());
+    }
+    return Outcome{recorder.seen, states(list), total, candidates.size()};
+  }
+
+  Outcome selection(ResourceList &list, const GisGeometry &query, bool direct) {
+    Recorder recorder(definition(direct ? "" : " GisMethod = rtree\n"));
+    const int total = recorder.applyToIntersectedGeometry(list, query, ResourceList());
+    return Outcome{recorder.seen, states(list), total, recorder.totalProcessed()};
+  }
+
+  /**
+   * A list of the given size whose resources are drawn, by a fixed seed,
+   * from every kind the selection tells apart: inside, across the edge of,
+   * beside or far from the query, meeting it only by envelope, without a
+   * footprint, with an invalid or an empty one, discarded, and plain
+   * copies sharing another's record with a state of their own.
+   */
+  ResourceList mixedList(int size, unsigned seed) {
+    std::mt19937 random(seed);
+    ResourceList list;
+    for (int i = 0; i < size; i++) {
+      const QString name = QString("R%1").arg(i);
+      const double x = double(random() % 40) / 2.0;
+      const double y = double(random() % 40) / 2.0;
+      SharedResource resource;
+      switch (random() % 10) {
+        case 0:
+          resource = withFootprint(name, "");
+          break;
+        case 1:
+          resource = withFootprint(name, "POLYGON((0 0, 1 1, 1 0, 0 1, 0 0))");
+          break;
+        case 2:
+          resource = withFootprint(name, "POLYGON EMPTY");
+          break;
+        case 3:
+          // Its envelope reaches the query's corner at (10, 10); the triangle does not.
+          resource = withFootprint(name, "POLYGON((10.5 11, 11 11, 11 10.5, 10.5 11))");
+          break;
+        case 4:
+          if (!list.isEmpty()) {
+            resource = SharedResource(new Resource(*list[int(random() % list.size())]));
+            resource->setName(name);
+            break;
+          }
+          // Fall through: the first resource has nothing to copy.
+        default:
+          resource = withFootprint(name, box(x, y, x + 0.75, y + 0.75));
+      }
+      if (random() % 5 == 0) resource->discard();
+      else resource->activate();
+      list << resource;
+    }
+    return list;
+  }
+
+  ResourceList copies(const ResourceList &list) {
+    ResourceList out;
+    for (const SharedResource &resource : list) out << SharedResource(new Resource(*resource));
+    return out;
+  }
+}
+
+TEST(StrategyGeometry, TheSelectionEqualsThePlainWalkOverTheSharedPointers) {
+  const GisGeometry query(box(2.6, 2.6, 10, 10), GisGeometry::WKT);
+  for (const int size : {0, 1, 2, 7, 64, 2000}) {
+    for (const unsigned seed : {1u, 2u, 3u}) {
+      const ResourceList original = mixedList(size, seed);
+      for (const bool direct : {true, false}) {
+        ResourceList model = copies(original);
+        ResourceList subject = copies(original);
+        const std::string what = "size " + std::to_string(size) + ", seed " +
+                                 std::to_string(seed) + (direct ? ", direct" : ", tree");
+        const Outcome expected = plainSelection(model, query, direct);
+        expectSameOutcome(selection(subject, query, direct), expected, what);
+        if (size == 2000) {
+          EXPECT_GT(expected.applied.size(), 0) << what;
+          EXPECT_LT(expected.applied.size(), size / 2) << what;
+        }
+      }
+    }
   }
 }
