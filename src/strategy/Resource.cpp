@@ -184,10 +184,6 @@ namespace Tavi {
     return m_data->m_geom;
   }
 
-  const GisGeometry *Resource::footprint() const {
-    return m_data->m_geom.data();
-  }
-
   bool Resource::hasGeometry() const {
     return !m_data->m_geom.isNull();
   }

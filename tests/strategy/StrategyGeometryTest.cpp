@@ -7,6 +7,8 @@
 
 #include <geos_c.h>
 
+#include <QHash>
+
 #include "Cube.h"
 #include "ErrorExpectations.h"
 #include "FootprintText.h"
@@ -379,8 +381,9 @@ namespace {
    * A list of the given size whose resources are drawn, by a fixed seed,
    * from every kind the selection tells apart: inside, across the edge of,
    * beside or far from the query, meeting it only by envelope, without a
-   * footprint, with an invalid or an empty one, discarded, and plain
-   * copies sharing another's record with a state of their own.
+   * footprint, with an invalid or an empty one, discarded, plain copies
+   * sharing another's record with a state of their own, and the same
+   * resource twice.
    */
   ResourceList mixedList(int size, unsigned seed) {
     std::mt19937 random(seed);
@@ -410,7 +413,15 @@ namespace {
             resource->setName(name);
             break;
           }
-          // Fall through: the first resource has nothing to copy.
+          // The first resource has nothing to copy.
+          [[fallthrough]];
+        case 5:
+          if (!list.isEmpty() && i % 2 == 1) {
+            // The very same resource once more, state and all.
+            list << list[int(random() % list.size())];
+            continue;
+          }
+          [[fallthrough]];
         default:
           resource = withFootprint(name, box(x, y, x + 0.75, y + 0.75));
       }
@@ -421,9 +432,16 @@ namespace {
     return list;
   }
 
+  //! A copy of each resource, a resource that comes twice copied once.
   ResourceList copies(const ResourceList &list) {
+    QHash<const Resource *, SharedResource> made;
     ResourceList out;
-    for (const SharedResource &resource : list) out << SharedResource(new Resource(*resource));
+    for (const SharedResource &resource : list) {
+      if (!made.contains(resource.data())) {
+        made.insert(resource.data(), SharedResource(new Resource(*resource)));
+      }
+      out << made.value(resource.data());
+    }
     return out;
   }
 }
