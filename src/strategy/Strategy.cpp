@@ -61,7 +61,7 @@ namespace Tavi {
           m_entries.reserve(size_t(resources.size()));
           const int n = resources.size();
           for (int i = 0; i < n; i++) {
-            fetchAhead(resources, i);
+            fetchAhead(resources, i, query != nullptr);
             const SharedResource &shared = resources.at(i);
             Resource *resource = shared.data();
             if (resource->isActive()) {
@@ -97,9 +97,10 @@ namespace Tavi {
 
         /**
          * Only hints: each level's address is read from the level above,
-         * fetched one step earlier, so no hint waits for memory itself.
+         * fetched one step earlier, so no hint waits for memory itself. The
+         * GEOS geometries are fetched only for a query the walk tests.
          */
-        static void fetchAhead(const ResourceList &resources, int i) {
+        static void fetchAhead(const ResourceList &resources, int i, bool geometries) {
           const int n = resources.size();
           if (i + 5 * Step < n) {
             __builtin_prefetch(&resources.at(i + 5 * Step));
@@ -113,7 +114,7 @@ namespace Tavi {
           if (i + 2 * Step < n) {
             resources.at(i + 2 * Step)->prefetchFootprint();
           }
-          if (i + Step < n) {
+          if (geometries && i + Step < n) {
             if (const GisGeometry *footprint = resources.at(i + Step)->footprint()) {
               __builtin_prefetch(footprint->geometry());
             }
