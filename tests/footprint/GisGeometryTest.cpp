@@ -153,6 +153,30 @@ TEST_F(GisGeometryTest, GeosErrorsRaiseOnceWithTheirOwnText) {
   EXPECT_TRUE(empty.startsWith("**PROGRAMMER ERROR** ")) << (empty).toStdString();
 }
 
+namespace {
+  int foreignReports = 0;
+
+  void foreignHandler(const char *, ...) {
+    foreignReports++;
+  }
+}
+
+TEST_F(GisGeometryTest, TheGatewaysContextIsItsOwnWhateverGeosGlobalContextDoes) {
+  // Another part of the process starting and finishing GEOS's global
+  // context, with handlers of its own, takes no report and no geometry
+  // work away from the gateway.
+  foreignReports = 0;
+  initGEOS(foreignHandler, foreignHandler);
+  const QString failure = failureOf([] { wkt("POLYGON ((0 0, 10"); });
+  EXPECT_TRUE(failure.startsWith("**PROGRAMMER ERROR** ParseException: ")) << failure.toStdString();
+  EXPECT_FALSE(wkt(Bowtie).isValid());
+  EXPECT_TRUE(GisTopology::instance()->lastNotice().contains("Self-intersection"));
+  finishGEOS();
+  EXPECT_EQ(0, foreignReports);
+  EXPECT_EQ(100.0, wkt(Square).area());
+  EXPECT_NE(nullptr, GisTopology::instance()->context());
+}
+
 TEST_F(GisGeometryTest, AnInvalidGeometryAnswersQuietlyAndSaysWhy) {
   const GisGeometry bowtie = wkt(Bowtie);
   EXPECT_TRUE(bowtie.isDefined());
