@@ -392,38 +392,26 @@ namespace {
       const QString name = QString("R%1").arg(i);
       const double x = double(random() % 40) / 2.0;
       const double y = double(random() % 40) / 2.0;
+      // No footprint, an invalid one, an empty one, and one whose envelope
+      // reaches the query's corner at (10, 10) while the triangle does not.
+      const QString odd[] = {"", Bowtie, "POLYGON EMPTY",
+                             "POLYGON((9.5 11, 11 11, 11 9.5, 9.5 11))"};
+      const unsigned kind = random() % 10;
       SharedResource resource;
-      switch (random() % 10) {
-        case 0:
-          resource = withFootprint(name, "");
-          break;
-        case 1:
-          resource = withFootprint(name, "POLYGON((0 0, 1 1, 1 0, 0 1, 0 0))");
-          break;
-        case 2:
-          resource = withFootprint(name, "POLYGON EMPTY");
-          break;
-        case 3:
-          // Its envelope reaches the query's corner at (10, 10); the triangle does not.
-          resource = withFootprint(name, "POLYGON((10.5 11, 11 11, 11 10.5, 10.5 11))");
-          break;
-        case 4:
-          if (!list.isEmpty()) {
-            resource = SharedResource(new Resource(*list[int(random() % list.size())]));
-            resource->setName(name);
-            break;
-          }
-          // The first resource has nothing to copy.
-          [[fallthrough]];
-        case 5:
-          if (!list.isEmpty() && i % 2 == 1) {
-            // The very same resource once more, state and all.
-            list << list[int(random() % list.size())];
-            continue;
-          }
-          [[fallthrough]];
-        default:
-          resource = withFootprint(name, box(x, y, x + 0.75, y + 0.75));
+      if (kind < 4) {
+        resource = withFootprint(name, odd[kind]);
+      }
+      else if (kind == 4 && !list.isEmpty()) {
+        resource = SharedResource(new Resource(*list[int(random() % list.size())]));
+        resource->setName(name);
+      }
+      else if (kind == 5 && !list.isEmpty() && i % 2 == 1) {
+        // The very same resource once more, state and all.
+        list << list[int(random() % list.size())];
+        continue;
+      }
+      else {
+        resource = withFootprint(name, box(x, y, x + 0.75, y + 0.75));
       }
       if (random() % 5 == 0) resource->discard();
       else resource->activate();
@@ -451,6 +439,7 @@ TEST(StrategyGeometry, TheSelectionEqualsThePlainWalkOverTheSharedPointers) {
   for (const int size : {0, 1, 2, 7, 64, 2000}) {
     for (const unsigned seed : {1u, 2u, 3u}) {
       const ResourceList original = mixedList(size, seed);
+      int chosen[2] = {0, 0};
       for (const bool direct : {true, false}) {
         ResourceList model = copies(original);
         ResourceList subject = copies(original);
@@ -458,10 +447,13 @@ TEST(StrategyGeometry, TheSelectionEqualsThePlainWalkOverTheSharedPointers) {
                                  std::to_string(seed) + (direct ? ", direct" : ", tree");
         const Outcome expected = plainSelection(model, query, direct);
         expectSameOutcome(selection(subject, query, direct), expected, what);
-        if (size == 2000) {
-          EXPECT_GT(expected.applied.size(), 0) << what;
-          EXPECT_LT(expected.applied.size(), size / 2) << what;
-        }
+        chosen[direct ? 0 : 1] = expected.applied.size();
+      }
+      if (size == 2000) {
+        // Both methods choose some, and the tree's envelopes take more.
+        EXPECT_GT(chosen[0], 0);
+        EXPECT_LT(chosen[0], chosen[1]);
+        EXPECT_LT(chosen[1], size / 2);
       }
     }
   }
