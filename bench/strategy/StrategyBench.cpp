@@ -72,11 +72,12 @@ namespace {
     std::vector<const GEOSGeometry *> geoms;
     for (const SharedResource &r : g.resources) geoms.push_back(r->geometry()->geometry());
     const GEOSPreparedGeometry *prepared = g.query.preparedGeometry();
+    GEOSContextHandle_t context = GisTopology::instance()->context();
     int found = 0;
     for (auto _ : state) {
       std::vector<const GEOSGeometry *> hits;
       for (const GEOSGeometry *geom : geoms) {
-        if (GEOSPreparedIntersects(prepared, geom) == 1) hits.push_back(geom);
+        if (GEOSPreparedIntersects_r(context, prepared, geom) == 1) hits.push_back(geom);
       }
       found = int(hits.size());
       benchmark::DoNotOptimize(found);
@@ -93,15 +94,16 @@ namespace {
     Grid &g = grid();
     std::vector<const GEOSGeometry *> geoms;
     for (const SharedResource &r : g.resources) geoms.push_back(r->geometry()->geometry());
+    GEOSContextHandle_t context = GisTopology::instance()->context();
     int found = 0;
     for (auto _ : state) {
-      GEOSSTRtree *tree = GEOSSTRtree_create(geoms.size());
+      GEOSSTRtree *tree = GEOSSTRtree_create_r(context, geoms.size());
       for (const GEOSGeometry *geom : geoms) {
-        GEOSSTRtree_insert(tree, geom, const_cast<GEOSGeometry *>(geom));
+        GEOSSTRtree_insert_r(context, tree, geom, const_cast<GEOSGeometry *>(geom));
       }
       std::vector<void *> hits;
-      GEOSSTRtree_query(tree, g.query.geometry(), collect, &hits);
-      GEOSSTRtree_destroy(tree);
+      GEOSSTRtree_query_r(context, tree, g.query.geometry(), collect, &hits);
+      GEOSSTRtree_destroy_r(context, tree);
       found = int(hits.size());
       benchmark::DoNotOptimize(found);
     }

@@ -16,6 +16,11 @@ namespace Tavi {
       return *GisTopology::instance();
     }
 
+    //! The topology's context, which every GEOS call of a geometry goes through.
+    GEOSContextHandle_t context() {
+      return topology().context();
+    }
+
     /**
      * A GEOS answer of 0 or 1, true only for 1; GEOS's failure value (2)
      * raises the error GEOS reported with it.
@@ -195,7 +200,7 @@ namespace Tavi {
       return false;
     }
     if (m_validity < 0) {
-      m_validity = answer(GEOSisValid(m_geom)) ? 1 : 0;
+      m_validity = answer(GEOSisValid_r(context(), m_geom)) ? 1 : 0;
     }
     return m_validity == 1;
   }
@@ -204,7 +209,7 @@ namespace Tavi {
     if (!isDefined()) {
       return "Not defined!";
     }
-    char *reason = GEOSisValidReason(m_geom);
+    char *reason = GEOSisValidReason_r(context(), m_geom);
     if (!reason) {
       topology().raiseReportedError();
     }
@@ -270,7 +275,7 @@ namespace Tavi {
       return true;
     }
     if (m_emptiness < 0) {
-      m_emptiness = answer(GEOSisEmpty(m_geom)) ? 1 : 0;
+      m_emptiness = answer(GEOSisEmpty_r(context(), m_geom)) ? 1 : 0;
     }
     return m_emptiness == 1;
   }
@@ -280,7 +285,7 @@ namespace Tavi {
       return 0.0;
     }
     double value = 0.0;
-    const int status = GEOSArea(m_geom, &value);
+    const int status = GEOSArea_r(context(), m_geom, &value);
     return measured(status, value);
   }
 
@@ -289,7 +294,7 @@ namespace Tavi {
       return 0.0;
     }
     double value = 0.0;
-    const int status = GEOSLength(m_geom, &value);
+    const int status = GEOSLength_r(context(), m_geom, &value);
     return measured(status, value);
   }
 
@@ -298,7 +303,7 @@ namespace Tavi {
       return 0.0;
     }
     double value = 0.0;
-    if (GEOSDistance(m_geom, target.m_geom, &value) != 1) {
+    if (GEOSDistance_r(context(), m_geom, target.m_geom, &value) != 1) {
       topology().raiseReportedError();
       return Null;
     }
@@ -309,14 +314,15 @@ namespace Tavi {
     if (!isValid()) {
       return 0;
     }
-    const int members = GEOSGetNumGeometries(m_geom);
+    const int members = GEOSGetNumGeometries_r(context(), m_geom);
     if (members < 0) {
       topology().raiseReportedError();
       return 0;
     }
     int total = 0;
     for (int i = 0; i < members; ++i) {
-      const int count = GEOSGetNumCoordinates(GEOSGetGeometryN(m_geom, i));
+      const int count =
+          GEOSGetNumCoordinates_r(context(), GEOSGetGeometryN_r(context(), m_geom, i));
       if (count < 0) {
         topology().raiseReportedError();
         return 0;
@@ -330,39 +336,40 @@ namespace Tavi {
     if (!bothValid(target)) {
       return false;
     }
-    return answer(m_preparedGeom ? GEOSPreparedIntersects(m_preparedGeom, target.m_geom)
-                                 : GEOSIntersects(m_geom, target.m_geom));
+    return answer(m_preparedGeom
+                      ? GEOSPreparedIntersects_r(context(), m_preparedGeom, target.m_geom)
+                      : GEOSIntersects_r(context(), m_geom, target.m_geom));
   }
 
   bool GisGeometry::contains(const GisGeometry &target) const {
     if (!bothValid(target)) {
       return false;
     }
-    return answer(m_preparedGeom ? GEOSPreparedContains(m_preparedGeom, target.m_geom)
-                                 : GEOSContains(m_geom, target.m_geom));
+    return answer(m_preparedGeom ? GEOSPreparedContains_r(context(), m_preparedGeom, target.m_geom)
+                                 : GEOSContains_r(context(), m_geom, target.m_geom));
   }
 
   bool GisGeometry::disjoint(const GisGeometry &target) const {
     if (!bothValid(target)) {
       return false;
     }
-    return answer(m_preparedGeom ? GEOSPreparedDisjoint(m_preparedGeom, target.m_geom)
-                                 : GEOSDisjoint(m_geom, target.m_geom));
+    return answer(m_preparedGeom ? GEOSPreparedDisjoint_r(context(), m_preparedGeom, target.m_geom)
+                                 : GEOSDisjoint_r(context(), m_geom, target.m_geom));
   }
 
   bool GisGeometry::overlaps(const GisGeometry &target) const {
     if (!bothValid(target)) {
       return false;
     }
-    return answer(m_preparedGeom ? GEOSPreparedOverlaps(m_preparedGeom, target.m_geom)
-                                 : GEOSOverlaps(m_geom, target.m_geom));
+    return answer(m_preparedGeom ? GEOSPreparedOverlaps_r(context(), m_preparedGeom, target.m_geom)
+                                 : GEOSOverlaps_r(context(), m_geom, target.m_geom));
   }
 
   bool GisGeometry::equals(const GisGeometry &target) const {
     if (!bothValid(target)) {
       return false;
     }
-    return answer(GEOSEquals(m_geom, target.m_geom));
+    return answer(GEOSEquals_r(context(), m_geom, target.m_geom));
   }
 
   double GisGeometry::intersectRatio(const GisGeometry &target) const {
@@ -373,7 +380,7 @@ namespace Tavi {
     if (whole == 0.0) {
       return 0.0;
     }
-    const GisGeometry common(made(GEOSIntersection(m_geom, target.m_geom)));
+    const GisGeometry common(made(GEOSIntersection_r(context(), m_geom, target.m_geom)));
     return common.area() / whole;
   }
 
@@ -381,14 +388,14 @@ namespace Tavi {
     if (!isValid()) {
       return new GisGeometry();
     }
-    return new GisGeometry(made(GEOSEnvelope(m_geom)));
+    return new GisGeometry(made(GEOSEnvelope_r(context(), m_geom)));
   }
 
   GisGeometry *GisGeometry::convexHull() const {
     if (!isValid()) {
       return new GisGeometry();
     }
-    return new GisGeometry(made(GEOSConvexHull(m_geom)));
+    return new GisGeometry(made(GEOSConvexHull_r(context(), m_geom)));
   }
 
   GisGeometry *GisGeometry::simplify(const double &tolerance) const {
@@ -398,7 +405,7 @@ namespace Tavi {
     if (!isValid()) {
       return nullptr;
     }
-    GEOSGeometry *simple = made(GEOSTopologyPreserveSimplify(m_geom, tolerance));
+    GEOSGeometry *simple = made(GEOSTopologyPreserveSimplify_r(context(), m_geom, tolerance));
     return simple ? new GisGeometry(simple) : nullptr;
   }
 
@@ -406,21 +413,21 @@ namespace Tavi {
     if (!bothValid(geom)) {
       return new GisGeometry();
     }
-    return new GisGeometry(made(GEOSIntersection(m_geom, geom.m_geom)));
+    return new GisGeometry(made(GEOSIntersection_r(context(), m_geom, geom.m_geom)));
   }
 
   GisGeometry *GisGeometry::g_union(GisGeometry const &geom) const {
     if (!bothValid(geom)) {
       return new GisGeometry();
     }
-    return new GisGeometry(made(GEOSUnion(m_geom, geom.m_geom)));
+    return new GisGeometry(made(GEOSUnion_r(context(), m_geom, geom.m_geom)));
   }
 
   GisGeometry *GisGeometry::centroid() const {
     if (!isValid()) {
       return new GisGeometry();
     }
-    return new GisGeometry(made(GEOSGetCentroid(m_geom)));
+    return new GisGeometry(made(GEOSGetCentroid_r(context(), m_geom)));
   }
 
   bool GisGeometry::centroid(double &xlongitude, double &ylatitude) const {
@@ -429,17 +436,18 @@ namespace Tavi {
     if (!isValid()) {
       return false;
     }
-    GEOSGeometry *center = made(GEOSGetCentroid(m_geom));
+    GEOSGeometry *center = made(GEOSGetCentroid_r(context(), m_geom));
     if (!center) {
       return false;
     }
     // The centroid of an empty geometry is an empty point, which has no x or y.
     bool found = false;
     try {
-      if (!answer(GEOSisEmpty(center))) {
+      if (!answer(GEOSisEmpty_r(context(), center))) {
         double x = 0.0;
         double y = 0.0;
-        if (GEOSGeomGetX(center, &x) != 1 || GEOSGeomGetY(center, &y) != 1) {
+        if (GEOSGeomGetX_r(context(), center, &x) != 1 ||
+            GEOSGeomGetY_r(context(), center, &y) != 1) {
           topology().raiseReportedError();
         }
         else {
@@ -474,16 +482,17 @@ namespace Tavi {
   }
 
   GEOSGeom_t *GisGeometry::makePoint(const double x, const double y) const {
-    GEOSCoordSequence *sequence = GEOSCoordSeq_create(1, 2);
+    GEOSCoordSequence *sequence = GEOSCoordSeq_create_r(context(), 1, 2);
     if (!sequence) {
       topology().raiseReportedError();
     }
-    if (GEOSCoordSeq_setX(sequence, 0, x) != 1 || GEOSCoordSeq_setY(sequence, 0, y) != 1) {
+    if (GEOSCoordSeq_setX_r(context(), sequence, 0, x) != 1 ||
+        GEOSCoordSeq_setY_r(context(), sequence, 0, y) != 1) {
       topology().destroy(sequence);
       topology().raiseReportedError();
     }
     // The point takes the sequence over, also when it fails.
-    return made(GEOSGeom_createPoint(sequence));
+    return made(GEOSGeom_createPoint_r(context(), sequence));
   }
 
   GEOSGeom_t *GisGeometry::fromCube(Cube &cube) const {

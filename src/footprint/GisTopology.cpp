@@ -1,7 +1,6 @@
 #include "GisTopology.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include <cstring>
 
 #include <QCoreApplication>
 #include <QByteArray>
@@ -15,26 +14,12 @@ namespace Tavi {
     //! GEOS's messages are cut to this many characters.
     constexpr std::size_t MessageLength = 1023;
 
-    /**
-     * What the handlers keep between GEOS's report and the return of the
-     * call that made it. Used by one thread at a time, as GEOS's global
-     * context is.
-     */
-    struct Reports {
-      QString lastNotice;
-      QString pendingError;
-      bool errorPending = false;
-    };
-
-    Reports &reports() {
-      static Reports kept;
-      return kept;
-    }
-
-    QString formatted(const char *fmt, va_list args) {
-      char text[MessageLength + 1];
-      std::vsnprintf(text, sizeof(text), fmt, args);
-      return QString::fromLatin1(text);
+    //! GEOS's message, cut to MessageLength characters.
+    QString cut(const char *message) {
+      if (!message) {
+        return QString();
+      }
+      return QString::fromLatin1(message, int(strnlen(message, MessageLength)));
     }
 
     IException programmerError(const QString &message) {
@@ -62,41 +47,54 @@ namespace Tavi {
   }
 
   GisTopology::GisTopology()
-      : m_WKTreader(nullptr), m_WKTwriter(nullptr), m_WKBreader(nullptr), m_WKBwriter(nullptr) {
+      : m_context(nullptr), m_reports(), m_WKTreader(nullptr), m_WKTwriter(nullptr),
+        m_WKBreader(nullptr), m_WKBwriter(nullptr) {
     geosInit();
   }
 
   GisTopology::~GisTopology() {
     if (m_WKTreader) {
-      GEOSWKTReader_destroy(m_WKTreader);
+      GEOSWKTReader_destroy_r(m_context, m_WKTreader);
       m_WKTreader = nullptr;
     }
     if (m_WKTwriter) {
-      GEOSWKTWriter_destroy(m_WKTwriter);
+      GEOSWKTWriter_destroy_r(m_context, m_WKTwriter);
       m_WKTwriter = nullptr;
     }
     if (m_WKBreader) {
-      GEOSWKBReader_destroy(m_WKBreader);
+      GEOSWKBReader_destroy_r(m_context, m_WKBreader);
       m_WKBreader = nullptr;
     }
     if (m_WKBwriter) {
-      GEOSWKBWriter_destroy(m_WKBwriter);
+      GEOSWKBWriter_destroy_r(m_context, m_WKBwriter);
       m_WKBwriter = nullptr;
     }
     geosFinish();
   }
 
   void GisTopology::geosInit() {
-    initGEOS(notice, error);
+    m_context = GEOS_init_r();
+    if (!m_context) {
+      throw programmerError("Unable to start a GEOS context");
+    }
+    GEOSContext_setNoticeMessageHandler_r(m_context, notice, &m_reports);
+    GEOSContext_setErrorMessageHandler_r(m_context, error, &m_reports);
   }
 
   void GisTopology::geosFinish() {
-    finishGEOS();
+    if (m_context) {
+      GEOS_finish_r(m_context);
+      m_context = nullptr;
+    }
+  }
+
+  GEOSContextHandle_t GisTopology::context() const {
+    return m_context;
   }
 
   GEOSGeom_t *GisTopology::geomFromWKT(const QString &wkt) {
     const QByteArray text = wkt.toLatin1();
-    GEOSGeometry *geom = GEOSWKTReader_read(wktReader(), text.constData());
+    GEOSGeometry *geom = GEOSWKTReader_read_r(m_context, wktReader(), text.constData());
     if (!geom) {
       raiseReportedError();
       throw programmerError("Unable convert the given WKT string [" + wkt + "] to a GEOSGeometry");
@@ -106,9 +104,9 @@ namespace Tavi {
 
   GEOSGeom_t *GisTopology::geomFromWKB(const QString &wkb) {
     const QByteArray text = wkb.toLatin1();
-    GEOSGeometry *geom =
-        GEOSWKBReader_readHEX(wkbReader(), reinterpret_cast<const unsigned char *>(text.constData()),
-                              std::size_t(wkb.size()));
+    GEOSGeometry *geom = GEOSWKBReader_readHEX_r(
+        m_context, wkbReader(), reinterpret_cast<const unsigned char *>(text.constData()),
+        std::size_t(wkb.size()));
     if (!geom) {
       raiseReportedError();
       throw programmerError("Unable convert the given WKB string [" + wkb + "] to a GEOSGeometry");
@@ -117,7 +115,7 @@ namespace Tavi {
   }
 
   QString GisTopology::wkt(const GEOSGeom_t *geom, const Disposition &disp) {
-    char *text = GEOSWKTWriter_write(wktWriter(), geom);
+    char *text = GEOSWKTWriter_write_r(m_context, wktWriter(), geom);
     const QString result = QString::fromLatin1(text ? text : "");
     if (disp == ReleaseGeometry) {
       destroy(geom);
@@ -131,7 +129,7 @@ namespace Tavi {
 
   QString GisTopology::wkb(const GEOSGeom_t *geom, const Disposition &disp) {
     std::size_t length = 0;
-    unsigned char *buffer = GEOSWKBWriter_writeHEX(wkbWriter(), geom, &length);
+    unsigned char *buffer = GEOSWKBWriter_writeHEX_r(m_context, wkbWriter(), geom, &length);
     const QString result =
         buffer ? QString::fromLatin1(reinterpret_cast<const char *>(buffer), int(length)) : QString();
     if (disp == ReleaseGeometry) {
@@ -148,7 +146,7 @@ namespace Tavi {
     if (!geom) {
       return nullptr;
     }
-    GEOSGeometry *copy = GEOSGeom_clone(geom);
+    GEOSGeometry *copy = GEOSGeom_clone_r(m_context, geom);
     if (!copy) {
       raiseReportedError();
     }
@@ -156,7 +154,7 @@ namespace Tavi {
   }
 
   GEOSPrepGeom_t *GisTopology::preparedGeometry(const GEOSGeom_t *geom) const {
-    const GEOSPreparedGeometry *prepared = GEOSPrepare(geom);
+    const GEOSPreparedGeometry *prepared = GEOSPrepare_r(m_context, geom);
     if (!prepared) {
       raiseReportedError();
       throw programmerError("Unable convert the given GEOSGeometry to a GEOSPreparedGeometry");
@@ -167,7 +165,7 @@ namespace Tavi {
 
   void GisTopology::destroy(GEOSGeom_t *geom) const {
     if (geom) {
-      GEOSGeom_destroy(geom);
+      GEOSGeom_destroy_r(m_context, geom);
     }
   }
 
@@ -177,30 +175,30 @@ namespace Tavi {
 
   void GisTopology::destroy(const GEOSPrepGeom_t *ppgeom) const {
     if (ppgeom) {
-      GEOSPreparedGeom_destroy(ppgeom);
+      GEOSPreparedGeom_destroy_r(m_context, ppgeom);
     }
   }
 
   void GisTopology::destroy(GEOSCoordSeq_t *sequence) const {
     if (sequence) {
-      GEOSCoordSeq_destroy(sequence);
+      GEOSCoordSeq_destroy_r(m_context, sequence);
     }
   }
 
   void GisTopology::destroy(const char *geos_text) const {
     if (geos_text) {
-      GEOSFree(const_cast<char *>(geos_text));
+      GEOSFree_r(m_context, const_cast<char *>(geos_text));
     }
   }
 
   void GisTopology::destroy(const unsigned char *geos_buffer) const {
     if (geos_buffer) {
-      GEOSFree(const_cast<unsigned char *>(geos_buffer));
+      GEOSFree_r(m_context, const_cast<unsigned char *>(geos_buffer));
     }
   }
 
   void GisTopology::raiseReportedError() const {
-    Reports &kept = reports();
+    Reports &kept = m_reports;
     if (kept.errorPending) {
       kept.errorPending = false;
       throw programmerError(kept.pendingError);
@@ -208,52 +206,46 @@ namespace Tavi {
   }
 
   QString GisTopology::lastNotice() const {
-    return reports().lastNotice;
+    return m_reports.lastNotice;
   }
 
   GEOSWKTReader_t *GisTopology::wktReader() {
     if (!m_WKTreader) {
-      m_WKTreader = GEOSWKTReader_create();
+      m_WKTreader = GEOSWKTReader_create_r(m_context);
     }
     return m_WKTreader;
   }
 
   GEOSWKTWriter_t *GisTopology::wktWriter() {
     if (!m_WKTwriter) {
-      m_WKTwriter = GEOSWKTWriter_create();
+      m_WKTwriter = GEOSWKTWriter_create_r(m_context);
     }
     return m_WKTwriter;
   }
 
   GEOSWKBReader_t *GisTopology::wkbReader() {
     if (!m_WKBreader) {
-      m_WKBreader = GEOSWKBReader_create();
+      m_WKBreader = GEOSWKBReader_create_r(m_context);
     }
     return m_WKBreader;
   }
 
   GEOSWKBWriter_t *GisTopology::wkbWriter() {
     if (!m_WKBwriter) {
-      m_WKBwriter = GEOSWKBWriter_create();
+      m_WKBwriter = GEOSWKBWriter_create_r(m_context);
     }
     return m_WKBwriter;
   }
 
   // GEOS calls the handlers from inside its own frames, so they only keep
   // what they are told; raising from here would unwind through GEOS.
-  void GisTopology::notice(const char *fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    reports().lastNotice = formatted(fmt, args);
-    va_end(args);
+  void GisTopology::notice(const char *message, void *userdata) {
+    static_cast<Reports *>(userdata)->lastNotice = cut(message);
   }
 
-  void GisTopology::error(const char *fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    Reports &kept = reports();
-    kept.pendingError = formatted(fmt, args);
+  void GisTopology::error(const char *message, void *userdata) {
+    Reports &kept = *static_cast<Reports *>(userdata);
+    kept.pendingError = cut(message);
     kept.errorPending = true;
-    va_end(args);
   }
 }

@@ -10,18 +10,34 @@ struct GEOSWKTReader_t;
 struct GEOSWKTWriter_t;
 struct GEOSWKBReader_t;
 struct GEOSWKBWriter_t;
+struct GEOSContextHandle_HS;
 
 namespace Tavi {
   /**
    * The one gateway between the library's GIS geometries (GisGeometry) and
-   * GEOS's function interface in its global-context form: it starts and
-   * finishes GEOS, holds the two message handlers GEOS reports through, and
-   * four text codecs (WKT and hexadecimal WKB, each read and written) made
-   * on first use. It converts text to geometries and back, prepares and
-   * clones them, and gives back to GEOS whatever GEOS allocated; callers
-   * never call GEOS's start, finish or deallocators themselves.
+   * GEOS's function interface in its reentrant form: it makes and finishes
+   * one GEOS context, through which every call of the gateway, of
+   * GisGeometry and of the resource strategies goes (context()), holds what
+   * the context's two message handlers report, and four text codecs (WKT
+   * and hexadecimal WKB, each read and written) made on first use in that
+   * context. It converts text to geometries and back, prepares and clones
+   * them, and gives back to GEOS whatever GEOS allocated; callers never
+   * make or finish a context or call GEOS's deallocators themselves. GEOS's
+   * global context (initGEOS) is never started: library code that called
+   * GEOS's functions without the context would fail, and nothing else in
+   * the process can change the handlers the gateway relies on.
    *
-   * GEOS reports through its handlers while one of its calls runs, and no
+   * One context per topology object, not per thread: geometries and their
+   * prepared forms travel between threads with the resources that hold
+   * them, the codecs belong to the context that made them, and the
+   * context lives exactly as long as the gateway (a finished context would
+   * otherwise be left behind in each thread that used one). The price is
+   * the contract the gateway always had: the context, the codecs and the
+   * reports are used by one thread at a time, which callers ensure; a
+   * caller that needs geometry work on several threads at once uses a
+   * context of its own.
+   *
+   * GEOS reports through the handlers while one of its calls runs, and no
    * exception is thrown through GEOS's frames: a notice (GEOS says through
    * one, for instance, why a geometry is not valid) is kept as the last
    * notice and is not an error; an error is kept until the call that caused
@@ -30,9 +46,8 @@ namespace Tavi {
    * characters (raiseReportedError).
    *
    * The instance is made on the first instance() and deleted by a post
-   * routine of the Qt application object (or by dieAtExit). It holds no
-   * lock: GEOS's global context, the shared codecs and the handlers' texts
-   * are used by one thread at a time, which callers ensure.
+   * routine of the Qt application object (or by dieAtExit), which finishes
+   * its context; geometries still held then must not be used again.
    */
   class GisTopology {
     public:
@@ -44,6 +59,9 @@ namespace Tavi {
 
       static GisTopology *instance();
       static void dieAtExit();
+
+      //! The GEOS context every GEOS call of the library's geometries goes through.
+      GEOSContextHandle_HS *context() const;
 
       //! A new geometry of the caller's from well-known text.
       GEOSGeom_t *geomFromWKT(const QString &wkt);
@@ -87,9 +105,18 @@ namespace Tavi {
       GEOSWKBReader_t *wkbReader();
       GEOSWKBWriter_t *wkbWriter();
 
-      static void notice(const char *fmt, ...);
-      static void error(const char *fmt, ...);
+      static void notice(const char *message, void *userdata);
+      static void error(const char *message, void *userdata);
 
+      //! What the handlers keep between GEOS's report and the return of the call that made it.
+      struct Reports {
+        QString lastNotice;
+        QString pendingError;
+        bool errorPending = false;
+      };
+
+      GEOSContextHandle_HS *m_context;
+      mutable Reports m_reports;
       GEOSWKTReader_t *m_WKTreader;
       GEOSWKTWriter_t *m_WKTwriter;
       GEOSWKBReader_t *m_WKBreader;

@@ -80,6 +80,21 @@ namespace Tavi {
       void add(GisGeometry *geom);
       void add(const SharedGisGeometry &geom);
       SharedGisGeometry geometry() const;
+      //! The footprint object itself, without a shared copy; null when there is none.
+      const GisGeometry *footprint() const {
+        return m_data->m_geom.data();
+      }
+      /**
+       * Hints for walks over many resources, which change nothing: the
+       * processor starts fetching the shared record, or the footprint
+       * object the record names, before the walk reaches this resource.
+       */
+      void prefetchRecord() const {
+        __builtin_prefetch(m_data.data());
+      }
+      void prefetchFootprint() const {
+        __builtin_prefetch(m_data->m_geom.data());
+      }
       bool hasGeometry() const;
       bool hasValidGeometry() const;
 

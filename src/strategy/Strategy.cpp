@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include <geos_c.h>
 
@@ -16,11 +17,112 @@ namespace Tavi {
     // The STR tree goes back to GEOS on every path out, errors of a
     // strategy's own apply included.
     struct StrTreeRelease {
+      GEOSContextHandle_t context;
       void operator()(GEOSSTRtree *tree) const {
-        GEOSSTRtree_destroy(tree);
+        GEOSSTRtree_destroy_r(context, tree);
       }
     };
     typedef std::unique_ptr<GEOSSTRtree, StrTreeRelease> StrTree;
+
+    /**
+     * The active resources of a list, taken in one pass, in the list's
+     * order, each with its footprint when that is valid (what `activeList`
+     * and `hasValidGeometry` give) and, when a query is given, whether the
+     * query meets it (`GisGeometry::intersects`, the direct method's test):
+     * without a shared pointer copied and released per resource, and with
+     * the levels of pointers below each resource (the list's element, the
+     * resource, its record, its footprint, the GEOS geometry) fetched ahead
+     * of use, a level a few resources further ahead than the next, so the
+     * walk does not wait for memory at every level of every resource.
+     *
+     * Invariants: the entries point into the given list, at its elements,
+     * their resources and their footprints; the selection owns none of
+     * them. The list must not change, and no footprint be replaced, while
+     * the selection is used: it lives only inside
+     * `applyToIntersectedGeometry`, which runs no strategy code (no `apply`)
+     * before its last use, `deactivate`. Taking the selection changes no
+     * state, so an error GEOS raises during it leaves every resource as it
+     * was. One thread uses it, as it uses the strategy.
+     */
+    class Selection {
+      public:
+        struct Entry {
+          //! The list's own element: the tree's item, copied into the candidates.
+          const SharedResource *shared;
+          Resource *resource;
+          //! The footprint's GEOS geometry; null when the resource has no
+          //! footprint, or an empty or invalid one.
+          const GEOSGeometry *geometry;
+          //! Whether the query meets the footprint; false without a query.
+          bool meets;
+        };
+
+        Selection(const ResourceList &resources, const GisGeometry *query) {
+          m_entries.reserve(size_t(resources.size()));
+          const int n = resources.size();
+          for (int i = 0; i < n; i++) {
+            fetchAhead(resources, i, query != nullptr);
+            const SharedResource &shared = resources.at(i);
+            Resource *resource = shared.data();
+            if (resource->isActive()) {
+              const GisGeometry *footprint =
+                  resource->hasValidGeometry() ? resource->footprint() : nullptr;
+              const bool meets = query && footprint && query->intersects(*footprint);
+              m_entries.push_back(
+                  Entry{&shared, resource, footprint ? footprint->geometry() : nullptr, meets});
+            }
+          }
+        }
+
+        int size() const {
+          return int(m_entries.size());
+        }
+
+        const std::vector<Entry> &entries() const {
+          return m_entries;
+        }
+
+        //! Discards every resource that was active, as `deactivateList` of the active list.
+        void deactivate() const {
+          const size_t n = m_entries.size();
+          for (size_t i = 0; i < n; i++) {
+            if (i + 4 * Step < n) __builtin_prefetch(m_entries[i + 4 * Step].resource, 1);
+            m_entries[i].resource->discard();
+          }
+        }
+
+      private:
+        //! How many resources each level is fetched ahead of the next.
+        static constexpr int Step = 16;
+
+        /**
+         * Only hints: each level's address is read from the level above,
+         * fetched one step earlier, so no hint waits for memory itself. The
+         * GEOS geometries are fetched only for a query the walk tests.
+         */
+        static void fetchAhead(const ResourceList &resources, int i, bool geometries) {
+          const int n = resources.size();
+          if (i + 5 * Step < n) {
+            __builtin_prefetch(&resources.at(i + 5 * Step));
+          }
+          if (i + 4 * Step < n) {
+            __builtin_prefetch(resources.at(i + 4 * Step).data());
+          }
+          if (i + 3 * Step < n) {
+            resources.at(i + 3 * Step)->prefetchRecord();
+          }
+          if (i + 2 * Step < n) {
+            resources.at(i + 2 * Step)->prefetchFootprint();
+          }
+          if (geometries && i + Step < n) {
+            if (const GisGeometry *footprint = resources.at(i + Step)->footprint()) {
+              __builtin_prefetch(footprint->geometry());
+            }
+          }
+        }
+
+        std::vector<Entry> m_entries;
+    };
   }
 
   Strategy::Strategy()
@@ -389,16 +491,17 @@ namespace Tavi {
       throw IException(IException::ProgrammerError, mess, TAVI_FILEINFO);
     }
 
-    ResourceList active = activeList(resources);
+    const bool direct = method == "direct";
+    const Selection active(resources, direct ? &geom : nullptr);
     ResourceList candidates;
-    if (method == "direct") {
+    if (direct) {
       if (isDebug()) {
         std::cout << "Using direct Geom intersects for " << active.size() << " geometries...\n";
       }
       initProgress(active.size(), "");
-      for (const SharedResource &resource : active) {
-        if (resource->hasValidGeometry() && geom.intersects(*resource->geometry())) {
-          candidates.append(resource);
+      for (const Selection::Entry &entry : active.entries()) {
+        if (entry.meets) {
+          candidates.append(*entry.shared);
         }
         processed();
       }
@@ -409,8 +512,9 @@ namespace Tavi {
       }
       // GEOS asks for a node capacity of at least two; lists of none or one
       // resource get two, which changes no query result.
-      GisTopology::instance();
-      StrTree tree(GEOSSTRtree_create(std::max<size_t>(2, active.size())));
+      GEOSContextHandle_t context = GisTopology::instance()->context();
+      StrTree tree(GEOSSTRtree_create_r(context, std::max<size_t>(2, active.size())),
+                   StrTreeRelease{context});
       if (!tree) {
         QString mess = "GEOS RTree allocation failed for " + toString(active.size()) +
                        " geometries.";
@@ -421,13 +525,18 @@ namespace Tavi {
       }
       initProgress(active.size(), "");
       int nvalid = 0;
-      for (int i = 0; i < active.size(); i++) {
-        const SharedResource &resource = active[i];
-        if (resource->hasValidGeometry()) {
+      const std::vector<Selection::Entry> &entries = active.entries();
+      for (size_t i = 0; i < entries.size(); i++) {
+        // The tree reads each geometry's envelope: fetched a few ahead.
+        if (i + 8 < entries.size() && entries[i + 8].geometry) {
+          __builtin_prefetch(entries[i + 8].geometry);
+        }
+        const Selection::Entry &entry = entries[i];
+        if (entry.geometry) {
           // GEOS keeps the geometry's pointer, not a copy: the footprints
-          // are held by the active list until the tree is gone.
-          GEOSSTRtree_insert(tree.get(), resource->geometry()->geometry(),
-                             const_cast<SharedResource *>(&active.at(i)));
+          // are held by the resources' list until the tree is gone.
+          GEOSSTRtree_insert_r(context, tree.get(), entry.geometry,
+                               const_cast<SharedResource *>(entry.shared));
           nvalid++;
         }
         processed();
@@ -435,7 +544,8 @@ namespace Tavi {
       if (isDebug()) {
         std::cout << "Valid Geometries found: " << nvalid << " - running query...\n";
       }
-      GEOSSTRtree_query(tree.get(), geom.geometry(), &Strategy::queryCallback, &candidates);
+      GEOSSTRtree_query_r(context, tree.get(), geom.geometry(), &Strategy::queryCallback,
+                          &candidates);
       tree.reset();
     }
 
@@ -443,7 +553,7 @@ namespace Tavi {
       std::cout << "Potential Intersections Found: " << candidates.size() << "\n";
     }
 
-    deactivateList(active);
+    active.deactivate();
     initProgress(candidates.size(), "");
     int ntotal = 0;
     for (SharedResource &resource : candidates) {

@@ -39,7 +39,8 @@ namespace {
   //! Whether the geometry reads as the text does, without comparing texts.
   bool sameShape(const GisGeometry &geometry, const char *text) {
     const GisGeometry expected = wkt(text);
-    return GEOSEqualsExact(geometry.geometry(), expected.geometry(), 1e-12) == 1;
+    return GEOSEqualsExact_r(GisTopology::instance()->context(), geometry.geometry(),
+                             expected.geometry(), 1e-12) == 1;
   }
 
   //! Every quiet answer of an operation that is given a geometry that is not valid.
@@ -150,6 +151,30 @@ TEST_F(GisGeometryTest, GeosErrorsRaiseOnceWithTheirOwnText) {
 
   const QString empty = failureOf([] { GisGeometry("", GisGeometry::WKB); });
   EXPECT_TRUE(empty.startsWith("**PROGRAMMER ERROR** ")) << (empty).toStdString();
+}
+
+namespace {
+  int foreignReports = 0;
+
+  void foreignHandler(const char *, ...) {
+    foreignReports++;
+  }
+}
+
+TEST_F(GisGeometryTest, TheGatewaysContextIsItsOwnWhateverGeosGlobalContextDoes) {
+  // Another part of the process starting and finishing GEOS's global
+  // context, with handlers of its own, takes no report and no geometry
+  // work away from the gateway.
+  foreignReports = 0;
+  initGEOS(foreignHandler, foreignHandler);
+  const QString failure = failureOf([] { wkt("POLYGON ((0 0, 10"); });
+  EXPECT_TRUE(failure.startsWith("**PROGRAMMER ERROR** ParseException: ")) << failure.toStdString();
+  EXPECT_FALSE(wkt(Bowtie).isValid());
+  EXPECT_TRUE(GisTopology::instance()->lastNotice().contains("Self-intersection"));
+  finishGEOS();
+  EXPECT_EQ(0, foreignReports);
+  EXPECT_EQ(100.0, wkt(Square).area());
+  EXPECT_NE(nullptr, GisTopology::instance()->context());
 }
 
 TEST_F(GisGeometryTest, AnInvalidGeometryAnswersQuietlyAndSaysWhy) {

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <sstream>
+
+#include <geos_c.h>
+
+#include <QHash>
 
 #include "Cube.h"
 #include "ErrorExpectations.h"
 #include "FootprintText.h"
 #include "GisGeometry.h"
+#include "GisTopology.h"
 #include "IException.h"
 #include "Pvl.h"
 #include "PvlObject.h"
@@ -307,5 +314,147 @@ TEST(StrategyGeometry, ABadQueryChangesNoStateAndAFailedApplyLeavesTheOthersDisc
     EXPECT_EQ(states(failing)[1], QString("B-")) << method;
     EXPECT_EQ(states(failing)[3], QString("D-")) << method;
     EXPECT_EQ(states(failing)[0], QString("Fail+")) << method;
+  }
+}
+
+namespace {
+  //! What one selection left behind: whom it applied to in which order, the states, the total.
+  struct Outcome {
+    QStringList applied;
+    QStringList after;
+    int total;
+    int processed;
+  };
+
+  void expectSameOutcome(const Outcome &actual, const Outcome &expected, const std::string &what) {
+    EXPECT_EQ(actual.applied, expected.applied) << what;
+    EXPECT_EQ(actual.after, expected.after) << what;
+    EXPECT_EQ(actual.total, expected.total) << what;
+    EXPECT_EQ(actual.processed, expected.processed) << what;
+  }
+
+  /**
+   * The selection as the resources' shared pointers give it, step by step:
+   * the active list, each resource's footprint test (or the envelope
+   * candidates of a tree filled and queried the same way), every active
+   * resource discarded, the candidates activated and applied to in order.
+   */
+  Outcome plainSelection(ResourceList &list, const GisGeometry &query, bool direct) {
+    Recorder recorder(definition(""));
+    ResourceList active = Strategy::activeList(list);
+    ResourceList candidates;
+    if (direct) {
+      for (const SharedResource &resource : active) {
+        if (resource->hasValidGeometry() && query.intersects(*resource->geometry())) {
+          candidates.append(resource);
+        }
+      }
+    }
+    else {
+      GEOSContextHandle_t context = GisTopology::instance()->context();
+      GEOSSTRtree *tree = GEOSSTRtree_create_r(context, std::max<size_t>(2, active.size()));
+      for (int i = 0; i < active.size(); i++) {
+        if (active[i]->hasValidGeometry()) {
+          GEOSSTRtree_insert_r(context, tree, active[i]->geometry()->geometry(),
+                               const_cast<SharedResource *>(&active.at(i)));
+        }
+      }
+      GEOSSTRtree_query_r(context, tree, query.geometry(), &Strategy::queryCallback, &candidates);
+      GEOSSTRtree_destroy_r(context, tree);
+    }
+    Strategy::deactivateList(active);
+    int total = 0;
+    for (SharedResource &resource : candidates) {
+      resource->activate();
+      total += recorder.apply(resource, ResourceList());
+    }
+    return Outcome{recorder.seen, states(list), total, candidates.size()};
+  }
+
+  Outcome selection(ResourceList &list, const GisGeometry &query, bool direct) {
+    Recorder recorder(definition(direct ? "" : " GisMethod = rtree\n"));
+    const int total = recorder.applyToIntersectedGeometry(list, query, ResourceList());
+    return Outcome{recorder.seen, states(list), total, recorder.totalProcessed()};
+  }
+
+  /**
+   * A list of the given size whose resources are drawn, by a fixed seed,
+   * from every kind the selection tells apart: inside, across the edge of,
+   * beside or far from the query, meeting it only by envelope, without a
+   * footprint, with an invalid or an empty one, discarded, plain copies
+   * sharing another's record with a state of their own, and the same
+   * resource twice.
+   */
+  ResourceList mixedList(int size, unsigned seed) {
+    std::mt19937 random(seed);
+    ResourceList list;
+    for (int i = 0; i < size; i++) {
+      const QString name = QString("R%1").arg(i);
+      const double x = double(random() % 40) / 2.0;
+      const double y = double(random() % 40) / 2.0;
+      // No footprint, an invalid one, an empty one, and one whose envelope
+      // reaches the query's corner at (10, 10) while the triangle does not.
+      const QString odd[] = {"", Bowtie, "POLYGON EMPTY",
+                             "POLYGON((9.5 11, 11 11, 11 9.5, 9.5 11))"};
+      const unsigned kind = random() % 10;
+      SharedResource resource;
+      if (kind < 4) {
+        resource = withFootprint(name, odd[kind]);
+      }
+      else if (kind == 4 && !list.isEmpty()) {
+        resource = SharedResource(new Resource(*list[int(random() % list.size())]));
+        resource->setName(name);
+      }
+      else if (kind == 5 && !list.isEmpty() && i % 2 == 1) {
+        // The very same resource once more, state and all.
+        list << list[int(random() % list.size())];
+        continue;
+      }
+      else {
+        resource = withFootprint(name, box(x, y, x + 0.75, y + 0.75));
+      }
+      if (random() % 5 == 0) resource->discard();
+      else resource->activate();
+      list << resource;
+    }
+    return list;
+  }
+
+  //! A copy of each resource, a resource that comes twice copied once.
+  ResourceList copies(const ResourceList &list) {
+    QHash<const Resource *, SharedResource> made;
+    ResourceList out;
+    for (const SharedResource &resource : list) {
+      if (!made.contains(resource.data())) {
+        made.insert(resource.data(), SharedResource(new Resource(*resource)));
+      }
+      out << made.value(resource.data());
+    }
+    return out;
+  }
+}
+
+TEST(StrategyGeometry, TheSelectionEqualsThePlainWalkOverTheSharedPointers) {
+  const GisGeometry query(box(2.6, 2.6, 10, 10), GisGeometry::WKT);
+  for (const int size : {0, 1, 2, 7, 64, 2000}) {
+    for (const unsigned seed : {1u, 2u, 3u}) {
+      const ResourceList original = mixedList(size, seed);
+      int chosen[2] = {0, 0};
+      for (const bool direct : {true, false}) {
+        ResourceList model = copies(original);
+        ResourceList subject = copies(original);
+        const std::string what = "size " + std::to_string(size) + ", seed " +
+                                 std::to_string(seed) + (direct ? ", direct" : ", tree");
+        const Outcome expected = plainSelection(model, query, direct);
+        expectSameOutcome(selection(subject, query, direct), expected, what);
+        chosen[direct ? 0 : 1] = expected.applied.size();
+      }
+      if (size == 2000) {
+        // Both methods choose some, and the tree's envelopes take more.
+        EXPECT_GT(chosen[0], 0);
+        EXPECT_LT(chosen[0], chosen[1]);
+        EXPECT_LT(chosen[1], size / 2);
+      }
+    }
   }
 }
