@@ -52,13 +52,13 @@ namespace Tavi {
     //! Whether a coordinate sequence holds a number GEOS cannot simplify around (see below).
     bool holdsTinyCoordinate(const GEOSCoordSequence *sequence) {
       unsigned int size = 0;
-      if (!sequence || GEOSCoordSeq_getSize(sequence, &size) != 1) {
+      if (!sequence || GEOSCoordSeq_getSize_r(context(), sequence, &size) != 1) {
         return false;
       }
       for (unsigned int i = 0; i < size; i++) {
         double x = 0.0;
         double y = 0.0;
-        if (GEOSCoordSeq_getX(sequence, i, &x) == 1 && GEOSCoordSeq_getY(sequence, i, &y) == 1) {
+        if (GEOSCoordSeq_getX_r(context(), sequence, i, &x) == 1 && GEOSCoordSeq_getY_r(context(), sequence, i, &y) == 1) {
           for (const double value : {x, y}) {
             if (value != 0.0 && std::fabs(value) < 1e-140) {
               return true;
@@ -70,27 +70,27 @@ namespace Tavi {
     }
 
     bool holdsTinyCoordinate(const GEOSGeometry *geom) {
-      switch (GEOSGeomTypeId(geom)) {
+      switch (GEOSGeomTypeId_r(context(), geom)) {
         case GEOS_POINT:
         case GEOS_LINESTRING:
         case GEOS_LINEARRING:
-          return holdsTinyCoordinate(GEOSGeom_getCoordSeq(geom));
+          return holdsTinyCoordinate(GEOSGeom_getCoordSeq_r(context(), geom));
         case GEOS_POLYGON: {
-          if (holdsTinyCoordinate(GEOSGetExteriorRing(geom))) {
+          if (holdsTinyCoordinate(GEOSGetExteriorRing_r(context(), geom))) {
             return true;
           }
-          const int rings = GEOSGetNumInteriorRings(geom);
+          const int rings = GEOSGetNumInteriorRings_r(context(), geom);
           for (int r = 0; r < rings; r++) {
-            if (holdsTinyCoordinate(GEOSGetInteriorRingN(geom, r))) {
+            if (holdsTinyCoordinate(GEOSGetInteriorRingN_r(context(), geom, r))) {
               return true;
             }
           }
           return false;
         }
         default: {
-          const int members = GEOSGetNumGeometries(geom);
+          const int members = GEOSGetNumGeometries_r(context(), geom);
           for (int m = 0; m < members; m++) {
-            const GEOSGeometry *member = GEOSGetGeometryN(geom, m);
+            const GEOSGeometry *member = GEOSGetGeometryN_r(context(), geom, m);
             if (member && member != geom && holdsTinyCoordinate(member)) {
               return true;
             }
@@ -112,8 +112,8 @@ namespace Tavi {
      */
     bool simplifiable(const GEOSGeometry *geom) {
       double minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0;
-      if (GEOSGeom_getXMin(geom, &minX) != 1 || GEOSGeom_getXMax(geom, &maxX) != 1 ||
-          GEOSGeom_getYMin(geom, &minY) != 1 || GEOSGeom_getYMax(geom, &maxY) != 1) {
+      if (GEOSGeom_getXMin_r(context(), geom, &minX) != 1 || GEOSGeom_getXMax_r(context(), geom, &maxX) != 1 ||
+          GEOSGeom_getYMin_r(context(), geom, &minY) != 1 || GEOSGeom_getYMax_r(context(), geom, &maxY) != 1) {
         // An empty geometry has no extent; GEOS simplifies it to itself.
         return true;
       }
