@@ -405,6 +405,19 @@ namespace {
     ignored->SetIgnored(true);
     ignored->SetEditLock(true);
     net.AddPoint(ignored);
+    // Every change above stamps its point and measures with the clock; fixed
+    // stamps keep what the network saves the same from one second to the next.
+    // A locked point refuses its stamp, so its lock waits until then.
+    for (int i = 0; i < net.GetNumPoints(); ++i) {
+      ControlPoint *point = net.GetPoint(i);
+      const bool locked = point->IsEditLocked();
+      point->SetEditLock(false);
+      for (int m = 0; m < point->GetNumMeasures(); ++m) {
+        point->GetMeasure(m)->SetDateTime("2013-01-01T00:00:00");
+      }
+      point->SetDateTime("2013-01-01T00:00:00");
+      point->SetEditLock(locked);
+    }
   }
 }
 
