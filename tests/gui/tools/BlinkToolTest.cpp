@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
@@ -280,6 +281,25 @@ TEST_F(BlinkToolTest, TheTimerChainReadsTheDelayAtEveryStep) {
   tool->window()->findChild<QPushButton *>()->click();
   EXPECT_FALSE(tool->window()->isVisible());
   EXPECT_FALSE(tool->blinking());
+}
+
+TEST_F(BlinkToolTest, StopAndStartWithinOneDelayKeepASingleChain) {
+  openThree();
+  link({0, 1, 2});
+  rows()->setCurrentRow(0);
+  QSignalSpy steps(rows(), &QListWidget::currentRowChanged);
+  delay()->setValue(0.1);
+  button("Start")->click();
+  button("Stop")->click();
+  button("Start")->click();
+  // Steps after the first wait long, so only a second chain could step again soon.
+  delay()->setValue(5.0);
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return steps.count() >= 1; }, 5000));
+  for (int i = 0; i < 5; i++) QCoreApplication::processEvents();
+  EXPECT_EQ(steps.count(), 1);
+  EXPECT_EQ(rows()->currentRow(), 1);
+  EXPECT_TRUE(timer()->isActive());
+  EXPECT_EQ(timer()->interval(), 5000);
 }
 
 TEST_F(BlinkToolTest, ThePlacementCentresThePicture) {
