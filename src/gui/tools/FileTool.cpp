@@ -22,6 +22,7 @@
 #include "CubeAttributeInput.h"
 #include "CubeAttributeOutput.h"
 #include "CubeViewport.h"
+#include "EditTool.h"
 #include "Enlarge.h"
 #include "FileDialog.h"
 #include "FileName.h"
@@ -211,6 +212,14 @@ namespace Tavi {
     emit saveChanges(viewport);
     saveAction->setEnabled(false);
     viewport->cube()->reopen("rw");
+  }
+
+
+  void FileTool::connectEditTool(EditTool *editTool) {
+    connect(editTool, qOverload<>(&EditTool::save), this, &FileTool::save);
+    connect(editTool, &EditTool::saveAs, this, &FileTool::saveAs);
+    connect(editTool, &EditTool::cubeChanged, this, &FileTool::enableSave);
+    connect(this, &FileTool::saveChanges, editTool, qOverload<CubeViewport *>(&EditTool::save));
   }
 
 

@@ -19,6 +19,7 @@ namespace Tavi {
   class Buffer;
   class Cube;
   class CubeViewport;
+  class EditTool;
   class SaveAsDialog;
   class Workspace;
 
@@ -54,6 +55,16 @@ namespace Tavi {
       using Tool::addTo;
 
       static void copy(Buffer &in, Buffer &out);
+
+      /**
+       * What a viewer that has both tools joins: the edit tool's Save and
+       * Save As buttons run this tool's save() and saveAs(), an edit enables
+       * Save, and a Save from here (menu, button or a close that saves)
+       * marks the edits saved in the edit tool, so that a later Discard
+       * does not undo what was saved. A Save As writes another file and
+       * leaves the source's edits unsaved.
+       */
+      void connectEditTool(EditTool *editTool);
 
       QAction *openAct() const {
         return openAction;
