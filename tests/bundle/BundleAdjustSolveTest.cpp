@@ -10,6 +10,7 @@
 
 #include "BundleAdjust.h"
 #include "BundleNetwork.h"
+#include "GeneratedNetworks.h"
 #include "Camera.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
@@ -43,10 +44,7 @@ namespace {
   class Solve : public ::testing::Test {
     protected:
       BundleNetwork &make(const BundleNetworkConfiguration &configuration) {
-        m_folders.push_back(std::make_unique<TemporaryFolder>());
-        m_generated.push_back(
-            std::make_unique<BundleNetwork>(m_folders.back()->path(), configuration));
-        return *m_generated.back();
+        return m_generated.make(configuration);
       }
 
       BundleNetwork &make(const QString &configuration) {
@@ -117,8 +115,7 @@ namespace {
         return worst;
       }
 
-      std::vector<std::unique_ptr<TemporaryFolder>> m_folders;
-      std::vector<std::unique_ptr<BundleNetwork>> m_generated;
+      GeneratedNetworks m_generated;
   };
 
   class SolvePaths : public Solve, public ::testing::WithParamInterface<Method> {};
@@ -409,7 +406,7 @@ TEST_F(Solve, TwoAdjustmentsOnTwoThreads) {
     configs[k].rows = 2;
     m_generated.clear();
     for (int j = 0; j <= k; j++) make(configs[j]);
-    std::unique_ptr<BundleAdjust> bundle = adjust(*m_generated.back(), methods[k]);
+    std::unique_ptr<BundleAdjust> bundle = adjust(m_generated.last(), methods[k]);
     iterate(*bundle, 3);
     alone[k] = bundle->Sigma0();
   }

@@ -18,6 +18,7 @@
 #include "ControlPoint.h"
 #include "CurrentFolder.h"
 #include "ErrorExpectations.h"
+#include "GeneratedNetworks.h"
 #include "IException.h"
 #include "SerialNumberList.h"
 #include "MaximumLikelihoodWFunctions.h"
@@ -44,10 +45,7 @@ namespace {
   class Loop : public ::testing::Test {
     protected:
       BundleNetwork &make(const BundleNetworkConfiguration &configuration) {
-        m_folders.push_back(std::make_unique<TemporaryFolder>());
-        m_generated.push_back(
-            std::make_unique<BundleNetwork>(m_folders.back()->path(), configuration));
-        return *m_generated.back();
+        return m_generated.make(configuration);
       }
 
       BundleNetwork &make(const QString &name) { return make(BundleNetwork::configuration(name)); }
@@ -113,8 +111,7 @@ namespace {
       }
 
       TemporaryFolder m_reports;
-      std::vector<std::unique_ptr<TemporaryFolder>> m_folders;
-      std::vector<std::unique_ptr<BundleNetwork>> m_generated;
+      GeneratedNetworks m_generated;
   };
 
   class LoopPaths : public Loop, public ::testing::WithParamInterface<const char *> {};
