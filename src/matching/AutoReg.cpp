@@ -64,6 +64,14 @@ namespace Tavi {
                              toString(MostChipValues) + ".",
                          TAVI_FILEINFO);
       }
+      // A side past an int's range must not wrap round into a size the chip
+      // would take: refuse it here as the chip refuses its own.
+      if (samples <= 0 || lines <= 0) {
+        throw IException(IException::UserError,
+                         "Unable to set chip size to [" + toString(samples) + ", " +
+                             toString(lines) + "]. Samples and lines must be greater than zero.",
+                         TAVI_FILEINFO);
+      }
       chip.SetSize(int(samples), int(lines));
       const double minimum =
           group.hasKeyword("ValidMinimum") ? toDouble(group["ValidMinimum"][0]) : ValidMinimum;

@@ -262,6 +262,12 @@ TEST_F(AutoRegTemplateTest, ChipSizesAreCheckedBeforeAnythingIsAllocated) {
        "**USER ERROR** Invalid value for PatternChip Lines [99999999999" + limit},
       {"Samples = 4294967311\nLines = 15\n",
        "**USER ERROR** Invalid value for PatternChip Samples [4294967311" + limit},
+      {"Samples = -10737418244\nLines = 9\n",
+       "**USER ERROR** Unable to set chip size to [-10737418244, 9]. Samples and lines must be "
+       "greater than zero."},
+      {"Samples = 0\nLines = 9\n",
+       "**USER ERROR** Unable to set chip size to [0, 9]. Samples and lines must be greater "
+       "than zero."},
       {"Samples = 8193\nLines = 8192\n",
        "**USER ERROR** Invalid value for PatternChip Samples [8193] and Lines [8192].  Their "
        "product must be less than or equal to 67108864."},
