@@ -16,7 +16,10 @@
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
 #include "HelpTool.h"
+#include "Preference.h"
 #include "PreferenceSetting.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
 #include "RecorderScript.h"
 #include "TemporaryFolder.h"
 #include "TestEnvironment.h"
@@ -34,6 +37,7 @@ namespace {
     protected:
       HelpWindow()
           : oldName(QApplication::applicationName()), oldRoot(qgetenv("TAVIROOT")),
+            oldBrowser(browserPreference()),
             browser(folder.filePath("browser")) {
         QApplication::setApplicationName("cubescope");
         setPreference("UserInterface", "GuiHelpBrowser", browser.path());
@@ -53,7 +57,28 @@ namespace {
         if (QWhatsThis::inWhatsThisMode()) QWhatsThis::leaveWhatsThisMode();
         qputenv("TAVIROOT", oldRoot);
         QApplication::setApplicationName(oldName);
-        setPreference("UserInterface", "GuiHelpBrowser", "xdg-open");
+        if (oldBrowser.isNull()) {
+          removeBrowserPreference();
+        }
+        else {
+          setPreference("UserInterface", "GuiHelpBrowser", oldBrowser);
+        }
+      }
+
+      //! The browser the preferences name; a null string without one.
+      static QString browserPreference() {
+        Preference &preferences = Preference::Preferences();
+        if (!preferences.hasGroup("UserInterface")) return QString();
+        PvlGroup &group = preferences.findGroup("UserInterface");
+        return group.hasKeyword("GuiHelpBrowser") ? QString(group.findKeyword("GuiHelpBrowser")[0])
+                                                  : QString();
+      }
+
+      static void removeBrowserPreference() {
+        Preference &preferences = Preference::Preferences();
+        if (!preferences.hasGroup("UserInterface")) return;
+        PvlGroup &group = preferences.findGroup("UserInterface");
+        if (group.hasKeyword("GuiHelpBrowser")) group.deleteKeyword("GuiHelpBrowser");
       }
 
       QAction *about() const {
@@ -62,6 +87,7 @@ namespace {
 
       QString oldName;
       QByteArray oldRoot;
+      QString oldBrowser;
       TemporaryFolder folder;
       RecorderScript browser;
       GuiServiceRecorder services;
@@ -124,4 +150,16 @@ TEST_F(HelpWindow, ABrowserThatNamesNoProgramFailsToExecute) {
                 "Failed to execute [" + program + " " + argument + "]");
   }
   EXPECT_FALSE(browser.wasRun());
+}
+
+TEST_F(HelpWindow, WithoutABrowserPreferenceTheLookupsOwnErrorComesThrough) {
+  removeBrowserPreference();
+  try {
+    about()->trigger();
+    ADD_FAILURE() << "no exception";
+  }
+  catch (IException &e) {
+    EXPECT_TRUE(e.toString(false).contains("GuiHelpBrowser")) << e.toString(false).toStdString();
+  }
+  EXPECT_TRUE(services.starts().empty());
 }

@@ -198,7 +198,7 @@ TEST_F(StatisticsWindow, TheClickedPixelIsTheMiddleCellOrTheOneRightOfAndBelowIt
     SCOPED_TRACE(QString("%1x%2").arg(c.samples).arg(c.lines).toStdString());
     setBox(c.samples, c.lines);
     click(vp, c.sample, c.line);
-    EXPECT_EQ(text("Box Size:").isEmpty(), false);
+    EXPECT_TRUE(label(QString("%1x%2").arg(c.samples).arg(c.lines)));
     EXPECT_EQ(hover(0, 0, 20, 20, c.samples, c.lines),
               QStringList({QString("Sample: %1").arg(c.startSample),
                            QString("Line: %1").arg(c.startLine),
