@@ -300,3 +300,20 @@ TEST_F(StatisticsWindow, DeviationIsBlackWithoutSpreadAndGreenToRedWithIt) {
     EXPECT_EQ(picture.pixelColor(cx + 3, cy), c.middle);
   }
 }
+
+TEST_F(StatisticsWindow, SpecialPixelsReadByNameAndStayOutOfTheStatistics) {
+  const double values[] = {Lrs, Hrs, His, Lis, 3.25};
+  MdiCubeViewport *vp = open(5, 1, [&](int s, int, int) { return values[s - 1]; });
+  setBox(5, 1);
+  click(vp, 3, 1);
+  EXPECT_EQ(statistics(), QStringList({"Minimum: 3.25", "Maximum: 3.25", "Average: 3.25",
+                                       "Standard Dev: n/a"}));
+  const char *names[] = {"DN: Lrs", "DN: Hrs", "DN: His", "DN: Lis", "DN: 3.25"};
+  for (int j = 0; j < 5; j++) {
+    EXPECT_EQ(hover(j, 0, 100, 20, 5, 1), QStringList({QString("Sample: %1").arg(j + 1),
+                                                        "Line: 1", names[j]}));
+  }
+  widget<QCheckBox>("Hide Display")->setChecked(false);
+  dialog->show();
+  GuiScreenshot::save(dialog, "text-specials");
+}
