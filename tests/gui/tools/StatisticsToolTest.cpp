@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
 #include <QValidator>
@@ -304,8 +305,15 @@ TEST_F(StatisticsWindow, DeviationIsBlackWithoutSpreadAndGreenToRedWithIt) {
 TEST_F(StatisticsWindow, SpecialPixelsReadByNameAndStayOutOfTheStatistics) {
   const double values[] = {Lrs, Hrs, His, Lis, 3.25};
   MdiCubeViewport *vp = open(5, 1, [&](int s, int, int) { return values[s - 1]; });
+  widget<QCheckBox>("Hide Display")->setChecked(false);
+  dialog->show();
   setBox(5, 1);
+  QCoreApplication::processEvents();
   click(vp, 3, 1);
+  // The click scrolls the wider picture so that its middle is in view.
+  QScrollBar *across = dialog->findChild<QScrollArea *>()->horizontalScrollBar();
+  EXPECT_GT(across->maximum(), 0);
+  EXPECT_EQ(across->value(), (across->minimum() + across->maximum()) / 2);
   EXPECT_EQ(statistics(), QStringList({"Minimum: 3.25", "Maximum: 3.25", "Average: 3.25",
                                        "Standard Dev: n/a"}));
   const char *names[] = {"DN: Lrs", "DN: Hrs", "DN: His", "DN: Lis", "DN: 3.25"};
@@ -313,7 +321,5 @@ TEST_F(StatisticsWindow, SpecialPixelsReadByNameAndStayOutOfTheStatistics) {
     EXPECT_EQ(hover(j, 0, 100, 20, 5, 1), QStringList({QString("Sample: %1").arg(j + 1),
                                                         "Line: 1", names[j]}));
   }
-  widget<QCheckBox>("Hide Display")->setChecked(false);
-  dialog->show();
   GuiScreenshot::save(dialog, "text-specials");
 }
