@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWhatsThis>
+#include <QWidget>
+
+#include "ErrorExpectations.h"
+#include "GuiScreenshot.h"
+#include "GuiServiceRecorder.h"
+#include "HelpTool.h"
+#include "Preference.h"
+#include "PreferenceSetting.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "RecorderScript.h"
+#include "TemporaryFolder.h"
+#include "TestEnvironment.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  /**
+   * A window with the help menu and the permanent bar, in an application
+   * named like the cube viewer. The browser preference always names the
+   * recorder, so no case can open a real browser.
+   */
+  class HelpWindow : public ::testing::Test {
+    protected:
+      HelpWindow()
+          : oldName(QApplication::applicationName()), oldRoot(qgetenv("TAVIROOT")),
+            oldBrowser(browserPreference()),
+            browser(folder.filePath("browser")) {
+        QApplication::setApplicationName("cubescope");
+        setPreference("UserInterface", "GuiHelpBrowser", browser.path());
+        window.reset(new QWidget);
+        menu = new QMenu("&Help", window.get());
+        bar = new QToolBar("permanent", window.get());
+        QVBoxLayout *layout = new QVBoxLayout(window.get());
+        layout->addWidget(bar);
+        layout->addWidget(menu);
+        tool = new HelpTool(window.get());
+        tool->addTo(menu);
+        tool->addToPermanent(bar);
+        window->show();
+      }
+
+      ~HelpWindow() override {
+        if (QWhatsThis::inWhatsThisMode()) QWhatsThis::leaveWhatsThisMode();
+        qputenv("TAVIROOT", oldRoot);
+        QApplication::setApplicationName(oldName);
+        if (oldBrowser.isNull()) {
+          removeBrowserPreference();
+        }
+        else {
+          setPreference("UserInterface", "GuiHelpBrowser", oldBrowser);
+        }
+      }
+
+      //! The browser the preferences name; a null string without one.
+      static QString browserPreference() {
+        Preference &preferences = Preference::Preferences();
+        if (!preferences.hasGroup("UserInterface")) return QString();
+        PvlGroup &group = preferences.findGroup("UserInterface");
+        return group.hasKeyword("GuiHelpBrowser") ? QString(group.findKeyword("GuiHelpBrowser")[0])
+                                                  : QString();
+      }
+
+      static void removeBrowserPreference() {
+        Preference &preferences = Preference::Preferences();
+        if (!preferences.hasGroup("UserInterface")) return;
+        PvlGroup &group = preferences.findGroup("UserInterface");
+        if (group.hasKeyword("GuiHelpBrowser")) group.deleteKeyword("GuiHelpBrowser");
+      }
+
+      QAction *about() const {
+        return menu->actions().value(1);
+      }
+
+      QString oldName;
+      QByteArray oldRoot;
+      QString oldBrowser;
+      TemporaryFolder folder;
+      RecorderScript browser;
+      GuiServiceRecorder services;
+      std::unique_ptr<QWidget> window;
+      QMenu *menu;
+      QToolBar *bar;
+      HelpTool *tool;
+  };
+}
+
+TEST_F(HelpWindow, OffersWhatsThisInTheMenuAndOnThePermanentBar) {
+  EXPECT_EQ(tool->menuName(), "&Help");
+  ASSERT_EQ(menu->actions().size(), 2);
+  QAction *whatsThis = menu->actions()[0];
+  EXPECT_EQ(whatsThis->text(), "&What's This?");
+  EXPECT_EQ(whatsThis->toolTip(), "What's This");
+  EXPECT_EQ(whatsThis->shortcut(), QKeySequence(Qt::SHIFT + Qt::Key_F1));
+  EXPECT_FALSE(whatsThis->icon().isNull());
+  EXPECT_EQ(bar->actions(), QList<QAction *>({whatsThis}));
+  EXPECT_EQ(about()->text(), "About cubescope");
+  EXPECT_EQ(about()->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_H));
+  EXPECT_TRUE(about()->icon().isNull());
+  GuiScreenshot::save(window.get(), "help-menu");
+
+  whatsThis->trigger();
+  EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+}
+
+TEST_F(HelpWindow, AboutStartsTheBrowserOnTheApplicationsPage) {
+  about()->trigger();
+  ASSERT_EQ(services.starts().size(), 1u);
+  EXPECT_EQ(services.starts()[0].program, browser.path());
+  const QString page = TestEnvironment::instance().taviRoot() +
+                       "/doc/Application/presentation/PrinterFriendly/cubescope/cubescope.html";
+  EXPECT_EQ(services.starts()[0].arguments, QStringList("file:" + page));
+  EXPECT_EQ(browser.arguments(), QStringList("file:" + page));
+}
+
+TEST_F(HelpWindow, AShellCharacterInThePageNameReachesTheBrowserAsItIs) {
+  const QString root = folder.filePath("two words;touch pwned");
+  QDir().mkpath(root);
+  qputenv("TAVIROOT", root.toLocal8Bit());
+  about()->trigger();
+  EXPECT_EQ(browser.arguments(),
+            QStringList("file:" + root +
+                        "/doc/Application/presentation/PrinterFriendly/cubescope/cubescope.html"));
+  EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("pwned")));
+  EXPECT_FALSE(QFileInfo::exists(folder.filePath("pwned")));
+}
+
+TEST_F(HelpWindow, ABrowserThatNamesNoProgramFailsToExecute) {
+  const QString argument = "file:" + TestEnvironment::instance().taviRoot() +
+                           "/doc/Application/presentation/PrinterFriendly/cubescope/cubescope.html";
+  for (const QString &program :
+       {folder.filePath("no-such-browser"), QString("no-such-browser-on-the-path"),
+        browser.path() + " --new-window"}) {
+    SCOPED_TRACE(program.toStdString());
+    setPreference("UserInterface", "GuiHelpBrowser", program);
+    expectError([&] { about()->trigger(); }, IException::ProgrammerError,
+                "Failed to execute [" + program + " " + argument + "]");
+  }
+  EXPECT_FALSE(browser.wasRun());
+}
+
+TEST_F(HelpWindow, WithoutABrowserPreferenceTheLookupsOwnErrorComesThrough) {
+  removeBrowserPreference();
+  try {
+    about()->trigger();
+    ADD_FAILURE() << "no exception";
+  }
+  catch (IException &e) {
+    EXPECT_TRUE(e.toString(false).contains("GuiHelpBrowser")) << e.toString(false).toStdString();
+  }
+  EXPECT_TRUE(services.starts().empty());
+}
