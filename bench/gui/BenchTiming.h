@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QtGlobal>
 
 namespace Tavi {
   namespace Bench {
@@ -22,6 +23,12 @@ namespace Tavi {
       timer.start();
       work();
       return timer.nsecsElapsed() / 1e6;
+    }
+
+    //! The runs per figure: TAVI_BENCH_RUNS when it is positive, else the fallback; at least 3.
+    inline int runsPerFigure(int fallback) {
+      const int asked = qEnvironmentVariableIntValue("TAVI_BENCH_RUNS");
+      return std::max(3, asked > 0 ? asked : fallback);
     }
 
     //! The machine's one-minute load, printed beside the figures; -1 where unknown.

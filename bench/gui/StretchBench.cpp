@@ -105,9 +105,7 @@ int main(int argc, char **argv) {
   Bench::useSourceTreeRoot(root);
   QApplication application(argc, argv);
   const QString folder = qEnvironmentVariable("TAVI_BENCH_DIR", QDir::tempPath());
-  const int runs = std::max(3, qEnvironmentVariableIntValue("TAVI_BENCH_RUNS") > 0
-                                   ? qEnvironmentVariableIntValue("TAVI_BENCH_RUNS")
-                                   : 5);
+  const int runs = Bench::runsPerFigure(5);
   std::printf("load average before: %.1f\n", loadAverage());
 
   const struct {

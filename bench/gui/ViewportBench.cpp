@@ -230,9 +230,7 @@ int main(int argc, char **argv) {
   Bench::useSourceTreeRoot(root);
   QApplication application(argc, argv);
   const QString folder = qEnvironmentVariable("TAVI_BENCH_DIR", QDir::tempPath());
-  const int runs = std::max(3, qEnvironmentVariableIntValue("TAVI_BENCH_RUNS") > 0
-                                   ? qEnvironmentVariableIntValue("TAVI_BENCH_RUNS")
-                                   : 7);
+  const int runs = Bench::runsPerFigure(7);
 
   std::printf("making the %d x %d Real cube in %s ...\n", Size, Size, qPrintable(folder));
   const QString path = makeCube(folder);
