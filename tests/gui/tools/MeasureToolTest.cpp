@@ -335,6 +335,17 @@ TEST_F(MeasureWindow, AreasComeFromTheFigureAndTheResolutionAtItsCentroid) {
   EXPECT_NEAR(value(0, PixArea), M_PI * 20 * 20, 2.0);
   expectClose(value(0, MArea), value(0, PixArea) * Resolution * Resolution);
 
+  // A triangle drawn vertex by vertex, closed by a double click.
+  choose("Polygon");
+  const QPoint origin = at(vp, 30, 30);
+  click(vp, origin);
+  click(vp, origin + QPoint(40, 0));
+  click(vp, origin + QPoint(0, 40));
+  emit vp->mouseDoubleClick(origin + QPoint(0, 40));
+  EXPECT_EQ(cells(0)[PixArea], "800");
+  expectClose(value(0, MArea), 800 * Resolution * Resolution);
+  EXPECT_EQ(cells(0)[PixDist], "N/A");
+
   // At scale 2 the same cube area covers four times the screen pixels.
   vp->setScale(2.0, 60.0, 60.0);
   choose("Rectangle");
