@@ -25,6 +25,8 @@
 #include "MeasureTool.h"
 #include "ModalAnswerer.h"
 #include "Projection.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
 #include "RingPlaneProjection.h"
 #include "RubberBandComboBox.h"
 #include "TableMainWindow.h"
@@ -585,4 +587,20 @@ TEST_F(MeasureWindow, RingPlanesKeepRadiusAndLongitudeButNoGroundLength) {
   drag(vp, at(vp, 2, 3), at(vp, 12, 8));
   EXPECT_EQ(cells(0)[PixArea], "50");
   expectClose(value(0, MArea), 50 * 1.0e12);
+}
+
+TEST_F(MeasureWindow, ACameraOnAPlaneGivesNoGroundLengthEither) {
+  FramerCube framer(folder.path());
+  PvlGroup planeKernels = framer.navigation().kernelsGroup();
+  planeKernels += PvlKeyword("ShapeModel", "RingPlane");
+  MdiCubeViewport *vp =
+      open(framer.kernelCube("plane.cub", FramerFrame{64, 64, 16, 1, 1}, planeKernels));
+  Camera *camera = vp->camera();
+  ASSERT_NE(camera, nullptr);
+  drag(vp, at(vp, 10, 12), at(vp, 50, 40));
+  ASSERT_TRUE(camera->SetImage(10, 12));
+  ASSERT_TRUE(camera->SetImage(50, 40));
+  expectClose(value(0, EndLon), camera->UniversalLongitude());
+  EXPECT_EQ(cells(0)[KmDist], "N/A");
+  EXPECT_EQ(cells(0)[MDist], "N/A");
 }
