@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMargins>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -60,10 +61,12 @@ namespace Tavi {
     m_alarmOntoViewportHeight = boxSpinBox();
 
     QGridLayout *grid = new QGridLayout();
-    auto heading = [grid](const QString &text, int row) {
+    QList<QLabel *> wrapped;
+    auto heading = [grid, &wrapped](const QString &text, int row) {
       QLabel *label = new QLabel(text);
       label->setWordWrap(true);
       grid->addWidget(label, row, 0, 1, 3);
+      wrapped.append(label);
     };
     auto row = [grid](const QString &text, QWidget *control, int row) {
       grid->addWidget(new QLabel(text), row, 1);
@@ -99,6 +102,11 @@ namespace Tavi {
             this, &QDialog::reject);
     grid->addLayout(buttons, 14, 0, 1, 3);
     setLayout(grid);
+    // A grid does not ask an item spanning columns for its height at the
+    // width it gets, so the wrapped texts would be cut: they ask it here.
+    const QMargins margins = grid->contentsMargins();
+    const int textWidth = sizeHint().width() - margins.left() - margins.right();
+    for (QLabel *label : wrapped) label->setMinimumHeight(label->heightForWidth(textWidth));
 
     for (QCheckBox *box : {m_alarmOntoPlot.data(), m_alarmOntoViewport.data()}) {
       connect(box, &QCheckBox::stateChanged, this,

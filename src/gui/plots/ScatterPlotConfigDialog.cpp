@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMargins>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -75,12 +76,14 @@ namespace Tavi {
     m_yAxisBinCountSpinBox = spinBox(8, 1048576, 512);
 
     QGridLayout *grid = new QGridLayout();
+    QList<QLabel *> wrapped;
     grid->setColumnMinimumWidth(0, 20);
     grid->setRowMinimumHeight(2, 20);
-    auto across = [grid](const QString &text, int row) {
+    auto across = [grid, &wrapped](const QString &text, int row) {
       QLabel *label = new QLabel(text);
       label->setWordWrap(true);
       grid->addWidget(label, row, 0, 1, 3);
+      wrapped.append(label);
     };
     auto row = [grid](const QString &text, QWidget *control, int row) {
       grid->addWidget(new QLabel(text), row, 1);
@@ -110,6 +113,11 @@ namespace Tavi {
     buttons->addWidget(cancel);
     grid->addLayout(buttons, 12, 0, 1, 3);
     setLayout(grid);
+    // A grid does not ask an item spanning columns for its height at the
+    // width it gets, so the wrapped texts would be cut: they ask it here.
+    const QMargins margins = grid->contentsMargins();
+    const int textWidth = sizeHint().width() - margins.left() - margins.right();
+    for (QLabel *label : wrapped) label->setMinimumHeight(label->heightForWidth(textWidth));
 
     setTabOrder(m_xAxisCubeCombo, m_xAxisCubeBandSpinBox);
     setTabOrder(m_xAxisCubeBandSpinBox, m_xAxisBinCountSpinBox);

@@ -123,7 +123,7 @@ namespace Tavi {
     catch (IException &e) {
       closeDialog();
       // Told, not asked: the box never blocks the viewer.
-      QMessageBox *box = new QMessageBox(QMessageBox::Critical, "Error", e.what(),
+      QMessageBox *box = new QMessageBox(QMessageBox::Critical, "Error", e.toString(false),
                                          QMessageBox::Ok, parentWidget);
       box->setAttribute(Qt::WA_DeleteOnClose);
       box->setModal(false);

@@ -136,8 +136,10 @@ namespace {
         return bins;
       }
 
-      ScatterPlotWindow *create() {
+      ScatterPlotWindow *create(int bins = 512) {
         tool->showNewScatterPlotConfig();
+        spin(1)->setValue(bins);
+        spin(3)->setValue(bins);
         button("Create")->click();
         QCoreApplication::processEvents();
         return tool->windows().isEmpty() ? nullptr : tool->windows().last();
@@ -170,6 +172,7 @@ TEST_F(ScatterTool, PadButtonAndPageOpenOneDialog) {
     if (qobject_cast<ScatterPlotConfigDialog *>(w)) open++;
   }
   EXPECT_EQ(open, 1);
+  QCoreApplication::processEvents();
   GuiScreenshot::save(first, "config");
   button("Cancel")->click();
   EXPECT_EQ(dialog(), nullptr);
@@ -257,20 +260,23 @@ TEST_F(ScatterTool, AConstantBandShowsAnErrorThatDoesNotBlockAndMakesNoWindow) {
 }
 
 TEST_F(ScatterTool, AViewportMouseAlarmsTheBinsOfTheBoxToItsRightAndBelow) {
-  MdiCubeViewport *vp = open("source", 40, 40, 3);
+  // Values that repeat, so that bins hold several pixels and the box only some bins.
+  MdiCubeViewport *vp = open("source", 40, 40, 3, [](int s, int l, int b) {
+    return b == 1 ? (s * 7 + l * 13) % 31 : b == 2 ? (s * 11 + l * 5) % 29 + 50.0 : s * l;
+  });
   tool->activate(true);
-  ScatterPlotWindow *w = create();
+  ScatterPlotWindow *w = create(32);
   ASSERT_NE(w, nullptr);
   ScatterPlotData *data = w->scatterPlotData();
   Cube *cube = vp->cube();
+  int filled = 0;
+  for (int i = 0; i < data->numberOfBins(); i++) filled += data->binCount(i) > 0;
 
   emit vp->mouseMove(at(vp, 3, 4), Qt::NoButton);
   const std::set<int> box = expectedBins(*data, *cube, 1, 2, 3, 4, 25);
-  EXPECT_GT(box.size(), 100u);
+  EXPECT_GT(box.size(), 20u);
+  EXPECT_LT(int(box.size()), filled);
   EXPECT_EQ(alarmed(*data), box);
-  w->resize(700, 560);
-  QCoreApplication::processEvents();
-  GuiScreenshot::save(w, "alarmed-bins");
 
   // Near the lower right corner the box is cut by the cube's edge.
   w->setMousePosition(vp, at(vp, 30, 35));
@@ -292,6 +298,9 @@ TEST_F(ScatterTool, AViewportMouseAlarmsTheBinsOfTheBoxToItsRightAndBelow) {
     }
   }
   EXPECT_EQ(alarmed(*data), small);
+  w->resize(700, 560);
+  QCoreApplication::processEvents();
+  GuiScreenshot::save(w, "alarmed-bins");
 
   // Other bands, colour and closed sources highlight nothing.
   vp->viewGray(3);

@@ -300,6 +300,7 @@ TEST_F(ScatterWindow, TheAlarmDialogAllowsOddSizesAndAcceptableDnBoxesOnly) {
   width->setValue(7);
   ASSERT_TRUE(apply->isEnabled());
   dialog.show();
+  QCoreApplication::processEvents();
   GuiScreenshot::save(&dialog, "alarm-dialog");
   apply->click();
   EXPECT_FALSE(w->alarmingPlot());
