@@ -65,6 +65,15 @@ namespace {
     return path;
   }
 
+  //! The spectrogram's own rendering, as a plot asks it for a canvas.
+  class RenderedSpectrogram : public QwtPlotSpectrogram {
+    public:
+      QImage render(const QwtScaleMap &xMap, const QwtScaleMap &yMap, const QRectF &area,
+                    const QSize &size) const {
+        return renderImage(xMap, yMap, area, size);
+      }
+  };
+
   //! One read of each band per line, each pair mapped and counted by hand.
   std::vector<int> plainBins(Cube &cube, double xMin, double xMax, double yMin, double yMax) {
     Stretch xMap, yMap;
@@ -120,9 +129,8 @@ int main(int argc, char **argv) {
               "bins of two 10^7-pixel bands, 512^2", median(tool), median(plain),
               median(tool) / median(plain), differ == 0 ? "equal" : "DIFFER");
 
-  QwtPlotSpectrogram spectrogram;
+  RenderedSpectrogram spectrogram;
   spectrogram.setData(made.copy());
-  spectrogram.setInterval(Qt::ZAxis, made.interval(Qt::ZAxis));
   ScatterPlotData *raster = static_cast<ScatterPlotData *>(spectrogram.data());
   raster->setInterval(Qt::XAxis, made.interval(Qt::XAxis));
   raster->setInterval(Qt::YAxis, made.interval(Qt::YAxis));
@@ -138,7 +146,7 @@ int main(int argc, char **argv) {
   std::vector<double> render, lookUps;
   for (int run = 0; run < runs; run++) {
     render.push_back(timeIt([&] {
-      const QImage image = spectrogram.renderImage(xMap, yMap, area, QSize(800, 800));
+      const QImage image = spectrogram.render(xMap, yMap, area, QSize(800, 800));
       (void)image;
     }));
     lookUps.push_back(timeIt([&] {

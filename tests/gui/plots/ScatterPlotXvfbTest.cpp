@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QCursor>
 #include <QFile>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include <qwt_plot.h>
@@ -65,6 +67,9 @@ TEST(ScatterPlotOnX, ThePointerOverThePlotAndAViewportAlarmsBothWays) {
   ASSERT_NE(dialog, nullptr);
   QComboBox *yCube = dialog->findChildren<QComboBox *>()[1];
   yCube->setCurrentIndex(yCube->findText("second"));
+  // Coarse bins, so that the highlighted ones show.
+  dialog->findChildren<QSpinBox *>()[1]->setValue(48);
+  dialog->findChildren<QSpinBox *>()[3]->setValue(48);
   for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
     if (button->text() == "Create") button->click();
   }
@@ -74,13 +79,21 @@ TEST(ScatterPlotOnX, ThePointerOverThePlotAndAViewportAlarmsBothWays) {
   plot->resize(640, 520);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(plot));
 
+  // A DN range wide enough to show as a blob around sample 20, line 20.
+  plot->setAlarmViewportUnits(ScatterPlotWindow::CubeUnits);
+  plot->setAlarmViewportDnBoxSize(12.0, 24.0);
   QWidget *canvas = plot->plot()->canvas();
-  const QPoint over(int(plot->plot()->transform(QwtPlot::xBottom, 120.0)),
-                    int(plot->plot()->transform(QwtPlot::yLeft, 150.0)));
+  const QPoint over(int(plot->plot()->transform(QwtPlot::xBottom, 40.0)),
+                    int(plot->plot()->transform(QwtPlot::yLeft, 21.0)));
   QTest::mouseMove(canvas, over);
   ASSERT_TRUE(QTest::qWaitFor([plot] { return !IsSpecial(plot->alarmRange()[0]); }, 5000));
   QApplication::processEvents();
-  GuiScreenshot::save(&window, "viewer-alarmed-from-plot");
+  const QImage viewer = GuiScreenshot::save(&window, "viewer-alarmed-from-plot");
+  int red = 0;
+  for (int y = 0; y < viewer.height(); y++) {
+    for (int x = 0; x < viewer.width(); x++) red += viewer.pixel(x, y) == qRgb(255, 0, 0);
+  }
+  EXPECT_GT(red, 100);
 
   MdiCubeViewport *source = viewports[0];
   int x = 0, y = 0;
