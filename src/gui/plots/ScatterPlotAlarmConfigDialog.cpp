@@ -9,11 +9,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMargins>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "DialogGrid.h"
 #include "IString.h"
 #include "PlotPrinting.h"
 #include "ScatterPlotWindow.h"
@@ -61,33 +61,23 @@ namespace Tavi {
     m_alarmOntoViewportHeight = boxSpinBox();
 
     QGridLayout *grid = new QGridLayout();
-    QList<QLabel *> wrapped;
-    auto heading = [grid, &wrapped](const QString &text, int row) {
-      QLabel *label = new QLabel(text);
-      label->setWordWrap(true);
-      grid->addWidget(label, row, 0, 1, 3);
-      wrapped.append(label);
-    };
-    auto row = [grid](const QString &text, QWidget *control, int row) {
-      grid->addWidget(new QLabel(text), row, 1);
-      grid->addWidget(control, row, 2);
-    };
-    heading("<h3>Configure Alarming</h3>", 0);
-    heading("Alarming is highlighting the corresponding pixels between the scatter plot and "
+    DialogGrid form(grid);
+    form.text("<h3>Configure Alarming</h3>", 0);
+    form.text("Alarming is highlighting the corresponding pixels between the scatter plot and "
             "the source cubes. Alarming happens as you move the mouse around on the plot or "
             "cube.",
             1);
-    heading("<h4>Alarming From Cube to Plot</h4>", 2);
-    row("Enabled", m_alarmOntoPlot, 3);
-    row("Samples", m_alarmOntoPlotSamples, 4);
-    row("Lines", m_alarmOntoPlotLines, 5);
-    heading("<h4>Alarming From Plot to Cube</h4>", 7);
-    row("Enabled", m_alarmOntoViewport, 8);
-    row("Range (units)", m_alarmOntoViewportUnits, 9);
-    row("X Cube DN Box Size", m_alarmOntoViewportXDnSize, 10);
-    row("Y Cube DN Box Size", m_alarmOntoViewportYDnSize, 11);
-    row("Width", m_alarmOntoViewportWidth, 12);
-    row("Height", m_alarmOntoViewportHeight, 13);
+    form.text("<h4>Alarming From Cube to Plot</h4>", 2);
+    form.row("Enabled", m_alarmOntoPlot, 3);
+    form.row("Samples", m_alarmOntoPlotSamples, 4);
+    form.row("Lines", m_alarmOntoPlotLines, 5);
+    form.text("<h4>Alarming From Plot to Cube</h4>", 7);
+    form.row("Enabled", m_alarmOntoViewport, 8);
+    form.row("Range (units)", m_alarmOntoViewportUnits, 9);
+    form.row("X Cube DN Box Size", m_alarmOntoViewportXDnSize, 10);
+    form.row("Y Cube DN Box Size", m_alarmOntoViewportYDnSize, 11);
+    form.row("Width", m_alarmOntoViewportWidth, 12);
+    form.row("Height", m_alarmOntoViewportHeight, 13);
 
     QHBoxLayout *buttons = new QHBoxLayout();
     buttons->addStretch();
@@ -102,11 +92,7 @@ namespace Tavi {
             this, &QDialog::reject);
     grid->addLayout(buttons, 14, 0, 1, 3);
     setLayout(grid);
-    // A grid does not ask an item spanning columns for its height at the
-    // width it gets, so the wrapped texts would be cut: they ask it here.
-    const QMargins margins = grid->contentsMargins();
-    const int textWidth = sizeHint().width() - margins.left() - margins.right();
-    for (QLabel *label : wrapped) label->setMinimumHeight(label->heightForWidth(textWidth));
+    form.fitTexts(this);
 
     for (QCheckBox *box : {m_alarmOntoPlot.data(), m_alarmOntoViewport.data()}) {
       connect(box, &QCheckBox::stateChanged, this,

@@ -7,12 +7,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMargins>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 
 #include "Cube.h"
+#include "DialogGrid.h"
 #include "FileName.h"
 #include "MdiCubeViewport.h"
 #include "Workspace.h"
@@ -76,32 +76,20 @@ namespace Tavi {
     m_yAxisBinCountSpinBox = spinBox(8, 1048576, 512);
 
     QGridLayout *grid = new QGridLayout();
-    QList<QLabel *> wrapped;
-    grid->setColumnMinimumWidth(0, 20);
-    grid->setRowMinimumHeight(2, 20);
-    auto across = [grid, &wrapped](const QString &text, int row) {
-      QLabel *label = new QLabel(text);
-      label->setWordWrap(true);
-      grid->addWidget(label, row, 0, 1, 3);
-      wrapped.append(label);
-    };
-    auto row = [grid](const QString &text, QWidget *control, int row) {
-      grid->addWidget(new QLabel(text), row, 1);
-      grid->addWidget(control, row, 2);
-    };
-    across("<h2>Create Scatter Plot</h2>", 0);
-    across("Choose where to gather the scatter plot data from. The X and Y axes are a single "
+    DialogGrid form(grid);
+    form.text("<h2>Create Scatter Plot</h2>", 0);
+    form.text("Choose where to gather the scatter plot data from. The X and Y axes are a single "
            "band of a cube and must have the same dimensions",
            1);
-    across("Choose X Input Data", 3);
-    row("Cube", m_xAxisCubeCombo, 4);
-    row("Cube Band", m_xAxisCubeBandSpinBox, 5);
-    row("Bin Count (resolution)", m_xAxisBinCountSpinBox, 6);
-    row("Use Viewport Visible Range", m_useViewportRangesCheckBox, 7);
-    across("Choose Y Input Data", 8);
-    row("Cube", m_yAxisCubeCombo, 9);
-    row("Cube Band", m_yAxisCubeBandSpinBox, 10);
-    row("Bin Count (resolution)", m_yAxisBinCountSpinBox, 11);
+    form.text("Choose X Input Data", 3);
+    form.row("Cube", m_xAxisCubeCombo, 4);
+    form.row("Cube Band", m_xAxisCubeBandSpinBox, 5);
+    form.row("Bin Count (resolution)", m_xAxisBinCountSpinBox, 6);
+    form.row("Use Viewport Visible Range", m_useViewportRangesCheckBox, 7);
+    form.text("Choose Y Input Data", 8);
+    form.row("Cube", m_yAxisCubeCombo, 9);
+    form.row("Cube Band", m_yAxisCubeBandSpinBox, 10);
+    form.row("Bin Count (resolution)", m_yAxisBinCountSpinBox, 11);
 
     QHBoxLayout *buttons = new QHBoxLayout();
     buttons->addStretch();
@@ -113,11 +101,7 @@ namespace Tavi {
     buttons->addWidget(cancel);
     grid->addLayout(buttons, 12, 0, 1, 3);
     setLayout(grid);
-    // A grid does not ask an item spanning columns for its height at the
-    // width it gets, so the wrapped texts would be cut: they ask it here.
-    const QMargins margins = grid->contentsMargins();
-    const int textWidth = sizeHint().width() - margins.left() - margins.right();
-    for (QLabel *label : wrapped) label->setMinimumHeight(label->heightForWidth(textWidth));
+    form.fitTexts(this);
 
     setTabOrder(m_xAxisCubeCombo, m_xAxisCubeBandSpinBox);
     setTabOrder(m_xAxisCubeBandSpinBox, m_xAxisBinCountSpinBox);

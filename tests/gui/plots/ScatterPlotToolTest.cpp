@@ -281,6 +281,11 @@ TEST_F(ScatterTool, AViewportMouseAlarmsTheBinsOfTheBoxToItsRightAndBelow) {
   // Near the lower right corner the box is cut by the cube's edge.
   w->setMousePosition(vp, at(vp, 30, 35));
   EXPECT_EQ(alarmed(*data), expectedBins(*data, *cube, 1, 2, 30, 35, 25));
+  // The largest box the dialog allows reads no further than the cube.
+  w->setAlarmPlotBoxSize(2147483647, 2147483647);
+  w->setMousePosition(vp, at(vp, 30, 35));
+  EXPECT_EQ(alarmed(*data), expectedBins(*data, *cube, 1, 2, 30, 35, 1000));
+  w->setAlarmPlotBoxSize(25, 25);
 
   emit vp->mouseLeave();
   EXPECT_TRUE(alarmed(*data).empty());
