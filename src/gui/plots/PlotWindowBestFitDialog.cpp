@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <qwt_plot_spectrogram.h>
 #include <qwt_series_data.h>
 
 #include "CubePlotCurve.h"
@@ -15,6 +16,7 @@
 #include "MultivariateStatistics.h"
 #include "PlotPrinting.h"
 #include "PlotWindow.h"
+#include "ScatterPlotData.h"
 #include "SpecialPixel.h"
 
 namespace Tavi {
@@ -34,6 +36,14 @@ namespace Tavi {
 
     bool valid(double value) {
       return value >= ValidMinimum;
+    }
+
+    //! The chooser's items: an object's address and which kind of object it is.
+    enum ItemKind { SpectrogramItem = 0, CurveItem = 1 };
+    const int kindRole = Qt::UserRole + 1;
+
+    const ScatterPlotData *scatterData(const QwtPlotSpectrogram *spectrogram) {
+      return dynamic_cast<const ScatterPlotData *>(spectrogram->data());
     }
   }
 
@@ -81,22 +91,37 @@ namespace Tavi {
   void PlotWindowBestFitDialog::readCurvesFromWindow() {
     const bool blocked = m_curvesCombo->blockSignals(true);
     m_curvesCombo->clear();
+    // Addresses only: an object deleted since is never touched through them.
+    auto add = [this](const QString &title, const void *object, ItemKind kind) {
+      m_curvesCombo->addItem(title, QVariant::fromValue(quintptr(object)));
+      m_curvesCombo->setItemData(m_curvesCombo->count() - 1, int(kind), kindRole);
+    };
     if (m_plotWindow) {
+      for (QwtPlotSpectrogram *spectrogram : m_plotWindow->plotSpectrograms()) {
+        if (scatterData(spectrogram)) add(spectrogram->title().text(), spectrogram, SpectrogramItem);
+      }
       for (CubePlotCurve *curve : m_plotWindow->plotCurves()) {
-        // An address only: a curve deleted since is never touched through it.
-        m_curvesCombo->addItem(curve->title().text(), QVariant::fromValue(quintptr(curve)));
+        add(curve->title().text(), curve, CurveItem);
       }
     }
     m_curvesCombo->blockSignals(blocked);
   }
 
 
-  CubePlotCurve *PlotWindowBestFitDialog::selectedCurve() {
+  void *PlotWindowBestFitDialog::selected(int kind) {
     if (!m_plotWindow || !m_curvesCombo) return nullptr;
     while (m_curvesCombo->currentIndex() >= 0) {
+      if (m_curvesCombo->currentData(kindRole).toInt() != kind) return nullptr;
       const quintptr address = m_curvesCombo->currentData().value<quintptr>();
-      for (CubePlotCurve *curve : m_plotWindow->plotCurves()) {
-        if (quintptr(curve) == address) return curve;
+      if (kind == CurveItem) {
+        for (CubePlotCurve *curve : m_plotWindow->plotCurves()) {
+          if (quintptr(curve) == address) return curve;
+        }
+      }
+      else {
+        for (QwtPlotSpectrogram *spectrogram : m_plotWindow->plotSpectrograms()) {
+          if (quintptr(spectrogram) == address) return spectrogram;
+        }
       }
       // Gone from the window (or deleted): its entry goes too.
       const bool blocked = m_curvesCombo->blockSignals(true);
@@ -107,12 +132,33 @@ namespace Tavi {
   }
 
 
+  CubePlotCurve *PlotWindowBestFitDialog::selectedCurve() {
+    return static_cast<CubePlotCurve *>(selected(CurveItem));
+  }
+
+
+  QwtPlotSpectrogram *PlotWindowBestFitDialog::selectedSpectrogram() {
+    return static_cast<QwtPlotSpectrogram *>(selected(SpectrogramItem));
+  }
+
+
   void PlotWindowBestFitDialog::refreshWidgetStates() {
     if (CubePlotCurve *curve = selectedCurve()) {
       m_curveMultivariateStats.reset(new MultivariateStatistics());
       for (size_t i = 0; i < curve->dataSize(); i++) {
         const QPointF point = curve->sample(int(i));
         m_curveMultivariateStats->AddData(point.x(), point.y(), 1);
+      }
+    }
+    else if (QwtPlotSpectrogram *spectrogram = selectedSpectrogram()) {
+      m_curveMultivariateStats.reset(new MultivariateStatistics());
+      if (const ScatterPlotData *data = scatterData(spectrogram)) {
+        for (int i = 0; i < data->numberOfBins(); i++) {
+          const int count = data->binCount(i);
+          if (count <= 0) continue;
+          const std::pair<double, double> xy = data->binXY(i);
+          m_curveMultivariateStats->AddData(xy.first, xy.second, unsigned(count));
+        }
       }
     }
 
@@ -145,26 +191,41 @@ namespace Tavi {
   void PlotWindowBestFitDialog::createBestFitLine() {
     if (!m_curveMultivariateStats || !m_plotWindow) return;
     CubePlotCurve *selected = selectedCurve();
-    if (!selected) return;
+    QwtPlotSpectrogram *spectrogram = selected ? nullptr : selectedSpectrogram();
+    const ScatterPlotData *data = spectrogram ? scatterData(spectrogram) : nullptr;
+    if (!selected && !data) return;
     double a, b;
     regression(*m_curveMultivariateStats, a, b);
     if (!valid(a) || !valid(b)) return;
 
-    CubePlotCurve *line = new CubePlotCurve(selected->xUnits(), selected->yUnits());
+    CubePlotCurve *line = selected
+                              ? new CubePlotCurve(selected->xUnits(), selected->yUnits())
+                              : new CubePlotCurve(m_plotWindow->xAxisUnits(),
+                                                  m_plotWindow->yAxisUnits());
     QVector<QPointF> points;
-    for (size_t i = 0; i < selected->dataSize(); i++) {
-      const double x = selected->sample(int(i)).x();
-      points.append(QPointF(x, a + b * x));
+    if (selected) {
+      for (size_t i = 0; i < selected->dataSize(); i++) {
+        const double x = selected->sample(int(i)).x();
+        points.append(QPointF(x, a + b * x));
+      }
+    }
+    else {
+      for (double x : data->discreteXValues()) points.append(QPointF(x, a + b * x));
     }
     line->setData(new QwtPointSeriesData(points));
-    line->setColor(selected->color());
+    line->setColor(selected ? selected->color() : QColor(Qt::red));
     const QwtSymbol &own = line->markerSymbol();
     line->setMarkerSymbol(QwtSymbol(QwtSymbol::NoSymbol, own.brush(), own.pen(), own.size()));
     QPen pen = line->pen();
     pen.setStyle(Qt::SolidLine);
     line->setPen(pen);
-    line->setTitle(selected->title().text() + " Best Fit");
-    line->copySource(*selected);
+    if (selected) {
+      line->setTitle(selected->title().text() + " Best Fit");
+      line->copySource(*selected);
+    }
+    else {
+      line->setTitle(spectrogram->title().text() + " Best Fit");
+    }
     m_plotWindow->add(line);
     if (!line->plot()) delete line;
   }

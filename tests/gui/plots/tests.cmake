@@ -9,3 +9,5 @@ target_compile_definitions(tavi_test_curvecopier_path INTERFACE
   TAVI_CURVE_COPIER="$<TARGET_FILE:tavi_test_curvecopier>")
 set(TAVI_TEST_EXTRA_LIBS_PlotCurveXvfbTest tavi_test_curvecopier_path)
 set(TAVI_TEST_LABELS_PlotCurveXvfbTest xvfb)
+# The scatter plot's pointer case needs a real X display: under scripts/with-xvfb, or skipped.
+set(TAVI_TEST_LABELS_ScatterPlotXvfbTest xvfb)
