@@ -1,7 +1,6 @@
 #include "FindTool.h"
 
 #include <cfloat>
-#include <cmath>
 
 #include <QAction>
 #include <QCheckBox>
@@ -267,11 +266,7 @@ namespace Tavi {
         const double sample = map->Sample();
         const double line = map->Line();
         if (reference.isValid()) {
-          // A viewport whose pixel size cannot be had keeps its scale rather than a Null one.
-          const double ratio = distancePerPixel(vp, m_lat, m_lon) / reference;
-          if (!IsSpecial(ratio) && std::isfinite(ratio) && ratio > 0.0) {
-            scale = ratio * activeScale;
-          }
+          scale = (distancePerPixel(vp, m_lat, m_lon) / reference) * activeScale;
         }
         vp->setScale(scale, sample, line);
       }
@@ -288,10 +283,7 @@ namespace Tavi {
         !map->SetUniversalGround(universalLat, universalLon)) {
       return result;
     }
-    // A resolution that cannot be had (a camera answers -1 off the body) is no distance.
-    const double resolution = map->Resolution();
-    if (IsSpecial(resolution) || !(resolution >= 0.0)) return result;
-    result = Distance(resolution, Distance::Meters);
+    result = Distance(map->Resolution(), Distance::Meters);
 
     const double sample = map->Sample();
     const double line = map->Line();

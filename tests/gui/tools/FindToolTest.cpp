@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDoubleValidator>
@@ -25,7 +26,9 @@
 #include "MappingLabels.h"
 #include "MdiCubeViewport.h"
 #include "ToolWindowTesting.h"
+#include "ToolPad.h"
 #include "UniversalGroundMap.h"
+#include "ViewportMainWindow.h"
 #include "Workspace.h"
 
 using namespace Tavi;
@@ -455,4 +458,65 @@ TEST_F(FindWindow, AClickStoresTheGroundPointOrNothingOffTheBody) {
   QObject::connect(tool, &FindTool::recordPoint, [&](QPoint p) { recorded << p; });
   button("Record Point")->click();
   EXPECT_TRUE(recorded.isEmpty());
+}
+
+TEST_F(FindWindow, ARingPlaneClickKeepsRingRadiusAndLongitudeAndItsScale) {
+  const QString path = writeCube(folder.filePath("ring.cub"), 400, 300);
+  {
+    Cube cube;
+    cube.open(path, "rw");
+    cube.putGroup(ringMapping("Planar", {{"CenterRingLongitude", "0.0"},
+                                         {"CenterRingRadius", "0.0"},
+                                         {"PixelResolution", "1000000.0"},
+                                         {"UpperLeftCornerX", "70000000.0"},
+                                         {"UpperLeftCornerY", "150000000.0"}}));
+  }
+  MdiCubeViewport *ring = open(path, 2.0);
+  MdiCubeViewport *other = open(plainCube("other.cub"), 1.0);
+  activate(ring);
+  tool->activate(true);
+  linkButton->click();
+  EXPECT_TRUE(ring->isLinked());
+  EXPECT_FALSE(other->isLinked());
+
+  click(ring, at(ring, 150.0, 120.0));
+  UniversalGroundMap *map = ring->universalGroundMap();
+  ASSERT_TRUE(map->SetImage(150.0, 120.0));
+  EXPECT_EQ(latEdit->text(), QString::number(map->UniversalLatitude(), 'g', 6));
+  EXPECT_EQ(lonEdit->text(), QString::number(map->UniversalLongitude(), 'g', 6));
+  EXPECT_EQ(sampleEdit->text(), "150");
+  EXPECT_EQ(ring->scale(), 2.0);
+  expectCentredOn(ring, QPointF(150.0, 120.0));
+  expectDotAt(ring, at(ring, 150.0, 120.0));
+}
+
+TEST(FindToolWindowTest, TheViewerWindowGetsTheOptionsEntryAndItsShortcut) {
+  TemporaryFolder folder;
+  const QString cube = writeCube(folder.filePath("moon.cub"), 80, 60, 1);
+  std::unique_ptr<ViewportMainWindow> window(new ViewportMainWindow("viewer"));
+  FindTool *tool = new FindTool(window.get());
+  ToolList list;
+  list.append(tool);
+  tool->addTo(window.get());
+  window->resize(640, 480);
+  window->show();
+  QStringList options;
+  for (QAction *a : window->getMenu("&Options")->actions()) options << a->text();
+  EXPECT_EQ(options, QStringList{"&Find Point"});
+  EXPECT_EQ(window->toolPad()->actions().value(0), tool->padAction());
+  window->workspace()->addCubeViewport(cube);
+  tool->padAction()->trigger();
+  EXPECT_TRUE(tool->isActive());
+  QDialog *dialog = nullptr;
+  for (QDialog *d : window->findChildren<QDialog *>()) {
+    if (d->windowTitle() == "Find Latitude/Longitude Coordinate") dialog = d;
+  }
+  ASSERT_TRUE(dialog);
+  QApplication::setActiveWindow(window.get());
+  QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(tool->toolBarWidget()->isVisible());
+  QCoreApplication::processEvents();
+  GuiScreenshot::save(window.get(), "viewer-window-with-find-tool");
+  dialog->hide();
 }
