@@ -46,8 +46,10 @@ namespace Tavi {
       return isSet(value) && !IsSpecial(value);
     }
 
-    QString text(double value) {
-      return QString::number(value, 'g', 6);
+    //! Two values in their edits, or both edits empty when there are none.
+    void showPair(QLineEdit *first, QLineEdit *second, bool known, double a, double b) {
+      first->setText(known ? QString::number(a, 'g', 6) : QString());
+      second->setText(known ? QString::number(b, 'g', 6) : QString());
     }
 
     const char *FindHelp =
@@ -61,25 +63,28 @@ namespace Tavi {
   }
 
 
+  namespace {
+    //! The two labelled rows of a tab: label and edit side by side.
+    void twoRows(QWidget *tab, const char *first, QLineEdit *&firstEdit, const char *second,
+                 QLineEdit *&secondEdit) {
+      firstEdit = new QLineEdit;
+      secondEdit = new QLineEdit;
+      QGridLayout *grid = new QGridLayout(tab);
+      grid->addWidget(new QLabel(first), 0, 0);
+      grid->addWidget(firstEdit, 0, 1);
+      grid->addWidget(new QLabel(second), 1, 0);
+      grid->addWidget(secondEdit, 1, 1);
+    }
+  }
+
+
   ImageTab::ImageTab() : QWidget(nullptr) {
-    m_sampleEdit = new QLineEdit;
-    m_lineEdit = new QLineEdit;
-    QGridLayout *grid = new QGridLayout(this);
-    grid->addWidget(new QLabel("Sample"), 0, 0);
-    grid->addWidget(m_sampleEdit, 0, 1);
-    grid->addWidget(new QLabel("Line"), 1, 0);
-    grid->addWidget(m_lineEdit, 1, 1);
+    twoRows(this, "Sample", m_sampleEdit, "Line", m_lineEdit);
   }
 
 
   GroundTab::GroundTab() : QWidget(nullptr) {
-    m_latitudeEdit = new QLineEdit;
-    m_longitudeEdit = new QLineEdit;
-    QGridLayout *grid = new QGridLayout(this);
-    grid->addWidget(new QLabel("Latitude"), 0, 0);
-    grid->addWidget(m_latitudeEdit, 0, 1);
-    grid->addWidget(new QLabel("Longitude"), 1, 0);
-    grid->addWidget(m_longitudeEdit, 1, 1);
+    twoRows(this, "Latitude", m_latitudeEdit, "Longitude", m_longitudeEdit);
   }
 
 
@@ -365,30 +370,20 @@ namespace Tavi {
       m_statusEdit->setText(type);
     }
 
+    // Each tab shows the point as it was given, the other its conversion or nothing.
     UniversalGroundMap *map = active->universalGroundMap();
+    QLineEdit *sample = m_imageTab->m_sampleEdit, *line = m_imageTab->m_lineEdit;
+    QLineEdit *lat = m_groundTab->m_latitudeEdit, *lon = m_groundTab->m_longitudeEdit;
     if (isSet(m_samp) && isSet(m_line)) {
-      if (map && map->SetImage(m_samp, m_line)) {
-        m_groundTab->m_latitudeEdit->setText(text(map->UniversalLatitude()));
-        m_groundTab->m_longitudeEdit->setText(text(map->UniversalLongitude()));
-      }
-      else {
-        m_groundTab->m_latitudeEdit->clear();
-        m_groundTab->m_longitudeEdit->clear();
-      }
-      m_imageTab->m_sampleEdit->setText(text(m_samp));
-      m_imageTab->m_lineEdit->setText(text(m_line));
+      const bool found = map && map->SetImage(m_samp, m_line);
+      showPair(lat, lon, found, found ? map->UniversalLatitude() : 0.0,
+               found ? map->UniversalLongitude() : 0.0);
+      showPair(sample, line, true, m_samp, m_line);
     }
     else if (isSet(m_lat) && isSet(m_lon)) {
-      if (map && map->SetUniversalGround(m_lat, m_lon)) {
-        m_imageTab->m_lineEdit->setText(text(map->Line()));
-        m_imageTab->m_sampleEdit->setText(text(map->Sample()));
-      }
-      else {
-        m_imageTab->m_lineEdit->clear();
-        m_imageTab->m_sampleEdit->clear();
-      }
-      m_groundTab->m_latitudeEdit->setText(text(m_lat));
-      m_groundTab->m_longitudeEdit->setText(text(m_lon));
+      const bool found = map && map->SetUniversalGround(m_lat, m_lon);
+      showPair(sample, line, found, found ? map->Sample() : 0.0, found ? map->Line() : 0.0);
+      showPair(lat, lon, true, m_lat, m_lon);
     }
   }
 

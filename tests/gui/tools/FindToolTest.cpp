@@ -241,6 +241,11 @@ TEST_F(FindWindow, ControlsCarryTheirTextsAndFollowTheViewports) {
   EXPECT_FALSE(dialog->isModal());
   EXPECT_EQ(tabs->tabText(0), "Image");
   EXPECT_EQ(tabs->tabText(1), "Ground");
+  QStringList labels;
+  for (int tab : {0, 1}) {
+    for (QLabel *label : tabs->widget(tab)->findChildren<QLabel *>()) labels << label->text();
+  }
+  EXPECT_EQ(labels, (QStringList{"Sample", "Line", "Latitude", "Longitude"}));
   QStringList buttons;
   for (QPushButton *b : dialog->findChildren<QPushButton *>()) buttons << b->text();
   EXPECT_EQ(buttons, (QStringList{"Ok", "Record Point", "Close"}));
