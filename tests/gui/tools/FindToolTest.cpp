@@ -297,6 +297,14 @@ TEST_F(FindWindow, ControlsCarryTheirTextsAndFollowTheViewports) {
   EXPECT_EQ(typeEdit->text(), "None");
   EXPECT_FALSE(findPoint->isEnabled());
   EXPECT_FALSE(linkButton->isEnabled());
+  // Without a viewport "Ok" only keeps the point, and the update closes the dialog again.
+  QList<QPoint> recorded;
+  QObject::connect(tool, &FindTool::recordPoint, [&](QPoint p) { recorded << p; });
+  dialog->show();
+  button("Record Point")->click();
+  ok(0, "12", "34");
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_TRUE(recorded.isEmpty());
 }
 
 TEST_F(FindWindow, AnImagePointCentresTheLinkedViewportsOnOneSampleAndLine) {
