@@ -4,3 +4,5 @@ target_include_directories(tavi_tools_viewer_helpers INTERFACE "${CMAKE_CURRENT_
 set(TAVI_TEST_EXTRA_LIBS_FileToolTest tavi_tools_viewer_helpers)
 # The measure tool's cases measure on camera, map and ring-plane cubes.
 set(TAVI_TEST_EXTRA_LIBS_MeasureToolTest tavi_viewer_geometry)
+# The find tool finds points through the camera and projection plug-ins.
+set(TAVI_TEST_EXTRA_LIBS_FindToolTest tavi_viewer_geometry)
