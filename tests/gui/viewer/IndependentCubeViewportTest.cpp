@@ -10,6 +10,13 @@
 #include <QStyle>
 
 #include "Brick.h"
+#include "Camera.h"
+#include "CameraPlugins.h"
+#include "FramerCube.h"
+#include "MappingLabels.h"
+#include "Projection.h"
+#include "RingPlaneProjection.h"
+#include "TProjection.h"
 #include "GuiScreenshot.h"
 #include "IndependentCubeViewport.h"
 #include "StretchTool.h"
@@ -219,4 +226,96 @@ TEST_F(Independent, AWholeBandBrickGivesTheGlobalStretchAndViewportsFollowEachOt
   EXPECT_NEAR(os, s, 1.0);
   EXPECT_NEAR(ol, l, 1.0);
   thread.replyAll();
+}
+
+// The ground read-out comes from the camera where the cube has one, else from
+// its projection: latitude and longitude, or ring radius and ring longitude.
+TEST(IndependentTracking, GroundPositionsComeFromTheCameraOrTheProjection) {
+  installCameraPlugins();
+  TemporaryFolder folder;
+  auto mapCube = [&folder](const QString &name, const PvlGroup &mapping) {
+    const QString path = writeCube(folder.filePath(name), 20, 10, 1);
+    Cube cube;
+    cube.open(path, "rw");
+    cube.putGroup(mapping);
+    cube.close();
+    return path;
+  };
+  FramerCube framer(folder.path());
+  struct Case {
+    const char *name;
+    QString path;
+  } cases[] = {
+      {"equirectangular",
+       mapCube("map.cub", triaxialMapping("Equirectangular",
+                                          {{"CenterLongitude", "130.0"},
+                                           {"CenterLatitude", "0.0"},
+                                           {"PixelResolution", "29640.0"},
+                                           {"Scale", "2.0"},
+                                           {"UpperLeftCornerX", "-592800.0"},
+                                           {"UpperLeftCornerY", "296400.0"}}))},
+      {"planar rings",
+       mapCube("ring.cub", ringMapping("Planar", {{"CenterRingLongitude", "0.0"},
+                                                  {"CenterRingRadius", "0.0"},
+                                                  {"PixelResolution", "1000000.0"},
+                                                  {"UpperLeftCornerX", "70000000.0"},
+                                                  {"UpperLeftCornerY", "5000000.0"}}))},
+      {"framer", framer.storedCube("framer.cub", FramerFrame{8, 6, 128, 1, 1})},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Cube cube;
+    cube.open(c.path, "r");
+    FakeCubeDataThread thread;
+    thread.AddCube(&cube);
+    QWidget window;
+    window.resize(120, 120);
+    IndependentCubeViewport vp(&cube, &thread, &window);
+    vp.resize(120, 120);
+    window.show();
+    thread.replyAll();
+    vp.setScale(8.0, 4.0, 3.0);
+    thread.replyAll();
+    QSignalSpy ground(&vp, qOverload<double, double, double, double, double,
+                                     IndependentCubeViewport *>(
+                               &IndependentCubeViewport::trackingChanged));
+    QSignalSpy plain(&vp, qOverload<double, double, double, IndependentCubeViewport *>(
+                              &IndependentCubeViewport::trackingChanged));
+    QPoint p;
+    vp.cubeToViewport(4.0, 3.0, p.rx(), p.ry());
+    QMouseEvent move(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(vp.viewport(), &move);
+    EXPECT_EQ(plain.size(), 0);
+    ASSERT_EQ(ground.size(), 1);
+    const double sample = ground[0][0].toDouble(), line = ground[0][1].toDouble();
+    EXPECT_NEAR(sample, 4.0, 0.5);
+    EXPECT_NEAR(line, 3.0, 0.5);
+    double first = 0, second = 0;
+    if (Camera *camera = vp.camera()) {
+      ASSERT_TRUE(camera->SetImage(sample, line));
+      first = camera->UniversalLatitude();
+      second = camera->UniversalLongitude();
+    }
+    else {
+      Projection *projection = vp.projection();
+      ASSERT_NE(projection, nullptr);
+      ASSERT_TRUE(projection->SetWorld(sample, line));
+      if (projection->projectionType() == Projection::Triaxial) {
+        first = static_cast<TProjection *>(projection)->Latitude();
+        second = static_cast<TProjection *>(projection)->Longitude();
+      }
+      else {
+        first = static_cast<RingPlaneProjection *>(projection)->RingRadius();
+        second = static_cast<RingPlaneProjection *>(projection)->RingLongitude();
+      }
+    }
+    EXPECT_EQ(ground[0][2].toDouble(), first);
+    EXPECT_EQ(ground[0][3].toDouble(), second);
+    EXPECT_EQ(ground[0][4].toDouble(), defaultValue(4, 3, 1));
+    EXPECT_EQ(ground[0][5].value<IndependentCubeViewport *>(), &vp);
+    if (QString(c.name) == "planar rings") {
+      EXPECT_GT(first, 90.0) << "a ring radius, not a latitude";
+    }
+    thread.replyAll();
+  }
 }
