@@ -151,6 +151,19 @@ TEST(StretchToolRecipes, TheBufferStretchUsesTheBufferedPixelsInsideTheRectangle
     EXPECT_EQ(stretchPairs(stretch), recipe(valuesIn(rect)));
   }
 
+  // Bounds that give no histogram: the cause, wrapped with the bounds.
+  try {
+    StretchTool::histFromBuffer(buffer, QRect(0, 0, 40, 30), 10.0, 5.0);
+    ADD_FAILURE() << "no error for inverted bounds";
+  }
+  catch (IException &e) {
+    EXPECT_EQ(e.errorType(), IException::UnclassifiedError);
+    const QStringList lines = e.toString(false).split('\n');
+    ASSERT_GE(lines.size(), 2) << "the cause is chained";
+    EXPECT_TRUE(lines[0].contains("Insufficient data Min [10.0], Max [5.0] in the stretch area"))
+        << lines[0].toStdString();
+  }
+
   // While the buffer loads there is nothing to stretch from.
   FakeCubeDataThread held;
   ViewerHost loading(path, 40, 30, &held);
@@ -251,6 +264,14 @@ TEST_F(StretchWindow, ANewBandIsStretchedByTheGlobalRecipeAndTheFieldsFollowTheT
   QTest::mouseRelease(flash, Qt::LeftButton);
   EXPECT_TRUE(vp->grayStretch() == typed);
 
+  // A stretch without pairs reads as -1 at both ends.
+  const Stretch kept = vp->grayStretch();
+  vp->stretchGray(Stretch());
+  tool->updateTool();
+  EXPECT_EQ(minimum->text(), "-1");
+  EXPECT_EQ(maximum->text(), "-1");
+  vp->stretchGray(kept);
+
   // A right click resets to the global stretch.
   QList<Stretch *> chips;
   QObject::connect(tool, &StretchTool::stretchChipViewport, tool,
@@ -304,6 +325,11 @@ TEST_F(StretchWindow, ARegionalStretchWhileLoadingWarnsAndARectangleStretchesIts
   ASSERT_TRUE(settle([vp]() { return !vp->grayBuffer()->working(); }, 20000));
   tool->activate(true);
   GuiScreenshot::save(window.get(), "ramp-global");
+  // A click draws no rectangle: nothing to stretch from.
+  const Stretch global = vp->grayStretch();
+  emit vp->mouseButtonPress(QPoint(30, 30), Qt::LeftButton);
+  emit vp->mouseButtonRelease(QPoint(30, 30), Qt::LeftButton);
+  EXPECT_TRUE(vp->grayStretch() == global);
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   vp->cubeToViewport(0.5, 0.5, x0, y0);
   vp->cubeToViewport(20.5, 30.5, x1, y1);
@@ -343,6 +369,19 @@ TEST_F(StretchWindow, TheBandChooserShowsOneColourAndToAllBandsReplacesThePairsO
   const Stretch green = vp->greenStretch();
   EXPECT_EQ(minimum->text(), QString::number(green.Input(0), 'g', 6));
   EXPECT_EQ(maximum->text(), QString::number(green.Input(green.PairCount() - 1), 'g', 6));
+
+  // Held down on a colour viewport, even through a new choice of band, the
+  // global stretches show; let go, all three come back exactly.
+  vp->stretchRed(QString("1005:0 1050:255"));
+  const Stretch before[] = {vp->redStretch(), vp->greenStretch(), vp->blueStretch()};
+  QTest::mousePress(flash, Qt::LeftButton);
+  EXPECT_NE(stretchPairs(vp->redStretch()), stretchPairs(before[0]));
+  chooser->setCurrentIndex(chooser->findText("Blue Band"));
+  EXPECT_NE(stretchPairs(vp->redStretch()), stretchPairs(before[0]));
+  QTest::mouseRelease(flash, Qt::LeftButton);
+  EXPECT_TRUE(vp->redStretch() == before[0]);
+  EXPECT_TRUE(vp->greenStretch() == before[1]);
+  EXPECT_TRUE(vp->blueStretch() == before[2]);
 
   chooser->setCurrentIndex(chooser->findText("Red Band"));
   type("1001", "1070");

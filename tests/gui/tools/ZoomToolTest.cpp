@@ -156,6 +156,25 @@ TEST_F(ZoomWindow, RectanglesFillTheViewOrShrinkIntoIt) {
     drag(vp, row.rect, row.button);
     EXPECT_NEAR(vp->scale(), row.factor, 1e-12) << row.rect.width() << "x" << row.rect.height();
   }
+
+  // A linked viewport of another size fills itself with the same rectangle; a
+  // click zooms it by the click's factor of its own scale.
+  vp->setLinked(true);
+  MdiCubeViewport *other = open();
+  other->parentWidget()->resize(200, 320);
+  QCoreApplication::processEvents();
+  other->setLinked(true);
+  workspace->mdiArea()->setActiveSubWindow(
+      qobject_cast<QMdiSubWindow *>(vp->parentWidget()->parentWidget()));
+  tool->setCubeViewport(vp);
+  const double ow = other->viewport()->width(), oh = other->viewport()->height();
+  vp->setScale(1.0, 200.0, 150.0);
+  other->setScale(0.5, 200.0, 150.0);
+  drag(vp, QRect(20, 20, 100, 50), L);
+  EXPECT_NEAR(vp->scale(), std::min(w / 100, h / 50), 1e-12);
+  EXPECT_NEAR(other->scale(), 0.5 * std::min(ow / 100, oh / 50), 1e-12);
+  click(vp, QPoint(40, 40), R | Ctrl);
+  EXPECT_NEAR(other->scale(), 0.5 * std::min(ow / 100, oh / 50) * 0.25, 1e-12);
 }
 
 TEST_F(ZoomWindow, LinkedViewportsFollowAndTypedScalesAreAbsolute) {

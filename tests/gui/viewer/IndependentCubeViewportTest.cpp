@@ -203,13 +203,29 @@ TEST_F(Independent, AWholeBandBrickGivesTheGlobalStretchAndViewportsFollowEachOt
   EXPECT_EQ(stretchPairs(vp->grayStretch()), whole);
   thread.replyAll();
 
+  // Reset, the next stretch comes from the band again and becomes the known one.
+  vp->resetKnownGlobal();
+  thread.replyAll();
+  const Pairs band = stretchPairs(StretchTool::stretchBand(vp, StretchTool::Gray));
+  EXPECT_NE(band, whole);
+  EXPECT_EQ(stretchPairs(vp->grayStretch()), band);
+  vp->stretchGray(QString("0:0 10:255"));
+  vp->stretchKnownGlobal();
+  EXPECT_EQ(stretchPairs(vp->grayStretch()), band);
+
   QWidget otherWindow;
   Cube otherCube;
   otherCube.open(path, "r");
   thread.AddCube(&otherCube);
-  IndependentCubeViewport other(&otherCube, &thread, &otherWindow);
+  Driven other(&otherCube, &thread, &otherWindow);
   other.resize(300, 300);
   otherWindow.resize(300, 300);
+  // Hidden, a whole-band brick's stretch is kept for later but not shown.
+  const Pairs shown = stretchPairs(other.grayStretch());
+  other.cubeDataChanged(other.cubeId(), &brick);
+  EXPECT_EQ(stretchPairs(other.grayStretch()), shown);
+  other.stretchKnownGlobal();
+  EXPECT_EQ(stretchPairs(other.grayStretch()), whole);
   QObject::connect(vp, &IndependentCubeViewport::synchronize, &other,
                    &IndependentCubeViewport::handleSynchronization);
   const double hiddenScale = other.scale();
