@@ -13,7 +13,7 @@
 #include "Camera.h"
 #include "CameraPlugins.h"
 #include "FramerCube.h"
-#include "MappingLabels.h"
+#include "GroundCubes.h"
 #include "Projection.h"
 #include "RingPlaneProjection.h"
 #include "TProjection.h"
@@ -249,33 +249,13 @@ TEST_F(Independent, AWholeBandBrickGivesTheGlobalStretchAndViewportsFollowEachOt
 TEST(IndependentTracking, GroundPositionsComeFromTheCameraOrTheProjection) {
   installCameraPlugins();
   TemporaryFolder folder;
-  auto mapCube = [&folder](const QString &name, const PvlGroup &mapping) {
-    const QString path = writeCube(folder.filePath(name), 20, 10, 1);
-    Cube cube;
-    cube.open(path, "rw");
-    cube.putGroup(mapping);
-    cube.close();
-    return path;
-  };
   FramerCube framer(folder.path());
   struct Case {
     const char *name;
     QString path;
   } cases[] = {
-      {"equirectangular",
-       mapCube("map.cub", triaxialMapping("Equirectangular",
-                                          {{"CenterLongitude", "130.0"},
-                                           {"CenterLatitude", "0.0"},
-                                           {"PixelResolution", "29640.0"},
-                                           {"Scale", "2.0"},
-                                           {"UpperLeftCornerX", "-592800.0"},
-                                           {"UpperLeftCornerY", "296400.0"}}))},
-      {"planar rings",
-       mapCube("ring.cub", ringMapping("Planar", {{"CenterRingLongitude", "0.0"},
-                                                  {"CenterRingRadius", "0.0"},
-                                                  {"PixelResolution", "1000000.0"},
-                                                  {"UpperLeftCornerX", "70000000.0"},
-                                                  {"UpperLeftCornerY", "5000000.0"}}))},
+      {"equirectangular", mappedCube(folder.filePath("map.cub"), equirectangularMapping())},
+      {"planar rings", mappedCube(folder.filePath("ring.cub"), planarRingMapping())},
       {"framer", framer.storedCube("framer.cub", FramerFrame{8, 6, 128, 1, 1})},
   };
   for (const Case &c : cases) {
