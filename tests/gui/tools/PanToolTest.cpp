@@ -166,3 +166,28 @@ TEST_F(PanWindow, DragsFollowThePointerAndRightClicksCentreLinkedViewports) {
   }
   GuiScreenshot::save(window.get(), "pan-linked");
 }
+
+TEST_F(PanWindow, StepsOfALinkedViewportMoveTheOtherLinkedOnesByTheSameAmount) {
+  MdiCubeViewport *other = open(QSize(300, 200));
+  MdiCubeViewport *unlinked = open(QSize(300, 200));
+  MdiCubeViewport *vp = open(QSize(400, 300));
+  rate->setText("50");
+  struct Row {
+    bool linked;
+    const char *action;
+    QPoint moved, followed;
+  } rows[] = {{false, "&Pan Right", {200, 0}, {0, 0}},
+              {true, "&Pan Right", {200, 0}, {200, 0}},
+              {true, "&Pan Up", {0, -150}, {0, -150}},
+              {true, "&Pan Left", {-200, 0}, {-200, 0}}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(std::string(row.action) + (row.linked ? " linked" : " unlinked"));
+    vp->setLinked(row.linked);
+    other->setLinked(true);
+    const QPoint vpBefore = scroll(vp), otherBefore = scroll(other), alone = scroll(unlinked);
+    action(row.action)->trigger();
+    EXPECT_EQ(scroll(vp) - vpBefore, row.moved);
+    EXPECT_EQ(scroll(other) - otherBefore, row.followed) << "the active viewport's step, not its own";
+    EXPECT_EQ(scroll(unlinked), alone);
+  }
+}

@@ -15,6 +15,8 @@
 #include <QToolButton>
 
 #include "../viewer/ViewerTesting.h"
+#include "AdvancedStretch.h"
+#include "AdvancedStretchDialog.h"
 #include "ToolWindowTesting.h"
 #include "GuiScreenshot.h"
 #include "Histogram.h"
@@ -57,6 +59,26 @@ namespace {
     if (sample == 3) return Null;
     if (line == 2) return Hrs;
     return 1000.0 + ramp(sample, line, band) * 0.25;
+  }
+
+  //! Bands apart in range and spread, so that a pair from the wrong band shows.
+  double banded(int sample, int line, int band) {
+    const double value = withSpecials(sample, line, band);
+    return IsSpecial(value) ? value : value * band - 900.0 * (band - 1);
+  }
+
+  //! The band's stretch with special-pixel and out-of-range targets of its own.
+  Stretch withTargets(Stretch stretch, double null) {
+    stretch.SetNullTarget(null);
+    stretch.SetBelowTarget(null + 1.0);
+    stretch.SetAboveTarget(null + 2.0);
+    return stretch;
+  }
+
+  void expectTargets(const Stretch &stretch, double null) {
+    EXPECT_EQ(stretch.Map(Null), null);
+    EXPECT_EQ(stretch.Map(-1e300), null + 1.0);
+    EXPECT_EQ(stretch.Map(1e300), null + 2.0);
   }
 
   //! Fills a host's buffers from its fake data thread, with the cube's own values.
@@ -129,6 +151,19 @@ TEST(StretchToolRecipes, TheBufferStretchUsesTheBufferedPixelsInsideTheRectangle
     EXPECT_EQ(stretchPairs(stretch), recipe(valuesIn(rect)));
   }
 
+  // Bounds that give no histogram: the cause, wrapped with the bounds.
+  try {
+    StretchTool::histFromBuffer(buffer, QRect(0, 0, 40, 30), 10.0, 5.0);
+    ADD_FAILURE() << "no error for inverted bounds";
+  }
+  catch (IException &e) {
+    EXPECT_EQ(e.errorType(), IException::UnclassifiedError);
+    const QStringList lines = e.toString(false).split('\n');
+    ASSERT_GE(lines.size(), 2) << "the cause is chained";
+    EXPECT_TRUE(lines[0].contains("Insufficient data Min [10.0], Max [5.0] in the stretch area"))
+        << lines[0].toStdString();
+  }
+
   // While the buffer loads there is nothing to stretch from.
   FakeCubeDataThread held;
   ViewerHost loading(path, 40, 30, &held);
@@ -168,7 +203,7 @@ namespace {
         workspace->addCubeViewport(name);
         MdiCubeViewport *vp = workspace->cubeViewportList()->last();
         vp->parentWidget()->resize(300, 250);
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(settle(
             [vp]() {
               const Stretch shown = vp->isColor() ? vp->blueStretch() : vp->grayStretch();
               return shown.PairCount() > 0 && loaded(vp);
@@ -200,7 +235,7 @@ TEST_F(StretchWindow, ANewBandIsStretchedByTheGlobalRecipeAndTheFieldsFollowTheT
   // The first stretch, from the buffer of the whole cube at the fitting scale, is the known global one.
   const Pairs initial = stretchPairs(vp->grayStretch());
   vp->setScale(4.0);
-  ASSERT_TRUE(QTest::qWaitFor([vp]() { return !vp->grayBuffer()->working(); }, 20000));
+  ASSERT_TRUE(settle([vp]() { return !vp->grayBuffer()->working(); }, 20000));
   ASSERT_FALSE(vp->grayBuffer()->hasEntireCube());
   emit vp->requestRestretch(vp, 0);
   EXPECT_EQ(stretchPairs(vp->grayStretch()), recipe(readBand(path, 1)));
@@ -228,6 +263,14 @@ TEST_F(StretchWindow, ANewBandIsStretchedByTheGlobalRecipeAndTheFieldsFollowTheT
   EXPECT_EQ(stretchPairs(vp->grayStretch()), initial);
   QTest::mouseRelease(flash, Qt::LeftButton);
   EXPECT_TRUE(vp->grayStretch() == typed);
+
+  // A stretch without pairs reads as -1 at both ends.
+  const Stretch kept = vp->grayStretch();
+  vp->stretchGray(Stretch());
+  tool->updateTool();
+  EXPECT_EQ(minimum->text(), "-1");
+  EXPECT_EQ(maximum->text(), "-1");
+  vp->stretchGray(kept);
 
   // A right click resets to the global stretch.
   QList<Stretch *> chips;
@@ -279,9 +322,14 @@ TEST_F(StretchWindow, ARegionalStretchWhileLoadingWarnsAndARectangleStretchesIts
   MdiCubeViewport *vp = open(path);
   vp->setScale(4.0);
   vp->center(20.5, 15.5);
-  ASSERT_TRUE(QTest::qWaitFor([vp]() { return !vp->grayBuffer()->working(); }, 20000));
+  ASSERT_TRUE(settle([vp]() { return !vp->grayBuffer()->working(); }, 20000));
   tool->activate(true);
   GuiScreenshot::save(window.get(), "ramp-global");
+  // A click draws no rectangle: nothing to stretch from.
+  const Stretch global = vp->grayStretch();
+  emit vp->mouseButtonPress(QPoint(30, 30), Qt::LeftButton);
+  emit vp->mouseButtonRelease(QPoint(30, 30), Qt::LeftButton);
+  EXPECT_TRUE(vp->grayStretch() == global);
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   vp->cubeToViewport(0.5, 0.5, x0, y0);
   vp->cubeToViewport(20.5, 30.5, x1, y1);
@@ -291,7 +339,7 @@ TEST_F(StretchWindow, ARegionalStretchWhileLoadingWarnsAndARectangleStretchesIts
   const QRect rect = QRect(QPoint(x0, y0), QPoint(x1, y1)).normalized().adjusted(0, 0, -1, -1);
   EXPECT_EQ(stretchPairs(vp->grayStretch()),
             stretchPairs(StretchTool::stretchBuffer(vp->grayBuffer(), rect)));
-  ASSERT_TRUE(QTest::qWaitFor([vp]() { return !vp->grayBuffer()->working(); }, 20000));
+  ASSERT_TRUE(settle([vp]() { return !vp->grayBuffer()->working(); }, 20000));
   GuiScreenshot::save(window.get(), "ramp-left-half");
   const QImage image = vp->viewport()->grab().toImage();
   // Within the left half the stretch spans black to white; the brighter right half saturates.
@@ -322,6 +370,19 @@ TEST_F(StretchWindow, TheBandChooserShowsOneColourAndToAllBandsReplacesThePairsO
   EXPECT_EQ(minimum->text(), QString::number(green.Input(0), 'g', 6));
   EXPECT_EQ(maximum->text(), QString::number(green.Input(green.PairCount() - 1), 'g', 6));
 
+  // Held down on a colour viewport, even through a new choice of band, the
+  // global stretches show; let go, all three come back exactly.
+  vp->stretchRed(QString("1005:0 1050:255"));
+  const Stretch before[] = {vp->redStretch(), vp->greenStretch(), vp->blueStretch()};
+  QTest::mousePress(flash, Qt::LeftButton);
+  EXPECT_NE(stretchPairs(vp->redStretch()), stretchPairs(before[0]));
+  chooser->setCurrentIndex(chooser->findText("Blue Band"));
+  EXPECT_NE(stretchPairs(vp->redStretch()), stretchPairs(before[0]));
+  QTest::mouseRelease(flash, Qt::LeftButton);
+  EXPECT_TRUE(vp->redStretch() == before[0]);
+  EXPECT_TRUE(vp->greenStretch() == before[1]);
+  EXPECT_TRUE(vp->blueStretch() == before[2]);
+
   chooser->setCurrentIndex(chooser->findText("Red Band"));
   type("1001", "1070");
   EXPECT_EQ(stretchPairs(vp->redStretch()), (Pairs{{1001, 0}, {1070, 255}}));
@@ -331,4 +392,177 @@ TEST_F(StretchWindow, TheBandChooserShowsOneColourAndToAllBandsReplacesThePairsO
   }
   EXPECT_EQ(stretchPairs(vp->greenStretch()), (Pairs{{1001, 0}, {1070, 255}}));
   EXPECT_EQ(stretchPairs(vp->blueStretch()), (Pairs{{1001, 0}, {1070, 255}}));
+}
+
+TEST_F(StretchWindow, ARequestForAllBandsStretchesRedGreenAndBlueEachFromItsOwnBand) {
+  // Shown as red 3, green 2, blue 1, so that a band's own pairs differ from the others'.
+  const QString big = writeCube(folder.filePath("big3.cub"), 400, 300, 3, Real, banded);
+  MdiCubeViewport *vp = open(big + "+3,2,1");
+  vp->setScale(4.0);
+  ASSERT_TRUE(settle([vp]() { return loaded(vp); }, 20000));
+  ASSERT_FALSE(vp->redBuffer()->hasEntireCube());
+  vp->stretchRed(withTargets(vp->redStretch(), 10.0));
+  vp->stretchGreen(withTargets(vp->greenStretch(), 20.0));
+  vp->stretchBlue(withTargets(vp->blueStretch(), 30.0));
+  emit vp->requestRestretch(vp, StretchTool::All);
+  EXPECT_EQ(stretchPairs(vp->redStretch()), recipe(readBand(big, 3)));
+  EXPECT_EQ(stretchPairs(vp->greenStretch()), recipe(readBand(big, 2)));
+  EXPECT_EQ(stretchPairs(vp->blueStretch()), recipe(readBand(big, 1)));
+  expectTargets(vp->redStretch(), 10.0);
+  expectTargets(vp->greenStretch(), 20.0);
+  expectTargets(vp->blueStretch(), 30.0);
+
+  // A buffer holding the whole cube gives the pairs of its visible pixels.
+  const QString small = writeCube(folder.filePath("small3.cub"), 30, 20, 3, Real, banded);
+  MdiCubeViewport *whole = open(small + "+3,2,1");
+  ASSERT_TRUE(whole->redBuffer()->hasEntireCube());
+  whole->stretchRed(withTargets(whole->redStretch(), 10.0));
+  whole->stretchGreen(withTargets(whole->greenStretch(), 20.0));
+  whole->stretchBlue(withTargets(whole->blueStretch(), 30.0));
+  whole->stretchRed(QString("0:0 1:255"));
+  emit whole->requestRestretch(whole, StretchTool::All);
+  const QRect view(0, 0, whole->viewport()->width(), whole->viewport()->height());
+  EXPECT_EQ(stretchPairs(whole->redStretch()),
+            stretchPairs(StretchTool::stretchBuffer(whole->redBuffer(), view)));
+  EXPECT_EQ(stretchPairs(whole->greenStretch()),
+            stretchPairs(StretchTool::stretchBuffer(whole->greenBuffer(), view)));
+  EXPECT_EQ(stretchPairs(whole->blueStretch()),
+            stretchPairs(StretchTool::stretchBuffer(whole->blueBuffer(), view)));
+  EXPECT_NE(stretchPairs(whole->redStretch()), stretchPairs(whole->blueStretch()));
+  expectTargets(whole->greenStretch(), 20.0);
+}
+
+TEST_F(StretchWindow, ResetsGiveTheKnownGlobalStretchToEveryViewportOrForgetTheBandsCopies) {
+  const QString three = writeCube(folder.filePath("reset3.cub"), 30, 20, 3, Real, banded);
+  MdiCubeViewport *colour = open(three + "+3,2,1");
+  MdiCubeViewport *gray = open(three);
+  const Pairs colourRed = stretchPairs(colour->redStretch());
+  const Pairs grayGlobal = stretchPairs(gray->grayStretch());
+  colour->stretchRed(QString("1200:0 1300:255"));
+  gray->stretchGray(QString("1010:0 1020:255"));
+  tool->activate(true);
+
+  QToolButton *reset = find<QToolButton>("Reset");
+  auto entry = [reset](const QString &text) -> QAction * {
+    for (QAction *action : reset->menu()->actions()) {
+      if (action->text() == text) return action;
+    }
+    ADD_FAILURE() << "no entry " << text.toStdString();
+    return nullptr;
+  };
+  QStringList texts;
+  for (QAction *action : reset->menu()->actions()) texts << action->text();
+  EXPECT_EQ(texts, (QStringList{"Active Viewport", "All Viewports", "All Bands"}));
+
+  entry("All Viewports")->trigger();
+  EXPECT_EQ(stretchPairs(colour->redStretch()), colourRed);
+  EXPECT_EQ(stretchPairs(gray->grayStretch()), grayGlobal);
+  EXPECT_EQ(minimum->text(), QString::number(grayGlobal.front().first, 'g', 6));
+
+  // "to All Bands" makes the typed range every band's; the reset forgets those copies.
+  type("1010", "1050");
+  for (QAction *action : copy->menu()->actions()) {
+    if (action->text() == "to All Bands") action->trigger();
+  }
+  gray->viewGray(2);
+  EXPECT_EQ(stretchPairs(gray->grayStretch()), (Pairs{{1010, 0}, {1050, 255}}));
+  gray->viewGray(1);
+  entry("All Bands")->trigger();
+  EXPECT_EQ(stretchPairs(gray->grayStretch()), grayGlobal);
+  gray->viewGray(3);
+  ASSERT_TRUE(settle([gray]() { return loaded(gray); }, 20000));
+  EXPECT_EQ(stretchPairs(gray->grayStretch()),
+            stretchPairs(StretchTool::stretchBuffer(
+                gray->grayBuffer(), QRect(0, 0, gray->viewport()->width(),
+                                          gray->viewport()->height()))))
+      << "band 3 gets a stretch of its own, not the forgotten copy";
+}
+
+TEST_F(StretchWindow, TheAdvancedDialogEditsTheShownBandsAndFollowsTheActiveViewport) {
+  const QString three = writeCube(folder.filePath("advanced3.cub"), 30, 20, 3, Real, banded);
+  MdiCubeViewport *gray = open(three);
+  gray->stretchGray(withTargets(gray->grayStretch(), 40.0));
+  tool->activate(true);
+  QList<const Stretch *> chips;
+  QObject::connect(tool, &StretchTool::stretchChipViewport, tool,
+                   [&chips](Stretch *chip, CubeViewport *) { chips << chip; });
+
+  QPushButton *advanced = nullptr;
+  for (QPushButton *button : page->findChildren<QPushButton *>()) {
+    if (button->text() == "Advanced") advanced = button;
+  }
+  ASSERT_NE(advanced, nullptr);
+  advanced->click();
+  AdvancedStretchDialog *dialog = workspace->findChild<AdvancedStretchDialog *>();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(dialog->isRgbMode());
+  EXPECT_FALSE(minimum->isEnabled()) << "the dialog edits the stretch while it is open";
+  EXPECT_FALSE(maximum->isEnabled());
+  QList<AdvancedStretch *> editors = dialog->findChildren<AdvancedStretch *>();
+  ASSERT_EQ(editors.size(), 1);
+
+  // Another kind of stretch in the dialog: its pairs on the band, the targets kept.
+  editors[0]->findChild<QComboBox *>()->setCurrentIndex(2);
+  const Pairs binary = stretchPairs(dialog->getGrayStretch());
+  EXPECT_EQ(stretchPairs(gray->grayStretch()), binary);
+  expectTargets(gray->grayStretch(), 40.0);
+  ASSERT_FALSE(chips.isEmpty());
+  ASSERT_NE(chips.last(), nullptr);
+  EXPECT_EQ(stretchPairs(*chips.last()), binary);
+  EXPECT_EQ(minimum->text(), QString::number(binary.front().first, 'g', 6));
+  // Editors added to a shown dialog show on the next pass of the event loop.
+  QCoreApplication::processEvents();
+  GuiScreenshot::save(dialog, "advanced-gray");
+
+  // A colour viewport becomes active: three editors, each for its band.
+  MdiCubeViewport *colour = open(three + "+3,2,1");
+  ASSERT_TRUE(workspace->mdiArea()->activeSubWindow()->isAncestorOf(colour));
+  // Rebuilt once the viewport says its loaded pixels are on the screen.
+  EXPECT_TRUE(settle([dialog]() { return dialog->isRgbMode(); }, 20000));
+  editors = dialog->findChildren<AdvancedStretch *>();
+  ASSERT_EQ(editors.size(), 3);
+  const Pairs red = stretchPairs(colour->redStretch());
+  EXPECT_EQ(stretchPairs(dialog->getRedStretch()), red);
+  EXPECT_EQ(stretchPairs(dialog->getBluStretch()), stretchPairs(colour->blueStretch()));
+  editors[1]->findChild<QComboBox *>()->setCurrentIndex(2);
+  EXPECT_EQ(stretchPairs(colour->greenStretch()), stretchPairs(dialog->getGrnStretch()));
+  EXPECT_NE(stretchPairs(colour->greenStretch()), stretchPairs(colour->blueStretch()));
+  EXPECT_EQ(stretchPairs(colour->redStretch()), red);
+  EXPECT_EQ(stretchPairs(gray->grayStretch()), binary) << "the other viewport keeps its stretch";
+  QCoreApplication::processEvents();
+  GuiScreenshot::save(dialog, "advanced-colour");
+
+  // A typed range goes through the fields only once the dialog is closed.
+  dialog->hide();
+  EXPECT_TRUE(minimum->isEnabled());
+  chooser->setCurrentIndex(chooser->findText("Blue Band"));
+  type("1001", "1040");
+  EXPECT_EQ(stretchPairs(colour->blueStretch()), (Pairs{{1001, 0}, {1040, 255}}));
+}
+
+TEST_F(StretchWindow, TheViewMenuAndThePadReachTheStretches) {
+  QMenu view;
+  tool->addTo(&view);
+  QStringList texts;
+  for (QAction *action : view.actions()) texts << action->text();
+  EXPECT_EQ(texts, (QStringList{"Global Stretch", "Regional Stretch"}));
+  EXPECT_EQ(view.actions()[0]->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_G));
+  EXPECT_EQ(view.actions()[1]->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_R));
+  EXPECT_EQ(tool->menuName(), "&View");
+  EXPECT_EQ(tool->padAction()->toolTip(), "Stretch (S)");
+  EXPECT_EQ(tool->padAction()->shortcut(), QKeySequence(Qt::Key_S));
+
+  const QString path = writeCube(folder.filePath("menu.cub"), 40, 30, 1, Real, withSpecials);
+  MdiCubeViewport *vp = open(path);
+  const Pairs global = stretchPairs(vp->grayStretch());
+  vp->setScale(16.0, 10.0, 10.0);
+  ASSERT_TRUE(settle([vp]() { return loaded(vp); }, 20000));
+  view.actions()[1]->trigger();
+  const QRect visible(0, 0, vp->viewport()->width(), vp->viewport()->height());
+  EXPECT_EQ(stretchPairs(vp->grayStretch()),
+            stretchPairs(StretchTool::stretchBuffer(vp->grayBuffer(), visible)));
+  EXPECT_NE(stretchPairs(vp->grayStretch()), global);
+  view.actions()[0]->trigger();
+  EXPECT_EQ(stretchPairs(vp->grayStretch()), global);
 }

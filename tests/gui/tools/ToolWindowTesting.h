@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSize>
+#include <QTimer>
 #include <QToolBar>
 #include <QWidget>
 
@@ -56,6 +61,25 @@ namespace Tavi {
           for (ViewportBuffer *buffer :
                {vp->grayBuffer(), vp->redBuffer(), vp->greenBuffer(), vp->blueBuffer()}) {
             if (buffer && buffer->working()) return false;
+          }
+          return true;
+        }
+
+        /**
+         * Runs the event loop until the condition holds, or false after the
+         * time in milliseconds. It wakes at each event rather than polling:
+         * the viewport's buffers load one line per round trip to the data
+         * thread, so a pause between passes would add up over every line.
+         */
+        static bool settle(const std::function<bool()> &condition, int timeout = 20000) {
+          QElapsedTimer clock;
+          clock.start();
+          // Wakes the loop even when no event comes, so that the clock is read.
+          QTimer tick;
+          tick.start(20);
+          while (!condition()) {
+            if (clock.elapsed() > timeout) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
           }
           return true;
         }

@@ -149,3 +149,38 @@ TEST_F(WindowToolWindow, TheCursorActionNamesTheShapeItSwitchesTo) {
   EXPECT_TRUE(QTest::qWaitFor([&]() { return workspace->mdiArea()->subWindowList().isEmpty(); },
                               5000));
 }
+
+TEST_F(WindowToolWindow, ArrangingCyclingAndClosingGoToTheArea) {
+  EXPECT_EQ(action("Close")->shortcut(), QKeySequence(Qt::Key_F3));
+  EXPECT_EQ(action("&Next")->shortcut(), QKeySequence(Qt::Key_F5));
+  EXPECT_EQ(action("&Prev")->shortcut(), QKeySequence(Qt::Key_F6));
+  EXPECT_EQ(action("&Link")->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_L));
+  EXPECT_EQ(action("&Link All")->shortcut(), QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_L));
+  MdiCubeViewport *a = open();
+  MdiCubeViewport *b = open();
+  MdiCubeViewport *c = open();
+  QMdiArea *area = workspace->mdiArea();
+  auto frame = [](MdiCubeViewport *vp) { return vp->parentWidget()->parentWidget(); };
+  for (MdiCubeViewport *vp : {a, b, c}) frame(vp)->setGeometry(0, 0, 120, 100);
+
+  // Tiled, the three sub-windows share the area without overlapping.
+  action("&Tile")->trigger();
+  EXPECT_FALSE(frame(a)->geometry().intersects(frame(b)->geometry()));
+  EXPECT_FALSE(frame(b)->geometry().intersects(frame(c)->geometry()));
+  GuiScreenshot::save(window.get(), "window-tool-tiled");
+  // Cascaded, each one is set off from the one before.
+  action("&Cascade")->trigger();
+  EXPECT_NE(frame(a)->pos(), frame(b)->pos());
+  EXPECT_NE(frame(b)->pos(), frame(c)->pos());
+  GuiScreenshot::save(window.get(), "window-tool-cascaded");
+
+  QMdiSubWindow *start = area->activeSubWindow();
+  action("&Next")->trigger();
+  EXPECT_NE(area->activeSubWindow(), start);
+  action("&Prev")->trigger();
+  EXPECT_EQ(area->activeSubWindow(), start);
+
+  action("Close")->trigger();
+  EXPECT_TRUE(QTest::qWaitFor([&]() { return area->subWindowList().size() == 2; }, 5000));
+  EXPECT_FALSE(area->subWindowList().contains(start));
+}

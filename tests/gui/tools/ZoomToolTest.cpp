@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "../viewer/ViewerTesting.h"
 #include "ToolWindowTesting.h"
@@ -155,6 +156,25 @@ TEST_F(ZoomWindow, RectanglesFillTheViewOrShrinkIntoIt) {
     drag(vp, row.rect, row.button);
     EXPECT_NEAR(vp->scale(), row.factor, 1e-12) << row.rect.width() << "x" << row.rect.height();
   }
+
+  // A linked viewport of another size fills itself with the same rectangle; a
+  // click zooms it by the click's factor of its own scale.
+  vp->setLinked(true);
+  MdiCubeViewport *other = open();
+  other->parentWidget()->resize(200, 320);
+  QCoreApplication::processEvents();
+  other->setLinked(true);
+  workspace->mdiArea()->setActiveSubWindow(
+      qobject_cast<QMdiSubWindow *>(vp->parentWidget()->parentWidget()));
+  tool->setCubeViewport(vp);
+  const double ow = other->viewport()->width(), oh = other->viewport()->height();
+  vp->setScale(1.0, 200.0, 150.0);
+  other->setScale(0.5, 200.0, 150.0);
+  drag(vp, QRect(20, 20, 100, 50), L);
+  EXPECT_NEAR(vp->scale(), std::min(w / 100, h / 50), 1e-12);
+  EXPECT_NEAR(other->scale(), 0.5 * std::min(ow / 100, oh / 50), 1e-12);
+  click(vp, QPoint(40, 40), R | Ctrl);
+  EXPECT_NEAR(other->scale(), 0.5 * std::min(ow / 100, oh / 50) * 0.25, 1e-12);
 }
 
 TEST_F(ZoomWindow, LinkedViewportsFollowAndTypedScalesAreAbsolute) {
@@ -198,4 +218,53 @@ TEST_F(ZoomWindow, LinkedViewportsFollowAndTypedScalesAreAbsolute) {
   EXPECT_DOUBLE_EQ(vp->scale(), 1.0);
   EXPECT_EQ(field->text(), "100");
   GuiScreenshot::save(window.get(), "zoom-linked");
+}
+
+TEST_F(ZoomWindow, FitsTakeEachLinkedViewportsOwnSizeAndCentreItsCube) {
+  MdiCubeViewport *other = open();
+  MdiCubeViewport *unlinked = open();
+  MdiCubeViewport *vp = open();
+  // Sizes apart, so that each fit is the viewport's own and width and height fits differ.
+  other->parentWidget()->resize(200, 320);
+  QCoreApplication::processEvents();
+  vp->setLinked(true);
+  other->setLinked(true);
+  tool->activate(true);
+  QToolButton *fit = ToolWindowTest::find<QToolButton>(tool->toolBarWidget(), "Fit in viewport");
+  ASSERT_NE(fit, nullptr);
+  ASSERT_NE(fit->menu(), nullptr);
+  QStringList texts;
+  for (QAction *a : fit->menu()->actions()) texts << a->text();
+  EXPECT_EQ(texts, (QStringList{"Fit Width", "Fit Height"}));
+
+  struct Row {
+    const char *entry;
+    double (MdiCubeViewport::*fitted)() const;
+  } rows[] = {{"Fit Width", &MdiCubeViewport::fitScaleWidth},
+              {"Fit Height", &MdiCubeViewport::fitScaleHeight},
+              {nullptr, &MdiCubeViewport::fitScale}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.entry ? row.entry : "the button");
+    for (MdiCubeViewport *v : {other, unlinked, vp}) v->setScale(3.0, 20.0, 20.0);
+    if (row.entry) {
+      for (QAction *a : fit->menu()->actions()) {
+        if (a->text() == row.entry) a->trigger();
+      }
+    }
+    else {
+      fit->click();
+    }
+    for (MdiCubeViewport *v : {vp, other}) {
+      EXPECT_DOUBLE_EQ(v->scale(), (v->*row.fitted)());
+      // Within the viewport's rounding to whole screen pixels.
+      EXPECT_NEAR(centre(v).x(), 200.0, 2.0 / v->scale());
+      EXPECT_NEAR(centre(v).y(), 150.0, 2.0 / v->scale());
+    }
+    EXPECT_DOUBLE_EQ(unlinked->scale(), 3.0);
+    EXPECT_EQ(field->text(), QString::number(vp->scale() * 100, 'g', 6));
+  }
+  EXPECT_NE(vp->fitScaleWidth(), vp->fitScaleHeight());
+  EXPECT_NE(other->fitScaleWidth(), vp->fitScaleWidth());
+  settle([&]() { return loaded(vp) && loaded(other); });
+  GuiScreenshot::save(window.get(), "zoom-fit");
 }

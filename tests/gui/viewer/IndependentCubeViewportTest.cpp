@@ -10,6 +10,13 @@
 #include <QStyle>
 
 #include "Brick.h"
+#include "Camera.h"
+#include "CameraPlugins.h"
+#include "FramerCube.h"
+#include "GroundCubes.h"
+#include "Projection.h"
+#include "RingPlaneProjection.h"
+#include "TProjection.h"
 #include "GuiScreenshot.h"
 #include "IndependentCubeViewport.h"
 #include "StretchTool.h"
@@ -196,13 +203,29 @@ TEST_F(Independent, AWholeBandBrickGivesTheGlobalStretchAndViewportsFollowEachOt
   EXPECT_EQ(stretchPairs(vp->grayStretch()), whole);
   thread.replyAll();
 
+  // Reset, the next stretch comes from the band again and becomes the known one.
+  vp->resetKnownGlobal();
+  thread.replyAll();
+  const Pairs band = stretchPairs(StretchTool::stretchBand(vp, StretchTool::Gray));
+  EXPECT_NE(band, whole);
+  EXPECT_EQ(stretchPairs(vp->grayStretch()), band);
+  vp->stretchGray(QString("0:0 10:255"));
+  vp->stretchKnownGlobal();
+  EXPECT_EQ(stretchPairs(vp->grayStretch()), band);
+
   QWidget otherWindow;
   Cube otherCube;
   otherCube.open(path, "r");
   thread.AddCube(&otherCube);
-  IndependentCubeViewport other(&otherCube, &thread, &otherWindow);
+  Driven other(&otherCube, &thread, &otherWindow);
   other.resize(300, 300);
   otherWindow.resize(300, 300);
+  // Hidden, a whole-band brick's stretch is kept for later but not shown.
+  const Pairs shown = stretchPairs(other.grayStretch());
+  other.cubeDataChanged(other.cubeId(), &brick);
+  EXPECT_EQ(stretchPairs(other.grayStretch()), shown);
+  other.stretchKnownGlobal();
+  EXPECT_EQ(stretchPairs(other.grayStretch()), whole);
   QObject::connect(vp, &IndependentCubeViewport::synchronize, &other,
                    &IndependentCubeViewport::handleSynchronization);
   const double hiddenScale = other.scale();
@@ -219,4 +242,76 @@ TEST_F(Independent, AWholeBandBrickGivesTheGlobalStretchAndViewportsFollowEachOt
   EXPECT_NEAR(os, s, 1.0);
   EXPECT_NEAR(ol, l, 1.0);
   thread.replyAll();
+}
+
+// The ground read-out comes from the camera where the cube has one, else from
+// its projection: latitude and longitude, or ring radius and ring longitude.
+TEST(IndependentTracking, GroundPositionsComeFromTheCameraOrTheProjection) {
+  installCameraPlugins();
+  TemporaryFolder folder;
+  FramerCube framer(folder.path());
+  struct Case {
+    const char *name;
+    QString path;
+  } cases[] = {
+      {"equirectangular", mappedCube(folder.filePath("map.cub"), equirectangularMapping())},
+      {"planar rings", mappedCube(folder.filePath("ring.cub"), planarRingMapping())},
+      {"framer", framer.storedCube("framer.cub", FramerFrame{8, 6, 128, 1, 1})},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Cube cube;
+    cube.open(c.path, "r");
+    FakeCubeDataThread thread;
+    thread.AddCube(&cube);
+    QWidget window;
+    window.resize(120, 120);
+    IndependentCubeViewport vp(&cube, &thread, &window);
+    vp.resize(120, 120);
+    window.show();
+    thread.replyAll();
+    vp.setScale(8.0, 4.0, 3.0);
+    thread.replyAll();
+    QSignalSpy ground(&vp, qOverload<double, double, double, double, double,
+                                     IndependentCubeViewport *>(
+                               &IndependentCubeViewport::trackingChanged));
+    QSignalSpy plain(&vp, qOverload<double, double, double, IndependentCubeViewport *>(
+                              &IndependentCubeViewport::trackingChanged));
+    QPoint p;
+    vp.cubeToViewport(4.0, 3.0, p.rx(), p.ry());
+    QMouseEvent move(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(vp.viewport(), &move);
+    EXPECT_EQ(plain.size(), 0);
+    ASSERT_EQ(ground.size(), 1);
+    const double sample = ground[0][0].toDouble(), line = ground[0][1].toDouble();
+    EXPECT_NEAR(sample, 4.0, 0.5);
+    EXPECT_NEAR(line, 3.0, 0.5);
+    double first = 0, second = 0;
+    if (Camera *camera = vp.camera()) {
+      ASSERT_TRUE(camera->SetImage(sample, line));
+      first = camera->UniversalLatitude();
+      second = camera->UniversalLongitude();
+    }
+    else {
+      Projection *projection = vp.projection();
+      ASSERT_NE(projection, nullptr);
+      ASSERT_TRUE(projection->SetWorld(sample, line));
+      if (projection->projectionType() == Projection::Triaxial) {
+        first = static_cast<TProjection *>(projection)->Latitude();
+        second = static_cast<TProjection *>(projection)->Longitude();
+      }
+      else {
+        first = static_cast<RingPlaneProjection *>(projection)->RingRadius();
+        second = static_cast<RingPlaneProjection *>(projection)->RingLongitude();
+      }
+    }
+    EXPECT_EQ(ground[0][2].toDouble(), first);
+    EXPECT_EQ(ground[0][3].toDouble(), second);
+    EXPECT_EQ(ground[0][4].toDouble(), defaultValue(4, 3, 1));
+    EXPECT_EQ(ground[0][5].value<IndependentCubeViewport *>(), &vp);
+    if (QString(c.name) == "planar rings") {
+      EXPECT_GT(first, 90.0) << "a ring radius, not a latitude";
+    }
+    thread.replyAll();
+  }
 }

@@ -12,7 +12,7 @@
 #include "FakeCubeDataThread.h"
 #include "FramerCube.h"
 #include "GuiScreenshot.h"
-#include "MappingLabels.h"
+#include "GroundCubes.h"
 #include "MdiCubeViewport.h"
 #include "PixelToString.h"
 #include "Projection.h"
@@ -86,12 +86,7 @@ namespace {
       }
 
       QString mapCube(const QString &name, const PvlGroup &mapping) {
-        const QString path = writeCube(folder.filePath(name), 20, 10, 1);
-        Cube cube;
-        cube.open(path, "rw");
-        cube.putGroup(mapping);
-        cube.close();
-        return path;
+        return mappedCube(folder.filePath(name), mapping);
       }
 
       TemporaryFolder folder;
@@ -142,20 +137,10 @@ TEST_F(TrackToolTest, GroundLabelsFollowTheGeometryOfTheCube) {
     const char *first;
   } cases[] = {
       {"equirectangular",
-       mapCube("map.cub", triaxialMapping("Equirectangular",
-                                          {{"CenterLongitude", "130.0"},
-                                           {"CenterLatitude", "0.0"},
-                                           {"PixelResolution", "29640.0"},
-                                           {"Scale", "2.0"},
-                                           {"UpperLeftCornerX", "-592800.0"},
-                                           {"UpperLeftCornerY", "296400.0"}})),
+       mapCube("map.cub", equirectangularMapping()),
        "Lat"},
       {"planar rings",
-       mapCube("ring.cub", ringMapping("Planar", {{"CenterRingLongitude", "0.0"},
-                                                  {"CenterRingRadius", "0.0"},
-                                                  {"PixelResolution", "1000000.0"},
-                                                  {"UpperLeftCornerX", "70000000.0"},
-                                                  {"UpperLeftCornerY", "5000000.0"}})),
+       mapCube("ring.cub", planarRingMapping()),
        "Rad"},
       {"framer", framer.storedCube("framer.cub", FramerFrame{8, 6, 128, 1, 1}), "Lat"},
       {"framer on a plane", framer.kernelCube("plane.cub", FramerFrame{8, 6, 128, 1, 1}, planeKernels),

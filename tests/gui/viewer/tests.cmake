@@ -7,6 +7,7 @@ target_link_libraries(tavi_viewer_geometry INTERFACE tavi_camera_plugins)
 target_include_directories(tavi_viewer_geometry INTERFACE "${CMAKE_CURRENT_LIST_DIR}/../../camera")
 set(TAVI_TEST_EXTRA_LIBS_CubeViewportGeometryTest tavi_viewer_geometry)
 set(TAVI_TEST_EXTRA_LIBS_TrackToolTest tavi_viewer_geometry)
+set(TAVI_TEST_EXTRA_LIBS_IndependentCubeViewportTest tavi_viewer_geometry)
 # The web view case runs where the widget library was built with QtWebKit.
 find_package(Qt5WebKitWidgets QUIET)
 if(TAVI_WITH_WEBKIT AND Qt5WebKitWidgets_FOUND)
