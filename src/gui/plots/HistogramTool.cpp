@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,6 +38,12 @@
 #include "ToolPad.h"
 
 namespace Tavi {
+  namespace {
+    //! The largest grid of viewport points whose answers a figure's pixel walk keeps (16 MiB).
+    constexpr qint64 MaxKnownPoints = qint64(1) << 24;
+  }
+
+
   HistogramTool::HistogramTool(QWidget *parent) : AbstractPlotTool(parent) {
   }
 
@@ -195,11 +202,30 @@ namespace Tavi {
     viewport.viewportToCube(int(std::ceil(maxX)), int(std::ceil(maxY)), sample, line);
     const int lastSample = int(sample), lastLine = int(line);
 
+    // Zoomed out, many cube pixels share one viewport point: each point's
+    // answer is asked of the figure once and kept in a grid over the
+    // figure's box (points off the grid are asked every time). The answer
+    // depends on the point alone, so the kept pixels are those of asking
+    // for every pixel.
+    const int gridX = int(std::floor(minX)) - 2, gridY = int(std::floor(minY)) - 2;
+    const qint64 gridWidth = qint64(std::ceil(maxX)) - gridX + 3;
+    const qint64 gridHeight = qint64(std::ceil(maxY)) - gridY + 3;
+    std::vector<signed char> known;
+    if (gridWidth * gridHeight <= MaxKnownPoints) known.assign(size_t(gridWidth * gridHeight), -1);
+    auto within = [&](int x, int y) {
+      const qint64 column = qint64(x) - gridX, row = qint64(y) - gridY;
+      if (known.empty() || column < 0 || row < 0 || column >= gridWidth || row >= gridHeight)
+        return shape.within(x, y);
+      signed char &answer = known[size_t(row * gridWidth + column)];
+      if (answer < 0) answer = shape.within(x, y) ? 1 : 0;
+      return answer == 1;
+    };
+
     for (int y = firstLine; y <= lastLine; y++) {
       for (int s = firstSample; s <= lastSample; s++) {
         int x = 0, yPixel = 0;
         viewport.cubeToViewport(s, y, x, yPixel);
-        if (!shape.within(x, yPixel)) continue;
+        if (!within(x, yPixel)) continue;
         if (!pixels.isEmpty() && pixels.last().line == y &&
             pixels.last().sample + pixels.last().samples == s) {
           pixels.last().samples++;

@@ -36,7 +36,9 @@ namespace Tavi {
    * on one line, in the order they are added, so that a run is read with one
    * brick: reading a run pixel by pixel gives the same values in the same
    * order, and the statistics add values strictly in order, so every result
-   * is that of one-pixel reads.
+   * is that of one-pixel reads. A figure's walk asks the figure about each
+   * viewport point once (zoomed out, many pixels share one), which gives the
+   * kept pixels of asking for every pixel.
    *
    * Ownership: the frequency item and the percentage curve belong to the
    * plot of the window that was chosen when they were made; the tool only

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <geos/geom/Coordinate.h>
+#include <geos/geom/Envelope.h>
 #include <geos/geom/CoordinateArraySequence.h>
 #include <geos/geom/Geometry.h>
 #include <geos/geom/GeometryFactory.h>
@@ -357,6 +358,45 @@ TEST_F(HistogramWindow, FigurePixelsAreThoseStrictlyInsideAndOutlinePixelsAreLef
   EXPECT_EQ(fast.Average(), slow->Average());
   EXPECT_EQ(fast.Variance(), slow->Variance());
   for (int bin = 0; bin < fast.Bins(); bin++) ASSERT_EQ(fast.BinCount(bin), slow->BinCount(bin));
+}
+
+TEST_F(HistogramWindow, FigurePixelsAtAnyScaleAreThoseOfAskingEveryPixelWithAPlainPoint) {
+  const QString path = writeCube(folder.filePath("wide.cub"), 60, 50, 1, UnsignedByte, ramp);
+  workspace->addCubeViewport(path);
+  MdiCubeViewport *vp = workspace->cubeViewportList()->last();
+  vp->parentWidget()->resize(320, 300);
+  QCoreApplication::processEvents();
+  const geos::geom::GeometryFactory *factory = geos::geom::GeometryFactory::getDefaultInstance();
+  for (double scale : {0.23, 0.5, 1.0, 3.0, 7.5}) {
+    vp->setScale(scale, 30.0, 25.0);
+    // Figures over the cube's picture and a little beyond it.
+    const QPoint first = at(vp, -2, -2), last = at(vp, 63, 53);
+    const double x0 = first.x(), y0 = first.y(), w = last.x() - x0, h = last.y() - y0;
+    const QList<QList<QPointF>> figures = {
+        {{x0 + 1, y0 + 1}, {x0 + w - 1, y0 + 3}, {x0 + w / 2, y0 + h - 1}},
+        {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0 + w / 2, y0 + h / 3}, {x0, y0 + h}},
+        {{x0 + w / 2, y0}, {x0 + w, y0 + h / 2}, {x0 + w / 2, y0 + h}, {x0, y0 + h / 2}},
+    };
+    for (int f = 0; f < figures.size(); f++) {
+      SCOPED_TRACE(QString("scale %1, figure %2").arg(scale).arg(f).toStdString());
+      std::unique_ptr<geos::geom::Polygon> figure = polygon(figures[f]);
+      const geos::geom::Envelope *box = figure->getEnvelopeInternal();
+      double s0, l0, s1, l1;
+      vp->viewportToCube(int(std::floor(box->getMinX())), int(std::floor(box->getMinY())), s0, l0);
+      vp->viewportToCube(int(std::ceil(box->getMaxX())), int(std::ceil(box->getMaxY())), s1, l1);
+      QList<QPoint> expected;
+      for (int l = int(l0); l <= int(l1); l++) {
+        for (int s = int(s0); s <= int(s1); s++) {
+          int x = 0, y = 0;
+          vp->cubeToViewport(s, l, x, y);
+          std::unique_ptr<geos::geom::Point> point(factory->createPoint(geos::geom::Coordinate(x, y)));
+          if (point->within(figure.get())) expected.append(QPoint(s, l));
+        }
+      }
+      ASSERT_FALSE(expected.isEmpty());
+      EXPECT_EQ(pixelsOf(HistogramTool::shapePixels(*vp, *figure)), expected);
+    }
+  }
 }
 
 TEST(PreparedShape, AnswersAsAPlainPointWithinOnEveryPointOfAGridAndOutline) {
