@@ -18,19 +18,18 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QWidget>
 
 #include "../BenchmarkMain.h"
+#include "BenchCubes.h"
 #include "BenchTiming.h"
 #include "Brick.h"
 #include "Cube.h"
 #include "Histogram.h"
 #include "HistogramTool.h"
-#include "LineManager.h"
 #include "MdiCubeViewport.h"
 #include "RubberBandTool.h"
 #include "SpecialPixel.h"
@@ -47,24 +46,6 @@ namespace {
   constexpr int Samples = 3163;
   constexpr int Lines = 3162;
 
-  QString makeCube(const QString &folder) {
-    const QString path = folder + QString("/histogram-bench-%1x%2.cub").arg(Samples).arg(Lines);
-    if (QFile::exists(path)) return path;
-    Cube cube;
-    cube.setDimensions(Samples, Lines, 1);
-    cube.setPixelType(Real);
-    cube.create(path);
-    LineManager line(cube);
-    for (line.first(); !line.atEnd(); line.advance()) {
-      for (int i = 0; i < line.size(); i++) {
-        line[i] = double((line.Sample(i) * 3 + line.Line(i) * 7) % 10007) * 0.5;
-      }
-      cube.write(line);
-    }
-    cube.close();
-    return path;
-  }
-
   void report(const char *what, const char *beside, double tool, double other, double goal) {
     std::printf("%-28s %9.2f ms   %-22s %9.2f ms   ratio %5.2f   (goal <= %.1f)\n", what, tool,
                 beside, other, tool / other, goal);
@@ -79,7 +60,7 @@ int main(int argc, char **argv) {
   const QString folder = qEnvironmentVariable("TAVI_BENCH_DIR", QDir::tempPath());
   const int runs = Bench::runsPerFigure(5);
   std::printf("load average before: %.1f\n", loadAverage());
-  const QString path = makeCube(folder);
+  const QString path = Bench::rampCube(folder, "histogram", Samples, Lines);
 
   QWidget window;
   window.resize(900, 700);
@@ -149,7 +130,8 @@ int main(int argc, char **argv) {
   // Polygons over the same box: its four corners, and five corners.
   const QList<QList<QPoint>> polygons = {
       {topLeft, topRight, bottomRight, bottomLeft},
-      {topLeft, topRight, bottomRight, QPoint((topLeft.x() + bottomRight.x()) / 2, bottomRight.y() - 40),
+      {topLeft, topRight, bottomRight,
+       QPoint((topLeft.x() + bottomRight.x()) / 2, bottomRight.y() - 40),
        bottomLeft},
   };
   const char *names[] = {"four-corner polygon refresh", "five-corner polygon refresh"};

@@ -14,7 +14,8 @@
 #include "Workspace.h"
 
 namespace Tavi {
-  AbstractPlotTool::AbstractPlotTool(QWidget *parent) : Tool(parent), m_renumbering(false) {
+  AbstractPlotTool::AbstractPlotTool(QWidget *parent)
+      : Tool(parent), m_renumbering(false), m_tearingDown(false) {
     m_selectWindowCombo = new QComboBox;
     m_selectWindowCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_selectWindowCombo->setToolTip("Select which plot window to place plot curves.");
@@ -34,6 +35,9 @@ namespace Tavi {
     // No window may be made or shown, and no pure virtual reached, while the
     // windows go: each deletion below sets the chooser's index.
     disconnect(m_selectWindowCombo, nullptr, this, nullptr);
+    // The workspace may be part way through its own destruction (the tool is
+    // its child), so its viewport list must not be read again.
+    m_tearingDown = true;
     for (int i = m_selectWindowCombo->count() - 1; i >= 0; i--) {
       if (!m_selectWindowCombo) break;
       if (i >= m_selectWindowCombo->count()) continue;
@@ -100,8 +104,8 @@ namespace Tavi {
 
     m_selectWindowCombo->setCurrentIndex(-1);
     const int index = m_selectWindowCombo->count() - 1;
-    m_selectWindowCombo->insertItem(
-        index, candidate, QVariant::fromValue(reinterpret_cast<quintptr>(static_cast<QObject *>(window))));
+    const quintptr address = reinterpret_cast<quintptr>(static_cast<QObject *>(window));
+    m_selectWindowCombo->insertItem(index, candidate, QVariant::fromValue(address));
     m_selectWindowCombo->setCurrentIndex(index);
 
     connect(window, &QObject::destroyed, this, &AbstractPlotTool::removeWindow);
@@ -177,7 +181,7 @@ namespace Tavi {
     m_renumbering = true;
     m_selectWindowCombo->removeItem(indexOf(window));
     m_renumbering = false;
-    repaintViewports();
+    if (!m_tearingDown) repaintViewports();
   }
 
 

@@ -88,6 +88,8 @@ namespace Tavi {
       QPointer<QComboBox> m_selectWindowCombo;
       //! Set while removeWindow() takes out an item other than the chosen one.
       bool m_renumbering;
+      //! Set by the destructor: windows going then repaint no viewport.
+      bool m_tearingDown;
   };
 }
 

@@ -1,6 +1,8 @@
 #include "PreparedShape.h"
 
 #include <geos/geom/Coordinate.h>
+#include <geos/geom/CoordinateSequence.h>
+#include <geos/geom/CoordinateSequenceFilter.h>
 #include <geos/geom/Envelope.h>
 #include <geos/geom/Geometry.h>
 #include <geos/geom/GeometryFactory.h>
@@ -9,9 +11,35 @@
 #include <geos/geom/prep/PreparedGeometryFactory.h>
 
 namespace Tavi {
+  namespace {
+    //! Moves a point, telling it that it changed, so that it forgets its envelope.
+    class MoveTo : public geos::geom::CoordinateSequenceFilter {
+      public:
+        MoveTo(double x, double y) : m_to(x, y) {
+        }
+        void filter_rw(geos::geom::CoordinateSequence &points, std::size_t i) override {
+          points.setAt(m_to, i);
+        }
+        void filter_ro(const geos::geom::CoordinateSequence &, std::size_t) override {
+        }
+        bool isDone() const override {
+          return false;
+        }
+        bool isGeometryChanged() const override {
+          return true;
+        }
+
+      private:
+        geos::geom::Coordinate m_to;
+    };
+  }
+
+
   PreparedShape::PreparedShape(const geos::geom::Geometry &figure)
-      : m_figure(figure), m_factory(geos::geom::GeometryFactory::getDefaultInstance()),
-        m_prepared(geos::geom::prep::PreparedGeometryFactory::prepare(&figure)) {
+      : m_figure(figure),
+        m_prepared(geos::geom::prep::PreparedGeometryFactory::prepare(&figure)),
+        m_probe(geos::geom::GeometryFactory::getDefaultInstance()->createPoint(
+            geos::geom::Coordinate(0.0, 0.0))) {
   }
 
 
@@ -24,8 +52,10 @@ namespace Tavi {
    * it, and a single point has no boundary of its own.
    */
   bool PreparedShape::within(double x, double y) const {
-    std::unique_ptr<geos::geom::Point> point(m_factory->createPoint(geos::geom::Coordinate(x, y)));
-    return m_prepared->contains(point.get());
+    // One point moved from test to test: no allocation per pixel.
+    MoveTo move(x, y);
+    m_probe->apply_rw(move);
+    return m_prepared->contains(m_probe.get());
   }
 
 

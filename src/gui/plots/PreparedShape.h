@@ -6,7 +6,7 @@
 namespace geos {
   namespace geom {
     class Geometry;
-    class GeometryFactory;
+    class Point;
     namespace prep {
       class PreparedGeometry;
     }
@@ -21,8 +21,9 @@ namespace Tavi {
    * inside, so a point on the outline is not taken.
    *
    * Ownership: the figure is not owned and must outlive the shape; the
-   * prepared index is the shape's own. Not thread-safe (GEOS builds the
-   * prepared index lazily on the first test).
+   * prepared index and the probe point are the shape's own. Not
+   * thread-safe: GEOS builds the prepared index lazily on the first test,
+   * and every test moves the one probe point.
    */
   class PreparedShape {
     public:
@@ -38,8 +39,9 @@ namespace Tavi {
       PreparedShape &operator=(const PreparedShape &) = delete;
 
       const geos::geom::Geometry &m_figure;
-      const geos::geom::GeometryFactory *m_factory;
       std::unique_ptr<geos::geom::prep::PreparedGeometry> m_prepared;
+      //! The point each test moves and asks about.
+      std::unique_ptr<geos::geom::Point> m_probe;
   };
 }
 

@@ -22,7 +22,7 @@ using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
-  //! What the tool's windows were asked to do, kept apart from the windows so that it outlives them.
+  //! What the tool and its windows were asked to do; it outlives both.
   struct Record {
     int detached = 0;
     int created = 0;
@@ -52,7 +52,8 @@ namespace {
 
   class RecordingPlotTool : public AbstractPlotTool {
     public:
-      RecordingPlotTool(QWidget *parent, Record &record) : AbstractPlotTool(parent), m_record(record) {
+      RecordingPlotTool(QWidget *parent, Record &record)
+          : AbstractPlotTool(parent), m_record(record) {
       }
 
       using AbstractPlotTool::addWindow;
@@ -237,6 +238,18 @@ TEST_F(PlotToolWindow, DestroyingTheToolDeletesItsWindowsWithoutReachingTheConcr
   EXPECT_EQ(record.created, created);
 }
 
+TEST_F(PlotToolWindow, TheWorkspaceTakesTheToolAndItsOpenWindowsWithIt) {
+  // The tool is the workspace's child: it goes after the workspace's own
+  // members, and its windows' going must not reach the workspace's viewports.
+  open("a");
+  QPointer<PlotWindow> plot = tool->addWindow();
+  tool->addWindow();
+  QPointer<RecordingPlotTool> guard(tool);
+  delete workspace;
+  EXPECT_TRUE(guard.isNull());
+  EXPECT_TRUE(plot.isNull());
+}
+
 TEST_F(PlotToolWindow, AToolWithoutAPageDeletesItsChooser) {
   Record other;
   auto *alone = new RecordingPlotTool(window.get(), other);
@@ -312,7 +325,8 @@ TEST_F(PlotToolWindow, CurvesRepaintOnlyTheViewportsOfTheirSourceCubes) {
 TEST_F(PlotToolWindow, NewCurvesCarryTheirNamePenColourAndUnits) {
   QPen pen(QColor(10, 200, 30), 2, Qt::DashLine);
   std::unique_ptr<CubePlotCurve> curve(
-      RecordingPlotTool::createCurve("Percentage", pen, PlotCurve::PixelValue, PlotCurve::Percentage));
+      RecordingPlotTool::createCurve("Percentage", pen, PlotCurve::PixelValue,
+                                     PlotCurve::Percentage));
   EXPECT_EQ(curve->title().text(), "Percentage");
   EXPECT_EQ(curve->pen().color(), QColor(10, 200, 30));
   EXPECT_EQ(curve->pen().width(), 2);

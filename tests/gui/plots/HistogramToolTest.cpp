@@ -129,7 +129,7 @@ namespace {
         return label ? label->text() : QString();
       }
 
-      //! The histogram of the values a one-pixel read gives at each position, as the plain path builds it.
+      //! The histogram of one-pixel reads at the positions, as the plain path builds it.
       static std::unique_ptr<Histogram> plain(Cube &cube, const QList<QPoint> &pixels) {
         auto histogram = std::make_unique<Histogram>(cube, 1, nullptr, 1.0, 1.0, Null, Null, 0,
                                                      false);
@@ -327,7 +327,8 @@ TEST_F(HistogramWindow, ADrawnLineOnTheViewportBinsItsPixels) {
   EXPECT_EQ(counted, 7);
   const std::unique_ptr<Histogram> expected =
       plain(*vp->cube(), pixelsOf(HistogramTool::linePixels(2, 2, 8, 5)));
-  EXPECT_TRUE(panel(plot).startsWith("  Average = " + QString::number(expected->Average(), 'g', 6)));
+  EXPECT_TRUE(
+      panel(plot).startsWith("  Average = " + QString::number(expected->Average(), 'g', 6)));
 }
 
 TEST_F(HistogramWindow, FigurePixelsAreThoseStrictlyInsideAndOutlinePixelsAreLeftOut) {
@@ -389,7 +390,8 @@ TEST_F(HistogramWindow, FigurePixelsAtAnyScaleAreThoseOfAskingEveryPixelWithAPla
         for (int s = int(s0); s <= int(s1); s++) {
           int x = 0, y = 0;
           vp->cubeToViewport(s, l, x, y);
-          std::unique_ptr<geos::geom::Point> point(factory->createPoint(geos::geom::Coordinate(x, y)));
+          std::unique_ptr<geos::geom::Point> point(
+              factory->createPoint(geos::geom::Coordinate(x, y)));
           if (point->within(figure.get())) expected.append(QPoint(s, l));
         }
       }
@@ -417,7 +419,8 @@ TEST(PreparedShape, AnswersAsAPlainPointWithinOnEveryPointOfAGridAndOutline) {
     PreparedShape shape(*figure);
     for (double y = 0; y <= 20; y += 0.5) {
       for (double x = 0; x <= 20; x += 0.5) {
-        std::unique_ptr<geos::geom::Point> point(factory->createPoint(geos::geom::Coordinate(x, y)));
+        std::unique_ptr<geos::geom::Point> point(
+              factory->createPoint(geos::geom::Coordinate(x, y)));
         ASSERT_EQ(shape.within(x, y), point->within(figure.get())) << x << ", " << y;
       }
     }
