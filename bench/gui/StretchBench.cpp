@@ -29,6 +29,7 @@
 #include <QWidget>
 
 #include "../BenchmarkMain.h"
+#include "BenchCubes.h"
 #include "BenchTiming.h"
 #include "Brick.h"
 #include "Cube.h"
@@ -57,21 +58,7 @@ namespace {
   };
 
   QString makeCube(const QString &folder, int samples, int lines) {
-    const QString path = folder + QString("/stretch-bench-%1x%2.cub").arg(samples).arg(lines);
-    if (QFile::exists(path)) return path;
-    Cube cube;
-    cube.setDimensions(samples, lines, 1);
-    cube.setPixelType(Real);
-    cube.create(path);
-    LineManager line(cube);
-    for (line.first(); !line.atEnd(); line.advance()) {
-      for (int i = 0; i < line.size(); i++) {
-        line[i] = double((line.Sample(i) * 3 + line.Line(i) * 7) % 10007) * 0.5;
-      }
-      cube.write(line);
-    }
-    cube.close();
-    return path;
+    return Bench::rampCube(folder, "stretch", samples, lines);
   }
 
   //! Two passes of Cube::read, line by line, into Statistics and a Histogram.

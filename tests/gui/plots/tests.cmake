@@ -11,3 +11,5 @@ set(TAVI_TEST_EXTRA_LIBS_PlotCurveXvfbTest tavi_test_curvecopier_path)
 set(TAVI_TEST_LABELS_PlotCurveXvfbTest xvfb)
 # The scatter plot's pointer case needs a real X display: under scripts/with-xvfb, or skipped.
 set(TAVI_TEST_LABELS_ScatterPlotXvfbTest xvfb)
+# The histogram tool's figures are GEOS geometries, built by hand in the test.
+set(TAVI_TEST_EXTRA_LIBS_HistogramToolTest tavi_viewer_geos)
