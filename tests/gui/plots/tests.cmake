@@ -9,3 +9,9 @@ target_compile_definitions(tavi_test_curvecopier_path INTERFACE
   TAVI_CURVE_COPIER="$<TARGET_FILE:tavi_test_curvecopier>")
 set(TAVI_TEST_EXTRA_LIBS_PlotCurveXvfbTest tavi_test_curvecopier_path)
 set(TAVI_TEST_LABELS_PlotCurveXvfbTest xvfb)
+# Profiles in ground units read cubes through the camera and projection
+# plug-ins; polygon pixels are checked against GEOS's own "within".
+set(TAVI_TEST_EXTRA_LIBS_SpatialProfileTest tavi_viewer_geometry)
+set(TAVI_TEST_EXTRA_LIBS_SpectralStatisticsTest tavi_viewer_geos)
+# The tools read geometry through the camera and projection plug-ins.
+set(TAVI_TEST_EXTRA_LIBS_SpatialPlotToolTest tavi_viewer_geometry)
