@@ -9,6 +9,8 @@ target_compile_definitions(tavi_test_curvecopier_path INTERFACE
   TAVI_CURVE_COPIER="$<TARGET_FILE:tavi_test_curvecopier>")
 set(TAVI_TEST_EXTRA_LIBS_PlotCurveXvfbTest tavi_test_curvecopier_path)
 set(TAVI_TEST_LABELS_PlotCurveXvfbTest xvfb)
+# The histogram tool's figures are GEOS geometries, built by hand in the test.
+set(TAVI_TEST_EXTRA_LIBS_HistogramToolTest tavi_viewer_geos)
 # Profiles in ground units read cubes through the camera and projection
 # plug-ins; polygon pixels are checked against GEOS's own "within".
 set(TAVI_TEST_EXTRA_LIBS_SpatialProfileTest tavi_viewer_geometry)
