@@ -6,17 +6,14 @@
 
 #include <geos/geom/Coordinate.h>
 #include <geos/geom/CoordinateArraySequence.h>
-#include <geos/geom/Envelope.h>
 #include <geos/geom/GeometryFactory.h>
 #include <geos/geom/LinearRing.h>
-#include <geos/geom/Point.h>
 #include <geos/geom/Polygon.h>
-#include <geos/geom/prep/PreparedGeometry.h>
-#include <geos/geom/prep/PreparedGeometryFactory.h>
 
 #include "Brick.h"
 #include "Cube.h"
 #include "IString.h"
+#include "PreparedShape.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -44,17 +41,12 @@ namespace Tavi {
     std::unique_ptr<geos::geom::Polygon> polygon =
         factory->createPolygon(factory->createLinearRing(std::move(ring)));
 
-    // The prepared form indexes the outline once; a point within a polygon is
-    // one in its interior, so the kept pixels are those of the plain test.
-    std::unique_ptr<geos::geom::prep::PreparedGeometry> prepared =
-        geos::geom::prep::PreparedGeometryFactory::prepare(polygon.get());
-
-    const geos::geom::Envelope *box = polygon->getEnvelopeInternal();
-    for (int y = rounded(box->getMinY()); y <= rounded(box->getMaxY()); y++) {
-      for (int x = rounded(box->getMinX()); x <= rounded(box->getMaxX()); x++) {
-        std::unique_ptr<geos::geom::Point> point(
-            factory->createPoint(geos::geom::Coordinate(x, y)));
-        if (prepared->contains(point.get())) pixels.append(QPoint(x, y));
+    const PreparedShape prepared(*polygon);
+    double minX, minY, maxX, maxY;
+    prepared.bounds(minX, minY, maxX, maxY);
+    for (int y = rounded(minY); y <= rounded(maxY); y++) {
+      for (int x = rounded(minX); x <= rounded(maxX); x++) {
+        if (prepared.within(x, y)) pixels.append(QPoint(x, y));
       }
     }
     return pixels;
