@@ -231,22 +231,17 @@ namespace Tavi {
                                  QMessageBox::Ok);
         break;
       case SpatialProfile::StartNotProjected:
-        QMessageBox::warning(parentWidget(), "Failed to project points along line",
-                             QString("Failed to project (calculate a latitude, longitude, and "
-                                     "radius) for the starting point of the line (sample [%1], "
-                                     "line [%2]).")
-                                 .arg(QString::number(result.sample))
-                                 .arg(QString::number(result.line)),
-                             QMessageBox::Ok);
-        break;
       case SpatialProfile::PointNotProjected:
-        QMessageBox::warning(parentWidget(), "Failed to project points along line",
-                             QString("Failed to project (calculate a latitude, longitude, and "
-                                     "radius) for a point along the line (sample [%1], line "
-                                     "[%2]).")
-                                 .arg(QString::number(result.sample))
-                                 .arg(QString::number(result.line)),
-                             QMessageBox::Ok);
+        QMessageBox::warning(
+            parentWidget(), "Failed to project points along line",
+            QString("Failed to project (calculate a latitude, longitude, and radius) for %1 "
+                    "(sample [%2], line [%3]).")
+                .arg(result.outcome == SpatialProfile::StartNotProjected
+                         ? "the starting point of the line"
+                         : "a point along the line")
+                .arg(QString::number(result.sample))
+                .arg(QString::number(result.line)),
+            QMessageBox::Ok);
         break;
     }
     return result.points;

@@ -61,15 +61,7 @@ namespace Tavi {
 
     SurfacePoint start;
     const bool ground = onGround(xUnits);
-    if (ground) {
-      if (!groundMap || !groundMap->SetImage(s0, l0)) {
-        result.outcome = StartNotProjected;
-        result.sample = s0;
-        result.line = l0;
-        return result;
-      }
-      start = resultToSurfacePoint(groundMap);
-    }
+    if (ground && !project(groundMap, s0, l0, StartNotProjected, result, start)) return result;
 
     if (n <= 0) {
       result.outcome = NoSteps;
@@ -85,13 +77,9 @@ namespace Tavi {
 
       double x = i + 1;
       if (ground) {
-        if (!groundMap->SetImage(s, l)) {
-          result.outcome = PointNotProjected;
-          result.sample = s;
-          result.line = l;
-          return result;
-        }
-        x = distance(start, resultToSurfacePoint(groundMap), xUnits);
+        SurfacePoint point;
+        if (!project(groundMap, s, l, PointNotProjected, result, point)) return result;
+        x = distance(start, point, xUnits);
       }
       result.points.append(QPointF(x, dn));
     }
@@ -108,16 +96,9 @@ namespace Tavi {
 
     SurfacePoint start;
     const bool ground = onGround(xUnits);
-    if (ground) {
-      const double s = (s0 + s1) / 2.0;
-      const double l = (l0 + l1) / 2.0;
-      if (!groundMap || !groundMap->SetImage(s, l)) {
-        result.outcome = StartNotProjected;
-        result.sample = s;
-        result.line = l;
-        return result;
-      }
-      start = resultToSurfacePoint(groundMap);
+    if (ground && !project(groundMap, (s0 + s1) / 2.0, (l0 + l1) / 2.0, StartNotProjected,
+                           result, start)) {
+      return result;
     }
 
     // Zoomed in far, an edge can be shorter than half a pixel; its step would
@@ -143,19 +124,28 @@ namespace Tavi {
 
       double x = j + 1;
       if (ground) {
-        const double s = startSample + (n / 2.0) * stepSample;
-        const double l = startLine + (n / 2.0) * stepLine;
-        if (!groundMap->SetImage(s, l)) {
-          result.outcome = PointNotProjected;
-          result.sample = s;
-          result.line = l;
+        SurfacePoint point;
+        if (!project(groundMap, startSample + (n / 2.0) * stepSample,
+                     startLine + (n / 2.0) * stepLine, PointNotProjected, result, point)) {
           return result;
         }
-        x = distance(start, resultToSurfacePoint(groundMap), xUnits);
+        x = distance(start, point, xUnits);
       }
       result.points.append(QPointF(x, average));
     }
     return result;
+  }
+
+  bool SpatialProfile::project(UniversalGroundMap *groundMap, double sample, double line,
+                               Outcome failure, Result &result, SurfacePoint &point) {
+    if (!groundMap || !groundMap->SetImage(sample, line)) {
+      result.outcome = failure;
+      result.sample = sample;
+      result.line = line;
+      return false;
+    }
+    point = resultToSurfacePoint(groundMap);
+    return true;
   }
 
   SurfacePoint SpatialProfile::resultToSurfacePoint(UniversalGroundMap *groundMap) {

@@ -64,6 +64,10 @@ namespace Tavi {
       static SurfacePoint resultToSurfacePoint(UniversalGroundMap *groundMap);
 
     private:
+      //! Puts the ground map on a position; false, with the failure noted in result, where it fails.
+      static bool project(UniversalGroundMap *groundMap, double sample, double line,
+                          Outcome failure, Result &result, SurfacePoint &point);
+
       Cube &m_cube;
       int m_band;
       Interpolator m_interpolator;

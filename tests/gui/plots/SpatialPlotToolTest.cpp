@@ -8,8 +8,8 @@
 #include <QMdiSubWindow>
 
 #include "../../projection/MappingLabels.h"
-#include "../tools/ToolWindowTesting.h"
 #include "../viewer/ViewerTesting.h"
+#include "PlotToolTesting.h"
 #include "CameraPlugins.h"
 #include "Cube.h"
 #include "CubePlotCurve.h"
@@ -29,55 +29,20 @@ namespace {
     return sample + 100.0 * line + 10000.0 * band;
   }
 
-  class SpatialPlotToolTest : public ToolWindowTest {
+  class SpatialPlotToolTest : public PlotToolTest<SpatialPlotTool> {
     protected:
-      SpatialPlotToolTest() : ToolWindowTest(QSize(800, 600)) {
+      SpatialPlotToolTest() {
         installCameraPlugins();
-        band = addRubberBand();
-        tool = addTool(new SpatialPlotTool(window.get()));
-        window->show();
-      }
-
-      ~SpatialPlotToolTest() override {
-        for (PlotWindow *w : windows()) delete w;
       }
 
       MdiCubeViewport *open(const QString &name, int bands = 1, const PvlGroup &mapping = PvlGroup()) {
         const QString path = writeCube(folder.filePath(name + ".cub"), 40, 30, bands, Real, plain);
-        if (mapping.keywords() > 0) {
-          Cube cube;
-          cube.open(path, "rw");
-          cube.putGroup(mapping);
-          cube.close();
-        }
-        workspace->addCubeViewport(path);
-        MdiCubeViewport *vp = workspace->cubeViewportList()->last();
-        vp->parentWidget()->resize(300, 260);
-        vp->setScale(4.0, 20.5, 15.5);
-        QCoreApplication::processEvents();
-        tool->activate(true);
-        return vp;
-      }
-
-      void activate(MdiCubeViewport *vp) {
-        QWidget *w = vp;
-        while (w && !qobject_cast<QMdiSubWindow *>(w)) w = w->parentWidget();
-        ASSERT_NE(w, nullptr);
-        workspace->mdiArea()->setActiveSubWindow(static_cast<QMdiSubWindow *>(w));
-        QCoreApplication::processEvents();
-
-      }
-
-      QPoint at(MdiCubeViewport *vp, double sample, double line) {
-        int x = 0, y = 0;
-        vp->cubeToViewport(sample, line, x, y);
-        return QPoint(x, y);
+        if (mapping.keywords() > 0) putGroup(path, mapping);
+        return show(path, 4.0, 20.5, 15.5);
       }
 
       void line(MdiCubeViewport *vp, QPointF from, QPointF to) {
-        emit vp->mouseButtonPress(at(vp, from.x(), from.y()), Qt::LeftButton);
-        emit vp->mouseMove(at(vp, to.x(), to.y()), Qt::LeftButton);
-        emit vp->mouseButtonRelease(at(vp, to.x(), to.y()), Qt::LeftButton);
+        drag(vp, from, to);
       }
 
       void rotated(MdiCubeViewport *vp, QPoint a, QPoint b, QPoint c) {
@@ -100,21 +65,6 @@ namespace {
         ADD_FAILURE() << "no chooser with " << itemText.toStdString();
         return nullptr;
       }
-
-      QList<PlotWindow *> windows() {
-        QList<PlotWindow *> all;
-        for (PlotWindow *w : window->findChildren<PlotWindow *>()) all.append(w);
-        return all;
-      }
-
-      static QVector<QPointF> points(const CubePlotCurve *curve) {
-        QVector<QPointF> all;
-        for (size_t i = 0; i < curve->dataSize(); i++) all.append(curve->sample(i));
-        return all;
-      }
-
-      RubberBandTool *band;
-      SpatialPlotTool *tool;
   };
 }
 
@@ -217,8 +167,7 @@ TEST_F(SpatialPlotToolTest, LinkedViewportsGetACurveEachAndColourIsProfiledInRed
 
 TEST_F(SpatialPlotToolTest, ARotatedRectangleAveragesAcrossItsWidth) {
   MdiCubeViewport *vp = open("plain");
-  pageWidget<RubberBandComboBox>()->setCurrentIndex(
-      pageWidget<RubberBandComboBox>()->findText("Rotated Rectangle"));
+  shape("Rotated Rectangle");
   ASSERT_EQ(band->currentMode(), RubberBandTool::RotatedRectangleMode);
   choose("BiLinear")->setCurrentIndex(0);
   // 10 steps along line 5 from sample 10, 4 steps down.
@@ -243,8 +192,7 @@ TEST_F(SpatialPlotToolTest, ARectangleOfNoPixelStepLeavesTheCurveAndSaysSo) {
   ASSERT_NE(curve, nullptr);
   const QVector<QPointF> before = points(curve);
 
-  pageWidget<RubberBandComboBox>()->setCurrentIndex(
-      pageWidget<RubberBandComboBox>()->findText("Rotated Rectangle"));
+  shape("Rotated Rectangle");
   ModalAnswerer answers("spatial-no-steps");
   answers.answer("OK");
   // At four screen pixels a cube pixel, a width of one screen pixel is no step across.

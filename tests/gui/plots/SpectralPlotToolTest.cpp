@@ -17,8 +17,8 @@
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_marker.h>
 
-#include "../tools/ToolWindowTesting.h"
 #include "../viewer/ViewerTesting.h"
+#include "PlotToolTesting.h"
 #include "Cube.h"
 #include "CubePlotCurve.h"
 #include "GuiScreenshot.h"
@@ -39,59 +39,22 @@ namespace {
     return sample + 10.0 * line + 1000.0 * band * band;
   }
 
-  class SpectralPlotToolTest : public ToolWindowTest {
+  class SpectralPlotToolTest : public PlotToolTest<SpectralPlotTool> {
     protected:
-      SpectralPlotToolTest() : ToolWindowTest(QSize(800, 600)) {
-        band = addRubberBand();
-        tool = addTool(new SpectralPlotTool(window.get()));
-        window->show();
-      }
-
-      ~SpectralPlotToolTest() override {
-        for (PlotWindow *w : windows()) delete w;
-      }
-
       MdiCubeViewport *open(const QString &name, const QStringList &centers = {}) {
         const QString path = writeCube(folder.filePath(name + ".cub"), 20, 16, 4, Real, plain);
         if (!centers.isEmpty()) {
-          Cube cube;
-          cube.open(path, "rw");
           PvlGroup bandBin("BandBin");
           PvlKeyword center("Center");
           for (const QString &c : centers) center.addValue(c);
           bandBin += center;
-          cube.putGroup(bandBin);
-          cube.close();
+          putGroup(path, bandBin);
         }
-        workspace->addCubeViewport(path);
-        MdiCubeViewport *vp = workspace->cubeViewportList()->last();
-        vp->parentWidget()->resize(260, 240);
-        vp->setScale(8.0, 10.5, 8.5);
-        QCoreApplication::processEvents();
-        activate(vp);
-        tool->activate(true);
-        return vp;
-      }
-
-      void activate(MdiCubeViewport *vp) {
-        QWidget *w = vp;
-        while (w && !qobject_cast<QMdiSubWindow *>(w)) w = w->parentWidget();
-        ASSERT_NE(w, nullptr);
-        workspace->mdiArea()->setActiveSubWindow(static_cast<QMdiSubWindow *>(w));
-        QCoreApplication::processEvents();
-
-      }
-
-      QPoint at(MdiCubeViewport *vp, double sample, double line) {
-        int x = 0, y = 0;
-        vp->cubeToViewport(sample, line, x, y);
-        return QPoint(x, y);
+        return show(path, 8.0, 10.5, 8.5);
       }
 
       void rectangle(MdiCubeViewport *vp, QPointF from, QPointF to) {
-        emit vp->mouseButtonPress(at(vp, from.x(), from.y()), Qt::LeftButton);
-        emit vp->mouseMove(at(vp, to.x(), to.y()), Qt::LeftButton);
-        emit vp->mouseButtonRelease(at(vp, to.x(), to.y()), Qt::LeftButton);
+        drag(vp, from, to);
       }
 
       void polygon(MdiCubeViewport *vp, const QList<QPointF> &corners) {
@@ -106,32 +69,12 @@ namespace {
         emit vp->mouseButtonRelease(last, Qt::LeftButton);
       }
 
-      void shape(const QString &name) {
-        RubberBandComboBox *shapes = tool->toolBarWidget()->findChild<RubberBandComboBox *>();
-        shapes->setCurrentIndex(shapes->findText(name));
-      }
-
-      QList<PlotWindow *> windows() {
-        QList<PlotWindow *> all;
-        for (PlotWindow *w : window->findChildren<PlotWindow *>()) all.append(w);
-        return all;
-      }
-
-      static QVector<QPointF> points(const CubePlotCurve *curve) {
-        QVector<QPointF> all;
-        for (size_t i = 0; i < curve->dataSize(); i++) all.append(curve->sample(i));
-        return all;
-      }
-
       //! The plotted curves of a window by kind, the name before " - " and the cube's name.
       static QMap<QString, CubePlotCurve *> byName(PlotWindow *w) {
         QMap<QString, CubePlotCurve *> map;
         for (CubePlotCurve *c : w->plotCurves()) map[c->title().text().section(" - ", 0, 0)] = c;
         return map;
       }
-
-      RubberBandTool *band;
-      SpectralPlotTool *tool;
   };
 }
 
