@@ -29,6 +29,15 @@ namespace {
     return sample + 100.0 * line + 10000.0 * band;
   }
 
+  //! 29640 m pixels on Mars, the equator through line 15.5.
+  PvlGroup equator() {
+    return triaxialMapping("Equirectangular", {{"CenterLongitude", "130.0"},
+                                               {"CenterLatitude", "0.0"},
+                                               {"PixelResolution", "29640.0"},
+                                               {"UpperLeftCornerX", "-592800.0"},
+                                               {"UpperLeftCornerY", "444600.0"}});
+  }
+
   class SpatialPlotToolTest : public PlotToolTest<SpatialPlotTool> {
     protected:
       SpatialPlotToolTest() {
@@ -95,13 +104,7 @@ TEST_F(SpatialPlotToolTest, ThePageOffersShapesInterpolationsAndUnits) {
   EXPECT_TRUE(units->isHidden());
 
   // A cube with ground geometry adds the distances.
-  MdiCubeViewport *mapped = open(
-      "mapped", 1,
-      triaxialMapping("Equirectangular", {{"CenterLongitude", "130.0"},
-                                          {"CenterLatitude", "0.0"},
-                                          {"PixelResolution", "29640.0"},
-                                          {"UpperLeftCornerX", "-592800.0"},
-                                          {"UpperLeftCornerY", "444600.0"}}));
+  MdiCubeViewport *mapped = open("mapped", 1, equator());
   activate(mapped);
   EXPECT_EQ(units->count(), 3);
   EXPECT_EQ(units->itemText(1), "Meters");
@@ -207,13 +210,7 @@ TEST_F(SpatialPlotToolTest, ARectangleOfNoPixelStepLeavesTheCurveAndSaysSo) {
 }
 
 TEST_F(SpatialPlotToolTest, OtherUnitsOpenANewWindowMeasuredOnTheGround) {
-  MdiCubeViewport *vp = open(
-      "mapped", 1,
-      triaxialMapping("Equirectangular", {{"CenterLongitude", "130.0"},
-                                          {"CenterLatitude", "0.0"},
-                                          {"PixelResolution", "29640.0"},
-                                          {"UpperLeftCornerX", "-592800.0"},
-                                          {"UpperLeftCornerY", "444600.0"}}));
+  MdiCubeViewport *vp = open("mapped", 1, equator());
   choose("BiLinear")->setCurrentIndex(0);
   // Line 15.5 is the equator.
   line(vp, QPointF(10, 15.5), QPointF(14, 15.5));
@@ -233,13 +230,7 @@ TEST_F(SpatialPlotToolTest, OtherUnitsOpenANewWindowMeasuredOnTheGround) {
 }
 
 TEST_F(SpatialPlotToolTest, AStartOffTheGroundWarnsAndPlotsNothing) {
-  MdiCubeViewport *vp = open(
-      "mapped", 1,
-      triaxialMapping("Equirectangular", {{"CenterLongitude", "130.0"},
-                                          {"CenterLatitude", "0.0"},
-                                          {"PixelResolution", "29640.0"},
-                                          {"UpperLeftCornerX", "-592800.0"},
-                                          {"UpperLeftCornerY", "444600.0"}}));
+  MdiCubeViewport *vp = open("mapped", 1, equator());
   QComboBox *units = choose("Meters");
   units->setCurrentIndex(units->findText("Meters"));
 
