@@ -79,6 +79,9 @@ namespace {
 }
 
 TEST_F(SpectralPlotToolTest, ThePageOffersShapesUnitsAndCurveKinds) {
+  // With no viewport to plot, wavelengths count as available.
+  tool->updateTool();
+  EXPECT_EQ(tool->spectralDisplayCombo()->count(), 2);
   open("plain");
   RubberBandComboBox *shapes = tool->toolBarWidget()->findChild<RubberBandComboBox *>();
   ASSERT_NE(shapes, nullptr);
