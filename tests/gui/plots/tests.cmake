@@ -13,3 +13,9 @@ set(TAVI_TEST_LABELS_PlotCurveXvfbTest xvfb)
 set(TAVI_TEST_LABELS_ScatterPlotXvfbTest xvfb)
 # The histogram tool's figures are GEOS geometries, built by hand in the test.
 set(TAVI_TEST_EXTRA_LIBS_HistogramToolTest tavi_viewer_geos)
+# Profiles in ground units read cubes through the camera and projection
+# plug-ins; polygon pixels are checked against GEOS's own "within".
+set(TAVI_TEST_EXTRA_LIBS_SpatialProfileTest tavi_viewer_geometry)
+set(TAVI_TEST_EXTRA_LIBS_SpectralStatisticsTest tavi_viewer_geos)
+# The tools read geometry through the camera and projection plug-ins.
+set(TAVI_TEST_EXTRA_LIBS_SpatialPlotToolTest tavi_viewer_geometry)
