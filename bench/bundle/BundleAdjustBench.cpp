@@ -54,6 +54,7 @@
 #include "CameraDistortionMap.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
+#include "LoopBenchNetwork.h"
 #include "ControlPoint.h"
 #include "Distance.h"
 #include "SpacecraftPosition.h"
@@ -250,6 +251,26 @@ namespace {
     double peakMegabytes = 0.0;
   };
 
+  //! One thread and a trust region so wide that the steps are Gauss-Newton steps.
+  ceres::Solver::Options gaussNewton(bool sparse, int iterations, double functionTolerance,
+                                     double parameterTolerance) {
+    ceres::Solver::Options solver;
+    solver.linear_solver_type = sparse ? ceres::SPARSE_SCHUR : ceres::DENSE_SCHUR;
+    solver.sparse_linear_algebra_library_type = ceres::SUITE_SPARSE;
+    solver.minimizer_type = ceres::TRUST_REGION;
+    solver.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
+    solver.initial_trust_region_radius = 1e16;
+    solver.max_trust_region_radius = 1e32;
+    solver.min_lm_diagonal = 1e-32;
+    solver.max_num_iterations = iterations;
+    solver.function_tolerance = functionTolerance;
+    solver.gradient_tolerance = 1e-30;
+    solver.parameter_tolerance = parameterTolerance;
+    solver.num_threads = 1;
+    solver.logging_type = ceres::SILENT;
+    return solver;
+  }
+
   CeresFigures solveWithCeres(const Problem &problem, bool sparse, int iterations) {
     PeakMemory memory;
     CeresFigures figures;
@@ -289,20 +310,7 @@ namespace {
       ceresProblem.AddResidualBlock(cost, nullptr, points[p].data());
     }
 
-    ceres::Solver::Options solver;
-    solver.linear_solver_type = sparse ? ceres::SPARSE_SCHUR : ceres::DENSE_SCHUR;
-    solver.sparse_linear_algebra_library_type = ceres::SUITE_SPARSE;
-    solver.minimizer_type = ceres::TRUST_REGION;
-    solver.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
-    solver.initial_trust_region_radius = 1e16;
-    solver.max_trust_region_radius = 1e32;
-    solver.min_lm_diagonal = 1e-32;
-    solver.max_num_iterations = iterations;
-    solver.function_tolerance = 1e-16;
-    solver.gradient_tolerance = 1e-30;
-    solver.parameter_tolerance = 1e-16;
-    solver.num_threads = 1;
-    solver.logging_type = ceres::SILENT;
+    const ceres::Solver::Options solver = gaussNewton(sparse, iterations, 1e-16, 1e-16);
     ceres::Solver::Summary summary;
     ceres::Solve(solver, &ceresProblem, &summary);
     figures.steps = summary.num_successful_steps + summary.num_unsuccessful_steps;
@@ -638,25 +646,12 @@ namespace {
    * the machine's load and how far the solutions and sigmas differ.
    */
   void runConverged(int rows, int columns) {
-    BundleNetworkConfiguration config = BundleNetwork::configuration("Noisy");
-    config.rows = rows;
-    config.columns = columns;
-    config.pointSpacing = 0.16;
+    const BundleNetworkConfiguration config = loopBenchConfiguration(rows, columns);
     TemporaryFolder taviFolder, startFolder, reports;
     BundleNetwork net(taviFolder.path(), config);
     BundleNetwork startNet(startFolder.path(), config);
     const double threshold = 1e-8;
-    auto adjust = [threshold](BundleNetwork &n) {
-      auto bundle = std::make_unique<BundleAdjust>(n.network(), n.images(), n.held(), false);
-      bundle->SetSolutionMethod("SPARSE");
-      bundle->SetDecompositionMethod(BundleAdjust::CHOLMOD);
-      bundle->SetSolveRadii(true);
-      bundle->SetGlobalLatitudeAprioriSigma(-1.0);
-      bundle->SetGlobalLongitudeAprioriSigma(-1.0);
-      bundle->SetGlobalRadiusAprioriSigma(-1.0);
-      bundle->SetConvergenceThreshold(threshold);
-      return bundle;
-    };
+    auto adjust = [threshold](BundleNetwork &n) { return loopBenchAdjustment(n, threshold); };
     std::printf("\n== grid of %d x %d images solved to convergence, %d measures ==\n", rows,
                 columns, net.network().GetNumValidMeasures());
 
@@ -746,20 +741,10 @@ namespace {
       }
     }
     const int dof = bundle->DegreesOfFreedom();
-    ceres::Solver::Options solver;
-    solver.linear_solver_type = ceres::SPARSE_SCHUR;
-    solver.sparse_linear_algebra_library_type = ceres::SUITE_SPARSE;
-    solver.initial_trust_region_radius = 1e16;
-    solver.max_trust_region_radius = 1e32;
-    solver.min_lm_diagonal = 1e-32;
-    solver.max_num_iterations = 50;
     // sigma0 = sqrt(2 cost / dof): a change of sigma0 by the threshold is a
     // relative change of the cost by twice the threshold over sigma0.
-    solver.function_tolerance = 2.0 * threshold / bundle->Sigma0();
-    solver.gradient_tolerance = 1e-30;
-    solver.parameter_tolerance = 1e-30;
-    solver.num_threads = 1;
-    solver.logging_type = ceres::SILENT;
+    const ceres::Solver::Options solver =
+        gaussNewton(true, 50, 2.0 * threshold / bundle->Sigma0(), 1e-30);
     ceres::Solver::Summary summary;
     ceres::Solve(solver, &ceresProblem, &summary);
     const double solveWall = seconds(wall), solveCpu = cpuSeconds(cpu);

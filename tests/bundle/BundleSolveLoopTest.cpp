@@ -51,6 +51,15 @@ namespace {
 
       BundleNetwork &make(const QString &name) { return make(BundleNetwork::configuration(name)); }
 
+      //! A noisy grid of rows x columns framing images, points every spacing degrees.
+      BundleNetwork &makeNoisy(int rows, int columns, double spacing) {
+        BundleNetworkConfiguration config = BundleNetwork::configuration("Noisy");
+        config.rows = rows;
+        config.columns = columns;
+        config.pointSpacing = spacing;
+        return make(config);
+      }
+
       //! An adjustment of free points and solved radii, with no report files.
       static std::unique_ptr<BundleAdjust> adjust(BundleNetwork &net, const QString &method) {
         auto bundle =
@@ -249,11 +258,7 @@ TEST_F(Loop, EveryMethodReachesTheSameSolution) {
 }
 
 TEST_F(Loop, TheLeastSquaresPathStopsAtItsLimitAndNamesIt) {
-  BundleNetworkConfiguration config = BundleNetwork::configuration("Noisy");
-  config.rows = 2;
-  config.columns = 2;
-  config.pointSpacing = 0.4;
-  BundleNetwork &net = make(config);
+  BundleNetwork &net = makeNoisy(2, 2, 0.4);
   std::unique_ptr<BundleAdjust> bundle = adjust(net, "SVD");
   bundle->SetSolveTwist(false);
   bundle->SetStandardOutput(true);
@@ -388,11 +393,7 @@ TEST_F(Loop, TheBlunderIsRejectedWithinTwoIterations) {
 // writes its summary without the percentiles and the box plot, rather than
 // ending with the percentile error.
 TEST_F(Loop, RejectionsLeavingTheDistributionShortDropThePercentileBlock) {
-  BundleNetworkConfiguration config = BundleNetwork::configuration("Noisy");
-  config.rows = 2;
-  config.columns = 2;
-  config.pointSpacing = 0.45;
-  BundleNetwork &net = make(config);
+  BundleNetwork &net = makeNoisy(2, 2, 0.45);
   std::unique_ptr<BundleAdjust> bundle = adjust(net, "SPARSE");
   bundle->SetOutlierRejection(true);
   bundle->SetRejectionMultiplier(1.0);
