@@ -5,6 +5,9 @@
 //
 //   tavi_bench_bundle                      every case below
 //   tavi_bench_bundle strip|grid IMAGES sparse|dense
+//   tavi_bench_bundle converge [ROWS COLUMNS]   the solve loop's grid (20 x 40)
+//                                              to convergence beside Ceres with
+//                                              ceres::Covariance
 //
 // Cases: strips (rows of 200 images 0.75 degrees apart, each image with 4
 // neighbours; 800 images are four such strips) and grids (images 1.2 degrees
@@ -29,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <malloc.h>
 #include <memory>
@@ -36,6 +40,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -49,6 +54,7 @@
 #include "CameraDistortionMap.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
+#include "LoopBenchNetwork.h"
 #include "ControlPoint.h"
 #include "Distance.h"
 #include "SpacecraftPosition.h"
@@ -245,6 +251,26 @@ namespace {
     double peakMegabytes = 0.0;
   };
 
+  //! One thread and a trust region so wide that the steps are Gauss-Newton steps.
+  ceres::Solver::Options gaussNewton(bool sparse, int iterations, double functionTolerance,
+                                     double parameterTolerance) {
+    ceres::Solver::Options solver;
+    solver.linear_solver_type = sparse ? ceres::SPARSE_SCHUR : ceres::DENSE_SCHUR;
+    solver.sparse_linear_algebra_library_type = ceres::SUITE_SPARSE;
+    solver.minimizer_type = ceres::TRUST_REGION;
+    solver.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
+    solver.initial_trust_region_radius = 1e16;
+    solver.max_trust_region_radius = 1e32;
+    solver.min_lm_diagonal = 1e-32;
+    solver.max_num_iterations = iterations;
+    solver.function_tolerance = functionTolerance;
+    solver.gradient_tolerance = 1e-30;
+    solver.parameter_tolerance = parameterTolerance;
+    solver.num_threads = 1;
+    solver.logging_type = ceres::SILENT;
+    return solver;
+  }
+
   CeresFigures solveWithCeres(const Problem &problem, bool sparse, int iterations) {
     PeakMemory memory;
     CeresFigures figures;
@@ -284,20 +310,7 @@ namespace {
       ceresProblem.AddResidualBlock(cost, nullptr, points[p].data());
     }
 
-    ceres::Solver::Options solver;
-    solver.linear_solver_type = sparse ? ceres::SPARSE_SCHUR : ceres::DENSE_SCHUR;
-    solver.sparse_linear_algebra_library_type = ceres::SUITE_SPARSE;
-    solver.minimizer_type = ceres::TRUST_REGION;
-    solver.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
-    solver.initial_trust_region_radius = 1e16;
-    solver.max_trust_region_radius = 1e32;
-    solver.min_lm_diagonal = 1e-32;
-    solver.max_num_iterations = iterations;
-    solver.function_tolerance = 1e-16;
-    solver.gradient_tolerance = 1e-30;
-    solver.parameter_tolerance = 1e-16;
-    solver.num_threads = 1;
-    solver.logging_type = ceres::SILENT;
+    const ceres::Solver::Options solver = gaussNewton(sparse, iterations, 1e-16, 1e-16);
     ceres::Solver::Summary summary;
     ceres::Solve(solver, &ceresProblem, &summary);
     figures.steps = summary.num_successful_steps + summary.num_unsuccessful_steps;
@@ -534,10 +547,295 @@ namespace {
   }
 }
 
+namespace {
+  //! The frame rotation by an angle about axis 1 or 3 (the toolkit's rotate).
+  template <typename T>
+  void frameRotation(const T &angle, int axis, T r[9]) {
+    const T c = cos(angle), s = sin(angle);
+    const T zero(0.0), one(1.0);
+    if (axis == 3) {
+      const T m[9] = {c, s, zero, -s, c, zero, zero, zero, one};
+      std::copy(m, m + 9, r);
+    }
+    else {
+      const T m[9] = {one, zero, zero, zero, c, s, zero, -s, c};
+      std::copy(m, m + 9, r);
+    }
+  }
+
+  template <typename T, typename U>
+  void multiply(const T a[9], const U b[9], T r[9]) {
+    for (int i = 0; i < 3; i++) {
+      for (int j = 0; j < 3; j++) {
+        r[3 * i + j] = a[3 * i] * b[j] + a[3 * i + 1] * b[3 + j] + a[3 * i + 2] * b[6 + j];
+      }
+    }
+  }
+
+  //! The adjustment's pointing of an image from its three angles: the
+  //! rotation's Euler axes 3, 1, 3 (angle 3 about z after angle 2 about x
+  //! after angle 1 about z).
+  template <typename T>
+  void pointingMatrix(const T *angles, T m[9]) {
+    T first[9], second[9], third[9], partial[9];
+    frameRotation(angles[0], 3, first);
+    frameRotation(angles[1], 1, second);
+    frameRotation(angles[2], 3, third);
+    multiply(second, first, partial);
+    multiply(third, partial, m);
+  }
+
+  /**
+   * One measure's weighted focal-plane residuals with the adjustment's own
+   * parameters: the three pointing angles of the image (the spacecraft
+   * position is not solved) and the point's latitude, longitude and radius.
+   */
+  struct AngleResidual {
+    AngleResidual(const double fixed[9], const ImageState &image, const Observation &observation)
+        : m_image(image), m_observation(observation) {
+      std::copy(fixed, fixed + 9, m_fixed);
+    }
+
+    template <typename T>
+    bool operator()(const T *const angles, const T *const point, T *residual) const {
+      const T cosLatitude = cos(point[0]);
+      const T ground[3] = {point[2] * cosLatitude * cos(point[1]),
+                           point[2] * cosLatitude * sin(point[1]), point[2] * sin(point[0])};
+      T pointing[9], toCamera[9];
+      pointingMatrix(angles, pointing);
+      multiply(pointing, m_fixed, toCamera);
+      T camera[3];
+      for (int r = 0; r < 3; r++) {
+        camera[r] = T(0.0);
+        for (int k = 0; k < 3; k++) {
+          camera[r] += toCamera[3 * r + k] * (ground[k] - m_image.spacecraft[k]);
+        }
+      }
+      const T scale = m_image.focal / camera[2];
+      residual[0] = (camera[0] * scale - m_observation.x) * m_observation.sqrtWeight;
+      residual[1] = (camera[1] * scale - m_observation.y) * m_observation.sqrtWeight;
+      return true;
+    }
+
+    double m_fixed[9];  //!< the a priori pointing's inverse times body-fixed to camera
+    ImageState m_image;
+    Observation m_observation;
+  };
+
+  double cpuSeconds(std::clock_t start) { return double(std::clock() - start) / CLOCKS_PER_SEC; }
+
+  //! Largest and root-mean-square relative difference of pairs.
+  struct Agreement {
+    double worst = 0.0, sumSquares = 0.0;
+    long count = 0;
+    void add(double tavi, double peer) {
+      const double relative = std::fabs(tavi - peer) / std::max(std::fabs(peer), 1e-300);
+      worst = std::max(worst, relative);
+      sumSquares += relative * relative;
+      count++;
+    }
+    double rms() const { return count ? std::sqrt(sumSquares / double(count)) : 0.0; }
+  };
+
+  /**
+   * The loop's benchmark network solved to convergence twice: by
+   * SolveCholesky with error propagation and its reports, and by Ceres
+   * from the same start with the same residuals, weights, parameters and
+   * convergence (sigma0 settled to the adjustment's threshold), then
+   * ceres::Covariance of every image and point block. Prints both times,
+   * the machine's load and how far the solutions and sigmas differ.
+   */
+  void runConverged(int rows, int columns) {
+    const BundleNetworkConfiguration config = loopBenchConfiguration(rows, columns);
+    TemporaryFolder taviFolder, startFolder, reports;
+    BundleNetwork net(taviFolder.path(), config);
+    BundleNetwork startNet(startFolder.path(), config);
+    const double threshold = 1e-8;
+    auto adjust = [threshold](BundleNetwork &n) { return loopBenchAdjustment(n, threshold); };
+    std::printf("\n== grid of %d x %d images solved to convergence, %d measures ==\n", rows,
+                columns, net.network().GetNumValidMeasures());
+
+    // The start, from a copy of the network set up as the solve sets it up.
+    Problem problem;
+    std::vector<std::array<double, 3>> startAngles;
+    std::vector<std::array<double, 9>> fixed;
+    {
+      Quiet quiet;
+      std::unique_ptr<BundleAdjust> start = adjust(startNet);
+      start->beginSolve();
+      problem = capture(startNet, *start);
+      double mismatch = 0.0;
+      for (int i = 0; i < startNet.images().size(); i++) {
+        SpiceRotation *rotation = startNet.network().Camera(i)->instrumentRotation();
+        std::vector<double> a1, a2, a3;
+        rotation->GetPolynomial(a1, a2, a3);
+        const std::array<double, 3> angles{a1[0], a2[0], a3[0]};
+        double m[9];
+        pointingMatrix(angles.data(), m);
+        const std::vector<double> matrix = rotation->Matrix();
+        for (size_t k = 0; k < 9; k++) mismatch = std::max(mismatch, std::fabs(matrix[k] - m[k]));
+        // fixed = m^T toCamera, so that m(angles) fixed is body-fixed to camera.
+        std::array<double, 9> f{};
+        for (int r = 0; r < 3; r++) {
+          for (int c = 0; c < 3; c++) {
+            for (int k = 0; k < 3; k++) {
+              f[size_t(3 * r + c)] += m[3 * k + r] * problem.images[size_t(i)].toCamera[3 * k + c];
+            }
+          }
+        }
+        startAngles.push_back(angles);
+        fixed.push_back(f);
+      }
+      std::fprintf(stderr, "pointing from the angles beside the camera's: %.2g\n", mismatch);
+    }
+
+    // Tavi: the whole solve, then its statistics and reports timed again apart.
+    std::unique_ptr<BundleAdjust> bundle = adjust(net);
+    bundle->SetErrorPropagation(true);
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(reports.path());
+    Clock::time_point wall = Clock::now();
+    std::clock_t cpu = std::clock();
+    {
+      Quiet quiet;
+      bundle->SolveCholesky();
+    }
+    const double taviWall = seconds(wall), taviCpu = cpuSeconds(cpu);
+    double statistics = 0.0, report = 0.0;
+    {
+      Quiet quiet;
+      cpu = std::clock();
+      bundle->WrapUp();
+      statistics = cpuSeconds(cpu);
+      cpu = std::clock();
+      bundle->OutputWithErrorPropagation();
+      bundle->OutputPointsCSV();
+      bundle->OutputImagesCSV();
+      bundle->OutputResiduals();
+      report = cpuSeconds(cpu);
+    }
+    QDir::setCurrent(old);
+
+    // Ceres from the same start.
+    wall = Clock::now();
+    cpu = std::clock();
+    std::vector<std::array<double, 3>> angles = startAngles;
+    std::vector<std::array<double, 3>> points = problem.points;
+    ceres::Problem ceresProblem;
+    for (const Observation &observation : problem.observations) {
+      const size_t i = size_t(observation.image);
+      auto *cost = new ceres::AutoDiffCostFunction<AngleResidual, 2, 3, 3>(
+          new AngleResidual(fixed[i].data(), problem.images[i], observation));
+      ceresProblem.AddResidualBlock(cost, nullptr, angles[i].data(),
+                                    points[size_t(observation.point)].data());
+    }
+    bool constrained = false;
+    for (double w : problem.imageWeights) constrained = constrained || w > 0.0;
+    if (constrained) {
+      std::vector<double> sqrtWeights;
+      for (double w : problem.imageWeights) sqrtWeights.push_back(std::sqrt(std::max(0.0, w)));
+      for (size_t i = 0; i < angles.size(); i++) {
+        auto *cost = new ceres::AutoDiffCostFunction<Constraint, 3, 3>(new Constraint(
+            std::vector<double>(angles[i].begin(), angles[i].end()), sqrtWeights));
+        ceresProblem.AddResidualBlock(cost, nullptr, angles[i].data());
+      }
+    }
+    const int dof = bundle->DegreesOfFreedom();
+    // sigma0 = sqrt(2 cost / dof): a change of sigma0 by the threshold is a
+    // relative change of the cost by twice the threshold over sigma0.
+    const ceres::Solver::Options solver =
+        gaussNewton(true, 50, 2.0 * threshold / bundle->Sigma0(), 1e-30);
+    ceres::Solver::Summary summary;
+    ceres::Solve(solver, &ceresProblem, &summary);
+    const double solveWall = seconds(wall), solveCpu = cpuSeconds(cpu);
+    const double ceresSigma0 = std::sqrt(2.0 * summary.final_cost / dof);
+
+    wall = Clock::now();
+    cpu = std::clock();
+    ceres::Covariance::Options covarianceOptions;
+    covarianceOptions.num_threads = 1;
+    ceres::Covariance covariance(covarianceOptions);
+    std::vector<std::pair<const double *, const double *>> blocks;
+    for (auto &a : angles) blocks.emplace_back(a.data(), a.data());
+    for (auto &p : points) blocks.emplace_back(p.data(), p.data());
+    const bool computed = covariance.Compute(blocks, &ceresProblem);
+    const double covarianceWall = seconds(wall), covarianceCpu = cpuSeconds(cpu);
+
+    Agreement imageSigmas, pointSigmas[3];
+    double worstAngle = 0.0, worstPoint = 0.0;
+    for (size_t i = 0; i < angles.size(); i++) {
+      SpiceRotation *rotation = net.network().Camera(int(i))->instrumentRotation();
+      std::vector<double> a1, a2, a3;
+      rotation->GetPolynomial(a1, a2, a3);
+      const double tavi[3] = {a1[0], a2[0], a3[0]};
+      double c[9];
+      if (computed) covariance.GetCovarianceBlock(angles[i].data(), angles[i].data(), c);
+      for (size_t k = 0; k < 3; k++) {
+        double d = std::fabs(tavi[k] - angles[i][k]);
+        d = std::min(d, std::fabs(d - 2.0 * M_PI));
+        worstAngle = std::max(worstAngle, d);
+        if (computed) {
+          imageSigmas.add(std::sqrt(bundle->ImageAdjustedSigmas()[i](k)) * bundle->Sigma0(),
+                          std::sqrt(c[4 * k]) * ceresSigma0);
+        }
+      }
+    }
+    for (size_t p = 0; p < points.size(); p++) {
+      const SurfacePoint adjusted = net.network().GetPoint(int(p))->GetAdjustedSurfacePoint();
+      double longitude = adjusted.GetLongitude().radians() - points[p][1];
+      longitude -= 2.0 * M_PI * std::round(longitude / (2.0 * M_PI));
+      worstPoint = std::max({worstPoint,
+                             std::fabs(adjusted.GetLatitude().radians() - points[p][0]) * 3396.19,
+                             std::fabs(longitude) * 3396.19,
+                             std::fabs(adjusted.GetLocalRadius().kilometers() - points[p][2])});
+      if (computed) {
+        double c[9];
+        covariance.GetCovarianceBlock(points[p].data(), points[p].data(), c);
+        // Ground distances: the surface point keeps its longitude sigma as
+        // an angle its own way, but gives the meters back as they were set.
+        const double meters = BundleNetwork::Radius * 1000.0;
+        pointSigmas[0].add(adjusted.GetLatSigmaDistance().meters(),
+                           std::sqrt(c[0]) * ceresSigma0 * meters);
+        pointSigmas[1].add(adjusted.GetLonSigmaDistance().meters(),
+                           std::sqrt(c[4]) * ceresSigma0 * meters *
+                               std::cos(adjusted.GetLatitude().radians()));
+        pointSigmas[2].add(adjusted.GetLocalRadiusSigma().kilometers(), std::sqrt(c[8]) * ceresSigma0);
+      }
+    }
+
+    std::printf("Tavi SolveCholesky: %d iterations, sigma0 %.12g; wall %.2f s, processor %.2f s "
+                "(iterations %.2f, error propagation %.2f); statistics %.3f s, reports %.3f s\n",
+                bundle->Iteration(), bundle->Sigma0(), taviWall, taviCpu,
+                bundle->ElapsedTime() - bundle->ErrorPropagationElapsedTime(),
+                bundle->ErrorPropagationElapsedTime(), statistics, report);
+    std::printf("Ceres SPARSE_SCHUR: %d steps, sigma0 %.12g; wall %.2f s, processor %.2f s; "
+                "Covariance (%s, %zu blocks): %s, wall %.2f s, processor %.2f s\n",
+                summary.num_successful_steps + summary.num_unsuccessful_steps, ceresSigma0,
+                solveWall, solveCpu,
+                covarianceOptions.algorithm_type == ceres::SPARSE_QR ? "SPARSE_QR" : "other",
+                blocks.size(), computed ? "computed" : "FAILED", covarianceWall, covarianceCpu);
+    std::printf("agreement: sigma0 %.2g relative; angles %.2g rad, points %.2g km apart at "
+                "most\n",
+                std::fabs(bundle->Sigma0() - ceresSigma0) / ceresSigma0, worstAngle, worstPoint);
+    std::printf("  sigmas, relative difference at most and rms: images %.2g, %.2g; point "
+                "latitudes %.2g, %.2g; longitudes %.2g, %.2g; radii %.2g, %.2g\n",
+                imageSigmas.worst, imageSigmas.rms(), pointSigmas[0].worst, pointSigmas[0].rms(),
+                pointSigmas[1].worst, pointSigmas[1].rms(), pointSigmas[2].worst,
+                pointSigmas[2].rms());
+    std::fflush(stdout);
+  }
+}
+
 int main(int argc, char **argv) {
   TestEnvironment environment;
   QFile load("/proc/loadavg");
   if (load.open(QIODevice::ReadOnly)) std::printf("load average: %s", load.readAll().constData());
+  if (argc >= 2 && std::strcmp(argv[1], "converge") == 0) {
+    runConverged(argc >= 4 ? std::atoi(argv[2]) : 20, argc >= 4 ? std::atoi(argv[3]) : 40);
+    load.close();
+    if (load.open(QIODevice::ReadOnly)) std::printf("load average: %s", load.readAll().constData());
+    return 0;
+  }
   if (argc == 4) {
     runCase(argv[1], std::atoi(argv[2]), std::strcmp(argv[3], "dense") != 0);
     return 0;

@@ -22,6 +22,7 @@
 #include "BundleAdjust.h"
 #include "BundleNetwork.h"
 #include "ControlNet.h"
+#include "LoopBenchNetwork.h"
 #include "TemporaryFolder.h"
 
 using namespace Tavi;
@@ -43,25 +44,13 @@ namespace {
     return double(std::clock() - start) / double(CLOCKS_PER_SEC);
   }
 
-  std::unique_ptr<BundleAdjust> adjust(BundleNetwork &net) {
-    auto bundle = std::make_unique<BundleAdjust>(net.network(), net.images(), net.held(), false);
-    bundle->SetSolutionMethod("SPARSE");
-    bundle->SetDecompositionMethod(BundleAdjust::CHOLMOD);
-    bundle->SetSolveRadii(true);
-    bundle->SetGlobalLatitudeAprioriSigma(-1.0);
-    bundle->SetGlobalLongitudeAprioriSigma(-1.0);
-    bundle->SetGlobalRadiusAprioriSigma(-1.0);
-    bundle->SetConvergenceThreshold(1e-8);
-    return bundle;
-  }
+  std::unique_ptr<BundleAdjust> adjust(BundleNetwork &net) { return loopBenchAdjustment(net, 1e-8); }
 }
 
 TEST(BundleLoopBench, LoopCostBesideTheBareIterations) {
-  BundleNetworkConfiguration config = BundleNetwork::configuration("Noisy");
-  config.rows = setting("TAVI_BENCH_ROWS", 20);
-  config.columns = setting("TAVI_BENCH_COLUMNS", 40);
-  // Points every 0.16 degrees give the grid about 10^5 measures.
-  config.pointSpacing = setting("TAVI_BENCH_SPACING_MILLIDEGREES", 160) / 1000.0;
+  const BundleNetworkConfiguration config =
+      loopBenchConfiguration(setting("TAVI_BENCH_ROWS", 20), setting("TAVI_BENCH_COLUMNS", 40),
+                             setting("TAVI_BENCH_SPACING_MILLIDEGREES", 160) / 1000.0);
   TemporaryFolder bareFolder, loopFolder, reports;
   const std::clock_t made = std::clock();
   BundleNetwork bareNet(bareFolder.path(), config);

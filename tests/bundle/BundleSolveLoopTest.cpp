@@ -25,6 +25,7 @@
 #include "SpacecraftPosition.h"
 #include "SpicePosition.h"
 #include "SpiceRotation.h"
+#include "StatCumProbDistDynCalc.h"
 #include "Statistics.h"
 #include "SurfacePoint.h"
 #include "TemporaryFolder.h"
@@ -49,6 +50,15 @@ namespace {
       }
 
       BundleNetwork &make(const QString &name) { return make(BundleNetwork::configuration(name)); }
+
+      //! A noisy grid of rows x columns framing images, points every spacing degrees.
+      BundleNetwork &makeNoisy(int rows, int columns, double spacing) {
+        BundleNetworkConfiguration config = BundleNetwork::configuration("Noisy");
+        config.rows = rows;
+        config.columns = columns;
+        config.pointSpacing = spacing;
+        return make(config);
+      }
 
       //! An adjustment of free points and solved radii, with no report files.
       static std::unique_ptr<BundleAdjust> adjust(BundleNetwork &net, const QString &method) {
@@ -248,11 +258,7 @@ TEST_F(Loop, EveryMethodReachesTheSameSolution) {
 }
 
 TEST_F(Loop, TheLeastSquaresPathStopsAtItsLimitAndNamesIt) {
-  BundleNetworkConfiguration config = BundleNetwork::configuration("Noisy");
-  config.rows = 2;
-  config.columns = 2;
-  config.pointSpacing = 0.4;
-  BundleNetwork &net = make(config);
+  BundleNetwork &net = makeNoisy(2, 2, 0.4);
   std::unique_ptr<BundleAdjust> bundle = adjust(net, "SVD");
   bundle->SetSolveTwist(false);
   bundle->SetStandardOutput(true);
@@ -382,6 +388,34 @@ TEST_F(Loop, TheBlunderIsRejectedWithinTwoIterations) {
   EXPECT_TRUE(blunder->IsRejected());
 }
 
+// A network of more than 50 measures whose rejections leave the residual
+// distribution fewer observations than its nodes: the converged solve
+// writes its summary without the percentiles and the box plot, rather than
+// ending with the percentile error.
+TEST_F(Loop, RejectionsLeavingTheDistributionShortDropThePercentileBlock) {
+  BundleNetwork &net = makeNoisy(2, 2, 0.45);
+  std::unique_ptr<BundleAdjust> bundle = adjust(net, "SPARSE");
+  bundle->SetOutlierRejection(true);
+  bundle->SetRejectionMultiplier(1.0);
+  bundle->SetStandardOutput(true);
+  solve(*bundle);
+  ASSERT_TRUE(bundle->Converged());
+  const int measures = net.network().GetNumValidMeasures();
+  int rejected = 0;
+  for (int p = 0; p < net.network().GetNumPoints(); p++) {
+    const ControlPoint *point = net.network().GetPoint(p);
+    for (int m = 0; m < point->GetNumMeasures(); m++) rejected += point->GetMeasure(m)->IsRejected();
+  }
+  ASSERT_GT(measures, 50);
+  ASSERT_LT(2 * (measures - rejected), 101) << measures << " measures, " << rejected;
+  EXPECT_THROW(bundle->ResidualDistribution()->value(0.5), IException);
+  const QString text = fileText(m_reports.filePath("bundleout.txt"));
+  EXPECT_TRUE(text.contains("             Total Elapsed Time: ")) << text.toStdString();
+  EXPECT_TRUE(text.contains("\nIMAGE MEASURES SUMMARY\n")) << text.toStdString();
+  EXPECT_FALSE(text.contains("Residual Percentiles"));
+  EXPECT_FALSE(text.contains("Residual Box Plot"));
+}
+
 // Per-image residual statistics: one value per used measure in the sample
 // and line statistics, two in the total; without error propagation the
 // sigma members keep their construction values.
@@ -421,6 +455,18 @@ TEST_P(LoopTable, EveryConfigurationGivesItsOutcome) {
   std::unique_ptr<BundleAdjust> bundle = adjust(net, "SPARSE");
   if (net.config().positionSolveType != 0) bundle->SetSpacecraftPositionSigma(0, 1000.0);
   bundle->SetOutlierRejection(name == "Blunder");
+  const bool sweeps = net.config().instrument == BundleNetworkConfiguration::LineScan;
+  if (sweeps) {
+    // The sweeps do not overlap: both CCDs of a sweep see a point at one
+    // time along one ray, so the network alone determines neither its
+    // radius nor the sweeps' common roll and its rate (without these
+    // sigmas the solve diverges). A user gives them a priori sigmas.
+    bundle->SetObservationMode(true);
+    bundle->SetSpacecraftPositionSigma(1, 10.0);
+    bundle->SetCameraPointingSigma(0, 1.0);
+    bundle->SetCameraPointingSigma(1, 0.01);
+    bundle->SetGlobalRadiusAprioriSigma(1000.0);
+  }
   if (name == "FarSidePoint") {
     // The Fixed point's a priori ground point lies behind the target.
     expectError([&] { solve(*bundle); }, IException::UserError,
@@ -449,11 +495,22 @@ TEST_P(LoopTable, EveryConfigurationGivesItsOutcome) {
   if (name == "Blunder") {
     EXPECT_TRUE(net.network().GetPoint(net.blunderPoint())->GetMeasure(net.blunderImage())->IsRejected());
   }
+  if (sweeps) {
+    // One block a sweep, and both of its CCD images carry its solution.
+    EXPECT_EQ(net.images().size() / 2 * bundle->NumberImagePartials(), bundle->Rank());
+    for (int i = 0; i + 1 < net.images().size(); i += 2) {
+      std::vector<double> first[3], second[3];
+      net.network().Camera(i)->instrumentRotation()->GetPolynomial(first[0], first[1], first[2]);
+      net.network().Camera(i + 1)->instrumentRotation()->GetPolynomial(second[0], second[1],
+                                                                       second[2]);
+      for (int a = 0; a < 3; a++) EXPECT_EQ(first[a], second[a]) << i;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, LoopTable,
                          ::testing::Values("NoiseFree", "Noisy", "PointingAndPosition",
-                                           "HeldImage", "Blunder", "SingleMeasureImage",
+                                           "SweepsOfTwoImages", "HeldImage", "Blunder", "SingleMeasureImage",
                                            "FarSidePoint"));
 
 // A solve that converges at once: the block of iteration 1, the converged
