@@ -1,12 +1,14 @@
 // The solve loop's added cost. Two copies of one generated grid (rows x
 // columns FRAMER images, TAVI_BENCH_ROWS and TAVI_BENCH_COLUMNS, 20 x 40 by
-// default, points TAVI_BENCH_SPACING_MILLIDEGREES apart) are solved on the sparse path: the first by the bare iterations
+// default, points TAVI_BENCH_SPACING_MILLIDEGREES apart) are solved on the
+// sparse path: the first by the bare iterations
 // (beginSolve, then solveIteration until sigma0 settles, as the formation
 // and solve code was measured before the loop existed), the second by
 // SolveCholesky with error propagation and every report. Printed: the
-// measures, the iterations of each, processor seconds of the bare
-// iterations beside the loop's iterations (its elapsed time less error
-// propagation), the loop's share above the bare figure, and the processor
+// measures, the iterations of each, processor seconds of the bare set-up
+// and iterations beside the loop's (its elapsed time less error propagation,
+// which holds its set-up too), the loop's share above the bare figure per
+// iteration, and the processor
 // seconds of error propagation, of the statistics and of the reports.
 
 #include <gtest/gtest.h>
@@ -60,9 +62,10 @@ TEST(BundleLoopBench, LoopCostBesideTheBareIterations) {
 
   ::testing::internal::CaptureStdout();
   std::unique_ptr<BundleAdjust> bare = adjust(bareNet);
-  bare->beginSolve();
+  // The set-up is timed on both sides: the loop's elapsed time holds its own.
   const std::clock_t bareStart = std::clock();
   const Wall::time_point bareWallStart = Wall::now();
+  bare->beginSolve();
   double previous = 0.0;
   int bareIterations = 0;
   for (int i = 1; i <= 50; i++) {
