@@ -21,9 +21,11 @@ else ifeq ($(SANITIZE),thread)
   # cameras made on several threads at once, adaptive matchers made from
   # their default definition on two threads, serial numbers composed on
   # several threads, the threaded overlap search, the checks that the
-  # suppressions still let a race in a slot through, and the cube viewport
-  # with its buffers on the cube data thread.
-  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|camera[.]CameraCreationThreads|cube[.]|process[.]|control[.]SerialNumberThreads|matching[.]GruenThreads|footprint[.]ImageOverlapSet|sanitizers[.]|gui_viewer[.])
+  # suppressions still let a race in a slot through, the cube viewport
+  # with its buffers on the cube data thread, networks used under the lock
+  # of another thread, two bundle adjustments formed on two threads, and
+  # one keyword format written on several threads.
+  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|camera[.]CameraCreationThreads|cube[.]|process[.]|control[.]SerialNumberThreads|matching[.]GruenThreads|footprint[.]ImageOverlapSet|sanitizers[.]|gui_viewer[.]|control[.]ControlNet[.]|bundle[.]Solve[.]TwoAdjustmentsOnTwoThreads|pvl[.]PvlWriter[.]OneFormatWritesOnSeveralThreadsAtOnce)
 else
   BUILD ?= build-asan
   SANITIZER := address
