@@ -21,9 +21,14 @@ else ifeq ($(SANITIZE),thread)
   # cameras made on several threads at once, adaptive matchers made from
   # their default definition on two threads, serial numbers composed on
   # several threads, the threaded overlap search, the checks that the
-  # suppressions still let a race in a slot through, and the cube viewport
-  # with its buffers on the cube data thread.
-  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|camera[.]CameraCreationThreads|cube[.]|process[.]|control[.]SerialNumberThreads|matching[.]GruenThreads|footprint[.]ImageOverlapSet|sanitizers[.]|gui_viewer[.])
+  # suppressions still let a race in a slot through, the cube viewport
+  # with its buffers on the cube data thread, networks used under the lock
+  # of another thread, two bundle adjustments formed on two threads, and
+  # one keyword format written on several threads.
+  # A web view's test starts no thread of Tavi's: Qt WebKit's D-Bus and
+  # network-bearer threads hand bytes to the main thread inside Qt alone.
+  TESTS_EXCLUDE ?= ^gui_viewer[.]QTaviApplicationTest[.]AnHttpLinkOpensOneTopLevelWebView$$
+  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|camera[.]CameraCreationThreads|cube[.]|process[.]|control[.]SerialNumberThreads|matching[.]GruenThreads|footprint[.]ImageOverlapSet|sanitizers[.]|gui_viewer[.]|control[.]ControlNet[.]|bundle[.]Solve[.]TwoAdjustmentsOnTwoThreads|pvl[.]PvlWriter[.]OneFormatWritesOnSeveralThreadsAtOnce)
 else
   BUILD ?= build-asan
   SANITIZER := address
@@ -67,9 +72,9 @@ run: install
 # one at a time, since those that move the display's one pointer would
 # move it under each other.
 test: build
-	@cd $(BUILD) && $(TEST_ENV) ctest -j $(JOBS) --output-on-failure --timeout 300 -LE xvfb $(if $(TESTS),-R '$(TESTS)')
+	@cd $(BUILD) && $(TEST_ENV) ctest -j $(JOBS) --output-on-failure --timeout 300 -LE xvfb $(if $(TESTS),-R '$(TESTS)') $(if $(TESTS_EXCLUDE),-E '$(TESTS_EXCLUDE)')
 	@if command -v Xvfb > /dev/null; then \
-	  $(TEST_ENV) scripts/with-xvfb $(BUILD) -j 1 --output-on-failure --timeout 300 $(if $(TESTS),-R '$(TESTS)'); \
+	  $(TEST_ENV) scripts/with-xvfb $(BUILD) -j 1 --output-on-failure --timeout 300 $(if $(TESTS),-R '$(TESTS)') $(if $(TESTS_EXCLUDE),-E '$(TESTS_EXCLUDE)'); \
 	else \
 	  echo "Xvfb is not installed: the tests labelled xvfb did not run"; \
 	fi

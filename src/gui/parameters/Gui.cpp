@@ -166,10 +166,21 @@ namespace Tavi {
         p_ui(&ui) {
     CreateAreas();
 
-    for (int group = 0; group < ui.NumGroups(); group++) {
-      for (int param = 0; param < ui.NumParams(group); param++) {
-        p_parameters.push_back(AddParameter(ui, group, param));
+    // A row that cannot be made ends the window before its destructor could
+    // ever run: the rows made until then go here, or they would outlive it.
+    try {
+      for (int group = 0; group < ui.NumGroups(); group++) {
+        for (int param = 0; param < ui.NumParams(group); param++) {
+          p_parameters.push_back(AddParameter(ui, group, param));
+        }
       }
+    }
+    catch (...) {
+      for (GuiParameter *parameter : p_parameters) {
+        delete parameter;
+      }
+      p_parameters.clear();
+      throw;
     }
 
     // The command line follows the first change after start-up, not the loading.

@@ -302,3 +302,33 @@ TEST(GuiWindow, EnteringTheControlsBarBetweenRunsShowsReady) {
   EXPECT_EQ(window.status(), "Ready");
   EXPECT_EQ(window.gui()->findChild<QProgressBar *>()->value(), 0);
 }
+
+// A row that cannot be made ends the window with the error, and the rows made
+// before it go with the window: a cube row's menu (a window of its own) is
+// not left behind.
+TEST(GuiWindow, ARowThatCannotBeMadeTakesTheRowsBeforeItAlong) {
+  auto cubeMenus = [] {
+    int menus = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+      if (qobject_cast<QMenu *>(widget)) menus++;
+    }
+    return menus;
+  };
+  ParameterRows rows("<group name=\"Files\">\n"
+                     "  <parameter name=\"FROM\"><type>cube</type><fileMode>input</fileMode>"
+                     "</parameter>\n"
+                     "  <parameter name=\"MODE\"><type>combo</type></parameter>\n"
+                     "</group>\n");
+  const int before = cubeMenus();
+  int argc = 1;
+  char name[] = "rows";
+  char *argv[] = {name, nullptr};
+  try {
+    Gui::Create(rows.ui(), argc, argv);
+    ADD_FAILURE() << "a window was made with a row of no kind";
+  }
+  catch (IException &e) {
+    EXPECT_TRUE(e.toString().contains("Invalid parameter type in XML [combo]"));
+  }
+  EXPECT_EQ(cubeMenus(), before);
+}
