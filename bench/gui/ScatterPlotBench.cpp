@@ -20,17 +20,16 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <qwt_plot_spectrogram.h>
 #include <qwt_scale_map.h>
 
 #include "../BenchmarkMain.h"
+#include "BenchCubes.h"
 #include "BenchTiming.h"
 #include "Brick.h"
 #include "Cube.h"
-#include "LineManager.h"
 #include "ScatterPlotData.h"
 #include "SpecialPixel.h"
 #include "Stretch.h"
@@ -47,22 +46,10 @@ namespace {
 
   QString makeCube(const QString &folder) {
     const QString path = folder + QString("/scatter-bench-%1x%2x2.cub").arg(Samples).arg(Lines);
-    if (QFile::exists(path)) return path;
-    Cube cube;
-    cube.setDimensions(Samples, Lines, 2);
-    cube.setPixelType(Real);
-    cube.create(path);
-    LineManager line(cube);
-    for (line.first(); !line.atEnd(); line.advance()) {
-      for (int i = 0; i < line.size(); i++) {
-        const int s = line.Sample(i), l = line.Line(i);
-        const double x = double((s * 3 + l * 7) % 10007) * 0.5;
-        line[i] = line.Band(i) == 1 ? x : x * 0.8 + double((s * l) % 997);
-      }
-      cube.write(line);
-    }
-    cube.close();
-    return path;
+    return Bench::writtenCube(path, Samples, Lines, 2, [](int s, int l, int band) {
+      const double x = double((s * 3 + l * 7) % 10007) * 0.5;
+      return band == 1 ? x : x * 0.8 + double((s * l) % 997);
+    });
   }
 
   //! The spectrogram's own rendering, as a plot asks it for a canvas.

@@ -13,10 +13,10 @@
 #include <QTemporaryDir>
 
 #include "../BenchmarkMain.h"
+#include "BenchCubes.h"
 #include "BenchTiming.h"
 #include "Brick.h"
 #include "Cube.h"
-#include "LineManager.h"
 #include "SpectralStatistics.h"
 #include "Statistics.h"
 
@@ -31,19 +31,9 @@ int main(int argc, char **argv) {
   const int bands = 10;
   QTemporaryDir folder;
   const QString path = folder.filePath("spectrum.cub");
-  {
-    Cube cube;
-    cube.setDimensions(size, size, bands);
-    cube.setPixelType(Real);
-    cube.create(path);
-    LineManager line(cube);
-    for (line.first(); !line.atEnd(); line.advance()) {
-      for (int i = 0; i < line.size(); i++) {
-        line[i] = std::sin(0.01 * line.Sample(i)) * 100.0 + line.Line(i) * 0.5 + line.Band(i);
-      }
-      cube.write(line);
-    }
-  }
+  Bench::writtenCube(path, size, size, bands, [](int sample, int line, int band) {
+    return std::sin(0.01 * sample) * 100.0 + line * 0.5 + band;
+  });
   Cube cube;
   cube.open(path);
 

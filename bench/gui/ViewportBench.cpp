@@ -31,7 +31,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPaintEvent>
@@ -42,11 +41,11 @@
 #include <QWidget>
 
 #include "../BenchmarkMain.h"
+#include "BenchCubes.h"
 #include "BenchTiming.h"
 #include "Brick.h"
 #include "Cube.h"
 #include "CubeViewport.h"
-#include "LineManager.h"
 #include "Stretch.h"
 #include "ViewportBuffer.h"
 
@@ -112,23 +111,10 @@ namespace {
   };
 
   QString makeCube(const QString &folder) {
-    const QString path = folder + "/viewport-bench.cub";
-    if (QFile::exists(path)) {
-      return path;
-    }
-    Cube cube;
-    cube.setDimensions(Size, Size, 1);
-    cube.setPixelType(Real);
-    cube.create(path);
-    LineManager line(cube);
-    for (line.first(); !line.atEnd(); line.advance()) {
-      for (int i = 0; i < line.size(); i++) {
-        line[i] = (line.Sample(i) * 3 + line.Line(i)) % 8192;
-      }
-      cube.write(line);
-    }
-    cube.close();
-    return path;
+    return Bench::writtenCube(folder + "/viewport-bench.cub", Size, Size, 1,
+                              [](int sample, int line, int) {
+                                return double((sample * 3 + line) % 8192);
+                              });
   }
 
   /**

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStackedWidget>
 #include <QVariant>
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include "Cube.h"
 #include "MdiCubeViewport.h"
 #include "PlotWindow.h"
+#include "RubberBandTool.h"
 #include "Workspace.h"
 
 namespace Tavi {
@@ -78,6 +80,64 @@ namespace Tavi {
     layout->addWidget(m_selectWindowCombo);
     layout->addStretch(1);
     return page;
+  }
+
+
+  RubberBandTool *AbstractPlotTool::rubberBand() const {
+    return qobject_cast<RubberBandTool *>(rubberBandTool());
+  }
+
+
+  RubberBandTool *AbstractPlotTool::validFigure() const {
+    RubberBandTool *band = rubberBand();
+    return band && band->isValid() ? band : nullptr;
+  }
+
+
+  QWidget *AbstractPlotTool::parentWidget() const {
+    return qobject_cast<QWidget *>(parent());
+  }
+
+
+  PlotWindow *AbstractPlotTool::windowForXUnits(PlotCurve::Units xUnits) {
+    PlotWindow *window = selectedWindow(true);
+    if (window && window->xAxisUnits() != xUnits) window = addWindow();
+    return window;
+  }
+
+
+  void AbstractPlotTool::keepOrMakeCurve(ViewportCurves &curves, MdiCubeViewport *viewport,
+                                         PlotWindow *window, const QString &name,
+                                         const QPen &pen, PlotCurve::Units xUnits) {
+    const QPointer<CubePlotCurve> curve = curves.value(viewport);
+    if (curve && curve->xUnits() == xUnits) return;
+    CubePlotCurve *made = createCurve(name, pen, xUnits, PlotCurve::PixelValue);
+    curves[viewport] = made;
+    window->add(made);
+  }
+
+
+  void AbstractPlotTool::reportInvalidFigure() {
+    QMessageBox::information(nullptr, "Error", "The selected Area contains no valid pixels",
+                             QMessageBox::Ok);
+  }
+
+
+  void AbstractPlotTool::offerUnits(QComboBox *chooser, const QList<UnitsEntry> &entries) {
+    const int remembered = chooser->currentData().toInt();
+    chooser->clear();
+    for (const UnitsEntry &entry : entries) chooser->addItem(entry.first, int(entry.second));
+    const int index = chooser->findData(remembered);
+    if (index >= 0) chooser->setCurrentIndex(index);
+    // A chooser that no page holds yet would show as a window of its own.
+    if (chooser->parentWidget()) chooser->setVisible(chooser->count() > 1);
+  }
+
+
+  PlotCurve::Units AbstractPlotTool::unitsChosenIn(const QComboBox *chooser,
+                                                   PlotCurve::Units firstUnits) {
+    if (!chooser || chooser->currentIndex() < 0) return firstUnits;
+    return PlotCurve::Units(chooser->currentData().toInt());
   }
 
 

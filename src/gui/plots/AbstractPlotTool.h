@@ -2,6 +2,8 @@
 #define AbstractPlotTool_h
 
 #include <QList>
+#include <QMap>
+#include <QPair>
 #include <QPen>
 #include <QPointer>
 #include <QString>
@@ -17,6 +19,7 @@ namespace Tavi {
   class CubePlotCurve;
   class MdiCubeViewport;
   class PlotWindow;
+  class RubberBandTool;
 
   /**
    * The base of the viewer tools that plot what the user marks on a
@@ -77,6 +80,31 @@ namespace Tavi {
       QList<MdiCubeViewport *> viewportsToPlot();
       //! The "Plot Into:" chooser.
       QComboBox *windowChooser() const;
+
+      //! One curve of a kind per viewport, guarded because the curves are their windows'.
+      using ViewportCurves = QMap<MdiCubeViewport *, QPointer<CubePlotCurve>>;
+
+      //! The tool list's rubber band, with which every plotting tool draws its figures.
+      RubberBandTool *rubberBand() const;
+      //! The rubber band when its figure is complete and valid, the only kind plotted; else null.
+      RubberBandTool *validFigure() const;
+      //! The tool's parent as a widget, the parent every plotting tool gives its windows.
+      QWidget *parentWidget() const;
+      //! The chosen window, or a new one where its x units differ: a window has one x axis.
+      PlotWindow *windowForXUnits(PlotCurve::Units xUnits);
+      //! A refresh reuses a viewport's curve while its x units match, else adds a new one.
+      static void keepOrMakeCurve(ViewportCurves &curves, MdiCubeViewport *viewport,
+                                  PlotWindow *window, const QString &name, const QPen &pen,
+                                  PlotCurve::Units xUnits);
+      //! Every plotting tool answers a figure it cannot use with the same box.
+      static void reportInvalidFigure();
+
+      //! A units chooser's entry: its text and the units it stands for.
+      using UnitsEntry = QPair<QString, PlotCurve::Units>;
+      //! Refills a units chooser, keeping the user's choice while the viewports still offer it.
+      static void offerUnits(QComboBox *chooser, const QList<UnitsEntry> &entries);
+      //! The chooser's units; firstUnits before its first refill, when it offers nothing yet.
+      static PlotCurve::Units unitsChosenIn(const QComboBox *chooser, PlotCurve::Units firstUnits);
 
     private slots:
       void selectedWindowChanged();

@@ -76,14 +76,13 @@ namespace Tavi {
     if (!m_rubberBandCombo) return;
     m_rubberBandCombo->reset();
     m_rubberBandCombo->setEnabled(true);
-    if (RubberBandTool *band = qobject_cast<RubberBandTool *>(rubberBandTool()))
-      band->setDrawActiveViewportOnly(true);
+    if (RubberBandTool *band = rubberBand()) band->setDrawActiveViewportOnly(true);
   }
 
 
   PlotWindow *HistogramTool::createWindow() {
     return new HistogramPlotWindow("Histogram " + PlotWindow::defaultWindowTitle(),
-                                   qobject_cast<QWidget *>(parent()));
+                                   parentWidget());
   }
 
 
@@ -100,8 +99,7 @@ namespace Tavi {
 
   void HistogramTool::rubberBandComplete() {
     selectedWindow(true)->raise();
-    RubberBandTool *band = qobject_cast<RubberBandTool *>(rubberBandTool());
-    if (band && band->isValid()) {
+    if (validFigure()) {
       MdiCubeViewport *viewport = cubeViewport();
       if (viewport && viewport->isColor()) {
         QMessageBox::information(nullptr, "Error", "Cannot create histogram on colored viewport",
@@ -112,8 +110,7 @@ namespace Tavi {
       }
     }
     else {
-      QMessageBox::information(nullptr, "Error", "The selected Area contains no valid pixels",
-                               QMessageBox::Ok);
+      reportInvalidFigure();
     }
   }
 
@@ -253,8 +250,8 @@ namespace Tavi {
 
   void HistogramTool::refreshPlot() {
     MdiCubeViewport *viewport = cubeViewport();
-    RubberBandTool *band = qobject_cast<RubberBandTool *>(rubberBandTool());
-    if (!viewport || !band || !band->isValid()) return;
+    RubberBandTool *band = validFigure();
+    if (!viewport || !band) return;
 
     HistogramPlotWindow *window = qobject_cast<HistogramPlotWindow *>(selectedWindow(true));
     if (!window) return;

@@ -36,15 +36,7 @@ namespace Tavi {
   }
 
   PlotCurve::Units SpatialPlotTool::chosenUnits() const {
-    // Before the first tool update the chooser is empty; pixel numbers are its first entry.
-    if (!m_xAxisUnitsComboBox || m_xAxisUnitsComboBox->currentIndex() < 0) {
-      return PlotCurve::PixelNumber;
-    }
-    return PlotCurve::Units(m_xAxisUnitsComboBox->currentData().toInt());
-  }
-
-  QWidget *SpatialPlotTool::parentWidget() const {
-    return qobject_cast<QWidget *>(parent());
+    return unitsChosenIn(m_xAxisUnitsComboBox, PlotCurve::PixelNumber);
   }
 
   QAction *SpatialPlotTool::toolPadAction(ToolPad *pad) {
@@ -90,7 +82,7 @@ namespace Tavi {
       m_rubberBandCombo->setVisible(true);
       m_rubberBandCombo->setEnabled(true);
     }
-    if (RubberBandTool *band = qobject_cast<RubberBandTool *>(rubberBandTool())) {
+    if (RubberBandTool *band = rubberBand()) {
       band->setDrawActiveViewportOnly(false);
     }
   }
@@ -99,25 +91,16 @@ namespace Tavi {
     AbstractPlotTool::updateTool();
     if (!m_xAxisUnitsComboBox) return;
 
-    const int remembered = m_xAxisUnitsComboBox->currentData().toInt();
-    m_xAxisUnitsComboBox->clear();
-    m_xAxisUnitsComboBox->addItem("Pixel Number", int(PlotCurve::PixelNumber));
-
+    QList<UnitsEntry> units = {{"Pixel Number", PlotCurve::PixelNumber}};
     bool ground = true;
     for (MdiCubeViewport *viewport : viewportsToPlot()) {
       if (!viewport->universalGroundMap()) ground = false;
     }
     if (ground) {
-      m_xAxisUnitsComboBox->addItem("Meters", int(PlotCurve::Meters));
-      m_xAxisUnitsComboBox->addItem("Kilometers", int(PlotCurve::Kilometers));
+      units.append({"Meters", PlotCurve::Meters});
+      units.append({"Kilometers", PlotCurve::Kilometers});
     }
-
-    const int index = m_xAxisUnitsComboBox->findData(remembered);
-    if (index >= 0) m_xAxisUnitsComboBox->setCurrentIndex(index);
-    // A chooser that no page holds yet would show as a window of its own.
-    if (m_xAxisUnitsComboBox->parentWidget()) {
-      m_xAxisUnitsComboBox->setVisible(m_xAxisUnitsComboBox->count() > 1);
-    }
+    offerUnits(m_xAxisUnitsComboBox, units);
   }
 
   PlotWindow *SpatialPlotTool::createWindow() {
@@ -135,13 +118,11 @@ namespace Tavi {
   void SpatialPlotTool::rubberBandComplete() {
     if (PlotWindow *window = selectedWindow(true)) window->raise();
 
-    RubberBandTool *band = qobject_cast<RubberBandTool *>(rubberBandTool());
-    if (band && band->isValid()) {
+    if (validFigure()) {
       refreshPlot();
     }
     else {
-      QMessageBox::information(nullptr, "Error", "The selected Area contains no valid pixels",
-                               QMessageBox::Ok);
+      reportInvalidFigure();
     }
   }
 
@@ -152,20 +133,15 @@ namespace Tavi {
     const PlotCurve::Units units = chosenUnits();
     const QPen pen(Qt::white, 1, Qt::SolidLine);
     for (MdiCubeViewport *viewport : viewportsToPlot()) {
-      QPointer<CubePlotCurve> curve = m_spatialCurves.value(viewport);
-      if (curve && curve->xUnits() == units) continue;
-      CubePlotCurve *made = createCurve("DN Values", pen, units, PlotCurve::PixelValue);
-      m_spatialCurves[viewport] = made;
-      window->add(made);
+      keepOrMakeCurve(m_spatialCurves, viewport, window, "DN Values", pen, units);
     }
   }
 
   void SpatialPlotTool::refreshPlot() {
-    RubberBandTool *band = qobject_cast<RubberBandTool *>(rubberBandTool());
-    if (!cubeViewport() || !band || !band->isValid()) return;
+    RubberBandTool *band = validFigure();
+    if (!cubeViewport() || !band) return;
 
-    PlotWindow *window = selectedWindow(true);
-    if (window && window->xAxisUnits() != chosenUnits()) window = addWindow();
+    PlotWindow *window = windowForXUnits(chosenUnits());
 
     for (MdiCubeViewport *viewport : viewportsToPlot()) {
       const QVector<QPointF> profile = getSpatialStatistics(viewport);
@@ -185,7 +161,7 @@ namespace Tavi {
   }
 
   QVector<QPointF> SpatialPlotTool::getSpatialStatistics(MdiCubeViewport *viewport) {
-    RubberBandTool *band = qobject_cast<RubberBandTool *>(rubberBandTool());
+    RubberBandTool *band = rubberBand();
     if (!viewport || !viewport->cube() || !band) return QVector<QPointF>();
     const QList<QPoint> vertices = band->vertices();
     if (vertices.isEmpty()) return QVector<QPointF>();
@@ -227,8 +203,7 @@ namespace Tavi {
       case SpatialProfile::Complete:
         break;
       case SpatialProfile::NoSteps:
-        QMessageBox::information(nullptr, "Error", "The selected Area contains no valid pixels",
-                                 QMessageBox::Ok);
+        reportInvalidFigure();
         break;
       case SpatialProfile::StartNotProjected:
       case SpatialProfile::PointNotProjected:

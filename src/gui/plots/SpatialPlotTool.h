@@ -2,7 +2,6 @@
 #define SpatialPlotTool_h
 
 #include <QList>
-#include <QMap>
 #include <QPointF>
 #include <QPointer>
 #include <QVector>
@@ -60,12 +59,11 @@ namespace Tavi {
       void validatePlotCurves();
       //! The x-units chooser's current units.
       PlotCurve::Units chosenUnits() const;
-      QWidget *parentWidget() const;
 
       QPointer<QComboBox> m_xAxisUnitsComboBox;
       QPointer<QAction> m_toolPadAction;
       QPointer<QComboBox> m_interpolationCombo;
-      QMap<MdiCubeViewport *, QPointer<CubePlotCurve>> m_spatialCurves;
+      ViewportCurves m_spatialCurves;
       QPointer<RubberBandComboBox> m_rubberBandCombo;
   };
 }

@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -57,14 +56,8 @@ namespace Tavi {
     return m_curveActions[kind];
   }
 
-  QWidget *SpectralPlotTool::parentWidget() const {
-    return qobject_cast<QWidget *>(parent());
-  }
-
   PlotCurve::Units SpectralPlotTool::chosenUnits() const {
-    // Before the first tool update the chooser is empty; band numbers are its first entry.
-    if (!m_displayCombo || m_displayCombo->currentIndex() < 0) return PlotCurve::Band;
-    return PlotCurve::Units(m_displayCombo->currentData().toInt());
+    return unitsChosenIn(m_displayCombo, PlotCurve::Band);
   }
 
   QAction *SpectralPlotTool::toolPadAction(ToolPad *pad) {
@@ -136,7 +129,7 @@ namespace Tavi {
   void SpectralPlotTool::enableRubberBandTool() {
     if (!m_rubberBandCombo) return;
     m_rubberBandCombo->reset();
-    if (RubberBandTool *band = qobject_cast<RubberBandTool *>(rubberBandTool())) {
+    if (RubberBandTool *band = rubberBand()) {
       band->setDrawActiveViewportOnly(false);
     }
     m_rubberBandCombo->setEnabled(true);
@@ -160,41 +153,32 @@ namespace Tavi {
     AbstractPlotTool::updateTool();
     if (!m_displayCombo) return;
 
-    const int remembered = m_displayCombo->currentData().toInt();
-    m_displayCombo->clear();
-    m_displayCombo->addItem("Band Number", int(PlotCurve::Band));
-
+    QList<UnitsEntry> units = {{"Band Number", PlotCurve::Band}};
     bool wavelengths = true;
     for (MdiCubeViewport *viewport : viewportsToPlot()) {
       if (!viewport->cube() || !SpectralStatistics::hasCenterPerBand(*viewport->cube())) {
         wavelengths = false;
       }
     }
-    if (wavelengths) m_displayCombo->addItem("Wavelength", int(PlotCurve::Wavelength));
-
-    const int index = m_displayCombo->findData(remembered);
-    if (index >= 0) m_displayCombo->setCurrentIndex(index);
-    // A chooser that no page holds yet would show as a window of its own.
-    if (m_displayCombo->parentWidget()) m_displayCombo->setVisible(m_displayCombo->count() > 1);
+    if (wavelengths) units.append({"Wavelength", PlotCurve::Wavelength});
+    offerUnits(m_displayCombo, units);
   }
 
   void SpectralPlotTool::rubberBandComplete() {
     if (PlotWindow *window = selectedWindow(true)) window->raise();
 
-    RubberBandTool *band = qobject_cast<RubberBandTool *>(rubberBandTool());
-    if (band && band->isValid()) {
+    if (validFigure()) {
       refreshPlot();
     }
     else {
-      QMessageBox::information(nullptr, "Error", "The selected Area contains no valid pixels",
-                               QMessageBox::Ok);
+      reportInvalidFigure();
     }
   }
 
   void SpectralPlotTool::getSpectralStatistics(QVector<double> &xValues,
                                                QVector<Statistics> &statistics,
                                                MdiCubeViewport *viewport) {
-    RubberBandTool *band = qobject_cast<RubberBandTool *>(rubberBandTool());
+    RubberBandTool *band = rubberBand();
     if (!viewport || !viewport->cube() || !band) return;
 
     SpectralStatistics::Shape shape;
@@ -226,22 +210,17 @@ namespace Tavi {
     for (MdiCubeViewport *viewport : viewportsToPlot()) {
       for (int k = 0; k < CurveKinds; k++) {
         if (!m_curveActions[k] || !m_curveActions[k]->isChecked()) continue;
-        QPointer<CubePlotCurve> curve = m_curves[k].value(viewport);
-        if (curve && curve->xUnits() == units) continue;
-        CubePlotCurve *made = createCurve(kinds[k].name, QPen(kinds[k].color, 1, Qt::SolidLine),
-                                          units, PlotCurve::PixelValue);
-        m_curves[k][viewport] = made;
-        window->add(made);
+        keepOrMakeCurve(m_curves[k], viewport, window, kinds[k].name,
+                        QPen(kinds[k].color, 1, Qt::SolidLine), units);
       }
     }
   }
 
   void SpectralPlotTool::refreshPlot() {
-    RubberBandTool *band = qobject_cast<RubberBandTool *>(rubberBandTool());
-    if (!cubeViewport() || !band || !band->isValid()) return;
+    RubberBandTool *band = validFigure();
+    if (!cubeViewport() || !band) return;
 
-    PlotWindow *window = selectedWindow(true);
-    if (window && window->xAxisUnits() != chosenUnits()) window = addWindow();
+    PlotWindow *window = windowForXUnits(chosenUnits());
 
     for (MdiCubeViewport *viewport : viewportsToPlot()) {
       QVector<double> xValues;

@@ -1,7 +1,6 @@
 #ifndef SpectralPlotTool_h
 #define SpectralPlotTool_h
 
-#include <QMap>
 #include <QPointer>
 #include <QVector>
 
@@ -80,13 +79,12 @@ namespace Tavi {
     private:
       void validatePlotCurves();
       PlotCurve::Units chosenUnits() const;
-      QWidget *parentWidget() const;
 
       QPointer<QComboBox> m_displayCombo;
       QPointer<RubberBandComboBox> m_rubberBandCombo;
       QPointer<QAction> m_toolPadAction;
       QPointer<QAction> m_curveActions[CurveKinds];
-      QMap<MdiCubeViewport *, QPointer<CubePlotCurve>> m_curves[CurveKinds];
+      ViewportCurves m_curves[CurveKinds];
   };
 }
 

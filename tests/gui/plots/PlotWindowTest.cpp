@@ -34,6 +34,7 @@
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
 #include "IException.h"
+#include "MenuTesting.h"
 #include "ModalAnswerer.h"
 #include "PlotWindow.h"
 #include "SpecialPixel.h"
@@ -52,19 +53,6 @@ namespace {
     made->setColor(Qt::yellow);
     made->setData(new QwtPointSeriesData(points));
     return made;
-  }
-
-  QStringList texts(const QList<QAction *> &actions) {
-    QStringList list;
-    for (QAction *action : actions) list << action->text();
-    return list;
-  }
-
-  QMenu *menu(PlotWindow &window, const QString &title) {
-    for (QAction *action : window.menuBar()->actions()) {
-      if (action->text() == title) return action->menu();
-    }
-    return nullptr;
   }
 
   QAction *action(PlotWindow &window, const QString &menuTitle, const QString &text) {

@@ -30,6 +30,7 @@
 #include "GuiScreenshot.h"
 #include "IException.h"
 #include "IString.h"
+#include "MenuTesting.h"
 #include "MultivariateStatistics.h"
 #include "PlotWindowBestFitDialog.h"
 #include "ScatterPlotAlarmConfigDialog.h"
@@ -42,19 +43,6 @@ using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
-  QStringList texts(const QList<QAction *> &actions) {
-    QStringList list;
-    for (QAction *action : actions) list << action->text();
-    return list;
-  }
-
-  QMenu *menu(QMainWindow &window, const QString &title) {
-    for (QAction *action : window.menuBar()->actions()) {
-      if (action->text() == title) return action->menu();
-    }
-    return nullptr;
-  }
-
   QAction *option(QMainWindow &window, const QString &text) {
     for (QAction *entry : menu(window, "&Options")->actions()) {
       if (entry->text() == text) return entry;
