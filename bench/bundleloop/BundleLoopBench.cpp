@@ -1,15 +1,19 @@
 // The solve loop's added cost. Two copies of one generated grid (rows x
 // columns FRAMER images, TAVI_BENCH_ROWS and TAVI_BENCH_COLUMNS, 20 x 40 by
 // default, points TAVI_BENCH_SPACING_MILLIDEGREES apart) are solved on the
-// sparse path: the first by the bare iterations
-// (beginSolve, then solveIteration until sigma0 settles, as the formation
-// and solve code was measured before the loop existed), the second by
-// SolveCholesky with error propagation and every report. Printed: the
-// measures, the iterations of each, processor seconds of the bare set-up
-// and iterations beside the loop's (its elapsed time less error propagation,
-// which holds its set-up too), the loop's share above the bare figure per
-// iteration, and the processor
-// seconds of error propagation, of the statistics and of the reports.
+// sparse path: the first by the bare iterations (beginSolve, then
+// solveIteration until sigma0 settles, as the formation and solve code was
+// measured before the loop existed), the second by SolveCholesky with error
+// propagation and every report. The loop starts its clock after its set-up,
+// so its elapsed time less error propagation holds the iterations and the
+// loop's own steps only; the bare side is timed the same way, its set-up
+// printed apart. Both sides must end with the same iterations and the same
+// sigma0, bit for bit, or the comparison is not of like with like.
+// Printed: the measures, the set-up, the iterations of each side with
+// their processor seconds, the loop's share above the bare figure per
+// iteration, and the processor seconds of error propagation, of the
+// statistics and of the reports. The two solves are separate runs, so on a
+// busy machine their difference also carries the machine's noise.
 
 #include <gtest/gtest.h>
 
@@ -62,10 +66,11 @@ TEST(BundleLoopBench, LoopCostBesideTheBareIterations) {
 
   ::testing::internal::CaptureStdout();
   std::unique_ptr<BundleAdjust> bare = adjust(bareNet);
-  // The set-up is timed on both sides: the loop's elapsed time holds its own.
+  const std::clock_t setupStart = std::clock();
+  bare->beginSolve();
+  const double bareSetupSeconds = cpuSince(setupStart);
   const std::clock_t bareStart = std::clock();
   const Wall::time_point bareWallStart = Wall::now();
-  bare->beginSolve();
   double previous = 0.0;
   int bareIterations = 0;
   for (int i = 1; i <= 50; i++) {
@@ -105,13 +110,15 @@ TEST(BundleLoopBench, LoopCostBesideTheBareIterations) {
   ::testing::internal::GetCapturedStdout();
 
   const double loopSeconds = loop->ElapsedTime() - loop->ErrorPropagationElapsedTime();
-  std::printf("bare iterations: %d in %.3f s (%.3f s each), wall %.3f s\n", bareIterations,
-              bareSeconds, bareSeconds / bareIterations, bareWall);
+  std::printf("bare set-up: %.3f s\n", bareSetupSeconds);
+  std::printf("bare iterations: %d in %.3f s (%.3f s each), wall %.3f s, sigma0 %.17g\n",
+              bareIterations, bareSeconds, bareSeconds / bareIterations, bareWall,
+              bare->Sigma0());
   std::printf("whole solve, wall: %.3f s (set-up, iterations, error propagation, statistics, "
               "reports)\n",
               loopWall);
-  std::printf("loop iterations: %d in %.3f s (%.3f s each), %+.2f %% beside bare\n",
-              loop->Iteration(), loopSeconds, loopSeconds / loop->Iteration(),
+  std::printf("loop iterations: %d in %.3f s (%.3f s each), sigma0 %.17g, %+.2f %% beside bare\n",
+              loop->Iteration(), loopSeconds, loopSeconds / loop->Iteration(), loop->Sigma0(),
               100.0 * (loopSeconds / loop->Iteration() - bareSeconds / bareIterations) /
                   (bareSeconds / bareIterations));
   std::printf("error propagation: %.3f s\nstatistics: %.3f s\nreports: %.3f s (summary %.3f, "
@@ -119,4 +126,6 @@ TEST(BundleLoopBench, LoopCostBesideTheBareIterations) {
               loop->ErrorPropagationElapsedTime(), statisticsSeconds, reportSeconds,
               summarySeconds, pointsSeconds, imagesSeconds, residualsSeconds);
   EXPECT_TRUE(loop->Converged());
+  EXPECT_EQ(bareIterations, loop->Iteration());
+  EXPECT_EQ(bare->Sigma0(), loop->Sigma0());
 }
