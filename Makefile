@@ -25,20 +25,9 @@ else ifeq ($(SANITIZE),thread)
   # with its buffers on the cube data thread, networks used under the lock
   # of another thread, two bundle adjustments formed on two threads, and
   # one keyword format written on several threads.
-  # Left out are tests whose only report is a race inside Qt's own code,
-  # in functions this Qt exports no name for, with no frame of Tavi's, so
-  # that no suppression can name it:
-  # - a web view's test starts no thread of Tavi's: Qt WebKit's D-Bus and
-  #   network-bearer threads hand bytes to the main thread inside Qt alone;
-  # - a cube cut short in the viewer, the rubber band's misuse box and a
-  #   viewport that refuses to close: Qt moves the main thread's list of
-  #   posted events while the cube data thread posts its reply to it;
-  # - the viewer on X: Qt's D-Bus thread registers meta-types while the
-  #   main thread does.
-  # The cube data thread itself stays in the run through the viewport's
-  # data-thread tests (gui_viewer.CubeViewportOnTheDataThread.*) and the
-  # other damaged inputs. A case's name may end in its parameter's bytes.
-  TESTS_EXCLUDE ?= ^gui_viewer[.](QTaviApplicationTest[.]AnHttpLinkOpensOneTopLevelWebView|Files/DamagedViewerInput[.]ShowsOneErrorAndTheNextCubeOpens/data_cut_short|RubberBandWindow[.]RectangleGivesItsBoxAndItsMisuseAProgrammerErrorBox|WorkspaceTest[.]AViewportThatRefusesToCloseKeepsItsWindow|ViewerOnX[.][A-Za-z]+)( |$$)
+  # A web view's test starts no thread of Tavi's: Qt WebKit's D-Bus and
+  # network-bearer threads hand bytes to the main thread inside Qt alone.
+  TESTS_EXCLUDE ?= ^gui_viewer[.]QTaviApplicationTest[.]AnHttpLinkOpensOneTopLevelWebView$$
   TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|camera[.]CameraCreationThreads|cube[.]|process[.]|control[.]SerialNumberThreads|matching[.]GruenThreads|footprint[.]ImageOverlapSet|sanitizers[.]|gui_viewer[.]|control[.]ControlNet[.]|bundle[.]Solve[.]TwoAdjustmentsOnTwoThreads|pvl[.]PvlWriter[.]OneFormatWritesOnSeveralThreadsAtOnce)
 else
   BUILD ?= build-asan
@@ -50,7 +39,7 @@ endif
 ifeq ($(SANITIZER),address)
   TEST_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:fast_unwind_on_malloc=0
 else ifeq ($(SANITIZER),thread)
-  TEST_ENV := TSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/tsan.supp:history_size=7
+  TEST_ENV := TSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/tsan.supp:history_size=7:ignore_noninstrumented_modules=1
 else
   TEST_ENV :=
 endif
