@@ -39,7 +39,7 @@ endif
 ifeq ($(SANITIZER),address)
   TEST_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:fast_unwind_on_malloc=0
 else ifeq ($(SANITIZER),thread)
-  TEST_ENV := TSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/tsan.supp:history_size=7
+  TEST_ENV := TSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/tsan.supp:history_size=7:ignore_noninstrumented_modules=1
 else
   TEST_ENV :=
 endif

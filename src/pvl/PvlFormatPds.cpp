@@ -3,12 +3,18 @@
 #include <iomanip>
 #include <sstream>
 
+#include "IException.h"
 #include "IString.h"
 #include "PvlKeyword.h"
 
 namespace Tavi {
 
   namespace {
+    // The decimals of a double's smallest subnormal, 2^-1074: past them a
+    // fixed-point expansion is only zeros, and the stream makes its whole
+    // text on the stack.
+    const int MaxRealPlaces = 1074;
+
     bool isSpecialWord(const QString &upperValue) {
       return upperValue == "N/A" || upperValue == "NULL" || upperValue == "UNK";
     }
@@ -173,6 +179,13 @@ namespace Tavi {
         own = keyword[num];
       }
       else {
+        if (places > MaxRealPlaces) {
+          throw IException(IException::UserError,
+                           "Keyword [" + keyword.name() + "] is to be written with [" +
+                           QString::number(places) + "] decimal places; a real value has at most [" +
+                           QString::number(MaxRealPlaces) + "].",
+                           TAVI_FILEINFO);
+        }
         std::ostringstream text;
         text << std::fixed << std::setprecision(places) << toDouble(keyword[num]);
         own = QString::fromStdString(text.str());

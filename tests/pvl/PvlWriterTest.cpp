@@ -359,6 +359,45 @@ namespace {
   }
 
 
+  TEST(PvlWriter, PdsRealsTakeAtMostTheDecimalsADoubleCarries) {
+    Pvl types;
+    PvlKeyword most("Most", "REAL");
+    most.addValue("1074");
+    types += most;
+    PvlKeyword tooMany("TooMany", "REAL");
+    tooMany.addValue("6666666");
+    types += tooMany;
+    PvlFormatPds pds(types);
+
+    PvlKeyword smallest("Most", "4.9406564584124654e-324");
+    smallest.setFormat(&pds);
+    // The value wraps at the line length; its digits are what count.
+    std::string digits;
+    for (char c : textOf(smallest)) {
+      if (c >= '0' && c <= '9') {
+        digits += c;
+      }
+    }
+    EXPECT_EQ(digits.size(), 1u + 1074u);
+    EXPECT_EQ(digits.substr(0, 325), "0" + std::string(323, '0') + "4");
+    EXPECT_EQ(digits.substr(digits.size() - 6), "265625");
+
+    PvlKeyword scale("TooMany", "1.5");
+    scale.setFormat(&pds);
+    try {
+      textOf(scale);
+      FAIL();
+    }
+    catch (IException &e) {
+      EXPECT_EQ(e.toString(false),
+                "**USER ERROR** Keyword [TooMany] is to be written with [6666666] decimal places; "
+                "a real value has at most [1074].");
+    }
+    scale.setFormat(nullptr);
+    EXPECT_EQ(textOf(scale), "TooMany = 1.5");
+  }
+
+
   TEST(PvlWriter, KeywordTypeFiles) {
     Testing::TemporaryFolder folder;
     QString first = folder.writeFile("a.typ", "Samples = integer\nScale = (real, 2, extra)\n");
