@@ -1,7 +1,9 @@
 #include "DbAccess.h"
 
+#include <algorithm>
 #include <iostream>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "IException.h"
@@ -19,20 +21,38 @@ namespace Tavi {
                  : "Database access file [" + object.fileName() + "]";
     }
 
+    //! Whether the file's text names a password anywhere, in any case.
+    bool mentionsPassword(const QString &file) {
+      QFile text(file);
+      return text.open(QIODevice::ReadOnly) &&
+             text.readAll().toLower().contains("password");
+    }
+
     /**
      * The reader's report of a file it could not read, cut off above the
      * first entry that mentions a password: the reader quotes the text it
      * stumbled on, and the entries beneath go into the details of that text,
-     * which in an access file may be a profile's Password.
+     * which in an access file may be a profile's Password. A quotation may
+     * run on over later lines (a keyword's value may stand on the line after
+     * its name), so in a file that names a password anywhere the report
+     * ends at the line number, before the first quotation of the text.
      */
-    IException withoutPasswordText(const IException &failure) {
+    IException withoutPasswordText(const IException &failure, bool fileMentionsPassword) {
       const Pvl report = failure.toPvl();
+      auto message = [&](int index) {
+        const PvlGroup &entry = report.group(index);
+        return entry.hasKeyword("Message") ? QString(entry["Message"]) : QString();
+      };
       int kept = 0;
-      while (kept < report.groups() && !(report.group(kept).hasKeyword("Message") &&
-                                         QString(report.group(kept)["Message"])
-                                             .contains("password", Qt::CaseInsensitive))) {
+      bool lineNumberGiven = false;
+      while (kept < report.groups() && !lineNumberGiven &&
+             !message(kept).contains("password", Qt::CaseInsensitive)) {
+        lineNumberGiven = fileMentionsPassword &&
+                          message(kept).startsWith("Error in PVL file on line [");
         kept++;
       }
+      // Without a line number nothing tells where the quotations begin.
+      if (fileMentionsPassword && !lineNumberGiven) kept = std::min(kept, 1);
       IException chain;
       for (int index = kept - 1; index >= 0; index--) {
         const PvlGroup &entry = report.group(index);
@@ -74,7 +94,7 @@ namespace Tavi {
       pvl.read(file);
     }
     catch (IException &failure) {
-      throw withoutPasswordText(failure);
+      throw withoutPasswordText(failure, mentionsPassword(file));
     }
     load(pvl.findObject("Database"));
   }

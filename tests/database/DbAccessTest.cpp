@@ -180,6 +180,10 @@ TEST(DbAccess, AFileThatCannotBeReadIsReportedWithoutItsPasswordLine) {
   } cases[] = {
     {"Password = s3cret x y", "**ERROR** Error in PVL file on line [4]."},
     {"PASSWORD = (s3cret, x", "**ERROR** Error in PVL file on line [5]."},
+    // A value may stand on the line after its keyword's name, where it is
+    // quoted as the start of another keyword.
+    {"Password\n = (s3cret", "**ERROR** Error in PVL file on line [6]."},
+    {"Host = (db, x\n    Password = s3cret", "**ERROR** Error in PVL file on line [5]."},
     // Other keywords are quoted as the reader quotes them.
     {"Host = (db, x", "**ERROR** Error in PVL file on line [5].\n"
                       "**ERROR** Unable to read PVL keyword [Host = (db, x End_Group].\n"
