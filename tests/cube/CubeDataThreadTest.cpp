@@ -299,6 +299,10 @@ TEST_F(DataThreadTest, AReadPastTheEndOfACutFileAnswersNullsAndTheError) {
   EXPECT_TRUE(m_writes.isEmpty());
   done(damaged, m_reads[0].brick);
   done(sound, m_reads[1].brick);
+  // The write request waits inside the thread for the failed read's brick
+  // and is refused only once that brick is released, after the settling
+  // above may already have returned.
+  EXPECT_TRUE(serveUntil([&] { return m_thread->BricksInMemory() == 0; }));
   settle();
-  EXPECT_EQ(m_thread->BricksInMemory(), 0);
+  EXPECT_TRUE(m_writes.isEmpty());
 }
