@@ -55,8 +55,9 @@ namespace {
     return passwords;
   }
 
-  void checkQuiet(const IException &e, const QString &input) {
-    const QString report = e.toString(false);
+  //! The report, less the file's own path, which a value may happen to spell.
+  void checkQuiet(const IException &e, const QString &input, const QString &path) {
+    const QString report = e.toString(false).remove(path);
     for (const QString &password : passwordsOf(input)) {
       if (report.contains(password)) {
         FuzzEnvironment::fail("an access file's error quotes its Password",
@@ -93,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     askEverything(access);
   }
   catch (IException &e) {
-    checkQuiet(e, input);
+    checkQuiet(e, input, path);
   }
 
   return 0;
