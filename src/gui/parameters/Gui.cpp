@@ -166,13 +166,19 @@ namespace Tavi {
         p_ui(&ui) {
     CreateAreas();
 
-    // A row that cannot be made ends the window before its destructor could
-    // ever run: the rows made until then go here, or they would outlive it.
+    // A row that cannot be made or filled (a parameter whose name is not
+    // unique) ends the window before its destructor could ever run: the rows
+    // made until then go here, or they would outlive it.
     try {
       for (int group = 0; group < ui.NumGroups(); group++) {
         for (int param = 0; param < ui.NumParams(group); param++) {
           p_parameters.push_back(AddParameter(ui, group, param));
         }
+      }
+      // The command line follows the first change after start-up, not the loading.
+      for (GuiParameter *parameter : p_parameters) {
+        parameter->Update();
+        connect(parameter, &GuiParameter::ValueChanged, this, &Gui::UpdateCommandLine);
       }
     }
     catch (...) {
@@ -181,12 +187,6 @@ namespace Tavi {
       }
       p_parameters.clear();
       throw;
-    }
-
-    // The command line follows the first change after start-up, not the loading.
-    for (GuiParameter *parameter : p_parameters) {
-      parameter->Update();
-      connect(parameter, &GuiParameter::ValueChanged, this, &Gui::UpdateCommandLine);
     }
 
     p_scrollLayout->addStretch(1);

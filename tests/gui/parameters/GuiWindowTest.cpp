@@ -303,17 +303,21 @@ TEST(GuiWindow, EnteringTheControlsBarBetweenRunsShowsReady) {
   EXPECT_EQ(window.gui()->findChild<QProgressBar *>()->value(), 0);
 }
 
-// A row that cannot be made ends the window with the error, and the rows made
-// before it go with the window: a cube row's menu (a window of its own) is
-// not left behind.
-TEST(GuiWindow, ARowThatCannotBeMadeTakesTheRowsBeforeItAlong) {
-  auto cubeMenus = [] {
+namespace {
+  //! The helper menus of cube rows are top-level widgets: one left over shows a row left over.
+  int cubeMenus() {
     int menus = 0;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
       if (qobject_cast<QMenu *>(widget)) menus++;
     }
     return menus;
-  };
+  }
+}
+
+// A row that cannot be made ends the window with the error, and the rows made
+// before it go with the window: a cube row's menu (a window of its own) is
+// not left behind.
+TEST(GuiWindow, ARowThatCannotBeMadeTakesTheRowsBeforeItAlong) {
   ParameterRows rows("<group name=\"Files\">\n"
                      "  <parameter name=\"FROM\"><type>cube</type><fileMode>input</fileMode>"
                      "</parameter>\n"
@@ -329,6 +333,29 @@ TEST(GuiWindow, ARowThatCannotBeMadeTakesTheRowsBeforeItAlong) {
   }
   catch (IException &e) {
     EXPECT_TRUE(e.toString().contains("Invalid parameter type in XML [combo]"));
+  }
+  EXPECT_EQ(cubeMenus(), before);
+}
+
+// Rows are made first and filled afterwards: a row made but not fillable
+// (two parameters of one name) takes every row along as well.
+TEST(GuiWindow, ARowThatCannotBeFilledTakesEveryRowAlong) {
+  ParameterRows rows("<group name=\"Files\">\n"
+                     "  <parameter name=\"FROM\"><type>cube</type><fileMode>input</fileMode>"
+                     "</parameter>\n"
+                     "  <parameter name=\"FROM\"><type>cube</type><fileMode>input</fileMode>"
+                     "</parameter>\n"
+                     "</group>\n");
+  const int before = cubeMenus();
+  int argc = 1;
+  char name[] = "rows";
+  char *argv[] = {name, nullptr};
+  try {
+    Gui::Create(rows.ui(), argc, argv);
+    ADD_FAILURE() << "a window was made with two parameters of one name";
+  }
+  catch (IException &e) {
+    EXPECT_TRUE(e.toString().contains("Parameter [FROM] is not unique.")) << e.toString();
   }
   EXPECT_EQ(cubeMenus(), before);
 }
