@@ -355,7 +355,7 @@ TEST(GuiWindow, ARowThatCannotBeFilledTakesEveryRowAlong) {
     ADD_FAILURE() << "a window was made with two parameters of one name";
   }
   catch (IException &e) {
-    EXPECT_TRUE(e.toString().contains("Parameter [FROM] is not unique.")) << e.toString();
+    EXPECT_TRUE(e.toString().contains("Parameter [FROM] is not unique")) << e.toString().toStdString();
   }
   EXPECT_EQ(cubeMenus(), before);
 }
