@@ -55,11 +55,39 @@ namespace {
     return passwords;
   }
 
-  //! The report, less the file's own path, which a value may happen to spell.
+  //! The report of reading a file, less the file's own path, which a value may happen to spell.
+  QString reportOf(const IException &e, const QString &path) {
+    return e.toString(false).remove(path);
+  }
+
+  //! What reading the file reports, or nothing when it reads.
+  QString readingReport(const QString &path) {
+    try {
+      DbAccess access(path, "");
+    }
+    catch (IException &e) {
+      return reportOf(e, path);
+    }
+    return QString();
+  }
+
+  /**
+   * A password the report holds is quoted from the file when the same file
+   * with that password spelled otherwise reports without it: the library's
+   * own words may spell a short one ("tabase" in "Database").
+   */
   void checkQuiet(const IException &e, const QString &input, const QString &path) {
-    const QString report = e.toString(false).remove(path);
+    const QString report = reportOf(e, path);
     for (const QString &password : passwordsOf(input)) {
-      if (report.contains(password)) {
+      if (!report.contains(password)) {
+        continue;
+      }
+      const QChar other = password.contains('q') ? 'z' : 'q';
+      const QString masked = FuzzEnvironment::writeScratchFile(
+          "masked-access.conf", QString(input).replace(password, QString(password.size(), other))
+                                    .toUtf8().toStdString());
+      QFile::setPermissions(masked, QFile::ReadOwner | QFile::WriteOwner);
+      if (!readingReport(masked).contains(password)) {
         FuzzEnvironment::fail("an access file's error quotes its Password",
                               report.toStdString());
       }
