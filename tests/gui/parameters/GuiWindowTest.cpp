@@ -314,48 +314,37 @@ namespace {
   }
 }
 
-// A row that cannot be made ends the window with the error, and the rows made
-// before it go with the window: a cube row's menu (a window of its own) is
-// not left behind.
-TEST(GuiWindow, ARowThatCannotBeMadeTakesTheRowsBeforeItAlong) {
-  ParameterRows rows("<group name=\"Files\">\n"
-                     "  <parameter name=\"FROM\"><type>cube</type><fileMode>input</fileMode>"
-                     "</parameter>\n"
-                     "  <parameter name=\"MODE\"><type>combo</type></parameter>\n"
-                     "</group>\n");
-  const int before = cubeMenus();
-  int argc = 1;
-  char name[] = "rows";
-  char *argv[] = {name, nullptr};
-  try {
-    Gui::Create(rows.ui(), argc, argv);
-    ADD_FAILURE() << "a window was made with a row of no kind";
+// A row that cannot be made, or made but not filled (rows are filled once
+// all are made), ends the window with the error, and the rows made before
+// it go with the window: a cube row's menu (a window of its own) is not
+// left behind.
+TEST(GuiWindow, ARowThatCannotBeMadeOrFilledTakesTheRowsMadeAlong) {
+  const struct {
+    const char *secondRow;
+    const char *error;
+  } cases[] = {
+      {"<parameter name=\"MODE\"><type>combo</type></parameter>",
+       "Invalid parameter type in XML [combo]"},
+      {"<parameter name=\"FROM\"><type>cube</type><fileMode>input</fileMode></parameter>",
+       "Parameter [FROM] is not unique"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.secondRow);
+    ParameterRows rows(QString("<group name=\"Files\">\n"
+                               "  <parameter name=\"FROM\"><type>cube</type>"
+                               "<fileMode>input</fileMode></parameter>\n  ") +
+                       c.secondRow + "\n</group>\n");
+    const int before = cubeMenus();
+    int argc = 1;
+    char name[] = "rows";
+    char *argv[] = {name, nullptr};
+    try {
+      Gui::Create(rows.ui(), argc, argv);
+      ADD_FAILURE() << "a window was made";
+    }
+    catch (IException &e) {
+      EXPECT_TRUE(e.toString().contains(c.error)) << e.toString().toStdString();
+    }
+    EXPECT_EQ(cubeMenus(), before);
   }
-  catch (IException &e) {
-    EXPECT_TRUE(e.toString().contains("Invalid parameter type in XML [combo]"));
-  }
-  EXPECT_EQ(cubeMenus(), before);
-}
-
-// Rows are made first and filled afterwards: a row made but not fillable
-// (two parameters of one name) takes every row along as well.
-TEST(GuiWindow, ARowThatCannotBeFilledTakesEveryRowAlong) {
-  ParameterRows rows("<group name=\"Files\">\n"
-                     "  <parameter name=\"FROM\"><type>cube</type><fileMode>input</fileMode>"
-                     "</parameter>\n"
-                     "  <parameter name=\"FROM\"><type>cube</type><fileMode>input</fileMode>"
-                     "</parameter>\n"
-                     "</group>\n");
-  const int before = cubeMenus();
-  int argc = 1;
-  char name[] = "rows";
-  char *argv[] = {name, nullptr};
-  try {
-    Gui::Create(rows.ui(), argc, argv);
-    ADD_FAILURE() << "a window was made with two parameters of one name";
-  }
-  catch (IException &e) {
-    EXPECT_TRUE(e.toString().contains("Parameter [FROM] is not unique")) << e.toString().toStdString();
-  }
-  EXPECT_EQ(cubeMenus(), before);
 }
