@@ -85,7 +85,7 @@ namespace {
       point.set_id("CTX_Highlands_" + padded(p, 7));
       point.set_type(p % 10 == 0 ? ControlPointFileEntryV0002::Constrained
                                  : ControlPointFileEntryV0002::Free);
-      point.set_choosername("autoseed");
+      point.set_choosername("seeder");
       point.set_datetime("2013-04-12T10:" + padded(p % 60, 2) + ":" + padded(p % 59, 2));
       point.set_apriorix(1000000.0 + p * 3.25);
       point.set_aprioriy(2000000.0 - p * 1.5);
@@ -107,7 +107,7 @@ namespace {
                                   ":" + padded(m * 17 % 256, 3));
         measure->set_type(m == 0 ? ControlPointFileEntryV0002_Measure::Candidate
                                  : ControlPointFileEntryV0002_Measure::RegisteredSubPixel);
-        measure->set_choosername(m == 0 ? "autoseed" : "pointreg");
+        measure->set_choosername(m == 0 ? "seeder" : "registration");
         measure->set_datetime("2013-04-13T11:" + padded(m * 13 % 60, 2) + ":" + padded(p % 60, 2));
         measure->set_sample(100.0 + (p % 5000) * 0.37 + m);
         measure->set_line(2000.0 + (p % 7000) * 1.13 - m);

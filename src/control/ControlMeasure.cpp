@@ -29,7 +29,7 @@ namespace Tavi {
     p_measureType = static_cast<MeasureType>(message.type());
     p_editLock = message.editlock();
     p_ignore = message.ignore();
-    p_jigsawRejected = message.trueuprejected();
+    p_trueupRejected = message.trueuprejected();
     p_sample = message.sample();
     p_line = message.line();
     if (message.has_diameter()) p_diameter = message.diameter();
@@ -50,7 +50,7 @@ namespace Tavi {
     copyValues(other);
     p_editLock = other.p_editLock;
     p_ignore = other.p_ignore;
-    p_jigsawRejected = other.p_jigsawRejected;
+    p_trueupRejected = other.p_trueupRejected;
   }
 
 
@@ -65,7 +65,7 @@ namespace Tavi {
     p_measureType = Candidate;
     p_editLock = false;
     p_ignore = false;
-    p_jigsawRejected = false;
+    p_trueupRejected = false;
     p_sample = 0.0;
     p_line = 0.0;
     p_diameter = Null;
@@ -129,7 +129,7 @@ namespace Tavi {
     return p_measureType == other.p_measureType && p_serialNumber == other.p_serialNumber &&
            p_chooserName == other.p_chooserName && p_dateTime == other.p_dateTime &&
            p_editLock == other.p_editLock && p_ignore == other.p_ignore &&
-           p_jigsawRejected == other.p_jigsawRejected && p_sample == other.p_sample &&
+           p_trueupRejected == other.p_trueupRejected && p_sample == other.p_sample &&
            p_line == other.p_line && p_diameter == other.p_diameter &&
            p_aprioriSample == other.p_aprioriSample && p_aprioriLine == other.p_aprioriLine &&
            p_sampleSigma == other.p_sampleSigma && p_lineSigma == other.p_lineSigma &&
@@ -285,7 +285,7 @@ namespace Tavi {
 
   int ControlMeasure::SetRejected(bool rejected) {
     MeasureModified();
-    p_jigsawRejected = rejected;
+    p_trueupRejected = rejected;
     return 0;
   }
 
@@ -443,7 +443,7 @@ namespace Tavi {
   }
 
 
-  bool ControlMeasure::IsRejected() const { return p_jigsawRejected; }
+  bool ControlMeasure::IsRejected() const { return p_trueupRejected; }
   double ControlMeasure::GetFocalPlaneMeasuredX() const { return p_focalPlaneMeasuredX; }
   double ControlMeasure::GetFocalPlaneMeasuredY() const { return p_focalPlaneMeasuredY; }
   double ControlMeasure::GetFocalPlaneComputedX() const { return p_focalPlaneComputedX; }
@@ -579,7 +579,7 @@ namespace Tavi {
     if (!dateTime.isEmpty()) message.set_datetime(dateTime.toLatin1().constData());
     if (IsEditLocked()) message.set_editlock(true);
     if (p_ignore) message.set_ignore(true);
-    if (p_jigsawRejected) message.set_trueuprejected(true);
+    if (p_trueupRejected) message.set_trueuprejected(true);
 
     if (p_sample != 0.0) message.set_sample(p_sample);
     if (p_line != 0.0) message.set_line(p_line);

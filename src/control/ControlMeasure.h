@@ -169,7 +169,7 @@ namespace Tavi {
       QString p_dateTime;
       bool p_editLock;
       bool p_ignore;
-      bool p_jigsawRejected;
+      bool p_trueupRejected;
       double p_sample;
       double p_line;
       double p_diameter;

@@ -161,7 +161,7 @@ namespace Tavi {
       }
 
       ignore = fileEntry.ignore();
-      jigsawRejected = fileEntry.trueuprejected();
+      trueupRejected = fileEntry.trueuprejected();
 
       if (fileEntry.has_apriorisurfpointsource()) {
         aprioriSurfacePointSource = sourceFromFile<SurfacePointSource::Source>(
@@ -280,7 +280,7 @@ namespace Tavi {
     dateTime = other.dateTime;
     type = other.type;
     editLock = other.editLock;
-    jigsawRejected = other.jigsawRejected;
+    trueupRejected = other.trueupRejected;
     referenceExplicitlySet = other.referenceExplicitlySet;
     ignore = other.ignore;
     aprioriSurfacePointSource = other.aprioriSurfacePointSource;
@@ -299,7 +299,7 @@ namespace Tavi {
     referenceMeasure_ = nullptr;
     type = Free;
     editLock = false;
-    jigsawRejected = false;
+    trueupRejected = false;
     referenceExplicitlySet = false;
     ignore = false;
     aprioriSurfacePointSource = SurfacePointSource::None;
@@ -371,7 +371,7 @@ namespace Tavi {
           other.aprioriRadiusSourceFile == aprioriRadiusSourceFile &&
           other.aprioriSurfacePoint == aprioriSurfacePoint &&
           other.adjustedSurfacePoint == adjustedSurfacePoint &&
-          other.dateTime == dateTime && other.jigsawRejected == jigsawRejected &&
+          other.dateTime == dateTime && other.trueupRejected == trueupRejected &&
           other.constraintStatus == constraintStatus &&
           other.referenceExplicitlySet == referenceExplicitlySet &&
           other.numberOfRejectedMeasures == numberOfRejectedMeasures)) {
@@ -635,7 +635,7 @@ namespace Tavi {
 
 
   ControlPoint::Status ControlPoint::SetRejected(bool reject) {
-    jigsawRejected = reject;
+    trueupRejected = reject;
     return Success;
   }
 
@@ -936,7 +936,7 @@ namespace Tavi {
 
 
   bool ControlPoint::IsEditLocked() const { return editLock; }
-  bool ControlPoint::IsRejected() const { return jigsawRejected; }
+  bool ControlPoint::IsRejected() const { return trueupRejected; }
   QString ControlPoint::GetId() const { return id; }
   bool ControlPoint::IsIgnored() const { return ignore; }
   bool ControlPoint::IsFixed() const { return type == Fixed; }
@@ -1206,7 +1206,7 @@ namespace Tavi {
     if (!when.isEmpty()) fileEntry.set_datetime(when.toLatin1().constData());
     if (editLock) fileEntry.set_editlock(true);
     if (ignore) fileEntry.set_ignore(true);
-    if (jigsawRejected) fileEntry.set_trueuprejected(true);
+    if (trueupRejected) fileEntry.set_trueuprejected(true);
 
     if (referenceMeasure_ && referenceExplicitlySet) {
       fileEntry.set_referenceindex(IndexOfRefMeasure());

@@ -227,7 +227,7 @@ namespace Tavi {
       QString dateTime;
       PointType type;
       bool editLock;
-      bool jigsawRejected;
+      bool trueupRejected;
       std::bitset<6> constraintStatus;
       bool referenceExplicitlySet;
       bool ignore;

@@ -41,8 +41,8 @@ namespace Tavi {
    * ignored.
    */
   LeastSquares::LeastSquares(BasisFunction &basis, bool sparse, int sparseRows,
-                             int sparseCols, bool jigsaw)
-      : p_jigsaw(jigsaw), p_sparse(sparse), p_solved(false), p_currentFillRow(-1),
+                             int sparseCols, bool parameterWeights)
+      : p_usesParameterWeights(parameterWeights), p_sparse(sparse), p_solved(false), p_currentFillRow(-1),
         p_sparseRows(0), p_sparseCols(0), p_constrainedParameters(0),
         p_degreesOfFreedom(0), p_sigma0(0.0), p_basis(basis) {
     if (!p_sparse) {
@@ -60,7 +60,7 @@ namespace Tavi {
     gmm::resize(p_normals, sparseCols, sparseCols);
     gmm::resize(p_ATb, sparseCols, 1);
     p_xSparse.assign(sparseCols, 0.0);
-    if (p_jigsaw) {
+    if (p_usesParameterWeights) {
       p_epsilonsSparse.assign(sparseCols, 0.0);
       p_parameterWeights.assign(sparseCols, 0.0);
     }
@@ -314,7 +314,7 @@ namespace Tavi {
     std::vector<double> b = weightedExpected();
     gmm::mult(gmm::transposed(p_sparseA), b, gmm::mat_col(p_ATb, 0));
 
-    if (p_jigsaw) {
+    if (p_usesParameterWeights) {
       for (int j = 0; j < p_sparseCols; j++) {
         double weight = p_parameterWeights[j];
         if (weight > 0.0) {
@@ -330,7 +330,7 @@ namespace Tavi {
 
     p_basis.SetCoefficients(p_xSparse);
 
-    if (p_jigsaw) {
+    if (p_usesParameterWeights) {
       for (int j = 0; j < p_sparseCols; j++) {
         p_epsilonsSparse[j] += p_xSparse[j];
       }
@@ -345,7 +345,7 @@ namespace Tavi {
       sum += p_sqrtWeight[i] * (p_residuals[i] * p_residuals[i] * p_sqrtWeight[i]);
     }
 
-    if (p_jigsaw) {
+    if (p_usesParameterWeights) {
       for (int j = 0; j < p_sparseCols; j++) {
         double weight = p_parameterWeights[j];
         if (weight > 0.0) {

@@ -34,7 +34,7 @@ namespace Tavi {
       using SparseMatrix = gmm::row_matrix<gmm::rsvector<double> >;
 
       LeastSquares(BasisFunction &basis, bool sparse = false, int sparseRows = 0,
-                   int sparseCols = 0, bool jigsaw = false);
+                   int sparseCols = 0, bool parameterWeights = false);
       ~LeastSquares();
       LeastSquares(const LeastSquares &) = delete;
       LeastSquares &operator=(const LeastSquares &) = delete;
@@ -80,7 +80,7 @@ namespace Tavi {
       gmm::dense_matrix<double> p_ATb;
       SparseLuFactor p_SLU_Factor;
 
-      bool p_jigsaw;
+      bool p_usesParameterWeights;
       bool p_sparse;
       bool p_solved;
       int p_currentFillRow;

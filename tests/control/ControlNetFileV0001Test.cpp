@@ -92,7 +92,7 @@ namespace {
 
     Point ground;
     ground.set_id("G1");
-    ground.set_choosername("qnet");
+    ground.set_choosername("editor");
     ground.set_datetime("2010-12-01T10:30:00");
     ground.set_apriorisurfpointsourcefile("user.txt");
     ground.set_aprioriradiussourcefile("dem.cub");
@@ -113,7 +113,7 @@ namespace {
     for (double value : {25.0, 0.25, 0.5, 50.0, 0.75, 75.0}) ground.add_adjustedcovar(value);
     Measure *first = ground.add_measures();
     first->set_serialnumber("SN/A");
-    first->set_choosername("qnet");
+    first->set_choosername("editor");
     first->set_sample(101.5);
     first->set_line(202.25);
     first->set_sampleresidual(0.5);

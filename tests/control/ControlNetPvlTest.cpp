@@ -134,7 +134,7 @@ TEST(ControlNetPvl, ANetworkRendersAsVersion3) {
     Group = ControlMeasure
       SerialNumber   = SN/P1/0
       MeasureType    = RegisteredSubPixel
-      ChooserName    = pointreg
+      ChooserName    = registration
       DateTime       = 2012-01-01T00:00:00
       Sample         = 10.0
       Line           = 20.25
@@ -152,7 +152,7 @@ TEST(ControlNetPvl, ANetworkRendersAsVersion3) {
     Group = ControlMeasure
       SerialNumber   = SN/P1/1
       MeasureType    = RegisteredSubPixel
-      ChooserName    = pointreg
+      ChooserName    = registration
       DateTime       = 2012-01-01T00:00:00
       Sample         = 20.0
       Line           = 40.25

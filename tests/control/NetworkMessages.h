@@ -39,7 +39,7 @@ namespace Tavi {
       measure.set_line(sample * 2 + 0.25);
       measure.set_sampleresidual(0.5);
       measure.set_lineresidual(-0.75);
-      measure.set_choosername("pointreg");
+      measure.set_choosername("registration");
       measure.set_datetime("2012-01-01T00:00:00");
       measure.set_diameter(12.5);
       measure.set_apriorisample(sample - 1);

@@ -33,7 +33,7 @@ using geos::geom::MultiPolygon;
 namespace {
   //! A definition whose seeder group holds the keywords (PVL lines), inside an object.
   Pvl definition(const QString &keywords) {
-    const QString text = "Object = AutoSeed\n  Group = PolygonSeederAlgorithm\n" + keywords +
+    const QString text = "Object = Seeding\n  Group = PolygonSeederAlgorithm\n" + keywords +
                          "\n  End_Group\nEnd_Object\nEnd\n";
     Pvl pvl;
     std::istringstream stream(text.toStdString());
@@ -93,7 +93,7 @@ TEST_F(PolygonSeederTest, AnImproperDefinitionNamesWhereItWentWrong) {
                 Improper + c.location + "]");
   }
   Pvl withoutGroup;
-  withoutGroup.addObject(PvlObject("AutoSeed"));
+  withoutGroup.addObject(PvlObject("Seeding"));
   expectError([&] { NoSeeder seeder(withoutGroup); }, IException::UserError,
               Improper + "Algorithm]");
 }
@@ -118,7 +118,7 @@ TEST_F(PolygonSeederTest, KeywordsTheSeederUnderstoodLeaveTheInvalidInput) {
   // A copy takes the name and minimums, not the invalid input.
   const NoSeeder copy(withExtra);
   EXPECT_EQ("Grid", copy.Algorithm());
-  EXPECT_FALSE(NoSeeder(copy).InvalidInput().hasObject("AutoSeed"));
+  EXPECT_FALSE(NoSeeder(copy).InvalidInput().hasObject("Seeding"));
   NoSeeder assigned(common);
   assigned = withExtra;
   EXPECT_EQ(0, assigned.InvalidInput().findGroup("PolygonSeederAlgorithm", Pvl::Traverse).keywords());

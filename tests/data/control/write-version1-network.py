@@ -36,7 +36,7 @@ with tempfile.TemporaryDirectory() as generated:
     ground = network.points.add()
     ground.id = 'G1'
     ground.type = Point.Ground
-    ground.chooserName = 'qnet'
+    ground.chooserName = 'editor'
     ground.datetime = '2010-12-01T10:30:00'
     ground.editLock = True
     ground.aprioriSurfPointSource = Point.User
@@ -55,7 +55,7 @@ with tempfile.TemporaryDirectory() as generated:
     first = ground.measures.add()
     first.serialnumber = 'SN/A'
     first.type = Measure.Manual
-    first.choosername = 'qnet'
+    first.choosername = 'editor'
     first.datetime = '2010-12-01T10:31:00'
     first.measurement.sample = 101.5
     first.measurement.line = 202.25
