@@ -5,20 +5,13 @@
 #include "ControlMeasureLogData.h"
 #include "ControlPoint.h"
 #include "IException.h"
-#include "TableColumn.h"
-#include "TableColumnList.h"
+#include "ItemColumnTable.h"
 
 namespace Tavi {
   namespace ZeruRir {
     namespace {
-      struct ColumnInfo {
-        const char *title;
-        bool readOnly;
-        bool affectsNetworkStructure;
-      };
-
       // In enumerator order.
-      const ColumnInfo Columns[AbstractMeasureItem::COLS] = {
+      const ItemColumnTable::Column Columns[AbstractMeasureItem::COLS] = {
           {"Point ID", true, false},
           {"Image ID", true, true},
           {"Sample", true, false},
@@ -42,6 +35,7 @@ namespace Tavi {
           {"Residual Sample", true, false},
           {"Residual Line", true, false},
           {"Residual Magnitude", true, false}};
+      const ItemColumnTable ColumnTable(Columns, AbstractMeasureItem::COLS);
 
       QString yesOrNo(bool value) {
         return value ? "Yes" : "No";
@@ -68,33 +62,17 @@ namespace Tavi {
 
 
     QString AbstractMeasureItem::getColumnName(Column col) {
-      if (col < 0 || col >= COLS) {
-        return QString();
-      }
-      return Columns[col].title;
+      return ColumnTable.title(col);
     }
 
 
     AbstractMeasureItem::Column AbstractMeasureItem::getColumn(QString columnTitle) {
-      for (int i = 0; i < COLS; i++) {
-        if (columnTitle == Columns[i].title) {
-          return Column(i);
-        }
-      }
-      throw IException(IException::ProgrammerError,
-                       "Column title [" + columnTitle +
-                           "] does not match any of the defined column types",
-                       TAVI_FILEINFO);
+      return Column(ColumnTable.indexOf(columnTitle));
     }
 
 
     TableColumnList *AbstractMeasureItem::createColumns() {
-      TableColumnList *columnList = new TableColumnList;
-      for (const ColumnInfo &column : Columns) {
-        columnList->append(
-            new TableColumn(column.title, column.readOnly, column.affectsNetworkStructure));
-      }
-      return columnList;
+      return ColumnTable.createColumns();
     }
 
 

@@ -6,11 +6,10 @@
 #include "ControlPoint.h"
 #include "Distance.h"
 #include "IException.h"
+#include "ItemColumnTable.h"
 #include "Latitude.h"
 #include "Longitude.h"
 #include "SurfacePoint.h"
-#include "TableColumn.h"
-#include "TableColumnList.h"
 
 namespace Tavi {
   namespace ZeruRir {
@@ -18,14 +17,8 @@ namespace Tavi {
       const double DefaultRadiusMeters = 10000.0;
       const double DefaultSigmaMeters = 10000.0;
 
-      struct ColumnInfo {
-        const char *title;
-        bool readOnly;
-        bool affectsNetworkStructure;
-      };
-
       // In enumerator order.
-      const ColumnInfo Columns[AbstractPointItem::COLS] = {
+      const ItemColumnTable::Column Columns[AbstractPointItem::COLS] = {
           {"Point ID", false, false},
           {"Point Type", false, false},
           {"Chooser Name", false, false},
@@ -50,6 +43,7 @@ namespace Tavi {
           {"A Priori Radius Source", false, false},
           {"A Priori Radius Source File", false, false},
           {"Trueup Rejected", true, false}};
+      const ItemColumnTable ColumnTable(Columns, AbstractPointItem::COLS);
 
       QString yesOrNo(bool value) {
         return value ? "Yes" : "No";
@@ -80,33 +74,17 @@ namespace Tavi {
 
 
     QString AbstractPointItem::getColumnName(Column col) {
-      if (col < 0 || col >= COLS) {
-        return QString();
-      }
-      return Columns[col].title;
+      return ColumnTable.title(col);
     }
 
 
     AbstractPointItem::Column AbstractPointItem::getColumn(QString columnTitle) {
-      for (int i = 0; i < COLS; i++) {
-        if (columnTitle == Columns[i].title) {
-          return Column(i);
-        }
-      }
-      throw IException(IException::ProgrammerError,
-                       "Column title [" + columnTitle +
-                           "] does not match any of the defined column types",
-                       TAVI_FILEINFO);
+      return Column(ColumnTable.indexOf(columnTitle));
     }
 
 
     TableColumnList *AbstractPointItem::createColumns() {
-      TableColumnList *columnList = new TableColumnList;
-      for (const ColumnInfo &column : Columns) {
-        columnList->append(
-            new TableColumn(column.title, column.readOnly, column.affectsNetworkStructure));
-      }
-      return columnList;
+      return ColumnTable.createColumns();
     }
 
 
@@ -316,9 +294,15 @@ namespace Tavi {
 
       if (sigma.isValid()) {
         const Distance free(DefaultSigmaMeters, Distance::Meters);
-        if (!latSigma.isValid()) latSigma = free;
-        if (!lonSigma.isValid()) lonSigma = free;
-        if (!radiusSigma.isValid()) radiusSigma = free;
+        if (!latSigma.isValid()) {
+          latSigma = free;
+        }
+        if (!lonSigma.isValid()) {
+          lonSigma = free;
+        }
+        if (!radiusSigma.isValid()) {
+          radiusSigma = free;
+        }
       }
       else {
         latSigma = Distance();
@@ -336,9 +320,17 @@ namespace Tavi {
       Longitude lon = surfacePoint.GetLongitude();
       Distance radius = surfacePoint.GetLocalRadius();
 
-      if (!lat.isValid()) lat = latitudeOf(0.0);
-      if (!lon.isValid()) lon = longitudeOf(0.0);
-      if (!radius.isValid()) radius = Distance(DefaultRadiusMeters, Distance::Meters);
+      if (!lat.isValid()) {
+
+        lat = latitudeOf(0.0);
+
+      }
+      if (!lon.isValid()) {
+        lon = longitudeOf(0.0);
+      }
+      if (!radius.isValid()) {
+        radius = Distance(DefaultRadiusMeters, Distance::Meters);
+      }
 
       surfacePoint.SetSphericalCoordinates(lat, lon, radius);
       return surfacePoint;
@@ -384,9 +376,15 @@ namespace Tavi {
       Latitude lat = adjusted.GetLatitude();
       Longitude lon = adjusted.GetLongitude();
       Distance radius = adjusted.GetLocalRadius();
-      if (column == AdjustedSPLat) lat = latitudeOf(value);
-      if (column == AdjustedSPLon) lon = longitudeOf(value);
-      if (column == AdjustedSPRadius) radius = Distance(value, Distance::Meters);
+      if (column == AdjustedSPLat) {
+        lat = latitudeOf(value);
+      }
+      if (column == AdjustedSPLon) {
+        lon = longitudeOf(value);
+      }
+      if (column == AdjustedSPRadius) {
+        radius = Distance(value, Distance::Meters);
+      }
       m_point->SetAdjustedSurfacePoint(SurfacePoint(lat, lon, radius));
     }
 
@@ -425,9 +423,15 @@ namespace Tavi {
       Distance latSigma = apriori.GetLatSigmaDistance();
       Distance lonSigma = apriori.GetLonSigmaDistance();
       Distance radiusSigma = apriori.GetLocalRadiusSigma();
-      if (column == APrioriSPLatSigma) latSigma = sigma;
-      if (column == APrioriSPLonSigma) lonSigma = sigma;
-      if (column == APrioriSPRadiusSigma) radiusSigma = sigma;
+      if (column == APrioriSPLatSigma) {
+        latSigma = sigma;
+      }
+      if (column == APrioriSPLonSigma) {
+        lonSigma = sigma;
+      }
+      if (column == APrioriSPRadiusSigma) {
+        radiusSigma = sigma;
+      }
       apriori.SetSphericalSigmasDistance(latSigma, lonSigma, radiusSigma);
       m_point->SetAprioriSurfacePoint(apriori);
     }
