@@ -12,11 +12,15 @@
 #include "EditorNetworks.h"
 #include "ErrorExpectations.h"
 #include "IException.h"
+#include "ThreadHandOff.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
+  //! What the lookups on the pool hand over to the test's thread.
+  const char answersToken = 0;
+
   /**
    * Three one-pixel cubes a, b and c of distinct serial numbers. The
    * display properties are the process's one instance: every case leaves
@@ -49,8 +53,14 @@ namespace {
         EXPECT_FALSE(properties()->currentlyComposing());
       }
 
-      static QString imageNameOf(const QString &serialNumber) {
-        return properties()->getImageName(serialNumber);
+      struct Lookup {
+        QString serial;
+        QString name;
+      };
+
+      static void lookUp(Lookup &lookup) {
+        lookup.name = properties()->getImageName(lookup.serial);
+        handOffFrom(&answersToken);
       }
 
       FramerLabelCubes m_cubes;
@@ -144,17 +154,20 @@ TEST_F(DisplayProperties, OnlyTheNewestCompositionIsInstalled) {
 TEST_F(DisplayProperties, LookupsFromWorkersWhileNewListsInstall) {
   compose(m_cubes.list("a.lis", {m_a, m_b}));
   const QString other = m_cubes.list("c.lis", {m_c, m_b});
-  QList<QString> lookups;
-  for (int i = 0; i < 100000; i++) lookups << serial(1 + i % 3);
+  QList<Lookup> lookups;
+  for (int i = 0; i < 100000; i++) lookups.append(Lookup{serial(1 + i % 3), QString()});
 
-  QFuture<QString> names = QtConcurrent::mapped(lookups, imageNameOf);
+  // The answers are written by the lookups themselves and handed over, so
+  // that the future keeps no results of its own.
+  QFuture<void> names = QtConcurrent::map(lookups, lookUp);
   compose(other);
   compose(m_cubes.list("a2.lis", {m_a, m_b}));
   names.waitForFinished();
+  handOffTo(&answersToken);
 
   const QStringList cubeNames = {"a.cub", "b.cub", "c.cub"};
   for (int i = 0; i < lookups.size(); i++) {
-    const QString name = names.resultAt(i);
-    ASSERT_TRUE(name == lookups[i] || name == cubeNames[i % 3]) << i << name.toStdString();
+    const QString &name = lookups[i].name;
+    ASSERT_TRUE(name == lookups[i].serial || name == cubeNames[i % 3]) << i;
   }
 }

@@ -94,13 +94,22 @@ namespace {
     return text + black + "." + close;
   }
 
-  //! A point's and its second measure's answer, on a pool thread.
+  //! A point and the answer for it and its second measure, given on a pool thread.
+  struct Question {
+    const ControlPoint *point;
+    bool answer;
+  };
+
+  //! What the test's thread hands to the pool and the pool back.
+  const char snapshotToken = 0;
+
   struct SnapshotAnswer {
-    using result_type = bool;
     const FilterWidget *snapshot;
-    bool operator()(const ControlPoint *point) const {
-      handOffTo(snapshot);
-      return snapshot->evaluate(point) && snapshot->evaluate(point->GetMeasure(1));
+    void operator()(Question &question) const {
+      handOffTo(&snapshotToken);
+      question.answer = snapshot->evaluate(question.point) &&
+                        snapshot->evaluate(question.point->GetMeasure(1));
+      handOffFrom(&snapshotToken);
     }
   };
 
@@ -385,8 +394,10 @@ TEST(FilterWidgets, SnapshotsEvaluateOnWorkersWhileTheLiveWidgetChanges) {
     expected.push_back(snapshot.evaluate(point) && snapshot.evaluate(point->GetMeasure(1)));
   }
 
-  handOffFrom(&snapshot);
-  QFuture<bool> answers = QtConcurrent::mapped(points, SnapshotAnswer{&snapshot});
+  QList<Question> questions;
+  for (const ControlPoint *point : points) questions.append(Question{point, false});
+  handOffFrom(&snapshotToken);
+  QFuture<void> answers = QtConcurrent::map(questions, SnapshotAnswer{&snapshot});
   for (int edit = 0; !answers.isFinished(); edit++) {
     QLineEdit *editor = selectorsOf(group).first()->getFilter()->findChild<QLineEdit *>();
     editor->setText(QString::number(edit));
@@ -396,9 +407,9 @@ TEST(FilterWidgets, SnapshotsEvaluateOnWorkersWhileTheLiveWidgetChanges) {
     removeClosedWidgets();
   }
   answers.waitForFinished();
-  ASSERT_EQ(points.size(), answers.resultCount());
-  for (int i = 0; i < points.size(); i++) {
-    ASSERT_EQ(bool(expected[size_t(i)]), answers.resultAt(i)) << i;
+  handOffTo(&snapshotToken);
+  for (int i = 0; i < questions.size(); i++) {
+    ASSERT_EQ(bool(expected[size_t(i)]), questions[i].answer) << i;
   }
 }
 
