@@ -417,7 +417,9 @@ namespace Tavi {
     }
 
 
+    // The tables' sorts read the same items and sources, so they stop too.
     void AbstractTreeModel::stopWorking() {
+      emit cancelSort();
       stopFilterPass();
       m_rebuildWatcher->cancel();
       m_rebuildWatcher->waitForFinished();
@@ -475,11 +477,13 @@ namespace Tavi {
         return;
       }
 
+      // Filtering before the counts go out, so that listeners asking for
+      // counts of their own learn that none are known.
+      m_filtering = true;
+      m_root->setLastVisibleFilteredItem(nullptr);
       emit filterCountsChanged(-1, getTopLevelItemCount());
       delete m_filterSnapshot;
       m_filterSnapshot = new FilterWidget(*m_filterWidget);
-      m_filtering = true;
-      m_root->setLastVisibleFilteredItem(nullptr);
 
       handOffFrom(m_root);
       m_filterWatcher->setFuture(QtConcurrent::filteredReduced(

@@ -101,7 +101,7 @@ namespace Tavi {
         QFutureWatcher<QAtomicPointer<RootItem>> *getRebuildWatcher() const;
         RootItem *getRootItem() const;
         TreeView *getView() const;
-        //! Cancels the filter pass and the rebuild, and waits for both.
+        //! Cancels the tables' sorts, the filter pass and the rebuild, and waits for them.
         void stopWorking();
         //! (-1, -1) while filtering: the widest visible row and the number of rows.
         QSize getVisibleSize(int indentation) const;

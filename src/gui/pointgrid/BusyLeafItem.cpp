@@ -12,8 +12,13 @@ namespace Tavi {
     }
 
 
+    QString BusyLeafItem::busyText() {
+      return "Working...";
+    }
+
+
     QVariant BusyLeafItem::getData() const {
-      return QVariant(QString("Working..."));
+      return QVariant(busyText());
     }
 
 

@@ -18,6 +18,9 @@ namespace Tavi {
         explicit BusyLeafItem(AbstractTreeItem *parent = nullptr);
         ~BusyLeafItem() override;
 
+        //! The text of every busy row.
+        static QString busyText();
+
         using AbstractNullDataItem::getData;
         QVariant getData() const override;
         bool isSelectable() const override;

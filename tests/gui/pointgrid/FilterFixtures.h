@@ -103,7 +103,7 @@ namespace Tavi {
 
         //! The same for a whole filter widget (or anything with the three answers).
         template <typename Filter>
-        bool evaluate(const Filter &filter, const QString &object) {
+        bool passes(const Filter &filter, const QString &object) {
           const QStringList words = object.split(' ');
           if (words[0] == "point") return filter.evaluate(point(words[1]));
           if (words[0] == "measure") return filter.evaluate(measure(words[1], words[2]));

@@ -235,32 +235,32 @@ TEST(FilterWidgets, GroupsAndTheirLogic) {
                   {"measure abc S3", true}, {"image S1", true}};
   for (const auto &entry : andCases) {
     SCOPED_TRACE(entry.object);
-    EXPECT_EQ(entry.passes, net.evaluate(widget, entry.object));
+    EXPECT_EQ(entry.passes, net.passes(widget, entry.object));
   }
 
   QSignalSpy changed(&widget, &FilterWidget::filterChanged);
   buttonOf(first, "or")->click();
   EXPECT_EQ(1, changed.count());
-  EXPECT_TRUE(net.evaluate(widget, "point xyz"));
-  EXPECT_FALSE(net.evaluate(widget, "point abc"));
+  EXPECT_TRUE(net.passes(widget, "point xyz"));
+  EXPECT_FALSE(net.passes(widget, "point abc"));
 
   buttonOf(first, "and")->click();
   FilterGroup *second = addGroup(widget);
   setFirstFilter(second, "Line", {type("5"), click(">=")});
-  EXPECT_TRUE(net.evaluate(widget, "point xxABCxx"));
-  EXPECT_TRUE(net.evaluate(widget, "point abc"));
-  EXPECT_FALSE(net.evaluate(widget, "point xyz"));
-  EXPECT_FALSE(net.evaluate(widget, "measure xxABCxx S1"));
+  EXPECT_TRUE(net.passes(widget, "point xxABCxx"));
+  EXPECT_TRUE(net.passes(widget, "point abc"));
+  EXPECT_FALSE(net.passes(widget, "point xyz"));
+  EXPECT_FALSE(net.passes(widget, "measure xxABCxx S1"));
   buttonOf(&widget, "AND")->click();
-  EXPECT_TRUE(net.evaluate(widget, "point xxABCxx"));
-  EXPECT_FALSE(net.evaluate(widget, "point abc"));
+  EXPECT_TRUE(net.passes(widget, "point xxABCxx"));
+  EXPECT_FALSE(net.passes(widget, "point abc"));
   // Only the second group decides about measures.
-  EXPECT_TRUE(net.evaluate(widget, "measure abc S1"));
-  EXPECT_FALSE(net.evaluate(widget, "measure abc S3"));
+  EXPECT_TRUE(net.passes(widget, "measure abc S1"));
+  EXPECT_FALSE(net.passes(widget, "measure abc S3"));
 
   // A row with no kind chosen takes no part.
   addFilter(second, "---- select ----");
-  EXPECT_TRUE(net.evaluate(widget, "point xxABCxx"));
+  EXPECT_TRUE(net.passes(widget, "point xxABCxx"));
 }
 
 TEST(FilterWidgets, SentencesForOneAndTwoGroups) {
@@ -318,7 +318,7 @@ TEST(FilterWidgets, RowsAndGroupsComeAndGo) {
   EXPECT_TRUE(groupsOf(widget).isEmpty());
   FilterNetwork net;
   for (const QString &object : FilterNetwork::objects()) {
-    EXPECT_TRUE(net.evaluate(widget, object)) << object.toStdString();
+    EXPECT_TRUE(net.passes(widget, object)) << object.toStdString();
   }
   EXPECT_EQ(QStringList({"", "", ""}), descriptionsOf(widget));
 }
@@ -329,7 +329,7 @@ TEST(FilterWidgets, AConnectionsFilterPassesEveryImage) {
   EXPECT_EQ(QStringList({"---- select ----", ""}), entriesOf(*selectorsOf(group).first()));
   FilterNetwork net;
   for (const char *image : {"image S1", "image S2", "image S3", "image empty"}) {
-    EXPECT_TRUE(net.evaluate(widget, image));
+    EXPECT_TRUE(net.passes(widget, image));
   }
   EXPECT_FALSE(widget.hasFilter());
 }
@@ -354,9 +354,9 @@ TEST(FilterWidgets, CopiesAndAssignmentsEvaluateLikeTheSource) {
   groupCopy = *first;
   QStringList expected;
   for (const QString &object : FilterNetwork::objects()) {
-    expected << QString::number(net.evaluate(widget, object));
-    EXPECT_EQ(net.evaluate(widget, object), net.evaluate(copy, object)) << object.toStdString();
-    EXPECT_EQ(net.evaluate(widget, object), net.evaluate(assigned, object));
+    expected << QString::number(net.passes(widget, object));
+    EXPECT_EQ(net.passes(widget, object), net.passes(copy, object)) << object.toStdString();
+    EXPECT_EQ(net.passes(widget, object), net.passes(assigned, object));
     EXPECT_EQ(first->evaluate(net.image("S1"), &AbstractFilter::canFilterImages),
               groupCopy.evaluate(net.image("S1"), &AbstractFilter::canFilterImages));
   }
@@ -367,7 +367,7 @@ TEST(FilterWidgets, CopiesAndAssignmentsEvaluateLikeTheSource) {
   apply(selectorsOf(second).first()->getFilter(), {type("")});
   QStringList after;
   for (const QString &object : FilterNetwork::objects()) {
-    after << QString::number(net.evaluate(copy, object));
+    after << QString::number(net.passes(copy, object));
   }
   EXPECT_EQ(expected, after);
 }

@@ -16,7 +16,11 @@
 #include "FilterWidget.h"
 #include "ImagePointTreeModel.h"
 #include "PointMeasureTreeModel.h"
+#include "PointTableModel.h"
+#include "TableColumn.h"
+#include "TableColumnList.h"
 #include "RootItem.h"
+#include "TableModelFixtures.h"
 #include "TreeModelFixtures.h"
 #include "TreeView.h"
 
@@ -80,6 +84,10 @@ TEST_P(TreeModelStress, BackgroundWorkEndsAsThePlainWalk) {
   PointMeasureTreeModel model(network.get(), &view);
   ImagePointTreeModel images(network.get(), &view);
   FilterWidget imageFilter("Images and Points");
+  PointTableModel table(&model);
+  table.setSortLimit(1000000);
+  table.setSortingEnabled(true);
+  TableColumnList *columns = table.getColumns();
   view.setModel(&model);
   model.setFilter(&filter);
   images.setFilter(&imageFilter);
@@ -98,10 +106,16 @@ TEST_P(TreeModelStress, BackgroundWorkEndsAsThePlainWalk) {
       model.rebuildItems();
     }
     model.getItems(0, 40);
+    columns->raiseToTop(round % 2 ? (*columns)["Chooser Name"] : (*columns)["Point ID"]);
+    (*columns)["Point ID"]->setSortAscending(round % 3 == 0);
+    table.getItems(0, 40);
   }
+  columns->raiseToTop((*columns)["Point ID"]);
+  (*columns)["Point ID"]->setSortAscending(true);
   fragment->setText("7");
   ASSERT_TRUE(settle(model, 110000));
   ASSERT_TRUE(settle(images, 110000));
+  settlePool();
 
   const FilterWidget snapshot(filter);
   QList<AbstractTreeItem *> expected;
@@ -122,6 +136,13 @@ TEST_P(TreeModelStress, BackgroundWorkEndsAsThePlainWalk) {
   EXPECT_EQ(7, images.getTopLevelItemCount());
   for (AbstractTreeItem *item : model.getRootItem()->getChildren()) {
     ASSERT_EQ(qApp->thread(), item->thread());
+  }
+
+  // The table holds the same points, sorted by the last key, ids downwards.
+  const QList<AbstractTreeItem *> rows = table.getItems(0, shown.size());
+  ASSERT_EQ(model.getVisibleItemCount(AbstractTreeModel::PointItems, true), rows.size());
+  for (int i = 1; i < rows.size(); i++) {
+    ASSERT_GE(rows[i - 1]->getFormattedData("Point ID"), rows[i]->getFormattedData("Point ID"));
   }
 }
 
