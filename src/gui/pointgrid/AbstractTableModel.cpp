@@ -267,6 +267,20 @@ namespace Tavi {
     }
 
 
+    // The views take this for a row position, as the positions of
+    // getItems(int, int) count: in the table's own order while it sorts.
+    int AbstractTableModel::indexOfSortedItem(AbstractTreeItem const *item,
+                                              AbstractTreeModel::InterestingItemsFlag flags) const {
+      if (!sortingOn()) {
+        return m_dataModel->indexOfVisibleItem(item, flags, true);
+      }
+      if (isFiltering()) {
+        return -1;
+      }
+      return m_sortedItems->indexOf(const_cast<AbstractTreeItem *>(item));
+    }
+
+
     void AbstractTableModel::handleTreeSelectionChanged(
         QList<AbstractTreeItem *> newlySelectedItems,
         AbstractTreeItem::InternalPointerType pointerType) {

@@ -120,6 +120,13 @@ namespace Tavi {
         //! Rows start to end - 1 of the table, busy rows padding them while the tree filters.
         QList<AbstractTreeItem *> getSortedItems(int start, int end,
                                                  AbstractTreeModel::InterestingItemsFlag flags);
+        /**
+         * The item's row in the table: its place in the table's own order
+         * while sorting is on, else among the tree's visible items of the
+         * kind; -1 while the tree filters or when the item is no row.
+         */
+        int indexOfSortedItem(AbstractTreeItem const *item,
+                              AbstractTreeModel::InterestingItemsFlag flags) const;
         //! Rows from item1 to item2 along the table, both included.
         QList<AbstractTreeItem *> getSortedItems(AbstractTreeItem *item1, AbstractTreeItem *item2,
                                                  AbstractTreeModel::InterestingItemsFlag flags);

@@ -537,7 +537,8 @@ namespace Tavi {
 
 
     // A rebuild cancelled by stopWorking() installs nothing: its partial tree
-    // is freed and the tree on show stays, filtered again.
+    // is freed and the rebuild starts again, now that the change the caller
+    // stopped the work for is made.
     void AbstractTreeModel::rebuildItemsDone() {
       Rebuild finished = m_currentRebuild;
       handOffTo(finished.root);
@@ -546,18 +547,19 @@ namespace Tavi {
 
       if (finished.future.isCanceled()) {
         delete finished.root;
-      }
-      else {
-        clear();
-        if (finished.root && finished.root->childCount() > 0) {
-          delete m_root;
-          m_root = finished.root;
-        }
-        else {
-          delete finished.root;
-        }
+        m_rebuilding = false;
+        rebuildItems();
+        return;
       }
 
+      clear();
+      if (finished.root && finished.root->childCount() > 0) {
+        delete m_root;
+        m_root = finished.root;
+      }
+      else {
+        delete finished.root;
+      }
       applyFilter();
       m_rebuilding = false;
       emit modelModified();

@@ -48,7 +48,7 @@ namespace Tavi {
 
 
     int MeasureTableModel::indexOfVisibleItem(AbstractTreeItem const *item) const {
-      return getDataModel()->indexOfVisibleItem(item, AbstractTreeModel::MeasureItems, true);
+      return indexOfSortedItem(item, AbstractTreeModel::MeasureItems);
     }
 
 

@@ -53,7 +53,7 @@ namespace Tavi {
 
 
     int PointTableModel::indexOfVisibleItem(AbstractTreeItem const *item) const {
-      return getDataModel()->indexOfVisibleItem(item, AbstractTreeModel::PointItems, true);
+      return indexOfSortedItem(item, AbstractTreeModel::PointItems);
     }
 
 

@@ -35,16 +35,19 @@ namespace Tavi {
      * A network of points "P1", "P2", ... with one measure per listed serial
      * number each, at (10 i + j, 20 i + j) for point i and image j. A target
      * gives the points' surface points its radii (the base data area knows
-     * "Mars"), without which sigmas in meters are refused.
+     * "Mars"), without which sigmas in meters are refused. With a digit
+     * count the numbers are padded with zeros ("P01"), so that the ids sort
+     * as the points are numbered.
      */
     inline std::unique_ptr<ControlNet> editorNetwork(int points, const QStringList &serials,
-                                                     const QString &target = QString()) {
+                                                     const QString &target = QString(),
+                                                     int digits = 0) {
       std::unique_ptr<ControlNet> network(new ControlNet);
       if (!target.isEmpty()) {
         network->SetTarget(target);
       }
       for (int i = 1; i <= points; i++) {
-        ControlPoint *point = new ControlPoint(QString("P%1").arg(i));
+        ControlPoint *point = new ControlPoint(QString("P%1").arg(i, digits, 10, QChar('0')));
         for (int j = 0; j < serials.size(); j++) {
           point->Add(editorMeasure(serials[j], 10.0 * i + j, 20.0 * i + j));
         }

@@ -122,6 +122,10 @@ TEST_F(TableModels, SortsByTheKeyColumnBothWays) {
     SCOPED_TRACE(QString("%1 %2").arg(entry.title).arg(entry.flag).toStdString());
     sortBy(*m_points, entry.title, entry.flag);
     EXPECT_EQ(entry.order, rows(*m_points));
+    // A row's index is its place in the sorted table, as the views count rows.
+    for (int i = 0; i < 4; i++) {
+      EXPECT_EQ(i, m_points->indexOfVisibleItem(m_points->getItems(i, i + 1)[0]));
+    }
   }
 
   // Null is the lowest number; a column's first state, ascending, runs high to low.
@@ -136,6 +140,7 @@ TEST_F(TableModels, SortsByTheKeyColumnBothWays) {
   m_measures->setSortingEnabled(true);
   sortBy(*m_measures, "Point ID", true);
   EXPECT_EQ(QStringList({"P4", "P4", "P3", "P3", "P2", "P2", "P1", "P1"}), rows(*m_measures));
+  EXPECT_EQ(7, m_measures->indexOfVisibleItem(m_tree->getRootItem()->childAt(0)->childAt(0)));
 }
 
 // The comparison's four cases on rows of any value, sorted as the model's
