@@ -45,7 +45,10 @@ run_step("Configuring the program against the installation"
     "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
     "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
 
-run_step("Building the program" "${CMAKE_COMMAND}" --build "${program_build}")
+# The program and every installed header alone (program/CMakeLists.txt),
+# four compilations at a time.
+run_step("Building the program and each installed header alone"
+  "${CMAKE_COMMAND}" --build "${program_build}" --parallel 4)
 
 # Runs a program of the build with only what the README asks of a
 # program's environment (no library path); it must print its report.

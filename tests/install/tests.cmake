@@ -2,7 +2,8 @@
 # put. The test installs this build into a fresh prefix, builds the program
 # of program/ against it with find_package(Tavi) and the build's own
 # compiler, and runs it with nothing in its environment but PATH and
-# TAVIROOT (and, in a sanitizer build, the sanitizer's options).
+# TAVIROOT (and, in a sanitizer build, the sanitizer's options). The same
+# build compiles every installed header in a source file of its own.
 list(JOIN TAVI_SANITIZER_COMPILE_OPTIONS " " TAVI_INSTALL_TEST_CXX_FLAGS)
 list(JOIN TAVI_SANITIZER_LINK_OPTIONS " " TAVI_INSTALL_TEST_LINK_FLAGS)
 add_test(NAME install.ProgramBuiltAgainstTheInstallationRuns
@@ -18,7 +19,7 @@ add_test(NAME install.ProgramBuiltAgainstTheInstallationRuns
     "-DLINK_FLAGS=${TAVI_INSTALL_TEST_LINK_FLAGS}"
     "-DRUN_ENVIRONMENT=${TAVI_SANITIZER_TEST_ENVIRONMENT}"
     -P "${CMAKE_CURRENT_LIST_DIR}/InstalledProgram.cmake")
-set_tests_properties(install.ProgramBuiltAgainstTheInstallationRuns PROPERTIES TIMEOUT 120)
+set_tests_properties(install.ProgramBuiltAgainstTheInstallationRuns PROPERTIES TIMEOUT 900)
 
 # The example program on a file system too small for its PDS product must
 # fail with the I/O error and leave no part of the product (needs a mount

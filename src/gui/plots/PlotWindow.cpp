@@ -164,6 +164,10 @@ namespace Tavi {
 
   void PlotWindow::createWidgets(MenuOptions options) {
     m_plot = new QwtPlot();
+    // Qwt's plot will not be smaller than its preferred size, which with
+    // many rotated tick labels is over a thousand pixels wide: the window
+    // could not be made narrower. Its least size is the smallest it can draw.
+    m_plot->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_plot->installEventFilter(this);
     m_plot->setAxisMaxMinor(QwtPlot::yLeft, 5);
     m_plot->setAxisMaxMajor(QwtPlot::xBottom, 30);
@@ -516,23 +520,31 @@ namespace Tavi {
   void PlotWindow::resetScale() {
     m_zoomer->zoom(0);
     if (m_autoscaleAxes) {
-      if (m_xAxisUnits == PlotCurve::Band) {
-        const QPair<double, double> range = findDataRange(QwtPlot::xBottom);
-        m_plot->setAxisScale(QwtPlot::xBottom, range.first, range.second);
-      }
-      else {
-        m_plot->setAxisAutoScale(QwtPlot::xBottom);
-      }
-      if (m_yAxisUnits == PlotCurve::Band) {
-        const QPair<double, double> range = findDataRange(QwtPlot::yLeft);
-        m_plot->setAxisScale(QwtPlot::yLeft, range.first, range.second);
-      }
-      else {
-        m_plot->setAxisAutoScale(QwtPlot::yLeft);
+      for (const auto &axis : {qMakePair(int(QwtPlot::xBottom), m_xAxisUnits),
+                               qMakePair(int(QwtPlot::yLeft), m_yAxisUnits)}) {
+        if (axis.second == PlotCurve::Band) {
+          scaleBandAxis(axis.first);
+        }
+        else {
+          m_plot->setAxisAutoScale(axis.first);
+        }
       }
     }
     m_zoomer->setZoomBase(true);
     m_plot->replot();
+  }
+
+
+  /**
+   * A band axis spans the data exactly and steps by whole bands, at most 30
+   * ticks along it: a tick between two bands would name no band, and ticks
+   * every tenth of a band run their labels together.
+   */
+  void PlotWindow::scaleBandAxis(int axis) {
+    const QPair<double, double> range = findDataRange(axis);
+    const double step = std::max(1.0, std::ceil((range.second - range.first) / 29.0));
+    m_plot->setAxisMaxMinor(axis, 0);
+    m_plot->setAxisScale(axis, range.first, range.second, step);
   }
 
 

@@ -121,6 +121,16 @@ TEST_F(ScatterWindow, ShowsTheCountsInColourWithMenusToolBarAndAxisTitles) {
   EXPECT_DOUBLE_EQ(levels[5], 5.0 * data->maxCount() / 6.0);
   w->show();
   QCoreApplication::processEvents();
+  // The window may be made narrower than its first size, down to what the plot can draw.
+  EXPECT_LT(w->minimumSizeHint().width(), 700);
+  EXPECT_LE(w->minimumWidth(), w->minimumSizeHint().width());
+  const QSize first = w->size();
+  w->resize(640, first.height());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(640, w->width());
+  GuiScreenshot::save(w.get(), "narrow");
+  w->resize(first);
+  QCoreApplication::processEvents();
   const QImage shot = GuiScreenshot::save(w.get(), "colour");
   // The canvas shows the diagonal in colour and the empty bins in the background colour.
   const QImage canvas = w->plot()->canvas()->grab().toImage();
