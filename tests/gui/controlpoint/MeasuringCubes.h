@@ -9,12 +9,10 @@
 #include "AutoRegPlugins.h"
 #include "CameraPlugins.h"
 #include "ChipCubes.h"
-#include "ControlMeasure.h"
-#include "ControlPoint.h"
 #include "Cube.h"
 #include "FramerCube.h"
-#include "LineManager.h"
 #include "MappingLabels.h"
+#include "NetworkParts.h"
 #include "PreferenceSetting.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -48,18 +46,6 @@ namespace Tavi {
       return path;
     }
 
-    //! Refills a one-band cube with value(sample, line).
-    inline void fillCube(const QString &path, const std::function<double(int, int)> &value) {
-      Cube cube;
-      cube.open(path, "rw");
-      LineManager line(cube);
-      for (int l = 1; l <= cube.lineCount(); l++) {
-        line.SetLine(l, 1);
-        for (int s = 1; s <= cube.sampleCount(); s++) line[s - 1] = value(s, l);
-        cube.write(line);
-      }
-    }
-
     /**
      * An equirectangular map of Mars over 20 to 30 north and ten degrees
      * east of the west longitude (130 unless told) at that many pixels per
@@ -88,23 +74,6 @@ namespace Tavi {
            {"MaximumLongitude", QString::number(west + 10.0)}}));
       cube.close();
       return path;
-    }
-
-    //! A new measure of that image at that position.
-    inline ControlMeasure *newMeasure(const QString &serial, double sample, double line) {
-      ControlMeasure *measure = new ControlMeasure;
-      measure->SetCubeSerialNumber(serial);
-      measure->SetCoordinate(sample, line);
-      return measure;
-    }
-
-    //! A new point of that id and type holding the measures.
-    inline ControlPoint *newPoint(const QString &id, ControlPoint::PointType type,
-                                  std::initializer_list<ControlMeasure *> measures) {
-      ControlPoint *point = new ControlPoint(id);
-      point->SetType(type);
-      for (ControlMeasure *measure : measures) point->Add(measure);
-      return point;
     }
   }
 }
