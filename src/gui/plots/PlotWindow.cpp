@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontMetrics>
+#include <QResizeEvent>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -36,6 +38,7 @@
 #include <qwt_plot_zoomer.h>
 #include <qwt_scale_draw.h>
 #include <qwt_scale_engine.h>
+#include <qwt_scale_widget.h>
 #include <qwt_series_data.h>
 #include <qwt_transform.h>
 
@@ -536,15 +539,36 @@ namespace Tavi {
 
 
   /**
-   * A band axis spans the data exactly and steps by whole bands, at most 30
-   * ticks along it: a tick between two bands would name no band, and ticks
-   * every tenth of a band run their labels together.
+   * A band axis spans the data exactly and steps by whole bands, no more
+   * ticks along it than the axis has room for (30 at most): a tick between
+   * two bands would name no band, and ticks every tenth of a band run their
+   * labels together.
    */
   void PlotWindow::scaleBandAxis(int axis) {
     const QPair<double, double> range = findDataRange(axis);
-    const double step = std::max(1.0, std::ceil((range.second - range.first) / 29.0));
+    const int intervals = std::max(1, m_plot->axisMaxMajor(axis) - 1);
+    const double step = std::max(1.0, std::ceil((range.second - range.first) / intervals));
     m_plot->setAxisMaxMinor(axis, 0);
     m_plot->setAxisScale(axis, range.first, range.second, step);
+  }
+
+
+  /**
+   * As many major ticks on the bottom axis as its slanted labels have room
+   * for in a plot of that width, and never more than 30, so that a narrow
+   * window does not run its labels together.
+   */
+  void PlotWindow::fitBottomTicks(int plotWidth) {
+    const int pitch = 2 * QFontMetrics(m_plot->axisWidget(QwtPlot::xBottom)->font()).height();
+    const int ticks = qBound(2, (plotWidth - 120) / std::max(1, pitch), 30);
+    if (ticks == m_plot->axisMaxMajor(QwtPlot::xBottom)) {
+      return;
+    }
+    m_plot->setAxisMaxMajor(QwtPlot::xBottom, ticks);
+    if (m_autoscaleAxes && m_xAxisUnits == PlotCurve::Band) {
+      scaleBandAxis(QwtPlot::xBottom);
+    }
+    m_plot->replot();
   }
 
 
@@ -922,6 +946,9 @@ namespace Tavi {
 
 
   bool PlotWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_plot && event->type() == QEvent::Resize) {
+      fitBottomTicks(static_cast<QResizeEvent *>(event)->size().width());
+    }
     if (watched == this) {
       if (event->type() == QEvent::MouseButtonPress) {
         QMouseEvent *press = static_cast<QMouseEvent *>(event);

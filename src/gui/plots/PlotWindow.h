@@ -167,6 +167,7 @@ namespace Tavi {
       static QPrinter *printer();
       //! Scales a band axis to the data range in steps of whole bands.
       void scaleBandAxis(int axisId);
+      void fitBottomTicks(int plotWidth);
 
       QWidget *m_parent;
       QwtPlotZoomer *m_zoomer;

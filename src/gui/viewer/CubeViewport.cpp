@@ -773,7 +773,7 @@ namespace Tavi {
       viewport()->repaint(rect);
       // The progress bar shows the load finished now, not at the timer's next tick.
       if (m_progressTimer->isActive()) {
-        onProgressTimer();
+        emit progressChanged(100);
       }
     }
   }

@@ -251,7 +251,8 @@ TEST_F(HistogramWindow, TheWindowHasTheFrequencyAxisTheDockAndAWhiteCanvas) {
   EXPECT_EQ(dock->allowedAreas(), Qt::AllDockWidgetAreas);
   EXPECT_FALSE(dock->isFloating());
 
-  plot->resize(760, 480);
+  // Wide enough for each bar to show its face between its bevels.
+  plot->resize(1164, 480);
   plot->show();
   QTest::qWait(0);
   const QImage image = GuiScreenshot::save(plot, "histogram-plot");

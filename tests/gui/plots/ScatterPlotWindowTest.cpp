@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+
+#include <qwt_scale_map.h>
+
 #include <functional>
 #include <memory>
 
@@ -128,6 +132,16 @@ TEST_F(ScatterWindow, ShowsTheCountsInColourWithMenusToolBarAndAxisTitles) {
   w->resize(640, first.height());
   QCoreApplication::processEvents();
   EXPECT_EQ(640, w->width());
+  // Fewer ticks on the narrower axis, apart by more than their slanted labels' height.
+  w->plot()->replot();
+  const QList<double> ticks =
+      w->plot()->axisScaleDiv(QwtPlot::xBottom).ticks(QwtScaleDiv::MajorTick);
+  const QwtScaleMap map = w->plot()->canvasMap(QwtPlot::xBottom);
+  const int height = QFontMetrics(w->plot()->axisWidget(QwtPlot::xBottom)->font()).height();
+  ASSERT_GE(ticks.size(), 2);
+  for (int i = 0; i + 1 < ticks.size(); i++) {
+    EXPECT_GE(map.transform(ticks[i + 1]) - map.transform(ticks[i]), height) << ticks[i];
+  }
   GuiScreenshot::save(w.get(), "narrow");
   w->resize(first);
   QCoreApplication::processEvents();
