@@ -10,6 +10,7 @@ add_test(NAME install.ProgramBuiltAgainstTheInstallationRuns
     "-DBUILD_DIR=${CMAKE_BINARY_DIR}"
     "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/installed-program"
     "-DPROGRAM_SOURCE_DIR=${CMAKE_CURRENT_LIST_DIR}/program"
+    "-DRUN_SCRIPT=${CMAKE_CURRENT_LIST_DIR}/RunPrograms.cmake"
     "-DGENERATOR=${CMAKE_GENERATOR}"
     "-DCXX_COMPILER=${CMAKE_CXX_COMPILER}"
     "-DCOMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}"
@@ -28,3 +29,25 @@ add_test(NAME install.ExampleLeavesNoPartialProductOnAFullDisk
     "${CMAKE_CURRENT_BINARY_DIR}/example-full-disk" "$<TARGET_FILE:tavi_example>")
 set_tests_properties(install.ExampleLeavesNoPartialProductOnAFullDisk PROPERTIES
   TIMEOUT 120 SKIP_RETURN_CODE 77)
+
+# The example programs of examples/, built against the installation as a
+# user builds them and run as the README runs them, in one folder: the
+# example, then the walk-throughs on what it made. What the README shows of
+# their output they must print.
+add_test(NAME install.ExamplesBuiltAgainstTheInstallationRunAsTheReadmeSays
+  COMMAND "${CMAKE_COMMAND}"
+    "-DBUILD_DIR=${CMAKE_BINARY_DIR}"
+    "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/installed-examples"
+    "-DPROGRAM_SOURCE_DIR=${CMAKE_SOURCE_DIR}/examples"
+    "-DRUN_SCRIPT=${CMAKE_CURRENT_LIST_DIR}/RunExamples.cmake"
+    "-DREADME=${CMAKE_SOURCE_DIR}/README.md"
+    "-DGENERATOR=${CMAKE_GENERATOR}"
+    "-DCXX_COMPILER=${CMAKE_CXX_COMPILER}"
+    "-DCOMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}"
+    "-DBUILD_TYPE=${CMAKE_BUILD_TYPE}"
+    "-DCXX_FLAGS=${TAVI_INSTALL_TEST_CXX_FLAGS}"
+    "-DLINK_FLAGS=${TAVI_INSTALL_TEST_LINK_FLAGS}"
+    "-DRUN_ENVIRONMENT=${TAVI_SANITIZER_TEST_ENVIRONMENT}"
+    -P "${CMAKE_CURRENT_LIST_DIR}/InstalledProgram.cmake")
+set_tests_properties(install.ExamplesBuiltAgainstTheInstallationRunAsTheReadmeSays PROPERTIES
+  TIMEOUT 240)
