@@ -4,9 +4,9 @@
 // later StartTime), so the two see much of the same ground. Points on a grid
 // of the first image are found in the second through the cameras, the
 // second image's measures are moved by half a pixel as a small pointing
-// error would move them, and the adjustment, holding the first image,
-// solves the second image's pointing and the points. Its reports land in
-// the current folder. Run it as
+// error would move them, and the adjustment solves both images' pointing
+// and the points, which their a priori sigmas keep near where they were
+// found. Its reports land in the current folder. Run it as
 //   tavi_adjust_pair FROM=framer.cub SECOND=framer_later.cub ONET=pair.net
 // in the folder where tavi_example ran, with TAVIROOT set to the installation.
 #include <memory>
@@ -113,8 +113,7 @@ namespace {
     SerialNumberList images;
     images.add(first);
     images.add(second);
-    SerialNumberList held;
-    held.add(first);
+    SerialNumberList held;  // no image is held: the points' a priori sigmas fix the network
     BundleAdjust bundle(net, images, held, false);
     bundle.SetSolveCmatrix(BundleAdjust::CmatrixAngles);
     bundle.SetErrorPropagation(true);

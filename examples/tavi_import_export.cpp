@@ -72,6 +72,17 @@ namespace {
     process.EndProcess();
   }
 
+  PvlGroup imported(const QString &cubeFile) {
+    Cube cube;
+    cube.open(cubeFile);
+    PvlGroup results("Cube");
+    results += PvlKeyword("File", cubeFile);
+    results += PvlKeyword("Samples", toString(cube.sampleCount()));
+    results += PvlKeyword("Lines", toString(cube.lineCount()));
+    results += PvlKeyword("PixelType", pixelTypeText(cube.pixelType()));
+    return results;
+  }
+
   PvlGroup made(const QString &name, const QString &file) {
     PvlGroup results(name);
     results += PvlKeyword("File", file);
@@ -83,7 +94,7 @@ namespace {
     UserInterface &ui = Application::GetUserInterface();
     const QString cube = ui.GetFileName("TO");
     importPds(ui.GetFileName("FROM"), cube);
-    Application::Log(made("Cube", cube));
+    Application::Log(imported(cube));
     exportPng(cube, ui.GetFileName("PNG"));
     Application::Log(made("Png", ui.GetFileName("PNG")));
     exportPds(cube, ui.GetFileName("PDS"));
