@@ -23,13 +23,14 @@ else ifeq ($(SANITIZE),thread)
   # their default definition on two threads, serial numbers composed on
   # several threads, the threaded overlap search, the checks that the
   # suppressions still let a race in a slot through, the cube viewport
-  # with its buffers on the cube data thread, networks used under the lock
-  # of another thread, two bundle adjustments formed on two threads, and
-  # one keyword format written on several threads.
+  # with its buffers on the cube data thread, the first edit of a cube while
+  # its viewport loads, networks used under the lock of another thread, two
+  # bundle adjustments formed on two threads, and one keyword format written
+  # on several threads.
   # A web view's test starts no thread of Tavi's: Qt WebKit's D-Bus and
   # network-bearer threads hand bytes to the main thread inside Qt alone.
   TESTS_EXCLUDE ?= ^gui_viewer[.]QTaviApplicationTest[.]AnHttpLinkOpensOneTopLevelWebView$$
-  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|camera[.]CameraCreationThreads|cube[.]|process[.]|control[.]SerialNumberThreads|matching[.]GruenThreads|footprint[.]ImageOverlapSet|sanitizers[.]|gui_viewer[.]|control[.]ControlNet[.]|bundle[.]Solve[.]TwoAdjustmentsOnTwoThreads|pvl[.]PvlWriter[.]OneFormatWritesOnSeveralThreadsAtOnce)
+  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|camera[.]CameraCreationThreads|cube[.]|process[.]|control[.]SerialNumberThreads|matching[.]GruenThreads|footprint[.]ImageOverlapSet|sanitizers[.]|gui_viewer[.]|gui_tools[.]EditWindow[.]TheFirstEditWhileTheViewportLoads|control[.]ControlNet[.]|bundle[.]Solve[.]TwoAdjustmentsOnTwoThreads|pvl[.]PvlWriter[.]OneFormatWritesOnSeveralThreadsAtOnce)
 else
   BUILD ?= build-asan
   SANITIZER := address
