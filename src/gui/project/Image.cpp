@@ -115,8 +115,15 @@ namespace Tavi {
         }
         m_image->makeDefaultDisplayProperties();
         if (!m_image->m_footprint) {
+          // An image without obtainable footprint was accepted into the
+          // project (its reader does not require one), so it must not make
+          // the project unreadable: it stays without footprint.
           QMutex mutex;
-          m_image->initFootprint(&mutex);
+          try {
+            m_image->initFootprint(&mutex);
+          }
+          catch (IException &) {
+          }
           m_image->closeCube();
         }
       }

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <QByteArray>
+#include <QFileInfo>
+
 #include "ControlMeasure.h"
 #include "ControlNet.h"
 #include "ControlPoint.h"
@@ -16,9 +19,32 @@
 #include "Table.h"
 #include "TableField.h"
 #include "TableRecord.h"
+#include "TemporaryFolder.h"
 
 namespace Tavi {
   namespace Testing {
+    /**
+     * Points TMPDIR (and so every temporary project) at a private, empty
+     * folder while it lives; the folder is removed afterwards.
+     */
+    class PrivateTemp {
+      public:
+        PrivateTemp() : m_previous(qgetenv("TMPDIR")) { qputenv("TMPDIR", m_folder.path().toUtf8()); }
+        ~PrivateTemp() {
+          if (m_previous.isNull()) {
+            qunsetenv("TMPDIR");
+          }
+          else {
+            qputenv("TMPDIR", m_previous);
+          }
+        }
+        QString path() const { return m_folder.path(); }
+
+      private:
+        TemporaryFolder m_folder;
+        QByteArray m_previous;
+    };
+
     //! A small square footprint, in the coordinates of the footprint blob.
     const char SquareFootprint[] = "MULTIPOLYGON (((10 20, 11 20, 11 21, 10 21, 10 20)))";
 
