@@ -36,11 +36,14 @@ namespace Tavi {
 
   ImageReader::~ImageReader() {
     writeSettings();
-    m_watcher->cancel();
-    m_watcher->waitForFinished();
-    // A cancelled batch is not delivered; its images are nobody's.
-    for (int i = 0; i < m_watcher->future().resultCount(); i++) {
-      delete m_watcher->future().resultAt(i);
+    if (m_mappedRunning) {
+      m_watcher->cancel();
+      m_watcher->waitForFinished();
+      // A cancelled batch is not delivered; its images are nobody's.
+      const QFuture<Image *> batch = m_watcher->future();
+      for (int i = 0; i < batch.resultCount(); i++) {
+        delete batch.resultAt(i);
+      }
     }
     delete m_watcher;
     m_backlog.clear();

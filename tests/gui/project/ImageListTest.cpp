@@ -4,7 +4,10 @@
 #include <memory>
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QProgressDialog>
+#include <QtConcurrentMap>
 #include <QDir>
 #include <QSpinBox>
 #include <QFile>
@@ -16,6 +19,7 @@
 #include "Color.h"
 #include "Directory.h"
 #include "FailureText.h"
+#include "GuiScreenshot.h"
 #include "Image.h"
 #include "ImageDisplayProperties.h"
 #include "ImageList.h"
@@ -258,6 +262,29 @@ TEST_F(ImageListTest, CancelledColourAndTransparencyDialogsChangeNothing) {
   EXPECT_EQ(before1.red(), color(1).red());
 }
 
+TEST(SavingProgressTest, TheDialogCountsThroughTheCopiesThenFinalizes) {
+  SavingProgress progress(3);
+  QProgressDialog *dialog = nullptr;
+  for (QWidget *widget : QApplication::topLevelWidgets()) {
+    dialog = dialog ? dialog : qobject_cast<QProgressDialog *>(widget);
+  }
+  ASSERT_NE(nullptr, dialog);
+  const QList<int> items{1, 2, 3};
+  struct NoCopy {
+    typedef void *result_type;
+    void *operator()(const int &) const { return nullptr; }
+  };
+  progress.waitForCopies(QtConcurrent::mapped(items, NoCopy()),
+                         "Saving Image Information for [%1] - %L2/%L3 done", "import1", 1);
+  EXPECT_EQ("Saving Image Information for [import1] - 3/3 done", dialog->labelText());
+  dialog->show();
+  GuiScreenshot::save(dialog, "counting");
+  progress.finalize();
+  EXPECT_EQ("Finalizing...", dialog->labelText());
+  EXPECT_EQ(0, dialog->maximum());
+  GuiScreenshot::save(dialog, "finalizing");
+}
+
 TEST(SavingProgressTest, CountsArePaddedToTheWidthOfTheTotal) {
   const QString format = "Saving Image Information for [%1] - %L2/%L3 done";
   EXPECT_EQ("Saving Image Information for [import1] - 001/120 done",
@@ -404,6 +431,12 @@ TEST_F(ImageListInProjectTest, SavingFailsWithTheListsIoErrors) {
   QFile(newRoot.path() + "/images/import1").open(QFile::WriteOnly);
   EXPECT_EQ("**I/O ERROR** Failed to create directory [" + newRoot.path() + "/images/import1].",
             failureOf([&] { savedList(list, project(), newRoot.path()); }));
+
+  TemporaryFolder unwritable;
+  QDir().mkpath(unwritable.path() + "/images/import1/images.xml");
+  EXPECT_EQ("**I/O ERROR** Unable to save image information for [import1] because [" +
+                unwritable.path() + "/images/import1/images.xml] could not be opened for writing.",
+            failureOf([&] { savedList(list, project(), unwritable.path()); }));
 
   // A copy that fails stops the save with its own message, and no images.xml is written.
   TemporaryFolder second;

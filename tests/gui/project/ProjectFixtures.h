@@ -116,6 +116,7 @@ namespace Tavi {
       QDir().mkpath(QFileInfo(path).absolutePath());
       ControlNet net;
       net.SetNetworkId(id);
+      net.SetTarget("Mars");
       for (const char *pointId : {"P01", "P02"}) {
         ControlPoint *point = new ControlPoint(pointId);
         for (const char *serial : {"Left", "Right"}) {
