@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QXmlInputSource>
 #include <QXmlStreamWriter>
@@ -199,11 +200,14 @@ namespace Tavi {
   }
 
   void ControlList::deleteFromDisk(Project *project) {
+    const QString folder = project->cnetRoot() + "/" + m_path;
     for (Control *control : *this) {
-      control->deleteFromDisk();
+      // Only the list's own files go; a network whose file lies elsewhere is not the project's.
+      if (QFileInfo(control->fileName()).absolutePath() == QFileInfo(folder).absoluteFilePath()) {
+        control->deleteFromDisk();
+      }
     }
     if (!m_path.isEmpty()) {
-      const QString folder = project->cnetRoot() + "/" + m_path;
       QFile::remove(folder + "/controlNetworks.xml");
       QDir().rmdir(folder);
     }

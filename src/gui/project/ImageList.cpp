@@ -1,9 +1,11 @@
 #include "ImageList.h"
+#include "ImageListActionWorkOrder.h"
 
 #include <QAction>
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QInputDialog>
 #include <QXmlInputSource>
@@ -25,20 +27,6 @@ namespace Tavi {
 
     QString switchText(bool on) {
       return on ? "shown" : "hidden";
-    }
-
-    //! What a toggle of that property will do, judged by the first image's switch.
-    QString toggleText(int property, bool on) {
-      switch (property) {
-        case ImageDisplayProperties::ShowLabel:
-          return on ? QObject::tr("Hide Label") : QObject::tr("Show Label");
-        case ImageDisplayProperties::ShowFill:
-          return on ? QObject::tr("Show Unfilled") : QObject::tr("Show Filled");
-        case ImageDisplayProperties::ShowDNs:
-          return on ? QObject::tr("Hide Cube Data") : QObject::tr("Show Cube Data");
-        default:
-          return on ? QObject::tr("Hide Outline") : QObject::tr("Show Outline");
-      }
     }
   }
 
@@ -170,37 +158,46 @@ namespace Tavi {
     return new QAction(text, this);
   }
 
-  QList<QAction *> ImageList::supportedActions(Project *) {
+  QList<QAction *> ImageList::supportedActions(Project *project) {
     QList<QAction *> actions;
-    const bool firstOn = !isEmpty();
-    auto switchOf = [this, firstOn](int property) {
-      return firstOn && first()->displayProperties()->getValue(property).toBool();
-    };
-
-    if (allSupport(ImageDisplayProperties::Color)) {
-      QAction *alpha = plainAction(tr("Change Transparency"));
-      connect(alpha, SIGNAL(triggered()), this, SLOT(askAndUpdateAlpha()));
-      actions << alpha;
-      QAction *color = plainAction(tr("Change Color"));
-      connect(color, SIGNAL(triggered()), this, SLOT(askAndUpdateColor()));
-      actions << color;
-      QAction *random = plainAction(tr("Randomize Color"));
-      connect(random, SIGNAL(triggered()), this, SLOT(showRandomColor()));
-      actions << random;
-    }
     const struct {
       ImageDisplayProperties::Property property;
+      ImageListActionWorkOrder::Action action;
       const char *slot;
-    } toggles[] = {{ImageDisplayProperties::ShowLabel, SLOT(saveAndToggleShowLabel())},
-                   {ImageDisplayProperties::ShowFill, SLOT(saveAndToggleShowFill())},
-                   {ImageDisplayProperties::ShowDNs, SLOT(saveAndToggleShowDNs())},
-                   {ImageDisplayProperties::ShowOutline, SLOT(saveAndToggleShowOutline())}};
-    for (const auto &toggle : toggles) {
-      if (allSupport(toggle.property)) {
-        QAction *action = plainAction(toggleText(toggle.property, switchOf(toggle.property)));
-        connect(action, SIGNAL(triggered()), this, toggle.slot);
+    } offers[] = {
+        {ImageDisplayProperties::Color, ImageListActionWorkOrder::ChangeTransparency,
+         SLOT(askAndUpdateAlpha())},
+        {ImageDisplayProperties::Color, ImageListActionWorkOrder::ChangeColor,
+         SLOT(askAndUpdateColor())},
+        {ImageDisplayProperties::Color, ImageListActionWorkOrder::RandomizeColor,
+         SLOT(showRandomColor())},
+        {ImageDisplayProperties::ShowLabel, ImageListActionWorkOrder::ToggleLabel,
+         SLOT(saveAndToggleShowLabel())},
+        {ImageDisplayProperties::ShowFill, ImageListActionWorkOrder::ToggleShowFilled,
+         SLOT(saveAndToggleShowFill())},
+        {ImageDisplayProperties::ShowDNs, ImageListActionWorkOrder::ToggleShowCubeData,
+         SLOT(saveAndToggleShowDNs())},
+        {ImageDisplayProperties::ShowOutline, ImageListActionWorkOrder::ToggleShowOutline,
+         SLOT(saveAndToggleShowOutline())}};
+    for (const auto &offer : offers) {
+      if (!allSupport(offer.property)) {
+        continue;
+      }
+      if (project) {
+        ImageListActionWorkOrder *workOrder = new ImageListActionWorkOrder(offer.action, project);
+        workOrder->setData(this);
+        actions << workOrder;
+      }
+      else {
+        QAction *action = plainAction(ImageListActionWorkOrder::qualifyString(
+            ImageListActionWorkOrder::toString(offer.action), this));
+        connect(action, SIGNAL(triggered()), this, offer.slot);
         actions << action;
       }
+    }
+    if (project) {
+      actions << nullptr;
+      return actions;
     }
     actions << nullptr;
 
@@ -459,11 +456,14 @@ namespace Tavi {
   }
 
   void ImageList::deleteFromDisk(Project *project) {
+    const QString folder = project->imageDataRoot() + "/" + m_path;
     for (Image *image : *this) {
-      image->deleteFromDisk();
+      // Only the list's own files go; an image whose file lies elsewhere is not the project's.
+      if (QFileInfo(image->fileName()).absolutePath() == QFileInfo(folder).absoluteFilePath()) {
+        image->deleteFromDisk();
+      }
     }
     if (!m_path.isEmpty()) {
-      const QString folder = project->imageDataRoot() + "/" + m_path;
       QFile::remove(folder + "/images.xml");
       QDir().rmdir(folder);
     }

@@ -462,6 +462,14 @@ TEST_F(ImageListInProjectTest, DeletionRemovesTheImagesTheListFileAndTheFolder) 
     list.append(image);
   }
   QFile(folder + "/images.xml").open(QFile::WriteOnly);
+  // An image of the list whose file lies outside the list's folder is not deleted.
+  TemporaryFolder outside;
+  writeImageCube(outside.filePath("o.cub"), false, false);
+  Image *elsewhere = new Image(writeExternalLabel(outside.filePath("o.ecub"), outside.filePath("o.cub")));
+  m_made << elsewhere;
+  list.append(elsewhere);
   list.deleteFromDisk(project());
   EXPECT_FALSE(QDir(folder).exists());
+  EXPECT_TRUE(QFile::exists(outside.filePath("o.ecub")));
+  EXPECT_TRUE(QFile::exists(outside.filePath("o.cub")));
 }
