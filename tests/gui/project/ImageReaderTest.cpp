@@ -111,7 +111,7 @@ TEST_F(ImageReaderTest, ImagesArriveInOrderOnTheReadersThreadWithoutTheFailedOne
   const QString damaged = m_folder.filePath("damaged.cub");
   QFile file(damaged);
   file.open(QFile::WriteOnly);
-  file.write("Object = IsisCube\n  Object = Core\n");
+  file.write("Object = Core\n  Group = Dimensions\n");
   file.close();
   names.insert(1, damaged);
   names << cubes(1, false);
