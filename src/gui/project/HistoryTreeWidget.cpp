@@ -34,7 +34,15 @@ namespace Tavi {
   }
 
   WorkOrder *HistoryTreeWidget::workOrderOf(const QTreeWidgetItem *item) {
-    return item ? item->data(0, Qt::UserRole).value<WorkOrder *>() : nullptr;
+    if (!item) {
+      return nullptr;
+    }
+    // The stored pointer itself: value<>() would check it as a live object, and a work order
+    // being destroyed is one no longer.
+    const QVariant data = item->data(0, Qt::UserRole);
+    return data.userType() == qMetaTypeId<WorkOrder *>()
+               ? *static_cast<WorkOrder *const *>(data.constData())
+               : nullptr;
   }
 
   int HistoryTreeWidget::sizeHintForColumn(int column) const {
@@ -174,14 +182,12 @@ namespace Tavi {
   }
 
   void HistoryTreeWidget::removeFromHistory(QObject *deletedObject) {
-    for (int i = 0; i < topLevelItemCount(); i++) {
-      QTreeWidgetItem *item = topLevelItem(i);
-      const QVariant data = item->data(0, Qt::UserRole);
-      if (static_cast<QObject *>(data.value<WorkOrder *>()) == deletedObject) {
-        removeItemWidget(item, 1);
-        delete takeTopLevelItem(i);
-        return;
-      }
+    QTreeWidgetItem *item =
+        undoCommandToTreeItem(static_cast<QUndoCommand *>(static_cast<WorkOrder *>(deletedObject)));
+    const int index = indexOfTopLevelItem(item);
+    if (index >= 0) {
+      removeItemWidget(item, 1);
+      delete takeTopLevelItem(index);
     }
   }
 }

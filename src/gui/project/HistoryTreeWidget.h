@@ -24,7 +24,7 @@ namespace Tavi {
       HistoryTreeWidget(Project *project, QWidget *parent = nullptr);
       ~HistoryTreeWidget() override;
 
-    protected:
+      //! The operation column takes what the progress and date columns leave; -1 when nothing is left.
       int sizeHintForColumn(int column) const override;
 
     private slots:

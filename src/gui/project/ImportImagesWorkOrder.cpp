@@ -52,6 +52,10 @@ namespace Tavi {
         while (listFile.GetLine(line, true)) {
           toImport.append(line);
         }
+        // A last line without its line break is still a name.
+        if (!line.isEmpty() && !line.trimmed().startsWith("#")) {
+          toImport.append(line);
+        }
       }
       else {
         toImport.append(fileName);
