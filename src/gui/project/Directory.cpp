@@ -15,6 +15,7 @@
 #include "FileName.h"
 #include "IException.h"
 #include "OpenProjectWorkOrder.h"
+#include "ProjectTreeWidget.h"
 #include "Project.h"
 #include "RenameProjectWorkOrder.h"
 #include "SaveProjectAsWorkOrder.h"
@@ -47,6 +48,10 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
 
+    connect(m_project, SIGNAL(imagesAdded(ImageList *)), this,
+            SLOT(imagesAddedToProject(ImageList *)));
+    m_projectTreeWidget = new ProjectTreeWidget(this);
+
     try {
       m_exportControlNetWorkOrder = createWorkOrder<ExportControlNetWorkOrder>();
       m_exportImagesWorkOrder = createWorkOrder<ExportImagesWorkOrder>();
@@ -65,6 +70,7 @@ namespace Tavi {
   }
 
   Directory::~Directory() {
+    delete m_projectTreeWidget;
     delete m_project;
     for (const QPointer<WorkOrder> &workOrder : m_workOrders) {
       delete workOrder;
@@ -81,6 +87,14 @@ namespace Tavi {
 
   Project *Directory::project() const {
     return m_project;
+  }
+
+  ProjectTreeWidget *Directory::projectTreeWidget() {
+    return m_projectTreeWidget;
+  }
+
+  void Directory::imagesAddedToProject(ImageList *images) {
+    m_projectTreeWidget->addImageGroup(images);
   }
 
   WarningTreeWidget *Directory::warningWidget() {

@@ -20,6 +20,7 @@ namespace Tavi {
   class FileName;
   class HistoryTreeWidget;
   class ImageList;
+  class ProjectTreeWidget;
   class WarningTreeWidget;
   class Project;
   class XmlStackedHandlerReader;
@@ -39,6 +40,7 @@ namespace Tavi {
       ~Directory() override;
 
       Project *project() const;
+      ProjectTreeWidget *projectTreeWidget();
       WarningTreeWidget *warningWidget();
       //! Made on the first call; every call puts the same list into the dock widget.
       void setWarningContainer(QDockWidget *dockWidget);
@@ -67,6 +69,9 @@ namespace Tavi {
       void save(QXmlStreamWriter &stream, FileName newProjectRoot) const;
       void load(XmlStackedHandlerReader *xmlReader);
 
+    public slots:
+      void imagesAddedToProject(ImageList *images);
+
     private:
       class XmlHandler;
 
@@ -74,6 +79,7 @@ namespace Tavi {
       template <typename Prototype>
       Prototype *createWorkOrder();
 
+      QPointer<ProjectTreeWidget> m_projectTreeWidget;
       QPointer<HistoryTreeWidget> m_historyTreeWidget;
       QPointer<Project> m_project;
       QPointer<WarningTreeWidget> m_warningTreeWidget;
