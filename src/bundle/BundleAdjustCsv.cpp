@@ -19,6 +19,7 @@
 #include "Longitude.h"
 #include "SerialNumberList.h"
 #include "SpacecraftPosition.h"
+#include "SpecialPixel.h"
 #include "SpicePosition.h"
 #include "SpiceRotation.h"
 #include "SurfacePoint.h"
@@ -172,17 +173,22 @@ namespace Tavi {
       line += pointStatusText(*point);
       line += ',' + std::to_string(measures - rejected) + ',' + std::to_string(rejected) + ',';
       appendFixed(line, point->GetResidualRms(), 6, 2);
-      std::vector<double> values = {lat, lon, radius};
+      for (double value : {lat, lon, radius}) {
+        line += ',';
+        appendFixed(line, value, 16, 8);
+      }
       if (m_errorPropagation) {
-        values.push_back(sp.GetLatSigmaDistance().meters());
-        values.push_back(sp.GetLonSigmaDistance().meters());
-        values.push_back(sp.GetLocalRadiusSigma().meters());
+        // A sigma the solve did not compute is "N/A", as in the image file.
+        for (const double sigma : {sp.GetLatSigmaDistance().meters(),
+                                   sp.GetLonSigmaDistance().meters(),
+                                   sp.GetLocalRadiusSigma().meters()}) {
+          line += ',';
+          if (IsSpecial(sigma)) line += "N/A";
+          else appendFixed(line, sigma, 16, 8);
+        }
       }
       for (double value : {cLat, cLon, cRad, sp.GetX().kilometers(), sp.GetY().kilometers(),
                            sp.GetZ().kilometers()}) {
-        values.push_back(value);
-      }
-      for (double value : values) {
         line += ',';
         appendFixed(line, value, 16, 8);
       }

@@ -23,6 +23,7 @@
 #include "MaximumLikelihoodWFunctions.h"
 #include "SerialNumberList.h"
 #include "SpacecraftPosition.h"
+#include "SpecialPixel.h"
 #include "SpicePosition.h"
 #include "SpiceRotation.h"
 #include "StatCumProbDistDynCalc.h"
@@ -558,23 +559,34 @@ namespace Tavi {
 
   void BundleAdjust::writePointSections(std::ofstream &s, bool withSigmas) {
     if (withSigmas) {
+      // A sigma no point has (the dense least-squares methods keep no
+      // covariance) is "N/A", as the radius sigmas of a solve without radii.
+      const auto summary = [&s](const char *label, double value, const QString *pointId,
+                                const char *end) {
+        if (IsSpecial(value)) {
+          put(s, "%s                 N/A\n%s", label, end);
+        }
+        else if (!pointId) {
+          put(s, "%s%20.8lf\n%s", label, value, end);
+        }
+        else {
+          put(s, "%s%20.8lf at %s\n%s", label, value, text(*pointId).c_str(), end);
+        }
+      };
       put(s, "\n\n\nPOINTS UNCERTAINTY SUMMARY\n==========================\n\n");
-      put(s, " RMS Sigma Latitude(m)%20.8lf\n", m_rmsSigmaLatitude);
-      put(s, " MIN Sigma Latitude(m)%20.8lf at %s\n", m_minSigmaLatitude,
-          text(m_minSigmaLatitudePointId).c_str());
-      put(s, " MAX Sigma Latitude(m)%20.8lf at %s\n\n", m_maxSigmaLatitude,
-          text(m_maxSigmaLatitudePointId).c_str());
-      put(s, "RMS Sigma Longitude(m)%20.8lf\n", m_rmsSigmaLongitude);
-      put(s, "MIN Sigma Longitude(m)%20.8lf at %s\n", m_minSigmaLongitude,
-          text(m_minSigmaLongitudePointId).c_str());
-      put(s, "MAX Sigma Longitude(m)%20.8lf at %s\n\n", m_maxSigmaLongitude,
-          text(m_maxSigmaLongitudePointId).c_str());
+      summary(" RMS Sigma Latitude(m)", m_rmsSigmaLatitude, nullptr, "");
+      summary(" MIN Sigma Latitude(m)", m_minSigmaLatitude, &m_minSigmaLatitudePointId, "");
+      summary(" MAX Sigma Latitude(m)", m_maxSigmaLatitude, &m_maxSigmaLatitudePointId,
+              "\n");
+      summary("RMS Sigma Longitude(m)", m_rmsSigmaLongitude, nullptr, "");
+      summary("MIN Sigma Longitude(m)", m_minSigmaLongitude, &m_minSigmaLongitudePointId,
+              "");
+      summary("MAX Sigma Longitude(m)", m_maxSigmaLongitude, &m_maxSigmaLongitudePointId,
+              "\n");
       if (m_solveRadius) {
-        put(s, "   RMS Sigma Radius(m)%20.8lf\n", m_rmsSigmaRadius);
-        put(s, "   MIN Sigma Radius(m)%20.8lf at %s\n", m_minSigmaRadius,
-            text(m_minSigmaRadiusPointId).c_str());
-        put(s, "   MAX Sigma Radius(m)%20.8lf at %s\n", m_maxSigmaRadius,
-            text(m_maxSigmaRadiusPointId).c_str());
+        summary("   RMS Sigma Radius(m)", m_rmsSigmaRadius, nullptr, "");
+        summary("   MIN Sigma Radius(m)", m_minSigmaRadius, &m_minSigmaRadiusPointId, "");
+        summary("   MAX Sigma Radius(m)", m_maxSigmaRadius, &m_maxSigmaRadiusPointId, "");
       }
       else {
         put(s, "   RMS Sigma Radius(m)                 N/A\n");
@@ -623,9 +635,13 @@ namespace Tavi {
 
     for (const Listed &e : listed) {
       if (withSigmas) {
-        put(s, "%16s%15s%5d of %d%6.2lf%16.8lf%16.8lf%16.8lf%16.8lf%16.8lf%16.8lf\n",
-            e.id.c_str(), pointStatusText(*e.point), e.used, e.measures, e.point->GetResidualRms(),
-            e.lat, e.lon, e.radius * 0.001, e.sigmaLat, e.sigmaLon, e.sigmaRadius);
+        std::string sigmas;
+        for (double sigma : {e.sigmaLat, e.sigmaLon, e.sigmaRadius}) {
+          appendSigma(sigmas, sigma, 16, 8);
+        }
+        put(s, "%16s%15s%5d of %d%6.2lf%16.8lf%16.8lf%16.8lf%s\n", e.id.c_str(),
+            pointStatusText(*e.point), e.used, e.measures, e.point->GetResidualRms(), e.lat, e.lon,
+            e.radius * 0.001, sigmas.c_str());
       }
       else {
         put(s, "%16s%12s%4d of %d%6.2lf%16.8lf%16.8lf%16.8lf%11s%16s%16s\n", e.id.c_str(),
@@ -674,7 +690,7 @@ namespace Tavi {
       for (int r = 0; r < 3; r++) {
         text += labels[r];
         for (int k = 0; k < 5; k++) appendFixed(text, rows[r][k], widths[k], 8);
-        if (withSigmas) appendFixed(text, sigmas[r], 18, 8);
+        if (withSigmas) appendSigma(text, sigmas[r], 18, 8);
         else appendRight(text, "N/A", 18);
         text += r == 2 ? "\n\n" : "\n";
       }

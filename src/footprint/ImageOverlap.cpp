@@ -8,6 +8,7 @@
 #include <geos/io/WKBReader.h>
 #include <geos/io/WKBWriter.h>
 
+#include "GeometryNesting.h"
 #include "IException.h"
 #include "PolygonTools.h"
 
@@ -31,6 +32,7 @@ namespace Tavi {
     }
     std::string hex;
     std::getline(inputStream, hex);
+    GeometryNesting::checkHex(hex, "overlap area's polygon");
     std::istringstream hexStream(hex);
     geos::io::WKBReader reader(PolygonTools::globalFactory());
     const std::unique_ptr<geos::geom::Geometry> geometry = reader.readHEX(hexStream);

@@ -145,7 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Variant{"dense", "SPECIALK", false, ""},
                       Variant{"dense_sigmas", "SPECIALK", true, "run1"},
                       Variant{"sparse_sigmas", "SPARSE", true, ""},
-                      Variant{"svd", "SVD", false, ""}),
+                      Variant{"svd", "SVD", false, ""},
+                      // The dense least-squares methods keep no covariance:
+                      // asked for sigmas, they report none, as "N/A".
+                      Variant{"svd_sigmas", "SVD", true, ""}),
     [](const ::testing::TestParamInfo<Variant> &info) { return std::string(info.param.name); });
 
 // With pointing not solved the rows carry the images' centre angles, and

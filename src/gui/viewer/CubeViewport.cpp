@@ -226,6 +226,11 @@ namespace Tavi {
   }
 
 
+  void CubeViewport::reopenCube(const QString &access) {
+    m_cubeData->ReopenCube(m_cubeId, access);
+  }
+
+
   QList<ViewportBuffer *> CubeViewport::buffers() const {
     QList<ViewportBuffer *> all;
     for (ViewportBuffer *buffer :
