@@ -11,15 +11,26 @@
 #include <QStringList>
 
 #include "AbstractFilter.h"
+#include "AdjustedLatitudeSigmaFilter.h"
+#include "AdjustedLongitudeSigmaFilter.h"
+#include "Angle.h"
 #include "Application.h"
+#include "APrioriLatitudeSigmaFilter.h"
+#include "APrioriLongitudeSigmaFilter.h"
+#include "ControlNet.h"
+#include "ControlPoint.h"
+#include "Distance.h"
 #include "FileName.h"
 #include "FilterFixtures.h"
 #include "ImagePointFilterSelector.h"
+#include "Latitude.h"
 #include "LineFilter.h"
+#include "Longitude.h"
 #include "MeasureIgnoredFilter.h"
 #include "MeasureTypeFilter.h"
 #include "PointIgnoredFilter.h"
 #include "PointMeasureFilterSelector.h"
+#include "SurfacePoint.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -352,4 +363,35 @@ TEST(FilterEvaluation, AChoiceChangeSignalsOnceWithTheNewChoiceStored) {
   choose("RegisteredPixel")(&filter);
   EXPECT_EQ(QStringList({"are of type RegisteredPixel"}), seen);
   EXPECT_FALSE(net.evaluate(&filter, "measure abc S1"));
+}
+
+// A latitude or longitude sigma held in angles, in a network that gives no
+// target radius: the surface point cannot say it in meters, and the four
+// sigma filters compare it as Null (passing "<=", failing ">=") instead of
+// letting the error out of the pass.
+TEST(FilterEvaluation, SigmasInMetersWithoutRadiiCompareAsNull) {
+  ControlNet network;
+  ControlPoint *point = new ControlPoint("P1");
+  network.AddPoint(point);
+  SurfacePoint located(Latitude(10.0, Angle::Degrees), Longitude(20.0, Angle::Degrees),
+                       Distance(3396190.0, Distance::Meters));
+  located.SetSphericalSigmas(Angle(0.01, Angle::Degrees), Angle(0.02, Angle::Degrees),
+                             Distance(5.0, Distance::Meters));
+  point->SetAprioriSurfacePoint(located);
+  point->SetAdjustedSurfacePoint(located);
+  ASSERT_ANY_THROW(point->GetAprioriSurfacePoint().GetLatSigmaDistance());
+
+  const Flags points(AbstractFilter::Points);
+  std::vector<std::unique_ptr<AbstractFilter>> filters;
+  filters.emplace_back(new APrioriLatitudeSigmaFilter(points));
+  filters.emplace_back(new APrioriLongitudeSigmaFilter(points));
+  filters.emplace_back(new AdjustedLatitudeSigmaFilter(points));
+  filters.emplace_back(new AdjustedLongitudeSigmaFilter(points));
+  for (const std::unique_ptr<AbstractFilter> &filter : filters) {
+    SCOPED_TRACE(filter->metaObject()->className());
+    apply(filter.get(), {type("1")});
+    EXPECT_TRUE(filter->evaluate(point));
+    apply(filter.get(), {click(">=")});
+    EXPECT_FALSE(filter->evaluate(point));
+  }
 }
