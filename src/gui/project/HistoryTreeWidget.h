@@ -4,11 +4,13 @@
 #include <QPointer>
 #include <QTreeWidget>
 
+// The metatype declared below needs the whole class.
+#include "WorkOrder.h"
+
 class QUndoCommand;
 
 namespace Tavi {
   class Project;
-  class WorkOrder;
 
   /**
    * The project window's history: one row per work order of the project's

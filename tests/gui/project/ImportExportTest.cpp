@@ -154,8 +154,13 @@ TEST_F(ImportExportTest, FailedFilesBecomeOneWarningAndTheImportGoesOn) {
   testing::internal::GetCapturedStderr();
   QThreadPool::globalInstance()->setMaxThreadCount(poolSize);
   const QStringList added = project()->warnings().mid(before);
-  EXPECT_GE(added.filter("bad").count(), 20);
-  EXPECT_LT(added.filter("bad").count(), 25) << "later files were skipped";
+  // Files, not lines: a file's error may say why on lines of its own.
+  int failedFiles = 0;
+  for (int i = 0; i < 25; i++) {
+    if (!added.filter(QString("/bad%1.cub]").arg(i)).isEmpty()) failedFiles++;
+  }
+  EXPECT_GE(failedFiles, 20);
+  EXPECT_LT(failedFiles, 25) << "later files were skipped";
   EXPECT_TRUE(added.join("\n").contains("**ERROR** Aborted import images due to a high number of errors"));
   EXPECT_EQ(QStringList{"nocopy"}, failing->data());
 
