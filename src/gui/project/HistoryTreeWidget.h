@@ -4,13 +4,11 @@
 #include <QPointer>
 #include <QTreeWidget>
 
-// The metatype declared below needs the whole class.
-#include "WorkOrder.h"
-
 class QUndoCommand;
 
 namespace Tavi {
   class Project;
+  class WorkOrder;
 
   /**
    * The project window's history: one row per work order of the project's
@@ -42,13 +40,12 @@ namespace Tavi {
 
     private:
       void updateStatus(QTreeWidgetItem *item);
+      void embedBar(QTreeWidgetItem *item, QWidget *bar);
       void refit();
       static WorkOrder *workOrderOf(const QTreeWidgetItem *item);
 
       QPointer<Project> m_project;
   };
 }
-
-Q_DECLARE_METATYPE(Tavi::WorkOrder *)
 
 #endif

@@ -154,13 +154,13 @@ TEST_F(ImportExportTest, FailedFilesBecomeOneWarningAndTheImportGoesOn) {
   testing::internal::GetCapturedStderr();
   QThreadPool::globalInstance()->setMaxThreadCount(poolSize);
   const QStringList added = project()->warnings().mid(before);
-  // Files, not lines: a file's error may say why on lines of its own.
-  int failedFiles = 0;
+  // A file's error may run over several lines (the reason beneath it): count the files named.
+  int filesWarnedOf = 0;
   for (int i = 0; i < 25; i++) {
-    if (!added.filter(QString("/bad%1.cub]").arg(i)).isEmpty()) failedFiles++;
+    filesWarnedOf += added.filter(QString("bad%1.cub").arg(i)).isEmpty() ? 0 : 1;
   }
-  EXPECT_GE(failedFiles, 20);
-  EXPECT_LT(failedFiles, 25) << "later files were skipped";
+  EXPECT_GE(filesWarnedOf, 20);
+  EXPECT_LT(filesWarnedOf, 25) << "later files were skipped";
   EXPECT_TRUE(added.join("\n").contains("**ERROR** Aborted import images due to a high number of errors"));
   EXPECT_EQ(QStringList{"nocopy"}, failing->data());
 
