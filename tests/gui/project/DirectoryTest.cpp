@@ -145,6 +145,8 @@ TEST(DirectoryActionsTest, RestructuringMergesTheActionsOfSeveralViews) {
   submenu.last()->trigger();
   EXPECT_EQ(1, one.count());
   EXPECT_EQ(1, two.count());
+  // The caller owns what the merge made: the submenu, its action and "All".
+  delete submenu.last();
   delete merged[2]->menu();
   delete merged[2];
   EXPECT_TRUE(Directory::restructureActions({}).isEmpty());
