@@ -41,6 +41,10 @@ namespace Tavi {
       explicit XmlHandler(Project *project) : m_project(project), m_workOrder(nullptr) {}
 
       ~XmlHandler() override {
+        // Lists still kept here never reached the project (its file failed): their images go too.
+        for (ImageList *imageList : m_imageLists) {
+          qDeleteAll(*imageList);
+        }
         qDeleteAll(m_imageLists);
         qDeleteAll(m_controlLists);
         delete m_workOrder;
@@ -469,6 +473,8 @@ namespace Tavi {
     emit workOrderStarting(workOrder);
 
     if (workOrder->createsCleanState()) {
+      // Not on the undo stack, so nobody else owns it: it lives as long as the project.
+      workOrder->setParent(this);
       m_undoStack.setClean();
     }
     else {
