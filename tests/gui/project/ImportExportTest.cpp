@@ -155,8 +155,13 @@ TEST_F(ImportExportTest, FailedFilesBecomeOneWarningAndTheImportGoesOn) {
   testing::internal::GetCapturedStderr();
   QThreadPool::globalInstance()->setMaxThreadCount(poolSize);
   const QStringList added = project()->warnings().mid(before);
-  EXPECT_GE(added.filter("bad").count(), 20);
-  EXPECT_LT(added.filter("bad").count(), 25) << "later files were skipped";
+  // A file's error may run over several lines (the reason beneath it): count the files named.
+  int filesWarnedOf = 0;
+  for (int i = 0; i < 25; i++) {
+    filesWarnedOf += added.filter(QString("bad%1.cub").arg(i)).isEmpty() ? 0 : 1;
+  }
+  EXPECT_GE(filesWarnedOf, 20);
+  EXPECT_LT(filesWarnedOf, 25) << "later files were skipped";
   EXPECT_TRUE(added.join("\n").contains("**ERROR** Aborted import images due to a high number of errors"));
   EXPECT_EQ(QStringList{"nocopy"}, failing->data());
 
