@@ -175,9 +175,11 @@ TEST_F(MatchToolWindow, TheWindowHasItsActionsMenusBarsAndPanes) {
             QStringList({"&Open registration template", "|", "&Save template file",
                          "&Save template as..."}));
   w->show();
+  QCoreApplication::processEvents();
   GuiScreenshot::save(w, "tool-window");
   own[4]->trigger();
   EXPECT_FALSE(splitter->widget(1)->isHidden());
+  QCoreApplication::processEvents();
   GuiScreenshot::save(w, "tool-window-template");
   own[4]->trigger();
   EXPECT_TRUE(splitter->widget(1)->isHidden());
