@@ -25,6 +25,7 @@
 #include "ControlNetValidMeasure.h"
 #include "ControlPoint.h"
 #include "Cube.h"
+#include "ErrorExpectations.h"
 #include "FramerCube.h"
 #include "IException.h"
 #include "IString.h"
@@ -146,6 +147,9 @@ TEST_F(InterestImages, DefinitionIsParsedIntoTheInterestOptions) {
     EXPECT_EQ(expected[i][1], options[i][0]);
   }
   EXPECT_EQ(0, op->Padding());
+  // Results are records of a point's measures: there are none yet.
+  expectError([&] { op->InitInterestResults(0); }, IException::ProgrammerError,
+              "Index [0] is outside the [0] interest results");
   EXPECT_TRUE(op->CompareInterests(2, 2));
   EXPECT_FALSE(op->CompareInterests(std::nan(""), 2));
   EXPECT_FALSE(op->CompareInterests(1, 2));
