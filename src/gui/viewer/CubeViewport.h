@@ -97,6 +97,13 @@ namespace Tavi {
       Cube *cube() const {
         return m_cube;
       }
+      /**
+       * Reopens the cube with the access ("r" or "rw") through the cube data
+       * thread, under the lock of its reads, so that a viewport still loading
+       * never reads it closed; a cube that cannot be opened so stays as it
+       * was and the error passes on.
+       */
+      void reopenCube(const QString &access);
       Camera *camera() const {
         return m_camera;
       }
