@@ -42,6 +42,7 @@ namespace {
         return true;
       }
       QStringList data() const { return this->internalData(); }
+      int progressMaximum() const { return this->progressMax(); }
 
     private:
       QStringList m_data;
@@ -237,6 +238,9 @@ TEST_F(ImportExportTest, NetworkImportsFillTheirOwnListsAndUndoRemovesOnlyTheirs
   testing::internal::CaptureStderr();
   auto *one = run<ImportControlNetWorkOrder>({first});
   auto *two = run<ImportControlNetWorkOrder>({second, bad});
+  auto *three = run<ImportControlNetWorkOrder>({first, second, bad});
+  EXPECT_EQ(300, three->progressMaximum()) << "100 units a file";
+  undo(three);
   testing::internal::GetCapturedStderr();
   ASSERT_EQ(2, project()->controls().count());
   EXPECT_EQ("controlNetworks1", project()->controls()[0]->name());
