@@ -185,9 +185,10 @@ TEST_F(TableContent, CellSelectionsAndCopies) {
   // A read-only cell becomes active but selects no cell.
   m_driver->click(0, "Date Time");
   m_driver->click(1, "Date Time", Qt::ControlModifier);
-  const QString before = m_network->GetPoint(2)->GetDateTime();
+  // A point without a stored time shows the clock's, so one is stored first.
+  m_network->GetPoint(2)->SetDateTime("2020-01-01T00:00:00");
   copy();
-  EXPECT_EQ(before, m_network->GetPoint(2)->GetDateTime());
+  EXPECT_EQ("2020-01-01T00:00:00", m_network->GetPoint(2)->GetDateTime());
 }
 
 // Copying to locked rows asks; No to All leaves them and every later row.
