@@ -26,6 +26,7 @@
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "SerialNumberList.h"
+#include "SharedTexts.h"
 #include "SpecialPixel.h"
 #include "Statistics.h"
 #include "TProjection.h"
@@ -74,9 +75,8 @@ namespace Tavi {
     m_mutex = nullptr;
     p_invalid = false;
     m_ownPoints = true;
-    for (int i = 0; i < other.pointIds.size(); ++i) {
-      AddPoint(new ControlPoint(*other.points.value(other.pointIds.at(i))));
-    }
+    other.pointOrder.forEach(
+        [this](ControlPoint *point) { AddPoint(new ControlPoint(*point)); });
     m_ownPoints = true;
     p_targetName = other.p_targetName;
     p_targetRadii = other.p_targetRadii;
@@ -111,7 +111,7 @@ namespace Tavi {
   void ControlNet::swap(ControlNet &other) {
     points.swap(other.points);
     cubeGraphNodes.swap(other.cubeGraphNodes);
-    std::swap(pointIds, other.pointIds);
+    std::swap(pointOrder, other.pointOrder);
     std::swap(m_mutex, other.m_mutex);
     p_targetName.swap(other.p_targetName);
     p_networkId.swap(other.p_networkId);
@@ -151,15 +151,21 @@ namespace Tavi {
   }
 
 
+  // Points the network owns go first, in the order they were added: that is
+  // the order their memory was taken in, so the frees walk the heap rather
+  // than jump about it. Their measures go with them, so the nodes need not
+  // unlink them.
   void ControlNet::clear() {
-    clearGraph();
-    if (m_ownPoints) {
-      for (ControlPoint *point : qAsConst(points)) {
-        delete point;
+    if (m_ownPoints && !points.isEmpty()) {
+      pointOrder.forEach([](ControlPoint *point) { delete point; });
+      for (ControlCubeGraphNode *node : qAsConst(cubeGraphNodes)) {
+        delete node;
       }
+      cubeGraphNodes.clear();
     }
+    clearGraph();
     points.clear();
-    pointIds.clear();
+    pointOrder.clear();
   }
 
 
@@ -190,15 +196,20 @@ namespace Tavi {
     p_modified = latin1Text(header.lastmodified());
     p_description = latin1Text(header.description());
 
-    const std::vector<ControlPointFileEntryV0002> &entries = file->PointMessages();
+    std::vector<ControlPointFileEntryV0002> &entries = file->PointMessages();
     if (!entries.empty() && progress) {
       progress->SetText("Loading Control Points...");
       progress->SetMaximumSteps(static_cast<int>(entries.size()));
       progress->CheckStatus();
     }
-    for (const ControlPointFileEntryV0002 &entry : entries) {
+    // Each message is released once its point is made, so the messages
+    // and the points they become are not all held at once; the texts that
+    // repeat from measure to measure are held once.
+    SharedTexts texts;
+    for (ControlPointFileEntryV0002 &entry : entries) {
       std::unique_ptr<ControlPoint> point(
-          new ControlPoint(entry, p_targetRadii[0], p_targetRadii[1], p_targetRadii[2]));
+          new ControlPoint(entry, p_targetRadii[0], p_targetRadii[1], p_targetRadii[2], &texts));
+      ControlPointFileEntryV0002().Swap(&entry);
       AddPoint(point.get());
       point.release();
       if (progress) {
@@ -219,10 +230,9 @@ namespace Tavi {
     header.set_description(latin1Bytes(p_description));
 
     std::vector<ControlPointFileEntryV0002> &entries = file.PointMessages();
-    entries.reserve(static_cast<size_t>(pointIds.size()));
-    pointIds.forEach([this, &entries](const QString &pointId) {
-      entries.push_back(points.value(pointId)->ToFileEntry());
-    });
+    entries.reserve(static_cast<size_t>(pointOrder.size()));
+    pointOrder.forEach(
+        [&entries](ControlPoint *point) { entries.push_back(point->ToFileEntry()); });
     ControlNetVersioner::Write(FileName(filename), file, pvl);
   }
 
@@ -238,12 +248,49 @@ namespace Tavi {
     }
 
     points.insert(point->GetId(), point);
-    pointIds.insert(point->GetId());
+    pointOrder.insert(point);
     point->parentNetwork = this;
-    for (int i = 0; i < point->GetNumMeasures(); ++i) {
-      measureAdded(point->GetMeasure(i));
-    }
+    enterMeasures(point);
     emit networkStructureModified();
+  }
+
+
+  /**
+   * What the measure-added hook does for each measure of a new point in
+   * turn, with each image's node looked up once: the first hook makes the
+   * nodes of all the point's images, in the measures' order; a measure's
+   * hook then joins its image with every other usable one, where joins
+   * with the measures before it were already made by theirs (the
+   * connections are sets, so those joins change nothing). So each pair of
+   * usable measures is joined once, in the order the hooks would first
+   * join it, and the graph, its hashes' insertions included, is the one the
+   * hooks build.
+   */
+  void ControlNet::enterMeasures(ControlPoint *point) {
+    const int count = point->GetNumMeasures();
+    std::vector<ControlMeasure *> measures(static_cast<size_t>(count));
+    std::vector<ControlCubeGraphNode *> nodes(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      ControlMeasure *measure = point->GetMeasure(i);
+      const QString serial = measure->GetCubeSerialNumber();
+      ControlCubeGraphNode *node = cubeGraphNodes.value(serial, nullptr);
+      if (!node) {
+        std::unique_ptr<ControlCubeGraphNode> made(new ControlCubeGraphNode(serial));
+        cubeGraphNodes.insert(serial, made.get());
+        node = made.release();
+      }
+      measures[size_t(i)] = measure;
+      nodes[size_t(i)] = node;
+    }
+    for (int i = 0; i < count; ++i) {
+      nodes[size_t(i)]->addMeasure(measures[size_t(i)]);
+      if (point->IsIgnored() || measures[size_t(i)]->IsIgnored()) continue;
+      for (int j = i + 1; j < count; ++j) {
+        if (measures[size_t(j)]->IsIgnored()) continue;
+        nodes[size_t(i)]->addConnection(nodes[size_t(j)], point);
+        nodes[size_t(j)]->addConnection(nodes[size_t(i)], point);
+      }
+    }
   }
 
 
@@ -280,7 +327,7 @@ namespace Tavi {
       measureDeleted(point->GetMeasure(i));
     }
     points.remove(pointId);
-    pointIds.remove(pointId);
+    pointOrder.remove(point);
     delete point;
 
     if (!wasIgnored) {
@@ -300,10 +347,10 @@ namespace Tavi {
   }
 
 
+  // The order holds the point itself, so its place is kept as it is.
   void ControlNet::UpdatePointReference(ControlPoint *point, QString oldId) {
     points.remove(oldId);
     points.insert(point->GetId(), point);
-    pointIds.replace(oldId, point->GetId());
   }
 
 
@@ -632,11 +679,11 @@ namespace Tavi {
 
 
   ControlPoint *ControlNet::pointAt(int index) const {
-    if (index < 0 || index >= pointIds.size()) {
+    if (index < 0 || index >= pointOrder.size()) {
       throw IException(IException::ProgrammerError,
                        "Index [" + toString(index) + "] out of range", TAVI_FILEINFO);
     }
-    return points.value(pointIds.at(index));
+    return pointOrder.at(index);
   }
 
 
@@ -652,14 +699,17 @@ namespace Tavi {
 
   QList<ControlPoint *> ControlNet::GetPoints() {
     QList<ControlPoint *> list;
-    list.reserve(pointIds.size());
-    pointIds.forEach([this, &list](const QString &pointId) { list.append(points.value(pointId)); });
+    list.reserve(pointOrder.size());
+    pointOrder.forEach([&list](ControlPoint *point) { list.append(point); });
     return list;
   }
 
 
   QList<QString> ControlNet::GetPointIds() const {
-    return pointIds.toList();
+    QList<QString> ids;
+    ids.reserve(pointOrder.size());
+    pointOrder.forEach([&ids](ControlPoint *point) { ids.append(point->GetId()); });
+    return ids;
   }
 
 
@@ -727,8 +777,7 @@ namespace Tavi {
       }
     }
 
-    pointIds.forEach([this, &list](const QString &pointId) {
-      ControlPoint *point = points.value(pointId);
+    pointOrder.forEach([this, &list](ControlPoint *point) {
       for (const QString &serialNumber : point->getCubeSerialNumbers()) {
         if (!list.hasSerialNumber(serialNumber)) {
           throw IException(IException::UserError,
@@ -1135,8 +1184,7 @@ namespace Tavi {
   QList<ControlMeasure *> ControlNet::sortedMeasureList(double (ControlMeasure::*statFunc)() const,
                                                         double min, double max) {
     QList<ControlMeasure *> measures;
-    pointIds.forEach([&](const QString &pointId) {
-      ControlPoint *point = points.value(pointId);
+    pointOrder.forEach([&](ControlPoint *point) {
       if (point->IsIgnored()) return;
       for (int i = 0; i < point->GetNumMeasures(); i++) {
         ControlMeasure *measure = point->GetMeasure(i);
