@@ -119,6 +119,13 @@ namespace Tavi {
   }
 
 
+  void ControlCubeGraphNode::prefetch(ControlPoint *point, ControlCubeGraphNode *adjacent) const {
+    if (point) measures.prefetch(point);
+    if (adjacent) connections.prefetch(adjacent);
+    if (!point && !adjacent) connections.prefetchSlots();
+  }
+
+
   void ControlCubeGraphNode::removeConnection(ControlCubeGraphNode *node, ControlPoint *point) {
     JoiningPoints *adjacent = connections.find(node);
     if (adjacent && adjacent->remove(point) && adjacent->isEmpty()) {
@@ -168,10 +175,16 @@ namespace Tavi {
 
   QList<ControlCubeGraphNode *> ControlCubeGraphNode::getAdjacentNodes() const {
     QList<ControlCubeGraphNode *> adjacent;
+    adjacentNodes(adjacent);
+    return adjacent;
+  }
+
+
+  void ControlCubeGraphNode::adjacentNodes(QList<ControlCubeGraphNode *> &adjacent) const {
+    adjacent.clear();
     adjacent.reserve(connections.size());
     connections.forEach(
         [&adjacent](ControlCubeGraphNode *node, const JoiningPoints &) { adjacent.append(node); });
-    return adjacent;
   }
 
 

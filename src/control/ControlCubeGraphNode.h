@@ -43,6 +43,11 @@ namespace Tavi {
       void addMeasure(ControlMeasure *measure);
       void removeMeasure(ControlMeasure *measure);
       void addConnection(ControlCubeGraphNode *node, ControlPoint *point);
+      /**
+       * Has the memory that addMeasure and addConnection would touch for
+       * these brought in; with neither, the start of the adjacent nodes.
+       */
+      void prefetch(ControlPoint *point, ControlCubeGraphNode *adjacent) const;
       void removeConnection(ControlCubeGraphNode *node, ControlPoint *point);
 
       bool contains(ControlPoint *point) const;
@@ -52,6 +57,8 @@ namespace Tavi {
       QList<ControlMeasure *> getMeasures() const;
       QList<ControlMeasure *> getValidMeasures() const;
       QList<ControlCubeGraphNode *> getAdjacentNodes() const;
+      //! The same into a list the caller keeps (emptied first), so a walk allocates once.
+      void adjacentNodes(QList<ControlCubeGraphNode *> &adjacent) const;
       //! The points joining this image and an adjacent one, in the order they were joined.
       QList<ControlPoint *> getConnectingPoints(ControlCubeGraphNode *other) const;
 

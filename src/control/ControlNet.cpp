@@ -22,6 +22,7 @@
 #include "FileName.h"
 #include "IException.h"
 #include "IString.h"
+#include "PointerHashMap.h"
 #include "Progress.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -281,6 +282,14 @@ namespace Tavi {
       }
       measures[size_t(i)] = measure;
       nodes[size_t(i)] = node;
+    }
+    // The nodes' tables of a large network lie all over memory: their lines
+    // are asked for together before any is used.
+    for (int i = 0; i < count; ++i) {
+      nodes[size_t(i)]->prefetch(point, nullptr);
+      for (int j = 0; j < count; ++j) {
+        if (j != i) nodes[size_t(i)]->prefetch(nullptr, nodes[size_t(j)]);
+      }
     }
     for (int i = 0; i < count; ++i) {
       nodes[size_t(i)]->addMeasure(measures[size_t(i)]);
@@ -903,6 +912,9 @@ namespace Tavi {
 
   // Every node met is queued with all its neighbours, visited or not; the
   // island comes back in the set's order, not in the order of discovery.
+  // The walk marks the nodes it has met in a table of its own and fills the
+  // island's set once, in the order of discovery: the set is the one the
+  // walk would have filled as it went, so its order is the same.
   QList<ControlCubeGraphNode *> ControlNet::RandomBFS(QList<ControlCubeGraphNode *> list) const {
     shuffleSeed = 42;
     if (list.isEmpty()) {
@@ -910,18 +922,33 @@ namespace Tavi {
     }
     Shuffle(list);
 
-    QQueue<ControlCubeGraphNode *> queue;
-    queue.enqueue(list.first());
-    QSet<ControlCubeGraphNode *> island;
-    while (!queue.isEmpty()) {
-      ControlCubeGraphNode *node = queue.dequeue();
-      if (island.contains(node)) continue;
-      island.insert(node);
-      QList<ControlCubeGraphNode *> neighbours = node->getAdjacentNodes();
-      Shuffle(neighbours);
-      for (ControlCubeGraphNode *neighbour : qAsConst(neighbours)) {
-        queue.enqueue(neighbour);
+    std::vector<ControlCubeGraphNode *> queue{list.first()};
+    std::vector<ControlCubeGraphNode *> discovered;
+    PointerHashMap<ControlCubeGraphNode, bool> met;
+    QList<ControlCubeGraphNode *> neighbours;
+    for (std::size_t next = 0; next < queue.size(); ++next) {
+      // The nodes a few places ahead lie anywhere in a large graph: their
+      // lines are asked for before they are needed.
+      if (next + 8 < queue.size()) {
+        __builtin_prefetch(queue[next + 8]);
+        met.prefetch(queue[next + 8]);
       }
+      if (next + 4 < queue.size()) {
+        queue[next + 4]->prefetch(nullptr, nullptr);
+      }
+      ControlCubeGraphNode *node = queue[next];
+      bool &seen = met[node];
+      if (seen) continue;
+      seen = true;
+      discovered.push_back(node);
+      node->adjacentNodes(neighbours);
+      Shuffle(neighbours);
+      queue.insert(queue.end(), neighbours.begin(), neighbours.end());
+    }
+    QSet<ControlCubeGraphNode *> island;
+    island.reserve(static_cast<int>(discovered.size()));
+    for (ControlCubeGraphNode *node : discovered) {
+      island.insert(node);
     }
     return QList<ControlCubeGraphNode *>(island.begin(), island.end());
   }

@@ -45,6 +45,18 @@ namespace Tavi {
 
       bool contains(const Key *key) const { return slotOf(key) != NotFound; }
 
+      /**
+       * Asks for the cache line where the key's search starts, ahead of a
+       * look-up: a caller that knows the keys it will touch next can have
+       * their lines on the way together instead of waiting for each in
+       * turn. Changes nothing.
+       */
+      void prefetch(const Key *key) const {
+        if (!m_slots.empty()) {
+          __builtin_prefetch(&m_slots[firstSlot(key)]);
+        }
+      }
+
       //! The value of the key, made (default-constructed) when it has none.
       Value &operator[](Key *key) {
         std::size_t slot = slotOf(key);
@@ -61,6 +73,15 @@ namespace Tavi {
         m_slots[slot].key = key;
         ++m_size;
         return m_slots[slot].value;
+      }
+
+      //! Asks for the first cache lines of the table, ahead of a walk over it.
+      void prefetchSlots() const {
+        const char *start = reinterpret_cast<const char *>(m_slots.data());
+        const std::size_t bytes = m_slots.size() * sizeof(Slot);
+        for (std::size_t offset = 0; offset < bytes && offset < 256; offset += 64) {
+          __builtin_prefetch(start + offset);
+        }
       }
 
       //! Removes the key's entry; false when it has none.
