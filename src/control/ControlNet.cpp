@@ -945,8 +945,9 @@ namespace Tavi {
       Shuffle(neighbours);
       queue.insert(queue.end(), neighbours.begin(), neighbours.end());
     }
+    // Filled as the walk would fill it, without reserving: a set's order
+    // follows from the sizes it grew through.
     QSet<ControlCubeGraphNode *> island;
-    island.reserve(static_cast<int>(discovered.size()));
     for (ControlCubeGraphNode *node : discovered) {
       island.insert(node);
     }
