@@ -31,6 +31,7 @@
 #include <geos/util/IllegalArgumentException.h>
 
 #include "IException.h"
+#include "SnapReach.h"
 #include "TProjection.h"
 #include "UniversalGroundMap.h"
 
@@ -981,8 +982,10 @@ namespace Tavi {
     }
     std::unique_ptr<Geometry> a = MakeMultiPolygon(&given(first, "Operate"));
     std::unique_ptr<Geometry> b = MakeMultiPolygon(&given(second, "Operate"));
-    // Edges that the two share up to the last digits become one edge.
-    {
+    // Edges that the two share up to the last digits become one edge. The
+    // snap is left out where it could move no vertex: the overlay then sees
+    // the same first polygon without its cost.
+    if (SnapReach::canMove(*a, *b, 1e-10)) {
       geos::operation::overlay::snap::GeometrySnapper snapper(*a);
       std::unique_ptr<Geometry> snapped = snapper.snapTo(*b, 1e-10);
       if (snapped->isValid()) {
