@@ -31,8 +31,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
@@ -326,9 +324,16 @@ namespace {
       set.FindImageOverlaps(serialNumbers(count), pointers(owned));
       set.WriteImageOverlaps(output);
     }
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    std::cout << "peak_kib " << usage.ru_maxrss << std::endl;
+    // The kernel's high-water mark of this program, which starts anew at
+    // exec; the resource usage's would count the parent's memory, which the
+    // child shares until then.
+    QFile status("/proc/self/status");
+    status.open(QIODevice::ReadOnly);
+    long peak = 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+      if (line.startsWith("VmHWM:")) peak = line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    std::cout << "peak_kib " << peak << std::endl;
     return 0;
   }
 

@@ -27,6 +27,7 @@
 #include "PvlKeyword.h"
 #include "SerialNumberList.h"
 #include "ThreadHandOff.h"
+#include "ValidityMemo.h"
 
 using geos::geom::Geometry;
 using geos::geom::MultiPolygon;
@@ -77,7 +78,7 @@ namespace Tavi {
       std::unique_ptr<MultiPolygon> clean = PolygonTools::Despike(plain.get());
       // The areas first: they nearly always agree, and the validity test
       // costs far more.
-      if (!(std::fabs(clean->getArea() - plain->getArea()) <= 1e-12) && plain->isValid()) {
+      if (!(std::fabs(clean->getArea() - plain->getArea()) <= 1e-12) && ValidityMemo::isValid(*plain)) {
         return plain;
       }
       return clean;
@@ -648,7 +649,7 @@ namespace Tavi {
         overlap = despiked(intersected.get());
       }
       catch (IException &e) {
-        if (!intersected->isValid()) {
+        if (!ValidityMemo::isValid(*intersected)) {
           HandleError(e, snlist, "", inside, outside);
           return;
         }
@@ -660,7 +661,7 @@ namespace Tavi {
       }
       intersected.reset();
 
-      if (!overlap->isValid()) {
+      if (!ValidityMemo::isValid(*overlap)) {
         HandleError(snlist, "Intersection produced invalid overlap area", inside, outside);
         return;
       }
@@ -813,7 +814,7 @@ namespace Tavi {
       const std::unique_ptr<Geometry> given(poly);
       polygon = PolygonTools::MakeMultiPolygon(given.get());
     }
-    const bool valid = polygon->isValid();
+    const bool valid = ValidityMemo::isValid(*polygon);
     if (!valid || (!polygon->isEmpty() && polygon->getArea() < 1e-10)) {
       polygon = PolygonTools::globalFactory().createMultiPolygon();
     }
@@ -827,7 +828,7 @@ namespace Tavi {
       catch (const geos::util::GEOSException &) {
       }
     }
-    if (!polygon->isValid() || (!polygon->isEmpty() && !(polygon->getArea() > NoArea))) {
+    if (!ValidityMemo::isValid(*polygon) || (!polygon->isEmpty() && !(polygon->getArea() > NoArea))) {
       return false;
     }
 
