@@ -1,6 +1,7 @@
 # Two commands do all the set-up on a fresh Debian machine:
-#   make run   installs what is missing, builds, installs and runs the example
-#   make test  installs what is missing, builds and runs every test
+#   make run   installs what is missing, builds what the installation and the
+#              example need (no tests, no benchmarks), installs and runs the example
+#   make test  installs what is missing, builds everything and runs every test
 # SANITIZE=1 (AddressSanitizer and UBSan) or SANITIZE=thread select a sanitizer build.
 #   make fuzz  installs clang and libFuzzer, builds the fuzz targets and runs
 #              each for FUZZ_SECONDS (default 60); FUZZ_RUNS, FUZZ_WORKERS and
@@ -22,13 +23,14 @@ else ifeq ($(SANITIZE),thread)
   # their default definition on two threads, serial numbers composed on
   # several threads, the threaded overlap search, the checks that the
   # suppressions still let a race in a slot through, the cube viewport
-  # with its buffers on the cube data thread, networks used under the lock
-  # of another thread, two bundle adjustments formed on two threads, and
-  # one keyword format written on several threads.
+  # with its buffers on the cube data thread, the first edit of a cube while
+  # its viewport loads, networks used under the lock of another thread, two
+  # bundle adjustments formed on two threads, and one keyword format written
+  # on several threads.
   # A web view's test starts no thread of Tavi's: Qt WebKit's D-Bus and
   # network-bearer threads hand bytes to the main thread inside Qt alone.
   TESTS_EXCLUDE ?= ^gui_viewer[.]QTaviApplicationTest[.]AnHttpLinkOpensOneTopLevelWebView$$
-  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|camera[.]CameraCreationThreads|cube[.]|process[.]|control[.]SerialNumberThreads|matching[.]GruenThreads|footprint[.]ImageOverlapSet|sanitizers[.]|gui_viewer[.]|control[.]ControlNet[.]|bundle[.]Solve[.]TwoAdjustmentsOnTwoThreads|pvl[.]PvlWriter[.]OneFormatWritesOnSeveralThreadsAtOnce)
+  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|camera[.]CameraCreationThreads|cube[.]|process[.]|control[.]SerialNumberThreads|matching[.]GruenThreads|footprint[.]ImageOverlapSet|sanitizers[.]|gui_viewer[.]|gui_tools[.]EditWindow[.]TheFirstEditWhileTheViewportLoads|control[.]ControlNet[.]|bundle[.]Solve[.]TwoAdjustmentsOnTwoThreads|pvl[.]PvlWriter[.]OneFormatWritesOnSeveralThreadsAtOnce)
 else
   BUILD ?= build-asan
   SANITIZER := address
@@ -44,6 +46,8 @@ else
   TEST_ENV :=
 endif
 PREFIX  ?= $(CURDIR)/$(BUILD)/install
+# The tests and benchmarks are built unless a target says otherwise (run).
+WITH_TESTS ?= ON
 
 .PHONY: all deps configure build install run test fuzz clean
 
@@ -53,7 +57,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DTAVI_SANITIZE=$(SANITIZER) > $(BUILD).configure.log 2>&1 || (cat $(BUILD).configure.log; exit 1)
+	@cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DTAVI_SANITIZE=$(SANITIZER) -DTAVI_BUILD_TESTS=$(WITH_TESTS) > $(BUILD).configure.log 2>&1 || (cat $(BUILD).configure.log; exit 1)
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -63,7 +67,10 @@ install: build
 
 # The example runs in $(BUILD)/example, where its kernels, image, cubes, map
 # products and session log (print.prt) land; the camera and projection
-# plug-ins come from the installation.
+# plug-ins come from the installation. The build leaves out the tests and
+# the benchmarks; a later make test configures them back in and builds
+# only what is missing.
+run: WITH_TESTS = OFF
 run: install
 	@mkdir -p $(BUILD)/example && cd $(BUILD)/example && TAVIROOT=$(PREFIX) ../examples/tavi_example RESOLUTION=1000
 

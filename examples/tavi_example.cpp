@@ -6,9 +6,9 @@
 // a PNG image and as a PDS3 product. Each step logs what it made.
 //
 // The mission is synthetic (TESTSAT over a Mars of closed-form motion); the
-// example writes its kernels and its raw image itself, with the same kernel
-// writers the tests use, so that a fresh installation runs it with nothing
-// fetched. Run it as "tavi_example RESOLUTION=1000" in an empty folder with
+// example writes its kernels and its raw image itself, with the kernel
+// writers of mission/ (which the tests use too), so that a fresh
+// installation runs it with nothing fetched. Run it as "tavi_example RESOLUTION=1000" in an empty folder with
 // TAVIROOT set to the installation; its description tavi_example.xml lies
 // beside the executable, and the camera and projection plug-ins are found
 // in the installation's lib/.
@@ -29,10 +29,11 @@
 #include "Distance.h"
 #include "ExportDescription.h"
 #include "FileName.h"
-#include "FramerCube.h"
+#include "FramerFrame.h"
 #include "IException.h"
 #include "IString.h"
 #include "ImageExporter.h"
+#include "MissionKernels.h"
 #include "PartialFile.h"
 #include "ProcessExportPds.h"
 #include "ProcessImportPds.h"
@@ -44,8 +45,8 @@
 #include "UserInterface.h"
 
 using namespace Tavi;
-using Tavi::Testing::FramerCube;
 using Tavi::Testing::FramerFrame;
+using Tavi::Testing::MissionKernels;
 
 namespace {
   //! The whole 1024 x 1024 detector, summed 16 by 16.
@@ -89,7 +90,7 @@ namespace {
 
   //! The raw product as the camera's ground system would deliver it: label records, then lines.
   PvlGroup writePdsImage(const QString &path) {
-    const PvlGroup instrument = FramerCube::instrumentGroup(Frame);
+    const PvlGroup instrument = Frame.instrumentGroup();
     int labelRecords = 1;
     while (pdsLabel(instrument, labelRecords).size() > labelRecords * RecordBytes) {
       labelRecords++;
@@ -285,11 +286,11 @@ namespace {
     const QString map = ui.GetFileName("MAP");
 
     QDir().mkpath(kernels);
-    const FramerCube framer(kernels);
-    Application::Log(framer.navigation().kernelsGroup());
+    const MissionKernels mission(kernels);
+    Application::Log(mission.kernelsGroup());
 
     Application::Log(writePdsImage(image));
-    Application::Log(importImage(image, cube, framer.navigation().kernelsGroup()));
+    Application::Log(importImage(image, cube, mission.kernelsGroup()));
     {
       Cube imported;
       imported.open(cube);

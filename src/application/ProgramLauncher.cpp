@@ -257,6 +257,18 @@ namespace Tavi {
   }
 
 
+  bool ProgramLauncher::StartProgram(const QString &program, const QStringList &arguments,
+                                     bool discardOutput) {
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (discardOutput) {
+      process.setStandardOutputFile(QProcess::nullDevice());
+    }
+    return process.startDetached();
+  }
+
+
   void ProgramLauncher::SetConnectionDeadline(int milliseconds) {
     connectionDeadline = milliseconds;
   }

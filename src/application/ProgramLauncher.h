@@ -28,6 +28,13 @@ namespace Tavi {
       static void RunSystemCommand(const QString &fullCommand);
       //! Runs a program with its arguments, no shell between; a nonzero status is an error.
       static void RunSystemCommand(const QString &program, const QStringList &arguments);
+      /**
+       * Starts a program with its arguments as a process of its own, no shell
+       * between, and does not wait for it; with discardOutput its standard
+       * output goes nowhere. False when it cannot be started.
+       */
+      static bool StartProgram(const QString &program, const QStringList &arguments,
+                               bool discardOutput = false);
       //! Applies one message of a child; returns the errors an "ERROR" message carries.
       static IException ProcessTaviMessageFromChild(const QString &code, const QString &msg);
 

@@ -674,6 +674,35 @@ namespace Tavi {
   }
 
 
+  void BundleAdjust::markHeldImageBlocks() {
+    m_heldImageBlocks.assign(size_t(std::max(Observations(), 0)), false);
+    if (m_numImagePartials <= 0) {
+      return;
+    }
+    for (int i = 0; i < m_serialNumberList->size(); i++) {
+      if (!IsHeld(i)) {
+        continue;
+      }
+      const size_t block = size_t(ImageIndex(i) / m_numImagePartials);
+      if (block < m_heldImageBlocks.size()) {
+        m_heldImageBlocks[block] = true;
+      }
+    }
+  }
+
+
+  // A held image's parameters are held as a fixed point's coordinates are:
+  // its corrections come out as nothing, and the other images are solved
+  // against it as it stands, so that it is a datum.
+  double BundleAdjust::imageParameterWeight(int column) const {
+    const size_t block = size_t(column / m_numImagePartials);
+    if (block < m_heldImageBlocks.size() && m_heldImageBlocks[block]) {
+      return HeldWeight;
+    }
+    return m_imageParameterWeights[size_t(column % m_numImagePartials)];
+  }
+
+
   // The solve sizes and zeroes the weights in Initialize; a network that
   // gained or lost valid points since gets storage of its own size here,
   // rather than writes past the end.

@@ -347,6 +347,17 @@ namespace Tavi {
       void AmultAdd_CNZRows_SPECIALK(double alpha, DenseMatrix &A, SparseMatrix &B,
                                      SymmetricMatrix &T);
       void transA_NZ_multAdd_SPECIALK(double alpha, SparseMatrix &A, Vector &v, Vector &y);
+      /**
+       * T += alpha A B for A sparse (m x r) and B symmetric (order r), over
+       * A's column set only; T is m x q.
+       */
+      static void ANZmultAdd(SparseMatrix &A, SymmetricMatrix &B, DenseMatrix &T, double alpha);
+      /**
+       * T += alpha A B^T for A dense (m x r) and B sparse (q x r), over B's
+       * column set only; T is m x q.
+       */
+      static void AmulttransBNZ(DenseMatrix &A, SparseMatrix &B, DenseMatrix &T,
+                                double alpha);
       bool CholeskyUT_NOSQR();
       bool CholeskyUT_NOSQR_BackSub(SymmetricMatrix &m, Vector &s, Vector &rhs);
       bool CholeskyUT_NOSQR_Inverse();
@@ -470,6 +481,14 @@ namespace Tavi {
       int solvedPositionCoefficients() const;
       int solvedPointingCoefficients() const;
       bool residualPercentilesAvailable() const;
+      bool writeTextReport(bool withSigmas);
+      /**
+       * Writes a report file through the writer given, which fills the file
+       * of the path handed to it and says whether every write succeeded;
+       * false when the file cannot be made, an I/O error naming it when a
+       * write fails.
+       */
+      bool writeReport(const QString &name, const std::function<bool(const QString &)> &write);
       void writeImageSection(std::ofstream &stream, bool withSigmas);
       void writePointSections(std::ofstream &stream, bool withSigmas);
       void requireSigmaIndex(const std::vector<double> &sigmas, int coefficient,
@@ -552,6 +571,8 @@ namespace Tavi {
       double m_positionWeights[3];
       double m_pointingWeights[3];
       std::vector<double> m_imageParameterWeights;
+      //! Per parameter block (image, or observation), whether it belongs to a held image.
+      std::vector<bool> m_heldImageBlocks;
 
       double m_radiansToMeters;
       double m_metersToRadians;
@@ -632,6 +653,14 @@ namespace Tavi {
       int imageBlockIndex(const ControlMeasure &measure) const;
       void prepareFormationStorage();
       void constrainPoint(SymmetricMatrix &N22, Vector &n2, size_t p);
+      //! Marks the parameter blocks of held images for imageParameterWeight.
+      void markHeldImageBlocks();
+      /**
+       * The weight of a parameter column in the reduced normal equations:
+       * the image parameters' own, or, for a held image, the weight that
+       * holds a parameter fixed.
+       */
+      double imageParameterWeight(int column) const;
       void storePointCovariance(const SymmetricMatrix &covariance, int netPointIndex);
       void applyImageCorrections();
       void movePoint(int netPointIndex, size_t p, const PointVector &correction);

@@ -118,7 +118,7 @@ namespace Tavi {
   bool BundleAdjust::formNormals3_SPECIALK(SparseVector &n1Sparse, Vector &rhs) {
     m_numConstrainedImageParameters = 0;
     for (int j = 0; j < m_rank; j++) {
-      const double w = m_imageParameterWeights[size_t(j % m_numImagePartials)];
+      const double w = imageParameterWeight(j);
       if (w > 0.0) {
         m_normals(size_t(j), size_t(j)) += w;
         rhs(size_t(j)) -= w * m_imageCorrections(size_t(j));
@@ -173,6 +173,46 @@ namespace Tavi {
         d += A(r, c) * v(r);
       }
       y(c) += alpha * d;
+    }
+  }
+
+
+  void BundleAdjust::ANZmultAdd(SparseMatrix &A, SymmetricMatrix &B, DenseMatrix &T,
+                                double alpha) {
+    if (alpha == 0.0) {
+      return;
+    }
+    // Read through a const view: a sparse matrix's own access would store
+    // the zeros it is asked for.
+    const SparseMatrix &a = A;
+    const std::vector<size_t> K = columnSet(a);
+    for (size_t i = 0; i < a.size1(); i++) {
+      for (size_t j = 0; j < T.size2(); j++) {
+        double d = 0.0;
+        for (size_t k : K) {
+          d += a(i, k) * B(k, j);
+        }
+        T(i, j) += alpha * d;
+      }
+    }
+  }
+
+
+  void BundleAdjust::AmulttransBNZ(DenseMatrix &A, SparseMatrix &B, DenseMatrix &T,
+                                   double alpha) {
+    if (alpha == 0.0) {
+      return;
+    }
+    const SparseMatrix &b = B;
+    const std::vector<size_t> K = columnSet(b);
+    for (size_t i = 0; i < A.size1(); i++) {
+      for (size_t j = 0; j < T.size2(); j++) {
+        double d = 0.0;
+        for (size_t k : K) {
+          d += A(i, k) * b(j, k);
+        }
+        T(i, j) += alpha * d;
+      }
     }
   }
 

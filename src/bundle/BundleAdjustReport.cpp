@@ -1,13 +1,18 @@
 #include "BundleAdjust.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gmm/gmm.h>
+
+#include <QFile>
 
 #include "Camera.h"
 #include "ControlMeasure.h"
@@ -21,8 +26,11 @@
 #include "LeastSquares.h"
 #include "Longitude.h"
 #include "MaximumLikelihoodWFunctions.h"
+#include "Message.h"
+#include "ReplacementFile.h"
 #include "SerialNumberList.h"
 #include "SpacecraftPosition.h"
+#include "SpecialPixel.h"
 #include "SpicePosition.h"
 #include "SpiceRotation.h"
 #include "StatCumProbDistDynCalc.h"
@@ -194,25 +202,60 @@ namespace Tavi {
 
 
   bool BundleAdjust::OutputNoErrorPropagation() {
-    std::ofstream stream(text(reportName("bundleout.txt")), std::ios::out | std::ios::trunc);
-    if (!stream.is_open()) {
-      return false;
-    }
-    OutputHeader(stream);
-    writeImageSection(stream, false);
-    writePointSections(stream, false);
-    return true;
+    return writeTextReport(false);
   }
 
 
   bool BundleAdjust::OutputWithErrorPropagation() {
-    std::ofstream stream(text(reportName("bundleout.txt")), std::ios::out | std::ios::trunc);
-    if (!stream.is_open()) {
+    return writeTextReport(true);
+  }
+
+
+  bool BundleAdjust::writeTextReport(bool withSigmas) {
+    return writeReport(reportName("bundleout.txt"), [&](const QString &path) {
+      std::ofstream stream(QFile::encodeName(path).constData(), std::ios::out | std::ios::trunc);
+      if (!stream.is_open()) {
+        return false;
+      }
+      OutputHeader(stream);
+      writeImageSection(stream, withSigmas);
+      writePointSections(stream, withSigmas);
+      stream.close();
+      return !stream.fail();
+    });
+  }
+
+
+  /**
+   * The report goes into a new file beside its name, renamed over it once
+   * every write has succeeded, so that a full disk keeps the report of the
+   * run before and fails this one instead of passing a cut file. A file
+   * that cannot be made is no error, as a report file that cannot be opened
+   * never was; the writer's own errors leave what it wrote, as they always
+   * have.
+   */
+  bool BundleAdjust::writeReport(const QString &name,
+                                 const std::function<bool(const QString &)> &write) {
+    std::unique_ptr<ReplacementFile> file;
+    try {
+      file.reset(new ReplacementFile(name, Message::FileWrite(name)));
+    }
+    catch (IException &) {
       return false;
     }
-    OutputHeader(stream);
-    writeImageSection(stream, true);
-    writePointSections(stream, true);
+    bool written = false;
+    try {
+      written = write(file->path());
+    }
+    catch (IException &) {
+      file->commit();
+      throw;
+    }
+    if (!written) {
+      file->fail("Writing [" + file->path() + "] failed: " +
+                 QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    file->commit();
     return true;
   }
 
@@ -558,23 +601,34 @@ namespace Tavi {
 
   void BundleAdjust::writePointSections(std::ofstream &s, bool withSigmas) {
     if (withSigmas) {
+      // A sigma no point has (the dense least-squares methods keep no
+      // covariance) is "N/A", as the radius sigmas of a solve without radii.
+      const auto summary = [&s](const char *label, double value, const QString *pointId,
+                                const char *end) {
+        if (IsSpecial(value)) {
+          put(s, "%s                 N/A\n%s", label, end);
+        }
+        else if (!pointId) {
+          put(s, "%s%20.8lf\n%s", label, value, end);
+        }
+        else {
+          put(s, "%s%20.8lf at %s\n%s", label, value, text(*pointId).c_str(), end);
+        }
+      };
       put(s, "\n\n\nPOINTS UNCERTAINTY SUMMARY\n==========================\n\n");
-      put(s, " RMS Sigma Latitude(m)%20.8lf\n", m_rmsSigmaLatitude);
-      put(s, " MIN Sigma Latitude(m)%20.8lf at %s\n", m_minSigmaLatitude,
-          text(m_minSigmaLatitudePointId).c_str());
-      put(s, " MAX Sigma Latitude(m)%20.8lf at %s\n\n", m_maxSigmaLatitude,
-          text(m_maxSigmaLatitudePointId).c_str());
-      put(s, "RMS Sigma Longitude(m)%20.8lf\n", m_rmsSigmaLongitude);
-      put(s, "MIN Sigma Longitude(m)%20.8lf at %s\n", m_minSigmaLongitude,
-          text(m_minSigmaLongitudePointId).c_str());
-      put(s, "MAX Sigma Longitude(m)%20.8lf at %s\n\n", m_maxSigmaLongitude,
-          text(m_maxSigmaLongitudePointId).c_str());
+      summary(" RMS Sigma Latitude(m)", m_rmsSigmaLatitude, nullptr, "");
+      summary(" MIN Sigma Latitude(m)", m_minSigmaLatitude, &m_minSigmaLatitudePointId, "");
+      summary(" MAX Sigma Latitude(m)", m_maxSigmaLatitude, &m_maxSigmaLatitudePointId,
+              "\n");
+      summary("RMS Sigma Longitude(m)", m_rmsSigmaLongitude, nullptr, "");
+      summary("MIN Sigma Longitude(m)", m_minSigmaLongitude, &m_minSigmaLongitudePointId,
+              "");
+      summary("MAX Sigma Longitude(m)", m_maxSigmaLongitude, &m_maxSigmaLongitudePointId,
+              "\n");
       if (m_solveRadius) {
-        put(s, "   RMS Sigma Radius(m)%20.8lf\n", m_rmsSigmaRadius);
-        put(s, "   MIN Sigma Radius(m)%20.8lf at %s\n", m_minSigmaRadius,
-            text(m_minSigmaRadiusPointId).c_str());
-        put(s, "   MAX Sigma Radius(m)%20.8lf at %s\n", m_maxSigmaRadius,
-            text(m_maxSigmaRadiusPointId).c_str());
+        summary("   RMS Sigma Radius(m)", m_rmsSigmaRadius, nullptr, "");
+        summary("   MIN Sigma Radius(m)", m_minSigmaRadius, &m_minSigmaRadiusPointId, "");
+        summary("   MAX Sigma Radius(m)", m_maxSigmaRadius, &m_maxSigmaRadiusPointId, "");
       }
       else {
         put(s, "   RMS Sigma Radius(m)                 N/A\n");
@@ -623,9 +677,13 @@ namespace Tavi {
 
     for (const Listed &e : listed) {
       if (withSigmas) {
-        put(s, "%16s%15s%5d of %d%6.2lf%16.8lf%16.8lf%16.8lf%16.8lf%16.8lf%16.8lf\n",
-            e.id.c_str(), pointStatusText(*e.point), e.used, e.measures, e.point->GetResidualRms(),
-            e.lat, e.lon, e.radius * 0.001, e.sigmaLat, e.sigmaLon, e.sigmaRadius);
+        std::string sigmas;
+        for (double sigma : {e.sigmaLat, e.sigmaLon, e.sigmaRadius}) {
+          appendSigma(sigmas, sigma, 16, 8);
+        }
+        put(s, "%16s%15s%5d of %d%6.2lf%16.8lf%16.8lf%16.8lf%s\n", e.id.c_str(),
+            pointStatusText(*e.point), e.used, e.measures, e.point->GetResidualRms(), e.lat, e.lon,
+            e.radius * 0.001, sigmas.c_str());
       }
       else {
         put(s, "%16s%12s%4d of %d%6.2lf%16.8lf%16.8lf%16.8lf%11s%16s%16s\n", e.id.c_str(),
@@ -674,7 +732,7 @@ namespace Tavi {
       for (int r = 0; r < 3; r++) {
         text += labels[r];
         for (int k = 0; k < 5; k++) appendFixed(text, rows[r][k], widths[k], 8);
-        if (withSigmas) appendFixed(text, sigmas[r], 18, 8);
+        if (withSigmas) appendSigma(text, sigmas[r], 18, 8);
         else appendRight(text, "N/A", 18);
         text += r == 2 ? "\n\n" : "\n";
       }

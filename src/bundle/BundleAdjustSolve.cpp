@@ -189,6 +189,7 @@ namespace Tavi {
     fitImagePolynomials();
     Initialize();
     ComputeImageParameterWeights();
+    markHeldImageBlocks();
     m_controlNet->ComputeApriori();
     InitializePointWeights();
     InitializePoints();
@@ -470,7 +471,7 @@ namespace Tavi {
       }
       for (int k = 0; k < n; k++) {
         const size_t q = size_t(b * n + k);
-        const double w = m_imageParameterWeights[size_t(k)];
+        const double w = imageParameterWeight(int(q));
         if (w > 0.0) {
           (*diagonal)(size_t(k), size_t(k)) += w;
           nj(q) -= w * m_imageCorrections(q);

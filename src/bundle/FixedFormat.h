@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "SpecialPixel.h"
+
 namespace Tavi {
   /**
    * Appends a double as printf's "%<width>.<precision>lf" would write it
@@ -40,6 +42,20 @@ namespace Tavi {
     const std::string value(text);
     if (int(value.size()) < width) out.append(size_t(width) - value.size(), ' ');
     out += value;
+  }
+
+  /**
+   * Appends an adjusted sigma as appendFixed does, or "N/A" right-aligned
+   * where the solve computed none (a sigma that reads as Null): the dense
+   * least-squares methods keep no covariance.
+   */
+  inline void appendSigma(std::string &out, double value, int width, int precision) {
+    if (IsSpecial(value)) {
+      appendRight(out, "N/A", width);
+    }
+    else {
+      appendFixed(out, value, width, precision);
+    }
   }
 }
 

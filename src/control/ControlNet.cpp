@@ -44,6 +44,17 @@ namespace Tavi {
       const QByteArray bytes = text.toLatin1();
       return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
     }
+
+
+    /**
+     * The target a file names. The PVL writer writes an empty value as its
+     * null word, so a network saved without a target reads back with the
+     * target "Null": that, like an empty or absent name, is no target.
+     */
+    QString targetOf(const ControlNetFileHeaderV0002 &header) {
+      const QString target = header.has_targetname() ? latin1Text(header.targetname()) : QString();
+      return target.compare("Null", Qt::CaseInsensitive) == 0 ? QString() : target;
+    }
   }
 
 
@@ -191,7 +202,7 @@ namespace Tavi {
     const std::unique_ptr<ControlNetFileV0002> file(ControlNetVersioner::Read(FileName(filename)));
     const ControlNetFileHeaderV0002 &header = file->HeaderMessage();
     p_networkId = latin1Text(header.networkid());
-    SetTarget(header.has_targetname() ? latin1Text(header.targetname()) : QString());
+    SetTarget(targetOf(header));
     p_userName = latin1Text(header.username());
     p_created = latin1Text(header.created());
     p_modified = latin1Text(header.lastmodified());
@@ -211,7 +222,16 @@ namespace Tavi {
       std::unique_ptr<ControlPoint> point(
           new ControlPoint(entry, p_targetRadii[0], p_targetRadii[1], p_targetRadii[2], &texts));
       ControlPointFileEntryV0002().Swap(&entry);
-      AddPoint(point.get());
+      try {
+        AddPoint(point.get());
+      }
+      catch (...) {
+        // A point the network took before the failure is the network's to free.
+        if (points.value(point->GetId(), nullptr) == point.get()) {
+          point.release();
+        }
+        throw;
+      }
       point.release();
       if (progress) {
         progress->CheckStatus();
@@ -248,8 +268,16 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
 
+    // The point is the network's once it is in both tables, and in neither
+    // should either refuse it: the caller keeps it then.
     points.insert(point->GetId(), point);
-    pointOrder.insert(point);
+    try {
+      pointOrder.insert(point);
+    }
+    catch (...) {
+      points.remove(point->GetId());
+      throw;
+    }
     point->parentNetwork = this;
     enterMeasures(point);
     emit networkStructureModified();

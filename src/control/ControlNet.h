@@ -73,6 +73,13 @@ namespace Tavi {
       void ReadControl(const QString &filename, Progress *progress = nullptr);
       void Write(const QString &filename, bool pvl = false);
 
+      /**
+       * Takes the point. A null point or a repeated id is refused with the
+       * network unchanged, and the caller keeps the point; from the moment
+       * the point's id is entered the network owns it, also when a later
+       * step (its measures joining the image graph) fails: the caller then
+       * lets it go (ContainsPoint tells which).
+       */
       void AddPoint(ControlPoint *point);
       int DeletePoint(ControlPoint *point);
       int DeletePoint(QString pointId);

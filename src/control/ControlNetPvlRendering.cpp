@@ -66,14 +66,20 @@ namespace Tavi {
   }
 
 
-  PvlKeyword ControlNetPvlRendering::covariance(const QString &name, const double *values,
-                                                int count, const QString &pointId) {
+  void ControlNetPvlRendering::requireCovariance(const QString &name, int count,
+                                                 const QString &pointId) {
     if (count < 6) {
       throw IException(IException::IoError,
                        "Control point [" + pointId + "] has a covariance [" + name + "] of [" +
                            toString(count) + "] values, but six are needed",
                        TAVI_FILEINFO);
     }
+  }
+
+
+  PvlKeyword ControlNetPvlRendering::covariance(const QString &name, const double *values,
+                                                int count, const QString &pointId) {
+    requireCovariance(name, count, pointId);
     PvlKeyword keyword(name);
     for (int i = 0; i < 6; ++i) {
       keyword.addValue(number(values[i]));

@@ -64,6 +64,8 @@ namespace Tavi {
        */
       static PvlKeyword covariance(const QString &name, const double *values, int count,
                                    const QString &pointId);
+      //! Refuses a covariance list of fewer than six values with the error of covariance().
+      static void requireCovariance(const QString &name, int count, const QString &pointId);
   };
 }
 

@@ -11,6 +11,7 @@
 #include "ControlNetFileV0001.h"
 #include "ControlNetFileV0002.h"
 #include "ControlNetFileV0002.pb.h"
+#include "ControlNetPvlRendering.h"
 #include "Displacement.h"
 #include "Distance.h"
 #include "FileName.h"
@@ -93,6 +94,23 @@ namespace Tavi {
     }
 
 
+    /**
+     * A point type of the text: the three the writer writes, and the older
+     * Tie and the empty type, which are free points. Any other text is
+     * refused rather than read as a free point, which would silently
+     * release a fixed or constrained one.
+     */
+    Point::PointType pointTypeNamed(const QString &text, const Point &point) {
+      if (text == "Fixed") return Point::Fixed;
+      if (text == "Constrained") return Point::Constrained;
+      if (text == "Free" || text == "Tie" || text.isEmpty()) return Point::Free;
+      throw IException(IException::IoError,
+                       "Invalid PointType [" + text + "] of control point [" +
+                           QString::fromLatin1(point.id().c_str()) + "]",
+                       TAVI_FILEINFO);
+    }
+
+
     Point::AprioriSource surfacePointSourceNamed(const QString &text) {
       if (text == "None") return Point::None;
       if (text == "User") return Point::User;
@@ -128,13 +146,15 @@ namespace Tavi {
     }
 
 
-    //! Positions 0 to 5 of a covariance keyword; one of fewer values fails on the first missing.
-    void copyCovariance(const PvlObject &object, const QString &name,
+    //! Positions 0 to 5 of a covariance keyword; one of fewer values is refused naming the point.
+    void copyCovariance(const PvlObject &object, const QString &name, const Point &point,
                         google::protobuf::RepeatedField<double> &values) {
       if (!object.hasKeyword(name)) {
         return;
       }
       const PvlKeyword &keyword = object.findKeyword(name);
+      ControlNetPvlRendering::requireCovariance(name, keyword.size(),
+                                                QString::fromLatin1(point.id().c_str()));
       for (int i = 0; i < 6; ++i) {
         values.Add(toDouble(keyword[i]));
       }
@@ -219,9 +239,7 @@ namespace Tavi {
       ControlNetVersioner::Copy(object, "RadiusConstrained", point,
                                 &Point::set_radiusconstrained);
 
-      const QString type = object.findKeyword("PointType")[0];
-      point.set_type(type == "Fixed" ? Point::Fixed
-                                     : (type == "Constrained" ? Point::Constrained : Point::Free));
+      point.set_type(pointTypeNamed(object.findKeyword("PointType")[0], point));
       if (object.hasKeyword("AprioriXYZSource")) {
         point.set_apriorisurfpointsource(
             surfacePointSourceNamed(object.findKeyword("AprioriXYZSource")[0]));
@@ -230,8 +248,8 @@ namespace Tavi {
         point.set_aprioriradiussource(
             radiusSourceNamed(object.findKeyword("AprioriRadiusSource")[0]));
       }
-      copyCovariance(object, "AprioriCovarianceMatrix", *point.mutable_aprioricovar());
-      copyCovariance(object, "AdjustedCovarianceMatrix", *point.mutable_adjustedcovar());
+      copyCovariance(object, "AprioriCovarianceMatrix", point, *point.mutable_aprioricovar());
+      copyCovariance(object, "AdjustedCovarianceMatrix", point, *point.mutable_adjustedcovar());
 
       for (int g = 0; g < object.groups(); ++g) {
         *point.add_measures() = measureOf(object.group(g), g, point);

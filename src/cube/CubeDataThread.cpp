@@ -73,7 +73,15 @@ namespace Tavi {
     handOffTo(this);
 
     for (int i = m_managedData.size() - 1; i >= 0; i--) {
-      delete m_managedData[i].first;
+      // A viewer destroyed while its bricks were out never said it was done
+      // with them: their locks are let go, readers and writer alike, since
+      // destroying a lock that is held is undefined.
+      QReadWriteLock *lock = m_managedData[i].first;
+      while (!lock->tryLockForWrite()) {
+        lock->unlock();
+      }
+      lock->unlock();
+      delete lock;
       delete m_managedData[i].second;
     }
     for (const QPair<bool, Cube *> &entry : m_managedCubes) {
@@ -166,6 +174,32 @@ namespace Tavi {
     throw IException(IException::ProgrammerError, "Cube does not exist in this CubeDataThread",
                      TAVI_FILEINFO);
   }
+
+  void CubeDataThread::ReopenCube(int cubeId, const QString &access) {
+    std::lock_guard<std::mutex> locker(m_managedCubesMutex);
+    if (!m_managedCubes.contains(cubeId)) {
+      throw IException(IException::ProgrammerError,
+                       "Invalid Cube ID [" + toString(cubeId) + "]", TAVI_FILEINFO);
+    }
+    Cube *cube = m_managedCubes.value(cubeId).second;
+    const QString name = cube->fileName();
+    const QString before = cube->isReadOnly() ? "r" : "rw";
+    try {
+      cube->reopen(access);
+    }
+    catch (...) {
+      // The failed open left the cube closed; the viewers go on reading it as before.
+      if (!cube->isOpen()) {
+        try {
+          cube->open(name, before);
+        }
+        catch (...) {
+        }
+      }
+      throw;
+    }
+  }
+
 
   void CubeDataThread::ReadCube(int cubeId, int startSample, int startLine, int endSample,
                                 int endLine, int band, void *caller) {

@@ -34,6 +34,12 @@ namespace Tavi {
    * handOffTo(brick) when it is done with, so that a viewer that does the same
    * on its side is checked like any other code (ThreadHandOff.h). Its end is
    * handed to the destructor the same way.
+   *
+   * Locks: m_managedCubesMutex guards the cube table, the brick ledger's
+   * shape and every use of a managed cube by the thread (reads, writes, a
+   * reopen); the bricks' read-write locks guard their pixels. Locks still
+   * held when the thread is destroyed (their viewers went first) are let go
+   * before they are destroyed.
    */
   class CubeDataThread : public QThread {
       Q_OBJECT
@@ -54,6 +60,13 @@ namespace Tavi {
       //! A new ground map of the cube (its camera, else its projection), owned by the caller.
       UniversalGroundMap *GetUniversalGroundMap(int cubeId);
       int FindCubeId(const Cube *cube);
+      /**
+       * Reopens a cube of the thread with the access ("r" or "rw") under the
+       * lock that its reads and writes take, so that no request meets the
+       * cube closed or half open. A cube that cannot be opened so is opened
+       * again as it was, and the error passes on.
+       */
+      void ReopenCube(int cubeId, const QString &access);
 
     public slots:
       virtual void ReadCube(int cubeId, int startSample, int startLine, int endSample,

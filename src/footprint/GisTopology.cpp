@@ -7,6 +7,7 @@
 
 #include <geos_c.h>
 
+#include "GeometryNesting.h"
 #include "IException.h"
 
 namespace Tavi {
@@ -94,6 +95,7 @@ namespace Tavi {
 
   GEOSGeom_t *GisTopology::geomFromWKT(const QString &wkt) {
     const QByteArray text = wkt.toLatin1();
+    GeometryNesting::checkText(text.toStdString(), "WKT string");
     GEOSGeometry *geom = GEOSWKTReader_read_r(m_context, wktReader(), text.constData());
     if (!geom) {
       raiseReportedError();
@@ -104,6 +106,7 @@ namespace Tavi {
 
   GEOSGeom_t *GisTopology::geomFromWKB(const QString &wkb) {
     const QByteArray text = wkb.toLatin1();
+    GeometryNesting::checkHex(text.toStdString(), "WKB string");
     GEOSGeometry *geom = GEOSWKBReader_readHEX_r(
         m_context, wkbReader(), reinterpret_cast<const unsigned char *>(text.constData()),
         std::size_t(wkb.size()));

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <functional>
+#include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -29,6 +31,7 @@ namespace Tavi {
   class ImageOverlap;
   class OverlapSearchIndex;
   class Progress;
+  class ReplacementFile;
   class SerialNumberList;
 
   /**
@@ -169,6 +172,17 @@ namespace Tavi {
                         bool withPolygon) const;
       QString fileNameOf(SerialNumberList *snlist, const QString &serialNumber) const;
       void releaseAreas();
+      /**
+       * Adds records to the overlap file of the current writing: to the new
+       * file that takes the named file's place once the set is finished,
+       * started (empty, or as a copy of a file an earlier writing finished)
+       * when the writing begins.
+       */
+      void writeRecords(const QString &expanded, const QString &failure, bool continuing,
+                        const std::function<void(std::ostream &)> &write);
+      //! Puts the new overlap file in place once every area is found and written.
+      void finishRecordFile();
+      void discardRecordFile();
 
       std::vector<PvlGroup> p_errorLog;
       QList<ImageOverlap *> p_lonLatOverlaps;
@@ -196,6 +210,9 @@ namespace Tavi {
       std::atomic<bool> p_stopSearch;
       //! The expanded name of the file that holds records of the current writing.
       QString p_recordFile;
+      //! The new file of the current writing until the set is finished, and the name it replaces.
+      std::unique_ptr<ReplacementFile> p_pendingRecords;
+      QString p_pendingRecordFile;
       bool p_useEnvelopeTest;
       //! The index of the search's areas while an indexed search runs (the worker's alone).
       std::unique_ptr<OverlapSearchIndex> p_index;

@@ -18,6 +18,7 @@
 
 #include "Cube.h"
 #include "CubeFootprintGroundMap.h"
+#include "GeometryNesting.h"
 #include "IException.h"
 #include "OutlinePoints.h"
 #include "PolygonTools.h"
@@ -440,6 +441,14 @@ namespace Tavi {
         }
       }
 
+      // A spur one step wide ends here: every neighbour but the one the walk
+      // came from lies off the valid area. The walk turns back along the
+      // spur's other side and keeps the end, which it would lose by
+      // stepping back from it.
+      if (samePosition(candidate, current) && !samePosition(previous, current) &&
+          InsideImage(previous) && SetImage(previous)) {
+        candidate = previous;
+      }
       if (samePosition(candidate, current)) {
         const Coordinate duplicate = candidate;
         std::swap(current, previous);
@@ -529,17 +538,8 @@ namespace Tavi {
     }
     const std::size_t n = points.size();
     const double m = std::max(m_sampinc, m_lineinc);
-    // Each point moves along the normal of its unrefined neighbours: the
-    // first point's, taken last, too, or its corner would be cut off along
-    // the slant from its unrefined predecessor to its refined successor.
-    const std::vector<Coordinate> walked = points;
-    Coordinate prev = walked[0];
-    // Points 1 to n - 2 in order, then the first; the last repeats the first.
-    for (std::size_t step = 1; step <= n - 1; ++step) {
-      const std::size_t k = step < n - 1 ? step : 0;
-      const Coordinate next = walked[k + 1];
-      Coordinate good = walked[k];
-      Coordinate bad(good.x + (next.y - prev.y) / m, good.y + (prev.x - next.x) / m);
+    // The last edge point towards bad that the bisection finds.
+    const auto edge = [this](Coordinate good, Coordinate bad) {
       for (int i = 0; i < m_subpixelAccuracy; ++i) {
         const Coordinate mid((good.x + bad.x) / 2.0, (good.y + bad.y) / 2.0);
         if (SetImage(mid) && InsideImage(mid)) {
@@ -549,10 +549,39 @@ namespace Tavi {
           bad = mid;
         }
       }
+      return Coordinate(good.x, good.y);
+    };
+    // Each point moves along the normal of its unrefined neighbours: the
+    // first point's, taken last, too, or its corner would be cut off along
+    // the slant from its unrefined predecessor to its refined successor.
+    // Where the walk turned back at the end of a spur its neighbours are one
+    // point and the normal is none: that end becomes the two outer corners
+    // of its pixel, the one on the side the walk came along first.
+    const std::vector<Coordinate> walked = points;
+    std::vector<std::vector<Coordinate>> refined(n - 1);
+    Coordinate prev = walked[0];
+    // Points 1 to n - 2 in order, then the first; the last repeats the first.
+    for (std::size_t step = 1; step <= n - 1; ++step) {
+      const std::size_t k = step < n - 1 ? step : 0;
+      const Coordinate next = walked[k + 1];
+      const Coordinate &good = walked[k];
+      if (samePosition(prev, next) && !samePosition(prev, good)) {
+        const double tx = 2.0 * (good.x - prev.x) / m;
+        const double ty = 2.0 * (good.y - prev.y) / m;
+        refined[k] = {edge(good, Coordinate(good.x + tx + ty, good.y + ty - tx)),
+                      edge(good, Coordinate(good.x + tx - ty, good.y + ty + tx))};
+      }
+      else {
+        refined[k] = {edge(good, Coordinate(good.x + (next.y - prev.y) / m,
+                                            good.y + (prev.x - next.x) / m))};
+      }
       prev = walked[k];
-      points[k] = Coordinate(good.x, good.y);
     }
-    points[n - 1] = Coordinate(points[0].x, points[0].y);
+    points.clear();
+    for (const std::vector<Coordinate> &point : refined) {
+      points.insert(points.end(), point.begin(), point.end());
+    }
+    points.push_back(Coordinate(points[0].x, points[0].y));
   }
 
   double ImagePolygon::DistanceSquared(const Coordinate *a, const Coordinate *b) {
@@ -574,7 +603,10 @@ namespace Tavi {
     if (northPole && southPole) {
       throw programmerError("Unable to create image footprint because image has both poles");
     }
-    if (crossings->empty()) {
+    // An outline that crosses the seam an even number of times circles no
+    // pole, also when a pole lies on it (an image whose edge reaches the
+    // pole): it is cut at the seam as it stands.
+    if (crossings->empty() || crossings->size() % 2 == 0) {
       return;
     }
 
@@ -599,9 +631,6 @@ namespace Tavi {
       pole = Coordinate(0.0, -90.0);
     }
     else if (!northPole) {
-      if (crossings->size() % 2 == 0) {
-        return;
-      }
       // The outline circles a pole outside the image: the nearer one.
       const Coordinate north(0.0, 90.0);
       const Coordinate south(0.0, -90.0);
@@ -765,6 +794,7 @@ namespace Tavi {
     Blob::ReadData(is);
     // The text ends at the first zero byte, when the data holds one.
     m_text.assign(p_buffer, strnlen(p_buffer, std::size_t(std::max(p_nbytes, 0))));
+    GeometryNesting::checkText(m_text, p_type + " [" + p_blobName + "]");
     // A damaged text must reach callers as the library's own error: they
     // catch those to fall back on other sources of a cube's ground range.
     try {

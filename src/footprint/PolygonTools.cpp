@@ -246,9 +246,10 @@ namespace Tavi {
 
     /**
      * An outline followed across the 0/360 meridian: an edge that jumps by
-     * more than 180 degrees, unless it starts at a pole, enters or leaves
-     * the stretch beyond the meridian, whose vertices are moved by 360 so
-     * that the outline stays in one piece.
+     * more than 180 degrees, unless it runs along a pole from one side of
+     * the meridian to the other, enters or leaves the stretch beyond the
+     * meridian, whose vertices are moved by 360 so that the outline stays in
+     * one piece.
      */
     struct Unwrapped {
       Vertices vertices;
@@ -258,6 +259,22 @@ namespace Tavi {
       //! The length of the first edge across the meridian of non-zero length, measured across it.
       double spacing = 0.0;
     };
+
+    /**
+     * Whether an edge runs along a pole between the two sides of the
+     * meridian, from longitude 0 to 360 or back, as the pole repair of a
+     * footprint runs it round an enclosed pole. Any other edge that jumps
+     * across, also one along a pole (the top edge of an image that reaches
+     * the pole), crosses the meridian.
+     */
+    bool alongAPole(const Coordinate &from, const Coordinate &to) {
+      const auto onTheMeridian = [](double longitude) {
+        return longitude == 0.0 || longitude == 360.0;
+      };
+      return (from.y == 90.0 || from.y == -90.0) && to.y == from.y && onTheMeridian(from.x) &&
+             onTheMeridian(to.x);
+    }
+
 
     Unwrapped unwrapped(const CoordinateSequence &outline) {
       Unwrapped result;
@@ -272,7 +289,7 @@ namespace Tavi {
       for (std::size_t i = 1; i < outline.size(); ++i) {
         const Coordinate &vertex = outline.getAt(i);
         const double jump = vertex.x - previous.x;
-        if (std::fabs(jump) > 180.0 && previous.y != 90.0 && previous.y != -90.0) {
+        if (std::fabs(jump) > 180.0 && !alongAPole(previous, vertex)) {
           if (inside) {
             shift = 0.0;
             inside = false;

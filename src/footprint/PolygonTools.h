@@ -178,8 +178,10 @@ namespace Tavi {
        * A closed longitude/latitude outline, unwrapped across the 0/360
        * meridian and cut there: the outline as one polygon when it does not
        * cross, else its pieces beyond the meridian moved back into 0 to 360,
-       * then the pieces within. Edges that start at a pole do not count as
-       * crossings. Any failure is raised as an unclassified error whose
+       * then the pieces within. An edge along a pole from longitude 0 to
+       * 360 or back (the footprint's run round an enclosed pole) does not
+       * count as a crossing; every other edge that jumps across does, one
+       * along a pole too. Any failure is raised as an unclassified error whose
        * message is the given start followed by its cause; the splitting of
        * polygons and the footprint's own seam repair share it, each with its
        * own start. The cut's seam edges carry vertices spaced by the first

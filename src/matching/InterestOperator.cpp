@@ -95,7 +95,18 @@ namespace Tavi {
   }
 
   void InterestOperator::InitInterestResults(int index) {
-    m_results[index] = InterestResults();
+    result(index) = InterestResults();
+  }
+
+
+  InterestResults &InterestOperator::result(int index) {
+    if (index < 0 || size_t(index) >= m_results.size()) {
+      throw IException(IException::ProgrammerError,
+                       "Index [" + toString(index) + "] is outside the [" +
+                           toString(int(m_results.size())) + "] interest results",
+                       TAVI_FILEINFO);
+    }
+    return m_results[size_t(index)];
   }
 
   void InterestOperator::Parse(Pvl &definition) {
@@ -256,7 +267,7 @@ namespace Tavi {
   }
 
   bool InterestOperator::InterestByMeasure(int index, ControlMeasure &measure, Cube &cube) {
-    InterestResults &record = m_results[index];
+    InterestResults &record = result(index);
     record.serialNumber = measure.GetCubeSerialNumber();
     record.originalSample = measure.GetSample();
     record.originalLine = measure.GetLine();

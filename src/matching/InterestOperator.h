@@ -119,6 +119,8 @@ namespace Tavi {
     private:
       QString m_definitionFileName;
       std::unique_ptr<geos::geom::MultiPolygon> m_footprintOverlap;
+      //! Record index of the results; an index outside them is a programmer error.
+      InterestResults &result(int index);
       //! Searches around a start position; chip is a new chip, sized and loaded here.
       bool searchWindows(Cube &cube, double startSample, double startLine,
                          const ControlMeasure *measure, InterestResults *record, Chip &chip);

@@ -455,7 +455,7 @@ namespace Tavi {
   bool Selection::trialSucceeds(Ellipse *candidate, std::vector<Point> *edge,
                                 Chip *selectionChip, double percent, double play,
                                 double bestArea) {
-    return bestFitEllipse(candidate, edge, play, 50) && !(bestArea > candidate->area) &&
+    return bestFitEllipse(candidate, edge, play, 50) && !(bestArea >= candidate->area) &&
            ellipseInChip(candidate, selectionChip) &&
            !(elipsePercentSelected(selectionChip, candidate) < percent);
   }

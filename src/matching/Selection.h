@@ -66,8 +66,11 @@ namespace Tavi {
     protected:
       /**
        * Whether a trial of an elliptical reduction succeeds: the candidate,
-       * fitted to the edge, is not smaller than the best area so far, lies
-       * in the chip and has at least percent of its pixels selected.
+       * fitted to the edge, is larger than the best area so far, lies in
+       * the chip and has at least percent of its pixels selected. A fit of
+       * the same area is no better: were it a success, it would renew the
+       * reduction's patience, and fits that all come out alike would never
+       * let the reduction end.
        */
       bool trialSucceeds(Ellipse *candidate, std::vector<Point> *edge, Chip *selectionChip,
                          double percent, double play, double bestArea);

@@ -280,13 +280,25 @@ namespace Tavi {
   }
 
 
+  // Create, Clone and the point test do not validate the matcher, yet they
+  // need both cubes: a matcher without them refuses as validate does.
   Camera &SmtkMatcher::lhCamera() {
+    requireCubes();
     return *m_lhCube->camera();
   }
 
 
   Camera &SmtkMatcher::rhCamera() {
+    requireCubes();
     return *m_rhCube->camera();
+  }
+
+
+  void SmtkMatcher::requireCubes() const {
+    if (!m_lhCube || !m_rhCube) {
+      throw IException(IException::ProgrammerError, "Images/match algorithm not initialized!",
+                       TAVI_FILEINFO);
+    }
   }
 
 

@@ -76,6 +76,7 @@ namespace Tavi {
       bool validate(const bool &throwError = true) const;
       Camera &lhCamera();
       Camera &rhCamera();
+      void requireCubes() const;
       bool inCube(const Camera &camera, const Coordinate &point) const;
       Coordinate getLineSample(Camera &camera, const Coordinate &geom);
       Coordinate getLatLon(Camera &camera, const Coordinate &pnt);

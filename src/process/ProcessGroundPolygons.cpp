@@ -1,5 +1,6 @@
 #include "ProcessGroundPolygons.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <geos/geom/CoordinateSequence.h>
@@ -17,6 +18,7 @@
 #include "PolygonTools.h"
 #include "Projection.h"
 #include "ProjectionFactory.h"
+#include "TProjection.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "UniversalGroundMap.h"
@@ -29,6 +31,40 @@ namespace Tavi {
       const FileName average(averageFile);
       return average.path() + "/" + average.baseName() + "-count-";
     }
+
+    //! A universal longitude in the map's direction, not yet folded into its domain.
+    double longitudeOnMap(const TProjection &map, double longitude) {
+      return map.IsPositiveEast() ? longitude : -longitude;
+    }
+
+
+    /**
+     * The whole turns that bring an outline (universal longitudes that do
+     * not jump the 0/360 seam) nearest the middle of the map's longitude
+     * range: a polygon at 2 to 8 degrees lies at 362 to 368 on a map of 350
+     * to 370.
+     */
+    double placingShift(const TProjection &map, const std::vector<double> &longitudes,
+                        size_t points) {
+      double lowest = 0.0;
+      double highest = 0.0;
+      bool any = false;
+      for (size_t i = 0; i < points; i++) {
+        const double longitude = longitudeOnMap(map, longitudes[i]);
+        if (!std::isfinite(longitude)) {
+          continue;
+        }
+        lowest = any ? std::min(lowest, longitude) : longitude;
+        highest = any ? std::max(highest, longitude) : longitude;
+        any = true;
+      }
+      if (!any) {
+        return 0.0;
+      }
+      const double middle = (map.MinimumLongitude() + map.MaximumLongitude()) / 2.0;
+      return 360.0 * std::round((middle - (lowest + highest) / 2.0) / 360.0);
+    }
+
 
     //! Whether two consecutive longitudes lie more than half a turn apart.
     bool jumpsTheMeridian(const std::vector<double> &longitudes) {
@@ -126,12 +162,31 @@ namespace Tavi {
     m_convertedSamples.clear();
     m_convertedLines.clear();
     const size_t points = std::min(latitudes.size(), longitudes.size());
+    TProjection *map = mapOfTheGround();
+    const double shift = map ? placingShift(*map, longitudes, points) : 0.0;
     for (size_t i = 0; i < points; i++) {
-      if (m_groundMap->SetUniversalGround(latitudes[i], longitudes[i])) {
-        m_convertedSamples.push_back(m_groundMap->Sample());
-        m_convertedLines.push_back(m_groundMap->Line());
+      if (!m_groundMap->SetUniversalGround(latitudes[i], longitudes[i])) {
+        continue;
       }
+      // The map folds each longitude into its domain, which puts a vertex
+      // on the far side of the domain's seam 360 degrees away from its
+      // neighbours; the whole outline moves by one shift instead.
+      if (map && !map->SetGround(map->Latitude(), longitudeOnMap(*map, longitudes[i]) + shift)) {
+        continue;
+      }
+      m_convertedSamples.push_back(m_groundMap->Sample());
+      m_convertedLines.push_back(m_groundMap->Line());
     }
+  }
+
+
+  TProjection *ProcessGroundPolygons::mapOfTheGround() const {
+    Projection *projection = m_groundMap->projection();
+    if (m_groundMap->camera() || !projection ||
+        projection->projectionType() != Projection::Triaxial || !projection->HasGroundRange()) {
+      return nullptr;
+    }
+    return static_cast<TProjection *>(projection);
   }
 
 

@@ -11,6 +11,7 @@
 namespace Tavi {
   class CubeAttributeOutput;
   class Pvl;
+  class TProjection;
   class UniversalGroundMap;
 
   /**
@@ -20,6 +21,8 @@ namespace Tavi {
    * group defines, turns each vertex into an output sample and line; a
    * vertex it cannot place is left out of the ring. A polygon whose edges
    * jump across the 0/360 meridian is cut there and each piece rasterised.
+   * On a map, each polygon (each piece) lies where the map's longitude
+   * range holds it, whichever side of the map's own domain seam that is.
    */
   class ProcessGroundPolygons : public ProcessPolygons {
     public:
@@ -59,6 +62,8 @@ namespace Tavi {
     private:
       //! The ground map of a cube opened for it alone, the camera tried first.
       void groundMapOf(const QString &cubeName);
+      //! The map the ground map converts through, when a map with a longitude range does.
+      TProjection *mapOfTheGround() const;
 
       std::unique_ptr<UniversalGroundMap> m_groundMap;
       std::vector<double> m_convertedSamples;

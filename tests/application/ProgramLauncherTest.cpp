@@ -4,7 +4,12 @@
 #include <QDir>
 #include <QFile>
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include "QtPrinting.h"
+#include "RecorderScript.h"
+#include "TemporaryFolder.h"
 #include "ErrorExpectations.h"
 #include "TestEnvironment.h"
 
@@ -73,6 +78,18 @@ TEST(ProgramLauncher, SystemCommandStatus) {
   EXPECT_NO_THROW(ProgramLauncher::RunSystemCommand("true"));
   expectFailure([] { ProgramLauncher::RunSystemCommand("exit 1"); }, IException::ProgrammerError,
                 "**PROGRAMMER ERROR** Executing command [exit 1] failed with return status [256].");
+}
+
+TEST(ProgramLauncher, AStartedProgramGetsItsArgumentsAsTheyStandWithoutAShell) {
+  TemporaryFolder folder;
+  RecorderScript recorder(folder.filePath("recorder"));
+  const QStringList arguments = {"a b.cub", "$HOME;x", "'quoted'"};
+  ASSERT_TRUE(ProgramLauncher::StartProgram(recorder.path(), arguments));
+  QElapsedTimer clock;
+  clock.start();
+  while (!recorder.wasRun() && clock.elapsed() < 10000) QThread::yieldCurrentThread();
+  EXPECT_EQ(recorder.arguments(), arguments);
+  EXPECT_FALSE(ProgramLauncher::StartProgram(folder.filePath("missing"), QStringList()));
 }
 
 TEST(ProgramLauncher, ErrorGroupsAreRebuiltInOrderWithEmptyDefaults) {

@@ -495,7 +495,8 @@ TEST_F(Solve, TheTripletOfTwoImagesOfSixParameters) {
   EXPECT_EQ(6, columns[21]);
 }
 
-// A held image keeps its polynomials although its parameters are solved.
+// A held image keeps its polynomials: its parameters come out of the solve
+// with no correction.
 TEST_F(Solve, AHeldImageKeepsItsPointing) {
   BundleNetwork &net = make("HeldImage");
   const int held = net.config().heldImage;
@@ -511,7 +512,36 @@ TEST_F(Solve, AHeldImageKeepsItsPointing) {
   for (int a = 0; a < 3; a++) EXPECT_EQ(before[a], after[a]);
   const int n = bundle->NumberImagePartials();
   for (int k = 0; k < n; k++) EXPECT_EQ(0.0, bundle->ImageCorrections()(size_t(held * n + k)));
-  EXPECT_NE(0.0, bundle->ImageSolution()(size_t(held * n)));
+  EXPECT_LT(std::fabs(bundle->ImageSolution()(size_t(held * n))), 1e-30);
+}
+
+// A held image is held: its parameters take no correction and the others
+// are solved against it, so that it gives the network a datum. Pointing and
+// position solved without any a priori sigma, the network alone has none;
+// held by one image, it comes back to its truth.
+TEST_P(SolvePaths, ANetworkHeldByOneImageConvergesToTheTruth) {
+  BundleNetworkConfiguration config = BundleNetwork::configuration("PointingAndPosition");
+  config.measureNoise = 0.0;
+  config.heldImage = 4;
+  BundleNetwork &net = make(config);
+  std::unique_ptr<BundleAdjust> bundle = adjust(net, GetParam());
+  int iterations = 0;
+  ::testing::internal::CaptureStdout();
+  try {
+    iterations = iterate(*bundle, 20);
+  }
+  catch (IException &e) {
+    ADD_FAILURE() << e.toString(false).toStdString();
+  }
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_LT(iterations, 20);
+  EXPECT_LT(bundle->Sigma0(), 1e-6);
+  EXPECT_LT(pointingMiss(net), 1e-9);
+  const int n = bundle->NumberImagePartials();
+  for (int k = 0; k < n; k++) {
+    EXPECT_EQ(0.0, bundle->ImageCorrections()(size_t(config.heldImage * n + k)));
+    EXPECT_LT(std::fabs(bundle->ImageSolution()(size_t(config.heldImage * n + k))), 1e-30);
+  }
 }
 
 // Outlier flags over residuals set by hand: with every other residual 0 the
@@ -589,6 +619,72 @@ TEST(SolveSteps, PointCoordinatesWrapAtThePolesAndAtZero) {
   double latitude = 10.0, longitude = std::nan("");
   BundleAdjust::wrapPointCoordinates(latitude, longitude);
   EXPECT_TRUE(std::isnan(longitude));
+}
+
+// The two sparse products that the solve itself does not use, against the
+// dense products of the same matrices: every row of a sparse factor stores
+// the same columns, as a point's Q does, and only those are summed over.
+TEST(SolveSteps, SparseProductsMatchTheDenseOnes) {
+  namespace ublas = boost::numeric::ublas;
+  const auto value = [](size_t i, size_t j) { return std::sin(1.0 + 3.0 * i + 7.0 * j); };
+  const auto sparseOf = [&](size_t rows, size_t columns, std::vector<size_t> stored) {
+    BundleAdjust::SparseMatrix sparse(rows, columns);
+    BundleAdjust::DenseMatrix dense = ublas::zero_matrix<double>(rows, columns);
+    for (size_t i = 0; i < rows; i++) {
+      for (size_t j : stored) sparse(i, j) = dense(i, j) = value(i, j);
+    }
+    return std::make_pair(sparse, dense);
+  };
+  const auto denseOf = [&](size_t rows, size_t columns, double offset) {
+    BundleAdjust::DenseMatrix dense(rows, columns);
+    for (size_t i = 0; i < rows; i++) {
+      for (size_t j = 0; j < columns; j++) dense(i, j) = value(i + 5, j) + offset;
+    }
+    return dense;
+  };
+  const auto expectNear = [](const BundleAdjust::DenseMatrix &expected,
+                             const BundleAdjust::DenseMatrix &actual) {
+    ASSERT_EQ(expected.size1(), actual.size1());
+    ASSERT_EQ(expected.size2(), actual.size2());
+    for (size_t i = 0; i < expected.size1(); i++) {
+      for (size_t j = 0; j < expected.size2(); j++) {
+        EXPECT_NEAR(expected(i, j), actual(i, j), 1e-12) << i << "," << j;
+      }
+    }
+  };
+
+  BundleAdjust::SymmetricMatrix B(6);
+  for (size_t i = 0; i < 6; i++) {
+    for (size_t j = i; j < 6; j++) B(i, j) = value(i, j + 2);
+  }
+  const BundleAdjust::DenseMatrix denseB = B;
+  const struct {
+    const char *name;
+    std::vector<size_t> columns;
+    double alpha;
+  } cases[] = {{"three columns", {1, 3, 4}, -1.0},
+               {"every column", {0, 1, 2, 3, 4, 5}, 0.5},
+               {"no column", {}, 2.0},
+               {"alpha 0", {0, 2}, 0.0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    // T += alpha A B, A sparse 3 x 6, B symmetric 6 x 6.
+    auto A = sparseOf(3, 6, c.columns);
+    BundleAdjust::DenseMatrix T = denseOf(3, 6, 0.25);
+    BundleAdjust::DenseMatrix expected = T + c.alpha * ublas::prod(A.second, denseB);
+    BundleAdjust::ANZmultAdd(A.first, B, T, c.alpha);
+    expectNear(expected, T);
+    EXPECT_EQ(3 * c.columns.size(), A.first.nnz());
+
+    // T += alpha A B^T, A dense 3 x 6, B sparse 4 x 6.
+    BundleAdjust::DenseMatrix D = denseOf(3, 6, -0.5);
+    auto S = sparseOf(4, 6, c.columns);
+    BundleAdjust::DenseMatrix U = denseOf(3, 4, 1.0);
+    expected = U + c.alpha * ublas::prod(D, ublas::trans(S.second));
+    BundleAdjust::AmulttransBNZ(D, S.first, U, c.alpha);
+    expectNear(expected, U);
+    EXPECT_EQ(4 * c.columns.size(), S.first.nnz());
+  }
 }
 
 // The square-root-free factorisation, its back-substitution and its inverse

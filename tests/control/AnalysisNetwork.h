@@ -18,6 +18,7 @@
 #include "FramerCube.h"
 #include "Latitude.h"
 #include "Longitude.h"
+#include "NetworkParts.h"
 #include "PreferenceSetting.h"
 #include "SurfacePoint.h"
 #include "TemporaryFolder.h"
@@ -62,18 +63,12 @@ namespace Tavi {
         }
 
         static ControlMeasure *measure(const QString &serial, double sample, double line) {
-          ControlMeasure *m = new ControlMeasure;
-          m->SetCubeSerialNumber(serial);
-          m->SetCoordinate(sample, line);
-          return m;
+          return newMeasure(serial, sample, line);
         }
 
         static ControlPoint *point(const QString &id, ControlPoint::PointType type,
                                    const QList<ControlMeasure *> &measures) {
-          ControlPoint *p = new ControlPoint(id);
-          p->SetType(type);
-          for (ControlMeasure *m : measures) p->Add(m);
-          return p;
+          return newPoint(id, type, measures);
         }
 
         QString serial(char image) const { return m_serials[image - 'A']; }

@@ -343,12 +343,21 @@ TEST(ControlNetPvl, TypesAndReferencesConvertByTheirTables) {
     Point::PointType type;
   } pointTypes[] = {{"Fixed", Point::Fixed},  {"Constrained", Point::Constrained},
                     {"Free", Point::Free},    {"Tie", Point::Free},
-                    {"\"\"", Point::Free},    {"fixed", Point::Free}};
+                    {"\"\"", Point::Free}};
   for (const auto &c : pointTypes) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(c.type, convertedPoint(networkWith(std::string("    PointType = ") + c.text +
                                                  "\n    PointId = P1\n"))
                           .type());
+  }
+  // Any other type is refused, naming the point, rather than read as a
+  // free point: a fixed point spelled in lower case would be released.
+  for (const char *type : {"Weird", "fixed", "Ground"}) {
+    SCOPED_TRACE(type);
+    expectError([&] { converted(networkWith(std::string("    PointType = ") + type +
+                                            "\n    PointId = P1\n")); },
+                IException::IoError,
+                QString("Invalid PointType [") + type + "] of control point [P1]");
   }
 
   EXPECT_EQ(Measure::RegisteredPixel,
@@ -453,9 +462,12 @@ TEST(ControlNetPvl, ACovarianceNeedsSixValuesAndUsesNoMore) {
                                  "    AprioriCovarianceMatrix = (1, 2, 3, 4, 5, 6, 7)\n"));
   ASSERT_EQ(6, point.aprioricovar_size());
   EXPECT_EQ(6.0, point.aprioricovar(5));
-  EXPECT_THROW(converted(networkWith("    PointType = Free\n    PointId = P1\n"
-                                     "    AdjustedCovarianceMatrix = (1, 2, 3, 4, 5)\n")),
-               IException);
+  // Fewer values are refused as the binary form refuses them, naming the point.
+  expectError([] { converted(networkWith("    PointType = Free\n    PointId = P1\n"
+                                         "    AdjustedCovarianceMatrix = (1, 2, 3)\n")); },
+              IException::IoError,
+              "Control point [P1] has a covariance [AdjustedCovarianceMatrix] of [3] values, "
+              "but six are needed");
 
   // A point without groups has no measures, a network without points none.
   EXPECT_EQ(0, convertedPoint(networkWith("    PointType = Free\n    PointId = P1\n"))

@@ -473,3 +473,26 @@ TEST(ControlNetVersioner, ANetworkReadsBackWhatItSaved) {
   expectError([&] { ControlNet fromFile(folder.filePath("twice.net")); },
               IException::ProgrammerError, "ControlPoint must have unique Id");
 }
+
+// A new network has no target. The PVL writer writes the empty name as its
+// null word; read back, in either form, the network still has no target.
+TEST(ControlNetVersioner, ANetworkWithoutATargetReadsBackWithoutOne) {
+  TemporaryFolder folder;
+  ControlNet saved;
+  saved.AddPoint(networkPoint("P1", {"A", "B"}));
+  for (bool pvl : {false, true}) {
+    SCOPED_TRACE(pvl ? "PVL" : "binary");
+    const QString path = folder.filePath(pvl ? "untargeted.pvl" : "untargeted.net");
+    saved.Write(path, pvl);
+    ControlNet read(path);
+    EXPECT_EQ("", read.GetTarget());
+    ASSERT_EQ(3u, read.GetTargetRadii().size());
+    EXPECT_FALSE(read.GetTargetRadii()[0].isValid());
+    EXPECT_EQ(1, read.GetNumPoints());
+  }
+  // A binary header that spells the null word itself names no target either.
+  std::unique_ptr<ControlNetFileV0002> named = networkOf({barePoint("Q1")});
+  named->HeaderMessage().set_targetname("NULL");
+  named->Write(FileName(folder.filePath("null.net")));
+  EXPECT_EQ("", ControlNet(folder.filePath("null.net")).GetTarget());
+}

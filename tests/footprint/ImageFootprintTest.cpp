@@ -77,8 +77,8 @@ namespace {
       }
 
       QString maskedMap(const QString &name, int samples, int lines, const Mask &valid,
-                        double leftLon = 100.0, double centerLon = 110.0) const {
-        const double topLat = 20.0;
+                        double leftLon = 100.0, double centerLon = 110.0,
+                        double topLat = 20.0) const {
         const PvlGroup mapping = triaxialMapping(
             "Equirectangular",
             {{"CenterLongitude", toString(centerLon, 14)},
@@ -163,6 +163,17 @@ TEST_F(ImageFootprintTest, ProjectedFootprintsFollowTheNullMask) {
        "POLYGON ((0.5 0.5, 12.5 0.5, 12.5 10.5, 0.5 10.5, 0.5 0.5))", 0},
       {"notch in an edge", [](int s, int l) { return !(s >= 5 && s <= 6 && l <= 3); },
        "POLYGON ((0.5 0.5, 4.5 0.5, 4.5 3.5, 6.5 3.5, 6.5 0.5, 12.5 0.5, 12.5 10.5, 0.5 10.5, 0.5 0.5))", 2},
+      // One pixel wide: the walk goes down one side and back up the same pixels.
+      {"one column", [](int s, int) { return s == 5; },
+       "POLYGON ((4.5 0.5, 5.5 0.5, 5.5 10.5, 4.5 10.5, 4.5 0.5))", 0},
+      {"one row", [](int, int l) { return l == 4; },
+       "POLYGON ((0.5 3.5, 12.5 3.5, 12.5 4.5, 0.5 4.5, 0.5 3.5))", 0},
+      {"short column", [](int s, int l) { return s == 7 && l >= 3 && l <= 7; },
+       "POLYGON ((6.5 2.5, 7.5 2.5, 7.5 7.5, 6.5 7.5, 6.5 2.5))", 0},
+      {"short row", [](int s, int l) { return l == 6 && s >= 2 && s <= 9; },
+       "POLYGON ((1.5 5.5, 9.5 5.5, 9.5 6.5, 1.5 6.5, 1.5 5.5))", 0},
+      {"two columns", [](int s, int) { return s == 5 || s == 6; },
+       "POLYGON ((4.5 0.5, 6.5 0.5, 6.5 10.5, 4.5 10.5, 4.5 0.5))", 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.shape);
@@ -194,6 +205,36 @@ TEST_F(ImageFootprintTest, AFootprintAcrossTheSeamIsCutThere) {
   EXPECT_NEAR(eastBox.getMinY(), westBox.getMinY(), 1e-9);
   EXPECT_NEAR(eastBox.getMaxY(), westBox.getMaxY(), 1e-9);
   EXPECT_NEAR(east->getArea(), second.getArea(), 1e-9);
+}
+
+// The same across the seam with the top edge on the north pole: the edge
+// along the pole crosses the seam there. (The pole lies on the image's edge:
+// the outline runs along it, and no repair through the pole is needed.)
+TEST_F(ImageFootprintTest, AFootprintAcrossTheSeamUpToThePoleIsCutThere) {
+  for (double topLat : {90.0, 89.0}) {
+    SCOPED_TRACE(topLat);
+    Cube cube;
+    cube.open(maskedMap(QString("pole%1.cub").arg(topLat), 12, 10, everything(), -6.0, 0.0, topLat),
+              "r");
+    ImagePolygon footprint;
+    footprint.Create(cube);
+    const MultiPolygon &pieces = *footprint.Polygons();
+    ASSERT_TRUE(pieces.isValid()) << pieces.toString();
+    ASSERT_EQ(2u, pieces.getNumGeometries()) << pieces.toString();
+    const geos::geom::Envelope &east = *pieces.getGeometryN(0)->getEnvelopeInternal();
+    const geos::geom::Envelope &west = *pieces.getGeometryN(1)->getEnvelopeInternal();
+    EXPECT_NEAR(0.0, east.getMinX(), 1e-9);
+    EXPECT_NEAR(6.0, east.getMaxX(), 1e-9);
+    EXPECT_NEAR(354.0, west.getMinX(), 1e-9);
+    EXPECT_NEAR(360.0, west.getMaxX(), 1e-9);
+    // Lines are whole degrees of the meridian's arc, not of latitude, away
+    // from the pole: only the pole itself is met exactly.
+    for (const geos::geom::Envelope *piece : {&east, &west}) {
+      EXPECT_NEAR(topLat, piece->getMaxY(), topLat == 90.0 ? 1e-9 : 0.3);
+      EXPECT_NEAR(topLat - 10.0, piece->getMinY(), 0.3);
+    }
+    EXPECT_NEAR(pieces.getGeometryN(0)->getArea(), pieces.getGeometryN(1)->getArea(), 1e-9);
+  }
 }
 
 TEST_F(ImageFootprintTest, CoarserIncrementsStayInsideTheValidArea) {

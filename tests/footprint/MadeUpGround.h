@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include <QString>
 
@@ -26,10 +27,11 @@ namespace Tavi {
         using Angle = std::function<double(double sample, double line)>;
 
         MadeUpGround(int samples, int lines, ToGround toGround, ToImage toImage = nullptr)
-            : m_samples(samples), m_lines(lines), m_toGround(toGround), m_toImage(toImage) {}
+            : m_samples(samples), m_lines(lines), m_toGround(std::move(toGround)),
+              m_toImage(std::move(toImage)) {}
 
         //! Answers as a camera does, with this emission angle (and incidence 0).
-        void setEmission(Angle emission) { m_emission = emission; }
+        void setEmission(Angle emission) { m_emission = std::move(emission); }
         //! A switch to the ellipsoid that fails as a camera's may.
         void refuseEllipsoid() { m_refuseEllipsoid = true; }
 

@@ -244,6 +244,10 @@ TEST(PolygonSeam, APolygonAcrossTheSeamIsCutIntoPiecesWithin0To360) {
       {"a U across the seam and back twice",
        "POLYGON ((350 0, 10 0, 10 30, 350 30, 350 20, 0 20, 0 10, 350 10, 350 0))",
        {{0, 10, 0, 30}, {350, 360, 20, 30}, {350, 360, 0, 10}}, 1},
+      // An edge along the pole that jumps from 355 to 5 crosses the seam
+      // there, as the one along 80 degrees crosses it back.
+      {"up to the pole", "POLYGON ((355 80, 355 90, 5 90, 5 80, 355 80))",
+       {{0, 5, 80, 90}, {355, 360, 80, 90}}, 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

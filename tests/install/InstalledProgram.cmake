@@ -1,13 +1,15 @@
 # Installs the build of BUILD_DIR into a fresh prefix under WORK_DIR, builds
-# the program of PROGRAM_SOURCE_DIR against that installation and runs it in
-# an empty environment; any step that fails fails the test with its output.
-# Run by ctest as cmake -P; the variables come from tests.cmake.
+# the programs of PROGRAM_SOURCE_DIR against that installation and runs them
+# as RUN_SCRIPT says, in an empty environment; any step that fails fails the
+# test with its output. Run by ctest as cmake -P; the variables come from
+# tests.cmake.
 
-# Runs a command; on failure stops with what it printed. Its output is left
-# in step_output.
+# Runs a command in RUN_FOLDER; on failure stops with what it printed. Its
+# output is left in step_output.
+set(RUN_FOLDER "${WORK_DIR}")
 function(run_step description)
   execute_process(COMMAND ${ARGN}
-    WORKING_DIRECTORY "${WORK_DIR}"
+    WORKING_DIRECTORY "${RUN_FOLDER}"
     RESULT_VARIABLE status
     OUTPUT_VARIABLE output
     ERROR_VARIABLE output)
@@ -45,20 +47,23 @@ run_step("Configuring the program against the installation"
     "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
     "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
 
-run_step("Building the program" "${CMAKE_COMMAND}" --build "${program_build}")
+# Four compilations at a time: the program test's build compiles every
+# installed header alone as well (program/CMakeLists.txt).
+run_step("Building the programs"
+  "${CMAKE_COMMAND}" --build "${program_build}" --parallel 4)
 
-# Runs a program of the build with only what the README asks of a
-# program's environment (no library path); it must print its report.
+# Runs a program of the build with its arguments and only what the README
+# asks of a program's environment (no library path); it must print its report.
 function(run_installed program report)
-  run_step("Running ${program} in an empty environment"
+  run_step("Running ${program} ${ARGN} in an empty environment"
     env -i "PATH=$ENV{PATH}" "TAVIROOT=${prefix}" ${RUN_ENVIRONMENT}
-      "${program_build}/${program}")
+      "${program_build}/${program}" ${ARGN})
   if(NOT step_output MATCHES "${report}")
     message(FATAL_ERROR "${program} ended without its report:\n${step_output}")
   endif()
+  set(step_output "${step_output}" PARENT_SCOPE)
 endfunction()
 
-run_installed(installed_program "Installed Tavi works")
-run_installed(installed_gui_program "Installed Tavi widgets work")
+include("${RUN_SCRIPT}")
 
 file(REMOVE_RECURSE "${WORK_DIR}")

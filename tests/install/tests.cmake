@@ -5,20 +5,32 @@
 # TAVIROOT (and, in a sanitizer build, the sanitizer's options).
 list(JOIN TAVI_SANITIZER_COMPILE_OPTIONS " " TAVI_INSTALL_TEST_CXX_FLAGS)
 list(JOIN TAVI_SANITIZER_LINK_OPTIONS " " TAVI_INSTALL_TEST_LINK_FLAGS)
-add_test(NAME install.ProgramBuiltAgainstTheInstallationRuns
-  COMMAND "${CMAKE_COMMAND}"
-    "-DBUILD_DIR=${CMAKE_BINARY_DIR}"
-    "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/installed-program"
-    "-DPROGRAM_SOURCE_DIR=${CMAKE_CURRENT_LIST_DIR}/program"
-    "-DGENERATOR=${CMAKE_GENERATOR}"
-    "-DCXX_COMPILER=${CMAKE_CXX_COMPILER}"
-    "-DCOMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}"
-    "-DBUILD_TYPE=${CMAKE_BUILD_TYPE}"
-    "-DCXX_FLAGS=${TAVI_INSTALL_TEST_CXX_FLAGS}"
-    "-DLINK_FLAGS=${TAVI_INSTALL_TEST_LINK_FLAGS}"
-    "-DRUN_ENVIRONMENT=${TAVI_SANITIZER_TEST_ENVIRONMENT}"
-    -P "${CMAKE_CURRENT_LIST_DIR}/InstalledProgram.cmake")
-set_tests_properties(install.ProgramBuiltAgainstTheInstallationRuns PROPERTIES TIMEOUT 120)
+
+# A test that installs this build, builds the programs of source_dir
+# against the installation and runs them as run_script says (the build's
+# compiler and sanitizer flags; extra -D arguments follow).
+function(tavi_add_installed_programs_test name work_dir source_dir run_script)
+  add_test(NAME ${name}
+    COMMAND "${CMAKE_COMMAND}"
+      "-DBUILD_DIR=${CMAKE_BINARY_DIR}"
+      "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/${work_dir}"
+      "-DPROGRAM_SOURCE_DIR=${source_dir}"
+      "-DRUN_SCRIPT=${CMAKE_CURRENT_LIST_DIR}/${run_script}"
+      "-DGENERATOR=${CMAKE_GENERATOR}"
+      "-DCXX_COMPILER=${CMAKE_CXX_COMPILER}"
+      "-DCOMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}"
+      "-DBUILD_TYPE=${CMAKE_BUILD_TYPE}"
+      "-DCXX_FLAGS=${TAVI_INSTALL_TEST_CXX_FLAGS}"
+      "-DLINK_FLAGS=${TAVI_INSTALL_TEST_LINK_FLAGS}"
+      "-DRUN_ENVIRONMENT=${TAVI_SANITIZER_TEST_ENVIRONMENT}"
+      ${ARGN}
+      -P "${CMAKE_CURRENT_LIST_DIR}/InstalledProgram.cmake")
+endfunction()
+
+tavi_add_installed_programs_test(install.ProgramBuiltAgainstTheInstallationRuns
+  installed-program "${CMAKE_CURRENT_LIST_DIR}/program" RunPrograms.cmake)
+# Its build compiles every installed header alone too (program/CMakeLists.txt).
+set_tests_properties(install.ProgramBuiltAgainstTheInstallationRuns PROPERTIES TIMEOUT 900)
 
 # The example program on a file system too small for its PDS product must
 # fail with the I/O error and leave no part of the product (needs a mount
@@ -28,3 +40,13 @@ add_test(NAME install.ExampleLeavesNoPartialProductOnAFullDisk
     "${CMAKE_CURRENT_BINARY_DIR}/example-full-disk" "$<TARGET_FILE:tavi_example>")
 set_tests_properties(install.ExampleLeavesNoPartialProductOnAFullDisk PROPERTIES
   TIMEOUT 120 SKIP_RETURN_CODE 77)
+
+# The example programs of examples/, built against the installation as a
+# user builds them and run as the README runs them, in one folder: the
+# example, then the walk-throughs on what it made. What the README shows of
+# their output they must print.
+tavi_add_installed_programs_test(install.ExamplesBuiltAgainstTheInstallationRunAsTheReadmeSays
+  installed-examples "${CMAKE_SOURCE_DIR}/examples" RunExamples.cmake
+  "-DREADME=${CMAKE_SOURCE_DIR}/README.md")
+set_tests_properties(install.ExamplesBuiltAgainstTheInstallationRunAsTheReadmeSays PROPERTIES
+  TIMEOUT 240)

@@ -14,14 +14,16 @@ namespace Tavi {
   namespace Testing {
     /**
      * The test algorithms' registry groups: the correlation, the absolute
-     * difference, a routine that makes nothing, a routine the library does
-     * not have and a library that is not there.
+     * difference, the scripted registrar, a routine that makes nothing, a
+     * routine the library does not have and a library that is not there.
      */
     inline QByteArray testAutoRegGroups() {
       return "Group = PearsonCorrelation\n  Library = tavi_test_autoreg\n"
              "  Routine = PearsonCorrelationPlugin\nEnd_Group\n\n"
              "Group = MeanAbsoluteDifference\n  Library = tavi_test_autoreg\n"
              "  Routine = MeanAbsoluteDifferencePlugin\nEnd_Group\n\n"
+             "Group = Scripted\n  Library = tavi_test_autoreg\n"
+             "  Routine = ScriptedAutoRegPlugin\nEnd_Group\n\n"
              "Group = Nothing\n  Library = tavi_test_autoreg\n"
              "  Routine = NothingAutoRegPlugin\nEnd_Group\n\n"
              "Group = Unresolved\n  Library = tavi_test_autoreg\n"

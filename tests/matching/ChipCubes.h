@@ -45,6 +45,18 @@ namespace Tavi {
       cube.close();
       return path;
     }
+
+    //! Refills the one band of an existing cube with value(sample, line).
+    inline void fillCube(const QString &path, const std::function<double(int, int)> &value) {
+      Cube cube;
+      cube.open(path, "rw");
+      LineManager line(cube);
+      for (int l = 1; l <= cube.lineCount(); l++) {
+        line.SetLine(l, 1);
+        for (int s = 1; s <= cube.sampleCount(); s++) line[s - 1] = value(s, l);
+        cube.write(line);
+      }
+    }
   }
 }
 

@@ -19,11 +19,13 @@
 #include "CameraFactory.h"
 #include "CameraObservationCube.h"
 #include "CameraPlugins.h"
+#include "ChipCubes.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
 #include "ControlNetValidMeasure.h"
 #include "ControlPoint.h"
 #include "Cube.h"
+#include "ErrorExpectations.h"
 #include "FramerCube.h"
 #include "IException.h"
 #include "IString.h"
@@ -34,6 +36,7 @@
 #include "InterestOperator.h"
 #include "InterestOperatorFactory.h"
 #include "LineManager.h"
+#include "NetworkParts.h"
 #include "PreferenceSetting.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -92,24 +95,6 @@ namespace {
     return std::unique_ptr<InterestOperator>(InterestOperatorFactory::Create(definition));
   }
 
-  void fill(const QString &path, const std::function<double(int, int)> &value) {
-    Cube cube;
-    cube.open(path, "rw");
-    LineManager line(cube);
-    for (int l = 1; l <= cube.lineCount(); l++) {
-      line.SetLine(l, 1);
-      for (int s = 1; s <= cube.sampleCount(); s++) line[s - 1] = value(s, l);
-      cube.write(line);
-    }
-  }
-
-  ControlMeasure *measure(const QString &serial, double sample, double line) {
-    ControlMeasure *m = new ControlMeasure;
-    m->SetCubeSerialNumber(serial);
-    m->SetCoordinate(sample, line);
-    return m;
-  }
-
   /**
    * Three Real FRAMER images a second apart (A, B, C), 64 x 64, and their
    * serial-number list; their DNs are set per test.
@@ -162,6 +147,9 @@ TEST_F(InterestImages, DefinitionIsParsedIntoTheInterestOptions) {
     EXPECT_EQ(expected[i][1], options[i][0]);
   }
   EXPECT_EQ(0, op->Padding());
+  // Results are records of a point's measures: there are none yet.
+  expectError([&] { op->InitInterestResults(0); }, IException::ProgrammerError,
+              "Index [0] is outside the [0] interest results");
   EXPECT_TRUE(op->CompareInterests(2, 2));
   EXPECT_FALSE(op->CompareInterests(std::nan(""), 2));
   EXPECT_FALSE(op->CompareInterests(1, 2));
@@ -222,7 +210,7 @@ TEST_F(InterestImages, RegistryInTheCurrentFolderIsReadOnlyWhenAllowed) {
 TEST_F(InterestImages, CubeSearchPicksTheNearestOfEqualWindowsAndTheLaterAtEqualDistance) {
   // Two bright pixels on a dark line; each 3 x 3 window holding one has a
   // variance of exactly 8.
-  fill(m_files[0], [](int s, int l) { return (l == 30 && (s == 17 || s == 23)) ? 9.0 : 0.0; });
+  fillCube(m_files[0], [](int s, int l) { return (l == 30 && (s == 17 || s == 23)) ? 9.0 : 0.0; });
   Window w;
   w.deltaSamp = 3;
   w.minimum = "8";
@@ -254,7 +242,7 @@ TEST_F(InterestImages, CubeSearchPicksTheNearestOfEqualWindowsAndTheLaterAtEqual
 
 TEST_F(InterestImages, SmallerIsBetterButTheMinimumStaysALowerBound) {
   // One dark pixel: the padded 3 x 3 windows holding it have a mean of 8.
-  fill(m_files[0], [](int s, int l) { return (s == 20 && l == 30) ? 0.0 : 9.0; });
+  fillCube(m_files[0], [](int s, int l) { return (s == 20 && l == 30) ? 0.0 : 9.0; });
   Window w;
   w.samples = 1;
   w.lines = 1;
@@ -287,7 +275,7 @@ TEST_F(InterestImages, SmallerIsBetterButTheMinimumStaysALowerBound) {
 
 TEST_F(InterestImages, MeasureSearchRoundsItsStartAndRecordsFailures) {
   for (const QString &file : m_files) {
-    fill(file, [](int s, int l) { return (s == 12 && l == 20) ? 9.0 : 0.0; });
+    fillCube(file, [](int s, int l) { return (s == 12 && l == 20) ? 9.0 : 0.0; });
   }
   Window w;
   w.minimum = "1";
@@ -295,9 +283,9 @@ TEST_F(InterestImages, MeasureSearchRoundsItsStartAndRecordsFailures) {
   op->ReadSerialNumbers(m_list);
 
   ControlPoint point("P");
-  point.Add(measure(m_serials[0], 10.5, 20));
-  point.Add(measure(m_serials[1], 10.49, 20.2));
-  point.Add(measure(m_serials[2], Null, Null));
+  point.Add(newMeasure(m_serials[0], 10.5, 20));
+  point.Add(newMeasure(m_serials[1], 10.49, 20.2));
+  point.Add(newMeasure(m_serials[2], Null, Null));
 
   // 10.5 starts at 11, whose window holds the bright pixel; 10.49 at 10.
   EXPECT_EQ(0, op->InterestByPoint(point));
@@ -329,8 +317,8 @@ TEST_F(InterestImages, MeasureSearchRoundsItsStartAndRecordsFailures) {
   auto refused = create("Mean", w, &valid);
   refused->ReadSerialNumbers(m_list);
   ControlPoint single("Q");
-  single.Add(measure(m_serials[0], 32.2, 32.7));
-  ControlMeasure *ignored = measure(m_serials[1], 5, 5);
+  single.Add(newMeasure(m_serials[0], 32.2, 32.7));
+  ControlMeasure *ignored = newMeasure(m_serials[1], 5, 5);
   ignored->SetIgnored(true);
   single.Add(ignored);
   EXPECT_EQ(-1, refused->InterestByPoint(single));
@@ -354,7 +342,7 @@ TEST_F(InterestImages, MeasureSearchRoundsItsStartAndRecordsFailures) {
 // validate on its own. Both must give the same records, bit for bit, over
 // window sizes, deltas, starts at the edges and special pixels.
 TEST_F(InterestImages, OneValidationForTheSearchGivesWhatEachCandidatesOwnGives) {
-  fill(m_files[0], [](int s, int l) {
+  fillCube(m_files[0], [](int s, int l) {
     if ((s * 5 + l * 3) % 29 == 0) return Null;
     if ((s * 7 + l) % 31 == 0) return Lrs;
     return double((s * 7 + l * 11) % 13 * (s * l % 5)) + 0.125 * (s % 3);
@@ -380,7 +368,7 @@ TEST_F(InterestImages, OneValidationForTheSearchGivesWhatEachCandidatesOwnGives)
       ASSERT_FALSE(once->EdgeValidation());
       ASSERT_TRUE(each->EdgeValidation());
       ControlPoint point("P");
-      ControlMeasure *m = measure(m_serials[0], c.sample, c.line);
+      ControlMeasure *m = newMeasure(m_serials[0], c.sample, c.line);
       m->SetResidual(c.residual, 0.0);
       point.Add(m);
       once->ReadSerialNumbers(m_list);
@@ -429,7 +417,7 @@ namespace {
 TEST_F(InterestImages, ReferenceChoiceOverANetworkMatchesItsLog) {
   // Texture on the left, flat from sample 44 on, in every image.
   for (const QString &file : m_files) {
-    fill(file, [](int s, int l) { return s < 44 ? double((s * 7 + l * 11) % 13 * (s * l % 5)) : 50.0; });
+    fillCube(file, [](int s, int l) { return s < 44 ? double((s * 7 + l * 11) % 13 * (s * l % 5)) : 50.0; });
   }
   PvlGroup valid("ValidMeasure");
   valid += PvlKeyword("PixelsFromEdge", "3");
@@ -443,9 +431,9 @@ TEST_F(InterestImages, ReferenceChoiceOverANetworkMatchesItsLog) {
   const QString &a = m_serials[0], &b = m_serials[1], &c = m_serials[2];
   ControlNet net;
   ControlPoint *interest = new ControlPoint("Interest");
-  interest->Add(measure(a, 20.5, 20.2));
-  interest->Add(measure(b, 22, 21));
-  interest->Add(measure(c, 23, 22));
+  interest->Add(newMeasure(a, 20.5, 20.2));
+  interest->Add(newMeasure(b, 22, 21));
+  interest->Add(newMeasure(c, 23, 22));
   net.AddPoint(interest);
 
   ControlPoint *empty = new ControlPoint("Empty");
@@ -454,42 +442,42 @@ TEST_F(InterestImages, ReferenceChoiceOverANetworkMatchesItsLog) {
   net.AddPoint(empty);
 
   ControlPoint *constrained = new ControlPoint("Constrained");
-  constrained->Add(measure(a, 30, 30));
-  constrained->Add(measure(b, 32, 32));
+  constrained->Add(newMeasure(a, 30, 30));
+  constrained->Add(newMeasure(b, 32, 32));
   constrained->SetType(ControlPoint::Constrained);
   net.AddPoint(constrained);
 
   ControlPoint *fixed = new ControlPoint("Fixed");
-  fixed->Add(measure(a, 10, 10));
-  fixed->Add(measure(b, 12, 12));
+  fixed->Add(newMeasure(a, 10, 10));
+  fixed->Add(newMeasure(b, 12, 12));
   fixed->GetMeasure(1)->SetEditLock(true);
   fixed->SetType(ControlPoint::Fixed);
   net.AddPoint(fixed);
 
   ControlPoint *pointLocked = new ControlPoint("PointLocked");
-  pointLocked->Add(measure(a, 2, 2));
-  pointLocked->Add(measure(b, 30, 30));
+  pointLocked->Add(newMeasure(a, 2, 2));
+  pointLocked->Add(newMeasure(b, 30, 30));
   pointLocked->GetMeasure(1)->SetIgnored(true);
   pointLocked->SetEditLock(true);
   net.AddPoint(pointLocked);
 
   ControlPoint *referenceLocked = new ControlPoint("ReferenceLocked");
-  referenceLocked->Add(measure(a, 30, 30));
-  referenceLocked->Add(measure(b, 63, 30));
-  referenceLocked->Add(measure(c, 1.5, 30));
+  referenceLocked->Add(newMeasure(a, 30, 30));
+  referenceLocked->Add(newMeasure(b, 63, 30));
+  referenceLocked->Add(newMeasure(c, 1.5, 30));
   referenceLocked->GetMeasure(0)->SetEditLock(true);
   referenceLocked->GetMeasure(2)->SetEditLock(true);
   net.AddPoint(referenceLocked);
 
   ControlPoint *flat = new ControlPoint("Flat");
-  flat->Add(measure(a, 55, 55));
-  flat->Add(measure(b, 56, 54));
+  flat->Add(newMeasure(a, 55, 55));
+  flat->Add(newMeasure(b, 56, 54));
   net.AddPoint(flat);
 
   ControlPoint *unmeasured = new ControlPoint("Unmeasured");
-  unmeasured->Add(measure(a, Null, Null));
-  unmeasured->Add(measure(b, 30.5, 35.5));
-  unmeasured->Add(measure(c, 31.5, 36.5));
+  unmeasured->Add(newMeasure(a, Null, Null));
+  unmeasured->Add(newMeasure(b, 30.5, 35.5));
+  unmeasured->Add(newMeasure(c, 31.5, 36.5));
   net.AddPoint(unmeasured);
 
   op->Operate(net, m_list, "");
@@ -529,8 +517,8 @@ namespace {
 TEST_F(InterestImages, PointSearchLeavesOutFailingMeasuresButNotExhaustion) {
   Pvl definition = operatorDefinition("Variance", Window());
   ControlPoint point("P");
-  point.Add(measure(m_serials[0], 30, 30));
-  point.Add(measure(m_serials[1], 30, 30));
+  point.Add(newMeasure(m_serials[0], 30, 30));
+  point.Add(newMeasure(m_serials[1], 30, 30));
 
   const std::function<void()> swallowed[] = {
       [] { throw IException(IException::UserError, "no rating", TAVI_FILEINFO); },
@@ -549,13 +537,13 @@ TEST_F(InterestImages, PointSearchLeavesOutFailingMeasuresButNotExhaustion) {
   auto op = create("Variance", Window());
   op->ReadSerialNumbers(m_list);
   ControlPoint stranger("Q");
-  stranger.Add(measure("TESTSAT/FRAMER/elsewhen", 30, 30));
+  stranger.Add(newMeasure("TESTSAT/FRAMER/elsewhen", 30, 30));
   EXPECT_EQ(-1, op->InterestByPoint(stranger));
 }
 
 TEST_F(InterestImages, OverlapListClipsSearchesToThePointsOverlap) {
   for (const QString &file : m_files) {
-    fill(file, [](int s, int l) { return double((s * 7 + l * 11) % 13 * (s * l % 5)); });
+    fillCube(file, [](int s, int l) { return double((s * 7 + l * 11) % 13 * (s * l % 5)); });
   }
   // Footprints of A and B in their cubes, and the list of their overlaps.
   std::vector<std::unique_ptr<geos::geom::MultiPolygon>> footprints;
@@ -582,8 +570,8 @@ TEST_F(InterestImages, OverlapListClipsSearchesToThePointsOverlap) {
   auto plain = create("Variance", w);
   plain->ReadSerialNumbers(m_list);
   ControlPoint point("Both");
-  point.Add(measure(m_serials[0], 30, 30));
-  point.Add(measure(m_serials[1], 31, 31));
+  point.Add(newMeasure(m_serials[0], 30, 30));
+  point.Add(newMeasure(m_serials[1], 31, 31));
   const int plainBest = plain->InterestByPoint(point);
   ASSERT_GE(plainBest, 0);
 
@@ -602,8 +590,8 @@ TEST_F(InterestImages, OverlapListClipsSearchesToThePointsOverlap) {
   // footprints in the cubes; C has none, and the run stops.
   ControlNet other;
   ControlPoint *third = new ControlPoint("Third");
-  third->Add(measure(m_serials[0], 30, 30));
-  third->Add(measure(m_serials[2], 30, 30));
+  third->Add(newMeasure(m_serials[0], 30, 30));
+  third->Add(newMeasure(m_serials[2], 30, 30));
   other.AddPoint(third);
   auto stopped = create("Variance", w);
   EXPECT_THROW(stopped->Operate(other, m_list, overlapList), IException);
@@ -649,13 +637,13 @@ TEST_F(InterestImages, CameraFailuresOfTheReferenceAndOfTheOthersChainApart) {
   w.samples = 5;
   w.lines = 5;
   for (const bool referenceBroken : {true, false}) {
-    fill(m_files[0], texture(referenceBroken ? 1.0 : 3.0));
-    fill(m_files[1], texture(referenceBroken ? 3.0 : 1.0));
+    fillCube(m_files[0], texture(referenceBroken ? 1.0 : 3.0));
+    fillCube(m_files[1], texture(referenceBroken ? 3.0 : 1.0));
     auto op = create("Variance", w);
     ControlNet net;
     ControlPoint *point = new ControlPoint("P");
-    point->Add(measure(m_serials[0], 30, 30));
-    point->Add(measure(m_serials[1], 31, 31));
+    point->Add(newMeasure(m_serials[0], 30, 30));
+    point->Add(newMeasure(m_serials[1], 31, 31));
     net.AddPoint(point);
     const IException error = choiceError(*op, net, m_list);
     EXPECT_EQ(IException::UserError, error.errorType());
@@ -675,7 +663,7 @@ TEST_F(InterestImages, CameraFailuresOfTheReferenceAndOfTheOthersChainApart) {
 // ignored, and its reference, although set, counts as no change.
 TEST_F(InterestImages, AMeasureWhoseGroundPointLeavesItsImageIsIgnoredWithTheComment) {
   for (const QString &file : m_files) {
-    fill(file, [](int s, int l) { return double((s * 7 + l * 11) % 13 * (s * l % 5)); });
+    fillCube(file, [](int s, int l) { return double((s * 7 + l * 11) % 13 * (s * l % 5)); });
   }
   // The first pixel of A, scanning from its edges inward, whose ground
   // point B sees but outside its frame.
@@ -703,11 +691,11 @@ TEST_F(InterestImages, AMeasureWhoseGroundPointLeavesItsImageIsIgnoredWithTheCom
   auto op = create("Variance", w);
   ControlNet net;
   ControlPoint *point = new ControlPoint("Leaving");
-  point->Add(measure(m_serials[0], found[0], found[1]));
-  point->Add(measure(m_serials[2], 33, 33));
+  point->Add(newMeasure(m_serials[0], found[0], found[1]));
+  point->Add(newMeasure(m_serials[2], 33, 33));
   net.AddPoint(point);
   // A must win: C's window is made flat.
-  fill(m_files[2], [](int, int) { return 7.0; });
+  fillCube(m_files[2], [](int, int) { return 7.0; });
   op->Operate(net, m_list, "");
 
   EXPECT_EQ(0, point->IndexOfRefMeasure());

@@ -374,3 +374,32 @@ TEST(CentroidApolloPan, LargePixelSizesAndSmallChipsStayBounded) {
   EXPECT_FALSE(coarse.elipticalReduction(&small, 50.0, 1.0, 20));
   expectOnlyDeselected(smallBefore, small, 99.0);
 }
+
+namespace {
+  //! The pan's reduction with its trial test at hand.
+  struct PanTrials : CentroidApolloPan {
+    PanTrials() : CentroidApolloPan(30.0) {}
+    using Selection::trialSucceeds;
+  };
+}
+
+// A trial succeeds only when it beats the best area: one that equals it
+// would renew the reduction's patience, and fits that all come out alike
+// (the same circle fitted from every candidate centre) would keep the
+// reduction going over every candidate, or for ever with drawn ones.
+TEST(CentroidApolloPan, ATrialOfTheBestAreaIsNoSuccess) {
+  PanTrials pan;
+  Chip selection = disk(41, 41, 20.0, 21.0, 10.0);
+  std::vector<Selection::Point> edge;
+  pan.selectionEdge(&selection, &edge);
+  const auto trial = [&](double bestArea) {
+    Ellipse circle{};
+    EXPECT_TRUE(pan.ellipseFromCenterAxesAngle(&circle, 20.0, 21.0, 10.0, 10.0, 0.0));
+    const bool succeeded = pan.trialSucceeds(&circle, &edge, &selection, 50.0, 1.0, bestArea);
+    return std::make_pair(succeeded, circle.area);
+  };
+  const auto first = trial(0.0);
+  ASSERT_TRUE(first.first);
+  EXPECT_FALSE(trial(first.second).first);
+  EXPECT_TRUE(trial(first.second * (1.0 - 1e-12)).first);
+}

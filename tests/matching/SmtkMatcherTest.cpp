@@ -328,6 +328,14 @@ TEST_F(SmtkMatcherTest, MisuseIsAProgrammerError) {
               "Images/match algorithm not initialized!");
   expectError([&] { empty.setWriteSubsearchChipPattern("chips"); },
               IException::ProgrammerError, "Images/match algorithm not initialized!");
+  // The operations that do not validate still need both cubes.
+  SmtkPoint seed;
+  seed.match.pair = PointPair(Coordinate(24, 24), Coordinate(24, 24));
+  seed.registeredPoint = PointGeometry(Coordinate(24, 24));
+  expectError([&] { empty.Clone(seed, Coordinate(25, 25)); }, IException::ProgrammerError,
+              "Images/match algorithm not initialized!");
+  expectError([&] { empty.Create(Coordinate(24, 24), Coordinate(24, 24)); },
+              IException::ProgrammerError, "Images/match algorithm not initialized!");
 
   SmtkMatcher matcher(definition(), &m_left, &m_right);
   expectError([&] { matcher.Register(Coordinate()); }, IException::ProgrammerError,

@@ -448,6 +448,56 @@ TEST_F(ProcessGroundPolygonsTest, PolygonsAcrossTheSeamAreCutThereAndEachPieceRa
   EXPECT_TRUE(validPixels(count(), 360).empty());
 }
 
+// A polygon across the 0/360 seam on a map that straddles it: the map's
+// domain puts one seam piece 360 degrees away unless each piece is placed
+// where the map holds it. Universal longitudes 355 to 5 are samples 6 to 15
+// of every map here (one degree a pixel, centred on the seam, 20 wide), in
+// either domain and direction; latitudes 1 to 4 are lines 7 to 9.
+TEST_F(ProcessGroundPolygonsTest, EachSeamPieceLiesWhereTheMapHoldsIt) {
+  const struct {
+    const char *domain, *direction, *minimum, *maximum, *centre;
+  } maps[] = {
+      {"360", "PositiveEast", "350.0", "370.0", "360.0"},
+      {"360", "PositiveWest", "350.0", "370.0", "360.0"},
+      {"180", "PositiveEast", "-10.0", "10.0", "0.0"},
+      {"180", "PositiveWest", "-10.0", "10.0", "0.0"},
+  };
+  const std::vector<double> eastward{355.0, 5.0, 5.0, 355.0};
+  const std::vector<double> westward{5.0, 355.0, 355.0, 5.0};
+  for (const auto &m : maps) {
+    for (const std::vector<double> *ring : {&eastward, &westward}) {
+      SCOPED_TRACE(std::string(m.domain) + " " + m.direction +
+                   (ring == &eastward ? " eastward" : " westward"));
+      Pvl label;
+      label.addGroup(triaxialMapping(
+          "Equirectangular",
+          {{"LongitudeDomain", m.domain}, {"LongitudeDirection", m.direction},
+           {"MinimumLatitude", "-10.0"}, {"MaximumLatitude", "10.0"},
+           {"MinimumLongitude", m.minimum}, {"MaximumLongitude", m.maximum},
+           {"CenterLongitude", m.centre}, {"CenterLatitude", "0.0"},
+           {"PixelResolution", toString(3396190.0 * M_PI / 180.0, 14)}}));
+      QFile::remove(file("average.cub"));
+      QFile::remove(file("count.cub"));
+      CubeAttributeOutput attribute;
+      attribute.setPixelType(Real);
+      ProcessGroundPolygons process;
+      process.SetStatCubes(file("average.cub"), file("count.cub"), attribute, label, 1);
+      std::vector<double> latitudes{1.0, 1.0, 4.0, 4.0};
+      std::vector<double> longitudes = *ring;
+      std::vector<double> values{2.0};
+      process.Rasterize(latitudes, longitudes, values);
+      process.EndProcess();
+      const std::vector<double> counts = count();
+      EXPECT_EQ(block(6, 15, 7, 9), validPixels(counts, 20));
+      for (double n : counts) {
+        if (IsValidPixel(n)) {
+          EXPECT_EQ(1.0, n);
+        }
+      }
+    }
+  }
+}
+
 // The cubes take the camera cube's size and labels, and its camera maps
 // the ground back to its pixels.
 TEST_F(ProcessGroundPolygonsTest, ACameraCubeGivesTheCubesItsShapeAndGeometry) {

@@ -217,6 +217,17 @@ TEST(StrategyGeometry, ImportErrors) {
                         ResourceList()).importGeometry(r, ResourceList()),
                IException);
   EXPECT_FALSE(r->hasGeometry());
+
+  // A text nested too deep for GEOS's reader is refused before it reads it.
+  QString deep;
+  for (int i = 0; i < 40000; i++) deep += "GEOMETRYCOLLECTION (";
+  deep += "POINT (1 2)" + QString(40000, ')');
+  r->add("Footprint", deep);
+  expectError([&] {
+    Strategy(definition(" GisGeometryKey = Footprint\n GisType = wkt\n"), ResourceList())
+        .importGeometry(r, ResourceList());
+  }, IException::UserError, "The WKT string nests geometries more than [1000] levels deep");
+  EXPECT_FALSE(r->hasGeometry());
 }
 
 namespace {

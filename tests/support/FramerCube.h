@@ -9,6 +9,7 @@
 #include "CameraFactory.h"
 #include "CameraObservationCube.h"
 #include "Cube.h"
+#include "FramerFrame.h"
 #include "NavigationCube.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -17,15 +18,6 @@
 
 namespace Tavi {
   namespace Testing {
-    //! An image of FRAMER's 1024 x 1024 detector: its size, summing and first detector pixel.
-    struct FramerFrame {
-      int samples = 4;
-      int lines = 4;
-      int summing = 256;
-      int firstSample = 1;
-      int firstLine = 1;
-    };
-
     /**
      * Images of the framing camera FRAMER of the test satellite TESTSAT,
      * taken during the observation of NavigationCube: a cube in kernel mode,
@@ -37,8 +29,8 @@ namespace Tavi {
     class FramerCube {
       public:
         //! The middle of the exposure, ephemeris seconds.
-        static constexpr double ImageTime = 1050.0;
-        static constexpr double ExposureMilliseconds = 10.0;
+        static constexpr double ImageTime = FramerFrame::ImageTime;
+        static constexpr double ExposureMilliseconds = FramerFrame::ExposureMilliseconds;
 
         using Frame = FramerFrame;
 
@@ -47,18 +39,7 @@ namespace Tavi {
         const NavigationCube &navigation() const { return m_navigation; }
 
         static PvlGroup instrumentGroup(const Frame &frame, const QString &targetName = "Mars") {
-          iTime start;
-          start = ImageTime - ExposureMilliseconds / 2000.0;
-          PvlGroup instrument("Instrument");
-          instrument += PvlKeyword("SpacecraftName", "TESTSAT");
-          instrument += PvlKeyword("InstrumentId", "FRAMER");
-          instrument += PvlKeyword("TargetName", targetName);
-          instrument += PvlKeyword("StartTime", start.UTC());
-          instrument += PvlKeyword("ExposureDuration", QString::number(ExposureMilliseconds));
-          instrument += PvlKeyword("Summing", QString::number(frame.summing));
-          instrument += PvlKeyword("FirstSample", QString::number(frame.firstSample));
-          instrument += PvlKeyword("FirstLine", QString::number(frame.firstLine));
-          return instrument;
+          return frame.instrumentGroup(targetName);
         }
 
         QString kernelCube(const QString &name, const Frame &frame = Frame()) const {
@@ -88,11 +69,8 @@ namespace Tavi {
          */
         QString timedStoredCube(const QString &name, const Frame &frame, double offset,
                                 QString *serialNumber) const {
-          PvlGroup instrument = instrumentGroup(frame);
-          iTime start;
-          start = ImageTime + offset - ExposureMilliseconds / 2000.0;
-          instrument.findKeyword("StartTime").setValue(start.UTC());
-          *serialNumber = "TESTSAT/FRAMER/" + start.UTC();
+          const PvlGroup instrument = frame.instrumentGroup("Mars", offset);
+          *serialNumber = "TESTSAT/FRAMER/" + instrument["StartTime"][0];
           const QString path = m_navigation.observationCube(name, instrument,
                                                             m_navigation.kernelsGroup(),
                                                             frame.samples, frame.lines);

@@ -2,7 +2,8 @@
 
 #include <QApplication>
 #include <QPrintDialog>
-#include <QProcess>
+
+#include "ProgramLauncher.h"
 
 namespace Tavi {
   QString GuiServices::getOpenFileName(QWidget *parent, const QString &caption,
@@ -55,13 +56,7 @@ namespace Tavi {
     if (hooks().startDetached) {
       return hooks().startDetached(program, arguments, discardOutput);
     }
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    if (discardOutput) {
-      process.setStandardOutputFile(QProcess::nullDevice());
-    }
-    return process.startDetached();
+    return ProgramLauncher::StartProgram(program, arguments, discardOutput);
   }
 
 

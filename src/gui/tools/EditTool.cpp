@@ -259,17 +259,11 @@ namespace Tavi {
   bool EditTool::prepareCube(MdiCubeViewport *vp) {
     Cube *cube = vp->cube();
     if (cube->isReadOnly()) {
-      const QString name = cube->fileName();
+      // Through the data thread, whose reads the viewport may still be waiting for.
       try {
-        cube->reopen("rw");
+        vp->reopenCube("rw");
       }
       catch (std::exception &) {
-        // The failed open left the cube closed; the view goes on reading it as before.
-        try {
-          if (!cube->isOpen()) cube->open(name, "r");
-        }
-        catch (std::exception &) {
-        }
         information("Cannot open cube read/write");
         return false;
       }

@@ -211,7 +211,7 @@ namespace Tavi {
     }
     emit saveChanges(viewport);
     saveAction->setEnabled(false);
-    viewport->cube()->reopen("rw");
+    viewport->reopenCube("rw");
   }
 
 

@@ -226,6 +226,11 @@ namespace Tavi {
   }
 
 
+  void CubeViewport::reopenCube(const QString &access) {
+    m_cubeData->ReopenCube(m_cubeId, access);
+  }
+
+
   QList<ViewportBuffer *> CubeViewport::buffers() const {
     QList<ViewportBuffer *> all;
     for (ViewportBuffer *buffer :
@@ -766,6 +771,10 @@ namespace Tavi {
     paintPixmap(rect);
     if (!anyBufferWorking()) {
       viewport()->repaint(rect);
+      // The progress bar shows the load finished now, not at the timer's next tick.
+      if (m_progressTimer->isActive()) {
+        emit progressChanged(100);
+      }
     }
   }
 

@@ -97,6 +97,13 @@ namespace Tavi {
       Cube *cube() const {
         return m_cube;
       }
+      /**
+       * Reopens the cube with the access ("r" or "rw") through the cube data
+       * thread, under the lock of its reads, so that a viewport still loading
+       * never reads it closed; a cube that cannot be opened so stays as it
+       * was and the error passes on.
+       */
+      void reopenCube(const QString &access);
       Camera *camera() const {
         return m_camera;
       }
@@ -136,6 +143,15 @@ namespace Tavi {
       //! The rendered drawing area.
       QPixmap pixmap() const {
         return m_pixmap;
+      }
+
+      //! The colour painted where the view shows no cube pixels; black at first.
+      QColor background() const {
+        return m_bgColor;
+      }
+      //! Takes effect at the next paint of the pixmap.
+      void setBackground(QColor color) {
+        m_bgColor = color;
       }
 
       int bandBinKeywordCount() const {

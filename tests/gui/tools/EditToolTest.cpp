@@ -458,3 +458,28 @@ TEST_F(EditWindow, ColourViewsAndFailedWritesAreReported) {
   EXPECT_EQ(readBand(path, 1)[0], original(1, 1, 1));
   EXPECT_EQ(tool->undoDepth(ext), 1) << "a brick already recorded stays in the history";
 }
+
+// The first edit of a read-only cube reopens it read-write while its
+// viewport still waits for lines, which the cube data thread is reading
+// meanwhile: the reopen takes the lock of those reads. The thread
+// sanitizer's run holds this case.
+TEST_F(EditWindow, TheFirstEditWhileTheViewportLoadsWaitsForTheDataThreadsReads) {
+  const QString large = writeCube(folder.filePath("large.cub"), 400, 300, 1, UnsignedByte,
+                                  [](int s, int l, int) { return double((s + l) % 200); });
+  workspace->addCubeViewport(large);
+  MdiCubeViewport *vp = workspace->cubeViewportList()->last();
+  vp->parentWidget()->resize(420, 340);
+  tool->activate(true);
+  chooseShape(0);
+  chooseValue("Dn");
+  typeDn("77");
+  ASSERT_TRUE(vp->cube()->isReadOnly());
+  EXPECT_FALSE(loaded(vp)) << "the edit is meant to come while the lines are read";
+  click(vp, 10, 12);
+  EXPECT_TRUE(vp->cube()->isReadWrite());
+  EXPECT_TRUE(settle([vp]() { return loaded(vp); }));
+  const std::vector<double> values = readBand(*vp->cube(), 1);
+  EXPECT_EQ(77.0, values[size_t(11) * 400 + 9]);
+  EXPECT_EQ(double((11 + 12) % 200), values[size_t(11) * 400 + 10]);
+  GuiScreenshot::save(window.get(), "edit-while-loading");
+}

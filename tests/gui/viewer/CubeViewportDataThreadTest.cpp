@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QSignalSpy>
+#include <QStringList>
+#include <QtGlobal>
 
 #include "Brick.h"
 #include "Cube.h"
 #include "CubeDataThread.h"
 #include "FileName.h"
 #include "GuiTestApplication.h"
+#include "QtPrinting.h"
 #include "LineManager.h"
 #include "ThreadHandOff.h"
 #include "ViewerTesting.h"
@@ -86,6 +92,54 @@ namespace {
   };
 }
 
+namespace {
+  /**
+   * Collects, while it lives, Qt's messages about read-write locks (such
+   * as the one of a lock destroyed while held), and passes every other
+   * message on.
+   */
+  class LockMessages {
+    public:
+      LockMessages() {
+        std::lock_guard<std::mutex> locker(s_mutex);
+        s_collected = &m_messages;
+        s_previous = qInstallMessageHandler(collect);
+      }
+
+      ~LockMessages() {
+        std::lock_guard<std::mutex> locker(s_mutex);
+        qInstallMessageHandler(s_previous);
+        s_collected = nullptr;
+      }
+
+      QStringList messages() const {
+        std::lock_guard<std::mutex> locker(s_mutex);
+        return m_messages;
+      }
+
+    private:
+      static void collect(QtMsgType type, const QMessageLogContext &context,
+                          const QString &text) {
+        std::lock_guard<std::mutex> locker(s_mutex);
+        if (s_collected && text.contains("QReadWriteLock")) {
+          s_collected->append(text);
+        }
+        else if (s_previous) {
+          s_previous(type, context, text);
+        }
+      }
+
+      QStringList m_messages;
+      static std::mutex s_mutex;
+      static QStringList *s_collected;
+      static QtMessageHandler s_previous;
+  };
+
+  std::mutex LockMessages::s_mutex;
+  QStringList *LockMessages::s_collected = nullptr;
+  QtMessageHandler LockMessages::s_previous = nullptr;
+}
+
 TEST(CubeViewportOnTheDataThread, ACubeOpensFillsScrollsAndZoomsPixelForPixel) {
   TemporaryFolder folder;
   const QString path = writeCube(folder.filePath("real.cub"), 120, 90, 1, Real, pattern);
@@ -95,12 +149,16 @@ TEST(CubeViewportOnTheDataThread, ACubeOpensFillsScrollsAndZoomsPixelForPixel) {
   host.show();
   ASSERT_TRUE(serveUntil([&] { return loaded(host.viewport); }));
   expectPlainGray(host.viewport, readBand(path, host.viewport->grayBand()));
-  host.viewport->onProgressTimer();
+  // 100 as the last line came in, and again at the timer's poll; never before.
   ASSERT_GE(progress.size(), 2);
-  EXPECT_EQ(progress.first()[0].toInt(), 0);
   EXPECT_EQ(progress.last()[0].toInt(), 100);
-  for (int i = 0; i + 1 < progress.size(); i++) {
-    EXPECT_LT(progress[i][0].toInt(), 100);
+  host.viewport->onProgressTimer();
+  EXPECT_EQ(progress.last()[0].toInt(), 100);
+  EXPECT_EQ(progress.first()[0].toInt(), 0);
+  int first100 = 0;
+  while (progress[first100][0].toInt() < 100) first100++;
+  for (int i = first100; i < progress.size(); i++) {
+    EXPECT_EQ(progress[i][0].toInt(), 100);
   }
 
   host.viewport->setScale(3.0, 60.0, 45.0);
@@ -196,4 +254,28 @@ TEST(CubeViewportOnTheDataThread, ViewportsSharingTheThreadEachLoadTheirOwnCube)
   ASSERT_TRUE(serveUntil([&] { return loaded(two.viewport); }));
   expectPlainGray(two.viewport, readBand(second, two.viewport->grayBand()));
   ASSERT_TRUE(serveUntil([&] { return thread.BricksInMemory() == 0; }));
+}
+
+// A viewport closed while it loads leaves its data thread with bricks it
+// never said it was done with, their read locks held; the thread lets them
+// go before it destroys them.
+TEST(CubeViewportOnTheDataThread, ClosingWhileLoadingDestroysNoHeldLock) {
+  TemporaryFolder folder;
+  const QString path = writeCube(folder.filePath("close.cub"), 200, 150, 1, Real, pattern);
+  LockMessages lockMessages;
+  {
+    std::unique_ptr<CubeDataThread> thread(new CubeDataThread);
+    ViewerHost host(path, 120, 90, thread.get());
+    host.show();
+    // Serving no event here, the answers wait with their bricks held.
+    QElapsedTimer timer;
+    timer.start();
+    while (thread->BricksInMemory() == 0 && timer.elapsed() < 20000) {
+      std::this_thread::yield();
+    }
+    ASSERT_GT(thread->BricksInMemory(), 0);
+    host.window.reset();
+    thread.reset();
+  }
+  EXPECT_EQ(QStringList(), lockMessages.messages());
 }

@@ -1,7 +1,8 @@
 // Registration algorithms that exist only for the tests: a Pearson
 // correlation (larger is better, a perfect match 1) and a mean absolute
 // difference (smaller is better, a perfect match 0), each over the pixel
-// pairs whose two values lie in their chips' valid ranges.
+// pairs whose two values lie in their chips' valid ranges; and a scripted
+// registrar that ends as its template says.
 
 #include "TestAutoReg.h"
 
@@ -150,6 +151,26 @@ namespace Tavi {
       }
       return n > 0.0 ? sum / n : Null;
     }
+
+
+    double ScriptedAutoReg::MatchAlgorithm(Chip &, Chip &) {
+      return Null;
+    }
+
+
+    int ScriptedAutoReg::Registration(Chip &sChip, Chip &, Chip &, int, int, int, int, int,
+                                      int) {
+      const PvlGroup &script = RegistrationTemplate().findGroup("Algorithm");
+      auto value = [&script](const char *name, double otherwise) {
+        return script.hasKeyword(name) ? double(script[name]) : otherwise;
+      };
+      m_chipSample = sChip.TackSample() + value("SampleOffset", 0.0);
+      m_chipLine = sChip.TackLine() + value("LineOffset", 0.0);
+      m_bestFit = value("Fit", Null);
+      m_sampleMovement = value("SampleMovement", 0.0);
+      m_lineMovement = value("LineMovement", 0.0);
+      return int(value("Status", 1.0));
+    }
   }
 }
 
@@ -163,4 +184,8 @@ extern "C" Tavi::AutoReg *MeanAbsoluteDifferencePlugin(Tavi::Pvl &templatePvl) {
 
 extern "C" Tavi::AutoReg *NothingAutoRegPlugin(Tavi::Pvl &) {
   return nullptr;
+}
+
+extern "C" Tavi::AutoReg *ScriptedAutoRegPlugin(Tavi::Pvl &templatePvl) {
+  return new Tavi::Testing::ScriptedAutoReg(templatePvl);
 }

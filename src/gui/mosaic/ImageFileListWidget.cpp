@@ -1,0 +1,465 @@
+#include "ImageFileListWidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QXmlStreamWriter>
+
+#include "Directory.h"
+#include "FileName.h"
+#include "IException.h"
+#include "IString.h"
+#include "Image.h"
+#include "ImageList.h"
+#include "ImageTreeWidgetItem.h"
+#include "Project.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
+#include "TabBar.h"
+#include "TextFile.h"
+#include "XmlStackedHandler.h"
+#include "XmlStackedHandlerReader.h"
+
+namespace Tavi {
+  namespace {
+    QString columnName(int column) {
+      return ImageTreeWidgetItem::treeColumnToString(ImageTreeWidgetItem::TreeColumn(column));
+    }
+
+    //! The PVL name of a column's visibility keyword: blanks become underscores.
+    QString visibilityKeyword(int column) {
+      return QString(columnName(column) + "Visible").replace(" ", "_");
+    }
+  }
+
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+
+  //! Restores the columns and the tree layout from the imageFileList element.
+  class ImageFileListWidget::XmlHandler : public XmlStackedHandler {
+    public:
+      explicit XmlHandler(ImageFileListWidget *fileList)
+          : m_fileList(fileList), m_currentImageList(nullptr), m_currentImageListItem(nullptr),
+            m_currentGroup(nullptr) {}
+
+      bool startElement(const QString &namespaceURI, const QString &localName,
+                        const QString &qName, const QXmlAttributes &atts) override {
+        if (!XmlStackedHandler::startElement(namespaceURI, localName, qName, atts)) {
+          return true;
+        }
+        ImageTreeWidget *tree = m_fileList->m_tree;
+        if (localName == "column") {
+          for (int column = 0; column < ImageTreeWidgetItem::BlankColumn; column++) {
+            if (columnName(column) == atts.value("name")) {
+              tree->setColumnHidden(column, atts.value("visible") == "false");
+              if (atts.value("sorted") == "true") {
+                tree->sortItems(column, Qt::AscendingOrder);
+              }
+            }
+          }
+        }
+        else if (localName == "group" && atts.value("isImageList") == "true") {
+          if (!m_currentImageListItem) {
+            m_currentImageListItem = tree->createImageListNameItem(atts.value("name"));
+            Project *project =
+                m_fileList->m_directory ? m_fileList->m_directory->project() : nullptr;
+            m_currentImageList = project ? project->imageList(atts.value("name")) : nullptr;
+            tree->addTopLevelItem(m_currentImageListItem);
+            m_currentImageListItem->setExpanded(true);
+          }
+        }
+        else if (localName == "group") {
+          m_currentGroup = tree->createGroup(m_currentImageListItem, atts.value("name"));
+        }
+        else if (localName == "image" && m_currentGroup) {
+          Project *project = m_fileList->m_directory ? m_fileList->m_directory->project() : nullptr;
+          Image *image = project ? project->image(atts.value("id")) : nullptr;
+          if (image) {
+            if (ImageTreeWidgetItem *row = tree->prepCube(m_currentImageList, image)) {
+              m_currentGroup->addChild(row);
+            }
+          }
+        }
+        return true;
+      }
+
+      bool endElement(const QString &namespaceURI, const QString &localName,
+                      const QString &qName) override {
+        if (localName == "group") {
+          if (m_currentGroup) {
+            m_currentGroup = nullptr;
+          }
+          else {
+            m_currentImageList = nullptr;
+            m_currentImageListItem = nullptr;
+          }
+        }
+        return XmlStackedHandler::endElement(namespaceURI, localName, qName);
+      }
+
+    private:
+      ImageFileListWidget *m_fileList;
+      ImageList *m_currentImageList;
+      QTreeWidgetItem *m_currentImageListItem;
+      QTreeWidgetItem *m_currentGroup;
+  };
+
+  QT_WARNING_POP
+
+  ImageFileListWidget::ImageFileListWidget(Directory *directory, QWidget *parent)
+      : QWidget(parent), m_directory(directory) {
+    QHBoxLayout *layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    setLayout(layout);
+    m_tree = new ImageTreeWidget(directory);
+    m_tree->setObjectName("Tree");
+    layout->addWidget(m_tree);
+
+    setWhatsThis(tr("This is the image file list. Opened cubes show up here. You can arrange your "
+                    "cubes into groups (that you name) to help keep track of them. Also, you can "
+                    "configure multiple files at once. Finally, you can sort your files by any of "
+                    "the visible columns (use the view menu to show/hide columns of data)."));
+
+    m_progress = new ProgressBar;
+    m_progress->setVisible(false);
+  }
+
+  ImageFileListWidget::~ImageFileListWidget() {
+    delete m_progress;
+  }
+
+  QWidget *ImageFileListWidget::getProgress() {
+    return m_progress;
+  }
+
+  QList<QAction *> ImageFileListWidget::actions() {
+    return m_tree->actions();
+  }
+
+  QList<QAction *> ImageFileListWidget::getViewActions() {
+    return m_tree->getViewActions();
+  }
+
+  QList<QAction *> ImageFileListWidget::getExportActions() {
+    QAction *saveList = new QAction(tr("Save Entire Cube List (ordered by &file list/groups)..."), this);
+    connect(saveList, SIGNAL(triggered()), this, SLOT(saveList()));
+    return QList<QAction *>{saveList};
+  }
+
+  PvlObject ImageFileListWidget::toPvl() const {
+    PvlObject output("ImageFileList");
+    for (int column = ImageTreeWidgetItem::FootprintColumn;
+         column < ImageTreeWidgetItem::BlankColumn; column++) {
+      output += PvlKeyword(visibilityKeyword(column), toString(int(!m_tree->isColumnHidden(column))));
+    }
+    output += PvlKeyword("SortColumn", toString(m_tree->sortColumn()));
+    for (int i = 0; i < m_tree->topLevelItemCount(); i++) {
+      QTreeWidgetItem *row = m_tree->topLevelItem(i);
+      PvlObject group(row->text(0));
+      group += PvlKeyword("Expanded", row->isExpanded() ? "Yes" : "No");
+      for (int j = 0; j < row->childCount(); j++) {
+        if (row->child(j)->type() == QTreeWidgetItem::UserType) {
+          Image *image = static_cast<ImageTreeWidgetItem *>(row->child(j))->image();
+          if (image) {
+            group.addKeyword(PvlKeyword("Image", image->id()), PvlContainer::Append);
+          }
+        }
+      }
+      output.addObject(group);
+    }
+    return output;
+  }
+
+  void ImageFileListWidget::fromPvl(PvlObject &pvl) {
+    if (pvl.name() != "ImageFileList") {
+      throw IException(IException::IoError,
+                       tr("Unable to read image file's list widget settings from Pvl"),
+                       TAVI_FILEINFO);
+    }
+    m_savedLayout = std::make_unique<PvlObject>(pvl);
+    for (int column = ImageTreeWidgetItem::FootprintColumn;
+         column < ImageTreeWidgetItem::BlankColumn; column++) {
+      if (pvl.hasKeyword(visibilityKeyword(column))) {
+        m_tree->setColumnHidden(column, !toBool(pvl.findKeyword(visibilityKeyword(column))[0]));
+      }
+    }
+    m_tree->updateViewActs();
+    m_tree->sortItems(toInt(pvl.findKeyword("SortColumn")[0]), Qt::AscendingOrder);
+
+    QList<QTreeWidgetItem *> kept;
+    while (m_tree->topLevelItemCount()) {
+      QTreeWidgetItem *row = m_tree->takeTopLevelItem(0);
+      kept.append(row->takeChildren());
+      delete row;
+    }
+    for (int i = 0; i < pvl.objects(); i++) {
+      const PvlObject &groupObject = pvl.object(i);
+      QTreeWidgetItem *group = m_tree->addGroup(QString(), groupObject.name());
+      if (groupObject.hasKeyword("Expanded")) {
+        group->setExpanded(groupObject.findKeyword("Expanded")[0] != "No");
+      }
+    }
+    if (!kept.isEmpty()) {
+      m_tree->addGroup(QString(), tr("Unknown"))->addChildren(kept);
+    }
+  }
+
+  void ImageFileListWidget::save(QXmlStreamWriter &stream, Project *, FileName) const {
+    stream.writeStartElement("imageFileList");
+    for (int column = ImageTreeWidgetItem::FootprintColumn;
+         column < ImageTreeWidgetItem::BlankColumn; column++) {
+      stream.writeStartElement("column");
+      stream.writeAttribute("name", columnName(column));
+      stream.writeAttribute("visible", m_tree->isColumnHidden(column) ? "false" : "true");
+      stream.writeAttribute("sorted", m_tree->sortColumn() == column ? "true" : "false");
+      stream.writeEndElement();
+    }
+    save(stream, nullptr);
+    stream.writeEndElement();
+  }
+
+  void ImageFileListWidget::save(QXmlStreamWriter &stream, QTreeWidgetItem *itemToWrite) const {
+    if (!itemToWrite) {
+      stream.writeStartElement("treeLayout");
+      for (int i = 0; i < m_tree->topLevelItemCount(); i++) {
+        save(stream, m_tree->topLevelItem(i));
+      }
+      stream.writeEndElement();
+      return;
+    }
+    if (itemToWrite->type() == QTreeWidgetItem::UserType) {
+      Image *image = static_cast<ImageTreeWidgetItem *>(itemToWrite)->image();
+      stream.writeStartElement("image");
+      stream.writeAttribute("id", image ? image->id() : QString());
+      stream.writeEndElement();
+      return;
+    }
+    stream.writeStartElement("group");
+    stream.writeAttribute("name", itemToWrite->text(0));
+    stream.writeAttribute("expanded", itemToWrite->isExpanded() ? "true" : "false");
+    stream.writeAttribute("isImageList",
+                          itemToWrite->data(0, Qt::UserRole).toInt() == ImageTreeWidget::ImageListRow
+                              ? "true"
+                              : "false");
+    for (int i = 0; i < itemToWrite->childCount(); i++) {
+      save(stream, itemToWrite->child(i));
+    }
+    stream.writeEndElement();
+  }
+
+  void ImageFileListWidget::load(XmlStackedHandlerReader *xmlReader) {
+    m_xmlHandlers.push_back(std::make_unique<XmlHandler>(this));
+    xmlReader->pushContentHandler(m_xmlHandlers.back().get());
+  }
+
+  ImageTreeWidget::ImagePosition ImageFileListWidget::find(const Image *image) const {
+    const QString id = image->id();
+    for (int i = 0; i < m_savedLayout->objects(); i++) {
+      const PvlObject &group = m_savedLayout->object(i);
+      int imageKeywords = 0;
+      for (int j = 0; j < group.keywords(); j++) {
+        if (PvlKeyword::stringEqual(group[j].name(), "Image")) {
+          if (group[j][0] == id) {
+            return ImageTreeWidget::ImagePosition(i, imageKeywords);
+          }
+          imageKeywords++;
+        }
+      }
+    }
+    return ImageTreeWidget::ImagePosition();
+  }
+
+  QVariant ImageFileListWidget::saveExpandedStates(QTreeWidgetItem *item) {
+    QMap<QString, QVariant> state;
+    state["Expanded"] = item->treeWidget() ? item->isExpanded() : false;
+    if (item->childCount()) {
+      QList<QVariant> children;
+      for (int i = 0; i < item->childCount(); i++) {
+        children.append(saveExpandedStates(item->child(i)));
+      }
+      state["Children"] = children;
+    }
+    return state;
+  }
+
+  void ImageFileListWidget::restoreExpandedStates(QVariant expandedStates, QTreeWidgetItem *item) {
+    const QMap<QString, QVariant> state = expandedStates.toMap();
+    item->setExpanded(state.contains("Expanded") ? state["Expanded"].toBool() : true);
+    const QList<QVariant> children = state["Children"].toList();
+    for (int i = 0; i < item->childCount(); i++) {
+      restoreExpandedStates(i < children.count() ? children[i] : QVariant(), item->child(i));
+    }
+  }
+
+  void ImageFileListWidget::addImages(ImageList *images) {
+    m_progress->setText(tr("Loading file list"));
+    m_progress->setRange(0, images->count() - 1);
+    m_progress->setValue(0);
+    m_progress->setVisible(true);
+
+    const QList<QTreeWidgetItem *> selected = m_tree->selectedItems();
+    const ImageList inView = m_tree->imagesInView();
+    const QVariant expandedStates = saveExpandedStates(m_tree->invisibleRootItem());
+
+    QList<QTreeWidgetItem *> setAside;
+    while (m_tree->topLevelItemCount()) {
+      setAside.append(m_tree->takeTopLevelItem(0));
+    }
+
+    QTreeWidgetItem *targetGroup = nullptr;
+    for (Image *image : *images) {
+      m_progress->setValue(m_progress->value() + 1);
+      if (inView.contains(image)) {
+        continue;
+      }
+      const ImageTreeWidget::ImagePosition position =
+          m_savedLayout ? find(image) : ImageTreeWidget::ImagePosition();
+      ImageTreeWidgetItem *row = m_tree->prepCube(images, image);
+      if (!row) {
+        continue;
+      }
+      if (position.isValid() && position.group() < setAside.count()) {
+        QTreeWidgetItem *group = setAside[position.group()];
+        if (position.index() > group->childCount()) {
+          group->addChild(row);
+        }
+        else {
+          group->insertChild(position.index(), row);
+        }
+        continue;
+      }
+      if (!targetGroup) {
+        if (ImageTreeWidget::groupInList(selected)) {
+          for (QTreeWidgetItem *item : selected) {
+            if (!targetGroup && item->data(0, Qt::UserRole).toInt() == ImageTreeWidget::GroupRow) {
+              targetGroup = item;
+            }
+          }
+        }
+        if (!targetGroup) {
+          if (!images->name().isEmpty()) {
+            QTreeWidgetItem *listRow = nullptr;
+            for (QTreeWidgetItem *item : setAside) {
+              if (!listRow && item->data(0, Qt::UserRole).toInt() == ImageTreeWidget::ImageListRow &&
+                  item->text(0) == images->name()) {
+                listRow = item;
+              }
+            }
+            if (!listRow) {
+              listRow = m_tree->createImageListNameItem(images->name());
+              setAside.append(listRow);
+            }
+            targetGroup = m_tree->createGroup(listRow);
+          }
+          else {
+            targetGroup = m_tree->createGroup(nullptr, tr("Group %1").arg(setAside.count() + 1));
+          }
+        }
+      }
+      targetGroup->addChild(row);
+    }
+
+    // One at a time at their own places: with sorting switched off (column 13) Qt would put a
+    // batch of equal rows back in another order.
+    for (QTreeWidgetItem *row : setAside) {
+      m_tree->insertTopLevelItem(m_tree->topLevelItemCount(), row);
+    }
+    restoreExpandedStates(expandedStates, m_tree->invisibleRootItem());
+    if (targetGroup) {
+      targetGroup->setSelected(true);
+    }
+    m_tree->refit();
+    m_progress->setVisible(false);
+  }
+
+  void ImageFileListWidget::saveList() {
+    QWidget *parentWidget = qobject_cast<QWidget *>(parent());
+    const QString output = QFileDialog::getSaveFileName(
+        parentWidget, tr("Choose output file"), QDir::currentPath() + "/files.lis",
+        tr("List File (*.lis);;Text File (*.txt);;All Files (*.*)"));
+    if (output.isEmpty()) {
+      return;
+    }
+    TextFile file(output, "overwrite", "");
+    for (int i = 0; i < m_tree->topLevelItemCount(); i++) {
+      QTreeWidgetItem *row = m_tree->topLevelItem(i);
+      for (int j = 0; j < row->childCount(); j++) {
+        if (row->child(j)->type() == QTreeWidgetItem::UserType) {
+          if (Image *image = static_cast<ImageTreeWidgetItem *>(row->child(j))->image()) {
+            file.PutLine(image->fileName());
+          }
+        }
+      }
+    }
+  }
+
+  void ImageFileListWidget::contextMenuEvent(QContextMenuEvent *event) {
+    QMenu menu;
+    for (QAction *action : getViewActions()) {
+      if (action) {
+        menu.addAction(action);
+      }
+      else {
+        menu.addSeparator();
+      }
+    }
+    menu.exec(event->globalPos());
+  }
+
+  QWidget *ImageFileListWidget::getLongHelp(QWidget *fileListContainer) {
+    QScrollArea *longHelpWidgetScrollArea = new QScrollArea;
+    QWidget *longHelpWidget = new QWidget;
+    longHelpWidgetScrollArea->setWidget(longHelpWidget);
+    QVBoxLayout *longHelpLayout = new QVBoxLayout;
+    longHelpLayout->setSizeConstraint(QLayout::SetFixedSize);
+    longHelpWidget->setLayout(longHelpLayout);
+
+    longHelpLayout->addWidget(new QLabel(tr("<h2>Image File List</h2>")));
+
+    QLabel *preview = new QLabel;
+    if (fileListContainer) {
+      preview->setPixmap(fileListContainer->grab().scaled(500, 200, Qt::KeepAspectRatio,
+                                                          Qt::SmoothTransformation));
+    }
+    else {
+      ImageFileListWidget *temporary = new ImageFileListWidget;
+      temporary->resize(500, 200);
+      preview->setPixmap(temporary->grab());
+      delete temporary;
+    }
+    longHelpLayout->addWidget(preview);
+
+    QLabel *text = new QLabel(
+        tr("The mosaic file list is designed to help to organize your files within the %1 "
+           "project. The file list supports changing multiple files simultaneously using the "
+           "right-click menus after selecting several images or groups.<br><h3>Groups</h3><p>"
+           "Every cube must be inside of a group. These groups can be renamed by double clicking "
+           "on them. To move a cube between groups, click and drag it to the group you want it "
+           "in. This works for multiple cubes also. You can change all of the cubes in a group by "
+           "right clicking on the group name. You can add a group by right clicking in the white "
+           "space below the last cube or on an existing group.</p><h3>Columns</h3>Show and hide "
+           "columns by using the view menu. These columns show relevant data about the cube, "
+           "including statistical information. Some of this information will be blank if you do "
+           "not run the application, <i>geomsummary</i>, before opening the cube.<h3>Sorting</h3>"
+           "Sort cubes within each group in ascending or descending order by clicking on the "
+           "column title of the column that you want to sort on. Clicking on the title again "
+           "will reverse the sorting order. You can also drag and drop a cube between two other "
+           "cubes to change where it is in the list.")
+            .arg(QApplication::applicationName()));
+    text->setWordWrap(true);
+    // A wrapped label in a fixed-size layout would take its one-line width; it wraps to the
+    // picture's width instead, so that the page reads without scrolling sideways.
+    text->setFixedWidth(500);
+    longHelpLayout->addWidget(text);
+    longHelpLayout->addStretch();
+    return longHelpWidgetScrollArea;
+  }
+}

@@ -1,0 +1,74 @@
+#ifndef ImageFileListWidget_h
+#define ImageFileListWidget_h
+
+#include <memory>
+
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include "ImageTreeWidget.h"
+
+class QTreeWidgetItem;
+class QXmlStreamWriter;
+
+namespace Tavi {
+  class Directory;
+  class FileName;
+  class Image;
+  class ImageList;
+  class ProgressBar;
+  class Project;
+  class PvlObject;
+  class XmlStackedHandlerReader;
+
+  /**
+   * The image file list: an image tree that places opened images in their
+   * groups (by a saved layout, the selected group or a new group), and
+   * saves and restores its columns and groups as the imageFileList element
+   * of a project's directory file and as the ImageFileList object of a
+   * mosaic project file. It also writes the cube list of its images.
+   */
+  class ImageFileListWidget : public QWidget {
+      Q_OBJECT
+
+    public:
+      explicit ImageFileListWidget(Directory *directory = nullptr, QWidget *parent = nullptr);
+      ~ImageFileListWidget() override;
+
+      QWidget *getProgress();
+      QList<QAction *> actions();
+      QList<QAction *> getViewActions();
+      QList<QAction *> getExportActions();
+
+      PvlObject toPvl() const;
+      void fromPvl(PvlObject &pvl);
+      void save(QXmlStreamWriter &stream, Project *project, FileName newProjectRoot) const;
+      void load(XmlStackedHandlerReader *xmlReader);
+
+      static QWidget *getLongHelp(QWidget *fileListContainer = nullptr);
+
+    public slots:
+      void addImages(ImageList *images);
+      void saveList();
+
+    protected:
+      void contextMenuEvent(QContextMenuEvent *event) override;
+
+    private:
+      class XmlHandler;
+
+      ImageTreeWidget::ImagePosition find(const Image *image) const;
+      void save(QXmlStreamWriter &stream, QTreeWidgetItem *itemToWrite) const;
+      static QVariant saveExpandedStates(QTreeWidgetItem *item);
+      static void restoreExpandedStates(QVariant expandedStates, QTreeWidgetItem *item);
+
+      QPointer<ProgressBar> m_progress;
+      std::unique_ptr<PvlObject> m_savedLayout;
+      ImageTreeWidget *m_tree;
+      Directory *m_directory;
+      std::vector<std::unique_ptr<XmlHandler>> m_xmlHandlers;
+  };
+}
+
+#endif

@@ -1,0 +1,168 @@
+#include "Control.h"
+
+#include <QDir>
+#include <QFile>
+#include <QXmlStreamWriter>
+
+#include "ControlDisplayProperties.h"
+#include "ControlNet.h"
+#include "IException.h"
+#include "Project.h"
+#include "XmlStackedHandler.h"
+#include "XmlStackedHandlerReader.h"
+
+namespace Tavi {
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+
+  //! Fills a control from its controlNet element, reading the network it names.
+  class Control::XmlHandler : public XmlStackedHandler {
+    public:
+      XmlHandler(Control *control, FileName cnetFolder)
+          : m_control(control), m_cnetFolder(cnetFolder) {}
+
+      bool startElement(const QString &namespaceURI, const QString &localName,
+                        const QString &qName, const QXmlAttributes &atts) override {
+        if (XmlStackedHandler::startElement(namespaceURI, localName, qName, atts)) {
+          if (localName == "controlNet") {
+            const QString id = atts.value("id");
+            const QString fileName = atts.value("fileName");
+            if (!id.isEmpty()) {
+              m_control->m_id = std::make_unique<QUuid>(id);
+            }
+            if (!fileName.isEmpty()) {
+              Project::requirePlainName(fileName,
+                                        m_cnetFolder.expanded() + "/controlNetworks.xml");
+              m_control->m_fileName = m_cnetFolder.expanded() + "/" + fileName;
+              m_control->openControlNet();
+            }
+          }
+          else if (localName == "displayProperties") {
+            m_control->m_displayProperties = new ControlDisplayProperties(reader());
+            m_control->m_displayProperties->setParent(m_control);
+          }
+        }
+        return true;
+      }
+
+      bool endElement(const QString &namespaceURI, const QString &localName,
+                      const QString &qName) override {
+        if (localName == "controlNet") {
+          // A project file without id or display properties still gives a whole control.
+          if (!m_control->m_id) {
+            m_control->m_id = std::make_unique<QUuid>(QUuid::createUuid());
+          }
+          if (!m_control->m_displayProperties) {
+            m_control->m_displayProperties =
+                new ControlDisplayProperties(FileName(m_control->m_fileName).name(), m_control);
+          }
+        }
+        return XmlStackedHandler::endElement(namespaceURI, localName, qName);
+      }
+
+    private:
+      Control *m_control;
+      FileName m_cnetFolder;
+  };
+
+  QT_WARNING_POP
+
+  Control::Control(QString cNetFileName, QObject *parent)
+      : QObject(parent), m_displayProperties(nullptr), m_fileName(cNetFileName) {
+    openControlNet();
+    m_displayProperties = new ControlDisplayProperties(FileName(m_fileName).name(), this);
+    m_id = std::make_unique<QUuid>(QUuid::createUuid());
+  }
+
+  Control::Control(ControlNet *controlNet, QString cNetFileName, QObject *parent)
+      : QObject(parent), m_controlNet(controlNet), m_displayProperties(nullptr),
+        m_fileName(cNetFileName) {
+    m_displayProperties = new ControlDisplayProperties(FileName(m_fileName).name(), this);
+    m_id = std::make_unique<QUuid>(QUuid::createUuid());
+  }
+
+  Control::Control(FileName cnetFolder, XmlStackedHandlerReader *xmlReader, QObject *parent)
+      : QObject(parent), m_displayProperties(nullptr) {
+    m_xmlHandler = std::make_unique<XmlHandler>(this, cnetFolder);
+    xmlReader->pushContentHandler(m_xmlHandler.get());
+  }
+
+  // A network adopted from the reader is also a child object of the control;
+  // deleting it first takes it off the control's children.
+  Control::~Control() = default;
+
+  ControlNet *Control::controlNet() {
+    if (!m_controlNet) {
+      openControlNet();
+    }
+    return m_controlNet.get();
+  }
+
+  void Control::openControlNet() {
+    if (m_controlNet) {
+      return;
+    }
+    try {
+      m_controlNet = std::make_unique<ControlNet>(m_fileName);
+    }
+    catch (IException &e) {
+      throw IException(e, IException::ProgrammerError, tr("Error opening control net."),
+                       TAVI_FILEINFO);
+    }
+  }
+
+  void Control::closeControlNet() {
+    m_controlNet.reset();
+  }
+
+  ControlDisplayProperties *Control::displayProperties() {
+    return m_displayProperties;
+  }
+
+  const ControlDisplayProperties *Control::displayProperties() const {
+    return m_displayProperties;
+  }
+
+  QString Control::fileName() const {
+    return m_fileName;
+  }
+
+  QString Control::id() const {
+    return (m_id ? *m_id : QUuid()).toString().remove("{").remove("}");
+  }
+
+  void Control::save(QXmlStreamWriter &stream, const Project *project,
+                     FileName newProjectRoot) const {
+    stream.writeStartElement("controlNet");
+    stream.writeAttribute("id", (m_id ? *m_id : QUuid()).toString());
+    stream.writeAttribute("fileName", FileName(m_fileName).name());
+    m_displayProperties->save(stream, project, newProjectRoot);
+    stream.writeEndElement();
+  }
+
+  void Control::copyToNewProjectRoot(const Project *project, FileName newProjectRoot) {
+    if (FileName(newProjectRoot) == FileName(project->projectRoot())) {
+      return;
+    }
+    const FileName original(m_fileName);
+    const QString destination = Project::cnetRoot(newProjectRoot.toString()) + "/" +
+                                original.dir().dirName() + "/" + original.name();
+    controlNet()->Write(FileName(destination).expanded());
+  }
+
+  void Control::updateFileName(Project *project) {
+    closeControlNet();
+    const FileName original(m_fileName);
+    m_fileName =
+        FileName(project->cnetRoot() + "/" + original.dir().dirName() + "/" + original.name())
+            .expanded();
+  }
+
+  void Control::deleteFromDisk() {
+    if (!QFile::remove(m_fileName)) {
+      throw IException(IException::IoError, tr("Could not remove file [%1]").arg(m_fileName),
+                       TAVI_FILEINFO);
+    }
+    QDir().rmdir(FileName(m_fileName).path());
+  }
+}

@@ -1,0 +1,27 @@
+#include "ControlTreeWidgetItem.h"
+
+#include <QIcon>
+
+#include "Control.h"
+#include "ControlDisplayProperties.h"
+
+namespace Tavi {
+  ControlTreeWidgetItem::ControlTreeWidgetItem(Control *control, QTreeWidget *parent)
+      : QObject(), QTreeWidgetItem(parent, UserType), m_control(control) {
+    setText(0, control->displayProperties()->displayName());
+    setIcon(0, QIcon(":tieFit"));
+    connect(control, SIGNAL(destroyed(QObject *)), this, SLOT(deleteLater()));
+  }
+
+  ControlTreeWidgetItem::~ControlTreeWidgetItem() {
+    m_control = nullptr;
+  }
+
+  Control *ControlTreeWidgetItem::control() {
+    return m_control;
+  }
+
+  void ControlTreeWidgetItem::selectionChanged() {
+    m_control->displayProperties()->setSelected(isSelected());
+  }
+}

@@ -1,0 +1,164 @@
+#include "DisplayProperties.h"
+
+#include <QDataStream>
+#include <QXmlStreamWriter>
+
+#include "FileName.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
+#include "XmlStackedHandler.h"
+#include "XmlStackedHandlerReader.h"
+
+namespace Tavi {
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+
+  //! Reads the displayProperties element: its name attribute and its encoded text.
+  class DisplayProperties::XmlHandler : public XmlStackedHandler {
+    public:
+      explicit XmlHandler(DisplayProperties *properties) : m_properties(properties) {}
+
+      bool startElement(const QString &namespaceURI, const QString &localName,
+                        const QString &qName, const QXmlAttributes &atts) override {
+        if (XmlStackedHandler::startElement(namespaceURI, localName, qName, atts) &&
+            localName == "displayProperties") {
+          const QString displayName = atts.value("displayName");
+          if (!displayName.isEmpty()) {
+            m_properties->setDisplayName(displayName);
+          }
+        }
+        return true;
+      }
+
+      bool characters(const QString &ch) override {
+        m_hexData += ch;
+        return XmlStackedHandler::characters(ch);
+      }
+
+      bool endElement(const QString &namespaceURI, const QString &localName,
+                      const QString &qName) override {
+        if (localName == "displayProperties") {
+          m_properties->replaceValues(decodeValues(m_hexData));
+        }
+        return XmlStackedHandler::endElement(namespaceURI, localName, qName);
+      }
+
+    private:
+      DisplayProperties *m_properties;
+      QString m_hexData;
+  };
+
+  QT_WARNING_POP
+
+  DisplayProperties::DisplayProperties(QString displayName, QObject *parent)
+      : QObject(parent), m_displayName(displayName), m_supportedProperties(0) {}
+
+  DisplayProperties::DisplayProperties(XmlStackedHandlerReader *reader, QObject *)
+      : QObject(nullptr), m_supportedProperties(0) {
+    readFrom(reader);
+  }
+
+  DisplayProperties::~DisplayProperties() = default;
+
+  void DisplayProperties::readFrom(XmlStackedHandlerReader *reader) {
+    m_xmlHandler = std::make_unique<XmlHandler>(this);
+    reader->pushContentHandler(m_xmlHandler.get());
+  }
+
+  QString DisplayProperties::displayName() const {
+    return m_displayName;
+  }
+
+  void DisplayProperties::setDisplayName(QString displayName) {
+    m_displayName = displayName;
+  }
+
+  bool DisplayProperties::storeSupport(int property) {
+    if ((m_supportedProperties & property) == property) {
+      return false;
+    }
+    m_supportedProperties |= property;
+    return true;
+  }
+
+  void DisplayProperties::addSupport(int property) {
+    if (storeSupport(property)) {
+      emit supportAdded(property);
+    }
+  }
+
+  bool DisplayProperties::supports(int property) const {
+    return (m_supportedProperties & property) == property;
+  }
+
+  bool DisplayProperties::storeValue(int property, const QVariant &value) {
+    if (getValue(property) == value) {
+      return false;
+    }
+    m_propertyValues[property] = value;
+    return supports(property);
+  }
+
+  void DisplayProperties::setValue(int property, QVariant value) {
+    if (storeValue(property, value)) {
+      emit propertyChanged(this);
+    }
+  }
+
+  QVariant DisplayProperties::getValue(int property) const {
+    auto entry = m_propertyValues.find(property);
+    if (entry == m_propertyValues.end()) {
+      entry = m_propertyValues.insert(property, QVariant());
+    }
+    return entry.value();
+  }
+
+  const QMap<int, QVariant> &DisplayProperties::values() const {
+    return m_propertyValues;
+  }
+
+  void DisplayProperties::replaceValues(const QMap<int, QVariant> &values) {
+    m_propertyValues = values;
+  }
+
+  PvlObject DisplayProperties::toPvl() const {
+    PvlObject object("DisplayProperties");
+    object += PvlKeyword("DisplayName", displayName());
+    object += PvlKeyword("Values", encodeValues(m_propertyValues));
+    return object;
+  }
+
+  void DisplayProperties::fromPvl(const PvlObject &object) {
+    const QString displayName = object.findKeyword("DisplayName")[0];
+    const QString hexValues = object.findKeyword("Values")[0];
+    setDisplayName(displayName);
+    replaceValues(decodeValues(hexValues));
+  }
+
+  void DisplayProperties::save(QXmlStreamWriter &stream, const Project *, FileName) const {
+    stream.writeStartElement("displayProperties");
+    stream.writeAttribute("displayName", displayName());
+    stream.writeCharacters(encodeValues(m_propertyValues));
+    stream.writeEndElement();
+  }
+
+  QString DisplayProperties::encodeValues(const QMap<int, QVariant> &values) {
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_4_8);
+    stream << values;
+    return QString::fromLatin1(bytes.toHex());
+  }
+
+  QMap<int, QVariant> DisplayProperties::decodeValues(const QString &hexValues) {
+    const QByteArray bytes = QByteArray::fromHex(hexValues.toLatin1());
+    QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_4_8);
+    QMap<int, QVariant> values;
+    stream >> values;
+    if (stream.status() != QDataStream::Ok) {
+      values.clear();
+    }
+    return values;
+  }
+}

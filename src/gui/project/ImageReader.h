@@ -1,0 +1,101 @@
+#ifndef ImageReader_h
+#define ImageReader_h
+
+#include <QFutureWatcher>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+#include "ImageList.h"
+#include "PvlObject.h"
+
+class QAction;
+class QMutex;
+class QThread;
+
+namespace Tavi {
+  class Image;
+  class ProgressBar;
+
+  /**
+   * Turns cube file names (or the Image objects of a mosaic project file)
+   * into images without blocking the GUI: entries wait in a backlog and are
+   * mapped in batches of 400 (20 with safe file open) onto the global thread
+   * pool; each finished batch arrives through imagesReady(), without the
+   * entries that failed (their errors are printed). Every read image keeps
+   * its cube open until its receiver closes it, so the batch size bounds the
+   * number of open files.
+   *
+   * The reader, its backlog and its progress bar live on the thread that
+   * owns it; only the per-entry work runs on pool threads, and each image is
+   * moved to the owner's thread before it is delivered. The reading
+   * preferences live in "Image Reader.config", written by the destructor.
+   */
+  class ImageReader : public QObject {
+      Q_OBJECT
+
+    public:
+      ImageReader(QMutex *cameraMutex, bool requireFootprints = true, QObject *parent = nullptr);
+      ~ImageReader() override;
+
+      ProgressBar *progress();
+      //! The preference actions for those property bits (ImageDisplayProperties::Property).
+      QList<QAction *> actions(int propertiesToDisplay);
+
+    signals:
+      void imagesReady(ImageList images);
+
+    public slots:
+      void askDefaultAlpha();
+      void read(PvlObject imagesObject);
+      void read(QStringList imageFileNames);
+      void setOpenFilled(bool openFilled);
+      void setSafeFileOpen(bool safeFileOpen);
+
+    private slots:
+      void imageReady(int index);
+      void mappedFinished();
+
+    private:
+      //! Makes one image on a pool thread; a failed entry gives null.
+      class VariantToImageFunctor {
+        public:
+          typedef Image *result_type;
+
+          VariantToImageFunctor(QMutex *cameraMutex, bool requireFootprints, QThread *targetThread,
+                                bool openFilled, int defaultAlpha);
+          Image *operator()(const QVariant &imageData);
+
+        private:
+          QMutex *m_mutex;
+          QThread *m_targetThread;
+          int m_defaultAlpha;
+          bool m_openFilled;
+          bool m_requireFootprints;
+      };
+
+      void initProgress();
+      void start();
+      void readSettings();
+      void writeSettings();
+      QString settingsFileName() const;
+      void widenProgress(int entries);
+
+      QPointer<QAction> m_askAlphaAct;
+      QList<QVariant> m_backlog;
+      QMutex *m_mutex;
+      QPointer<QAction> m_openFilledAct;
+      QPointer<ProgressBar> m_progress;
+      QPointer<QAction> m_safeFileOpenAct;
+      QFutureWatcher<Image *> *m_watcher;
+
+      bool m_safeFileOpen;
+      bool m_openFilled;
+      int m_defaultAlpha;
+      bool m_requireFootprints;
+      bool m_mappedRunning;
+  };
+}
+
+#endif

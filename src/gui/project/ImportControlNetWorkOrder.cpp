@@ -1,0 +1,173 @@
+#include "ImportControlNetWorkOrder.h"
+
+#include <cmath>
+
+#include <QFileDialog>
+#include <QSet>
+#include <QThread>
+#include <QtConcurrentMap>
+
+#include "Control.h"
+#include "ControlList.h"
+#include "ControlNet.h"
+#include "IException.h"
+#include "Progress.h"
+#include "Project.h"
+
+namespace Tavi {
+  ImportControlNetWorkOrder::ImportControlNetWorkOrder(Project *project) : WorkOrder(project) {
+    QAction::setText(tr("Import &Control Networks..."));
+    QUndoCommand::setText(tr("Import Control Networks"));
+    setModifiesDiskState(true);
+    connectWatcher();
+  }
+
+  ImportControlNetWorkOrder::ImportControlNetWorkOrder(const ImportControlNetWorkOrder &other)
+      : WorkOrder(other) {
+    connectWatcher();
+  }
+
+  ImportControlNetWorkOrder::~ImportControlNetWorkOrder() {
+    m_watcher->waitForFinished();
+    delete m_watcher;
+    qDeleteAll(m_readProgresses);
+  }
+
+  void ImportControlNetWorkOrder::connectWatcher() {
+    m_watcher = new QFutureWatcher<Control *>;
+    connect(m_watcher, SIGNAL(resultReadyAt(int)), this, SLOT(cnetReady(int)));
+  }
+
+  ImportControlNetWorkOrder *ImportControlNetWorkOrder::clone() const {
+    return new ImportControlNetWorkOrder(*this);
+  }
+
+  bool ImportControlNetWorkOrder::execute() {
+    WorkOrder::execute();
+    QWidget *parentWidget = qobject_cast<QWidget *>(parent());
+    const QStringList fileNames = QFileDialog::getOpenFileNames(
+        parentWidget, tr("Import Control Networks"), QString(),
+        tr("Tavi control nets (*.net);;All Files (*)"));
+    if (!fileNames.isEmpty()) {
+      QUndoCommand::setText(tr("Import %1 Control Networks").arg(fileNames.count()));
+    }
+    setInternalData(fileNames);
+    return !internalData().isEmpty();
+  }
+
+  void ImportControlNetWorkOrder::syncRedo() {
+    const QDir destination = project()->addCnetFolder("controlNetworks");
+    m_listName = destination.dirName();
+    m_failedFiles.clear();
+    m_duplicateFiles.clear();
+    m_readFiles.clear();
+    // A second file of an earlier one's name would replace its copy: it is not read.
+    QSet<QString> names;
+    for (const QString &fileName : internalData()) {
+      const QString name = FileName(fileName).name();
+      if (names.contains(name)) {
+        m_duplicateFiles.append(fileName);
+      }
+      else {
+        names.insert(name);
+        m_readFiles.append(fileName);
+      }
+    }
+    QList<QPair<FileName, Progress *>> cnetFileNamesAndProgress;
+    for (const QString &fileName : m_readFiles) {
+      Progress *readProgress = new Progress;
+      readProgress->DisableAutomaticDisplay();
+      m_readProgresses.append(readProgress);
+      cnetFileNamesAndProgress.append(qMakePair(FileName(fileName), readProgress));
+    }
+    m_watcher->setFuture(QtConcurrent::mapped(
+        cnetFileNamesAndProgress, CreateControlsFunctor(project(), destination, thread())));
+  }
+
+  void ImportControlNetWorkOrder::asyncRedo() {
+    while (!m_watcher->future().isFinished()) {
+      setProgressRange(0, 100 * m_readProgresses.count());
+      int total = 0;
+      for (int i = 0; i < m_readProgresses.count(); i++) {
+        const Progress *progress = m_readProgresses[i];
+        if (m_watcher->future().isResultReadyAt(i)) {
+          total += 100;
+        }
+        else if (progress->MaximumSteps() > 0) {
+          total += int(std::floor(double(progress->CurrentStep()) / progress->MaximumSteps() * 90 + 0.5));
+        }
+      }
+      setProgressValue(total);
+      QThread::yieldCurrentThread();
+    }
+  }
+
+  void ImportControlNetWorkOrder::cnetReady(int ready) {
+    Control *control = m_watcher->resultAt(ready);
+    if (control) {
+      project()->addControl(control);
+    }
+    else {
+      m_failedFiles.append(m_readFiles.value(ready));
+    }
+  }
+
+  void ImportControlNetWorkOrder::postSyncRedo() {
+    qDeleteAll(m_readProgresses);
+    m_readProgresses.clear();
+    if (!project()->controlList(m_listName)) {
+      // Every file failed: no list was made, and the empty folder goes.
+      QDir(project()->cnetRoot()).rmdir(m_listName);
+      m_listName.clear();
+    }
+    if (!m_failedFiles.isEmpty()) {
+      project()->warn(tr("Could not import the control networks [%1]").arg(m_failedFiles.join(", ")));
+    }
+    if (!m_duplicateFiles.isEmpty()) {
+      project()->warn(tr("The control networks [%1] have the names of networks imported before "
+                         "them and were not imported")
+                          .arg(m_duplicateFiles.join(", ")));
+    }
+  }
+
+  void ImportControlNetWorkOrder::syncUndo() {
+    if (!m_watcher->future().isFinished() || m_listName.isEmpty()) {
+      return;
+    }
+    QPointer<ControlList> list = project()->controlList(m_listName);
+    if (list) {
+      list->deleteFromDisk(project());
+      const QList<Control *> controls = *list;
+      qDeleteAll(controls);
+      delete list;
+    }
+    m_listName.clear();
+  }
+
+  ImportControlNetWorkOrder::CreateControlsFunctor::CreateControlsFunctor(Project *project,
+                                                                          QDir destinationFolder,
+                                                                          QThread *targetThread)
+      : m_project(project), m_destinationFolder(destinationFolder), m_targetThread(targetThread) {}
+
+  Control *ImportControlNetWorkOrder::CreateControlsFunctor::operator()(
+      const QPair<FileName, Progress *> &cnetFileNameAndProgress) const {
+    try {
+      const QString cnetFileName = cnetFileNameAndProgress.first.original();
+      ControlNet *cnet = new ControlNet;
+      std::unique_ptr<ControlNet> owned(cnet);
+      cnet->SetMutex(m_project->mutex());
+      cnet->ReadControl(cnetFileName, cnetFileNameAndProgress.second);
+      const QString newCnetFileName =
+          m_destinationFolder.canonicalPath() + "/" + FileName(cnetFileName).name();
+      cnet->Write(newCnetFileName);
+      Control *control = new Control(owned.release(), newCnetFileName);
+      // The project uses its controls on the GUI thread.
+      control->moveToThread(m_targetThread);
+      return control;
+    }
+    catch (IException &e) {
+      e.print();
+    }
+    return nullptr;
+  }
+}

@@ -1,0 +1,73 @@
+#ifndef ImportControlNetWorkOrder_h
+#define ImportControlNetWorkOrder_h
+
+#include <QDir>
+#include <QFutureWatcher>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+
+#include "FileName.h"
+#include "WorkOrder.h"
+
+namespace Tavi {
+  class Control;
+  class Progress;
+
+  /**
+   * "Import &Control Networks...": copies chosen network files in parallel
+   * into a new numbered folder below the project's network root (read, then
+   * written as binary version 2) and hands each control to the project as
+   * soon as it is ready. A file that fails becomes a project warning naming
+   * it; the networks delivered stay. Undo removes exactly the list this
+   * order's redo filled, once the reading has finished.
+   */
+  class ImportControlNetWorkOrder : public WorkOrder {
+      Q_OBJECT
+
+    public:
+      explicit ImportControlNetWorkOrder(Project *project);
+      ImportControlNetWorkOrder(const ImportControlNetWorkOrder &other);
+      ~ImportControlNetWorkOrder() override;
+
+      ImportControlNetWorkOrder *clone() const override;
+      bool execute() override;
+
+    protected:
+      void syncRedo() override;
+      void asyncRedo() override;
+      void postSyncRedo() override;
+      void syncUndo() override;
+
+    private slots:
+      void cnetReady(int ready);
+
+    private:
+      //! Reads one network and writes it into the destination folder; null (and an error kept) on failure.
+      class CreateControlsFunctor {
+        public:
+          typedef Control *result_type;
+
+          CreateControlsFunctor(Project *project, QDir destinationFolder, QThread *targetThread);
+          Control *operator()(const QPair<FileName, Progress *> &cnetFileNameAndProgress) const;
+
+        private:
+          Project *m_project;
+          QDir m_destinationFolder;
+          QThread *m_targetThread;
+      };
+
+      void connectWatcher();
+
+      QFutureWatcher<Control *> *m_watcher;
+      QList<Progress *> m_readProgresses;
+      //! The folder the last redo filled, the files it read, those that failed and those it skipped.
+      QString m_listName;
+      QStringList m_readFiles;
+      QStringList m_failedFiles;
+      QStringList m_duplicateFiles;
+  };
+}
+
+#endif

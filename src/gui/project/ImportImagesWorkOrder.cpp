@@ -1,0 +1,267 @@
+#include "ImportImagesWorkOrder.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMutexLocker>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrentMap>
+
+#include "Cube.h"
+#include "CubeAttributeOutput.h"
+#include "FileName.h"
+#include "Image.h"
+#include "ImageDisplayProperties.h"
+#include "ImageList.h"
+#include "Project.h"
+#include "SaveProjectWorkOrder.h"
+#include "TextFile.h"
+
+namespace Tavi {
+  ImportImagesWorkOrder::ImportImagesWorkOrder(Project *project)
+      : WorkOrder(project), m_newImages(nullptr) {
+    QAction::setText(tr("Import &Images..."));
+    QUndoCommand::setText(tr("Import Images"));
+    setModifiesDiskState(true);
+  }
+
+  ImportImagesWorkOrder::ImportImagesWorkOrder(const ImportImagesWorkOrder &other)
+      : WorkOrder(other), m_newImages(nullptr) {}
+
+  ImportImagesWorkOrder::~ImportImagesWorkOrder() {
+    delete m_newImages;
+  }
+
+  ImportImagesWorkOrder *ImportImagesWorkOrder::clone() const {
+    return new ImportImagesWorkOrder(*this);
+  }
+
+  bool ImportImagesWorkOrder::execute() {
+    WorkOrder::execute();
+    QWidget *parentWidget = qobject_cast<QWidget *>(parent());
+    const QStringList chosen = QFileDialog::getOpenFileNames(
+        parentWidget, tr("Import Images"), QString(),
+        tr("Tavi cubes and list files (*.cub *.lis);;All Files (*)"));
+
+    QStringList toImport;
+    for (const QString &fileName : chosen) {
+      if (FileName(fileName).extension() == "lis") {
+        TextFile listFile(fileName, "input", "");
+        QString line;
+        while (listFile.GetLine(line, true)) {
+          toImport.append(line);
+        }
+        // A last line without its line break is still a name.
+        if (!line.isEmpty() && !line.trimmed().startsWith("#")) {
+          toImport.append(line);
+        }
+      }
+      else {
+        toImport.append(fileName);
+      }
+    }
+
+    QMessageBox::StandardButton saveAnswer = QMessageBox::No;
+    if (toImport.count() > 99 && project()->isTemporaryProject()) {
+      saveAnswer = QMessageBox::question(
+          nullptr, tr("Save Project Before Importing Images"),
+          tr("Would you like to save your project <b>before</b> importing images? It can be slow "
+             "to save your project after these images have been loaded if you do not save now."),
+          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+      if (saveAnswer == QMessageBox::Yes) {
+        SaveProjectWorkOrder save(project());
+        save.trigger();
+      }
+    }
+
+    QMessageBox::StandardButton copyAnswer = QMessageBox::No;
+    if (!chosen.isEmpty() && saveAnswer != QMessageBox::Cancel) {
+      copyAnswer = QMessageBox::question(
+          nullptr, tr("Copy Images into Project"),
+          tr("Should images (DN data) be copied into project?"),
+          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    }
+    toImport.prepend(copyAnswer == QMessageBox::Yes ? "copy" : "nocopy");
+
+    if (chosen.count() > 1) {
+      QUndoCommand::setText(tr("Import %1 Images").arg(toImport.count() - 1));
+    }
+    else if (chosen.count() == 1) {
+      QUndoCommand::setText(tr("Import %1").arg(chosen.first()));
+    }
+    setInternalData(toImport);
+    return !chosen.isEmpty() && saveAnswer != QMessageBox::Cancel &&
+           copyAnswer != QMessageBox::Cancel;
+  }
+
+  void ImportImagesWorkOrder::asyncRedo() {
+    const QStringList data = internalData();
+    if (!data.isEmpty()) {
+      importConfirmedImages(data.mid(1), data.first() == "copy");
+    }
+  }
+
+  void ImportImagesWorkOrder::postSyncRedo() {
+    if (m_newImages && !m_newImages->isEmpty()) {
+      project()->addImages(*m_newImages);
+    }
+    delete m_newImages;
+    m_newImages = nullptr;
+    if (!m_warning.isEmpty()) {
+      project()->warn(m_warning);
+      m_warning.clear();
+    }
+  }
+
+  void ImportImagesWorkOrder::asyncUndo() {
+    project()->waitForImageReaderFinished();
+    if (ImageList *list = project()->imageList(m_listName)) {
+      list->deleteFromDisk(project());
+    }
+  }
+
+  void ImportImagesWorkOrder::postSyncUndo() {
+    QPointer<ImageList> list = project()->imageList(m_listName);
+    if (list) {
+      const QList<Image *> images = *list;
+      qDeleteAll(images);
+      delete list;
+    }
+    m_listName.clear();
+  }
+
+  void ImportImagesWorkOrder::importConfirmedImages(QStringList confirmedImages, bool copyDnData) {
+    m_listName.clear();
+    if (confirmedImages.isEmpty()) {
+      return;
+    }
+    const QDir folder = project()->addImageFolder("import");
+    setProgressRange(0, confirmedImages.count());
+    m_newImages = new ImageList;
+    m_newImages->reserve(confirmedImages.count());
+
+    // Two chosen files that would give the same name in the folder: the later one is skipped,
+    // so that no label or copy of one import replaces another's.
+    QStringList fileNames;
+    QStringList ids;
+    QSet<QString> names;
+    IException failures;
+    for (const QString &entry : confirmedImages) {
+      const QStringList parts = entry.split(",");
+      const FileName fileName(parts.first());
+      const QString name = fileName.setExtension("ecub").name();
+      if (names.contains(name) || (copyDnData && names.contains(fileName.name()))) {
+        failures.append(IException(IException::UserError,
+                                     tr("The file [%1] has the name of a file imported before "
+                                        "it and was not imported")
+                                         .arg(parts.first()),
+                                     TAVI_FILEINFO));
+        continue;
+      }
+      names.insert(name);
+      names.insert(fileName.name());
+      fileNames.append(parts.first());
+      ids.append(parts.count() == 2 ? parts[1] : QString());
+    }
+
+    OriginalFileToProjectCubeFunctor functor(thread(), folder, copyDnData);
+    QList<FileName> sources;
+    for (const QString &fileName : fileNames) {
+      sources.append(FileName(fileName));
+    }
+    QFuture<Cube *> cubes = QtConcurrent::mapped(sources, functor);
+
+    QStringList newInternalData(internalData().first());
+    QThreadPool::globalInstance()->releaseThread();
+    for (int i = 0; i < sources.count(); i++) {
+      setProgressValue(i);
+      Cube *cube = cubes.resultAt(i);
+      if (!cube) {
+        continue;
+      }
+      Image *image = nullptr;
+      try {
+        image = new Image(cube);
+      }
+      catch (IException &e) {
+        failures.append(e);
+        continue;
+      }
+      if (!ids[i].isEmpty()) {
+        image->setId(ids[i]);
+      }
+      newInternalData.append(fileNames[i] + "," + image->id());
+      m_newImages->append(image);
+      image->moveToThread(thread());
+      image->closeCube();
+    }
+    QThreadPool::globalInstance()->reserveThread();
+
+    IException errors = failures;
+    errors.append(functor.errors());
+    m_warning = errors.toString();
+    if (!m_newImages->isEmpty()) {
+      m_listName = folder.dirName();
+    }
+    else {
+      QDir().rmdir(folder.absolutePath());
+    }
+    m_newImages->moveToThread(thread());
+    setInternalData(newInternalData);
+  }
+
+  ImportImagesWorkOrder::OriginalFileToProjectCubeFunctor::OriginalFileToProjectCubeFunctor(
+      QThread *guiThread, QDir destinationFolder, bool copyDnData)
+      : m_destinationFolder(destinationFolder), m_copyDnData(copyDnData), m_guiThread(guiThread),
+        m_errors(std::make_shared<IException>()), m_numErrors(std::make_shared<int>(0)) {}
+
+  ImportImagesWorkOrder::OriginalFileToProjectCubeFunctor::OriginalFileToProjectCubeFunctor(
+      const OriginalFileToProjectCubeFunctor &other)
+      : m_destinationFolder(other.m_destinationFolder), m_copyDnData(other.m_copyDnData),
+        m_guiThread(other.m_guiThread), m_errors(other.m_errors), m_numErrors(other.m_numErrors) {}
+
+  ImportImagesWorkOrder::OriginalFileToProjectCubeFunctor::~OriginalFileToProjectCubeFunctor() =
+      default;
+
+  Cube *ImportImagesWorkOrder::OriginalFileToProjectCubeFunctor::operator()(
+      const FileName &original) {
+    if (*m_numErrors >= 20) {
+      return nullptr;
+    }
+    try {
+      const QString destination = m_destinationFolder.absoluteFilePath(original.name());
+      std::unique_ptr<Cube> input = std::make_unique<Cube>(original, "r");
+      if (m_copyDnData) {
+        std::unique_ptr<Cube> copy(input->copy(FileName(destination), CubeAttributeOutput()));
+        input->close();
+        input = std::move(copy);
+      }
+      const FileName projectName = FileName(destination).setExtension("ecub");
+      std::unique_ptr<Cube> projectCube(
+          input->copy(projectName, CubeAttributeOutput(FileName("+External"))));
+      if (m_copyDnData) {
+        projectCube->relocateDnData(FileName(FileName(destination).name()));
+      }
+      input->close();
+      return projectCube.release();
+    }
+    catch (IException &e) {
+      QMutexLocker locker(&m_errorsLock);
+      m_errors->append(e);
+      (*m_numErrors)++;
+      return nullptr;
+    }
+  }
+
+  IException ImportImagesWorkOrder::OriginalFileToProjectCubeFunctor::errors() const {
+    IException result;
+    result.append(*m_errors);
+    if (*m_numErrors >= 20) {
+      result.append(IException(IException::UnclassifiedError,
+                               tr("Aborted import images due to a high number of errors"),
+                               TAVI_FILEINFO));
+    }
+    return result;
+  }
+}

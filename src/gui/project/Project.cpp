@@ -1,0 +1,764 @@
+#include "Project.h"
+
+#include <algorithm>
+#include <iostream>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QXmlInputSource>
+#include <QXmlStreamWriter>
+#include <QtConcurrentRun>
+
+#include "Control.h"
+#include "ControlList.h"
+#include "Cube.h"
+#include "Directory.h"
+#include "Environment.h"
+#include "FileName.h"
+#include "IException.h"
+#include "Image.h"
+#include "ImageReader.h"
+#include "WorkOrder.h"
+#include "WorkOrderFactory.h"
+#include "XmlStackedHandler.h"
+#include "XmlStackedHandlerReader.h"
+
+namespace Tavi {
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+
+  /**
+   * Reads the four files of a project folder into the project: one handler
+   * serves all of them, pushed again before each file. The lists it makes
+   * are its own until they are handed to the project.
+   */
+  class Project::XmlHandler : public XmlStackedHandler {
+    public:
+      explicit XmlHandler(Project *project) : m_project(project), m_workOrder(nullptr) {}
+
+      ~XmlHandler() override {
+        qDeleteAll(m_imageLists);
+        qDeleteAll(m_controlLists);
+        delete m_workOrder;
+      }
+
+      bool startElement(const QString &namespaceURI, const QString &localName,
+                        const QString &qName, const QXmlAttributes &atts) override {
+        if (!XmlStackedHandler::startElement(namespaceURI, localName, qName, atts)) {
+          return true;
+        }
+        if (localName == "project") {
+          const QString name = atts.value("name");
+          if (!name.isEmpty()) {
+            m_project->setName(name);
+          }
+        }
+        else if (localName == "controlNets") {
+          m_controlLists.append(new ControlList(m_project, reader()));
+        }
+        else if (localName == "imageList") {
+          m_imageLists.append(new ImageList(m_project, reader()));
+        }
+        else if (localName == "workOrder") {
+          delete m_workOrder;
+          m_workOrder = nullptr;
+          m_workOrder = WorkOrderFactory::create(m_project, atts.value("type"));
+          m_workOrder->read(reader());
+        }
+        else if (localName == "warning") {
+          const QString text = atts.value("text");
+          if (!text.isEmpty()) {
+            m_project->warn(text);
+          }
+        }
+        else if (localName == "directory" && m_project->directory()) {
+          m_project->directory()->load(reader());
+        }
+        return true;
+      }
+
+      bool endElement(const QString &namespaceURI, const QString &localName,
+                      const QString &qName) override {
+        if (localName == "project") {
+          for (ImageList *imageList : m_imageLists) {
+            m_project->fileImages(*imageList, false);
+          }
+          qDeleteAll(m_imageLists);
+          m_imageLists.clear();
+        }
+        else if (localName == "workOrder" && m_workOrder) {
+          m_project->m_workOrderHistory.append(m_workOrder);
+          m_workOrder = nullptr;
+        }
+        else if (localName == "controlNets") {
+          for (ControlList *controlList : m_controlLists) {
+            for (Control *control : *controlList) {
+              m_project->addControl(control);
+            }
+          }
+          qDeleteAll(m_controlLists);
+          m_controlLists.clear();
+        }
+        return XmlStackedHandler::endElement(namespaceURI, localName, qName);
+      }
+
+    private:
+      Project *m_project;
+      QList<ImageList *> m_imageLists;
+      QList<ControlList *> m_controlLists;
+      WorkOrder *m_workOrder;
+  };
+
+  QT_WARNING_POP
+
+  Project::Project(Directory &directory, QObject *parent)
+      : QObject(parent), m_directory(&directory), m_name("Project"), m_isTemporaryProject(true),
+        m_numImagesCurrentlyReading(0) {
+    removeStaleTemporaryProjects();
+
+    m_projectRoot = std::make_unique<QDir>(temporaryFolder() + "/tmpProject");
+    try {
+      createFolders();
+    }
+    catch (IException &e) {
+      throw IException(e, IException::ProgrammerError, tr("Error creating project folders."),
+                       TAVI_FILEINFO);
+    }
+    catch (std::exception &e) {
+      throw IException(IException::ProgrammerError,
+                       tr("Error creating project folders [%1]").arg(e.what()), TAVI_FILEINFO);
+    }
+
+    m_imageReader = new ImageReader(&m_mutex, false, this);
+    connect(m_imageReader, SIGNAL(imagesReady(ImageList)), this, SLOT(imagesReady(ImageList)));
+  }
+
+  Project::~Project() {
+    waitForStableWorkOrders();
+    if (m_isTemporaryProject) {
+      try {
+        deleteAllProjectFiles();
+      }
+      catch (IException &e) {
+        e.print();
+      }
+    }
+    else {
+      undoUnsavedDiskChanges();
+    }
+    // Lists, images and controls announce their end to this object; it needs no news of them now.
+    for (ImageList *imageList : m_images) {
+      disconnect(imageList, nullptr, this, nullptr);
+      for (Image *image : *imageList) {
+        disconnect(image, nullptr, this, nullptr);
+        delete image;
+      }
+      delete imageList;
+    }
+    m_images.clear();
+    for (ControlList *controlList : m_controls) {
+      disconnect(controlList, nullptr, this, nullptr);
+      for (Control *control : *controlList) {
+        disconnect(control, nullptr, this, nullptr);
+        delete control;
+      }
+      delete controlList;
+    }
+    m_controls.clear();
+    delete m_imageReader;
+  }
+
+  QString Project::temporaryFolder() {
+    return QDir::temp().absolutePath() + "/" + Environment::userName() + "_" +
+           QCoreApplication::applicationName() + "_" +
+           QString::number(QCoreApplication::applicationPid());
+  }
+
+  void Project::removeStaleTemporaryProjects() {
+    const QString prefix =
+        Environment::userName() + "_" + QCoreApplication::applicationName() + "_";
+    QDir temp = QDir::temp();
+    const QStringList entries = temp.entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                               QDir::Hidden | QDir::System);
+    for (const QString &entry : entries) {
+      if (!entry.startsWith(prefix)) {
+        continue;
+      }
+      // Only this program's own kind of folder: a plain decimal process id after the last
+      // underscore, a real folder (never a link) of this user, whose process is gone.
+      const QString pidText = entry.mid(entry.lastIndexOf('_') + 1);
+      bool isNumber = false;
+      const qint64 pid = pidText.toLongLong(&isNumber, 10);
+      const QFileInfo info(temp.absolutePath() + "/" + entry);
+      if (!isNumber || pid <= 0 || pidText != QString::number(pid) || info.isSymLink() ||
+          !info.isDir() || info.ownerId() != uint(getuid()) ||
+          QFileInfo::exists("/proc/" + pidText)) {
+        continue;
+      }
+      const QString stale = info.absoluteFilePath();
+      QtConcurrent::run([stale]() { QDir(stale).removeRecursively(); });
+    }
+  }
+
+  void Project::createFolders() {
+    QDir dir;
+    if (!dir.mkpath(m_projectRoot->path())) {
+      warn(tr("Cannot create project directory."));
+      throw IException(IException::IoError,
+                       tr("Unable to create folder [%1] when trying to initialize project")
+                           .arg(m_projectRoot->path()),
+                       TAVI_FILEINFO);
+    }
+    for (const QString &folder : {cnetRoot(), imageDataRoot()}) {
+      if (!dir.mkdir(folder)) {
+        const QString message =
+            tr("Unable to create folder [%1] when trying to initialize project").arg(folder);
+        warn(message);
+        warn(tr("Failed to create project directory structure"));
+        throw IException(IException::IoError, message, TAVI_FILEINFO);
+      }
+    }
+  }
+
+  QStringList Project::images(QStringList fileNames) {
+    QStringList result;
+    for (const QString &fileName : fileNames) {
+      try {
+        Cube cube(FileName(fileName), "r");
+        result.append(fileName);
+      }
+      catch (IException &) {
+      }
+    }
+    return result;
+  }
+
+  QList<ImageList *> Project::images() {
+    return m_images;
+  }
+
+  QList<ControlList *> Project::controls() {
+    return m_controls;
+  }
+
+  Image *Project::image(QString id) {
+    return m_idToImageMap.value(id);
+  }
+
+  ImageList *Project::imageList(QString name) {
+    for (ImageList *list : m_images) {
+      if (list->name() == name) {
+        return list;
+      }
+    }
+    return nullptr;
+  }
+
+  Control *Project::control(QString id) {
+    return m_idToControlMap.value(id);
+  }
+
+  ControlList *Project::controlList(QString name) {
+    for (ControlList *list : m_controls) {
+      if (list->name() == name) {
+        return list;
+      }
+    }
+    return nullptr;
+  }
+
+  ImageList *Project::createOrRetrieveImageList(QString name) {
+    ImageList *result = imageList(name);
+    if (!result) {
+      result = new ImageList;
+      result->setName(name);
+      result->setPath(name);
+      connect(result, SIGNAL(destroyed(QObject *)), this, SLOT(imageListDeleted(QObject *)));
+      m_images.append(result);
+    }
+    return result;
+  }
+
+  ControlList *Project::createOrRetrieveControlList(QString name) {
+    ControlList *result = controlList(name);
+    if (!result) {
+      result = new ControlList;
+      result->setName(name);
+      result->setPath(name);
+      connect(result, SIGNAL(destroyed(QObject *)), this, SLOT(controlListDeleted(QObject *)));
+      emit controlListAdded(result);
+      m_controls.append(result);
+    }
+    return result;
+  }
+
+  QString Project::nextImageListGroupName() {
+    QString greatest;
+    for (ImageList *list : m_images) {
+      if (list->name().contains("Group") && list->name() > greatest) {
+        greatest = list->name();
+      }
+    }
+    if (greatest.isEmpty()) {
+      return tr("Group%1").arg(m_images.count() + 1);
+    }
+    const int number = QString(greatest).remove("Group").toInt();
+    return tr("Group%1").arg(number + 1);
+  }
+
+  Directory *Project::directory() const {
+    return m_directory;
+  }
+
+  bool Project::isTemporaryProject() const {
+    return m_isTemporaryProject;
+  }
+
+  QMutex *Project::mutex() {
+    return &m_mutex;
+  }
+
+  QUndoStack *Project::undoStack() {
+    return &m_undoStack;
+  }
+
+  QString Project::name() const {
+    return m_name;
+  }
+
+  void Project::setName(QString newName) {
+    m_name = newName;
+    emit nameChanged(m_name);
+  }
+
+  QString Project::projectRoot() const {
+    return m_projectRoot->path();
+  }
+
+  QString Project::imageDataRoot() const {
+    return imageDataRoot(projectRoot());
+  }
+
+  QString Project::cnetRoot() const {
+    return cnetRoot(projectRoot());
+  }
+
+  QString Project::imageDataRoot(QString projectRoot) {
+    return projectRoot + "/images";
+  }
+
+  QString Project::cnetRoot(QString projectRoot) {
+    return projectRoot + "/cnets";
+  }
+
+  QDir Project::addDataFolder(const QString &root, const QString &prefix, const QString &message) {
+    QDir folder(root);
+    int number = 1;
+    while (folder.exists(prefix + QString::number(number))) {
+      number++;
+    }
+    const QString candidate = prefix + QString::number(number);
+    if (!folder.mkpath(candidate)) {
+      throw IException(IException::IoError, message.arg(candidate).arg(folder.absolutePath()),
+                       TAVI_FILEINFO);
+    }
+    folder.cd(candidate);
+    return folder;
+  }
+
+  QDir Project::addImageFolder(QString prefix) {
+    return addDataFolder(imageDataRoot(), prefix, tr("Could not create image directory [%1] in [%2]."));
+  }
+
+  QDir Project::addCnetFolder(QString prefix) {
+    return addDataFolder(cnetRoot(), prefix,
+                         tr("Could not create control network directory [%1] in [%2]."));
+  }
+
+  ProgressBar *Project::progress() {
+    return m_imageReader->progress();
+  }
+
+  QList<QAction *> Project::userPreferenceActions() {
+    return m_imageReader->actions(ImageDisplayProperties::AllProperties);
+  }
+
+  void Project::addImages(QStringList imageFiles) {
+    if (m_numImagesCurrentlyReading == 0) {
+      m_imageReadingMutex.lock();
+    }
+    m_numImagesCurrentlyReading += imageFiles.count();
+    m_imageReader->read(imageFiles);
+  }
+
+  void Project::addImages(ImageList newImages) {
+    fileImages(newImages, false);
+  }
+
+  void Project::imagesReady(ImageList images) {
+    fileImages(images, true);
+  }
+
+  void Project::fileImages(ImageList images, bool fromReader) {
+    if (fromReader) {
+      m_numImagesCurrentlyReading = std::max(0, m_numImagesCurrentlyReading - images.count());
+    }
+    if (!images.isEmpty()) {
+      ImageList *list = createOrRetrieveImageList(
+          FileName(images.first()->fileName()).dir().dirName());
+      for (Image *image : images) {
+        connect(image, SIGNAL(destroyed(QObject *)), this, SLOT(imageClosed(QObject *)));
+        connect(this, SIGNAL(projectRelocated(Project *)), image, SLOT(updateFileName(Project *)));
+        m_idToImageMap[image->id()] = image;
+        list->append(image);
+      }
+    }
+
+    QMutexLocker locker(&m_mutex);
+    if (!m_images.isEmpty()) {
+      emit imagesAdded(m_images.last());
+    }
+    for (Image *image : images) {
+      image->closeCube();
+    }
+    if (fromReader && m_numImagesCurrentlyReading == 0) {
+      m_imageReadingMutex.unlock();
+    }
+  }
+
+  void Project::addControl(Control *control) {
+    connect(control, SIGNAL(destroyed(QObject *)), this, SLOT(controlClosed(QObject *)));
+    connect(this, SIGNAL(projectRelocated(Project *)), control, SLOT(updateFileName(Project *)));
+    createOrRetrieveControlList(FileName(control->fileName()).dir().dirName())->append(control);
+    m_idToControlMap.insert(control->id(), control);
+    emit controlAdded(control);
+  }
+
+  void Project::waitForImageReaderFinished() {
+    QMutexLocker locker(&m_imageReadingMutex);
+  }
+
+  void Project::addToProject(WorkOrder *workOrder) {
+    if (!workOrder) {
+      return;
+    }
+    connect(workOrder, SIGNAL(finished(WorkOrder *)), this, SIGNAL(workOrderFinished(WorkOrder *)));
+    workOrder->setPrevious(lastNotUndoneWorkOrder());
+
+    if (!workOrder->execute()) {
+      delete workOrder;
+      return;
+    }
+    if (workOrder->previous()) {
+      workOrder->previous()->setNext(workOrder);
+    }
+    m_workOrderHistory.append(workOrder);
+    emit workOrderStarting(workOrder);
+
+    if (workOrder->createsCleanState()) {
+      m_undoStack.setClean();
+    }
+    else {
+      m_undoStack.push(workOrder);
+    }
+    m_workOrderHistory.removeAll(QPointer<WorkOrder>());
+  }
+
+  QList<WorkOrder *> Project::workOrderHistory() {
+    QList<WorkOrder *> result;
+    for (const QPointer<WorkOrder> &workOrder : m_workOrderHistory) {
+      result.append(workOrder);
+    }
+    return result;
+  }
+
+  WorkOrder *Project::lastNotUndoneWorkOrder() {
+    for (int i = m_workOrderHistory.count() - 1; i >= 0; i--) {
+      WorkOrder *workOrder = m_workOrderHistory[i];
+      if (workOrder && !workOrder->isUndone() && !workOrder->isUndoing()) {
+        return workOrder;
+      }
+    }
+    return nullptr;
+  }
+
+  const WorkOrder *Project::lastNotUndoneWorkOrder() const {
+    return const_cast<Project *>(this)->lastNotUndoneWorkOrder();
+  }
+
+  void Project::warn(QString text) {
+    for (const QString &line : text.split("\n")) {
+      storeWarning(line);
+      if (m_directory) {
+        m_directory->showWarning(line);
+      }
+    }
+  }
+
+  void Project::storeWarning(QString text) {
+    m_warnings.append(text);
+  }
+
+  QStringList Project::warnings() const {
+    return m_warnings;
+  }
+
+  void Project::imageClosed(QObject *imageObject) {
+    for (ImageList *list : m_images) {
+      const int index = list->indexOf(static_cast<Image *>(imageObject));
+      if (index >= 0) {
+        list->removeAt(index);
+      }
+    }
+    const QString id = m_idToImageMap.key(static_cast<Image *>(imageObject));
+    if (m_idToImageMap.value(id) == imageObject) {
+      m_idToImageMap.remove(id);
+    }
+  }
+
+  void Project::controlClosed(QObject *controlObject) {
+    for (ControlList *list : m_controls) {
+      const int index = list->indexOf(static_cast<Control *>(controlObject));
+      if (index >= 0) {
+        list->removeAt(index);
+      }
+    }
+    const QString id = m_idToControlMap.key(static_cast<Control *>(controlObject));
+    if (m_idToControlMap.value(id) == controlObject) {
+      m_idToControlMap.remove(id);
+    }
+  }
+
+  void Project::imageListDeleted(QObject *imageList) {
+    m_images.removeOne(static_cast<ImageList *>(imageList));
+  }
+
+  void Project::controlListDeleted(QObject *controlList) {
+    m_controls.removeOne(static_cast<ControlList *>(controlList));
+  }
+
+  void Project::waitForStableWorkOrders() {
+    for (;;) {
+      bool busy = false;
+      for (int i = 0; i < m_undoStack.count() && !busy; i++) {
+        const WorkOrder *workOrder = dynamic_cast<const WorkOrder *>(m_undoStack.command(i));
+        // A queued request starts from the end of the phase it waits for, so
+        // waiting for the running phases waits for the chains they start.
+        busy = workOrder && (workOrder->isRedoing() || workOrder->isUndoing());
+      }
+      if (!busy) {
+        return;
+      }
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+  }
+
+  void Project::undoUnsavedDiskChanges() {
+    const int current = m_undoStack.index();
+    const int clean = std::max(0, m_undoStack.cleanIndex());
+    int lowest = -1;
+    for (int i = current - 1; i >= clean; i--) {
+      const WorkOrder *workOrder = dynamic_cast<const WorkOrder *>(m_undoStack.command(i));
+      if (workOrder && workOrder->modifiesDiskState()) {
+        lowest = i;
+      }
+    }
+    if (lowest >= 0) {
+      m_undoStack.setIndex(lowest);
+      // The undo phases run partly on pool threads and touch the images and
+      // controls that are deleted next; they must have ended first.
+      waitForStableWorkOrders();
+    }
+  }
+
+  void Project::deleteAllProjectFiles() {
+    for (ImageList *list : m_images) {
+      list->deleteFromDisk(this);
+    }
+    for (ControlList *list : m_controls) {
+      list->deleteFromDisk(this);
+    }
+    if (!QDir().rmdir(imageDataRoot())) {
+      warn(tr("Did not properly clean up images folder [%1] in project").arg(imageDataRoot()));
+    }
+    if (!QDir().rmdir(cnetRoot())) {
+      warn(tr("Did not properly clean up control network folder [%1] in project").arg(cnetRoot()));
+    }
+    if (!QDir().rmdir(projectRoot())) {
+      warn(tr("Did not properly clean up project in [%1]").arg(projectRoot()));
+    }
+    // The folder of this process's temporary projects goes with its last
+    // project; nothing above it (the temporary folder itself) is touched.
+    const QString parent = QFileInfo(projectRoot()).absolutePath();
+    if (parent == temporaryFolder()) {
+      QDir().rmdir(parent);
+    }
+  }
+
+  void Project::requirePlainName(const QString &name, const QString &projectFile) {
+    if (name.contains('/') || name.contains('\\') || name == "." || name == "..") {
+      throw IException(IException::IoError,
+                       tr("The name [%1] in [%2] is not a plain file or folder name")
+                           .arg(name)
+                           .arg(projectFile),
+                       TAVI_FILEINFO);
+    }
+  }
+
+  void Project::save() {
+    if (m_isTemporaryProject) {
+      const QString newDestination =
+          QFileDialog::getSaveFileName(nullptr, tr("Project Location"), QString("."));
+      if (newDestination.isEmpty()) {
+        return;
+      }
+      save(FileName(QFileInfo(newDestination).absoluteFilePath()), true);
+      deleteAllProjectFiles();
+      relocateProjectRoot(newDestination);
+      m_isTemporaryProject = false;
+    }
+    else {
+      save(FileName(QFileInfo(projectRoot()).absoluteFilePath()), false);
+    }
+  }
+
+  namespace {
+    //! Writes one of the project folder's files as a whole document.
+    template <typename Write>
+    void writeProjectFile(const FileName &newPath, const QString &name, Write write) {
+      QFile file(newPath.toString() + "/" + name);
+      if (!file.open(QFile::ReadWrite | QFile::Truncate)) {
+        throw IException(IException::IoError,
+                         QObject::tr("Unable to save project at [%1] because the file [%2] could "
+                                     "not be opened for writing")
+                             .arg(newPath.original())
+                             .arg(file.fileName()),
+                         TAVI_FILEINFO);
+      }
+      QXmlStreamWriter stream(&file);
+      stream.setAutoFormatting(true);
+      stream.writeStartDocument();
+      write(stream);
+      stream.writeEndDocument();
+    }
+  }
+
+  void Project::save(FileName newPath, bool verifyPathDoesntExist) {
+    if (verifyPathDoesntExist && QFile::exists(newPath.toString())) {
+      throw IException(IException::IoError,
+                       tr("Projects may not be saved to an existing path [%1]; please select a "
+                          "new path or delete the current folder")
+                           .arg(newPath.original()),
+                       TAVI_FILEINFO);
+    }
+    if (!QDir().mkpath(newPath.toString())) {
+      throw IException(IException::IoError,
+                       tr("Unable to save project at [%1] because we could not create the folder")
+                           .arg(newPath.original()),
+                       TAVI_FILEINFO);
+    }
+    writeProjectFile(newPath, "project.xml",
+                     [&](QXmlStreamWriter &stream) { save(stream, newPath); });
+    writeProjectFile(newPath, "history.xml",
+                     [&](QXmlStreamWriter &stream) { saveHistory(stream); });
+    writeProjectFile(newPath, "warnings.xml",
+                     [&](QXmlStreamWriter &stream) { saveWarnings(stream); });
+    writeProjectFile(newPath, "directory.xml", [&](QXmlStreamWriter &stream) {
+      if (m_directory) {
+        m_directory->save(stream, newPath);
+      }
+    });
+  }
+
+  void Project::save(QXmlStreamWriter &stream, FileName newProjectRoot) const {
+    stream.writeStartElement("project");
+    stream.writeAttribute("name", m_name);
+    if (!m_controls.isEmpty()) {
+      stream.writeStartElement("controlNets");
+      for (ControlList *list : m_controls) {
+        list->save(stream, this, newProjectRoot);
+      }
+      stream.writeEndElement();
+    }
+    if (!m_images.isEmpty()) {
+      stream.writeStartElement("imageLists");
+      for (ImageList *list : m_images) {
+        list->save(stream, this, newProjectRoot);
+      }
+      stream.writeEndElement();
+    }
+    stream.writeEndElement();
+  }
+
+  void Project::saveHistory(QXmlStreamWriter &stream) const {
+    stream.writeStartElement("history");
+    for (const QPointer<WorkOrder> &workOrder : m_workOrderHistory) {
+      if (workOrder) {
+        workOrder->save(stream);
+      }
+    }
+    stream.writeEndElement();
+  }
+
+  void Project::saveWarnings(QXmlStreamWriter &stream) const {
+    stream.writeStartElement("warnings");
+    for (const QString &warning : m_warnings) {
+      stream.writeStartElement("warning");
+      stream.writeAttribute("text", warning);
+      stream.writeEndElement();
+    }
+    stream.writeEndElement();
+  }
+
+  void Project::relocateProjectRoot(QString newRoot) {
+    *m_projectRoot = QDir(newRoot);
+    emit projectRelocated(this);
+  }
+
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+
+  void Project::open(QString projectPathStr) {
+    m_isTemporaryProject = false;
+    const FileName projectPath(projectPathStr);
+    XmlHandler handler(this);
+    XmlStackedHandlerReader reader;
+    reader.setErrorHandler(&handler);
+
+    struct ProjectFile {
+      const char *name;
+      QString failure;
+    };
+    const ProjectFile files[] = {
+        {"/project.xml", tr("Failed to open project [%1]")},
+        {"/history.xml", tr("Failed to read history from project [%1]")},
+        {"/warnings.xml", tr("Failed to read warnings from project [%1]")},
+        {"/directory.xml", tr("Failed to read GUI state from project [%1]")}};
+    for (const ProjectFile &projectFile : files) {
+      const QString path = projectPath.toString() + projectFile.name;
+      QFile file(path);
+      if (!file.open(QFile::ReadOnly)) {
+        throw IException(IException::IoError, tr("Unable to open [%1] with read access").arg(path),
+                         TAVI_FILEINFO);
+      }
+      if (projectFile.name == files[0].name) {
+        *m_projectRoot = QDir(projectPath.expanded());
+      }
+      reader.pushContentHandler(&handler);
+      QXmlInputSource source(&file);
+      if (!reader.parse(source)) {
+        warn(projectFile.failure.arg(projectPath.original()));
+      }
+      while (reader.topContentHandler()) {
+        reader.popContentHandler();
+      }
+    }
+    emit projectLoaded(this);
+  }
+
+  QT_WARNING_POP
+}

@@ -1,0 +1,166 @@
+#ifndef Project_h
+#define Project_h
+
+#include <memory>
+
+#include <QDir>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUndoStack>
+
+#include "ImageList.h"
+
+class QXmlStreamWriter;
+
+namespace Tavi {
+  class Control;
+  class ControlList;
+  class Directory;
+  class FileName;
+  class ImageReader;
+  class ProgressBar;
+  class WorkOrder;
+
+  /**
+   * The document of the project window: one folder on disk (the project
+   * root) holding the images and control networks brought into it in named
+   * lists below "images" and "cnets", the undo stack and history of the
+   * work orders run on it, and the warnings shown to the user. A new
+   * project is temporary, in a private folder under the system's temporary
+   * folder named after user, application and process id; it becomes real
+   * when it is saved to a chosen folder or an existing project is opened.
+   *
+   * Ownership: the project owns its lists and every image and control in
+   * them; the undo stack owns the work orders pushed onto it.
+   *
+   * Threads: everything runs on the GUI thread except the image reader's
+   * workers, which lock mutex() while they compute a footprint the cube does
+   * not store; the project holds the same mutex while it announces new
+   * images, and hands it to the control networks it imports. The
+   * image-reading lock is held while image names are being read, so that a
+   * worker thread can wait for the reading to end.
+   */
+  class Project : public QObject {
+      Q_OBJECT
+
+    public:
+      Project(Directory &directory, QObject *parent = nullptr);
+      ~Project() override;
+
+      static QStringList images(QStringList fileNames);
+
+      QList<ImageList *> images();
+      QList<ControlList *> controls();
+      Image *image(QString id);
+      ImageList *imageList(QString name);
+      Control *control(QString id);
+      ControlList *controlList(QString name);
+      ImageList *createOrRetrieveImageList(QString name);
+      ControlList *createOrRetrieveControlList(QString name);
+      QString nextImageListGroupName();
+
+      Directory *directory() const;
+      bool isTemporaryProject() const;
+      QMutex *mutex();
+      QUndoStack *undoStack();
+      QString name() const;
+      QString projectRoot() const;
+      QString imageDataRoot() const;
+      QString cnetRoot() const;
+      static QString imageDataRoot(QString projectRoot);
+      static QString cnetRoot(QString projectRoot);
+
+      QDir addImageFolder(QString prefix);
+      QDir addCnetFolder(QString prefix);
+
+      ProgressBar *progress();
+      QList<QAction *> userPreferenceActions();
+
+      void addImages(QStringList imageFiles);
+      void addImages(ImageList newImages);
+      void addControl(Control *control);
+      //! Blocks until no image names are being read; never from the thread that asked for them.
+      void waitForImageReaderFinished();
+
+      void addToProject(WorkOrder *workOrder);
+      QList<WorkOrder *> workOrderHistory();
+      WorkOrder *lastNotUndoneWorkOrder();
+      const WorkOrder *lastNotUndoneWorkOrder() const;
+
+      void warn(QString text);
+      QStringList warnings() const;
+
+      void save();
+      void save(FileName newPath, bool verifyPathDoesntExist = true);
+      void save(QXmlStreamWriter &stream, FileName newProjectRoot) const;
+      void saveHistory(QXmlStreamWriter &stream) const;
+      void saveWarnings(QXmlStreamWriter &stream) const;
+      void relocateProjectRoot(QString newRoot);
+      void deleteAllProjectFiles();
+
+      /**
+       * Raises an I/O error naming the file when a name read from it is not
+       * one plain file or folder name, so that no project file can make the
+       * project read, write or delete outside its own folders.
+       */
+      static void requirePlainName(const QString &name, const QString &projectFile);
+
+    signals:
+      void controlListAdded(ControlList *controls);
+      void controlAdded(Control *control);
+      void imagesAdded(ImageList *images);
+      void nameChanged(QString newName);
+      void projectLoaded(Project *);
+      void projectRelocated(Project *);
+      void workOrderStarting(WorkOrder *);
+      void workOrderFinished(WorkOrder *);
+
+    public slots:
+      void open(QString projectPathStr);
+      void setName(QString newName);
+
+    private slots:
+      void imagesReady(ImageList images);
+      void imageClosed(QObject *image);
+      void controlClosed(QObject *control);
+      void imageListDeleted(QObject *imageList);
+      void controlListDeleted(QObject *controlList);
+
+    private:
+      class XmlHandler;
+
+      void createFolders();
+      void storeWarning(QString text);
+      //! Files a batch of images; the reader's batches also settle the count of names being read.
+      void fileImages(ImageList images, bool fromReader);
+      QDir addDataFolder(const QString &root, const QString &prefix, const QString &message);
+      //! The per-process folder of this process's temporary projects.
+      static QString temporaryFolder();
+      static void removeStaleTemporaryProjects();
+      void undoUnsavedDiskChanges();
+      void waitForStableWorkOrders();
+
+      std::unique_ptr<QDir> m_projectRoot;
+      QPointer<Directory> m_directory;
+      QList<ImageList *> m_images;
+      QList<ControlList *> m_controls;
+      QMap<QString, Control *> m_idToControlMap;
+      QMap<QString, Image *> m_idToImageMap;
+      QString m_name;
+      QStringList m_warnings;
+      QList<QPointer<WorkOrder>> m_workOrderHistory;
+      QPointer<ImageReader> m_imageReader;
+      bool m_isTemporaryProject;
+      int m_numImagesCurrentlyReading;
+      QMutex m_mutex;
+      QMutex m_imageReadingMutex;
+      QUndoStack m_undoStack;
+  };
+}
+
+#endif

@@ -1,0 +1,204 @@
+#ifndef WorkOrder_h
+#define WorkOrder_h
+
+#include <memory>
+
+#include <QAction>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QList>
+#include <QMutex>
+#include <QPointer>
+#include <QStringList>
+#include <QUndoCommand>
+
+class QTimer;
+class QXmlStreamWriter;
+
+namespace Tavi {
+  class Control;
+  class Directory;
+  class ImageList;
+  class ProgressBar;
+  class Project;
+  class XmlStackedHandlerReader;
+
+  /**
+   * One user command on a project: a menu action and an undoable command at
+   * once. Triggering the action hands a clone to the project, which runs
+   * execute() (dialogs, choices recorded in the internal data) and pushes
+   * it on its undo stack. Redo and undo each run a synchronous phase on the
+   * GUI thread, one asynchronous phase on the global thread pool and a
+   * post-synchronous phase back on the GUI thread. A work order waits for
+   * earlier orders it depends on before it redoes and for later running
+   * ones before it undoes; a request made while it is busy is queued (the
+   * latest wins) and replayed when it finishes.
+   *
+   * Threads: everything but the asynchronous phases runs on the GUI thread.
+   * Those phases may only call setProgressRange() and setProgressValue(),
+   * whose plain ints the GUI thread's 100 ms timer copies into the bar. An
+   * exception in an asynchronous phase stays inside its task.
+   */
+  class WorkOrder : public QAction, public QUndoCommand {
+      Q_OBJECT
+
+    public:
+      enum Context {
+        NoContext = 0,
+        ProjectContext = 1
+      };
+
+      enum WorkOrderStatus {
+        StatusUnknown = 0,
+        StatusNotStarted = 1,
+        StatusRedoing = 2,
+        StatusRedone = 3,
+        StatusUndoing = 4,
+        StatusUndone = 5,
+        StatusFinished = 6
+      };
+
+      enum QueuedAction {
+        NoQueuedAction = 0,
+        QueuedRedo = 1,
+        QueuedUndo = 2
+      };
+
+      explicit WorkOrder(Project *project);
+      ~WorkOrder() override;
+
+      virtual WorkOrder *clone() const = 0;
+
+      virtual bool isExecutable(Context context);
+      virtual bool isExecutable(QList<Control *> controls);
+      virtual bool isExecutable(ImageList *images);
+
+      using QAction::setData;
+      virtual void setData(Context context);
+      virtual void setData(ImageList *images);
+      virtual void setData(QList<Control *> controls);
+
+      //! False for an earlier work order this one need not wait for.
+      virtual bool dependsOn(WorkOrder *other) const;
+
+      bool createsCleanState() const;
+      bool modifiesDiskState() const;
+      bool isFinished() const;
+      bool isRedoing() const;
+      bool isRedone() const;
+      bool isUndoing() const;
+      bool isUndone() const;
+      //! Neither redoing nor undoing, and nothing queued.
+      bool isInStableState() const;
+      WorkOrderStatus status() const;
+
+      WorkOrder *next() const;
+      WorkOrder *previous() const;
+      void setNext(WorkOrder *nextWorkOrder);
+      void setPrevious(WorkOrder *previousWorkOrder);
+
+      ProgressBar *progressBar();
+      Project *project() const;
+      Directory *directory() const;
+      //! The work order's images, rebuilt from their ids; null while one is not in the project.
+      ImageList *imageList();
+      const ImageList *imageList() const;
+      QList<Control *> controlList();
+      QDateTime executionTime() const;
+      QString statusText() const;
+      //! The undo text without "&" and "...", or else the spaced class name.
+      QString bestText() const;
+
+      void save(QXmlStreamWriter &stream) const;
+      void read(XmlStackedHandlerReader *xmlReader);
+
+      static QString toString(WorkOrderStatus status);
+      static WorkOrderStatus fromStatusString(QString statusString);
+
+    public slots:
+      virtual bool execute();
+      void redo() override;
+      void undo() override;
+
+    signals:
+      void creatingProgress(WorkOrder *);
+      void deletingProgress(WorkOrder *);
+      void finished(WorkOrder *);
+      void statusChanged(WorkOrder *);
+
+    protected:
+      WorkOrder(const WorkOrder &other);
+
+      void setCreatesCleanState(bool createsCleanState);
+      void setModifiesDiskState(bool changesProjectOnDisk);
+      QStringList internalData() const;
+      void setInternalData(QStringList data);
+
+      int progressMin() const;
+      int progressMax() const;
+      int progressValue() const;
+      void setProgressRange(int minValue, int maxValue);
+      void setProgressValue(int value);
+
+      virtual void syncRedo();
+      virtual void asyncRedo();
+      virtual void postSyncRedo();
+      virtual void syncUndo();
+      virtual void asyncUndo();
+      virtual void postSyncUndo();
+
+    protected slots:
+      void addCloneToProject();
+
+    private slots:
+      void attemptQueuedAction();
+      void asyncFinished();
+      void clearImageList();
+      void deleteProgress();
+      void updateProgress();
+
+    private:
+      class XmlHandler;
+
+      void listenForImageDestruction();
+      void resetProgressBar();
+      void setProgressToFinalText();
+      void setStatus(WorkOrderStatus status);
+      //! Shows a text on the bar at its minimum and repaints it.
+      void showWaiting(const QString &text);
+      void showText(const QString &text);
+      //! The awaited work order's text for a waiting message, cut after 5 characters.
+      static QString shortText(const WorkOrder *workOrder);
+      //! Runs a phase on the global thread pool under the watcher, keeping its errors inside.
+      void startAsync(void (WorkOrder::*phase)());
+      void connectOwnSignals();
+
+      bool m_createsCleanState;
+      bool m_modifiesDiskState;
+      WorkOrderStatus m_status;
+      QueuedAction m_queuedAction;
+      int m_progressRangeMinValue;
+      int m_progressRangeMaxValue;
+      int m_progressValue;
+      Context m_context;
+      QStringList m_imageIds;
+      QPointer<ImageList> m_images;
+      QList<Control *> m_controls;
+      QStringList m_internalData;
+      QPointer<WorkOrder> m_nextWorkOrder;
+      QPointer<WorkOrder> m_previousWorkOrder;
+      QPointer<Project> m_project;
+      std::unique_ptr<QMutex> m_transparentConstMutex;
+      QDateTime m_executionTime;
+      QPointer<QFutureWatcher<void>> m_futureWatcher;
+      QPointer<ProgressBar> m_progressBar;
+      QPointer<QTimer> m_progressBarUpdateTimer;
+      QPointer<QTimer> m_progressBarDeletionTimer;
+      std::unique_ptr<QElapsedTimer> m_elapsedTimer;
+      double m_secondsElapsed;
+      std::unique_ptr<XmlHandler> m_xmlHandler;
+  };
+}
+
+#endif

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QThread>
+#include <QThreadPool>
+#include <QFile>
+#include <QTest>
+
+#include "Control.h"
+#include "ControlList.h"
+#include "ControlNet.h"
+#include "Cube.h"
+#include "Directory.h"
+#include "ExportControlNetWorkOrder.h"
+#include "ExportImagesWorkOrder.h"
+#include "FailureText.h"
+#include "Image.h"
+#include "ImageList.h"
+#include "ImportControlNetWorkOrder.h"
+#include "ImportImagesWorkOrder.h"
+#include "ModalAnswerer.h"
+#include "Project.h"
+#include "ProjectFixtures.h"
+#include "QtPrinting.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  //! A work order whose choices are given, as the history gives them, instead of asked.
+  template <typename Order>
+  class Scripted : public Order {
+    public:
+      Scripted(Project *project, const QStringList &data) : Order(project), m_data(data) {}
+      bool execute() override {
+        WorkOrder::execute();
+        this->setInternalData(m_data);
+        return true;
+      }
+      QStringList data() const { return this->internalData(); }
+
+    private:
+      QStringList m_data;
+  };
+
+  class ImportExportTest : public ::testing::Test {
+    protected:
+      Project *project() const { return m_directory.project(); }
+
+      QStringList cubes(const QStringList &names) const {
+        QStringList paths;
+        for (const QString &name : names) {
+          paths << writeImageCube(m_sources.filePath(name), true, true);
+        }
+        return paths;
+      }
+
+      template <typename Order>
+      Scripted<Order> *run(const QStringList &data) {
+        auto *order = new Scripted<Order>(project(), data);
+        project()->addToProject(order);
+        EXPECT_TRUE(settle(order));
+        return order;
+      }
+
+      static bool settle(WorkOrder *order) {
+        return QTest::qWaitFor([&] { return order->isInStableState(); }, 20000);
+      }
+
+      void undo(WorkOrder *order) {
+        project()->undoStack()->undo();
+        EXPECT_TRUE(settle(order));
+      }
+
+      QStringList filesIn(const QString &folder) const {
+        return QDir(folder).entryList(QDir::Files, QDir::Name);
+      }
+
+      TemporaryFolder m_sources;
+      PrivateTemp m_temp;
+      Directory m_directory;
+  };
+}
+
+TEST_F(ImportExportTest, ImportsRecordTheirImagesAndUndoRemovesExactlyThem) {
+  const QStringList sources = cubes({"a.cub", "b.cub"});
+  testing::internal::CaptureStderr();
+  auto *order = run<ImportImagesWorkOrder>(QStringList{"nocopy"} + sources);
+  const QString folder = project()->imageDataRoot() + "/import1";
+  EXPECT_EQ((QStringList{"a.ecub", "b.ecub"}), filesIn(folder));
+  Cube label(folder + "/a.ecub", "r");
+  EXPECT_EQ(sources[0], label.externalCubeFileName().expanded()) << "the label refers to the source";
+  label.close();
+  ASSERT_EQ(1, project()->images().count());
+  const ImageList &list = *project()->images().first();
+  ASSERT_EQ(2, list.count());
+  EXPECT_EQ((QStringList{"nocopy", sources[0] + "," + list[0]->id(), sources[1] + "," + list[1]->id()}),
+            order->data());
+  const QStringList ids{list[0]->id(), list[1]->id()};
+
+  undo(order);
+  EXPECT_TRUE(project()->images().isEmpty());
+  EXPECT_FALSE(QDir(folder).exists());
+  EXPECT_TRUE(QFile::exists(sources[0])) << "the sources stay";
+
+  QDir().mkpath(folder);
+  project()->undoStack()->redo();
+  ASSERT_TRUE(settle(order));
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(1, project()->images().count());
+  EXPECT_EQ("import2", project()->images().first()->name()) << "import1 still exists";
+  EXPECT_EQ(ids[1], (*project()->images().first())[1]->id()) << "the same ids again";
+}
+
+TEST_F(ImportExportTest, CopiedImportsReferToTheirCopiesByBareName) {
+  const QStringList sources = cubes({"a.cub", "b.cub"});
+  run<ImportImagesWorkOrder>(QStringList{"copy"} + sources);
+  const QString folder = project()->imageDataRoot() + "/import1";
+  EXPECT_EQ((QStringList{"a.cub", "a.ecub", "b.cub", "b.ecub"}), filesIn(folder));
+  Cube label(folder + "/b.ecub", "r");
+  EXPECT_EQ("b.cub", label.externalCubeFileName().original());
+  EXPECT_EQ(8, label.lineCount());
+}
+
+TEST_F(ImportExportTest, FailedFilesBecomeOneWarningAndTheImportGoesOn) {
+  const QStringList sources = cubes({"a.cub"});
+  TemporaryFolder other;
+  const QString twin = writeImageCube(other.filePath("a.cub"), false, true);
+  const QString missing = m_sources.filePath("missing.cub");
+  auto *order = run<ImportImagesWorkOrder>(QStringList{"nocopy", missing, sources[0], twin});
+  ASSERT_EQ(1, project()->images().count());
+  EXPECT_EQ(1, project()->images().first()->count());
+  ASSERT_EQ(2, order->data().count());
+  EXPECT_TRUE(order->data()[1].startsWith(sources[0] + ","));
+  const QString warnings = project()->warnings().join("\n");
+  EXPECT_TRUE(warnings.contains(missing)) << warnings.toStdString();
+  EXPECT_TRUE(warnings.contains("The file [" + twin + "] has the name of a file imported before it"))
+      << "a second file of the same name does not replace the first's label";
+
+  QStringList unreadable{"nocopy"};
+  for (int i = 0; i < 25; i++) {
+    unreadable << m_sources.writeFile(QString("bad%1.cub").arg(i), "not a cube");
+  }
+  const int before = project()->warnings().count();
+  // Few pool threads, so that the files after the twentieth failure start after it.
+  const int poolSize = QThreadPool::globalInstance()->maxThreadCount();
+  QThreadPool::globalInstance()->setMaxThreadCount(2);
+  testing::internal::CaptureStderr();
+  auto *failing = run<ImportImagesWorkOrder>(unreadable);
+  testing::internal::GetCapturedStderr();
+  QThreadPool::globalInstance()->setMaxThreadCount(poolSize);
+  const QStringList added = project()->warnings().mid(before);
+  EXPECT_GE(added.filter("bad").count(), 20);
+  EXPECT_LT(added.filter("bad").count(), 25) << "later files were skipped";
+  EXPECT_TRUE(added.join("\n").contains("**ERROR** Aborted import images due to a high number of errors"));
+  EXPECT_EQ(QStringList{"nocopy"}, failing->data());
+
+  // The failed import made no list; its undo leaves the earlier import's list alone.
+  undo(failing);
+  ASSERT_EQ(1, project()->images().count());
+  EXPECT_TRUE(QFile::exists(project()->imageDataRoot() + "/import1/a.ecub"));
+}
+
+TEST_F(ImportExportTest, TheImportAsksItsQuestionsAndCancelStopsIt) {
+  struct Case {
+    int entries;
+    QStringList answers;
+    QStringList titles;
+    bool runs;
+  };
+  const QString save = "Save Project Before Importing Images";
+  const QString copy = "Copy Images into Project";
+  const std::vector<Case> cases{{99, {"Cancel"}, {copy}, false},
+                                {100, {"Cancel"}, {save}, false},
+                                {100, {"No", "Cancel"}, {save, copy}, false},
+                                {3, {"No"}, {copy}, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.entries);
+    QStringList names;
+    for (int i = 0; i < c.entries; i++) names << m_sources.filePath(QString("n%1.cub").arg(i));
+    const QString listFile = m_sources.writeFile("three.lis", names.join("\n").toUtf8());
+    ModalAnswerer answerer("import-questions");
+    answerer.answer("Open", [&](QDialog *dialog) {
+      static_cast<QFileDialog *>(dialog)->selectFile(listFile);
+    });
+    for (const QString &answer : c.answers) answerer.answer(answer);
+    ImportImagesWorkOrder order(project());
+    EXPECT_EQ(c.runs, order.execute());
+    QStringList titles;
+    for (size_t i = 1; i < answerer.seen().size(); i++) titles << answerer.seen()[i].title;
+    EXPECT_EQ(c.titles, titles);
+    if (c.runs) {
+      EXPECT_EQ("Import " + listFile, order.bestText()) << "one chosen file names the undo text";
+    }
+  }
+}
+
+TEST_F(ImportExportTest, ExportsWriteStandAloneCubesAndSummariseFailures) {
+  const QStringList sources = cubes({"a.cub", "b.cub", "c.cub"});
+  run<ImportImagesWorkOrder>(QStringList{"nocopy"} + sources);
+  ImageList *list = project()->images().first();
+  TemporaryFolder target;
+  auto *order = new Scripted<ExportImagesWorkOrder>(project(), {target.path()});
+  order->setData(list);
+  project()->addToProject(order);
+  ASSERT_TRUE(settle(order));
+  EXPECT_EQ((QStringList{"a.cub", "b.cub", "c.cub"}), filesIn(target.path()));
+  Cube exported(target.filePath("b.cub"), "r");
+  EXPECT_TRUE(exported.storesDnData());
+  exported.close();
+
+  QFile::remove(sources[1]);
+  TemporaryFolder second;
+  const int before = project()->warnings().count();
+  auto *failing = new Scripted<ExportImagesWorkOrder>(project(), {"import1", second.path()});
+  project()->addToProject(failing);
+  ASSERT_TRUE(settle(failing));
+  EXPECT_EQ((QStringList{"a.cub", "c.cub"}), filesIn(second.path()));
+  const QStringList added = project()->warnings().mid(before);
+  EXPECT_TRUE(added.join("\n").contains("**ERROR** Failed to export [1] images")) << added.join("\n").toStdString();
+  EXPECT_TRUE(added.join("\n").contains(sources[1]));
+}
+
+TEST_F(ImportExportTest, NetworkImportsFillTheirOwnListsAndUndoRemovesOnlyTheirs) {
+  const QString first = writeNetwork(m_sources.filePath("first.net"));
+  const QString second = writeNetwork(m_sources.filePath("second.net"), true);
+  const QString bad = m_sources.writeFile("bad.net", "not a network");
+  testing::internal::CaptureStderr();
+  auto *one = run<ImportControlNetWorkOrder>({first});
+  auto *two = run<ImportControlNetWorkOrder>({second, bad});
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(2, project()->controls().count());
+  EXPECT_EQ("controlNetworks1", project()->controls()[0]->name());
+  EXPECT_EQ("controlNetworks2", project()->controls()[1]->name());
+  Control *copied = project()->controls()[1]->first();
+  EXPECT_EQ(QThread::currentThread(), copied->thread());
+  EXPECT_TRUE(contentsOf(copied->fileName()).contains("ProtoBuffer")) << "written as binary";
+  EXPECT_TRUE(project()->warnings().join("\n").contains(bad)) << "the failed file is named";
+
+  undo(two);
+  ASSERT_EQ(1, project()->controls().count());
+  EXPECT_FALSE(QDir(project()->cnetRoot() + "/controlNetworks2").exists());
+  EXPECT_TRUE(QFile::exists(project()->cnetRoot() + "/controlNetworks1/first.net"));
+  (void)one;
+
+  TemporaryFolder target;
+  Control *network = project()->controls()[0]->first();
+  auto *exporting = new Scripted<ExportControlNetWorkOrder>(project(), {target.filePath("out.net")});
+  exporting->setData(QList<Control *>{network});
+  project()->addToProject(exporting);
+  ASSERT_TRUE(settle(exporting));
+  EXPECT_EQ(2, ControlNet(target.filePath("out.net")).GetNumPoints());
+
+  const int before = project()->warnings().count();
+  auto *unwritable = new Scripted<ExportControlNetWorkOrder>(
+      project(), {network->id(), target.filePath("missing/folder/out.net")});
+  project()->addToProject(unwritable);
+  ASSERT_TRUE(settle(unwritable));
+  EXPECT_GT(project()->warnings().count(), before) << "the write error is a warning, no error leaves";
+  EXPECT_TRUE(unwritable->isRedone());
+}

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QXmlInputSource>
+#include <QXmlStreamWriter>
+
+#include "Directory.h"
+#include "FailureText.h"
+#include "Image.h"
+#include "ImageList.h"
+#include "Project.h"
+#include "ProjectFixtures.h"
+#include "QtPrinting.h"
+#include "RenameProjectWorkOrder.h"
+#include "TabBar.h"
+#include "WorkOrderTesting.h"
+#include "XmlStackedHandlerReader.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  class WorkOrderTest : public ::testing::Test {
+    protected:
+      Project *project() const { return m_directory.project(); }
+
+      //! A work order added to the project as a menu entry would add it; the undo stack owns it.
+      SlowWorkOrder *add(const QString &text, bool dependent = true) {
+        SlowWorkOrder *workOrder = new SlowWorkOrder(project(), text, dependent);
+        project()->addToProject(workOrder);
+        return workOrder;
+      }
+
+      static bool settle(WorkOrder *workOrder) {
+        return QTest::qWaitFor([&] { return workOrder->isInStableState(); }, 10000);
+      }
+
+      static QString barText(WorkOrder *workOrder) {
+        return workOrder->progressBar() ? workOrder->progressBar()->text().section(' ', 0, -2)
+                                        : QString("no bar");
+      }
+
+      PrivateTemp m_temp;
+      Directory m_directory;
+  };
+}
+
+TEST_F(WorkOrderTest, RedoAndUndoRunTheirThreePhasesInOrder) {
+  SlowWorkOrder *workOrder = add("Alpha");
+  QSignalSpy finished(workOrder, SIGNAL(finished(WorkOrder *)));
+  EXPECT_TRUE(workOrder->isRedoing());
+  EXPECT_EQ("In Progress", workOrder->statusText());
+  EXPECT_EQ((QStringList{"syncRedo"}), workOrder->phases);
+  workOrder->release();
+  ASSERT_TRUE(settle(workOrder));
+  EXPECT_TRUE(workOrder->isRedone());
+  EXPECT_EQ(1, finished.count());
+  EXPECT_EQ("Finished", barText(workOrder));
+  EXPECT_TRUE(workOrder->statusText().startsWith("Completed (elapsed: 0:0")) << workOrder->statusText().toStdString();
+
+  project()->undoStack()->undo();
+  EXPECT_TRUE(workOrder->isUndoing());
+  workOrder->release();
+  ASSERT_TRUE(settle(workOrder));
+  EXPECT_TRUE(workOrder->isUndone());
+  EXPECT_EQ("Undone", barText(workOrder));
+  EXPECT_EQ((QStringList{"syncRedo", "asyncRedo", "postSyncRedo", "syncUndo", "asyncUndo",
+                         "postSyncUndo"}),
+            workOrder->phases);
+  EXPECT_TRUE(workOrder->asyncOnPoolThread);
+}
+
+TEST_F(WorkOrderTest, WaitingTextsCutTheAwaitedTextAfterFiveCharacters) {
+  struct Case {
+    const char *earlierText;
+    bool dependent;
+    const char *waiting;
+  };
+  const Case cases[] = {{"Alpha", true, "Wait for [Alpha]"},
+                        {"Alphas", true, "Wait for [Alpha...]"},
+                        {"Import &Images...", true, "Wait for [Impor...]"},
+                        {"Alpha", false, "Running..."}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.earlierText);
+    SlowWorkOrder *earlier = add(c.earlierText);
+    SlowWorkOrder *later = add("Later", c.dependent);
+    EXPECT_EQ(c.waiting, barText(later));
+    EXPECT_EQ(c.dependent, later->status() == WorkOrder::StatusNotStarted);
+    earlier->release();
+    later->release();
+    ASSERT_TRUE(settle(earlier));
+    ASSERT_TRUE(settle(later));
+    EXPECT_TRUE(later->isRedone()) << "the waiting order started by itself";
+  }
+}
+
+TEST_F(WorkOrderTest, UndoWaitsForALaterRunningOrder) {
+  SlowWorkOrder *first = add("First");
+  first->release();
+  ASSERT_TRUE(settle(first));
+  SlowWorkOrder *second = add("Second", false);
+  first->undo();
+  EXPECT_EQ("Undo after [Secon...]", barText(first));
+  EXPECT_TRUE(first->isRedone());
+  second->release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return second->isRedone(); }, 10000));
+  EXPECT_TRUE(first->isRedone()) << "a later order that is done still comes first";
+  second->undo();
+  second->release();
+  first->release();
+  ASSERT_TRUE(settle(second));
+  ASSERT_TRUE(settle(first));
+  EXPECT_TRUE(second->isUndone());
+  EXPECT_TRUE(first->isUndone());
+
+  // Later orders that are undone or never started do not block.
+  SlowWorkOrder *third = add("Third");
+  EXPECT_TRUE(third->isRedoing()) << "the earlier orders are done or undone";
+  third->release();
+  ASSERT_TRUE(settle(third));
+}
+
+TEST_F(WorkOrderTest, RequestsWhileBusyAreQueuedAndTheLatestWins) {
+  SlowWorkOrder *workOrder = add("Busy");
+  workOrder->undo();
+  workOrder->redo();
+  workOrder->release();
+  ASSERT_TRUE(settle(workOrder));
+  EXPECT_TRUE(workOrder->isRedone()) << "the queued redo found the order redone";
+  EXPECT_EQ((QStringList{"syncRedo", "asyncRedo", "postSyncRedo"}), workOrder->phases);
+
+  workOrder->undo();
+  workOrder->redo();
+  workOrder->release(2);
+  ASSERT_TRUE(settle(workOrder));
+  EXPECT_TRUE(workOrder->isRedone()) << "redo ran after the undo";
+  EXPECT_EQ(9, workOrder->phases.count());
+
+  SlowWorkOrder never(project(), "Never");
+  never.execute();
+  never.undo();
+  EXPECT_EQ(WorkOrder::StatusNotStarted, never.status());
+  EXPECT_EQ("Undone", barText(&never));
+}
+
+TEST_F(WorkOrderTest, CleanStateOrdersAreFinishedAtOnceAndNeverPushed) {
+  SlowWorkOrder *clean = new SlowWorkOrder(project(), "Clean");
+  clean->setCleanState(true);
+  QSignalSpy status(clean, SIGNAL(statusChanged(WorkOrder *)));
+  project()->addToProject(clean);
+  EXPECT_TRUE(clean->isFinished());
+  EXPECT_EQ(1, status.count());
+  EXPECT_EQ(0, project()->undoStack()->count());
+  EXPECT_EQ(QList<WorkOrder *>{clean}, project()->workOrderHistory());
+  EXPECT_TRUE(clean->phases.isEmpty());
+  EXPECT_EQ("Finished", clean->statusText());
+  delete clean;
+}
+
+TEST_F(WorkOrderTest, AnErrorInTheAsynchronousPhaseStaysInsideIt) {
+  SlowWorkOrder *workOrder = new SlowWorkOrder(project(), "Failing");
+  workOrder->setThrowInAsync(true);
+  project()->addToProject(workOrder);
+  workOrder->release();
+  ASSERT_TRUE(settle(workOrder));
+  EXPECT_TRUE(workOrder->isRedone());
+  EXPECT_EQ((QStringList{"syncRedo", "asyncRedo", "postSyncRedo"}), workOrder->phases);
+}
+
+TEST_F(WorkOrderTest, AnOrderWhoseImageLeftWaitsForImages) {
+  TemporaryFolder folder;
+  Image *image = new Image(writeImageCube(folder.filePath("a.cub"), false, true));
+  const QString id = image->id();
+  ImageList list(QList<Image *>{image});
+  SlowWorkOrder prototype(project(), "Imaging");
+  prototype.setData(&list);
+  SlowWorkOrder *workOrder = prototype.clone();
+  delete image;
+  ASSERT_EQ(nullptr, workOrder->imageList());
+  project()->addToProject(workOrder);
+  EXPECT_EQ("Wait for images", barText(workOrder));
+
+  Image *returning = new Image(folder.filePath("a.cub"));
+  returning->setId(id);
+  project()->addImages(ImageList(QList<Image *>{returning}));
+  EXPECT_TRUE(workOrder->isRedoing());
+  ASSERT_NE(nullptr, workOrder->imageList());
+  EXPECT_EQ(returning, workOrder->imageList()->first());
+  workOrder->release();
+  ASSERT_TRUE(settle(workOrder));
+}
+
+TEST_F(WorkOrderTest, TheHistoryElementKeepsWhatReadingRestores) {
+  SlowWorkOrder *workOrder = new SlowWorkOrder(project(), "Stored");
+  workOrder->QAction::setText("&Stored...");
+  workOrder->setStored({"one", "two"});
+  workOrder->setData(WorkOrder::ProjectContext);
+  project()->addToProject(workOrder);
+  QString text;
+  QXmlStreamWriter stream(&text);
+  EXPECT_EQ("**ERROR** Can not store an unstable work order. The work order [Stored] is currently "
+            "working.",
+            failureOf([&] { workOrder->save(stream); }));
+  EXPECT_EQ("**ERROR** Can not copy work order [Stored] because it is currently running.",
+            failureOf([&] { delete workOrder->clone(); }));
+  workOrder->release();
+  ASSERT_TRUE(settle(workOrder));
+  workOrder->save(stream);
+  const QString time = workOrder->executionTime().toString(Qt::TextDate);
+  EXPECT_EQ("<workOrder actionText=\"&amp;Stored...\" undoText=\"Stored\" executionTime=\"" + time +
+                "\" type=\"Tavi::WorkOrder\" status=\"Completed\"><internalDataValues>"
+                "<dataValue value=\"one\"/><dataValue value=\"two\"/></internalDataValues>"
+                "<context value=\"ProjectContext\"/></workOrder>",
+            text);
+
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+  SlowWorkOrder restored(project(), "");
+  XmlStackedHandlerReader reader;
+  restored.read(&reader);
+  QXmlInputSource source;
+  source.setData(QString(text).replace("Completed", "completed"));
+  ASSERT_TRUE(reader.parse(source));
+  QT_WARNING_POP
+  EXPECT_EQ("&Stored...", restored.QAction::text());
+  EXPECT_EQ("Stored", restored.bestText());
+  EXPECT_EQ(WorkOrder::StatusRedone, restored.status());
+  EXPECT_EQ((QStringList{"one", "two"}), restored.stored());
+  EXPECT_EQ(time, restored.executionTime().toString(Qt::TextDate));
+
+  EXPECT_EQ(WorkOrder::StatusUnknown, WorkOrder::fromStatusString("Done"));
+  EXPECT_EQ("", WorkOrder::toString(WorkOrder::WorkOrderStatus(7)));
+  EXPECT_EQ("Rename Project", RenameProjectWorkOrder(project()).bestText());
+  RenameProjectWorkOrder untitled(project());
+  untitled.QUndoCommand::setText("");
+  EXPECT_EQ("Rename Project", untitled.bestText()) << "the spaced class name";
+  EXPECT_EQ("**PROGRAMMER ERROR** Work orders cannot be created without a project.",
+            failureOf([] { SlowWorkOrder orphan(nullptr, "x"); }));
+}

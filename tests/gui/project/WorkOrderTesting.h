@@ -1,0 +1,74 @@
+#ifndef WorkOrderTesting_h
+#define WorkOrderTesting_h
+
+#include <memory>
+
+#include <QSemaphore>
+#include <QStringList>
+#include <QThread>
+
+#include "IException.h"
+#include "WorkOrder.h"
+
+namespace Tavi {
+  namespace Testing {
+    /**
+     * A work order whose asynchronous phases wait until the test releases
+     * them, and that records which phases ran on which kind of thread.
+     */
+    class SlowWorkOrder : public WorkOrder {
+      public:
+        SlowWorkOrder(Project *project, const QString &undoText, bool dependent = true)
+            : WorkOrder(project), m_dependent(dependent) {
+          QUndoCommand::setText(undoText);
+        }
+        SlowWorkOrder(const SlowWorkOrder &other)
+            : WorkOrder(other), m_dependent(other.m_dependent), m_throwAsync(other.m_throwAsync) {}
+
+        SlowWorkOrder *clone() const override { return new SlowWorkOrder(*this); }
+        bool dependsOn(WorkOrder *) const override { return m_dependent; }
+
+        void release(int phases = 1) { m_gate.release(phases); }
+        void setThrowInAsync(bool throwAsync) { m_throwAsync = throwAsync; }
+        void setDiskChanging(bool changing) { setModifiesDiskState(changing); }
+        void setCleanState(bool clean) { setCreatesCleanState(clean); }
+        void setStored(const QStringList &data) { setInternalData(data); }
+        QStringList stored() const { return internalData(); }
+
+        QStringList phases;
+        bool asyncOnPoolThread = true;
+        //! A log outside the work order that outlives it, when given.
+        std::shared_ptr<QStringList> outsideLog;
+
+      protected:
+        void syncRedo() override { note("syncRedo"); }
+        void asyncRedo() override { waitAndNote("asyncRedo"); }
+        void postSyncRedo() override { note("postSyncRedo"); }
+        void syncUndo() override { note("syncUndo"); }
+        void asyncUndo() override { waitAndNote("asyncUndo"); }
+        void postSyncUndo() override { note("postSyncUndo"); }
+
+      private:
+        void note(const QString &phase) {
+          phases << phase;
+          if (outsideLog) {
+            *outsideLog << phase;
+          }
+        }
+        void waitAndNote(const QString &phase) {
+          m_gate.acquire();
+          asyncOnPoolThread = asyncOnPoolThread && QThread::currentThread() != thread();
+          note(phase);
+          if (m_throwAsync) {
+            throw IException(IException::UnclassifiedError, "the phase failed", TAVI_FILEINFO);
+          }
+        }
+
+        QSemaphore m_gate;
+        bool m_dependent;
+        bool m_throwAsync = false;
+    };
+  }
+}
+
+#endif

@@ -1,0 +1,11 @@
+# The project tests write cubes with footprints and read them back as GEOS
+# geometries, and compute footprints through the camera plug-ins.
+add_library(tavi_project_fixtures INTERFACE)
+target_link_libraries(tavi_project_fixtures INTERFACE tavi_test_geos tavi_camera_plugins)
+target_include_directories(tavi_project_fixtures INTERFACE "${CMAKE_CURRENT_LIST_DIR}"
+                                                         "${CMAKE_CURRENT_LIST_DIR}/../../camera")
+file(GLOB project_tests RELATIVE "${CMAKE_CURRENT_LIST_DIR}" "${CMAKE_CURRENT_LIST_DIR}/*Test.cpp")
+foreach(file IN LISTS project_tests)
+  get_filename_component(stem "${file}" NAME_WE)
+  set(TAVI_TEST_EXTRA_LIBS_${stem} tavi_project_fixtures)
+endforeach()
