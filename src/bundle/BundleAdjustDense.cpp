@@ -1,6 +1,8 @@
 #include "BundleAdjust.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -317,8 +319,81 @@ namespace Tavi {
   }
 
 
+  namespace {
+    //! Rows of the packed triangle whose sums are gathered together.
+    constexpr int FactorBlockRows = 32;
+
+    /**
+     * The start of row i of an upper triangle of order n packed by rows
+     * (the storage of the symmetric matrices here), shifted so that element
+     * (i, j) is at start + j.
+     */
+    inline std::size_t shiftedRowStart(std::size_t i, std::size_t n) {
+      return i * n - i * (i - 1) / 2 - i;
+    }
+  }
+
+
+  // Each element is found as the element-by-element form finds it: N(i, j)
+  // less the sum over the rows k above of U(k, j) U(k, i) D_k, added in the
+  // order of k. The sums of a block's rows are kept in a table of their own
+  // while every finished row above is read once for the whole block (the
+  // element-by-element form reads a column of the packed triangle, one
+  // element a row, for each element). The products that form skips for a
+  // zero U(k, j) add nothing here: a sum that starts at +0 cannot become -0,
+  // so adding a zero leaves it as it is, and for finite entries every sum,
+  // and so the factor, the substituted right side and the pivot that stops
+  // it, are the same to the bit.
+  bool BundleAdjust::choleskyNoSquareRootsBlocked() {
+    const int n = int(m_normals.size1());
+    if (n <= 0) {
+      return true;
+    }
+    double *a = &m_normals.data()[0];
+    Vector &b = m_reducedRhs;
+    const std::size_t order = std::size_t(n);
+    const auto row = [a, order](int i) { return a + shiftedRowStart(std::size_t(i), order); };
+    // A block row's sums: its columns, then its right side's at n.
+    const std::size_t width = order + 1;
+    std::vector<double> sums(std::size_t(FactorBlockRows) * width);
+
+    for (int first = 0; first < n; first += FactorBlockRows) {
+      const int end = std::min(n, first + FactorBlockRows);
+      std::fill(sums.begin(), sums.end(), 0.0);
+      // Row k's share of the sums of the block's rows from `from` on.
+      const auto addShare = [&](int k, int from) {
+        const double *rk = row(k);
+        const double dk = rk[k];
+        const double zk = b(std::size_t(k));
+        for (int i = from; i < end; i++) {
+          const double uki = rk[i];
+          if (uki == 0.0) continue;
+          double *sum = &sums[std::size_t(i - first) * width];
+          for (int j = i; j < n; j++) sum[j] += rk[j] * uki * dk;
+          if (zk != 0.0) sum[n] += zk * uki * dk;
+        }
+      };
+      for (int k = 0; k < first; k++) addShare(k, first);
+      for (int i = first; i < end; i++) {
+        double *ri = row(i);
+        const double *sum = &sums[std::size_t(i - first) * width];
+        const double d = ri[i] - sum[i];
+        ri[i] = d;
+        if (std::fabs(d) < 1.0e-100) {
+          return false;
+        }
+        const double r = 1.0 / d;
+        for (int j = i + 1; j < n; j++) ri[j] = (ri[j] - sum[j]) * r;
+        b(std::size_t(i)) = (b(std::size_t(i)) - sum[n]) * r;
+        addShare(i, i + 1);
+      }
+    }
+    return true;
+  }
+
+
   bool BundleAdjust::solveSystem_SPECIALK() {
-    if (!CholeskyUT_NOSQR()) {
+    if (!(m_blockedDenseFactorization ? choleskyNoSquareRootsBlocked() : CholeskyUT_NOSQR())) {
       return false;
     }
     m_imageSolution.resize(size_t(m_rank), true);
