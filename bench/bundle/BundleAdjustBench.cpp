@@ -27,7 +27,8 @@
 // region so wide that its steps are Gauss-Newton steps; CHOLMOD, which
 // factors the sparse systems of both sides, runs OpenMP threads of its own
 // (as many as OMP_NUM_THREADS or the processors the run is pinned to
-// allow), and the dense factorisation of each side runs on one thread. Its image parameters are the a priori
+// allow; the run prints which at its start), and the dense factorisation
+// of each side runs on one thread. Ceres's image parameters are the a priori
 // position's offset (km, J2000) and a small rotation of the a priori
 // pointing; points are latitude, longitude (radians) and radius (km); both
 // start from the adjustment's initial state and use its weights.
@@ -37,10 +38,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sched.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -838,10 +841,26 @@ namespace {
   }
 }
 
+namespace {
+  //! The threads CHOLMOD's OpenMP loops may take in this run, on both sides.
+  void printCholmodThreads() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int processors =
+        sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+    const char *chosen = std::getenv("OMP_NUM_THREADS");
+    std::printf("CHOLMOD (both sides): OpenMP threads %s%s, %d processors allowed; the adjustment "
+                "and Ceres run one thread of their own each\n",
+                chosen ? "OMP_NUM_THREADS=" : "unset, up to the processors allowed",
+                chosen ? chosen : "", processors);
+  }
+}
+
 int main(int argc, char **argv) {
   TestEnvironment environment;
   QFile load("/proc/loadavg");
   if (load.open(QIODevice::ReadOnly)) std::printf("load average: %s", load.readAll().constData());
+  printCholmodThreads();
   if (argc >= 2 && std::strcmp(argv[1], "converge") == 0) {
     runConverged(argc >= 4 ? std::atoi(argv[2]) : 20, argc >= 4 ? std::atoi(argv[3]) : 40);
     load.close();

@@ -141,10 +141,11 @@ namespace Tavi {
       void SetErrorPropagation(bool propagate) { m_errorPropagation = propagate; }
       /**
        * Whether the dense path (every method but CHOLMOD) factors its
-       * reduced matrix a block of rows at a time, on by default: the same
-       * factor to the bit as the one taken element by element (off, the
-       * reference of the differential tests), read in an order the cache
-       * serves.
+       * reduced matrix a block of rows at a time, and inverts it for error
+       * propagation a block of columns at a time, on by default: the same
+       * factor and inverse to the bit as the ones taken element by element
+       * and column by column (off, the reference of the differential
+       * tests), read in an order the cache serves.
        */
       void SetBlockedDenseFactorization(bool blocked) { m_blockedDenseFactorization = blocked; }
       /**
@@ -395,6 +396,14 @@ namespace Tavi {
       bool choleskyNoSquareRootsBlocked();
       bool CholeskyUT_NOSQR_BackSub(SymmetricMatrix &m, Vector &s, Vector &rhs);
       bool CholeskyUT_NOSQR_Inverse();
+      /**
+       * The same inverse from the factor, eight columns at a time side by
+       * side, each row of the factor read once for the eight: for finite
+       * entries the inverse is CholeskyUT_NOSQR_Inverse's to the bit. It
+       * holds two tables of eight columns of the rank while it runs, beside
+       * the copy of the factor both forms hold.
+       */
+      bool choleskyNoSquareRootsInverseBlocked();
       bool solveSystem_SPECIALK();
       bool applyParameterCorrections_SPECIALK();
       bool errorPropagation_SPECIALK();

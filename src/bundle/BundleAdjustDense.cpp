@@ -392,6 +392,86 @@ namespace Tavi {
   }
 
 
+  namespace {
+    //! Columns of the inverse found together, each row of the factor read once for all of them.
+    constexpr int InverseBlockColumns = 8;
+  }
+
+
+  // Each column is found as the column-by-column form finds it: the forward
+  // substitution gives e(j) = (e(j) - sum) / D_j with the sum over the rows
+  // k above of D_k e(k) U(k, j), added in the order of k (here each finished
+  // e(k) adds its share to the sums of the rows below, which keeps that
+  // order), and the back substitution gives s(i) = e(i) less the sum over
+  // j > i of U(i, j) s(j), added in the order of j. The columns of a block
+  // sit side by side, so that a row of the factor is read once for all of
+  // them and each column's sum runs beside the others. As in the factor,
+  // the zero products that form skips add nothing to a sum that starts at
+  // +0, so for finite entries every column is the same to the bit.
+  bool BundleAdjust::choleskyNoSquareRootsInverseBlocked() {
+    const int n = m_rank;
+    if (n <= 0) {
+      return true;
+    }
+    const SymmetricMatrix F = m_normals;
+    const double *f = &F.data()[0];
+    const std::size_t order = std::size_t(n);
+    const auto row = [f, order](int i) { return f + shiftedRowStart(std::size_t(i), order); };
+    constexpr std::size_t B = InverseBlockColumns;
+    // Element (j, c) of a block's columns at j * B + c: first the right
+    // side, then the substituted values in its place.
+    std::vector<double> values(order * B), sums(order * B);
+    double scale[B], total[B];
+
+    for (int first = 0; first < n; first += int(B)) {
+      const int count = std::min(int(B), n - first);
+      std::fill(values.begin(), values.end(), 0.0);
+      std::fill(sums.begin(), sums.end(), 0.0);
+      for (int c = 0; c < count; c++) values[std::size_t(first + c) * B + std::size_t(c)] = 1.0;
+
+      for (int j = 0; j < n; j++) {
+        const double *fj = row(j);
+        const double d = fj[j];
+        const double reciprocal = 1.0 / d;
+        double *ej = &values[std::size_t(j) * B];
+        const double *sj = &sums[std::size_t(j) * B];
+        bool adds = false;
+        for (std::size_t c = 0; c < B; c++) {
+          ej[c] = reciprocal * (ej[c] - sj[c]);
+          scale[c] = d * ej[c];
+          adds = adds || scale[c] != 0.0;
+        }
+        if (!adds) continue;
+        for (int l = j + 1; l < n; l++) {
+          double *sl = &sums[std::size_t(l) * B];
+          const double u = fj[l];
+          for (std::size_t c = 0; c < B; c++) sl[c] += scale[c] * u;
+        }
+      }
+
+      for (int i = n - 2; i >= 0; i--) {
+        const double *fi = row(i);
+        std::fill(total, total + B, 0.0);
+        for (int j = i + 1; j < n; j++) {
+          const double u = fi[j];
+          const double *sj = &values[std::size_t(j) * B];
+          for (std::size_t c = 0; c < B; c++) total[c] += u * sj[c];
+        }
+        double *si = &values[std::size_t(i) * B];
+        for (std::size_t c = 0; c < B; c++) si[c] = si[c] - total[c];
+      }
+
+      for (int c = 0; c < count; c++) {
+        const std::size_t column = std::size_t(first + c);
+        for (std::size_t j = 0; j <= column; j++) {
+          m_normals(j, column) = values[j * B + std::size_t(c)];
+        }
+      }
+    }
+    return true;
+  }
+
+
   bool BundleAdjust::solveSystem_SPECIALK() {
     if (!(m_blockedDenseFactorization ? choleskyNoSquareRootsBlocked() : CholeskyUT_NOSQR())) {
       return false;

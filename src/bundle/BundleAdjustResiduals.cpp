@@ -231,7 +231,8 @@ namespace Tavi {
 
 
   bool BundleAdjust::errorPropagation_SPECIALK() {
-    if (!CholeskyUT_NOSQR_Inverse()) {
+    if (!(m_blockedDenseFactorization ? choleskyNoSquareRootsInverseBlocked()
+                                      : CholeskyUT_NOSQR_Inverse())) {
       return false;
     }
     const DenseMatrix inverse = m_normals;
