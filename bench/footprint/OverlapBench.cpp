@@ -58,6 +58,7 @@
 #include <geos_c.h>
 
 #include "../BenchmarkMain.h"
+#include "DensifiedRing.h"
 #include "IException.h"
 #include "ImageOverlap.h"
 #include "ImageOverlapSet.h"
@@ -94,17 +95,7 @@ namespace {
                                      {x + 2.2 + jitter(random), y + jitter(random)},
                                      {x + jitter(random), y + jitter(random)}};
       const int total = vertices(random);
-      std::vector<Coordinate> ring;
-      for (int edge = 0; edge < 4; ++edge) {
-        const Coordinate &from = corners[edge];
-        const Coordinate &to = corners[(edge + 1) % 4];
-        const int steps = total / 4 + (edge < total % 4 ? 1 : 0);
-        for (int k = 0; k < steps; ++k) {
-          const double t = double(k) / steps;
-          ring.emplace_back(from.x + t * (to.x - from.x), from.y + t * (to.y - from.y));
-        }
-      }
-      ring.push_back(ring.front());
+      std::vector<Coordinate> ring = Bench::densifiedRing(corners, total);
       std::vector<std::unique_ptr<geos::geom::Polygon>> one;
       one.push_back(factory.createPolygon(factory.createLinearRing(std::move(ring))));
       made.push_back(factory.createMultiPolygon(std::move(one)));

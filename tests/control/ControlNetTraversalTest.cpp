@@ -50,35 +50,6 @@ namespace {
       unsigned m_seed;
   };
 
-  //! The islands as the traversal is described, nodes removed one by one.
-  QList<QSet<QString>> referenceIslands(ControlNet &net) {
-    Nodes remaining = net.GetCubeGraphNodes();
-    QList<QSet<QString>> islands;
-    while (!remaining.isEmpty()) {
-      ReferenceShuffle random(42);
-      Nodes order = remaining;
-      random.shuffle(order);
-      QQueue<ControlCubeGraphNode *> queue;
-      queue.enqueue(order.first());
-      QSet<ControlCubeGraphNode *> island;
-      while (!queue.isEmpty()) {
-        ControlCubeGraphNode *node = queue.dequeue();
-        if (island.contains(node)) continue;
-        island.insert(node);
-        Nodes neighbours = node->getAdjacentNodes();
-        random.shuffle(neighbours);
-        for (ControlCubeGraphNode *neighbour : neighbours) queue.enqueue(neighbour);
-      }
-      QSet<QString> serials;
-      for (ControlCubeGraphNode *node : island) {
-        remaining.removeOne(node);
-        serials.insert(node->getSerialNumber());
-      }
-      islands.append(serials);
-    }
-    return islands;
-  }
-
   //! The walk as it is described, in the island set's own order.
   Nodes referenceBfs(Nodes list) {
     ReferenceShuffle random(42);
@@ -95,6 +66,21 @@ namespace {
       for (ControlCubeGraphNode *neighbour : neighbours) queue.enqueue(neighbour);
     }
     return Nodes(island.begin(), island.end());
+  }
+
+  //! The islands as the traversal is described, nodes removed one by one.
+  QList<QSet<QString>> referenceIslands(ControlNet &net) {
+    Nodes remaining = net.GetCubeGraphNodes();
+    QList<QSet<QString>> islands;
+    while (!remaining.isEmpty()) {
+      QSet<QString> serials;
+      for (ControlCubeGraphNode *node : referenceBfs(remaining)) {
+        remaining.removeOne(node);
+        serials.insert(node->getSerialNumber());
+      }
+      islands.append(serials);
+    }
+    return islands;
   }
 
   QList<QSet<QString>> serialSets(const QList<QList<QString>> &islands) {
