@@ -17,6 +17,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include "AutoRegPlugins.h"
 #include "Control.h"
 #include "CubeViewportViewWorkOrder.h"
 #include "Directory.h"
@@ -90,6 +91,11 @@ namespace {
 
   class DirectoryTest : public ::testing::Test {
     protected:
+      //! A cube DN view holds the match tool, whose editor makes its registrar from the registry.
+      static void SetUpTestSuite() {
+        installAutoRegPlugins();
+      }
+
       //! Views have no parent; the window program would own them.
       void TearDown() override {
         qDeleteAll(m_directory.cubeDnViews());
@@ -319,6 +325,7 @@ namespace {
 }
 
 TEST(DirectoryWindowTest, AProjectRunsEndToEndInATestWindow) {
+  installAutoRegPlugins();
   PrivateTemp temp;
   TemporaryFolder target;
   const QString saved = target.path() + "/saved";
