@@ -158,7 +158,7 @@ namespace Tavi {
   // The tool window.
 
   void StereoTool::createStereoTool(QWidget *parent) {
-    m_toolWindow = new MainWindow("Elevation Calculator (via stereo pairs)", parent);
+    m_toolWindow = new MainWindow("Elevation Calculator (via stereo pairs)", parent, Qt::Window);
     m_toolWindow->setObjectName("StereoTool");
     createMenus();
 
@@ -201,6 +201,8 @@ namespace Tavi {
     QWidget *central = new QWidget;
     central->setLayout(grid);
     m_toolWindow->setCentralWidget(central);
+    // Wide enough for the editor's option column and the third result label.
+    m_toolWindow->resize(m_toolWindow->sizeHint());
     m_toolWindow->hide();
 
     connect(this, &StereoTool::editPointChanged, this, &StereoTool::paintAllViewports);

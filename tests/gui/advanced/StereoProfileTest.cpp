@@ -246,7 +246,7 @@ TEST_F(StereoProfileTest, TheProfileDialogMakesTheEndPointsAndRunsTheProfile) {
   EXPECT_FALSE(gone->isVisible());
   EXPECT_EQ(tool->profileDialog(), nullptr);
   PlotWindow *plot = window->findChildren<PlotWindow *>()[0];
-  plot->resize(600, 400);
+  plot->resize(900, 450);
   plot->show();
   QCoreApplication::processEvents();
   GuiScreenshot::save(plot, "stereo-profile-plot");
@@ -421,7 +421,7 @@ TEST_F(StereoProfileTest, TemplatesAreChosenCheckedAndViewed) {
     EXPECT_EQ(tool->pointEditor()->templateFileName(), good);
   }
 
-  ModalAnswerer answers("stereo-template");
+  ModalAnswerer answers;
   answers.answer("", [](QDialog *dialog) { dialog->reject(); });
   menuAction("&Options", "&View/edit registration template")->trigger();
   ASSERT_EQ(answers.seen().size(), 1u);

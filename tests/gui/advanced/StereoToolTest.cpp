@@ -316,6 +316,8 @@ TEST_F(StereoToolTest, ClicksEditDeleteAndCreatePoints) {
   click(0, 31, 33, Qt::LeftButton);
   EXPECT_EQ(tool->editPoint(), point);
   EXPECT_TRUE(tool->toolWindow()->isVisible());
+  // The test screen is 800 pixels wide; the window's own size needs more.
+  tool->toolWindow()->resize(tool->toolWindow()->sizeHint());
   GuiScreenshot::save(tool->toolWindow(), "stereo-window-new-point");
 
   click(0, 31, 33, Qt::MiddleButton);
@@ -493,6 +495,8 @@ TEST_F(StereoToolTest, SavedMeasuresGiveTheElevationOfEverySource) {
     // The saved left measure puts the a priori point at its ground, on the target radius.
     EXPECT_NEAR(point->GetAprioriSurfacePoint().GetLocalRadius().meters(), 3396190.0, 1e-6);
   }
+  // The test screen is 800 pixels wide; the window's own size needs more.
+  tool->toolWindow()->resize(tool->toolWindow()->sizeHint());
   GuiScreenshot::save(tool->toolWindow(), "stereo-window-elevation");
 
   // With the window hidden a typed radius is kept but nothing is recomputed.
