@@ -16,6 +16,7 @@
 #include "Application.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
+#include "ProfileDialog.h"
 #include "SpecialPixel.h"
 #include "StereoToolTesting.h"
 
@@ -585,4 +586,53 @@ TEST_F(StereoToolTest, TheHelpWindowHasThreeTabs) {
                                                             : nullptr;
   ASSERT_NE(close, nullptr);
   EXPECT_TRUE(close->isDefault());
+}
+
+
+// A right cube without camera leaves the pair without ground maps: clicks and
+// profiles that need them do nothing, and nothing touches a missing map.
+TEST_F(StereoToolTest, APairWithoutGroundMapsRefusesWhatNeedsThem) {
+  const QString left = pair.left();
+  const QString plain = serialCube(writeCube(folder.filePath("plain.cub"), 64, 64,
+                                             [](int s, int l) { return s + l; }),
+                                   "2000-01-01T00:00:00.000");
+  open(left);
+  open(plain);
+  tool->activate(true);
+  ASSERT_TRUE(settle([this] { return allLoaded(); }));
+  {
+    ModalAnswerer answers;
+    answers.answer("OK").answer("OK");
+    click(0, 32, 32, Qt::LeftButton);
+    ASSERT_EQ(answers.seen().size(), 2u);
+    EXPECT_EQ(answers.seen()[0].title, "Error");
+    EXPECT_TRUE(answers.seen()[0].text.startsWith("Cannot initialize universal ground map for " +
+                                                  folder.filePath("plain.cub") + ".\n"))
+        << answers.seen()[0].text.toStdString();
+    EXPECT_EQ(answers.seen()[1].title, "Warning");
+  }
+  ASSERT_NE(tool->controlNet(), nullptr);
+  EXPECT_EQ(tool->serialNumberList()->size(), 2);
+
+  ModalAnswerer quiet;
+  click(0, 32, 32, Qt::RightButton);
+  drag(0, QPointF(24, 28), QPointF(40, 36), Qt::RightButton);
+  EXPECT_TRUE(quiet.seen().empty());
+  EXPECT_EQ(tool->controlNet()->GetNumPoints(), 0);
+
+  drag(0, QPointF(24, 28), QPointF(40, 36), Qt::LeftButton);
+  ProfileDialog *dialog = tool->profileDialog();
+  ASSERT_NE(dialog, nullptr);
+  dialog->createStartButton->click();
+  dialog->createEndButton->click();
+  // Only the dialog itself was shown, which is not modal.
+  for (const ModalAnswerer::Seen &seen : quiet.seen()) {
+    EXPECT_FALSE(seen.modal) << seen.title.toStdString() << ": " << seen.text.toStdString();
+  }
+  ModalAnswerer refused;
+  refused.answer("OK");
+  dialog->profileButton->click();
+  ASSERT_EQ(refused.seen().size(), 1u);
+  EXPECT_EQ(refused.seen()[0].text,
+            "Both profile end points must exist and lie apart to make a profile.");
 }
