@@ -40,6 +40,7 @@ namespace Tavi {
 
     private:
       void updateStatus(QTreeWidgetItem *item);
+      void embedBar(QTreeWidgetItem *item, QWidget *bar);
       void refit();
       static WorkOrder *workOrderOf(const QTreeWidgetItem *item);
 
