@@ -48,8 +48,8 @@ namespace Tavi {
     }
 
     m_image = image;
-    connect(image, SIGNAL(destroyed(QObject *)), this, SLOT(lostCubeDisplay()));
-    connect(image, SIGNAL(destroyed(QObject *)), this, SLOT(deleteLater()));
+    connect(image, &QObject::destroyed, this, &MosaicSceneItem::lostCubeDisplay);
+    connect(image, &QObject::destroyed, this, &QObject::deleteLater);
 
     try {
       setupFootprint();
@@ -68,8 +68,8 @@ namespace Tavi {
         m_scene->userHasTools() ? ImageDisplayProperties::AllProperties
                                 : ImageDisplayProperties::AllProperties &
                                       ~ImageDisplayProperties::Zooming);
-    connect(m_image->displayProperties(), SIGNAL(propertyChanged(DisplayProperties *)), this,
-            SLOT(cubeDisplayChanged()));
+    connect(m_image->displayProperties(), &DisplayProperties::propertyChanged, this,
+            &MosaicSceneItem::cubeDisplayChanged);
   }
 
   MosaicSceneItem::~MosaicSceneItem() {
@@ -87,6 +87,7 @@ namespace Tavi {
       delete polygon;
     }
     m_polygons.clear();
+    m_boundingRect = QRectF();
   }
 
   void MosaicSceneItem::setupFootprint() {
@@ -198,11 +199,20 @@ namespace Tavi {
       }
     }
 
+    const QRectF bounds = computeBoundingRect();
+    if (bounds != m_boundingRect) {
+      prepareGeometryChange();
+      m_boundingRect = bounds;
+    }
     update();
     emit changed(QList<QRectF>());
   }
 
   QRectF MosaicSceneItem::boundingRect() const {
+    return m_boundingRect;
+  }
+
+  QRectF MosaicSceneItem::computeBoundingRect() const {
     QRectF bounds;
     for (QGraphicsPolygonItem *polygon : m_polygons) {
       bounds = bounds.united(polygon->boundingRect());

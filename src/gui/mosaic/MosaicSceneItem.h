@@ -76,12 +76,16 @@ namespace Tavi {
       Stretch *getStretch();
       void clearPolygons();
       bool showing(int property) const;
+      //! The union of the polygons and their visible labels, as boundingRect() gives it.
+      QRectF computeBoundingRect() const;
 
       MosaicSceneWidget *m_scene;
       Image *m_image;
       geos::geom::MultiPolygon *m_footprint;
       std::unique_ptr<geos::geom::MultiPolygon> m_converted;
       QList<QGraphicsPolygonItem *> m_polygons;
+      //! Kept in step with the polygons and their labels' visibility.
+      QRectF m_boundingRect;
       std::unique_ptr<UniversalGroundMap> m_groundMap;
       std::unique_ptr<Stretch> m_stretch;
       //! Whether the stretch could not be completed (reported once).

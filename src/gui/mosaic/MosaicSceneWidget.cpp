@@ -1,6 +1,7 @@
 #include "MosaicSceneWidget.h"
 
 #include <algorithm>
+#include <sstream>
 #include <cmath>
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QXmlStreamWriter>
 
 #include "Camera.h"
 #include "Cube.h"
@@ -34,9 +36,15 @@
 #include "IString.h"
 #include "Image.h"
 #include "ImageDisplayProperties.h"
+#include "MosaicAreaTool.h"
+#include "MosaicFindTool.h"
 #include "MosaicGraphicsScene.h"
 #include "MosaicGraphicsView.h"
+#include "MosaicPanTool.h"
 #include "MosaicSceneItem.h"
+#include "MosaicSelectTool.h"
+#include "MosaicTrackTool.h"
+#include "MosaicZoomTool.h"
 #include "Project.h"
 #include "Projection.h"
 #include "ProjectionFactory.h"
@@ -47,6 +55,7 @@
 #include "TabBar.h"
 #include "Target.h"
 #include "TextFile.h"
+#include "ToolPad.h"
 
 namespace Tavi {
   namespace {
@@ -87,19 +96,50 @@ namespace Tavi {
 
     if (!status && internalizeToolBarsAndProgress) {
       status = new QStatusBar;
+      if (!showTools) {
+        m_unplacedStatusBar.reset(status);
+      }
     }
-    Q_UNUSED(status);
+
+    m_tools << new MosaicSelectTool(this) << new MosaicZoomTool(this) << new MosaicPanTool(this)
+            << new MosaicAreaTool(this) << new MosaicFindTool(this);
+    if (status) {
+      m_tools << new MosaicTrackTool(this, status);
+    }
+    m_tools.first()->activate(true);
 
     if (showTools) {
       if (internalizeToolBarsAndProgress) {
+        m_permanentToolBar = new QToolBar("Standard Tools");
+        m_permanentToolBar->setWhatsThis(
+            "This area contains options that are always present in the footprint view");
+        m_activeToolBar = new QToolBar("Active Tool", this);
+        m_activeToolBar->setObjectName("Active Tool");
+        m_activeToolBar->setWhatsThis("The currently selected tool's options will show up here. "
+                                      "Not all tools have options.");
+        QHBoxLayout *top = new QHBoxLayout;
+        top->addWidget(m_permanentToolBar);
+        top->addWidget(m_activeToolBar);
+        layout->addLayout(top, 0, 0, 1, 2);
+
         layout->addWidget(m_graphicsView, 1, 0);
+
+        m_toolPad = new ToolPad("Tool Pad", this);
+        m_toolPad->setObjectName("Tool Pad");
+        m_toolPad->setOrientation(Qt::Vertical);
+        m_toolPad->setFloatable(true);
+        layout->addWidget(m_toolPad, 1, 1);
+
         QHBoxLayout *bottom = new QHBoxLayout;
         bottom->addWidget(m_progress);
         bottom->addStretch();
-        if (status) {
-          bottom->addWidget(status);
-        }
+        bottom->addWidget(status);
         layout->addLayout(bottom, 2, 0, 1, 2);
+
+        addToPermanent(m_permanentToolBar);
+        m_permanentToolBar->addSeparator();
+        addTo(m_activeToolBar);
+        addTo(m_toolPad);
       }
       else {
         layout->addWidget(m_graphicsView, 0, 0);
@@ -135,7 +175,13 @@ namespace Tavi {
   }
 
   MosaicSceneWidget::~MosaicSceneWidget() {
+    // The items go with the scene, after this widget's own parts.
+    for (MosaicSceneItem *item : m_items) {
+      disconnect(item, nullptr, this, nullptr);
+    }
     m_outlineRect = nullptr;
+    qDeleteAll(m_tools);
+    m_tools.clear();
     if (m_projection) {
       if (m_ownProjection) {
         delete m_projection;
@@ -192,6 +238,32 @@ namespace Tavi {
 
     permanentToolBar->addWidget(m_mapButton);
     permanentToolBar->addAction(m_quickMapAction);
+  }
+
+  void MosaicSceneWidget::addTo(ToolPad *toolPad) {
+    for (MosaicTool *tool : m_tools) {
+      tool->addTo(toolPad);
+    }
+  }
+
+  void MosaicSceneWidget::addTo(QMenu *menu) {
+    for (MosaicTool *tool : m_tools) {
+      tool->addTo(menu);
+    }
+  }
+
+  void MosaicSceneWidget::addTo(QToolBar *toolBar) {
+    for (MosaicTool *tool : m_tools) {
+      tool->addTo(toolBar);
+    }
+  }
+
+  QList<QAction *> MosaicSceneWidget::getViewActions() {
+    QList<QAction *> actions;
+    for (MosaicTool *tool : m_tools) {
+      actions.append(tool->getViewActions());
+    }
+    return actions;
   }
 
   QList<QAction *> MosaicSceneWidget::getExportActions() {
@@ -352,21 +424,25 @@ namespace Tavi {
     }
 
     MosaicSceneItem *item = new MosaicSceneItem(image, this);
-    connect(item, SIGNAL(changed(const QList<QRectF> &)), m_graphicsView,
-            SLOT(updateScene(const QList<QRectF> &)));
+    connect(item, &MosaicSceneItem::changed, m_graphicsView, &QGraphicsView::updateScene);
     item->setZValue(takeNewItemZ(image));
 
     m_graphicsScene->addItem(item);
     m_items.append(item);
     m_itemsByProperties[image->displayProperties()] = item;
 
-    connect(item, SIGNAL(destroyed(QObject *)), this, SLOT(removeMosItem(QObject *)));
+    connect(item, &QObject::destroyed, this, &MosaicSceneWidget::removeMosItem);
     ImageDisplayProperties *properties = image->displayProperties();
-    connect(properties, SIGNAL(moveDownOne()), this, SLOT(moveDownOne()));
-    connect(properties, SIGNAL(moveToBottom()), this, SLOT(moveToBottom()));
-    connect(properties, SIGNAL(moveUpOne()), this, SLOT(moveUpOne()));
-    connect(properties, SIGNAL(moveToTop()), this, SLOT(moveToTop()));
-    connect(properties, SIGNAL(zoomFit()), this, SLOT(fitInView()));
+    connect(properties, &ImageDisplayProperties::moveDownOne, this,
+            qOverload<>(&MosaicSceneWidget::moveDownOne));
+    connect(properties, &ImageDisplayProperties::moveToBottom, this,
+            qOverload<>(&MosaicSceneWidget::moveToBottom));
+    connect(properties, &ImageDisplayProperties::moveUpOne, this,
+            qOverload<>(&MosaicSceneWidget::moveUpOne));
+    connect(properties, &ImageDisplayProperties::moveToTop, this,
+            qOverload<>(&MosaicSceneWidget::moveToTop));
+    connect(properties, &ImageDisplayProperties::zoomFit, this,
+            qOverload<>(&MosaicSceneWidget::fitInView));
     return item;
   }
 
@@ -424,6 +500,7 @@ namespace Tavi {
     QByteArray bytes = QByteArray::fromHex(
         QByteArray((*m_pendingViewState)["ViewTransform"][0].toLatin1()));
     QDataStream stream(&bytes, QIODevice::ReadOnly);
+    stream.setVersion(QDataStream::Qt_4_8);
     QTransform transform;
     stream >> transform;
     m_graphicsView->setTransform(transform);
@@ -770,6 +847,46 @@ namespace Tavi {
         file.PutLine(item->image()->fileName());
       }
     }
+  }
+
+  QString MosaicSceneWidget::encodeTransform(const QTransform &transform) {
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    // Pinned, so that the 72 bytes stay those that older projects hold.
+    stream.setVersion(QDataStream::Qt_4_8);
+    stream << transform;
+    return QString::fromLatin1(bytes.toHex());
+  }
+
+  void MosaicSceneWidget::save(QXmlStreamWriter &stream, Project *, FileName) const {
+    if (!m_projection) {
+      return;
+    }
+    stream.writeStartElement("footprint2DView");
+
+    PvlGroup mapping = m_projection->Mapping();
+    std::stringstream text;
+    text << mapping;
+    stream.writeTextElement("projection", QString::fromStdString(text.str()));
+
+    stream.writeStartElement("images");
+    for (MosaicSceneItem *item : m_items) {
+      if (item->image()) {
+        stream.writeStartElement("image");
+        stream.writeAttribute("id", item->image()->id());
+        stream.writeAttribute("zValue", toString(item->zValue(), 14));
+        stream.writeEndElement();
+      }
+    }
+    stream.writeEndElement();
+
+    stream.writeStartElement("viewTransform");
+    stream.writeAttribute("scrollBarXValue", QString::number(m_graphicsView->horizontalScrollBar()->value()));
+    stream.writeAttribute("scrollBarYValue", QString::number(m_graphicsView->verticalScrollBar()->value()));
+    stream.writeCharacters(encodeTransform(m_graphicsView->transform()));
+    stream.writeEndElement();
+
+    stream.writeEndElement();
   }
 
   // Z order.

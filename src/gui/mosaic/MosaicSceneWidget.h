@@ -24,15 +24,20 @@ class QRubberBand;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class QTransform;
+class QXmlStreamWriter;
 
 namespace Tavi {
   class Directory;
   class DisplayProperties;
+  class FileName;
   class Image;
   class MosaicGraphicsScene;
   class MosaicGraphicsView;
   class MosaicSceneItem;
+  class MosaicTool;
   class ProgressBar;
+  class Project;
   class Projection;
   class PvlObject;
   class ToolPad;
@@ -84,6 +89,15 @@ namespace Tavi {
 
       void enableRubberBand(bool enable);
       void addToPermanent(QToolBar *permanentToolBar);
+      void addTo(ToolPad *toolPad);
+      void addTo(QMenu *menu);
+      void addTo(QToolBar *toolBar);
+      //! Every tool's view actions, in tool order.
+      QList<QAction *> getViewActions();
+      //! The tools in their fixed order: select, zoom, pan, area, find, and track with a status bar.
+      const QList<MosaicTool *> &tools() const {
+        return m_tools;
+      }
       QList<QAction *> getExportActions();
 
       //! The new item, or null when the image already has one here.
@@ -139,6 +153,11 @@ namespace Tavi {
 
       //! Sets whether scene selection changes are ignored; the previous value.
       bool blockSelectionChange(bool block);
+
+      //! The footprint2DView element of a project's directory.xml; nothing without a projection.
+      void save(QXmlStreamWriter &stream, Project *project, FileName newProjectRoot) const;
+      //! The view transform as the hexadecimal text of its Qt 4.8 stream bytes.
+      static QString encodeTransform(const QTransform &transform);
 
     signals:
       void mouseEnter();
@@ -204,6 +223,12 @@ namespace Tavi {
       QGraphicsRectItem *m_outlineRect;
       QPointer<QToolButton> m_mapButton;
       QPointer<QAction> m_quickMapAction;
+      QList<MosaicTool *> m_tools;
+      QPointer<ToolPad> m_toolPad;
+      QPointer<QToolBar> m_permanentToolBar;
+      QPointer<QToolBar> m_activeToolBar;
+      //! A status bar the widget made for itself and did not place.
+      std::unique_ptr<QStatusBar> m_unplacedStatusBar;
       QPointer<ProgressBar> m_progress;
       std::unique_ptr<QHash<QString, double>> m_pendingZValues;
       bool m_selectionBlocked;

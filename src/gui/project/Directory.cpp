@@ -11,8 +11,10 @@
 #include <QXmlStreamWriter>
 
 #include "CubeViewportViewWorkOrder.h"
+#include "Footprint2DViewWorkOrder.h"
 #include "ImageFileListViewWorkOrder.h"
 #include "ImageFileListWidget.h"
+#include "MosaicSceneWidget.h"
 #include "Workspace.h"
 
 #include "ExportControlNetWorkOrder.h"
@@ -73,6 +75,7 @@ namespace Tavi {
 
     try {
       createWorkOrder<CubeViewportViewWorkOrder>();
+      createWorkOrder<Footprint2DViewWorkOrder>();
       createWorkOrder<ImageFileListViewWorkOrder>();
       m_exportControlNetWorkOrder = createWorkOrder<ExportControlNetWorkOrder>();
       m_exportImagesWorkOrder = createWorkOrder<ExportImagesWorkOrder>();
@@ -147,18 +150,20 @@ namespace Tavi {
 
   void Directory::save(QXmlStreamWriter &stream, FileName newProjectRoot) const {
     stream.writeStartElement("directory");
-    QList<ImageFileListWidget *> fileLists;
-    for (const QPointer<ImageFileListWidget> &view : m_fileListWidgets) {
-      if (view) {
-        fileLists.append(view);
-      }
+    saveViews(stream, "fileListWidgets", living(m_fileListWidgets), newProjectRoot);
+    saveViews(stream, "footprintViews", living(m_footprint2DViewWidgets), newProjectRoot);
+    stream.writeEndElement();
+  }
+
+  template <typename View>
+  void Directory::saveViews(QXmlStreamWriter &stream, const QString &element,
+                            const QList<View *> &views, FileName newProjectRoot) const {
+    if (views.isEmpty()) {
+      return;
     }
-    if (!fileLists.isEmpty()) {
-      stream.writeStartElement("fileListWidgets");
-      for (ImageFileListWidget *view : fileLists) {
-        view->save(stream, m_project, newProjectRoot);
-      }
-      stream.writeEndElement();
+    stream.writeStartElement(element);
+    for (View *view : views) {
+      view->save(stream, m_project, newProjectRoot);
     }
     stream.writeEndElement();
   }
@@ -241,24 +246,42 @@ namespace Tavi {
                     SLOT(cleanupFileListWidgets()), Qt::LeftDockWidgetArea);
   }
 
-  QList<Workspace *> Directory::cubeDnViews() {
-    QList<Workspace *> views;
-    for (const QPointer<Workspace> &view : m_cubeDnViewWidgets) {
+  MosaicSceneWidget *Directory::addFootprint2DView() {
+    return announce(new MosaicSceneWidget(nullptr, true, true, this), m_footprint2DViewWidgets,
+                    tr("Footprint View %1"), SLOT(cleanupFootprint2DViewWidgets()),
+                    Qt::RightDockWidgetArea);
+  }
+
+  template <typename View>
+  QList<View *> Directory::living(const QList<QPointer<View>> &views) {
+    QList<View *> result;
+    for (const QPointer<View> &view : views) {
       if (view) {
-        views.append(view);
+        result.append(view);
       }
     }
-    return views;
+    return result;
+  }
+
+  QList<Workspace *> Directory::cubeDnViews() {
+    return living(m_cubeDnViewWidgets);
   }
 
   QList<ImageFileListWidget *> Directory::imageFileListViews() {
-    QList<ImageFileListWidget *> views;
-    for (const QPointer<ImageFileListWidget> &view : m_fileListWidgets) {
-      if (view) {
-        views.append(view);
-      }
+    return living(m_fileListWidgets);
+  }
+
+  QList<MosaicSceneWidget *> Directory::footprint2DViews() {
+    return living(m_footprint2DViewWidgets);
+  }
+
+  template <>
+  QList<QPair<QString, QList<QAction *>>> Directory::viewActionPairs<ImageList *>(ImageList *images) {
+    QList<QPair<QString, QList<QAction *>>> pairs;
+    for (MosaicSceneWidget *view : footprint2DViews()) {
+      pairs.append(qMakePair(view->windowTitle(), view->supportedActions(images)));
     }
-    return views;
+    return pairs;
   }
 
   void Directory::cleanupCubeDnViewWidgets() {
@@ -267,6 +290,10 @@ namespace Tavi {
 
   void Directory::cleanupFileListWidgets() {
     m_fileListWidgets.removeAll(QPointer<ImageFileListWidget>());
+  }
+
+  void Directory::cleanupFootprint2DViewWidgets() {
+    m_footprint2DViewWidgets.removeAll(QPointer<MosaicSceneWidget>());
   }
 
   bool Directory::actionTextLessThan(QAction *lhs, QAction *rhs) {

@@ -3,6 +3,7 @@
 #include "CubeViewportViewWorkOrder.h"
 #include "ExportControlNetWorkOrder.h"
 #include "ExportImagesWorkOrder.h"
+#include "Footprint2DViewWorkOrder.h"
 #include "IException.h"
 #include "ImageFileListViewWorkOrder.h"
 #include "ImageListActionWorkOrder.h"
@@ -29,6 +30,7 @@ namespace Tavi {
     createIfMatch<CubeViewportViewWorkOrder>(project, type, result);
     createIfMatch<ExportImagesWorkOrder>(project, type, result);
     createIfMatch<ExportControlNetWorkOrder>(project, type, result);
+    createIfMatch<Footprint2DViewWorkOrder>(project, type, result);
     createIfMatch<ImageFileListViewWorkOrder>(project, type, result);
     createIfMatch<ImageListActionWorkOrder>(project, type, result);
     createIfMatch<ImportImagesWorkOrder>(project, type, result);

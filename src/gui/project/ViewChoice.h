@@ -1,0 +1,24 @@
+#ifndef ViewChoice_h
+#define ViewChoice_h
+
+#include <QString>
+#include <QStringList>
+
+namespace Tavi {
+  /**
+   * The question the view work orders ask before they show data: which of
+   * the open views of one kind, or a new one.
+   */
+  class ViewChoice {
+    public:
+      /**
+       * The index of the chosen view among the titles, the new view being
+       * the index one past the last title. Asked only when views are open
+       * (the new view preselected); accepted tells whether the user confirmed.
+       */
+      static int ask(const QStringList &viewTitles, const QString &newViewText,
+                     const QString &title, const QString &label, bool *accepted);
+  };
+}
+
+#endif

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUndoStack>
+
+#include "Directory.h"
+#include "FileName.h"
+#include "Footprint2DViewWorkOrder.h"
+#include "Image.h"
+#include "ImageList.h"
+#include "ModalAnswerer.h"
+#include "MosaicSceneItem.h"
+#include "MosaicSceneWidget.h"
+#include "Project.h"
+#include "ProjectFixtures.h"
+#include "QtPrinting.h"
+#include "SceneFixtures.h"
+#include "WorkOrderFactory.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  QStringList texts(const QList<QAction *> &actions) {
+    QStringList result;
+    for (QAction *action : actions) result << (action ? action->text() : QString("--"));
+    return result;
+  }
+
+  class FootprintViewTest : public ::testing::Test {
+    protected:
+      void SetUp() override { installCameraPlugins(); }
+      //! Views have no parent; the window program would own them.
+      void TearDown() override { qDeleteAll(m_directory.footprint2DViews()); }
+
+      Project *project() { return m_directory.project(); }
+
+      //! Map-projected images in a new import folder, as an import files them; the last one may lack a footprint.
+      ImageList *images(int count, bool lastWithoutFootprint = false) {
+        const QString folder = project()->imageDataRoot() + QString("/import%1").arg(++m_imports);
+        ImageList batch;
+        for (int i = 0; i < count; i++, m_written++) {
+          const bool without = lastWithoutFootprint && i == count - 1;
+          const QString name = folder + QString("/f%1").arg(m_written);
+          sceneCube(name + ".cub", without ? QString() : squareFootprint(10 + 3 * m_written, 10, 5));
+          batch.append(new Image(writeExternalLabel(name + ".ecub", name + ".cub")));
+        }
+        project()->addImages(batch);
+        return project()->images().last();
+      }
+
+      bool settle() {
+        return QTest::qWaitFor([&] {
+          for (WorkOrder *workOrder : project()->workOrderHistory()) {
+            if (workOrder && !workOrder->isInStableState()) return false;
+          }
+          return true;
+        }, 10000);
+      }
+
+      Footprint2DViewWorkOrder *run(ImageList *list) {
+        auto *order = new Footprint2DViewWorkOrder(project());
+        order->setData(list);
+        project()->addToProject(order);
+        EXPECT_TRUE(settle());
+        return order;
+      }
+
+      PrivateTemp m_temp;
+      Directory m_directory;
+      int m_written = 0;
+      int m_imports = 0;
+  };
+}
+
+TEST_F(FootprintViewTest, FootprintViewsAreNumberedAnnouncedAndMergeTheirActions) {
+  qRegisterMetaType<Qt::DockWidgetArea>();
+  qRegisterMetaType<Qt::Orientation>();
+  QSignalSpy announced(&m_directory,
+                       SIGNAL(newWidgetAvailable(QWidget *, Qt::DockWidgetArea, Qt::Orientation)));
+  MosaicSceneWidget *first = m_directory.addFootprint2DView();
+  MosaicSceneWidget *second = m_directory.addFootprint2DView();
+  EXPECT_EQ("Footprint View 1", first->windowTitle());
+  EXPECT_EQ("Footprint View 2", second->objectName());
+  ASSERT_EQ(2, announced.count());
+  EXPECT_EQ(Qt::RightDockWidgetArea, announced[0][1].value<Qt::DockWidgetArea>());
+  EXPECT_EQ(first->directory(), &m_directory);
+  EXPECT_TRUE(first->userHasTools());
+
+  ImageList *list = images(2);
+  first->addImages(*list);
+  second->addImages(*list);
+  QList<QAction *> actions = m_directory.supportedActions(list);
+  ASSERT_GE(actions.count(), 3);
+  EXPECT_EQ("Zoom Fit", actions[0]->text());
+  ASSERT_NE(nullptr, actions[0]->menu());
+  EXPECT_EQ((QStringList{"Footprint View 1", "Footprint View 2", "", "All"}),
+            texts(actions[0]->menu()->actions()));
+  EXPECT_EQ(nullptr, actions[1]) << "a separator before the work orders";
+  EXPECT_EQ((QStringList{"View Raw &Cubes...", "View &Footprints...", "View File &Names..."}),
+            texts(actions.mid(2, 3)))
+      << "the footprint prototype third in the table";
+  delete actions[0]->menu();
+  delete actions[0];
+  qDeleteAll(actions.mid(2));
+
+  delete first;
+  EXPECT_EQ(QList<MosaicSceneWidget *>{second}, m_directory.footprint2DViews());
+  MosaicSceneWidget *third = m_directory.addFootprint2DView();
+  EXPECT_EQ("Footprint View 2", third->windowTitle()) << "two views live";
+  actions = m_directory.supportedActions(list);
+  EXPECT_EQ("Zoom Fit on Footprint View 2", actions[0]->text())
+      << "only the second shows the images";
+  qDeleteAll(actions.mid(2));
+}
+
+TEST_F(FootprintViewTest, TheViewOrderAddsTakesAwayAndWarns) {
+  ImageList *list = images(3, true);
+  Footprint2DViewWorkOrder probe(project());
+  EXPECT_TRUE(probe.isExecutable(list));
+  ImageList none;
+  EXPECT_FALSE(probe.isExecutable(&none));
+
+  // No view yet: nothing asked, a new view at index 0; the image without footprint is a warning.
+  Footprint2DViewWorkOrder *order = run(list);
+  EXPECT_EQ(QString("View image footprints of list [%1] in new 2D footprint view").arg(list->name()),
+            order->QUndoCommand::text());
+  ASSERT_EQ(1, m_directory.footprint2DViews().count());
+  MosaicSceneWidget *view = m_directory.footprint2DViews().first();
+  EXPECT_EQ(2, view->images().count());
+  ASSERT_FALSE(project()->warnings().isEmpty());
+  EXPECT_EQ("Image [f2.ecub] does not have and cannot create an associated footprint",
+            project()->warnings().last());
+
+  // An existing view that shows part of the images: only the others go there, and undo takes only them.
+  ImageList *more = images(2);
+  ImageList mixed(QList<Image *>{(*list)[0], (*more)[0]});
+  Footprint2DViewWorkOrder *existing = nullptr;
+  {
+    ModalAnswerer answerer;
+    answerer.answer("OK", [](QDialog *dialog) { dialog->findChild<QComboBox *>()->setCurrentIndex(0); });
+    existing = run(&mixed);
+    ASSERT_EQ(1u, answerer.seen().size());
+    EXPECT_EQ("View to see footprints in", answerer.seen()[0].title);
+  }
+  EXPECT_EQ("View [1] image footprints in footprint view [Footprint View 1]",
+            existing->QUndoCommand::text());
+  EXPECT_EQ(3, view->images().count());
+  project()->undoStack()->undo();
+  ASSERT_TRUE(settle());
+  QTest::qWait(0);
+  EXPECT_EQ(2, view->images().count());
+  EXPECT_NE(nullptr, view->cubeToMosaic((*list)[0])) << "what the view showed before stays";
+
+  // Undo of the first order deletes its new view.
+  project()->undoStack()->undo();
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(m_directory.footprint2DViews().isEmpty());
+
+  // The factory re-creates the order by its class name.
+  std::unique_ptr<WorkOrder> made(WorkOrderFactory::create(project(), "Tavi::Footprint2DViewWorkOrder"));
+  EXPECT_NE(nullptr, qobject_cast<Footprint2DViewWorkOrder *>(made.get()));
+  EXPECT_EQ("View &Footprints...", made->QAction::text());
+}
+
+TEST_F(FootprintViewTest, MoreThanFiftyThousandFootprintsAreAskedAbout) {
+  ImageList *list = images(1);
+  ImageList many;
+  for (int i = 0; i < 50000; i++) many.append((*list)[0]);
+  ModalAnswerer answerer;
+  answerer.answer("No");
+  auto *order = new Footprint2DViewWorkOrder(project());
+  order->setData(&many);
+  EXPECT_TRUE(order->execute()) << "50,000 are not asked about";
+  EXPECT_TRUE(answerer.seen().empty());
+  many.append((*list)[0]);
+  order->setData(&many);
+  EXPECT_FALSE(order->execute());
+  ASSERT_EQ(1u, answerer.seen().size());
+  EXPECT_EQ("Potentially Slow Operation", answerer.seen()[0].title);
+  EXPECT_TRUE(answerer.seen()[0].text.startsWith(
+      QString("You are asking to open %L1 images").arg(50001)));
+  EXPECT_TRUE(answerer.seen()[0].text.contains(QString("more than %L1 footprints").arg(50000)));
+  delete order;
+}
+
+TEST_F(FootprintViewTest, FootprintViewsAreSavedInTheDirectoryFile) {
+  ImageList *list = images(2);
+  MosaicSceneWidget *empty = m_directory.addFootprint2DView();
+  Q_UNUSED(empty);
+  MosaicSceneWidget *view = m_directory.addFootprint2DView();
+  view->addImages(*list);
+  view->moveToBottom((*list)[1]);
+
+  TemporaryFolder target;
+  const QString saved = target.path() + "/saved";
+  project()->save(FileName(saved), true);
+  QFile file(saved + "/directory.xml");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString xml = QString::fromUtf8(file.readAll());
+  EXPECT_EQ(1, xml.count("<footprintViews>"));
+  EXPECT_EQ(1, xml.count("<footprint2DView>")) << "a view without projection writes nothing";
+  EXPECT_TRUE(xml.contains(QString("<image id=\"%1\" zValue=\"1.0\"/>").arg((*list)[0]->id()))) << xml.toStdString();
+  EXPECT_TRUE(xml.contains(QString("<image id=\"%1\" zValue=\"-1.0\"/>").arg((*list)[1]->id()))) << xml.toStdString();
+  EXPECT_TRUE(xml.contains("ProjectionName     = Equirectangular")) << xml.toStdString();
+  const int start = xml.indexOf("scrollBarYValue=\"");
+  const int text = xml.indexOf('>', start) + 1;
+  EXPECT_EQ(144, xml.indexOf('<', text) - text) << "the transform in 72 bytes of hexadecimal";
+}
