@@ -547,6 +547,7 @@ namespace Tavi {
       QScrollArea *scroll = new QScrollArea;
       QLabel *label = new QLabel(text);
       label->setWordWrap(true);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       scroll->setWidget(label);
       scroll->setWidgetResizable(true);
       tabs->addTab(scroll, title);

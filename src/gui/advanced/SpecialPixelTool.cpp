@@ -29,7 +29,8 @@ namespace Tavi {
     QVBoxLayout *layout = new QVBoxLayout(m_dialog);
 
     QHBoxLayout *defaults = new QHBoxLayout;
-    QPushButton *blackAndWhite = new QPushButton("Default B&W", m_dialog);
+    // "&&" shows the ampersand itself rather than making W a mnemonic.
+    QPushButton *blackAndWhite = new QPushButton("Default B&&W", m_dialog);
     connect(blackAndWhite, &QPushButton::released, this, &SpecialPixelTool::defaultBW);
     QPushButton *colors = new QPushButton("Default Color", m_dialog);
     connect(colors, &QPushButton::released, this, &SpecialPixelTool::defaultColor);

@@ -224,7 +224,8 @@ namespace Tavi {
   template <typename View>
   View *Directory::announce(View *view, QList<QPointer<View>> &views, const QString &titlePattern,
                             const char *cleanupSlot, Qt::DockWidgetArea area) {
-    connect(view, SIGNAL(destroyed(QObject *)), this, cleanupSlot);
+    // Queued: while destroyed() is emitted the guarded pointer still names the dying view.
+    connect(view, SIGNAL(destroyed(QObject *)), this, cleanupSlot, Qt::QueuedConnection);
     views.append(view);
     int living = 0;
     for (const QPointer<View> &entry : views) {
@@ -284,12 +285,24 @@ namespace Tavi {
     return pairs;
   }
 
+  namespace {
+    //! Drops the entries whose views are gone, without touching what they pointed to.
+    template <typename View>
+    void dropDeadViews(QList<QPointer<View>> &views) {
+      for (int i = views.count() - 1; i >= 0; i--) {
+        if (views[i].isNull()) {
+          views.removeAt(i);
+        }
+      }
+    }
+  }
+
   void Directory::cleanupCubeDnViewWidgets() {
-    m_cubeDnViewWidgets.removeAll(QPointer<Workspace>());
+    dropDeadViews(m_cubeDnViewWidgets);
   }
 
   void Directory::cleanupFileListWidgets() {
-    m_fileListWidgets.removeAll(QPointer<ImageFileListWidget>());
+    dropDeadViews(m_fileListWidgets);
   }
 
   void Directory::cleanupFootprint2DViewWidgets() {

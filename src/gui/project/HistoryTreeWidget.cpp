@@ -188,12 +188,15 @@ namespace Tavi {
   }
 
   void HistoryTreeWidget::removeFromHistory(QObject *deletedObject) {
-    QTreeWidgetItem *item =
-        undoCommandToTreeItem(static_cast<QUndoCommand *>(static_cast<WorkOrder *>(deletedObject)));
-    const int index = indexOfTopLevelItem(item);
-    if (index >= 0) {
-      removeItemWidget(item, 1);
-      delete takeTopLevelItem(index);
+    // The work order is half destroyed: its row is found by address, without a cast (QAction,
+    // and so QObject, is a work order's first base, at its own address).
+    for (int i = 0; i < topLevelItemCount(); i++) {
+      QTreeWidgetItem *item = topLevelItem(i);
+      if (static_cast<const void *>(workOrderOf(item)) == static_cast<const void *>(deletedObject)) {
+        removeItemWidget(item, 1);
+        delete takeTopLevelItem(i);
+        return;
+      }
     }
   }
 }

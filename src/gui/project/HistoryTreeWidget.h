@@ -48,6 +48,4 @@ namespace Tavi {
   };
 }
 
-Q_DECLARE_METATYPE(Tavi::WorkOrder *)
-
 #endif

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -359,6 +360,8 @@ TEST_F(AdvancedTrackToolTest, EachKindOfViewportFillsItsColumns) {
       }
     }
     if (QString(c.name) == "camera on the body") {
+      table->resize(1100, 360);
+      QCoreApplication::processEvents();
       GuiScreenshot::save(table, "advanced-tracking-window");
     }
 
@@ -541,4 +544,16 @@ TEST_F(AdvancedTrackToolTest, AnOriginInTheFirstPositionOrADamagedTableIsNotTrac
     EXPECT_EQ(cell(row, Track::SampleColumn), g6(sample));
   }
   EXPECT_EQ(answerer.seen().size(), before + 1);
+}
+
+
+TEST_F(AdvancedTrackToolTest, TheRKeyOfTheViewerWindowRecords) {
+  MdiCubeViewport *vp = open(writeCube(folder.filePath("plain.cub"), 20, 10));
+  showTable(vp);
+  emit vp->mouseMove(at(vp, 3, 3));
+  window->activateWindow();
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 2000));
+  QTest::keyClick(window.get(), Qt::Key_R);
+  EXPECT_EQ(table->currentRow(), 1);
 }

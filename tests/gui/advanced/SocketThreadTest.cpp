@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -245,6 +246,30 @@ TEST_F(SocketThreadTest, ClientsThatSendNothingAreDroppedAndTheLoopGoesOn) {
   Client lingering(path);
   lingering.write("late.cub");
   EXPECT_EQ(eventsUpToMarker(), QStringList({"image:late.cub"}));
+}
+
+
+TEST_F(SocketThreadTest, WithoutAFileDescriptorToSpareTheListenerWaitsAndGoesOn) {
+  start();
+  Client client(path);
+  ASSERT_TRUE(client.connected());
+  // No descriptor is left for the accepted connection: the pass fails with
+  // EMFILE, and the listener tries again rather than ending.
+  rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+  int highest = 0;
+  for (int fd = 0; fd < 4096; fd++) {
+    if (fcntl(fd, F_GETFD) != -1) highest = fd;
+  }
+  rlimit tight = old;
+  tight.rlim_cur = highest + 1;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  client.write("waited.cub");
+  const bool early = QTest::qWaitFor([this] { return !events.isEmpty(); }, 400);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+  EXPECT_FALSE(early);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return events.contains("image:waited.cub"); }, 5000));
+  EXPECT_TRUE(isSocket());
 }
 
 

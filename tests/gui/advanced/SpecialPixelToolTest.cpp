@@ -174,7 +174,7 @@ TEST_F(SpecialPixelToolTest, OneActionOpensTheDialogOnceAViewportIsCurrent) {
 
   QStringList texts;
   for (QPushButton *button : dialog->findChildren<QPushButton *>()) texts << button->text();
-  EXPECT_EQ(texts, QStringList({"Default B&W", "Default Color", "Ok", "Apply", "Cancel"}));
+  EXPECT_EQ(texts, QStringList({"Default B&&W", "Default Color", "Ok", "Apply", "Cancel"}));
   QStringList labels;
   for (QLabel *label : dialog->findChildren<QLabel *>()) labels << label->text();
   EXPECT_EQ(labels, Labels);
@@ -235,7 +235,7 @@ TEST_F(SpecialPixelToolTest, TheSchemeIsSavedOnlyAfterDefaultColorAndWithAViewpo
   EXPECT_FALSE(QFile::exists(settingsFile()));
 
   // Nor after "Default B&W": the new viewport takes the colours, nothing is stored.
-  press("Default B&W");
+  press("Default B&&W");
   open("kinds.cub");
   choose("Null", QColor(Qt::red));
   press("Apply");
@@ -307,4 +307,17 @@ TEST_F(SpecialPixelToolTest, StoredKeysAreReadAsNumbersFirst) {
   EXPECT_EQ(shown(vp, 3), QColor(Qt::black));
   EXPECT_EQ(shown(vp, 1), QColor(1, 2, 3));
   (void)reading;
+}
+
+
+TEST_F(SpecialPixelToolTest, TheKeypadEnterIsOk) {
+  MdiCubeViewport *vp = open("kinds.cub");
+  press("Default Color");
+  dialog->activateWindow();
+  QApplication::setActiveWindow(dialog);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 2000));
+  // A button's shortcut clicks it as an animation: released a moment later.
+  QTest::keyClick(dialog, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog->isVisible(); }, 2000));
+  EXPECT_EQ(shown(vp, 1), QColor(Qt::blue));
 }

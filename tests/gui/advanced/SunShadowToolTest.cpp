@@ -273,6 +273,7 @@ TEST_F(SunShadowToolTest, TheTableGetsARowPerPressOnlyWhileItShows) {
 
   // The field shows the height with 14 digits, cut to 12 characters; the unit
   // box reformats it without measuring again.
+  ASSERT_GT(toString(metres, 14).size(), 12);
   EXPECT_EQ(height->text(), toString(metres, 14).left(12));
   units->setCurrentIndex(1);
   emit units->activated(1);

@@ -25,6 +25,8 @@
 #include "ImageFileListViewWorkOrder.h"
 #include "ImageFileListWidget.h"
 #include "ImageList.h"
+#include "ImageTreeWidget.h"
+#include "ImageTreeWidgetItem.h"
 #include "MdiCubeViewport.h"
 #include "ModalAnswerer.h"
 #include "OpenProjectWorkOrder.h"
@@ -143,6 +145,8 @@ TEST(DirectoryActionsTest, RestructuringMergesTheActionsOfSeveralViews) {
   submenu.last()->trigger();
   EXPECT_EQ(1, one.count());
   EXPECT_EQ(1, two.count());
+  // The caller owns what the merge made: the submenu, its action and "All".
+  delete submenu.last();
   delete merged[2]->menu();
   delete merged[2];
   EXPECT_TRUE(Directory::restructureActions({}).isEmpty());
@@ -299,6 +303,16 @@ TEST_F(DirectoryTest, FileListViewsAreSavedInTheDirectoryFileAndRestored) {
   EXPECT_EQ(1, m_directory.imageFileListViews().count());
 }
 
+namespace {
+  void removeOwnTemporaryFolder() {
+    for (const QString &entry : QDir(QDir::tempPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      if (entry.endsWith("_" + QString::number(QCoreApplication::applicationPid()))) {
+        QDir(QDir::tempPath() + "/" + entry).removeRecursively();
+      }
+    }
+  }
+}
+
 TEST(DirectoryWindowTest, AProjectRunsEndToEndInATestWindow) {
   PrivateTemp temp;
   TemporaryFolder target;
@@ -328,9 +342,23 @@ TEST(DirectoryWindowTest, AProjectRunsEndToEndInATestWindow) {
     QTest::qWait(50);
     GuiScreenshot::save(&window, "window");
     EXPECT_EQ(1, directory.warningWidget()->topLevelItemCount());
+
+    // Closing a cube from the file list while its DN view is open takes its sub-window first.
+    Workspace *cubeView = directory.cubeDnViews().first();
+    ASSERT_EQ(2, cubeView->mdiArea()->subWindowList().count());
+    ImageTreeWidget *fileTree =
+        directory.imageFileListViews().first()->findChild<ImageTreeWidget *>("Tree");
+    fileTree->clearSelection();
+    fileTree->treeItem(list->last())->setSelected(true);
+    fileTree->requestCloseSelected();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(1, cubeView->mdiArea()->subWindowList().count());
+    EXPECT_EQ(1, list->count());
     // Saving a temporary project with its views open moves it; the views let go of its cubes.
     project->save(FileName(saved), true);
   }
+  // The closed image's files stay in the temporary folder (the project no longer knows them).
+  removeOwnTemporaryFolder();
 
   Directory reopened;
   TestWindow window(reopened);
@@ -347,11 +375,7 @@ TEST(DirectoryWindowTest, AProjectRunsEndToEndInATestWindow) {
   }
   damaged.writeFile("project.xml", "<project name=\"Damaged\"/>");
   // The opened project left this process's temporary folder behind; the next project needs it.
-  for (const QString &entry : QDir(QDir::tempPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    if (entry.endsWith("_" + QString::number(QCoreApplication::applicationPid()))) {
-      QDir(QDir::tempPath() + "/" + entry).removeRecursively();
-    }
-  }
+  removeOwnTemporaryFolder();
   Directory fresh;
   GuiTestApplication::showErrorBoxes(true);
   ModalAnswerer answerer("damaged-directory");

@@ -74,8 +74,10 @@ TEST_F(ProjectTreeWidgetTest, TheProjectRowHoldsSixFoldersAndTheProjectsLists) {
   EXPECT_EQ("2 Images", images->toolTip(0));
   tree()->addImageGroup(project()->images().first());
   EXPECT_EQ(1, folder(1)->childCount()) << "a list is added once";
+  Image *removed = project()->images().first()->at(1);
   project()->images().first()->removeAt(1);
   EXPECT_EQ("1 Images", images->toolTip(0));
+  delete removed;  // out of every list, it is no longer the project's to delete
 
   ASSERT_EQ(1, folder(0)->childCount());
   QTreeWidgetItem *networks = folder(0)->child(0);
@@ -97,7 +99,9 @@ TEST_F(ProjectTreeWidgetTest, TheProjectRowHoldsSixFoldersAndTheProjectsLists) {
   tree()->show();
   GuiScreenshot::save(tree(), "lists-and-networks");
 
-  delete project()->images().first();
+  ImageList *doomed = project()->images().first();
+  qDeleteAll(QList<Image *>(*doomed));
+  delete doomed;
   settle();
   EXPECT_EQ(0, folder(1)->childCount()) << "the row goes with its list";
 }
