@@ -26,14 +26,6 @@ namespace Tavi {
     const double DegreesPerRadian = 180.0 / M_PI;
     const double RadiansPerDegree = M_PI / 180.0;
 
-    //! The scene's projection when it is a triaxial one.
-    TProjection *triaxialOf(MosaicSceneWidget *scene) {
-      Projection *projection = scene->getProjection();
-      if (!projection || projection->projectionType() != Projection::Triaxial) {
-        return nullptr;
-      }
-      return dynamic_cast<TProjection *>(projection);
-    }
   }
 
   MosaicAreaTool::MosaicAreaTool(MosaicSceneWidget *scene)
@@ -63,10 +55,9 @@ namespace Tavi {
   }
 
   QWidget *MosaicAreaTool::getToolBarWidget() {
-    m_latLineEdit = new QLineEdit;
-    m_latLineEdit->setValidator(new QDoubleValidator(-90.0, 90.0, 99, this));
-    m_lonLineEdit = new QLineEdit;
-    m_lonLineEdit->setValidator(new QDoubleValidator(this));
+    QHBoxLayout *layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    addGroundFields(layout, &m_latLineEdit, &m_lonLineEdit);
     m_areaLineEdit = new QLineEdit;
     m_areaLineEdit->setValidator(new QDoubleValidator(this));
     m_areaLineEdit->setText("10000");
@@ -78,12 +69,6 @@ namespace Tavi {
     QPushButton *clear = new QPushButton("Clear Box");
     connect(clear, SIGNAL(clicked()), this, SLOT(clearBox()));
 
-    QHBoxLayout *layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel("Latitude"));
-    layout->addWidget(m_latLineEdit);
-    layout->addWidget(new QLabel("Longitude"));
-    layout->addWidget(m_lonLineEdit);
     layout->addWidget(sizeLabel);
     layout->addWidget(m_areaLineEdit);
     layout->addWidget(update);
@@ -96,27 +81,14 @@ namespace Tavi {
   }
 
   void MosaicAreaTool::mouseButtonRelease(QPointF point, Qt::MouseButton button) {
-    TProjection *projection = triaxialOf(getWidget());
-    if (!isActive() || button != Qt::LeftButton || !projection ||
-        !getWidget()->getView()->sceneRect().contains(point) ||
-        !projection->SetCoordinate(point.x(), -point.y())) {
-      return;
+    if (TProjection *projection = clickedGround(point, button)) {
+      showGround(projection, m_latLineEdit, m_lonLineEdit);
+      userChangedBox();
     }
-    if (m_latLineEdit && m_lonLineEdit) {
-      m_latLineEdit->setText(QString::number(projection->Latitude(), 'g', 10));
-      m_lonLineEdit->setText(QString::number(projection->Longitude(), 'g', 10));
-    }
-    userChangedBox();
   }
 
   bool MosaicAreaTool::filled(const QLineEdit *field) {
     return field->text() != "Null" && !field->text().isEmpty();
-  }
-
-  bool MosaicAreaTool::acceptable(const QLineEdit *field) {
-    QString text = field->text();
-    int position = 0;
-    return field->validator()->validate(text, position) == QValidator::Acceptable;
   }
 
   void MosaicAreaTool::warn(const QString &text) {
@@ -130,15 +102,15 @@ namespace Tavi {
     }
 
     // One warning at most, for the first filled field its validator refuses.
-    const bool latitudeUsable = filled(m_latLineEdit) && acceptable(m_latLineEdit);
+    const bool latitudeUsable = filled(m_latLineEdit) && isAcceptable(m_latLineEdit);
     if (filled(m_latLineEdit) && !latitudeUsable) {
       warn("Latitude value must be in the range -90 to 90");
     }
-    const bool longitudeUsable = latitudeUsable && filled(m_lonLineEdit) && acceptable(m_lonLineEdit);
+    const bool longitudeUsable = latitudeUsable && filled(m_lonLineEdit) && isAcceptable(m_lonLineEdit);
     if (latitudeUsable && filled(m_lonLineEdit) && !longitudeUsable) {
       warn("Longitude value invalid");
     }
-    const bool sizeUsable = longitudeUsable && filled(m_areaLineEdit) && acceptable(m_areaLineEdit);
+    const bool sizeUsable = longitudeUsable && filled(m_areaLineEdit) && isAcceptable(m_areaLineEdit);
     if (longitudeUsable && filled(m_areaLineEdit) && !sizeUsable) {
       warn("Area value invalid");
     }
@@ -150,7 +122,7 @@ namespace Tavi {
     const double longitude = IString(m_lonLineEdit->text()).ToDouble();
     const double size = IString(m_areaLineEdit->text()).ToDouble();
 
-    TProjection *projection = triaxialOf(getWidget());
+    TProjection *projection = triaxialProjection();
     if (!projection || !projection->SetGround(latitude, longitude)) {
       return;
     }

@@ -47,7 +47,6 @@ namespace Tavi {
     private:
       //! Whether the field's text is neither "Null" nor empty.
       static bool filled(const QLineEdit *field);
-      static bool acceptable(const QLineEdit *field);
       void warn(const QString &text);
 
       QLineEdit *m_lonLineEdit;

@@ -17,22 +17,6 @@
 #include "TProjection.h"
 
 namespace Tavi {
-  namespace {
-    TProjection *triaxialOf(MosaicSceneWidget *scene) {
-      Projection *projection = scene->getProjection();
-      if (!projection || projection->projectionType() != Projection::Triaxial) {
-        return nullptr;
-      }
-      return dynamic_cast<TProjection *>(projection);
-    }
-
-    bool acceptable(const QLineEdit *field) {
-      QString text = field->text();
-      int position = 0;
-      return field->validator()->validate(text, position) == QValidator::Acceptable;
-    }
-  }
-
   MosaicFindTool::MosaicFindTool(MosaicSceneWidget *scene)
       : MosaicTool(scene), m_lonLineEdit(nullptr), m_latLineEdit(nullptr), m_findSpot(nullptr),
         m_action(nullptr) {
@@ -59,22 +43,15 @@ namespace Tavi {
   }
 
   QWidget *MosaicFindTool::getToolBarWidget() {
-    m_latLineEdit = new QLineEdit;
-    m_latLineEdit->setValidator(new QDoubleValidator(-90.0, 90.0, 99, this));
-    m_lonLineEdit = new QLineEdit;
-    m_lonLineEdit->setValidator(new QDoubleValidator(this));
+    QHBoxLayout *layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    addGroundFields(layout, &m_latLineEdit, &m_lonLineEdit);
 
     QPushButton *go = new QPushButton("Go to Point");
     connect(go, SIGNAL(clicked()), this, SLOT(getUserGroundPoint()));
     QPushButton *clear = new QPushButton("Clear Point");
     connect(clear, SIGNAL(clicked()), this, SLOT(clearPoint()));
 
-    QHBoxLayout *layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel("Latitude"));
-    layout->addWidget(m_latLineEdit);
-    layout->addWidget(new QLabel("Longitude"));
-    layout->addWidget(m_lonLineEdit);
     layout->addWidget(go);
     layout->addWidget(clear);
     layout->addStretch(1);
@@ -97,18 +74,18 @@ namespace Tavi {
     if (!m_latLineEdit || !m_lonLineEdit) {
       return;
     }
-    if (!acceptable(m_latLineEdit)) {
+    if (!isAcceptable(m_latLineEdit)) {
       QMessageBox::warning(getWidget(), "Error", "Latitude value must be in the range -90 to 90",
                            QMessageBox::Ok);
       return;
     }
-    if (!acceptable(m_lonLineEdit)) {
+    if (!isAcceptable(m_lonLineEdit)) {
       QMessageBox::warning(getWidget(), "Error", "Longitude value must be a double", QMessageBox::Ok);
       return;
     }
     const double latitude = IString(m_latLineEdit->text()).ToDouble();
     const double longitude = IString(m_lonLineEdit->text()).ToDouble();
-    TProjection *projection = triaxialOf(getWidget());
+    TProjection *projection = triaxialProjection();
     if (!projection || !projection->SetGround(latitude, longitude)) {
       return;
     }
@@ -123,16 +100,9 @@ namespace Tavi {
   }
 
   void MosaicFindTool::mouseButtonRelease(QPointF point, Qt::MouseButton button) {
-    TProjection *projection = triaxialOf(getWidget());
-    if (!isActive() || button != Qt::LeftButton || !projection ||
-        !getWidget()->getView()->sceneRect().contains(point) ||
-        !projection->SetCoordinate(point.x(), -point.y())) {
-      return;
-    }
-    placeSpot(point);
-    if (m_latLineEdit && m_lonLineEdit) {
-      m_latLineEdit->setText(QString::number(projection->Latitude(), 'g', 10));
-      m_lonLineEdit->setText(QString::number(projection->Longitude(), 'g', 10));
+    if (TProjection *projection = clickedGround(point, button)) {
+      placeSpot(point);
+      showGround(projection, m_latLineEdit, m_lonLineEdit);
     }
   }
 

@@ -463,17 +463,7 @@ namespace Tavi {
       actions.append(nullptr);
       actions.append(directory->supportedActions(directoryImages));
     }
-    for (QAction *action : actions) {
-      if (action) {
-        if (!action->parent()) {
-          action->setParent(&menu);
-        }
-        menu.addAction(action);
-      }
-      else {
-        menu.addSeparator();
-      }
-    }
+    MosaicSceneWidget::addActions(&menu, actions);
     menu.addSeparator();
     QAction *close = menu.addAction(tr("Close Cube"));
     connect(close, SIGNAL(triggered()), m_image, SLOT(deleteLater()));

@@ -783,19 +783,22 @@ namespace Tavi {
       actions.append(nullptr);
       actions.append(m_directory->supportedActions(copy));
     }
-    for (QAction *action : actions) {
-      if (action) {
-        if (!action->parent()) {
-          action->setParent(&menu);
-        }
-        menu.addAction(action);
-      }
-      else {
-        menu.addSeparator();
-      }
-    }
+    addActions(&menu, actions);
     menu.exec(event->screenPos());
     return true;
+  }
+
+  void MosaicSceneWidget::addActions(QMenu *menu, const QList<QAction *> &actions) {
+    for (QAction *action : actions) {
+      if (!action) {
+        menu->addSeparator();
+        continue;
+      }
+      if (!action->parent()) {
+        action->setParent(menu);
+      }
+      menu->addAction(action);
+    }
   }
 
   QList<QAction *> MosaicSceneWidget::supportedActions(ImageList *images) {
@@ -981,24 +984,34 @@ namespace Tavi {
     return item;
   }
 
-  double MosaicSceneWidget::moveToTop(Image *image) {
+  double MosaicSceneWidget::moveImage(Image *image, double (MosaicSceneWidget::*move)(MosaicSceneItem *)) {
     MosaicSceneItem *item = itemForZMove(image);
-    return item ? moveToTop(item) : 0;
+    return item ? (this->*move)(item) : 0;
+  }
+
+  QList<double> MosaicSceneWidget::moveImages(ImageList *images,
+                                              double (MosaicSceneWidget::*move)(MosaicSceneItem *)) {
+    QList<double> old;
+    for (Image *image : *images) {
+      old.append(moveImage(image, move));
+    }
+    return old;
+  }
+
+  double MosaicSceneWidget::moveToTop(Image *image) {
+    return moveImage(image, &MosaicSceneWidget::moveToTop);
   }
 
   double MosaicSceneWidget::moveToBottom(Image *image) {
-    MosaicSceneItem *item = itemForZMove(image);
-    return item ? moveToBottom(item) : 0;
+    return moveImage(image, &MosaicSceneWidget::moveToBottom);
   }
 
   double MosaicSceneWidget::moveUpOne(Image *image) {
-    MosaicSceneItem *item = itemForZMove(image);
-    return item ? moveUpOne(item) : 0;
+    return moveImage(image, &MosaicSceneWidget::moveUpOne);
   }
 
   double MosaicSceneWidget::moveDownOne(Image *image) {
-    MosaicSceneItem *item = itemForZMove(image);
-    return item ? moveDownOne(item) : 0;
+    return moveImage(image, &MosaicSceneWidget::moveDownOne);
   }
 
   double MosaicSceneWidget::moveZ(Image *image, double newZ, bool shiftOthers) {
@@ -1007,68 +1020,46 @@ namespace Tavi {
   }
 
   QList<double> MosaicSceneWidget::moveToTop(ImageList *images) {
-    QList<double> old;
-    for (Image *image : *images) {
-      old.append(moveToTop(image));
-    }
-    return old;
+    return moveImages(images, &MosaicSceneWidget::moveToTop);
   }
 
   QList<double> MosaicSceneWidget::moveToBottom(ImageList *images) {
-    QList<double> old;
-    for (Image *image : *images) {
-      old.append(moveToBottom(image));
-    }
-    return old;
+    return moveImages(images, &MosaicSceneWidget::moveToBottom);
   }
 
   QList<double> MosaicSceneWidget::moveUpOne(ImageList *images) {
-    QList<double> old;
-    for (Image *image : *images) {
-      old.append(moveUpOne(image));
-    }
-    return old;
+    return moveImages(images, &MosaicSceneWidget::moveUpOne);
   }
 
   QList<double> MosaicSceneWidget::moveDownOne(ImageList *images) {
-    QList<double> old;
-    for (Image *image : *images) {
-      old.append(moveDownOne(image));
-    }
-    return old;
+    return moveImages(images, &MosaicSceneWidget::moveDownOne);
   }
 
   bool MosaicSceneWidget::zOrderGreaterThan(MosaicSceneItem *first, MosaicSceneItem *second) {
     return first->zValue() > second->zValue();
   }
 
-  MosaicSceneItem *MosaicSceneWidget::senderItem() {
+  void MosaicSceneWidget::moveSenderItem(double (MosaicSceneWidget::*move)(MosaicSceneItem *)) {
     DisplayProperties *properties = qobject_cast<DisplayProperties *>(sender());
-    return properties ? cubeToMosaic(properties) : nullptr;
+    if (MosaicSceneItem *item = properties ? cubeToMosaic(properties) : nullptr) {
+      (this->*move)(item);
+    }
   }
 
   void MosaicSceneWidget::moveToTop() {
-    if (MosaicSceneItem *item = senderItem()) {
-      moveToTop(item);
-    }
+    moveSenderItem(&MosaicSceneWidget::moveToTop);
   }
 
   void MosaicSceneWidget::moveUpOne() {
-    if (MosaicSceneItem *item = senderItem()) {
-      moveUpOne(item);
-    }
+    moveSenderItem(&MosaicSceneWidget::moveUpOne);
   }
 
   void MosaicSceneWidget::moveToBottom() {
-    if (MosaicSceneItem *item = senderItem()) {
-      moveToBottom(item);
-    }
+    moveSenderItem(&MosaicSceneWidget::moveToBottom);
   }
 
   void MosaicSceneWidget::moveDownOne() {
-    if (MosaicSceneItem *item = senderItem()) {
-      moveDownOne(item);
-    }
+    moveSenderItem(&MosaicSceneWidget::moveDownOne);
   }
 
   // Selection.

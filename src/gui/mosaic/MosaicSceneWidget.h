@@ -115,6 +115,8 @@ namespace Tavi {
       QList<QAction *> supportedActions(ImageList *images);
       //! The menu of several selected footprints; false when none has an image.
       bool contextMenuEvent(QGraphicsSceneContextMenuEvent *event);
+      //! Adds the actions to the menu, a null one as a separator; the menu adopts those without parent.
+      static void addActions(QMenu *menu, const QList<QAction *> &actions);
 
       PvlGroup createInitialProjection(Image *image);
       void setProjection(const PvlGroup &mapping);
@@ -197,12 +199,15 @@ namespace Tavi {
       void onQueuedSelectionChanged();
 
     private:
-      //! The item of the image whose display properties sent the signal, or null.
-      MosaicSceneItem *senderItem();
+      //! Moves the item of the image whose display properties sent the signal, if it has one here.
+      void moveSenderItem(double (MosaicSceneWidget::*move)(MosaicSceneItem *));
       //! Widens the rectangle by the fraction of its size on each side.
       static QRectF widened(const QRectF &rect, double fraction);
       //! The item of an image that has none here: a warning and null.
       MosaicSceneItem *itemForZMove(Image *image);
+      //! A move of the image's item; 0 and nothing done without an item.
+      double moveImage(Image *image, double (MosaicSceneWidget::*move)(MosaicSceneItem *));
+      QList<double> moveImages(ImageList *images, double (MosaicSceneWidget::*move)(MosaicSceneItem *));
       //! The z value a new item gets (a pending one when restored).
       double takeNewItemZ(Image *image);
       //! Lets this scene stop holding a shared projection, deleting it when no scene holds it.

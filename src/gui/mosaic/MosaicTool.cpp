@@ -1,12 +1,18 @@
 #include "MosaicTool.h"
 
 #include <QAction>
+#include <QDoubleValidator>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QToolBar>
 #include <QWidget>
 
 #include "FileName.h"
 #include "IException.h"
+#include "MosaicGraphicsView.h"
 #include "MosaicSceneWidget.h"
+#include "TProjection.h"
 #include "ToolPad.h"
 
 namespace Tavi {
@@ -125,6 +131,48 @@ namespace Tavi {
 
   QPixmap MosaicTool::getIcon(QString iconName) const {
     return QPixmap(FileName("$base/icons").expanded() + "/" + iconName);
+  }
+
+  TProjection *MosaicTool::triaxialProjection() const {
+    Projection *projection = m_widget ? m_widget->getProjection() : nullptr;
+    if (!projection || projection->projectionType() != Projection::Triaxial) {
+      return nullptr;
+    }
+    return dynamic_cast<TProjection *>(projection);
+  }
+
+  bool MosaicTool::isAcceptable(const QLineEdit *field) {
+    QString text = field->text();
+    int position = 0;
+    return field->validator()->validate(text, position) == QValidator::Acceptable;
+  }
+
+  void MosaicTool::addGroundFields(QHBoxLayout *layout, QLineEdit **latitude, QLineEdit **longitude) {
+    *latitude = new QLineEdit;
+    (*latitude)->setValidator(new QDoubleValidator(-90.0, 90.0, 99, this));
+    *longitude = new QLineEdit;
+    (*longitude)->setValidator(new QDoubleValidator(this));
+    layout->addWidget(new QLabel("Latitude"));
+    layout->addWidget(*latitude);
+    layout->addWidget(new QLabel("Longitude"));
+    layout->addWidget(*longitude);
+  }
+
+  TProjection *MosaicTool::clickedGround(QPointF point, Qt::MouseButton button) const {
+    TProjection *projection = triaxialProjection();
+    if (!m_active || button != Qt::LeftButton || !projection ||
+        !m_widget->getView()->sceneRect().contains(point) ||
+        !projection->SetCoordinate(point.x(), -point.y())) {
+      return nullptr;
+    }
+    return projection;
+  }
+
+  void MosaicTool::showGround(TProjection *projection, QLineEdit *latitude, QLineEdit *longitude) {
+    if (latitude && longitude) {
+      latitude->setText(QString::number(projection->Latitude(), 'g', 10));
+      longitude->setText(QString::number(projection->Longitude(), 'g', 10));
+    }
   }
 
   void MosaicTool::updateTool() {

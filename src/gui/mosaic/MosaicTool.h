@@ -11,12 +11,15 @@
 #include "PvlObject.h"
 
 class QAction;
+class QHBoxLayout;
+class QLineEdit;
 class QMenu;
 class QToolBar;
 class QWidget;
 
 namespace Tavi {
   class MosaicSceneWidget;
+  class TProjection;
   class ToolPad;
 
   /**
@@ -77,6 +80,20 @@ namespace Tavi {
       void disableToolBar();
       //! A picture from the base data area's icons folder; null when missing.
       QPixmap getIcon(QString iconName) const;
+
+      //! The scene's projection when it is a triaxial one, else null.
+      TProjection *triaxialProjection() const;
+      //! Whether the field's validator takes its text as it stands.
+      static bool isAcceptable(const QLineEdit *field);
+      //! Adds labelled latitude (-90 to 90) and longitude fields to a tool-bar layout.
+      void addGroundFields(QHBoxLayout *layout, QLineEdit **latitude, QLineEdit **longitude);
+      /**
+       * The projection set to a left click of the active tool inside the
+       * scene, or null when the click is none of that or lies off the body.
+       */
+      TProjection *clickedGround(QPointF point, Qt::MouseButton button) const;
+      //! Puts the projection's latitude and longitude into the fields, 10 significant digits.
+      static void showGround(TProjection *projection, QLineEdit *latitude, QLineEdit *longitude);
 
     private:
       bool m_active;

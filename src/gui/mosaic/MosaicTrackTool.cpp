@@ -46,13 +46,12 @@ namespace Tavi {
   }
 
   void MosaicTrackTool::mouseMove(QPointF point) {
-    Projection *projection = getWidget()->getProjection();
-    TProjection *triaxial = dynamic_cast<TProjection *>(projection);
-    if (!triaxial || projection->projectionType() != Projection::Triaxial) {
+    TProjection *triaxial = triaxialProjection();
+    if (!triaxial) {
       clearLabels();
       return;
     }
-    if (projection->SetCoordinate(point.x(), -point.y())) {
+    if (triaxial->SetCoordinate(point.x(), -point.y())) {
       showLabel(m_lonLabel, "LON " + QString::number(triaxial->Longitude()));
       showLabel(m_latLabel, "LAT " + QString::number(triaxial->Latitude()));
     }

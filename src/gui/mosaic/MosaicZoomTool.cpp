@@ -21,7 +21,7 @@ namespace Tavi {
   }
 
   MosaicZoomTool::MosaicZoomTool(MosaicSceneWidget *scene)
-      : MosaicTool(scene), m_scaleBox(nullptr), m_screenResolution(0) {
+      : MosaicTool(scene), m_scaleBox(nullptr), m_screenResolution(0), m_shownResolution(0) {
     m_zoomInAction = viewAction(
         "viewmag+.png", "Zoom In", "Zoom in on the mosaic scene", Qt::Key_Plus, SLOT(zoomIn2X()),
         "<b>Function:</b> Zoom in 2X at the center of the active viewport       "
@@ -147,9 +147,16 @@ namespace Tavi {
   }
 
   void MosaicZoomTool::zoomManual() {
-    if (m_scaleBox) {
-      zoomBy(m_screenResolution / m_scaleBox->value(), QPointF());
+    if (!m_scaleBox) {
+      return;
     }
+    // The box rounds to its 8 decimals, so an untouched value must mean no zoom at all; and
+    // Qt 5 rounds the box's smallest value to 0, which would divide by zero.
+    const double typed = m_scaleBox->value();
+    if (typed == m_shownResolution || typed <= 0) {
+      return;
+    }
+    zoomBy(m_screenResolution / typed, QPointF());
   }
 
   void MosaicZoomTool::mouseButtonRelease(QPointF point, Qt::MouseButton button) {
@@ -241,6 +248,7 @@ namespace Tavi {
     }
     m_screenResolution = measuredScale();
     m_scaleBox->setValue(m_screenResolution);
+    m_shownResolution = m_scaleBox->value();
     m_scaleBox->setSingleStep(0.05 * m_screenResolution);
   }
 }

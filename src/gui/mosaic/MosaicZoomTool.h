@@ -58,6 +58,8 @@ namespace Tavi {
 
       QDoubleSpinBox *m_scaleBox;
       double m_screenResolution;
+      //! The measured scale as the box shows it, rounded to its decimals.
+      double m_shownResolution;
       QPointer<QAction> m_zoomInAction;
       QPointer<QAction> m_zoomOutAction;
       QPointer<QAction> m_zoomFitAction;

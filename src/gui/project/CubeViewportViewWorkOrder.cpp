@@ -83,13 +83,7 @@ namespace Tavi {
   void CubeViewportViewWorkOrder::syncRedo() {
     const int index = internalData().value(0).toInt();
     const QList<Workspace *> views = directory()->cubeDnViews();
-    Workspace *view = nullptr;
-    if (index == views.count()) {
-      view = directory()->addCubeDnView();
-    }
-    else if (index >= 0 && index < views.count()) {
-      view = views[index];
-    }
+    Workspace *view = ViewChoice::viewAt(views, index, [this] { return directory()->addCubeDnView(); });
     if (!view) {
       project()->warn(tr("The cube DN view [%1] to show images in is not open").arg(index + 1));
       return;

@@ -113,13 +113,7 @@ namespace Tavi {
   void Footprint2DViewWorkOrder::syncRedo() {
     const int index = internalData().value(0).toInt();
     const QList<MosaicSceneWidget *> views = directory()->footprint2DViews();
-    MosaicSceneWidget *view = nullptr;
-    if (index == views.count()) {
-      view = directory()->addFootprint2DView();
-    }
-    else if (index >= 0 && index < views.count()) {
-      view = views[index];
-    }
+    MosaicSceneWidget *view = ViewChoice::viewAt(views, index, [this] { return directory()->addFootprint2DView(); });
     if (!view) {
       project()->warn(tr("The footprint view [%1] to show images in is not open").arg(index + 1));
       return;

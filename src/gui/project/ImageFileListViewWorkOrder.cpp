@@ -62,13 +62,7 @@ namespace Tavi {
   void ImageFileListViewWorkOrder::syncRedo() {
     const int index = internalData().value(0).toInt();
     const QList<ImageFileListWidget *> views = directory()->imageFileListViews();
-    ImageFileListWidget *view = nullptr;
-    if (index == views.count()) {
-      view = directory()->addImageFileListView();
-    }
-    else if (index >= 0 && index < views.count()) {
-      view = views[index];
-    }
+    ImageFileListWidget *view = ViewChoice::viewAt(views, index, [this] { return directory()->addImageFileListView(); });
     if (!view) {
       project()->warn(tr("The file list view [%1] to show images in is not open").arg(index + 1));
       return;

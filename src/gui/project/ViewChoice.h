@@ -1,6 +1,7 @@
 #ifndef ViewChoice_h
 #define ViewChoice_h
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,15 @@ namespace Tavi {
        */
       static int ask(const QStringList &viewTitles, const QString &newViewText,
                      const QString &title, const QString &label, bool *accepted);
+
+      //! The view at the index, a new one for the index one past the last, or null.
+      template <typename View, typename Create>
+      static View *viewAt(const QList<View *> &views, int index, Create create) {
+        if (index == views.count()) {
+          return create();
+        }
+        return index >= 0 && index < views.count() ? views[index] : nullptr;
+      }
   };
 }
 
