@@ -69,7 +69,7 @@ namespace {
       //! A project-window scene: tools, bars, pad and status bar inside the widget.
       std::unique_ptr<MosaicSceneWidget> framedScene() {
         auto scene = std::make_unique<MosaicSceneWidget>(nullptr, true, true, nullptr);
-        scene->resize(800, 500);
+        scene->resize(1400, 500);
         scene->show();
         m_images.add(sceneCube(m_folder.filePath("a.cub"), squareFootprint(10, 10, 10)));
         m_images.add(sceneCube(m_folder.filePath("b.cub"), squareFootprint(14, 12, 10)));
@@ -226,10 +226,13 @@ TEST_F(MosaicToolTest, TheSceneAttachesItsToolsInOrderWithTheirButtons) {
   EXPECT_EQ(3, scene->getViewActions().count());
 
   padAction(*scene, "Show Area (a)")->trigger();
+  settle();
   GuiScreenshot::save(scene.get(), "area-page");
   padAction(*scene, "Find (f)")->trigger();
+  settle();
   GuiScreenshot::save(scene.get(), "find-page");
   padAction(*scene, "Zoom (z)")->trigger();
+  settle();
   GuiScreenshot::save(scene.get(), "zoom-page");
 }
 
