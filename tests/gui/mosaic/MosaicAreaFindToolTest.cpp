@@ -415,3 +415,35 @@ TEST_F(MosaicAreaFindToolTest, BothToolsSaveAndRestoreTheirObjects) {
     }
   }
 }
+
+TEST_F(MosaicAreaFindToolTest, ABoxAroundAPoleWalksOnlyTheGroundThatExists) {
+  // In a sinusoidal map the pole is one point and parallels are straight: the box is the parallel
+  // d below the pole with its two sides meeting at the pole, whether it was asked for at the pole
+  // or next to it (then re-centred with the warning). Points past the pole are not drawn.
+  PvlGroup sinusoidal = sphere();
+  sinusoidal["ProjectionName"].setValue("Sinusoidal");
+  m_scene->setProjection(sinusoidal);
+  m_scene->getView()->setSceneRect(QRectF(-4e6, -2e6, 8e6, 4e6));
+  const double d = std::asin(5000 / Radius);
+  const double poleY = -Radius * M_PI / 2;
+  const double parallelY = -Radius * (M_PI / 2 - d);
+  QList<QLineEdit *> area = fields(0);
+  for (const QString latitude : {"90", "89.99"}) {
+    SCOPED_TRACE(latitude.toStdString());
+    WarningLog log;
+    area[0]->setText(latitude);
+    area[1]->setText("10");
+    area[2]->setText("10000");
+    m_area->userChangedBox();
+    ASSERT_NE(nullptr, box());
+    const QRectF drawn = box()->boundingRect();
+    EXPECT_NEAR(poleY, drawn.top(), 1);
+    EXPECT_NEAR(parallelY, drawn.bottom(), 1);
+    EXPECT_NEAR(2 * M_PI * Radius * std::sin(d), drawn.width(), 0.02 * drawn.width());
+    int atPole = 0;
+    for (const QPointF &point : box()->polygon()) atPole += std::fabs(point.y() - poleY) < 1 && std::fabs(point.x()) < 1;
+    EXPECT_GE(atPole, 1);
+    EXPECT_EQ(latitude == "90" ? QStringList() : QStringList{"The pole is included in the area but not centered"},
+              WarningLog::lines());
+  }
+}

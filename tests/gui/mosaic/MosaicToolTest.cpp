@@ -286,6 +286,16 @@ TEST_F(MosaicToolTest, ZoomsByFactorsWithinTheirLimits) {
   EXPECT_EQ(1.7976931348623157e308, box->maximum());
   auto scale = [&] { return view->transform().m11(); };
 
+  // The view actions, the zoom-out help naming "+" as it always has.
+  const QList<QAction *> viewActions = scene->getViewActions();
+  ASSERT_EQ(3, viewActions.count());
+  EXPECT_EQ((QStringList{"Zoom In", "Zoom Out", "Fit in View"}),
+            (QStringList{viewActions[0]->text(), viewActions[1]->text(), viewActions[2]->text()}));
+  EXPECT_EQ(QKeySequence(Qt::Key_Plus), viewActions[0]->shortcut());
+  EXPECT_EQ(QKeySequence(Qt::Key_Minus), viewActions[1]->shortcut());
+  EXPECT_EQ(QKeySequence(Qt::Key_Asterisk), viewActions[2]->shortcut());
+  EXPECT_TRUE(viewActions[1]->whatsThis().contains("<p><b>Shortcut:</b>  +</p>"));
+
   // Inactive: the mouse does nothing, the view actions still zoom.
   double before = scale();
   zoom->mouseButtonRelease(QPointF(1, 1), Qt::LeftButton);
@@ -396,4 +406,10 @@ TEST_F(MosaicToolTest, TheTrackToolReportsThePointerInTheProjectionsTerms) {
   scene->setProjection(ringMapping("Planar", {{"CenterRingLongitude", "0.0"}, {"CenterRingRadius", "0.0"}}));
   track->mouseMove(QPointF(1e8, 0));
   EXPECT_TRUE(labels().isEmpty());
+
+  // The labels live in the status bar; once it is gone the tool only forgets them.
+  scene->setProjection(sceneMapping());
+  delete status;
+  track->mouseMove(QPointF(15.5 * metresPerDegree(), -12.25 * metresPerDegree()));
+  track->mouseLeave();
 }
