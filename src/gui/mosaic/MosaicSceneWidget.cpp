@@ -40,6 +40,7 @@
 #include "MosaicFindTool.h"
 #include "MosaicGraphicsScene.h"
 #include "MosaicGraphicsView.h"
+#include "MosaicGridTool.h"
 #include "MosaicPanTool.h"
 #include "MosaicSceneItem.h"
 #include "MosaicSelectTool.h"
@@ -102,7 +103,7 @@ namespace Tavi {
     }
 
     m_tools << new MosaicSelectTool(this) << new MosaicZoomTool(this) << new MosaicPanTool(this)
-            << new MosaicAreaTool(this) << new MosaicFindTool(this);
+            << new MosaicAreaTool(this) << new MosaicFindTool(this) << new MosaicGridTool(this);
     if (status) {
       m_tools << new MosaicTrackTool(this, status);
     }

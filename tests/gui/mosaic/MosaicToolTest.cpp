@@ -185,7 +185,8 @@ TEST_F(MosaicToolTest, TheSceneAttachesItsToolsInOrderWithTheirButtons) {
   QStringList kinds;
   for (MosaicTool *each : scene->tools()) kinds << each->metaObject()->className();
   EXPECT_EQ((QStringList{"Tavi::MosaicSelectTool", "Tavi::MosaicZoomTool", "Tavi::MosaicPanTool",
-                         "Tavi::MosaicAreaTool", "Tavi::MosaicFindTool", "Tavi::MosaicTrackTool"}),
+                         "Tavi::MosaicAreaTool", "Tavi::MosaicFindTool", "Tavi::MosaicGridTool",
+                         "Tavi::MosaicTrackTool"}),
             kinds);
   EXPECT_TRUE(scene->tools().first()->isActive());
   MosaicSceneWidget bare(nullptr, true, false, nullptr);
@@ -202,9 +203,10 @@ TEST_F(MosaicToolTest, TheSceneAttachesItsToolsInOrderWithTheirButtons) {
                       {"Zoom (z)", Qt::Key_Z, "<b>Function:</b>  Zoom in or out of the current cube."},
                       {"Pan (p)", Qt::Key_P, "<b>Function:</b>  Pan around the current mosaic."},
                       {"Show Area (a)", Qt::Key_A, "<b>Function:</b>  Draw a box given a distance"},
-                      {"Find (f)", Qt::Key_F, "<b>Function:</b>  Find a specific latitude/longitude"}};
-  ASSERT_EQ(5, pad->actions().count());
-  for (int i = 0; i < 5; i++) {
+                      {"Find (f)", Qt::Key_F, "<b>Function:</b>  Find a specific latitude/longitude"},
+                      {"Grid (g)", Qt::Key_G, "<b>Function:</b>  Superimpose a map grid"}};
+  ASSERT_EQ(6, pad->actions().count());
+  for (int i = 0; i < 6; i++) {
     SCOPED_TRACE(rows[i].toolTip);
     QAction *action = pad->actions()[i];
     EXPECT_EQ(rows[i].toolTip, action->toolTip());
