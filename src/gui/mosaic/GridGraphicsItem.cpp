@@ -249,6 +249,10 @@ namespace Tavi {
         catch (IException &) {
           break;
         }
+        // The last step may land a rounding error past the end, where a pole would refuse it.
+        if (along == endLat) {
+          along = endLat;
+        }
       }
       if (firstLine) {
         longitude = firstGridLon - lonInc;
