@@ -386,6 +386,9 @@ namespace Tavi {
   }
 
   Angle MosaicGridTool::autoIncrement(double range) {
+    // Degrees come back from radians with rounding (15 as 14.999999999999998), which would turn
+    // a half into a whole below it; 12 significant digits are as exact as angles compare.
+    range = QString::number(range, 'g', 12).toDouble();
     const int exponent = int(std::floor(std::log10(range) - 1));
     const double magnitude = std::pow(10.0, exponent);
     // Halves round up.
