@@ -475,6 +475,10 @@ namespace Tavi {
 
     if (m_gridItem) {
       scene->getScene()->addItem(m_gridItem);
+      // The scene polishes new items on a queued call, and taking an item out before that
+      // searches the whole waiting list for it: clearing a grid drawn in the same pass (a
+      // redraw, the options dialog lowering the density) would cost its segments squared.
+      QCoreApplication::sendPostedEvents(scene->getScene(), QEvent::MetaCall);
     }
   }
 
