@@ -48,6 +48,7 @@
 #include "MosaicZoomTool.h"
 #include "Project.h"
 #include "Projection.h"
+#include "ProjectionConfigDialog.h"
 #include "ProjectionFactory.h"
 #include "Pvl.h"
 #include "PvlKeyword.h"
@@ -222,6 +223,7 @@ namespace Tavi {
                                  "selected file should be a map file, examples are available in "
                                  "$base/templates/maps."));
     m_mapButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(m_mapButton, SIGNAL(clicked()), this, SLOT(configProjectionParameters()));
 
     if (m_projection) {
       PvlGroup mapping = m_projection->Mapping();
@@ -236,9 +238,21 @@ namespace Tavi {
                                       "can not be shown in the scene without a projection, so if "
                                       "one is not selected, a default of Equirectangular will be "
                                       "used."));
+    connect(m_quickMapAction, SIGNAL(triggered()), this, SLOT(quickConfigProjectionParameters()));
 
     permanentToolBar->addWidget(m_mapButton);
     permanentToolBar->addAction(m_quickMapAction);
+  }
+
+  void MosaicSceneWidget::configProjectionParameters() {
+    ProjectionConfigDialog dialog(this, nullptr);
+    dialog.exec();
+  }
+
+  void MosaicSceneWidget::quickConfigProjectionParameters() {
+    ProjectionConfigDialog dialog(this, nullptr);
+    dialog.setQuickConfig(true);
+    dialog.exec();
   }
 
   void MosaicSceneWidget::addTo(ToolPad *toolPad) {

@@ -186,6 +186,9 @@ namespace Tavi {
       bool eventFilter(QObject *watched, QEvent *event) override;
 
     private slots:
+      //! Runs the projection dialog; the quick form opens a map file at once.
+      void configProjectionParameters();
+      void quickConfigProjectionParameters();
       void exportView();
       void saveList();
       void removeMosItem(QObject *item);
