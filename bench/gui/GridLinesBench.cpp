@@ -125,8 +125,9 @@ int main(int argc, char **argv) {
                                                   lat(90), lon(0), lon(360));
       }));
       itemSegments = grid->childItems().count();
-      QGraphicsRectItem parent;
-      plain.push_back(Bench::timeIt([&] { plainSegments = plainGrid(&parent, projection); }));
+      grid.reset();  // both then build on the same free memory
+      auto parent = std::make_unique<QGraphicsRectItem>();
+      plain.push_back(Bench::timeIt([&] { plainSegments = plainGrid(parent.get(), projection); }));
     }
     // The item draws the start longitude twice: one line more than the plain loop.
     const int perLine = Density / 26 + 1;

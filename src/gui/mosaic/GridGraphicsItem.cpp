@@ -227,6 +227,8 @@ namespace Tavi {
       latitude = next;
     }
 
+    const Angle northPole(90.0, Angle::Degrees);
+    const Angle southPole(-90.0, Angle::Degrees);
     Angle longitude = startLon;
     bool clamped = false;
     bool firstLine = true;
@@ -243,11 +245,22 @@ namespace Tavi {
         if (along > endLat || along == endLat) {
           break;
         }
-        try {
-          along = along.add(latStep, equatorial, polar, latitudeType);
+        if (planetographic) {
+          try {
+            along = along.add(latStep, equatorial, polar, latitudeType);
+          }
+          catch (IException &) {
+            break;
+          }
         }
-        catch (IException &) {
-          break;
+        else {
+          // The planetocentric step is a plain sum with the latitude's own pole check, without
+          // copying radii for every point.
+          const Angle next = along + latStep;
+          if (next > northPole || next < southPole) {
+            break;
+          }
+          along = Latitude(next, Latitude::PermitPastPole);
         }
         // The last step may land a rounding error past the end, where a pole would refuse it.
         if (along == endLat) {
