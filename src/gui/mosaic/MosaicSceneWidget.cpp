@@ -46,6 +46,10 @@
 #include "MosaicSelectTool.h"
 #include "MosaicTrackTool.h"
 #include "MosaicZoomTool.h"
+#include "MoveDownOneSceneWorkOrder.h"
+#include "MoveToBottomSceneWorkOrder.h"
+#include "MoveToTopSceneWorkOrder.h"
+#include "MoveUpOneSceneWorkOrder.h"
 #include "Project.h"
 #include "Projection.h"
 #include "ProjectionConfigDialog.h"
@@ -825,6 +829,18 @@ namespace Tavi {
       if (!cubeToMosaic(image)) {
         return actions;
       }
+    }
+    // The z-order moves are project work orders: a scene outside a project has none.
+    if (Project *project = m_directory ? m_directory->project() : nullptr) {
+      const QList<WorkOrder *> moves = {new MoveToTopSceneWorkOrder(this, project),
+                                        new MoveUpOneSceneWorkOrder(this, project),
+                                        new MoveToBottomSceneWorkOrder(this, project),
+                                        new MoveDownOneSceneWorkOrder(this, project)};
+      for (WorkOrder *move : moves) {
+        move->setData(images);
+        actions.append(move);
+      }
+      actions.append(nullptr);
     }
     QAction *zoomFit = new QAction(tr("Zoom Fit"), this);
     zoomFit->setData(QVariant::fromValue(images));

@@ -9,6 +9,10 @@
 #include "ImageListActionWorkOrder.h"
 #include "ImportControlNetWorkOrder.h"
 #include "ImportImagesWorkOrder.h"
+#include "MoveDownOneSceneWorkOrder.h"
+#include "MoveToBottomSceneWorkOrder.h"
+#include "MoveToTopSceneWorkOrder.h"
+#include "MoveUpOneSceneWorkOrder.h"
 #include "OpenProjectWorkOrder.h"
 #include "RenameProjectWorkOrder.h"
 #include "SaveProjectAsWorkOrder.h"
@@ -35,6 +39,10 @@ namespace Tavi {
     createIfMatch<ImageListActionWorkOrder>(project, type, result);
     createIfMatch<ImportImagesWorkOrder>(project, type, result);
     createIfMatch<ImportControlNetWorkOrder>(project, type, result);
+    createIfMatch<MoveDownOneSceneWorkOrder>(project, type, result);
+    createIfMatch<MoveToBottomSceneWorkOrder>(project, type, result);
+    createIfMatch<MoveToTopSceneWorkOrder>(project, type, result);
+    createIfMatch<MoveUpOneSceneWorkOrder>(project, type, result);
     createIfMatch<OpenProjectWorkOrder>(project, type, result);
     createIfMatch<RenameProjectWorkOrder>(project, type, result);
     createIfMatch<SaveProjectWorkOrder>(project, type, result);

@@ -21,12 +21,26 @@
 #include "ProjectFixtures.h"
 #include "QtPrinting.h"
 #include "SceneFixtures.h"
+#include "MoveDownOneSceneWorkOrder.h"
+#include "MoveToBottomSceneWorkOrder.h"
+#include "MoveToTopSceneWorkOrder.h"
+#include "MoveUpOneSceneWorkOrder.h"
 #include "WorkOrderFactory.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
+  //! An order as a damaged history would leave it: its stored data set by hand.
+  class StoredMoveToTop : public MoveToTopSceneWorkOrder {
+    public:
+      StoredMoveToTop(Project *project, const QStringList &data) : MoveToTopSceneWorkOrder(project) {
+        setInternalData(data);
+      }
+      void undoNow() { syncUndo(); }
+      void redoNow() { syncRedo(); }
+  };
+
   QStringList texts(const QList<QAction *> &actions) {
     QStringList result;
     for (QAction *action : actions) result << (action ? action->text() : QString("--"));
@@ -97,27 +111,33 @@ TEST_F(FootprintViewTest, FootprintViewsAreNumberedAnnouncedAndMergeTheirActions
   first->addImages(*list);
   second->addImages(*list);
   QList<QAction *> actions = m_directory.supportedActions(list);
-  ASSERT_GE(actions.count(), 3);
-  EXPECT_EQ("Zoom Fit", actions[0]->text());
-  ASSERT_NE(nullptr, actions[0]->menu());
+  ASSERT_GE(actions.count(), 10);
+  EXPECT_EQ((QStringList{"Bring to Front", "Bring Forward", "Send to Back", "Send Backward", "--", "Zoom Fit"}),
+            texts(actions.mid(0, 6)))
+      << "the z-order moves before Zoom Fit";
+  ASSERT_NE(nullptr, actions[5]->menu());
   EXPECT_EQ((QStringList{"Footprint View 1", "Footprint View 2", "", "All"}),
-            texts(actions[0]->menu()->actions()));
-  EXPECT_EQ(nullptr, actions[1]) << "a separator before the work orders";
+            texts(actions[5]->menu()->actions()));
+  EXPECT_EQ(nullptr, actions[6]) << "a separator before the work orders";
   EXPECT_EQ((QStringList{"View Raw &Cubes...", "View &Footprints...", "View File &Names..."}),
-            texts(actions.mid(2, 3)))
+            texts(actions.mid(7, 3)))
       << "the footprint prototype third in the table";
-  delete actions[0]->menu();
-  delete actions[0];
-  qDeleteAll(actions.mid(2));
+  for (QAction *action : actions) {
+    if (action && action->menu()) {
+      qDeleteAll(action->menu()->actions());
+      delete action->menu();
+    }
+    delete action;
+  }
 
   delete first;
   EXPECT_EQ(QList<MosaicSceneWidget *>{second}, m_directory.footprint2DViews());
   MosaicSceneWidget *third = m_directory.addFootprint2DView();
   EXPECT_EQ("Footprint View 2", third->windowTitle()) << "two views live";
   actions = m_directory.supportedActions(list);
-  EXPECT_EQ("Zoom Fit on Footprint View 2", actions[0]->text())
+  EXPECT_EQ("Zoom Fit on Footprint View 2", actions[5]->text())
       << "only the second shows the images";
-  qDeleteAll(actions.mid(2));
+  qDeleteAll(actions);
 }
 
 TEST_F(FootprintViewTest, TheViewOrderAddsTakesAwayAndWarns) {
@@ -212,4 +232,72 @@ TEST_F(FootprintViewTest, FootprintViewsAreSavedInTheDirectoryFile) {
   const int start = xml.indexOf("scrollBarYValue=\"");
   const int text = xml.indexOf('>', start) + 1;
   EXPECT_EQ(144, xml.indexOf('<', text) - text) << "the transform in 72 bytes of hexadecimal";
+}
+
+TEST_F(FootprintViewTest, ZOrderOrdersMoveUndoAndFindTheirViewByTitle) {
+  MosaicSceneWidget *view = m_directory.addFootprint2DView();
+  ImageList *list = images(3);
+  view->addImages(*list);
+  auto z = [&](int i) { return view->cubeToMosaic((*list)[i])->zValue(); };
+  view->moveZ((*list)[0], 2.5, false);
+  view->moveZ((*list)[1], -2.5, false);
+  ImageList two(QList<Image *>{(*list)[0], (*list)[1]});
+  const QList<QAction *> offered = view->supportedActions(&two);
+  EXPECT_EQ((QStringList{"Bring to Front", "Bring Forward", "Send to Back", "Send Backward", "--", "Zoom Fit"}),
+            texts(offered));
+  EXPECT_EQ("Bring to Front on [Footprint View 1]", static_cast<WorkOrder *>(offered[0])->QUndoCommand::text());
+
+  // Bring to Front, then undo: the fractional values come back rounded, halves upwards.
+  auto run = [&](QAction *prototype) {
+    WorkOrder *order = static_cast<WorkOrder *>(prototype)->clone();
+    project()->addToProject(order);
+    EXPECT_TRUE(settle());
+  };
+  run(offered[0]);
+  EXPECT_GT(z(0), z(2));
+  EXPECT_GT(z(1), z(2));
+  project()->undoStack()->undo();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(3.0, z(0));
+  EXPECT_EQ(-2.0, z(1));
+
+  // Bring Forward's undo shifts the footprints between; Send to Back's only sets the value.
+  ImageList lowest(QList<Image *>{(*list)[1]});
+  const QList<QAction *> forLowest = view->supportedActions(&lowest);
+  const double third = z(2);
+  run(forLowest[1]);
+  project()->undoStack()->undo();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(-2.0, z(1));
+  run(forLowest[2]);
+  const double sentBack = z(1);
+  project()->undoStack()->undo();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(-2.0, z(1));
+  EXPECT_NE(-2.0, sentBack);
+  EXPECT_EQ(third, z(2));
+
+  // The factory re-creates each order by its class name.
+  for (const char *type : {"Tavi::MoveToTopSceneWorkOrder", "Tavi::MoveUpOneSceneWorkOrder",
+                           "Tavi::MoveToBottomSceneWorkOrder", "Tavi::MoveDownOneSceneWorkOrder"}) {
+    std::unique_ptr<WorkOrder> made(WorkOrderFactory::create(project(), type));
+    ASSERT_NE(nullptr, made) << type;
+    EXPECT_STREQ(type, made->metaObject()->className());
+  }
+
+  // A title naming no open view, or fewer values than images: nothing moves, a warning says why.
+  StoredMoveToTop nowhere(project(), {"Footprint View 9", "1", "2"});
+  nowhere.setData(&two);
+  const int warnings = project()->warnings().count();
+  nowhere.redoNow();
+  nowhere.undoNow();
+  EXPECT_EQ(warnings + 2, project()->warnings().count());
+  EXPECT_TRUE(project()->warnings().last().contains("Footprint View 9"));
+  StoredMoveToTop shortList(project(), {"Footprint View 1", "7"});
+  shortList.setData(&two);
+  shortList.undoNow();
+  EXPECT_EQ(3.0, z(0)) << "left as it was";
+  EXPECT_TRUE(project()->warnings().last().contains("holds 1 values for 2 images"));
+  qDeleteAll(offered);
+  qDeleteAll(forLowest);
 }
