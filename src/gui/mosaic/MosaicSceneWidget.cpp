@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +30,8 @@
 #include "Camera.h"
 #include "Cube.h"
 #include "Directory.h"
+#include "XmlStackedHandler.h"
+#include "XmlStackedHandlerReader.h"
 #include "Distance.h"
 #include "FileName.h"
 #include "GuiServices.h"
@@ -76,6 +79,101 @@ namespace Tavi {
       return holders;
     }
   }
+
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+
+  /**
+   * Reads a "footprint2DView" element back into its scene: the projection,
+   * then the images (added in one batch, then given their z values), then
+   * the view, then the tools' objects, in document order.
+   */
+  class MosaicSceneWidget::XmlHandler : public XmlStackedHandler {
+    public:
+      explicit XmlHandler(MosaicSceneWidget *scene)
+          : m_scene(scene), m_scrollBarXValue(-1), m_scrollBarYValue(-1) {}
+
+      bool startElement(const QString &namespaceURI, const QString &localName,
+                        const QString &qName, const QXmlAttributes &atts) override {
+        XmlStackedHandler::startElement(namespaceURI, localName, qName, atts);
+        m_characters.clear();
+        if (localName == "image" && m_scene->m_directory) {
+          Image *image = m_scene->m_directory->project()->image(atts.value("id"));
+          if (image) {
+            m_imagesToAdd.append(image);
+            m_imageZValues.append(atts.value("zValue").toDouble());
+          }
+        }
+        else if (localName == "viewTransform") {
+          m_scrollBarXValue = atts.value("scrollBarXValue").toInt();
+          m_scrollBarYValue = atts.value("scrollBarYValue").toInt();
+        }
+        return true;
+      }
+
+      bool characters(const QString &text) override {
+        m_characters += text;
+        return true;
+      }
+
+      bool endElement(const QString &namespaceURI, const QString &localName,
+                      const QString &qName) override {
+        const bool result = XmlStackedHandler::endElement(namespaceURI, localName, qName);
+        if (localName == "projection") {
+          std::stringstream text(m_characters.toLatin1().toStdString());
+          PvlGroup mapping;
+          text >> mapping;
+          m_scene->setProjection(mapping);
+        }
+        else if (localName == "images" && !m_imagesToAdd.isEmpty()) {
+          m_scene->addImages(m_imagesToAdd);
+          for (int i = 0; i < m_imagesToAdd.count(); i++) {
+            if (MosaicSceneItem *item = m_scene->cubeToMosaic(m_imagesToAdd[i])) {
+              item->setZValue(m_imageZValues[i]);
+              m_scene->m_minimumZ = std::min(m_scene->m_minimumZ, m_imageZValues[i]);
+              m_scene->m_maximumZ = std::max(m_scene->m_maximumZ, m_imageZValues[i]);
+            }
+          }
+        }
+        else if (localName == "viewTransform") {
+          QTransform transform;
+          if (decodeTransform(m_characters, &transform)) {
+            // The view needs its final size before the transform and scroll values mean anything.
+            m_scene->m_graphicsView->show();
+            QCoreApplication::processEvents();
+            m_scene->m_graphicsView->setTransform(transform);
+            m_scene->m_graphicsView->horizontalScrollBar()->setValue(m_scrollBarXValue);
+            m_scene->m_graphicsView->verticalScrollBar()->setValue(m_scrollBarYValue);
+          }
+          else {
+            m_scene->refit();
+          }
+        }
+        else if (localName == "toolData") {
+          std::stringstream text(m_characters.toLatin1().toStdString());
+          PvlObject toolObject;
+          text >> toolObject;
+          // Exact names here, unlike the PVL form's name comparison.
+          for (MosaicTool *tool : m_scene->m_tools) {
+            if (tool->projectPvlObjectName() == toolObject.name()) {
+              tool->fromPvl(toolObject);
+            }
+          }
+        }
+        m_characters.clear();
+        return result;
+      }
+
+    private:
+      MosaicSceneWidget *m_scene;
+      QString m_characters;
+      int m_scrollBarXValue;
+      int m_scrollBarYValue;
+      ImageList m_imagesToAdd;
+      QList<double> m_imageZValues;
+  };
+
+  QT_WARNING_POP
 
   MosaicSceneWidget::MosaicSceneWidget(QStatusBar *status, bool showTools,
                                        bool internalizeToolBarsAndProgress, Directory *directory,
@@ -516,12 +614,11 @@ namespace Tavi {
   }
 
   void MosaicSceneWidget::applyPendingView() {
-    QByteArray bytes = QByteArray::fromHex(
-        QByteArray((*m_pendingViewState)["ViewTransform"][0].toLatin1()));
-    QDataStream stream(&bytes, QIODevice::ReadOnly);
-    stream.setVersion(QDataStream::Qt_4_8);
     QTransform transform;
-    stream >> transform;
+    if (!decodeTransform((*m_pendingViewState)["ViewTransform"][0], &transform)) {
+      refit();
+      return;
+    }
     m_graphicsView->setTransform(transform);
 
     const PvlKeyword &scroll = (*m_pendingViewState)["ScrollPosition"];
@@ -892,6 +989,91 @@ namespace Tavi {
     return QString::fromLatin1(bytes.toHex());
   }
 
+  bool MosaicSceneWidget::decodeTransform(const QString &text, QTransform *transform) {
+    QByteArray bytes = QByteArray::fromHex(text.toLatin1());
+    const int EncodedSize = 9 * int(sizeof(double));
+    if (bytes.size() != EncodedSize) {
+      return false;
+    }
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    stream.setVersion(QDataStream::Qt_4_8);
+    QTransform decoded;
+    stream >> decoded;
+    if (stream.status() != QDataStream::Ok || !decoded.isInvertible()) {
+      return false;
+    }
+    *transform = decoded;
+    return true;
+  }
+
+  PvlObject MosaicSceneWidget::toPvl() const {
+    if (!m_projection) {
+      throw IException(IException::UserError, "Cannot save a scene without a projection to a project file",
+                       TAVI_FILEINFO);
+    }
+    PvlObject output("MosaicScene");
+    output.addGroup(m_projection->Mapping());
+
+    PvlObject position("SceneVisiblePosition");
+    position += PvlKeyword("ViewTransform", encodeTransform(m_graphicsView->transform()));
+    PvlKeyword scroll("ScrollPosition");
+    scroll += toString(m_graphicsView->horizontalScrollBar()->value());
+    scroll += toString(m_graphicsView->verticalScrollBar()->value());
+    position += scroll;
+    output.addObject(position);
+
+    for (MosaicTool *tool : m_tools) {
+      const QString name = tool->projectPvlObjectName();
+      if (!name.isEmpty()) {
+        PvlObject toolObject = tool->toPvl();
+        toolObject.setName(name);
+        output.addObject(toolObject);
+      }
+    }
+
+    PvlObject zOrdering("ZOrdering");
+    for (MosaicSceneItem *item : m_items) {
+      if (item->image()) {
+        PvlKeyword zValue("ZValue");
+        zValue += item->image()->id();
+        zValue += toString(item->zValue(), 14);
+        zOrdering.addKeyword(zValue, PvlContainer::Append);
+      }
+    }
+    output.addObject(zOrdering);
+    return output;
+  }
+
+  void MosaicSceneWidget::fromPvl(const PvlObject &project) {
+    setProjection(project.findGroup("Mapping"));
+    recalcSceneRect();
+
+    for (MosaicTool *tool : m_tools) {
+      const QString name = tool->projectPvlObjectName();
+      if (!name.isEmpty() && project.hasObject(name)) {
+        tool->fromPvl(project.findObject(name));
+      }
+    }
+
+    if (project.hasObject("ZOrdering")) {
+      const PvlObject &zOrdering = project.findObject("ZOrdering");
+      m_pendingZValues = std::make_unique<QHash<QString, double>>();
+      for (int i = 0; i < zOrdering.keywords(); i++) {
+        const PvlKeyword &zValue = zOrdering[i];
+        (*m_pendingZValues)[zValue[0]] = toDouble(zValue[1]);
+      }
+    }
+
+    if (project.hasObject("SceneVisiblePosition")) {
+      m_pendingViewState = std::make_unique<PvlObject>(project.findObject("SceneVisiblePosition"));
+    }
+  }
+
+  void MosaicSceneWidget::load(XmlStackedHandlerReader *xmlReader) {
+    m_xmlHandlers.push_back(std::make_unique<XmlHandler>(this));
+    xmlReader->pushContentHandler(m_xmlHandlers.back().get());
+  }
+
   void MosaicSceneWidget::save(QXmlStreamWriter &stream, Project *, FileName) const {
     if (!m_projection) {
       return;
@@ -919,6 +1101,20 @@ namespace Tavi {
     stream.writeAttribute("scrollBarYValue", QString::number(m_graphicsView->verticalScrollBar()->value()));
     stream.writeCharacters(encodeTransform(m_graphicsView->transform()));
     stream.writeEndElement();
+
+    for (MosaicTool *tool : m_tools) {
+      const QString name = tool->projectPvlObjectName();
+      if (!name.isEmpty()) {
+        PvlObject toolObject = tool->toPvl();
+        toolObject.setName(name);
+        std::stringstream toolText;
+        toolText << toolObject;
+        stream.writeStartElement("toolData");
+        stream.writeAttribute("objectName", name);
+        stream.writeCharacters(QString::fromStdString(toolText.str()));
+        stream.writeEndElement();
+      }
+    }
 
     stream.writeEndElement();
   }

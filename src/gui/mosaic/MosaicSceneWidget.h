@@ -2,6 +2,7 @@
 #define MosaicSceneWidget_h
 
 #include <memory>
+#include <vector>
 
 #include <QHash>
 #include <QList>
@@ -40,6 +41,7 @@ namespace Tavi {
   class Project;
   class Projection;
   class PvlObject;
+  class XmlStackedHandlerReader;
   class ToolPad;
 
   /**
@@ -158,8 +160,20 @@ namespace Tavi {
 
       //! The footprint2DView element of a project's directory.xml; nothing without a projection.
       void save(QXmlStreamWriter &stream, Project *project, FileName newProjectRoot) const;
+      //! Reads this scene back from the "footprint2DView" element the reader is at.
+      void load(XmlStackedHandlerReader *xmlReader);
+      //! The "MosaicScene" object; a user error without a projection.
+      PvlObject toPvl() const;
+      //! Restores projection and tools at once; z values and view wait for their images.
+      void fromPvl(const PvlObject &project);
       //! The view transform as the hexadecimal text of its Qt 4.8 stream bytes.
       static QString encodeTransform(const QTransform &transform);
+      /**
+       * The transform the text encodes. False, with the transform untouched,
+       * when the text is no 72-byte encoding or the transform has no inverse:
+       * such a view would be blank and its zoom would divide by zero.
+       */
+      static bool decodeTransform(const QString &text, QTransform *transform);
 
     signals:
       void mouseEnter();
@@ -247,6 +261,8 @@ namespace Tavi {
       double m_minimumZ;
       double m_maximumZ;
       std::unique_ptr<PvlObject> m_pendingViewState;
+      class XmlHandler;
+      std::vector<std::unique_ptr<XmlHandler>> m_xmlHandlers;
   };
 }
 

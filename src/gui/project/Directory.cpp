@@ -50,6 +50,9 @@ namespace Tavi {
         if (result && localName == "imageFileList") {
           m_directory->addImageFileListView()->load(reader());
         }
+        else if (result && localName == "footprint2DView") {
+          m_directory->addFootprint2DView()->load(reader());
+        }
         return result;
       }
 

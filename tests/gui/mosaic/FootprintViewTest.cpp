@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
+#include <QXmlStreamWriter>
 
 #include "Directory.h"
 #include "FileName.h"
@@ -15,6 +17,8 @@
 #include "Image.h"
 #include "ImageList.h"
 #include "ModalAnswerer.h"
+#include "MosaicGraphicsView.h"
+#include "MosaicGridTool.h"
 #include "MosaicSceneItem.h"
 #include "MosaicSceneWidget.h"
 #include "Project.h"
@@ -26,6 +30,7 @@
 #include "MoveToTopSceneWorkOrder.h"
 #include "MoveUpOneSceneWorkOrder.h"
 #include "WorkOrderFactory.h"
+#include "XmlStackedHandlerReader.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -232,6 +237,42 @@ TEST_F(FootprintViewTest, FootprintViewsAreSavedInTheDirectoryFile) {
   const int start = xml.indexOf("scrollBarYValue=\"");
   const int text = xml.indexOf('>', start) + 1;
   EXPECT_EQ(144, xml.indexOf('<', text) - text) << "the transform in 72 bytes of hexadecimal";
+  EXPECT_TRUE(xml.contains("<toolData objectName=\"MosaicGridTool\">")) << xml.toStdString();
+
+  // Read back into a new view: the images, their z values, the view's transform and the tools' state.
+  view->getView()->scale(2, 2);
+  QString element;
+  {
+    QXmlStreamWriter writer(&element);
+    view->save(writer, project(), FileName(saved));
+  }
+  // An image the project does not know is skipped without shifting the others' z values.
+  element.replace(QString("<image id=\"%1\"").arg((*list)[1]->id()),
+                  QString("<image id=\"nobody\" zValue=\"9\"/><image id=\"%1\"").arg((*list)[1]->id()));
+  element.replace("<toolData objectName=\"MosaicGridTool\">Object = MosaicGridTool",
+                  "<toolData objectName=\"MosaicGridTool\">Object = MosaicGridTool\n  Density = 321");
+  MosaicSceneWidget *restored = m_directory.addFootprint2DView();
+  restored->resize(view->size());
+  {
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    XmlStackedHandlerReader reader;
+    restored->load(&reader);
+    QXmlInputSource source;
+    source.setData(element);
+    reader.parse(source);
+    QT_WARNING_POP
+  }
+  ASSERT_EQ(2, restored->images().count());
+  EXPECT_EQ(1.0, restored->cubeToMosaic((*list)[0])->zValue());
+  EXPECT_EQ(-1.0, restored->cubeToMosaic((*list)[1])->zValue());
+  EXPECT_EQ(-1.0, restored->minimumZ());
+  EXPECT_EQ(view->getView()->transform(), restored->getView()->transform());
+  MosaicGridTool *grid = nullptr;
+  for (MosaicTool *tool : restored->tools()) {
+    if (auto *found = dynamic_cast<MosaicGridTool *>(tool)) grid = found;
+  }
+  EXPECT_EQ(321, grid->density()) << "the tool's object reaches the tool of that exact name";
 }
 
 TEST_F(FootprintViewTest, ZOrderOrdersMoveUndoAndFindTheirViewByTitle) {
