@@ -139,12 +139,7 @@ namespace {
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir root(QDir::tempPath() + "/tavi-bench-plugins-XXXXXX");
-  if (!qEnvironmentVariableIsSet("TAVIROOT")) {
-    QFile::copy(QString(TAVI_SOURCE_DATA_DIR) + "/TaviPreferences", root.filePath("TaviPreferences"));
-    QFile::link(QString(TAVI_SOURCE_DATA_DIR), root.filePath("data"));
-    QFile::link(QString(TAVI_PLUGIN_BUILD_DIR), root.filePath("lib"));
-    qputenv("TAVIROOT", root.path().toLocal8Bit());
-  }
+  Bench::useSourceTreeRootWithPlugins(root, TAVI_PLUGIN_BUILD_DIR);
   QTemporaryDir home;
   qputenv("HOME", home.path().toUtf8());
   QApplication application(argc, argv);

@@ -32,6 +32,14 @@ namespace Tavi {
       return std::fabs(a - b) <= 1e-12 * std::min(std::fabs(a), std::fabs(b));
     }
 
+    //! The rectangle's corners in projection coordinates (y up), in the order the extents take them.
+    QList<QPointF> projectedCorners(const QRectF &bounds) {
+      return {{bounds.left(), -bounds.top()},
+              {bounds.left() + bounds.width(), -bounds.top()},
+              {bounds.left(), -(bounds.top() + bounds.height())},
+              {bounds.left() + bounds.width(), -(bounds.top() + bounds.height())}};
+    }
+
     bool sameRect(const QRectF &a, const QRectF &b) {
       return tolerantlyEqual(a.x(), b.x()) && tolerantlyEqual(a.y(), b.y()) &&
              tolerantlyEqual(a.width(), b.width()) && tolerantlyEqual(a.height(), b.height());
@@ -257,12 +265,8 @@ namespace Tavi {
 
     if (source == ComputeFromImages) {
       const QRectF bounds = getWidget()->cubesBoundingRect();
-      const QPointF corners[] = {{bounds.left(), -bounds.top()},
-                                 {bounds.left() + bounds.width(), -bounds.top()},
-                                 {bounds.left(), -(bounds.top() + bounds.height())},
-                                 {bounds.left() + bounds.width(), -(bounds.top() + bounds.height())}};
       QList<double> latitudes;
-      for (const QPointF &corner : corners) {
+      for (const QPointF &corner : projectedCorners(bounds)) {
         if (projection->SetCoordinate(corner.x(), corner.y())) {
           latitudes << projection->Latitude();
         }
@@ -313,12 +317,8 @@ namespace Tavi {
 
     if (source == ComputeFromImages) {
       const QRectF bounds = getWidget()->cubesBoundingRect();
-      const QPointF corners[] = {{bounds.left(), -bounds.top()},
-                                 {bounds.left() + bounds.width(), -bounds.top()},
-                                 {bounds.left(), -(bounds.top() + bounds.height())},
-                                 {bounds.left() + bounds.width(), -(bounds.top() + bounds.height())}};
       QList<double> longitudes;
-      for (const QPointF &corner : corners) {
+      for (const QPointF &corner : projectedCorners(bounds)) {
         if (projection->SetCoordinate(corner.x(), corner.y())) {
           longitudes << projection->Longitude();
         }

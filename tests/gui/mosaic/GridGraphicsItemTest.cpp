@@ -9,6 +9,7 @@
 
 #include "Angle.h"
 #include "Distance.h"
+#include "GridAngles.h"
 #include "GridGraphicsItem.h"
 #include "Latitude.h"
 #include "Longitude.h"
@@ -20,14 +21,6 @@ using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
-  Latitude lat(double degrees) {
-    return Latitude(degrees, Angle::Degrees, Latitude::PermitPastPole);
-  }
-
-  Longitude lon(double degrees) {
-    return Longitude(degrees, Angle::Degrees, Longitude::PositiveEast, Longitude::Domain0To360);
-  }
-
   Angle degrees(double value) {
     return Angle(value, Angle::Degrees);
   }

@@ -11,6 +11,7 @@
 
 #include "FailureText.h"
 #include "FileName.h"
+#include "GridAngles.h"
 #include "GridGraphicsItem.h"
 #include "GuiScreenshot.h"
 #include "ModalAnswerer.h"
@@ -27,14 +28,6 @@ using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
-  Latitude lat(double degrees) {
-    return Latitude(degrees, Angle::Degrees, Latitude::PermitPastPole);
-  }
-
-  Longitude lon(double degrees) {
-    return Longitude(degrees, Angle::Degrees, Longitude::PositiveEast, Longitude::Domain0To360);
-  }
-
   class MosaicGridToolTest : public ::testing::Test {
     protected:
       void SetUp() override {
