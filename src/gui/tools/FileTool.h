@@ -3,14 +3,15 @@
 
 #include <functional>
 
+#include <QAction>
 #include <QDir>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include "SaveAsDialog.h"
 #include "Tool.h"
 
-class QAction;
 class QMenu;
 class QToolBar;
 class QWidget;
@@ -20,7 +21,6 @@ namespace Tavi {
   class Cube;
   class CubeViewport;
   class EditTool;
-  class SaveAsDialog;
   class Workspace;
 
   /**
