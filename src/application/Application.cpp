@@ -302,7 +302,10 @@ namespace Tavi {
     if (ui.BatchRowCount() > 0) {
       return runBatch(function);
     }
-    ui.SaveHistory();
+    const QString notice = ui.SaveHistory();
+    if (!notice.isEmpty()) {
+      std::cerr << "**WARNING** " << notice.toLocal8Bit().constData() << std::endl;
+    }
     ui.VerifyAll();
     function();
     FunctionCleanup();

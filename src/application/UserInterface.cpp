@@ -6,12 +6,14 @@
 #include <QProcess>
 #include <QRegExp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <sstream>
 
 #include "FileName.h"
+#include "IException.h"
 #include "IString.h"
 #include "ParameterWindowInterface.h"
 #include "Preference.h"
@@ -579,11 +581,11 @@ namespace Tavi {
   }
 
 
-  void UserInterface::SaveHistory() {
+  QString UserInterface::SaveHistory() {
     const PvlGroup &preferences =
         Preference::Preferences().findGroup("UserInterface", PvlObject::Traverse);
     if (preferences.findKeyword("HistoryRecording")[0] == "Off") {
-      return;
+      return QString();
     }
     const FileName file(historySaveFile.isEmpty()
                             ? preferences.findKeyword("HistoryPath")[0] + "/" + ProgramName() +
@@ -594,8 +596,24 @@ namespace Tavi {
     CommandLine(entry);
 
     Pvl history;
+    QString notice;
     if (file.fileExists()) {
-      history.read(file.expanded());
+      try {
+        history.read(file.expanded());
+      }
+      catch (IException &) {
+        // A damaged history must not stop every run until someone finds it.
+        const QString aside = file.expanded() + ".bad";
+        if (std::rename(QFile::encodeName(file.expanded()).constData(),
+                        QFile::encodeName(aside).constData()) != 0) {
+          return "The parameter history file [" + file.expanded() +
+                 "] cannot be read, nor moved aside; this run is not added to it";
+        }
+        history = Pvl();
+        notice = "The parameter history file [" + file.expanded() +
+                 "] cannot be read; it is kept as [" + aside +
+                 "] and the history starts again with this run";
+      }
     }
     history.addGroup(entry.findGroup("UserParameters"));
 
@@ -603,7 +621,10 @@ namespace Tavi {
     while (history.groups() > length) {
       history.deleteGroup("UserParameters");
     }
-    history.write(file.expanded());
+    // Written beside the old file and renamed over it: a write cut short
+    // must not leave the history damaged.
+    history.replace(file.expanded());
+    return notice;
   }
 
 

@@ -43,8 +43,14 @@ namespace Tavi {
       int BatchRowCount() const;
       bool StopsOnError() const;
 
-      //! Appends the current parameters to the program's history file.
-      void SaveHistory();
+      /**
+       * Appends the current parameters to the program's history file. A
+       * history file that cannot be read is kept aside under its name with
+       * ".bad" added, and the history starts again with these parameters;
+       * the text returned then says so (empty otherwise), for the caller to
+       * report once.
+       */
+      QString SaveHistory();
       //! Makes one batch-list row the current parameters, echoes them and verifies them.
       void SetBatchList(int row);
       //! Appends one batch-list row to the error list, when there is one.

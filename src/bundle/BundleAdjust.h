@@ -481,6 +481,14 @@ namespace Tavi {
       int solvedPositionCoefficients() const;
       int solvedPointingCoefficients() const;
       bool residualPercentilesAvailable() const;
+      bool writeTextReport(bool withSigmas);
+      /**
+       * Writes a report file through the writer given, which fills the file
+       * of the path handed to it and says whether every write succeeded;
+       * false when the file cannot be made, an I/O error naming it when a
+       * write fails.
+       */
+      bool writeReport(const QString &name, const std::function<bool(const QString &)> &write);
       void writeImageSection(std::ofstream &stream, bool withSigmas);
       void writePointSections(std::ofstream &stream, bool withSigmas);
       void requireSigmaIndex(const std::vector<double> &sigmas, int coefficient,

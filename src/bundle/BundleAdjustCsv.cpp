@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QFile>
 #include <QStringList>
 
 #include "Camera.h"
@@ -31,9 +32,16 @@ namespace Tavi {
 
     //! A C file closed when it leaves scope.
     struct CFile {
-      explicit CFile(const QString &name) : file(std::fopen(name.toLatin1().constData(), "w")) {}
+      explicit CFile(const QString &name)
+          : file(std::fopen(QFile::encodeName(name).constData(), "w")) {}
       ~CFile() {
         if (file) std::fclose(file);
+      }
+      //! Closes the file; whether every write reached it.
+      bool finish() {
+        const bool written = !std::ferror(file) && std::fclose(file) == 0;
+        file = nullptr;
+        return written;
       }
       FILE *file;
     };
@@ -72,254 +80,261 @@ namespace Tavi {
 
 
   bool BundleAdjust::OutputResiduals() {
-    CFile out(reportName("residuals.csv"));
-    if (!out.file) {
-      return false;
-    }
-    std::fputs(",,,x image,y image,Measured,Measured,sample,line,Residual Vector\n", out.file);
-    std::fputs("Point,Image,Image,coordinate,coordinate,Sample,Line,residual,residual,Magnitude\n",
-               out.file);
-    std::fputs("Label,Filename,Serial Number,(mm),(mm),(pixels),(pixels),(pixels),(pixels),"
-               "(pixels),Rejected\n",
-               out.file);
-    std::string line;
-    // Each image's names are converted once, not once per measure.
-    std::vector<QByteArray> files, serials;
-    for (int k = 0; k < m_serialNumberList->size(); k++) {
-      files.push_back(m_serialNumberList->fileName(k).toLatin1());
-      serials.push_back(m_serialNumberList->serialNumber(k).toLatin1());
-    }
-    for (int i = 0; i < m_controlNet->GetNumPoints(); i++) {
-      const ControlPoint *point = m_controlNet->GetPoint(i);
-      if (point->IsIgnored()) continue;
-      const QByteArray id = point->GetId().toLatin1();
-      for (int j = 0; j < point->GetNumMeasures(); j++) {
-        const ControlMeasure *measure = point->GetMeasure(j);
-        if (measure->IsIgnored() || !measure->Camera()) continue;
-        const int s = m_serialNumberList->serialNumberIndex(measure->GetCubeSerialNumber());
-        if (s < 0 || s >= int(files.size())) continue;
-        // The line of "%s,%s,%s" and seven "%16.8lf" fields, with ",*" for a rejected measure.
-        line.assign(id.constData());
-        line += ',';
-        line += files[size_t(s)].constData();
-        line += ',';
-        line += serials[size_t(s)].constData();
-        const double values[7] = {measure->GetFocalPlaneMeasuredX(),
-                                  measure->GetFocalPlaneMeasuredY(),
-                                  measure->GetSample(),
-                                  measure->GetLine(),
-                                  measure->GetSampleResidual(),
-                                  measure->GetLineResidual(),
-                                  measure->GetResidualMagnitude()};
-        for (double value : values) {
-          line += ',';
-          appendFixed(line, value, 16, 8);
-        }
-        line += measure->IsRejected() ? ",*\n" : "\n";
-        std::fwrite(line.data(), 1, line.size(), out.file);
+    return writeReport(reportName("residuals.csv"), [&](const QString &path) {
+      CFile out(path);
+      if (!out.file) {
+        return false;
       }
-    }
-    return true;
+      std::fputs(",,,x image,y image,Measured,Measured,sample,line,Residual Vector\n", out.file);
+      std::fputs("Point,Image,Image,coordinate,coordinate,Sample,Line,residual,residual,"
+                 "Magnitude\n",
+                 out.file);
+      std::fputs("Label,Filename,Serial Number,(mm),(mm),(pixels),(pixels),(pixels),(pixels),"
+                 "(pixels),Rejected\n",
+                 out.file);
+      std::string line;
+      // Each image's names are converted once, not once per measure.
+      std::vector<QByteArray> files, serials;
+      for (int k = 0; k < m_serialNumberList->size(); k++) {
+        files.push_back(m_serialNumberList->fileName(k).toLatin1());
+        serials.push_back(m_serialNumberList->serialNumber(k).toLatin1());
+      }
+      for (int i = 0; i < m_controlNet->GetNumPoints(); i++) {
+        const ControlPoint *point = m_controlNet->GetPoint(i);
+        if (point->IsIgnored()) continue;
+        const QByteArray id = point->GetId().toLatin1();
+        for (int j = 0; j < point->GetNumMeasures(); j++) {
+          const ControlMeasure *measure = point->GetMeasure(j);
+          if (measure->IsIgnored() || !measure->Camera()) continue;
+          const int s = m_serialNumberList->serialNumberIndex(measure->GetCubeSerialNumber());
+          if (s < 0 || s >= int(files.size())) continue;
+          // The line of "%s,%s,%s" and seven "%16.8lf" fields, with ",*" for a rejected measure.
+          line.assign(id.constData());
+          line += ',';
+          line += files[size_t(s)].constData();
+          line += ',';
+          line += serials[size_t(s)].constData();
+          const double values[7] = {measure->GetFocalPlaneMeasuredX(),
+                                    measure->GetFocalPlaneMeasuredY(),
+                                    measure->GetSample(),
+                                    measure->GetLine(),
+                                    measure->GetSampleResidual(),
+                                    measure->GetLineResidual(),
+                                    measure->GetResidualMagnitude()};
+          for (double value : values) {
+            line += ',';
+            appendFixed(line, value, 16, 8);
+          }
+          line += measure->IsRejected() ? ",*\n" : "\n";
+          std::fwrite(line.data(), 1, line.size(), out.file);
+        }
+      }
+      return out.finish();
+    });
   }
 
 
   bool BundleAdjust::OutputPointsCSV() {
-    CFile out(reportName("bundleout_points.csv"));
-    if (!out.file) {
-      return false;
-    }
-    if (m_errorPropagation) {
-      std::fputs("Point,Point,Accepted,Rejected,Residual,3-d,3-d,3-d,Sigma,Sigma,Sigma,Correction,"
-                 "Correction,Correction,Coordinate,Coordinate,Coordinate\n",
-                 out.file);
-      std::fputs("ID,,,,,Latitude,Longitude,Radius,Latitude,Longitude,Radius,Latitude,Longitude,"
-                 "Radius,X,Y,Z\n",
-                 out.file);
-      std::fputs("Label,Status,Measures,Measures,RMS,(dd),(dd),(km),(m),(m),(m),(m),(m),(m),(km),"
-                 "(km),(km)\n",
-                 out.file);
-    }
-    else {
-      std::fputs("Point,Point,Accepted,Rejected,Residual,3-d,3-d,3-d,Correction,Correction,"
-                 "Correction,Coordinate,Coordinate,Coordinate\n",
-                 out.file);
-      std::fputs(",,,,,Latitude,Longitude,Radius,Latitude,Longitude,Radius,X,Y,Z\n", out.file);
-      std::fputs("Label,Status,Measures,Measures,RMS,(dd),(dd),(km),(m),(m),(m),(km),(km),(km)\n",
-                 out.file);
-    }
-    std::string line;
-    size_t slot = 0;
-    for (int i = 0; i < m_controlNet->GetNumPoints(); i++) {
-      const ControlPoint *point = m_controlNet->GetPoint(i);
-      if (point->IsIgnored()) continue;
-      // Corrections are kept per non-ignored point, rejected ones included.
-      const size_t n = slot++;
-      if (point->IsRejected()) continue;
-      const SurfacePoint sp = point->GetAdjustedSurfacePoint();
-      PointVector c = boost::numeric::ublas::zero_vector<double>(3);
-      if (n < m_pointCorrections.size()) c = m_pointCorrections[n];
-      const double lat = sp.GetLatitude().degrees();
-      const double lon = sp.GetLongitude().degrees();
-      const double radius = sp.GetLocalRadius().kilometers();
-      const double cLat = c(0) * m_radiansToMeters;
-      const double cLon = c(1) * m_radiansToMeters * std::cos(lat * RadiansPerDegree);
-      const double cRad = c(2) * 1000.0;
-      const int measures = point->GetNumMeasures();
-      const int rejected = point->GetNumberOfRejectedMeasures();
-      // "%s,%s,%d,%d,%6.2lf", then "%16.8lf" fields: coordinates, sigmas
-      // with error propagation, corrections and body-fixed coordinates.
-      line.assign(point->GetId().toLatin1().constData());
-      line += ',';
-      line += pointStatusText(*point);
-      line += ',' + std::to_string(measures - rejected) + ',' + std::to_string(rejected) + ',';
-      appendFixed(line, point->GetResidualRms(), 6, 2);
-      for (double value : {lat, lon, radius}) {
-        line += ',';
-        appendFixed(line, value, 16, 8);
+    return writeReport(reportName("bundleout_points.csv"), [&](const QString &path) {
+      CFile out(path);
+      if (!out.file) {
+        return false;
       }
       if (m_errorPropagation) {
-        // A sigma the solve did not compute is "N/A", as in the image file.
-        for (const double sigma : {sp.GetLatSigmaDistance().meters(),
-                                   sp.GetLonSigmaDistance().meters(),
-                                   sp.GetLocalRadiusSigma().meters()}) {
-          line += ',';
-          if (IsSpecial(sigma)) line += "N/A";
-          else appendFixed(line, sigma, 16, 8);
-        }
+        std::fputs("Point,Point,Accepted,Rejected,Residual,3-d,3-d,3-d,Sigma,Sigma,Sigma,"
+                   "Correction,Correction,Correction,Coordinate,Coordinate,Coordinate\n",
+                   out.file);
+        std::fputs("ID,,,,,Latitude,Longitude,Radius,Latitude,Longitude,Radius,Latitude,Longitude,"
+                   "Radius,X,Y,Z\n",
+                   out.file);
+        std::fputs("Label,Status,Measures,Measures,RMS,(dd),(dd),(km),(m),(m),(m),(m),(m),(m),(km),"
+                   "(km),(km)\n",
+                   out.file);
       }
-      for (double value : {cLat, cLon, cRad, sp.GetX().kilometers(), sp.GetY().kilometers(),
-                           sp.GetZ().kilometers()}) {
+      else {
+        std::fputs("Point,Point,Accepted,Rejected,Residual,3-d,3-d,3-d,Correction,Correction,"
+                   "Correction,Coordinate,Coordinate,Coordinate\n",
+                   out.file);
+        std::fputs(",,,,,Latitude,Longitude,Radius,Latitude,Longitude,Radius,X,Y,Z\n", out.file);
+        std::fputs("Label,Status,Measures,Measures,RMS,(dd),(dd),(km),(m),(m),(m),(km),(km),(km)\n",
+                   out.file);
+      }
+      std::string line;
+      size_t slot = 0;
+      for (int i = 0; i < m_controlNet->GetNumPoints(); i++) {
+        const ControlPoint *point = m_controlNet->GetPoint(i);
+        if (point->IsIgnored()) continue;
+        // Corrections are kept per non-ignored point, rejected ones included.
+        const size_t n = slot++;
+        if (point->IsRejected()) continue;
+        const SurfacePoint sp = point->GetAdjustedSurfacePoint();
+        PointVector c = boost::numeric::ublas::zero_vector<double>(3);
+        if (n < m_pointCorrections.size()) c = m_pointCorrections[n];
+        const double lat = sp.GetLatitude().degrees();
+        const double lon = sp.GetLongitude().degrees();
+        const double radius = sp.GetLocalRadius().kilometers();
+        const double cLat = c(0) * m_radiansToMeters;
+        const double cLon = c(1) * m_radiansToMeters * std::cos(lat * RadiansPerDegree);
+        const double cRad = c(2) * 1000.0;
+        const int measures = point->GetNumMeasures();
+        const int rejected = point->GetNumberOfRejectedMeasures();
+        // "%s,%s,%d,%d,%6.2lf", then "%16.8lf" fields: coordinates, sigmas
+        // with error propagation, corrections and body-fixed coordinates.
+        line.assign(point->GetId().toLatin1().constData());
         line += ',';
-        appendFixed(line, value, 16, 8);
+        line += pointStatusText(*point);
+        line += ',' + std::to_string(measures - rejected) + ',' + std::to_string(rejected) + ',';
+        appendFixed(line, point->GetResidualRms(), 6, 2);
+        for (double value : {lat, lon, radius}) {
+          line += ',';
+          appendFixed(line, value, 16, 8);
+        }
+        if (m_errorPropagation) {
+          // A sigma the solve did not compute is "N/A", as in the image file.
+          for (const double sigma : {sp.GetLatSigmaDistance().meters(),
+                                     sp.GetLonSigmaDistance().meters(),
+                                     sp.GetLocalRadiusSigma().meters()}) {
+            line += ',';
+            if (IsSpecial(sigma)) line += "N/A";
+            else appendFixed(line, sigma, 16, 8);
+          }
+        }
+        for (double value : {cLat, cLon, cRad, sp.GetX().kilometers(), sp.GetY().kilometers(),
+                             sp.GetZ().kilometers()}) {
+          line += ',';
+          appendFixed(line, value, 16, 8);
+        }
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), out.file);
       }
-      line += '\n';
-      std::fwrite(line.data(), 1, line.size(), out.file);
-    }
-    return true;
+      return out.finish();
+    });
   }
 
 
   bool BundleAdjust::OutputImagesCSV() {
-    CFile out(reportName("bundleout_images.csv"));
-    if (!out.file) {
-      return false;
-    }
-    const int n = solvedPositionCoefficients();
-    const int m = solvedPointingCoefficients();
+    return writeReport(reportName("bundleout_images.csv"), [&](const QString &path) {
+      CFile out(path);
+      if (!out.file) {
+        return false;
+      }
+      const int n = solvedPositionCoefficients();
+      const int m = solvedPointingCoefficients();
 
-    QStringList first;
-    first << "Image,"
-          << "rms,"
-          << "rms,"
-          << "rms,";
-    for (const QString axis : {"X", "Y", "Z"}) first << coefficientLabels(axis, n);
-    // The second header has a group for every group of the rows, so the
-    // first one gets the pointing labels too when pointing is not solved
-    // (the rows then carry the image's centre angles).
-    first << coefficientLabels("RA", m) << coefficientLabels("DEC", m);
-    if (m > 0 && m_solveTwist) first << coefficientLabels("TWIST", m);
-    else first << coefficientLabels("TWIST", 1);
-    std::fprintf(out.file, "%s\n", first.join("").toLatin1().constData());
+      QStringList first;
+      first << "Image,"
+            << "rms,"
+            << "rms,"
+            << "rms,";
+      for (const QString axis : {"X", "Y", "Z"}) first << coefficientLabels(axis, n);
+      // The second header has a group for every group of the rows, so the
+      // first one gets the pointing labels too when pointing is not solved
+      // (the rows then carry the image's centre angles).
+      first << coefficientLabels("RA", m) << coefficientLabels("DEC", m);
+      if (m > 0 && m_solveTwist) first << coefficientLabels("TWIST", m);
+      else first << coefficientLabels("TWIST", 1);
+      std::fprintf(out.file, "%s\n", first.join("").toLatin1().constData());
 
-    QStringList second;
-    second << "Filename,"
-           << "sample res,"
-           << "line res,"
-           << "total res,";
-    int groups = n > 0 ? 3 * n : 3;
-    if (m > 0) groups += m_solveTwist ? 3 * m : 2 * m + 1;
-    else groups += 3;
-    for (int g = 0; g < groups; g++) {
-      second << "Initial,"
-             << "Correction,"
-             << "Final,"
-             << "Apriori Sigma,"
-             << "Adj Sigma,";
-    }
-    std::fprintf(out.file, "%s\n", second.join("").toLatin1().constData());
+      QStringList second;
+      second << "Filename,"
+             << "sample res,"
+             << "line res,"
+             << "total res,";
+      int groups = n > 0 ? 3 * n : 3;
+      if (m > 0) groups += m_solveTwist ? 3 * m : 2 * m + 1;
+      else groups += 3;
+      for (int g = 0; g < groups; g++) {
+        second << "Initial,"
+               << "Correction,"
+               << "Final,"
+               << "Apriori Sigma,"
+               << "Adj Sigma,";
+      }
+      std::fprintf(out.file, "%s\n", second.join("").toLatin1().constData());
 
-    const bool sigmas = m_errorPropagation && m_converged;
-    for (int i = 0; i < m_serialNumberList->size(); i++) {
-      Camera *camera = m_controlNet->Camera(i);
-      if (!camera) continue;
-      SpicePosition *position = camera->instrumentPosition();
-      SpiceRotation *rotation = camera->instrumentRotation();
-      if (!position || !rotation) continue;
+      const bool sigmas = m_errorPropagation && m_converged;
+      for (int i = 0; i < m_serialNumberList->size(); i++) {
+        Camera *camera = m_controlNet->Camera(i);
+        if (!camera) continue;
+        SpicePosition *position = camera->instrumentPosition();
+        SpiceRotation *rotation = camera->instrumentRotation();
+        if (!position || !rotation) continue;
 
-      QStringList values;
-      values << m_serialNumberList->fileName(i);
-      const Statistics empty;
-      const size_t k = size_t(i);
-      values << toString((k < m_imageSampleResidualStats.size() ? m_imageSampleResidualStats[k]
-                                                                 : empty).Rms());
-      values << toString(
-          (k < m_imageLineResidualStats.size() ? m_imageLineResidualStats[k] : empty).Rms());
-      values << toString(
-          (k < m_imageResidualStats.size() ? m_imageResidualStats[k] : empty).Rms());
+        QStringList values;
+        values << m_serialNumberList->fileName(i);
+        const Statistics empty;
+        const size_t k = size_t(i);
+        values << toString((k < m_imageSampleResidualStats.size() ? m_imageSampleResidualStats[k]
+                                                                   : empty).Rms());
+        values << toString(
+            (k < m_imageLineResidualStats.size() ? m_imageLineResidualStats[k] : empty).Rms());
+        values << toString(
+            (k < m_imageResidualStats.size() ? m_imageResidualStats[k] : empty).Rms());
 
-      int col = ImageIndex(i);
-      int local = 0;
-      auto solvedGroup = [&](double value, double apriori, double scale) {
-        const double delta = imageCorrection(col);
-        values << toString((value - delta) * scale) << toString(delta * scale)
-               << toString(value * scale) << toString(apriori);
-        if (sigmas && hasImageAdjustedSigma(i, col, local)) {
-          values << toString(imageAdjustedSigma(i, col, local) * scale);
+        int col = ImageIndex(i);
+        int local = 0;
+        auto solvedGroup = [&](double value, double apriori, double scale) {
+          const double delta = imageCorrection(col);
+          values << toString((value - delta) * scale) << toString(delta * scale)
+                 << toString(value * scale) << toString(apriori);
+          if (sigmas && hasImageAdjustedSigma(i, col, local)) {
+            values << toString(imageAdjustedSigma(i, col, local) * scale);
+          }
+          else {
+            values << "N/A";
+          }
+          col++;
+          local++;
+        };
+        auto sigmaOf = [](const std::vector<double> &list, int j) {
+          return size_t(j) < list.size() ? list[size_t(j)] : -1.0;
+        };
+
+        if (n > 0) {
+          std::vector<double> axes[3];
+          position->GetPolynomial(axes[0], axes[1], axes[2]);
+          for (int a = 0; a < 3; a++) {
+            for (int j = 0; j < n; j++) {
+              const double v = size_t(j) < axes[a].size() ? axes[a][size_t(j)] : 0.0;
+              solvedGroup(v, sigmaOf(m_positionSigmas, j), 1.0);
+            }
+          }
         }
         else {
-          values << "N/A";
-        }
-        col++;
-        local++;
-      };
-      auto sigmaOf = [](const std::vector<double> &list, int j) {
-        return size_t(j) < list.size() ? list[size_t(j)] : -1.0;
-      };
-
-      if (n > 0) {
-        std::vector<double> axes[3];
-        position->GetPolynomial(axes[0], axes[1], axes[2]);
-        for (int a = 0; a < 3; a++) {
-          for (int j = 0; j < n; j++) {
-            const double v = size_t(j) < axes[a].size() ? axes[a][size_t(j)] : 0.0;
-            solvedGroup(v, sigmaOf(m_positionSigmas, j), 1.0);
+          const std::vector<double> centre = position->GetCenterCoordinate();
+          for (int a = 0; a < 3; a++) {
+            values << toString(centre[size_t(a)]) << "0" << toString(centre[size_t(a)]) << "0"
+                   << "N/A";
           }
         }
-      }
-      else {
-        const std::vector<double> centre = position->GetCenterCoordinate();
-        for (int a = 0; a < 3; a++) {
-          values << toString(centre[size_t(a)]) << "0" << toString(centre[size_t(a)]) << "0"
-                 << "N/A";
-        }
-      }
 
-      if (m > 0) {
-        std::vector<double> angles[3];
-        rotation->GetPolynomial(angles[0], angles[1], angles[2]);
-        const int solved = m_solveTwist ? 3 : 2;
-        for (int a = 0; a < solved; a++) {
-          for (int j = 0; j < m; j++) {
-            const double v = size_t(j) < angles[a].size() ? angles[a][size_t(j)] : 0.0;
-            solvedGroup(v, sigmaOf(m_pointingSigmas, j), DegreesPerRadian);
+        if (m > 0) {
+          std::vector<double> angles[3];
+          rotation->GetPolynomial(angles[0], angles[1], angles[2]);
+          const int solved = m_solveTwist ? 3 : 2;
+          for (int a = 0; a < solved; a++) {
+            for (int j = 0; j < m; j++) {
+              const double v = size_t(j) < angles[a].size() ? angles[a][size_t(j)] : 0.0;
+              solvedGroup(v, sigmaOf(m_pointingSigmas, j), DegreesPerRadian);
+            }
+          }
+          if (!m_solveTwist) {
+            const double v = (angles[2].empty() ? 0.0 : angles[2][0]) * DegreesPerRadian;
+            values << toString(v) << "0.0" << toString(v) << "0.0"
+                   << "N/A";
           }
         }
-        if (!m_solveTwist) {
-          const double v = (angles[2].empty() ? 0.0 : angles[2][0]) * DegreesPerRadian;
-          values << toString(v) << "0.0" << toString(v) << "0.0"
-                 << "N/A";
+        else if (camera->GetCameraType() != 3) {
+          const std::vector<double> centre = rotation->GetCenterAngles();
+          for (int a = 0; a < 3; a++) {
+            const double v = centre[size_t(a)] * DegreesPerRadian;
+            values << toString(v) << "0.0" << toString(v) << "0.0"
+                   << "N/A";
+          }
         }
+        std::fprintf(out.file, "%s\n", values.join(",").toLatin1().constData());
       }
-      else if (camera->GetCameraType() != 3) {
-        const std::vector<double> centre = rotation->GetCenterAngles();
-        for (int a = 0; a < 3; a++) {
-          const double v = centre[size_t(a)] * DegreesPerRadian;
-          values << toString(v) << "0.0" << toString(v) << "0.0"
-                 << "N/A";
-        }
-      }
-      std::fprintf(out.file, "%s\n", values.join(",").toLatin1().constData());
-    }
-    return true;
+      return out.finish();
+    });
   }
 }

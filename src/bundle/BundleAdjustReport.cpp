@@ -1,13 +1,18 @@
 #include "BundleAdjust.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gmm/gmm.h>
+
+#include <QFile>
 
 #include "Camera.h"
 #include "ControlMeasure.h"
@@ -21,6 +26,8 @@
 #include "LeastSquares.h"
 #include "Longitude.h"
 #include "MaximumLikelihoodWFunctions.h"
+#include "Message.h"
+#include "ReplacementFile.h"
 #include "SerialNumberList.h"
 #include "SpacecraftPosition.h"
 #include "SpecialPixel.h"
@@ -195,25 +202,60 @@ namespace Tavi {
 
 
   bool BundleAdjust::OutputNoErrorPropagation() {
-    std::ofstream stream(text(reportName("bundleout.txt")), std::ios::out | std::ios::trunc);
-    if (!stream.is_open()) {
-      return false;
-    }
-    OutputHeader(stream);
-    writeImageSection(stream, false);
-    writePointSections(stream, false);
-    return true;
+    return writeTextReport(false);
   }
 
 
   bool BundleAdjust::OutputWithErrorPropagation() {
-    std::ofstream stream(text(reportName("bundleout.txt")), std::ios::out | std::ios::trunc);
-    if (!stream.is_open()) {
+    return writeTextReport(true);
+  }
+
+
+  bool BundleAdjust::writeTextReport(bool withSigmas) {
+    return writeReport(reportName("bundleout.txt"), [&](const QString &path) {
+      std::ofstream stream(QFile::encodeName(path).constData(), std::ios::out | std::ios::trunc);
+      if (!stream.is_open()) {
+        return false;
+      }
+      OutputHeader(stream);
+      writeImageSection(stream, withSigmas);
+      writePointSections(stream, withSigmas);
+      stream.close();
+      return !stream.fail();
+    });
+  }
+
+
+  /**
+   * The report goes into a new file beside its name, renamed over it once
+   * every write has succeeded, so that a full disk keeps the report of the
+   * run before and fails this one instead of passing a cut file. A file
+   * that cannot be made is no error, as a report file that cannot be opened
+   * never was; the writer's own errors leave what it wrote, as they always
+   * have.
+   */
+  bool BundleAdjust::writeReport(const QString &name,
+                                 const std::function<bool(const QString &)> &write) {
+    std::unique_ptr<ReplacementFile> file;
+    try {
+      file.reset(new ReplacementFile(name, Message::FileWrite(name)));
+    }
+    catch (IException &) {
       return false;
     }
-    OutputHeader(stream);
-    writeImageSection(stream, true);
-    writePointSections(stream, true);
+    bool written = false;
+    try {
+      written = write(file->path());
+    }
+    catch (IException &) {
+      file->commit();
+      throw;
+    }
+    if (!written) {
+      file->fail("Writing [" + file->path() + "] failed: " +
+                 QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    file->commit();
     return true;
   }
 

@@ -29,6 +29,7 @@
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
+#include "ReplacementFile.h"
 #include "SpecialPixel.h"
 #include "Statistics.h"
 
@@ -67,6 +68,45 @@ namespace Tavi {
         }
       }
       return PvlKeyword(pointer, target);
+    }
+
+    /**
+     * A label value as the conversion reads it. A value it cannot read keeps
+     * the conversion's error, with the keyword, its group and the label's
+     * file beneath it, so that the user learns where to look.
+     */
+    template <typename Value>
+    Value labelValue(const PvlContainer &group, const QString &keyword, const QString &file,
+                     Value (*convert)(const QString &)) {
+      const QString text = group[keyword][0];
+      try {
+        return convert(text);
+      }
+      catch (IException &e) {
+        e.append(IException(IException::IoError,
+                            "The keyword [" + keyword + "] of group [" + group.name() +
+                                "] in the cube label" +
+                                (file.isEmpty() ? QString() : " [" + file + "]") +
+                                " holds [" + text + "]",
+                            TAVI_FILEINFO));
+        throw;
+      }
+    }
+
+    /**
+     * Opens a file of the cube, or raises "Failed to open [file]" and the
+     * rest of the message, with the system's reason (a missing file, a
+     * permission) beneath it.
+     */
+    void openOrRefuse(QFile &file, QIODevice::OpenMode mode, const QString &rest) {
+      if (!file.open(mode | QIODevice::Unbuffered)) {
+        IException failure(IException::IoError, "Failed to open [" + file.fileName() + rest,
+                           TAVI_FILEINFO);
+        failure.append(IException(IException::IoError,
+                                  "[" + file.fileName() + "]: " + file.errorString(),
+                                  TAVI_FILEINFO));
+        throw failure;
+      }
     }
 
     const PvlObject &coreOf(const Pvl &label) {
@@ -138,6 +178,7 @@ namespace Tavi {
   }
 
   void Cube::initialize() {
+    m_writeFailed = false;
     m_byteOrder = Lsb;
     m_format = Tile;
     m_pixelType = Real;
@@ -181,7 +222,8 @@ namespace Tavi {
   void Cube::close(bool removeIt) {
     // A cube closed to be removed is not written first: a run that failed
     // on a full disk would fail once more here and keep the file.
-    if (isOpen() && isReadWrite() && !removeIt) {
+    const bool written = isOpen() && isReadWrite() && !removeIt;
+    if (written) {
       // Pending background writes and cached chunks reach the file first, so
       // that their failure is reported here instead of being lost.
       try {
@@ -194,7 +236,24 @@ namespace Tavi {
       }
       writeLabels();
     }
+    // Files made beside an old cube take its place only once written whole;
+    // otherwise they go, and the old cube stays.
+    const std::unique_ptr<ReplacementFile> label = std::move(m_labelReplacement);
+    const std::unique_ptr<ReplacementFile> data = std::move(m_dataReplacement);
+    const bool whole = !m_writeFailed;
+    const QString name = written && m_labelFileName ? m_labelFileName->expanded() : QString();
     cleanUp(removeIt);
+    if (written && (label || data)) {
+      // A write that failed may have left a chunk out that a later flush does not bring back.
+      if (!whole) {
+        throw IException(IException::IoError,
+                         "The cube [" + name + "] was not written whole, so the cube of that "
+                         "name is kept",
+                         TAVI_FILEINFO);
+      }
+      if (data) data->commit();
+      if (label) label->commit();
+    }
   }
 
   void Cube::create(const QString &cfile) {
@@ -294,12 +353,12 @@ namespace Tavi {
       m_label.reset(label.release());
       m_labelFileName.reset(new FileName(labelFileName));
       m_dataFileName.reset(new FileName(dataFileName));
-      m_labelFile.reset(new QFile(m_labelFileName->expanded()));
+      m_labelFile.reset(new QFile(createdPath(m_labelFileName->expanded(), m_labelReplacement)));
       if (!m_storesDnData) {
         m_dataFile.reset(new QFile(realDataFileName().expanded()));
       }
       else if (!m_attached) {
-        m_dataFile.reset(new QFile(m_dataFileName->expanded()));
+        m_dataFile.reset(new QFile(createdPath(m_dataFileName->expanded(), m_dataReplacement)));
       }
     }
     catch (IException &) {
@@ -309,7 +368,7 @@ namespace Tavi {
     }
 
     if (!m_labelFile->open(QIODevice::Truncate | QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-      const QString name = m_labelFile->fileName();
+      const QString name = m_labelFileName->expanded();
       cleanUp(false);
       throw IException(IException::IoError, "Failed to create [" + name + "]", TAVI_FILEINFO);
     }
@@ -320,7 +379,7 @@ namespace Tavi {
       if (m_storesDnData) {
         if (!m_dataFile->open(QIODevice::Truncate | QIODevice::ReadWrite |
                               QIODevice::Unbuffered)) {
-          const QString name = m_dataFile->fileName();
+          const QString name = m_dataFileName->expanded();
           QFile::remove(m_labelFile->fileName());
           cleanUp(false);
           throw IException(IException::IoError, "Failed to create [" + name + "]",
@@ -409,12 +468,21 @@ namespace Tavi {
   QStringList Cube::fileNames() const {
     QStringList files;
     if (m_labelFile && isOpen()) {
-      files.append(m_labelFile->fileName());
+      files.append(m_labelReplacement ? m_labelFileName->expanded() : m_labelFile->fileName());
     }
     if (m_dataFile && isOpen()) {
-      files.append(m_dataFile->fileName());
+      files.append(m_dataReplacement ? m_dataFileName->expanded() : m_dataFile->fileName());
     }
     return files;
+  }
+
+
+  QString Cube::createdPath(const QString &name, std::unique_ptr<ReplacementFile> &replacement) {
+    if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink()) {
+      return name;
+    }
+    replacement.reset(new ReplacementFile(name, "Failed to create [" + name + "]"));
+    return replacement->path();
   }
 
   void Cube::open(const QString &cubeFileName, QString access) {
@@ -451,37 +519,19 @@ namespace Tavi {
         FileIdentity::requireRegularFile(m_dataFile->fileName(), "cube data file");
       }
       if (access == "r") {
-        if (!m_labelFile->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-          throw IException(IException::IoError,
-                           "Failed to open [" + m_labelFile->fileName() + "] with read only access",
-                           TAVI_FILEINFO);
-        }
-        if (m_dataFile && !m_dataFile->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-          throw IException(IException::IoError,
-                           "Failed to open [" + m_dataFile->fileName() + "] with read only access",
-                           TAVI_FILEINFO);
+        openOrRefuse(*m_labelFile, QIODevice::ReadOnly, "] with read only access");
+        if (m_dataFile) {
+          openOrRefuse(*m_dataFile, QIODevice::ReadOnly, "] with read only access");
         }
       }
       else if (access == "rw") {
-        if (!m_labelFile->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-          throw IException(IException::IoError,
-                           "Failed to open [" + m_labelFile->fileName() +
-                               "] with read/write access",
-                           TAVI_FILEINFO);
-        }
+        openOrRefuse(*m_labelFile, QIODevice::ReadWrite, "] with read/write access");
         if (m_dataFile) {
           if (m_storesDnData) {
-            if (!m_dataFile->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-              throw IException(IException::IoError,
-                               "Failed to open [" + m_dataFile->fileName() +
-                                   "] with read/write access",
-                               TAVI_FILEINFO);
-            }
+            openOrRefuse(*m_dataFile, QIODevice::ReadWrite, "] with read/write access");
           }
-          else if (!m_dataFile->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            throw IException(IException::IoError,
-                             "Failed to open [" + m_dataFile->fileName() + "] with read access",
-                             TAVI_FILEINFO);
+          else {
+            openOrRefuse(*m_dataFile, QIODevice::ReadOnly, "] with read access");
           }
         }
       }
@@ -494,7 +544,8 @@ namespace Tavi {
       initCoreFromLabel(*m_label);
 
       if (m_attached) {
-        m_labelBytes = toInt(m_label->findObject("Label")["Bytes"][0]);
+        m_labelBytes =
+            labelValue(m_label->findObject("Label"), "Bytes", m_label->fileName(), toInt);
       }
       else {
         m_labelBytes = labelSize(true);
@@ -561,7 +612,13 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
     std::lock_guard<std::mutex> locker(m_mutex);
-    m_ioHandler->write(bufferToWrite);
+    try {
+      m_ioHandler->write(bufferToWrite);
+    }
+    catch (IException &) {
+      m_writeFailed = true;
+      throw;
+    }
   }
 
   void Cube::read(Blob &blob) const {
@@ -569,10 +626,12 @@ namespace Tavi {
       throw IException(IException::ProgrammerError,
                        "The cube is not opened so you can't read a blob from it", TAVI_FILEINFO);
     }
-    const FileName cubeFile = m_tempCube ? *m_tempCube : *m_labelFileName;
+    // The file the label is read from: an old-format cube's converted copy,
+    // or the new file of a cube created over an old one.
+    const QString cubeFile = m_labelFile->fileName();
     std::lock_guard<std::mutex> locker(m_mutex);
     DataFileLock fileLock(m_ioHandler->dataFileMutex());
-    blob.Read(cubeFile.expanded(), *label());
+    blob.Read(cubeFile, *label());
   }
 
   void Cube::write(Blob &blob) {
@@ -901,6 +960,8 @@ namespace Tavi {
 
     m_labelFile.reset();
     m_dataFile.reset();
+    m_labelReplacement.reset();
+    m_dataReplacement.reset();
     m_labelFileName.reset();
     m_dataFileName.reset();
     m_label.reset();
@@ -912,6 +973,8 @@ namespace Tavi {
   void Cube::discardPreparedFiles() {
     m_labelFile.reset();
     m_dataFile.reset();
+    m_labelReplacement.reset();
+    m_dataReplacement.reset();
     m_labelFileName.reset();
     if (m_storesDnData) {
       m_dataFileName.reset();
@@ -954,10 +1017,11 @@ namespace Tavi {
     const Pvl dataLabel = labelHoldingData(label);
     const PvlObject &core = coreOf(dataLabel);
 
+    const QString file = dataLabel.fileName();
     const PvlGroup &dims = core.findGroup("Dimensions");
-    m_samples = toInt(dims["Samples"][0]);
-    m_lines = toInt(dims["Lines"][0]);
-    m_bands = toInt(dims["Bands"][0]);
+    m_samples = labelValue(dims, "Samples", file, toInt);
+    m_lines = labelValue(dims, "Lines", file, toInt);
+    m_bands = labelValue(dims, "Bands", file, toInt);
     // The I/O handlers divide by these; a damaged label must not reach them.
     if (m_samples < 1 || m_lines < 1 || m_bands < 1) {
       throw IException(IException::IoError,
@@ -969,8 +1033,8 @@ namespace Tavi {
 
     const PvlGroup &pixelsGroup = core.findGroup("Pixels");
     m_byteOrder = byteOrderFromText(pixelsGroup["ByteOrder"][0]);
-    m_base = toDouble(pixelsGroup["Base"][0]);
-    m_multiplier = toDouble(pixelsGroup["Multiplier"][0]);
+    m_base = labelValue(pixelsGroup, "Base", file, toDouble);
+    m_multiplier = labelValue(pixelsGroup, "Multiplier", file, toDouble);
     m_pixelType = pixelTypeFromText(pixelsGroup["Type"][0]);
 
     m_format = (core["Format"][0] == "BandSequential") ? Bsq : Tile;
@@ -985,28 +1049,52 @@ namespace Tavi {
     candidates.append(labelFileName.setExtension("lbl"));
     candidates.append(labelFileName.addExtension("ecub"));
 
+    // Why the first file found was no label, for the error when none is.
+    std::unique_ptr<IException> reason;
     for (const FileName &candidate : candidates) {
       if (!candidate.fileExists()) {
         continue;
       }
       // Said as such, not taken for a file that is no label.
       FileIdentity::requireRegularFile(candidate.expanded(), "cube");
+      const QString path = candidate.expanded();
       try {
-        std::unique_ptr<Pvl> parsed(new Pvl(candidate.expanded()));
+        std::unique_ptr<Pvl> parsed(new Pvl(path));
         if (parsed->objects() > 0) {
           m_labelFileName.reset(new FileName(candidate));
           m_label.reset(parsed.release());
           break;
         }
+        if (!reason) {
+          reason.reset(new IException(IException::IoError,
+                                      "The file [" + path + "] holds no cube label",
+                                      TAVI_FILEINFO));
+        }
       }
-      catch (IException &) {
+      catch (IException &e) {
         // Not a label; the next candidate may be.
+        if (!reason) {
+          QFile file(path);
+          reason.reset(new IException(
+              e, IException::IoError,
+              file.open(QIODevice::ReadOnly)
+                  ? "The file [" + path + "] is not a cube label"
+                  : "The file [" + path + "] cannot be read: " + file.errorString(),
+              TAVI_FILEINFO));
+        }
       }
     }
 
     if (!m_label) {
-      throw IException(IException::IoError, Message::FileOpen(labelFileName.original()),
-                       TAVI_FILEINFO);
+      IException failure(IException::IoError, Message::FileOpen(labelFileName.original()),
+                         TAVI_FILEINFO);
+      QStringList tried;
+      for (const FileName &candidate : candidates) tried << candidate.expanded();
+      failure.append(reason ? *reason
+                            : IException(IException::IoError,
+                                         "No such file: [" + tried.join("], [") + "]",
+                                         TAVI_FILEINFO));
+      throw failure;
     }
 
     if (m_label->hasKeyword(oldFormatMarker)) {
@@ -1128,12 +1216,12 @@ namespace Tavi {
       QByteArray padded = text;
       padded.append(QByteArray(m_labelBytes - text.size(), '\0'));
       if (!m_labelFile->seek(0) || m_labelFile->write(padded) != padded.size()) {
-        throw IException(IException::IoError, Message::FileWrite(m_labelFile->fileName()),
+        throw IException(IException::IoError, Message::FileWrite(m_labelFileName->expanded()),
                          TAVI_FILEINFO);
       }
     }
     else {
-      stored.write(m_labelFileName->expanded());
+      stored.write(m_labelFile->fileName());
     }
   }
 

@@ -27,6 +27,7 @@ namespace Tavi {
   class Projection;
   class Pvl;
   class PvlGroup;
+  class ReplacementFile;
   class Statistics;
 
   /**
@@ -41,6 +42,11 @@ namespace Tavi {
    * external (an .ecub label whose ^DnFile names another cube that holds the
    * DNs). A Cube object is reusable: it is configured while closed, then
    * created or opened; closing returns it to the defaults.
+   *
+   * A cube created where files of its names exist is written into new files
+   * beside them, which take their names when it is closed: until then the
+   * old cube stays whole, and a creation that fails, a cube closed to be
+   * removed or a process that ends first leave it as it was.
    */
   class Cube {
     public:
@@ -143,6 +149,8 @@ namespace Tavi {
       void applyVirtualBandsToLabel();
       void cleanUp(bool remove);
       void discardPreparedFiles();
+      //! The file to create for a name: itself, or a new file beside an existing one.
+      QString createdPath(const QString &name, std::unique_ptr<ReplacementFile> &replacement);
       void construct();
       QFile *dataFile() const;
       FileName realDataFileName() const;
@@ -164,6 +172,9 @@ namespace Tavi {
 
       std::unique_ptr<QFile> m_labelFile;
       std::unique_ptr<QFile> m_dataFile;
+      //! A cube created over existing files writes new ones beside them, renamed over them at close.
+      std::unique_ptr<ReplacementFile> m_labelReplacement;
+      std::unique_ptr<ReplacementFile> m_dataReplacement;
       std::unique_ptr<CubeIoHandler> m_ioHandler;
       ByteOrder m_byteOrder;
       Format m_format;
@@ -175,6 +186,8 @@ namespace Tavi {
       std::unique_ptr<FileName> m_formatTemplateFile;
       bool m_attached;
       bool m_storesDnData;
+      //! A write of DN data failed since the cube was created or opened.
+      bool m_writeFailed;
       std::unique_ptr<Pvl> m_label;
       int m_labelBytes;
       int m_samples;

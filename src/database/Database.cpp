@@ -1,10 +1,14 @@
 #include "Database.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 
 #include "DatabaseFactory.h"
 #include "DbProfile.h"
 #include "IException.h"
+#include "Preference.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
 
 namespace Tavi {
   QString Database::_actualConnectionName = "";
@@ -243,9 +247,34 @@ namespace Tavi {
                          TAVI_FILEINFO);
       }
     }
-    if (profile.exists("Options")) {
-      db.setConnectOptions(profile("Options"));
+    const QString options = withConnectTimeout(db, profile.exists("Options") ? profile("Options")
+                                                                           : QString());
+    if (!options.isEmpty()) {
+      db.setConnectOptions(options);
     }
+  }
+
+
+  /**
+   * A PostgreSQL client waits for a server's answer for as long as the
+   * connection stays up, so a server that accepts the connection and never
+   * answers would hold the program for ever: its connections get the
+   * preference Database/ConnectTimeout (seconds, 30 without it), unless the
+   * options name a connect_timeout of their own.
+   */
+  QString Database::withConnectTimeout(const QSqlDatabase &db, const QString &options) {
+    static const QRegularExpression named("(^|[;\\s])connect_timeout\\s*=");
+    if (db.driverName() != "QPSQL" || options.contains(named)) {
+      return options;
+    }
+    QString seconds = "30";
+    const Preference &preferences = Preference::Preferences();
+    if (preferences.hasGroup("Database") &&
+        preferences.findGroup("Database").hasKeyword("ConnectTimeout")) {
+      seconds = preferences.findGroup("Database").findKeyword("ConnectTimeout")[0];
+    }
+    const QString timeout = "connect_timeout=" + seconds;
+    return options.trimmed().isEmpty() ? timeout : options + ";" + timeout;
   }
 
 

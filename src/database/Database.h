@@ -15,7 +15,10 @@ namespace Tavi {
    * was made and the rules that turn a connection name, a driver or a
    * database profile into a configured connection (through the
    * DatabaseFactory). Profiles give the driver (Type), the connection name
-   * (Name), Host, DbName, User, Password, Port and Options.
+   * (Name), Host, DbName, User, Password, Port and Options. A PostgreSQL
+   * connection waits at most the preference Database/ConnectTimeout
+   * (seconds, 30 by default) for its server, unless its Options name a
+   * connect_timeout.
    *
    * Copies are handles of one Qt connection and share one keeper; the
    * queries made on it hold a handle too. When the last handle of a
@@ -65,6 +68,8 @@ namespace Tavi {
       QSqlDatabase init(const QString &name, const QString &driver, bool &made);
       QSqlDatabase init(const DbProfile &profile, Access dbconn);
       void configureAccess(QSqlDatabase &db, const DbProfile &profile) const;
+      //! The connection options with the connect timeout a PostgreSQL connection gets.
+      static QString withConnectTimeout(const QSqlDatabase &db, const QString &options);
       void takeConnection(const QSqlDatabase &db);
       void openOrToss(Access dbconn, bool made, const QString &message);
       [[noreturn]] static void tossDbError(const QSqlDatabase &db, const QString &message,

@@ -5,7 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include "FileIdentity.h"
 #include "IException.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -19,6 +21,27 @@ namespace Tavi {
       return object.fileName().isEmpty()
                  ? QString("Database access configuration")
                  : "Database access file [" + object.fileName() + "]";
+    }
+
+    //! Whether connection options ("key=value" pairs) give a password.
+    bool optionsGivePassword(const PvlContainer &keywords) {
+      static const QRegularExpression password("(^|[;\\s])password\\s*=",
+                                               QRegularExpression::CaseInsensitiveOption);
+      if (!keywords.hasKeyword("Options")) {
+        return false;
+      }
+      const PvlKeyword &options = keywords["Options"];
+      for (int value = 0; value < options.size(); value++) {
+        if (options[value].contains(password)) {
+          return true;
+        }
+      }
+      return false;
+    }
+
+    //! A Password keyword, or a password among the connection options.
+    bool givesPassword(const PvlContainer &keywords) {
+      return keywords.hasKeyword("Password") || optionsGivePassword(keywords);
     }
 
     //! Whether the file's text names a password anywhere, in any case.
@@ -89,6 +112,8 @@ namespace Tavi {
 
 
   void DbAccess::load(const QString &file) {
+    // A FIFO would block the read for ever and a device never end it.
+    FileIdentity::requireRegularFile(file, "database access file");
     Pvl pvl;
     try {
       pvl.read(file);
@@ -151,7 +176,7 @@ namespace Tavi {
 
 
   void DbAccess::refuseSharedPassword(const PvlObject &object) const {
-    if (object.hasKeyword("Password")) {
+    if (givesPassword(object)) {
       throw IException(IException::UserError,
                        described(object) + " holds a Password among its general keywords, "
                        "which every profile would send to the host it names; give the "
@@ -168,7 +193,7 @@ namespace Tavi {
     bool holdsPassword = false;
     for (int index = 0; index < object.groups() && !holdsPassword; index++) {
       holdsPassword = PvlKeyword::stringEqual(object.group(index).name(), "Profile") &&
-                      object.group(index).hasKeyword("Password");
+                      givesPassword(object.group(index));
     }
     const QFileInfo file(object.fileName());
     if (holdsPassword &&

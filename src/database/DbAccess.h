@@ -19,10 +19,12 @@ namespace Tavi {
    * A Password is taken only inside the profile it belongs to: among the
    * general keywords every profile would inherit it and send it to whatever
    * host the profile names, so such a configuration is refused before any of
-   * it is taken. A file holding a Password that others than its owner can
+   * it is taken. A password given in Options ("password=...") counts as a
+   * Password. A file holding a Password that others than its owner can
    * read is loaded with a warning on standard error naming the file. When a
    * file cannot be read, the reader's report goes without its entries that
-   * quote a Password line.
+   * quote a Password line. What is not a regular file (a FIFO, a device) is
+   * refused before anything is read.
    */
   class DbAccess : public DbProfile {
     public:

@@ -15,6 +15,8 @@
 
 #include <libpq-fe.h>
 
+#include "SqlStatementScanner.h"
+
 namespace Tavi {
   namespace {
     // The type identifiers of the server's built-in types, fixed in its catalogue.
@@ -67,45 +69,22 @@ namespace Tavi {
 
     /**
      * The statement with its ? placeholders numbered as the server wants
-     * them ($1, $2, ...); a ? inside a quoted text, a quoted name, a
-     * dollar-quoted text or a comment is left alone.
+     * them ($1, $2, ...); a ? inside a literal, a quoted name or a comment
+     * is left alone. Literals are read as the server reads them: backslashes
+     * escape in E'...' always, and in plain ones only when the server does
+     * not hold to standard strings.
      */
-    QString numberedPlaceholders(const QString &query) {
+    QString numberedPlaceholders(const QString &query, bool standardStrings) {
       QString numbered;
       int parameter = 0;
-      const int length = query.size();
-      for (int at = 0; at < length;) {
-        const QChar c = query[at];
-        int end = at + 1;
-        if (c == '\'' || c == '"') {
-          while (end < length && query[end] != c) end++;
-          end = qMin(end + 1, length);
-        }
-        else if (c == '-' && at + 1 < length && query[at + 1] == '-') {
-          while (end < length && query[end] != '\n') end++;
-        }
-        else if (c == '/' && at + 1 < length && query[at + 1] == '*') {
-          const int close = query.indexOf("*/", at + 2);
-          end = close < 0 ? length : close + 2;
-        }
-        else if (c == '$') {
-          int tagEnd = at + 1;
-          while (tagEnd < length && (query[tagEnd].isLetterOrNumber() || query[tagEnd] == '_')) {
-            tagEnd++;
-          }
-          if (tagEnd < length && query[tagEnd] == '$' && !(tagEnd > at + 1 && query[at + 1].isDigit())) {
-            const QString tag = query.mid(at, tagEnd - at + 1);
-            const int close = query.indexOf(tag, tagEnd + 1);
-            end = close < 0 ? length : close + tag.size();
-          }
-        }
-        else if (c == '?') {
+      for (const SqlStatementScanner::Piece &piece :
+           SqlStatementScanner::pieces(query, !standardStrings)) {
+        if (piece.kind == SqlStatementScanner::Placeholder) {
           numbered += '$' + QString::number(++parameter);
-          at = end;
-          continue;
         }
-        numbered += query.midRef(at, end - at);
-        at = end;
+        else {
+          numbered += query.midRef(piece.start, piece.length);
+        }
       }
       return numbered;
     }
@@ -160,8 +139,11 @@ namespace Tavi {
       return false;
     }
     const QString name = "tavi_bound_" + QString::number(++statementCount);
-    PGresult *prepared = PQprepare(conn, name.toUtf8().constData(),
-                                   numberedPlaceholders(query).toUtf8().constData(), 0, nullptr);
+    const char *standard = PQparameterStatus(conn, "standard_conforming_strings");
+    const bool standardStrings = !standard || qstrcmp(standard, "off") != 0;
+    PGresult *prepared = PQprepare(
+        conn, name.toUtf8().constData(),
+        numberedPlaceholders(query, standardStrings).toUtf8().constData(), 0, nullptr);
     const bool done = PQresultStatus(prepared) == PGRES_COMMAND_OK;
     if (done) {
       PQclear(prepared);
@@ -193,6 +175,16 @@ namespace Tavi {
         continue;
       }
       texts[index] = parameterText(values[index]);
+      // A text parameter ends at its first NUL byte: the server would store
+      // the value cut there without a word.
+      if (values[index].type() != QVariant::ByteArray && texts[index].contains('\0')) {
+        setLastError(QSqlError("QPSQL: Unable to execute statement",
+                               "The value bound to parameter " + QString::number(index + 1) +
+                                   " holds a NUL byte, which a PostgreSQL text cannot hold; "
+                                   "bind it as bytes",
+                               QSqlError::StatementError));
+        return false;
+      }
       pointers[index] = texts[index].constData();
       lengths[index] = texts[index].size();
       formats[index] = values[index].type() == QVariant::ByteArray ? 1 : 0;

@@ -20,7 +20,11 @@ namespace Tavi {
    * puts them into the SQL text the server parses, shows and logs.
    *
    * Rows read as Qt's driver reads them: the same column types and the same
-   * values. The connection stays the driver's: the result asks the driver
+   * values. A text value holding a NUL byte is refused (the server would
+   * store it cut at the NUL); bytes go as bytes. The ? placeholders are
+   * numbered where the server reads the statement: not inside literals
+   * (escape strings read as the server's standard_conforming_strings says),
+   * quoted names or comments. The connection stays the driver's: the result asks the driver
    * for it each time (it changes when the connection is reopened) and runs
    * nothing on it once the driver is closed or gone. One thread at a time,
    * as for the connection itself.

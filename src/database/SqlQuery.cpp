@@ -1,5 +1,7 @@
 #include "SqlQuery.h"
 
+#include <algorithm>
+
 #include <QMap>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -10,41 +12,94 @@
 #include "IString.h"
 #include "PostgresBoundResult.h"
 #include "SqlRecord.h"
+#include "SqlStatementScanner.h"
 
 namespace Tavi {
   namespace {
     /**
-     * The password literals of a statement: the quoted text after PASSWORD
-     * (with = or PASSWORD( between, as some servers write it) and the text
-     * after IDENTIFIED BY. A literal that never ends runs to the end of the
-     * statement, and backslashes escape, so that a literal is never taken
-     * shorter than a server could read it.
+     * The secret texts of a statement, as written: every literal (whatever
+     * its quoting) and quoted text after a PASSWORD keyword or an IDENTIFIED
+     * BY clause, whatever comments stand between them (a server joins
+     * adjacent literals into one), and a bare word right after IDENTIFIED
+     * BY. Backslashes are taken to escape, so that a literal is never taken
+     * shorter than a server could read it. Where the statement cannot be
+     * told apart so (a literal, name or comment left open, or "password" or
+     * "identified" standing somewhere no such keyword is read), every
+     * literal and quoted text is secret, and so is a piece left open.
      */
-    QStringList passwordLiterals(const QString &statement) {
-      static const QString quoted =
-          "(?:[EeNn]?'(?:[^'\\\\]|''|\\\\[\\s\\S])*(?:'|$)"
-          "|\"(?:[^\"]|\"\")*(?:\"|$)"
-          "|\\$(\\w*)\\$[\\s\\S]*?(?:\\$\\1\\$|$))";
-      static const QRegularExpression afterPassword(
-          "\\bPASSWORD\\s*(?:=\\s*)?(?:PASSWORD\\s*\\(\\s*)?(" + quoted + ")",
-          QRegularExpression::CaseInsensitiveOption);
-      static const QRegularExpression afterIdentifiedBy(
-          "\\bIDENTIFIED\\s+BY\\s+(?:PASSWORD\\s+)?(" + quoted + "|[^\\s;,)]+)",
-          QRegularExpression::CaseInsensitiveOption);
-      QStringList literals;
-      for (const QRegularExpression *clause : {&afterPassword, &afterIdentifiedBy}) {
-        QRegularExpressionMatchIterator match = clause->globalMatch(statement);
-        while (match.hasNext()) {
-          literals << match.next().captured(1);
+    QStringList secretTexts(const QString &statement) {
+      static const QRegularExpression keywordText("password|identified",
+                                                  QRegularExpression::CaseInsensitiveOption);
+      QStringList secrets;
+      QStringList quoted;
+      bool secretsFollow = false;
+      bool open = false;
+      int keywords = 0;
+      QString before;
+      QString last;
+      for (const SqlStatementScanner::Piece &piece :
+           SqlStatementScanner::pieces(statement, true)) {
+        const QString text = statement.mid(piece.start, piece.length);
+        open = open || !piece.closed;
+        if (piece.kind == SqlStatementScanner::Literal ||
+            piece.kind == SqlStatementScanner::QuotedName || !piece.closed) {
+          quoted << text;
+          if (secretsFollow) secrets << text;
         }
+        if (piece.kind == SqlStatementScanner::Comment ||
+            (piece.kind == SqlStatementScanner::Other && text.trimmed().isEmpty())) {
+          continue;
+        }
+        const QString word = piece.kind == SqlStatementScanner::Word ? text.toUpper() : QString();
+        if (word == "PASSWORD" || word == "IDENTIFIED") {
+          keywords++;
+        }
+        if (word == "PASSWORD" || (word == "BY" && last == "IDENTIFIED")) {
+          secretsFollow = true;
+        }
+        else if (!word.isEmpty() && last == "BY" && before == "IDENTIFIED") {
+          secrets << text;
+        }
+        before = last;
+        last = word.isEmpty() ? text : word;
       }
-      return literals;
+      int mentions = 0;
+      for (QRegularExpressionMatchIterator match = keywordText.globalMatch(statement);
+           match.hasNext(); match.next()) {
+        mentions++;
+      }
+      return open || mentions > keywords ? quoted : secrets;
     }
 
-    QString masked(QString text, const QStringList &literals) {
-      for (const QString &literal : literals) {
-        if (!literal.isEmpty()) {
-          text.replace(literal, "'********'");
+    /**
+     * The driver's text without the lines in which a server quotes the
+     * statement (PostgreSQL's "LINE n:" and the caret beneath it): the
+     * server cuts a long line to a window around the error, which may begin
+     * or end inside a secret, where no masking of whole literals finds it.
+     * The error shows the statement, masked, already.
+     */
+    QString withoutStatementQuotes(const QString &text) {
+      static const QRegularExpression quote("^LINE [0-9]+: ");
+      static const QRegularExpression caret("^ *\\^ *$");
+      QStringList kept;
+      bool afterQuote = false;
+      for (const QString &line : text.split('\n')) {
+        const bool quoted = quote.match(line).hasMatch();
+        if (!quoted && !(afterQuote && caret.match(line).hasMatch())) {
+          kept << line;
+        }
+        afterQuote = quoted;
+      }
+      return kept.join('\n');
+    }
+
+    QString masked(QString text, QStringList secrets) {
+      // The longest first, so that a secret inside another goes with it.
+      std::sort(secrets.begin(), secrets.end(),
+                [](const QString &a, const QString &b) { return a.size() > b.size(); });
+      for (const QString &secret : secrets) {
+        if (!secret.isEmpty()) {
+          text.replace(secret, "'********'");
         }
       }
       return text;
@@ -137,7 +192,7 @@ namespace Tavi {
       throw IException(IException::ProgrammerError,
                        "Query '" +
                            masked(IString::ToQt(statement),
-                                  passwordLiterals(IString::ToQt(statement))) +
+                                  secretTexts(IString::ToQt(statement))) +
                            "' cannot be prepared: its driver cannot bind values",
                        TAVI_FILEINFO);
     }
@@ -228,11 +283,13 @@ namespace Tavi {
 
 
   void SqlQuery::tossQueryError(const std::string &message, const char *f, int l) const {
-    const QStringList secrets = passwordLiterals(IString::ToQt(_query));
+    const QStringList secrets = secretTexts(IString::ToQt(_query));
+    QString driverText = withoutValues(lastError().text(), boundValues());
+    if (!secrets.isEmpty()) {
+      driverText = withoutStatementQuotes(driverText);
+    }
     throw IException(IException::UserError,
-                     masked(IString::ToQt(message) + " - QueryError = " +
-                                withoutValues(lastError().text(), boundValues()),
-                            secrets),
-                     f, l);
+                     masked(IString::ToQt(message) + " - QueryError = " + driverText, secrets), f,
+                     l);
   }
 }

@@ -23,9 +23,13 @@ namespace Tavi {
    * server as parameters (on PostgreSQL through PostgresBoundResult); a
    * driver that cannot bind is refused rather than have Qt paste them in.
    * Errors show a statement as it was written, placeholders and all, mask
-   * the bound values where the driver's text quotes them, and mask a
-   * password literal of the statement (a role's PASSWORD clause, IDENTIFIED
-   * BY) in the statement and in the driver's text alike.
+   * the bound values where the driver's text quotes them, and mask every
+   * literal after a PASSWORD keyword or an IDENTIFIED BY clause, whatever
+   * its quoting and whatever comments stand between, in the statement and
+   * in the driver's text alike; where the statement cannot be told apart
+   * (a literal or comment left open, "password" written where no keyword
+   * is read), every literal of it. The server's own quotation of such a
+   * statement ("LINE n:") is left out, since it may cut a literal short.
    *
    * A query holds a handle of its connection, so the connection stays open
    * while the query lives even when the Database it was made on is gone.

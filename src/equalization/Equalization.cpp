@@ -1,5 +1,6 @@
 #include "Equalization.h"
 
+#include <cmath>
 #include <iostream>
 
 #include "Buffer.h"
@@ -376,11 +377,13 @@ namespace Tavi {
    */
   void Equalization::write(QString outstatsFileName) {
     requireAdjustments("write the equalization statistics [" + outstatsFileName + "]");
+    // Written beside the old file and renamed over it, so that a write that
+    // fails (a full disk) keeps the statistics a later run may import.
     if (m_results) {
-      m_results->write(outstatsFileName);
+      m_results->replace(outstatsFileName);
     }
     else {
-      resultsLabel()->write(outstatsFileName);
+      resultsLabel()->replace(outstatsFileName);
     }
   }
 
@@ -454,8 +457,20 @@ namespace Tavi {
       std::unique_ptr<ImageAdjustment> adjustment(new ImageAdjustment(m_sType));
       for (int k = 1; k < normalization.keywords(); k++) {
         const PvlKeyword &band = normalization[k];
-        adjustment->addGain(toDouble(band[0]));
-        adjustment->addOffset(toDouble(band[1]));
+        const double gain = toDouble(band[0]);
+        const double offset = toDouble(band[1]);
+        // Such a correction would turn every pixel of the band into NaN.
+        if (!std::isfinite(gain) || !std::isfinite(offset)) {
+          throw IException(IException::UserError,
+                           "The input statistics [" + instatsFileName + "] give band [" +
+                               toString(k) + "] of [" + m_imageList[img].original() +
+                               "] (keyword [" + band.name() + "]) the gain [" + band[0] +
+                               "] and the offset [" + band[1] +
+                               "]; gains and offsets must be finite numbers",
+                           TAVI_FILEINFO);
+        }
+        adjustment->addGain(gain);
+        adjustment->addOffset(offset);
         adjustment->addAverage(toDouble(band[2]));
       }
       imported.push_back(std::move(adjustment));

@@ -3,6 +3,8 @@
 #include <sstream>
 #include <string>
 
+#include <QSet>
+
 #include <geos/geom/Geometry.h>
 #include <geos/geom/MultiPolygon.h>
 #include <geos/io/WKBReader.h>
@@ -27,8 +29,18 @@ namespace Tavi {
     Init();
     std::string serialNumbers;
     std::getline(inputStream, serialNumbers);
-    for (QString sn : QString::fromLatin1(serialNumbers.c_str()).split(",", Qt::KeepEmptyParts)) {
-      Add(sn);
+    // A record may list many thousands of images: duplicates are found by a
+    // set, not by a search of the list for every name.
+    const QStringList names =
+        QString::fromLatin1(serialNumbers.c_str()).split(",", Qt::KeepEmptyParts);
+    QSet<QString> seen;
+    seen.reserve(names.size());
+    for (const QString &sn : names) {
+      if (seen.contains(sn)) {
+        refuseDuplicate();
+      }
+      seen.insert(sn);
+      p_serialNumbers.append(sn);
     }
     std::string hex;
     std::getline(inputStream, hex);
@@ -74,13 +86,17 @@ namespace Tavi {
 
   void ImageOverlap::Add(QString &sn) {
     if (HasSerialNumber(sn)) {
-      // Read from a stream, an overlap gets its serial numbers before its polygon.
-      const QString holder = p_polygon ? QString::fromStdString(p_polygon->toString())
-                                       : "serial numbers " + p_serialNumbers.join(",");
-      throw IException(IException::ProgrammerError, "Duplicate SN added to [" + holder + "]",
-                       TAVI_FILEINFO);
+      refuseDuplicate();
     }
     p_serialNumbers.append(sn);
+  }
+
+  void ImageOverlap::refuseDuplicate() const {
+    // Read from a stream, an overlap gets its serial numbers before its polygon.
+    const QString holder = p_polygon ? QString::fromStdString(p_polygon->toString())
+                                     : "serial numbers " + p_serialNumbers.join(",");
+    throw IException(IException::ProgrammerError, "Duplicate SN added to [" + holder + "]",
+                     TAVI_FILEINFO);
   }
 
   bool ImageOverlap::HasSerialNumber(QString &sn) const {

@@ -58,6 +58,8 @@ namespace Tavi {
       void Init();
 
     private:
+      [[noreturn]] void refuseDuplicate() const;
+
       QStringList p_serialNumbers;
       std::unique_ptr<geos::geom::MultiPolygon> p_polygon;
       //! The polygon's area, computed once per polygon.

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <memory>
 
+#include <QFile>
+
 #include <geos/algorithm/Orientation.h>
 #include <geos/geom/CoordinateSequence.h>
 #include <geos/geom/Envelope.h>
@@ -17,6 +19,7 @@
 #include <geos/util/IllegalArgumentException.h>
 
 #include "Cube.h"
+#include "FileIdentity.h"
 #include "FileName.h"
 #include "IException.h"
 #include "ImageOverlap.h"
@@ -24,6 +27,7 @@
 #include "PolygonTools.h"
 #include "Progress.h"
 #include "PvlKeyword.h"
+#include "ReplacementFile.h"
 #include "SerialNumberList.h"
 #include "ThreadHandOff.h"
 
@@ -313,6 +317,7 @@ namespace Tavi {
       p_stopSearch = true;
       wait();
       handOffTo(this);
+      discardRecordFile();
       backToRest();
       throw;
     }
@@ -321,8 +326,18 @@ namespace Tavi {
     if (p_searchFailure) {
       std::exception_ptr failure = p_searchFailure;
       p_searchFailure = nullptr;
+      discardRecordFile();
       backToRest();
       std::rethrow_exception(failure);
+    }
+    // The last write may have come before the search said it had ended.
+    try {
+      finishRecordFile();
+    }
+    catch (IException &) {
+      discardRecordFile();
+      backToRest();
+      throw;
     }
     releaseAreas();
     p_writtenSoFar = 0;
@@ -368,6 +383,13 @@ namespace Tavi {
     const QString expanded = FileName(filename).expanded();
     const QString failure =
         "The overlap file [" + filename + "] does not contain a valid list of image overlaps";
+    // Opening a FIFO would wait for a writer for ever.
+    try {
+      FileIdentity::requireRegularFile(expanded, "overlap file");
+    }
+    catch (IException &e) {
+      throw IException(e, IException::UnclassifiedError, failure, TAVI_FILEINFO);
+    }
     std::ifstream in(expanded.toLocal8Bit().constData(), std::ios::in | std::ios::binary);
     try {
       if (!in.is_open()) {
@@ -430,7 +452,7 @@ namespace Tavi {
     }
 
     // Areas without a polygon are released unwritten, and no file is
-    // opened for them: a file is only started when a record follows.
+    // started for them: a file is only started when a record follows.
     bool hasRecord = p_recordFile == expanded;
     const auto releaseEntry = [this, &hasRecord](int i, std::ostream *out) {
       std::lock_guard<std::mutex> locker(p_lonLatOverlapsMutex);
@@ -453,43 +475,84 @@ namespace Tavi {
       ++p_writtenSoFar;
     };
 
-    bool failed = false;
-    if (!recordsFollow) {
-      for (int i = p_writtenSoFar; i <= last; ++i) {
-        releaseEntry(i, nullptr);
-      }
-    }
-    else {
-      std::ofstream out(expanded.toLocal8Bit().constData(),
-                        std::ios::out | std::ios::binary | (hasRecord ? std::ios::app : std::ios::trunc));
-      if (!out.is_open()) {
-        failed = true;
+    const QString failure = "Unable to write the image overlap list to [" + filename + "]";
+    std::unique_ptr<IException> failed;
+    try {
+      if (!recordsFollow) {
+        for (int i = p_writtenSoFar; i <= last; ++i) {
+          releaseEntry(i, nullptr);
+        }
       }
       else {
-        try {
+        writeRecords(expanded, failure, hasRecord, [&](std::ostream &out) {
           for (int i = p_writtenSoFar; i <= last; ++i) {
             releaseEntry(i, &out);
           }
-        }
-        catch (...) {
-          failed = true;
-        }
-        if (out.fail() || out.bad()) {
-          failed = true;
-        }
-        out.close();
-        if (out.fail()) {
-          failed = true;
-        }
+        });
         p_recordFile = hasRecord ? expanded : QString();
       }
+      finishRecordFile();
+    }
+    catch (IException &e) {
+      failed.reset(new IException(e));
+    }
+    catch (...) {
+      failed.reset(new IException(IException::IoError, failure, TAVI_FILEINFO));
+    }
+    if (failed) {
+      discardRecordFile();
     }
 
     giveBackWhenFinished();
     if (failed) {
-      throw IException(IException::IoError,
-                       "Unable to write the image overlap list to [" + filename + "]",
-                       TAVI_FILEINFO);
+      throw *failed;
+    }
+  }
+
+  void ImageOverlapSet::discardRecordFile() {
+    // The records of the unfinished file go with it.
+    if (p_pendingRecords) {
+      p_pendingRecords.reset();
+      p_recordFile.clear();
+    }
+  }
+
+  void ImageOverlapSet::writeRecords(const QString &expanded, const QString &failure,
+                                     bool continuing,
+                                     const std::function<void(std::ostream &)> &write) {
+    if (!p_pendingRecords || p_pendingRecordFile != expanded) {
+      p_pendingRecords.reset(new ReplacementFile(expanded, failure));
+      p_pendingRecordFile = expanded;
+      // A later writing onto a file an earlier one finished goes on after its records.
+      if (continuing && QFile::exists(expanded)) {
+        QFile::remove(p_pendingRecords->path());
+        if (!QFile::copy(expanded, p_pendingRecords->path())) {
+          p_pendingRecords->fail("Copying the records of [" + expanded + "] failed");
+        }
+      }
+    }
+    std::ofstream out(QFile::encodeName(p_pendingRecords->path()).constData(),
+                      std::ios::out | std::ios::binary | std::ios::app);
+    if (!out.is_open()) {
+      p_pendingRecords->fail("Opening [" + p_pendingRecords->path() + "] failed");
+    }
+    write(out);
+    out.close();
+    if (out.fail()) {
+      p_pendingRecords->fail("Writing [" + p_pendingRecords->path() + "] failed");
+    }
+  }
+
+  void ImageOverlapSet::finishRecordFile() {
+    bool complete = false;
+    {
+      std::lock_guard<std::mutex> locker(p_lonLatOverlapsMutex);
+      complete = p_calculatedSoFar == p_lonLatOverlaps.size() &&
+                 p_writtenSoFar >= p_lonLatOverlaps.size();
+    }
+    if (complete && p_pendingRecords) {
+      p_pendingRecords->commit();
+      p_pendingRecords.reset();
     }
   }
 

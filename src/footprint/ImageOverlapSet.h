@@ -4,6 +4,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <functional>
+#include <iosfwd>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -27,6 +30,7 @@ namespace Tavi {
   class IException;
   class ImageOverlap;
   class Progress;
+  class ReplacementFile;
   class SerialNumberList;
 
   /**
@@ -160,6 +164,17 @@ namespace Tavi {
                         bool withPolygon) const;
       QString fileNameOf(SerialNumberList *snlist, const QString &serialNumber) const;
       void releaseAreas();
+      /**
+       * Adds records to the overlap file of the current writing: to the new
+       * file that takes the named file's place once the set is finished,
+       * started (empty, or as a copy of a file an earlier writing finished)
+       * when the writing begins.
+       */
+      void writeRecords(const QString &expanded, const QString &failure, bool continuing,
+                        const std::function<void(std::ostream &)> &write);
+      //! Puts the new overlap file in place once every area is found and written.
+      void finishRecordFile();
+      void discardRecordFile();
 
       std::vector<PvlGroup> p_errorLog;
       QList<ImageOverlap *> p_lonLatOverlaps;
@@ -187,6 +202,9 @@ namespace Tavi {
       std::atomic<bool> p_stopSearch;
       //! The expanded name of the file that holds records of the current writing.
       QString p_recordFile;
+      //! The new file of the current writing until the set is finished, and the name it replaces.
+      std::unique_ptr<ReplacementFile> p_pendingRecords;
+      QString p_pendingRecordFile;
       bool p_useEnvelopeTest;
   };
 }

@@ -15,6 +15,7 @@
 #include "PvlBlockReading.h"
 #include "PvlFormat.h"
 #include "PvlWriteScope.h"
+#include "ReplacementFile.h"
 
 namespace Tavi {
 
@@ -225,19 +226,37 @@ namespace Tavi {
    */
   void Pvl::write(const QString &file) {
     const QString path = FileName(file).expanded();
-    PvlWriteScope scope(*this);
+    const std::string text = fileText(path);
 
     std::ofstream stream(QFile::encodeName(path).constData(), std::ios::out | std::ios::trunc);
     if (!stream) {
       throw IException(IException::IoError, Message::FileCreate(path), TAVI_FILEINFO);
     }
+    stream << text;
+    stream.flush();
+    // A full disk or a lost device shows only in the stream's state.
+    if (!stream) {
+      throw IException(IException::IoError,
+                       "Unable to write PVL to file [" + path + "]", TAVI_FILEINFO);
+    }
+  }
 
+
+  void Pvl::replace(const QString &file) {
+    const QString path = FileName(file).expanded();
+    ReplacementFile::write(path, QByteArray::fromStdString(fileText(path)),
+                           "Unable to write PVL to file [" + path + "]");
+  }
+
+
+  std::string Pvl::fileText(const QString &path) {
+    PvlWriteScope scope(*this);
+    std::ostringstream stream;
     try {
       stream << *this;
       if (!m_terminator.isEmpty()) {
         stream << scope.format().formatEOL().toLatin1().constData();
       }
-      stream.flush();
     }
     catch (IException &e) {
       throw IException(e, IException::IoError,
@@ -247,11 +266,7 @@ namespace Tavi {
       throw IException(IException::IoError,
                        "Unable to write PVL to file [" + path + "]", TAVI_FILEINFO);
     }
-    // A full disk or a lost device shows only in the stream's state.
-    if (!stream) {
-      throw IException(IException::IoError,
-                       "Unable to write PVL to file [" + path + "]", TAVI_FILEINFO);
-    }
+    return stream.str();
   }
 
 

@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 #include <QString>
 
@@ -40,10 +41,18 @@ namespace Tavi {
       void validatePvl(const Pvl &pvl, Pvl &results) const;
 
       void write(const QString &file);
+      /**
+       * Writes the label as write() does, into a new file beside the named
+       * one that is renamed over it once complete, so that a write that
+       * fails leaves the old file as it was.
+       */
+      void replace(const QString &file);
       void append(const QString &file);
 
     private:
       void init();
+      //! The text write() puts into a file; a failure to render it names the file.
+      std::string fileText(const QString &path);
 
       //! A template this label read from a file itself; the only one it owns.
       std::unique_ptr<Pvl> m_ownedTemplate;

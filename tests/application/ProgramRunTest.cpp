@@ -388,6 +388,33 @@ TEST(ProgramRun, HistoryIsSavedAndRestoredWithLast) {
             corrupt.err);
 }
 
+// A history file that cannot be read fails no run: the run says so once on
+// standard error, keeps the file aside and starts the history again.
+TEST(ProgramRun, ADamagedHistoryIsKeptAsideAndTheRunGoesOn) {
+  RunPreferences preferences;
+  preferences.historyRecording = "On";
+  ProgramRunner runner(preferences);
+  const QByteArray damaged = "Group = UserParameters\n  FROM = (\n";
+  const QString file = runner.write(".Tavi/history/probe.par", damaged);
+
+  const ProgramResult first = runner.run({"FROM=a.cub", "COUNT=5"});
+  EXPECT_EQ(0, first.status) << first.err;
+  EXPECT_NE(std::string::npos,
+            first.err.find(("**WARNING** The parameter history file [" + file +
+                            "] cannot be read; it is kept as [" + file +
+                            ".bad] and the history starts again with this run\n")
+                               .toStdString()))
+      << first.err;
+  EXPECT_EQ(damaged.toStdString(), runner.read(".Tavi/history/probe.par.bad"));
+  EXPECT_EQ("Group = UserParameters\n  FROM   = a.cub\n  ACTION = LOG\n  COUNT  = 5\n"
+            "End_Group\nEnd\n",
+            runner.read(".Tavi/history/probe.par"));
+
+  const ProgramResult second = runner.run({"FROM=b.cub"});
+  EXPECT_EQ(0, second.status);
+  EXPECT_EQ(std::string::npos, second.err.find("WARNING")) << second.err;
+}
+
 TEST(ProgramRun, BatchListRunsEachRowAndListsTheFailures) {
   ProgramRunner runner;
   runner.write("rows.lis", "a LOG\n\"my b\" FAIL\nc,WRITE\nd\tFAIL\n");

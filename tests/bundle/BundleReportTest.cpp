@@ -20,8 +20,10 @@
 #include "ControlNet.h"
 #include "ControlPoint.h"
 #include "CurrentFolder.h"
+#include "FailureText.h"
 #include "FixedFormat.h"
 #include "SerialNumberList.h"
+#include "SmallFileSystem.h"
 #include "TemporaryFolder.h"
 
 using namespace Tavi;
@@ -150,6 +152,59 @@ INSTANTIATE_TEST_SUITE_P(
                       // asked for sigmas, they report none, as "N/A".
                       Variant{"svd_sigmas", "SVD", true, ""}),
     [](const ::testing::TestParamInfo<Variant> &info) { return std::string(info.param.name); });
+
+// On a full disk a report that cannot be written whole fails the solve with
+// the file's name, the report of the run before kept, instead of a file cut
+// short and "Bundle complete".
+TEST(ReportFiles, AReportThatCannotBeWrittenFailsAndKeepsTheOldOne) {
+  SmallFileSystem disk(256);
+  if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
+  TemporaryFolder networkFolder;
+  BundleNetworkConfiguration config = BundleNetwork::configuration("Noisy");
+  config.pointSpacing = 0.4;
+  BundleNetwork net(networkFolder.path(), config);
+  BundleAdjust bundle(net.network(), net.images(), net.held(), false);
+  bundle.SetSolveCmatrix(BundleAdjust::CmatrixAngles);
+  bundle.SetCameraPointingSigma(0, 2.0);
+  bundle.SetConvergenceThreshold(1e-8);
+  bundle.SetOutputFilePrefix(disk.filePath("run"));
+  const QByteArray old = "the report of the run before\n";
+  for (const char *file :
+       {"bundleout.txt", "bundleout_images.csv", "bundleout_points.csv", "residuals.csv"}) {
+    QFile earlier(disk.filePath(QString("run_") + file));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write(old);
+  }
+  disk.fill("ballast", 2048);
+
+  ::testing::internal::CaptureStdout();
+  const QString failure = failureOf([&] { bundle.SolveCholesky(); });
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(failure.startsWith("**I/O ERROR** Unable to write [" +
+                                 disk.filePath("run_bundleout.txt") + "]."))
+      << failure.toStdString();
+  EXPECT_EQ(std::string::npos, printed.find("Bundle complete"));
+
+  // Each report on its own.
+  const struct {
+    const char *file;
+    bool standard, csv, residuals;
+  } cases[] = {{"bundleout.txt", true, false, false},
+               {"bundleout_points.csv", false, true, false},
+               {"residuals.csv", false, false, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    bundle.SetStandardOutput(c.standard);
+    bundle.SetCsvOutput(c.csv);
+    bundle.SetResidualOutput(c.residuals);
+    const QString report = disk.filePath(QString("run_") + c.file);
+    const QString refused = failureOf([&] { bundle.Output(); });
+    EXPECT_TRUE(refused.startsWith("**I/O ERROR** Unable to write [" + report + "]."))
+        << refused.toStdString();
+    EXPECT_EQ(old, contentsOf(report));
+  }
+  EXPECT_EQ(5, int(QDir(disk.path()).entryList(QDir::Files).size()));
+}
 
 // With pointing not solved the rows carry the images' centre angles, and
 // the first header names their columns too, so every line has as many

@@ -7,11 +7,14 @@
 #include <string>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Blob.h"
 #include "Cube.h"
@@ -120,7 +123,82 @@ TEST(CubeLabelFile, LabelsNestedBeyondReadingAreRefused) {
   }
   Testing::TemporaryFolder folder;
   const QString name = folder.writeFile("deep.cub", QByteArray::fromStdString(text));
-  EXPECT_EQ(openFailure(name), "**I/O ERROR** Unable to open [" + name + "].");
+  EXPECT_TRUE(openFailure(name).startsWith("**I/O ERROR** Unable to open [" + name + "].\n"
+                                           "**I/O ERROR** The file [" + name +
+                                           "] is not a cube label.\n"))
+      << openFailure(name).toStdString();
+}
+
+// A label that cannot be read says which file it was and why: missing, not a
+// cube label, not readable, or a keyword whose value is no number.
+TEST(CubeLabelFile, AnOpenThatFailsNamesTheFileAndTheReason) {
+  Testing::TemporaryFolder folder;
+  const QString missing = folder.filePath("nothing");
+  const QString text = folder.writeFile("notes.cub", "Dear reader,\nthis is no cube.\n");
+  const QString keywords = folder.writeFile("keywords.cub", "Samples = 3\nEnd\n");
+  createCube(folder.filePath("wrong.cub"), 3, 2, 1);
+  QFile wrong(folder.filePath("wrong.cub"));
+  ASSERT_TRUE(wrong.open(QIODevice::ReadWrite));
+  QByteArray label = wrong.read(65536);
+  label.replace("Samples = 3", "Samples = abc");
+  wrong.seek(0);
+  wrong.write(label);
+  wrong.close();
+  const struct {
+    QString file;
+    QString failure;
+  } cases[] = {
+    {missing, "**I/O ERROR** Unable to open [" + missing + "].\n**I/O ERROR** No such file: [" +
+                  missing + "], [" + missing + ".cub], [" + missing + ".lbl], [" + missing +
+                  ".ecub]."},
+    {text, "**I/O ERROR** Unable to open [" + text + "].\n**I/O ERROR** The file [" + text +
+               "] is not a cube label.\n"},
+    {keywords, "**I/O ERROR** Unable to open [" + keywords + "].\n**I/O ERROR** The file [" +
+                   keywords + "] holds no cube label."},
+    {wrong.fileName(), "**ERROR** Failed to convert string [abc] to an integer.\n"
+                       "**I/O ERROR** The keyword [Samples] of group [Dimensions] in the cube "
+                       "label [" + wrong.fileName() + "] holds [abc]."},
+  };
+  for (const auto &c : cases) {
+    EXPECT_TRUE(openFailure(c.file).startsWith(c.failure)) << openFailure(c.file).toStdString();
+  }
+}
+
+// A file its reader may not read, opened by another user than root (root
+// reads every file).
+TEST(CubeLabelFile, AFileThatMayNotBeReadSaysSo) {
+  Testing::TemporaryFolder folder;
+  const QString name = folder.filePath("private.cub");
+  createCube(name, 3, 2, 1);
+  ASSERT_TRUE(QFile::setPermissions(name, QFileDevice::WriteOwner));
+  ASSERT_TRUE(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner |
+                                                       QFileDevice::WriteOwner |
+                                                       QFileDevice::ExeOwner |
+                                                       QFileDevice::ExeOther));
+  int pipe[2];
+  ASSERT_EQ(0, ::pipe(pipe));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipe[0]);
+    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    const QByteArray failure = openFailure(name).toUtf8();
+    ::_exit(::write(pipe[1], failure.constData(), size_t(failure.size())) < 0 ? 4 : 0);
+  }
+  ::close(pipe[1]);
+  QByteArray failure;
+  char bytes[4096];
+  for (ssize_t got; (got = ::read(pipe[0], bytes, sizeof(bytes))) > 0;) {
+    failure.append(bytes, int(got));
+  }
+  ::close(pipe[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_EQ(0, WEXITSTATUS(status));
+  EXPECT_TRUE(QString::fromUtf8(failure).startsWith(
+      "**I/O ERROR** Unable to open [" + name + "].\n**I/O ERROR** The file [" + name +
+      "] cannot be read: Permission denied.\n"))
+      << failure.toStdString();
 }
 
 TEST(CubeLabelFile, DnFileNamingADeviceEndsWithAnError) {

@@ -217,8 +217,11 @@ TEST(Cube, LabelDiscovery) {
   }
 
   Cube missing;
-  expectError([&] { missing.open(folder.filePath("nothing")); }, IException::IoError,
-              "Unable to open [" + folder.filePath("nothing") + "]");
+  const QString nothing = folder.filePath("nothing");
+  Testing::expectFailure([&] { missing.open(nothing); }, IException::IoError,
+                "**I/O ERROR** Unable to open [" + nothing + "].\n**I/O ERROR** No such file: [" +
+                    nothing + "], [" + nothing + ".cub], [" + nothing + ".lbl], [" + nothing +
+                    ".ecub].");
 }
 
 TEST(Cube, AccessTexts) {

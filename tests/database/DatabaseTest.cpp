@@ -2,12 +2,18 @@
 
 #include "QtPrinting.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
 
 #include <memory>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "Database.h"
 #include "DatabaseFactory.h"
@@ -16,6 +22,7 @@
 #include "ErrorExpectations.h"
 #include "FailureText.h"
 #include "IException.h"
+#include "PreferenceSetting.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -79,6 +86,46 @@ TEST_F(DatabaseTest, AProfileGivesANamedConnectionOnItsDriver) {
   EXPECT_EQ(6543, configured.port());
   EXPECT_EQ("connect_timeout=2", configured.connectOptions());
   EXPECT_FALSE(configured.isOpen());
+}
+
+// A PostgreSQL server that takes the connection and never answers: the
+// connection fails after the connect timeout of the preferences (libpq
+// waits at least 2 seconds), or of the profile's own options, which are kept.
+TEST_F(DatabaseTest, AServerThatNeverAnswersFailsTheConnectionInTime) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)));
+  ASSERT_EQ(0, ::listen(listener, 4));
+  ASSERT_EQ(0, ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length));
+  const QString port = QString::number(ntohs(address.sin_port));
+
+  const QStringList silent = {"Type", "PostgreSQL", "Host", "127.0.0.1", "Port", port,
+                              "DbName", "none", "User", "nobody"};
+  Database defaults(profileOf("defaults", QStringList{"Name", "defaults"} + silent),
+                    Database::DoNotOpen);
+  EXPECT_EQ("connect_timeout=30", defaults.connectOptions());
+  const QStringList ownOptions = {"Name", "own", "Options", "sslmode=disable;connect_timeout=7"};
+  Database own(profileOf("own", ownOptions + silent), Database::DoNotOpen);
+  EXPECT_EQ("sslmode=disable;connect_timeout=7", own.connectOptions());
+  Database other(profileOf("other", QStringList{"Name", "other", "Options", "sslmode=disable"} +
+                                        silent),
+                 Database::DoNotOpen);
+  EXPECT_EQ("sslmode=disable;connect_timeout=30", other.connectOptions());
+
+  setPreference("Database", "ConnectTimeout", "2");
+  QElapsedTimer clock;
+  clock.start();
+  const QString failure = failureOf(
+      [&] { Database silentServer(profileOf("silent", QStringList{"Name", "silent"} + silent),
+                                  Database::OpenNow); });
+  EXPECT_LT(clock.elapsed(), 20000);
+  EXPECT_TRUE(failure.contains("timeout expired")) << failure.toStdString();
+  setPreference("Database", "ConnectTimeout", "30");
+  ::close(listener);
 }
 
 // Each failed set-up reports its chain with the driver's text, and leaves no

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 #include "AccessFileTexts.h"
 #include "DbAccess.h"
 #include "ErrorExpectations.h"
@@ -119,6 +121,17 @@ TEST(DbAccess, AFileWithoutADatabaseObjectIsNotAConfiguration) {
 // whatever host that profile names.
 TEST(DbAccess, APasswordAmongTheGeneralKeywordsIsRefusedNamingTheFile) {
   TemporaryFolder folder;
+  // A password among the connection options is a Password too.
+  for (const QByteArray &general :
+       {QByteArray("  Password = s3cret-general\n"),
+        QByteArray("  Options = \"sslmode=disable;password=s3cret-general\"\n"),
+        QByteArray("  Options = \"PassWord = s3cret-general\"\n")}) {
+    const QString file = folder.writeFile("options.conf",
+        "Object = Database\n  Host = db.example.org\n" + general +
+            "  Group = Profile\n    Name = a\n  End_Group\nEnd_Object\nEnd\n");
+    expectError([&] { DbAccess access(file, ""); }, IException::UserError,
+                sharedPasswordRefusal(file));
+  }
   const QString file = folder.writeFile("shared.conf",
       "Object = Database\n  Host = db.example.org\n  Password = s3cret-general\n"
       "  Group = Profile\n    Name = a\n  End_Group\nEnd_Object\nEnd\n");
@@ -140,8 +153,12 @@ TEST(DbAccess, APasswordOthersCanReadIsLoadedWithAWarningNamingTheFile) {
   const QByteArray withPassword =
       "Object = Database\n  Group = Profile\n    Name = a\n    Password = s3cret-own\n"
       "  End_Group\nEnd_Object\nEnd\n";
+  const QByteArray withOptionsPassword =
+      "Object = Database\n  Group = Profile\n    Name = a\n"
+      "    Options = \"connect_timeout=5;password=s3cret-own\"\n  End_Group\nEnd_Object\nEnd\n";
   const QByteArray withoutPassword =
-      "Object = Database\n  Group = Profile\n    Name = a\n  End_Group\nEnd_Object\nEnd\n";
+      "Object = Database\n  Group = Profile\n    Name = a\n"
+      "    Options = \"connect_timeout=5\"\n  End_Group\nEnd_Object\nEnd\n";
   const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
   struct Case {
     const char *name;
@@ -152,6 +169,7 @@ TEST(DbAccess, APasswordOthersCanReadIsLoadedWithAWarningNamingTheFile) {
     {"group.conf", withPassword, owner | QFileDevice::ReadGroup, true},
     {"others.conf", withPassword, owner | QFileDevice::ReadOther, true},
     {"owner.conf", withPassword, owner, false},
+    {"options.conf", withOptionsPassword, owner | QFileDevice::ReadOther, true},
     {"plain.conf", withoutPassword, owner | QFileDevice::ReadGroup | QFileDevice::ReadOther, false},
   };
   for (const Case &c : cases) {
@@ -195,5 +213,19 @@ TEST(DbAccess, AFileThatCannotBeReadIsReportedWithoutItsPasswordLine) {
             "\n  End_Group\nEnd_Object\nEnd\n");
     EXPECT_EQ("**ERROR** Unable to read PVL file [" + file + "].\n" + c.failure,
               failureOf([&] { DbAccess access(file, ""); }));
+  }
+}
+
+// A FIFO would block the reading for ever and a device never end it: both
+// are refused before anything is read.
+TEST(DbAccess, WhatIsNotARegularFileIsRefusedBeforeItIsRead) {
+  TemporaryFolder folder;
+  const QString fifo = folder.filePath("access.fifo");
+  ASSERT_EQ(0, ::mkfifo(QFile::encodeName(fifo).constData(), 0600));
+  for (const QString &file : {fifo, QString("/dev/zero")}) {
+    expectError([&] { DbAccess access(file, ""); }, IException::IoError,
+                "The database access file [" + file +
+                    "] is not a regular file (a FIFO, a device or a folder) and cannot be read "
+                    "as one");
   }
 }

@@ -280,6 +280,75 @@ TEST_F(PostgresServerTest, ErrorsShowNeitherBoundValuesNorPasswordLiterals) {
     EXPECT_FALSE(failure.contains("s3cret")) << failure.toStdString();
   }
   EXPECT_TRUE(query.exec("SELECT 1"));
+
+  // Whatever the quoting of the literal after PASSWORD, whatever stands
+  // between, and literals the server joins over lines: the server's texts,
+  // which quote the statement, do not carry any of it out.
+  for (const std::string statement :
+       {"ALTER ROLE intruder PASSWORD U&'s3cr\\0065t' UESCAPE",
+        "ALTER ROLE intruder PASSWORD U&'s3cr!0065t' UESCAPE '!' VALID",
+        "ALTER ROLE intruder PASSWORD /* new */ 's3cret' VALID",
+        "ALTER ROLE intruder PASSWORD 'pa'\n  's3cret' VALID",
+        "ALTER ROLE intruder PASSWORD E'pa\\'s3cret' VALID",
+        "ALTER ROLE intruder PASSWORD $pw$s3cret$pw$ VALID",
+        "ALTER ROLE intruder /* PASSWORD 's3cret' VALID",
+        "ALTER ROLE intruder PASSWORD 'a-long-s3cret-that-the-server-shows-only-in-part-of-its-"
+        "line-because-the-line-is-so-long' VALID"}) {
+    failure = failureOf([&] { query.exec(statement); });
+    EXPECT_TRUE(failure.startsWith("**USER ERROR** Query '")) << failure.toStdString();
+    EXPECT_FALSE(failure.contains("s3cr")) << failure.toStdString();
+    EXPECT_FALSE(failure.contains("so-long")) << failure.toStdString();
+  }
+  for (const std::string statement :
+       {"ALTER ROLE intruder PASSWORD U&'s3cr\\0065t' VALID ?",
+        "ALTER ROLE intruder PASSWORD 'pa'\n  's3cret' VALID ?"}) {
+    failure = failureOf([&] { query.prepare(statement); });
+    EXPECT_TRUE(failure.startsWith("**USER ERROR** Query '")) << failure.toStdString();
+    EXPECT_FALSE(failure.contains("s3cr")) << failure.toStdString();
+  }
+}
+
+// A text with a NUL byte would be stored cut at the NUL: it is refused,
+// where bytes keep it whole.
+TEST_F(PostgresServerTest, ATextValueWithANulByteIsRefused) {
+  Database db(profile("nul"), Database::OpenNow);
+  freshTable(db, "nul", "t text, raw bytea");
+  SqlQuery insert(db);
+  insert.prepare("INSERT INTO nul VALUES (?, ?)");
+  insert.bindValue(0, QString::fromUtf8("before\0after", 12));
+  insert.bindValue(1, QByteArray("before\0after", 12));
+  const QString failure = failureOf([&] { insert.exec(); });
+  EXPECT_EQ("**USER ERROR** Query 'INSERT INTO nul VALUES (?, ?)' failed to execute - "
+            "QueryError = The value bound to parameter 1 holds a NUL byte, which a PostgreSQL "
+            "text cannot hold; bind it as bytes QPSQL: Unable to execute statement.",
+            failure);
+  SqlQuery count("SELECT count(*) FROM nul", db);
+  ASSERT_TRUE(count.next());
+  EXPECT_EQ(0, count.value(0).toInt());
+
+  insert.bindValue(0, "plain");
+  ASSERT_TRUE(insert.exec());
+  SqlQuery read("SELECT t, raw FROM nul", db);
+  ASSERT_TRUE(read.next());
+  EXPECT_EQ("plain", read.value(0).toString());
+  EXPECT_EQ(QByteArray("before\0after", 12), read.value(1).toByteArray());
+}
+
+// Placeholders are numbered where the server reads them: never inside an
+// escape string, whose backslash escapes its quote, nor inside any other
+// literal, name or comment.
+TEST_F(PostgresServerTest, PlaceholdersAreNumberedWhereTheServerReadsThem) {
+  Database db(profile("numbered"), Database::OpenNow);
+  SqlQuery query(db);
+  query.prepare("SELECT E'a\\'b?c', ?, 'd''?', U&'e?', 'f' AS \"f?\", $x$g?$x$, ? -- h?\n"
+                "/* i? /* j? */ k? */");
+  query.bindValue(0, "one");
+  query.bindValue(1, "two");
+  ASSERT_TRUE(query.exec());
+  ASSERT_TRUE(query.next());
+  QStringList values;
+  for (int column = 0; column < 7; column++) values << query.value(column).toString();
+  EXPECT_EQ(QStringList({"a'b?c", "one", "d'?", "e?", "f", "g?", "two"}), values);
 }
 
 // Prepared statements run through the client library, plain ones through

@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QStringList>
+
+#include <csignal>
 
 #include <vector>
 
 #include "Cube.h"
 #include "Equalization.h"
 #include "ErrorExpectations.h"
+#include "FailureText.h"
 #include "IException.h"
+#include "KilledPartWay.h"
 #include "MosaicCubes.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "SmallFileSystem.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -329,6 +336,20 @@ TEST_F(EqualizationStatisticsFileTest, AFileThatFailsToImportChangesNothing) {
       {"a value that is no number",
        general + group(m_a, band) + group(m_b, band) + group(m_c, "    Band1 = (2.0, x, 0.0)\n"),
        IException::UnclassifiedError, "Failed to convert string [x] to a double"},
+      {"a gain that is not a number",
+       general + group(m_a, band) + group(m_b, band) +
+           group(m_c, band + "    Band2 = (nan, 0.0, 0.0)\n"),
+       IException::UserError,
+       "The input statistics [" + name + "] give band [2] of [" + m_c +
+           "] (keyword [Band2]) the gain [nan] and the offset [0.0]; gains and offsets must be "
+           "finite numbers"},
+      {"an infinite offset",
+       general + group(m_a, "    Band1 = (2.0, -inf, 0.0)\n") + group(m_b, band) +
+           group(m_c, band),
+       IException::UserError,
+       "The input statistics [" + name + "] give band [1] of [" + m_a +
+           "] (keyword [Band1]) the gain [2.0] and the offset [-inf]; gains and offsets must be "
+           "finite numbers"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -361,4 +382,34 @@ TEST_F(EqualizationStatisticsFileTest, NothingIsWrittenBeforeACalculationOrAnImp
               "Unable to write the equalization statistics [" + file +
                   "] before the equalization statistics are calculated or imported");
   EXPECT_FALSE(QFile::exists(file));
+}
+
+
+// Written over the statistics of an earlier run on a full disk, or killed
+// part-way, the write leaves that run's file as it was.
+TEST_F(EqualizationStatisticsFileTest, AWriteThatCannotFinishKeepsTheOldFile) {
+  SmallFileSystem disk(256);
+  if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
+  std::unique_ptr<Equalization> equalization = calculated();
+  const QString file = disk.filePath("stats.pvl");
+  const QByteArray old = "Object = EqualizationInformation\nEnd_Object\n";
+  {
+    QFile earlier(file);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write(old);
+  }
+
+  disk.fill("ballast", 512);
+  const QString failure = failureOf([&] { equalization->write(file); });
+  EXPECT_TRUE(failure.startsWith("**I/O ERROR** Unable to write PVL to file [" + file + "]"))
+      << failure.toStdString();
+  EXPECT_EQ(old, contentsOf(file));
+  EXPECT_EQ(QStringList({"ballast", "stats.pvl"}), QDir(disk.path()).entryList(QDir::Files));
+  QFile::remove(disk.filePath("ballast"));
+
+  EXPECT_EQ(SIGXFSZ, killedPartWay(1000, [&] { equalization->write(file); }));
+  EXPECT_EQ(old, contentsOf(file));
+
+  equalization->write(file);
+  EXPECT_TRUE(contentsOf(file).contains("Group = Normalization"));
 }

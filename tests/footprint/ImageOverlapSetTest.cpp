@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -8,8 +9,11 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QStringList>
+
+#include <sys/stat.h>
 
 #include <geos/geom/Geometry.h>
 #include <geos/geom/MultiPolygon.h>
@@ -23,11 +27,13 @@
 #include "IException.h"
 #include "ImageOverlap.h"
 #include "ImageOverlapSet.h"
+#include "KilledPartWay.h"
 #include "PolygonTools.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "QtPrinting.h"
 #include "SerialNumberList.h"
+#include "SmallFileSystem.h"
 #include "TemporaryFolder.h"
 
 using namespace Tavi;
@@ -333,8 +339,54 @@ TEST_F(ImageOverlapSetTest, OverlapFilesAreWrittenRecordAfterRecord) {
   ImageOverlapSet unwritable;
   search(unwritable, {{"C", square(0, 0, 1)}});
   const QString nowhere = m_folder.filePath("missing/overlaps.lis");
-  expectError([&] { unwritable.WriteImageOverlaps(nowhere); }, IException::IoError,
-              "Unable to write the image overlap list to [" + nowhere + "]");
+  const QString failure = failureOf([&] { unwritable.WriteImageOverlaps(nowhere); });
+  EXPECT_TRUE(failure.startsWith("**I/O ERROR** Unable to write the image overlap list to [" +
+                                 nowhere + "]."))
+      << failure.toStdString();
+}
+
+// A list written over an older one on a full disk, or killed part-way (in
+// the plain and the threaded search alike), leaves the older list whole.
+TEST_F(ImageOverlapSetTest, AWriteThatCannotFinishKeepsTheOldList) {
+  SmallFileSystem disk(256);
+  if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
+  const Footprints footprints = jitteredGrid(7, 6, 3);
+  const QString path = disk.filePath("overlaps.lis");
+  {
+    ImageOverlapSet set;
+    search(set, {{"A", square(0, 0, 10)}, {"B", square(5, 5, 10)}});
+    set.WriteImageOverlaps(path);
+  }
+  const QByteArray old = contentsOf(path);
+  ASSERT_FALSE(old.isEmpty());
+
+  disk.fill("ballast", 512);
+  ImageOverlapSet plain;
+  search(plain, footprints);
+  const QString failure = failureOf([&] { plain.WriteImageOverlaps(path); });
+  EXPECT_TRUE(failure.startsWith("**I/O ERROR** Unable to write the image overlap list to [" +
+                                 path + "]."))
+      << failure.toStdString();
+  EXPECT_EQ(old, contentsOf(path));
+  EXPECT_EQ(QStringList({"ballast", "overlaps.lis"}), QDir(disk.path()).entryList(QDir::Files));
+  QFile::remove(disk.filePath("ballast"));
+
+  Given given(footprints);
+  EXPECT_EQ(SIGXFSZ, killedPartWay(2000, [&] {
+              ImageOverlapSet threaded;
+              threaded.FindImageOverlaps(given.serialNumbers, given.polygons, path);
+            }));
+  EXPECT_EQ(old, contentsOf(path));
+  EXPECT_EQ(SIGXFSZ, killedPartWay(2000, [&] {
+              ImageOverlapSet set;
+              search(set, footprints);
+              set.WriteImageOverlaps(path);
+            }));
+  EXPECT_EQ(old, contentsOf(path));
+
+  ImageOverlapSet threaded;
+  threaded.FindImageOverlaps(given.serialNumbers, given.polygons, path);
+  EXPECT_GT(contentsOf(path).size(), old.size());
 }
 
 TEST_F(ImageOverlapSetTest, AFileReadIsWrittenBackByteForByteEvenOntoItself) {
@@ -376,10 +428,13 @@ TEST_F(ImageOverlapSetTest, AMalformedOrMissingFileIsNoListOfOverlaps) {
   const QString trailing = m_folder.writeFile("trailing.lis", contentsOf(path) + "\n");
   const QString damaged = m_folder.writeFile("damaged.lis", "A\n0106ZZ");
   const QString missing = m_folder.filePath("missing.lis");
+  // Opening a FIFO would wait for a writer for ever.
+  const QString fifo = m_folder.filePath("fifo.lis");
+  ASSERT_EQ(0, ::mkfifo(QFile::encodeName(fifo).constData(), 0600));
   const struct {
     QString file;
     int kept;
-  } cases[] = {{trailing, 2}, {damaged, 0}, {missing, 0}};
+  } cases[] = {{trailing, 2}, {damaged, 0}, {missing, 0}, {fifo, 0}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file.toStdString());
     ImageOverlapSet set;

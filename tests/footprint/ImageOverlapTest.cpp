@@ -4,6 +4,8 @@
 #include <sstream>
 #include <string>
 
+#include <QStringList>
+
 #include <geos/geom/MultiPolygon.h>
 
 #include "ErrorExpectations.h"
@@ -86,6 +88,25 @@ TEST(ImageOverlap, ADuplicateSerialNumberIsRefused) {
   std::istringstream repeated("A,B,A\n" + recordOf(*overlap).substr(2));
   const QString failure = failureOf([&] { ImageOverlap read(repeated); });
   EXPECT_TRUE(failure.startsWith("**PROGRAMMER ERROR** Duplicate SN added to [")) << failure.toStdString();
+}
+
+// A record of many images reads in one pass over its names, duplicates found as before.
+TEST(ImageOverlap, ARecordOfAHundredThousandImagesReadsAtOnce) {
+  const std::unique_ptr<ImageOverlap> overlap = overlapOf({"A"});
+  const std::string polygon = recordOf(*overlap).substr(1);
+  QStringList names;
+  for (int i = 0; i < 100000; ++i) names << "TESTSAT/FRAMER/" + QString::number(i);
+  std::istringstream record(names.join(",").toStdString() + polygon);
+  ImageOverlap read(record);
+  ASSERT_EQ(100000, read.Size());
+  EXPECT_EQ(names[0], read[0]);
+  EXPECT_EQ(names[99999], read[99999]);
+
+  std::istringstream repeated((names.join(",") + "," + names[50000]).toStdString() + polygon);
+  const QString failure = failureOf([&] { ImageOverlap refused(repeated); });
+  EXPECT_TRUE(failure.startsWith("**PROGRAMMER ERROR** Duplicate SN added to [serial numbers " +
+                                 names[0] + ","))
+      << failure.left(200).toStdString();
 }
 
 TEST(ImageOverlap, EmptySerialNumbersBetweenCommasAreKept) {

@@ -125,5 +125,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   catch (IException &) {
     FuzzEnvironment::fail("a project could not be made", "");
   }
+  // An opened project leaves this process's temporary folder behind (a later process removes
+  // it); the next input's project needs the place.
+  const QString processSuffix = "_" + QString::number(QCoreApplication::applicationPid());
+  QDir temp(FuzzEnvironment::scratchFolder());
+  for (const QString &entry : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (entry.endsWith(processSuffix)) {
+      QDir(temp.filePath(entry)).removeRecursively();
+    }
+  }
   return 0;
 }

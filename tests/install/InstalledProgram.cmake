@@ -47,7 +47,10 @@ run_step("Configuring the program against the installation"
     "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
     "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
 
-run_step("Building the program" "${CMAKE_COMMAND}" --build "${program_build}")
+# Four compilations at a time: the program test's build compiles every
+# installed header alone as well (program/CMakeLists.txt).
+run_step("Building the programs"
+  "${CMAKE_COMMAND}" --build "${program_build}" --parallel 4)
 
 # Runs a program of the build with its arguments and only what the README
 # asks of a program's environment (no library path); it must print its report.

@@ -29,7 +29,8 @@ endfunction()
 
 tavi_add_installed_programs_test(install.ProgramBuiltAgainstTheInstallationRuns
   installed-program "${CMAKE_CURRENT_LIST_DIR}/program" RunPrograms.cmake)
-set_tests_properties(install.ProgramBuiltAgainstTheInstallationRuns PROPERTIES TIMEOUT 120)
+# Its build compiles every installed header alone too (program/CMakeLists.txt).
+set_tests_properties(install.ProgramBuiltAgainstTheInstallationRuns PROPERTIES TIMEOUT 900)
 
 # The example program on a file system too small for its PDS product must
 # fail with the I/O error and leave no part of the product (needs a mount

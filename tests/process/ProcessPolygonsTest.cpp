@@ -490,7 +490,9 @@ TEST_F(ProcessGroundPolygonsTest, EachSeamPieceLiesWhereTheMapHoldsIt) {
       const std::vector<double> counts = count();
       EXPECT_EQ(block(6, 15, 7, 9), validPixels(counts, 20));
       for (double n : counts) {
-        if (IsValidPixel(n)) EXPECT_EQ(1.0, n);
+        if (IsValidPixel(n)) {
+          EXPECT_EQ(1.0, n);
+        }
       }
     }
   }

@@ -34,6 +34,24 @@ namespace Tavi {
         return path;
       }
 
+      //! A cube ("letters.cub") whose label gives its samples as a word.
+      inline QString samplesNotANumber(const TemporaryFolder &folder) {
+        const QString path = folder.filePath("letters.cub");
+        {
+          Cube cube;
+          cube.setDimensions(4, 3, 1);
+          cube.create(path);
+          cube.close();
+        }
+        QFile file(path);
+        file.open(QIODevice::ReadWrite);
+        QByteArray label = file.read(4096);
+        label.replace("Samples = 4", "Samples = abc");
+        file.seek(0);
+        file.write(label);
+        return path;
+      }
+
       //! A detached label ("detached.lbl") whose data file is gone.
       inline QString detachedWithoutData(const TemporaryFolder &folder, int samples, int lines) {
         Cube cube;

@@ -25,6 +25,7 @@
 #include "ControlMeasure.h"
 #include "ControlMeasureLogData.h"
 #include "ControlNet.h"
+#include "CursorOverride.h"
 #include "Cube.h"
 #include "CubeViewport.h"
 #include "FileName.h"
@@ -40,19 +41,6 @@ namespace Tavi {
     QString number(double value) {
       return QString::number(value, 'g', 6);
     }
-
-    //! The wait cursor while it lives, so that every path out restores the cursor.
-    class WaitCursor {
-      public:
-        WaitCursor() {
-          QApplication::setOverrideCursor(Qt::WaitCursor);
-        }
-        ~WaitCursor() {
-          QApplication::restoreOverrideCursor();
-        }
-        WaitCursor(const WaitCursor &) = delete;
-        WaitCursor &operator=(const WaitCursor &) = delete;
-    };
 
     const char *const RegisterTip =
         "Sub-pixel register the right measure to the left. <strong>Shortcut: R</strong>";
@@ -600,7 +588,7 @@ namespace Tavi {
 
   void ControlPointEdit::setGeom() {
     if (m_geomIt || !m_leftMeasure || !m_rightMeasure) return;
-    WaitCursor wait;
+    CursorOverride wait(Qt::WaitCursor);
     setZoomButtonsForGeom(true);
     m_dial->setValue(0);
     m_dial->setEnabled(false);
@@ -616,7 +604,7 @@ namespace Tavi {
 
 
   void ControlPointEdit::setNoGeom() {
-    WaitCursor wait;
+    CursorOverride wait(Qt::WaitCursor);
     setZoomButtonsForGeom(false);
     m_dial->setValue(0);
     m_dial->setEnabled(false);
@@ -627,7 +615,7 @@ namespace Tavi {
 
 
   void ControlPointEdit::setRotate() {
-    WaitCursor wait;
+    CursorOverride wait(Qt::WaitCursor);
     setZoomButtonsForGeom(false);
     m_geomIt = false;
     m_rightView->nogeomChip();

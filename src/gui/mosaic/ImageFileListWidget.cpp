@@ -367,7 +367,11 @@ namespace Tavi {
       targetGroup->addChild(row);
     }
 
-    m_tree->addTopLevelItems(setAside);
+    // One at a time at their own places: with sorting switched off (column 13) Qt would put a
+    // batch of equal rows back in another order.
+    for (QTreeWidgetItem *row : setAside) {
+      m_tree->insertTopLevelItem(m_tree->topLevelItemCount(), row);
+    }
     restoreExpandedStates(expandedStates, m_tree->invisibleRootItem());
     if (targetGroup) {
       targetGroup->setSelected(true);
@@ -451,6 +455,9 @@ namespace Tavi {
            "cubes to change where it is in the list.")
             .arg(QApplication::applicationName()));
     text->setWordWrap(true);
+    // A wrapped label in a fixed-size layout would take its one-line width; it wraps to the
+    // picture's width instead, so that the page reads without scrolling sideways.
+    text->setFixedWidth(500);
     longHelpLayout->addWidget(text);
     longHelpLayout->addStretch();
     return longHelpWidgetScrollArea;

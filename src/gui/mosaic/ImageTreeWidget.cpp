@@ -467,10 +467,9 @@ namespace Tavi {
   }
 
   void ImageTreeWidget::imageDeleted(QObject *imageObj) {
-    DisplayProperties *properties = static_cast<DisplayProperties *>(imageObj);
-    ImageTreeWidgetItem *row = m_displayPropsToTreeItemLookup.value(properties);
+    ImageTreeWidgetItem *row = m_displayPropsToTreeItemLookup.value(imageObj);
     if (row && row->parent()) {
-      m_displayPropsToTreeItemLookup.remove(properties);
+      m_displayPropsToTreeItemLookup.remove(imageObj);
       m_queuedReadDisplayPropertiesItems.removeAll(row);
       row->forgetImage();
       delete row->parent()->takeChild(row->parent()->indexOfChild(row));

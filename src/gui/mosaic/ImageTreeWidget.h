@@ -118,7 +118,8 @@ namespace Tavi {
       Directory *m_directory;
       QList<QAction *> m_viewActs;
       QPointer<QAction> m_setFileListColsAct;
-      QMap<DisplayProperties *, ImageTreeWidgetItem *> m_displayPropsToTreeItemLookup;
+      //! Keyed by the properties as QObjects, so that dying ones are looked up without a cast.
+      QMap<const QObject *, ImageTreeWidgetItem *> m_displayPropsToTreeItemLookup;
       bool m_queuedSelectionChanged;
       QList<ImageTreeWidgetItem *> m_queuedReadDisplayPropertiesItems;
   };

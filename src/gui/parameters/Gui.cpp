@@ -557,7 +557,13 @@ namespace Tavi {
       ProcessEvents();
 
       p_ui->VerifyAll();
-      p_ui->SaveHistory();
+      const QString historyNotice = p_ui->SaveHistory();
+      if (!historyNotice.isEmpty()) {
+        LoadMessage(historyNotice);
+        if (ShowWarning() == 1) {
+          std::exit(0);
+        }
+      }
       SessionLog::TheLog(true);
       QApplication::setOverrideCursor(Qt::WaitCursor);
       cursorSet = true;

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontMetrics>
+#include <QResizeEvent>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -36,6 +38,7 @@
 #include <qwt_plot_zoomer.h>
 #include <qwt_scale_draw.h>
 #include <qwt_scale_engine.h>
+#include <qwt_scale_widget.h>
 #include <qwt_series_data.h>
 #include <qwt_transform.h>
 
@@ -164,6 +167,10 @@ namespace Tavi {
 
   void PlotWindow::createWidgets(MenuOptions options) {
     m_plot = new QwtPlot();
+    // Qwt's plot will not be smaller than its preferred size, which with
+    // many rotated tick labels is over a thousand pixels wide: the window
+    // could not be made narrower. Its least size is the smallest it can draw.
+    m_plot->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_plot->installEventFilter(this);
     m_plot->setAxisMaxMinor(QwtPlot::yLeft, 5);
     m_plot->setAxisMaxMajor(QwtPlot::xBottom, 30);
@@ -516,22 +523,51 @@ namespace Tavi {
   void PlotWindow::resetScale() {
     m_zoomer->zoom(0);
     if (m_autoscaleAxes) {
-      if (m_xAxisUnits == PlotCurve::Band) {
-        const QPair<double, double> range = findDataRange(QwtPlot::xBottom);
-        m_plot->setAxisScale(QwtPlot::xBottom, range.first, range.second);
-      }
-      else {
-        m_plot->setAxisAutoScale(QwtPlot::xBottom);
-      }
-      if (m_yAxisUnits == PlotCurve::Band) {
-        const QPair<double, double> range = findDataRange(QwtPlot::yLeft);
-        m_plot->setAxisScale(QwtPlot::yLeft, range.first, range.second);
-      }
-      else {
-        m_plot->setAxisAutoScale(QwtPlot::yLeft);
+      for (const auto &axis : {qMakePair(int(QwtPlot::xBottom), m_xAxisUnits),
+                               qMakePair(int(QwtPlot::yLeft), m_yAxisUnits)}) {
+        if (axis.second == PlotCurve::Band) {
+          scaleBandAxis(axis.first);
+        }
+        else {
+          m_plot->setAxisAutoScale(axis.first);
+        }
       }
     }
     m_zoomer->setZoomBase(true);
+    m_plot->replot();
+  }
+
+
+  /**
+   * A band axis spans the data exactly and steps by whole bands, no more
+   * ticks along it than the axis has room for (30 at most): a tick between
+   * two bands would name no band, and ticks every tenth of a band run their
+   * labels together.
+   */
+  void PlotWindow::scaleBandAxis(int axis) {
+    const QPair<double, double> range = findDataRange(axis);
+    const int intervals = std::max(1, m_plot->axisMaxMajor(axis) - 1);
+    const double step = std::max(1.0, std::ceil((range.second - range.first) / intervals));
+    m_plot->setAxisMaxMinor(axis, 0);
+    m_plot->setAxisScale(axis, range.first, range.second, step);
+  }
+
+
+  /**
+   * As many major ticks on the bottom axis as its slanted labels have room
+   * for in a plot of that width, and never more than 30, so that a narrow
+   * window does not run its labels together.
+   */
+  void PlotWindow::fitBottomTicks(int plotWidth) {
+    const int pitch = 2 * QFontMetrics(m_plot->axisWidget(QwtPlot::xBottom)->font()).height();
+    const int ticks = qBound(2, (plotWidth - 120) / std::max(1, pitch), 30);
+    if (ticks == m_plot->axisMaxMajor(QwtPlot::xBottom)) {
+      return;
+    }
+    m_plot->setAxisMaxMajor(QwtPlot::xBottom, ticks);
+    if (m_autoscaleAxes && m_xAxisUnits == PlotCurve::Band) {
+      scaleBandAxis(QwtPlot::xBottom);
+    }
     m_plot->replot();
   }
 
@@ -910,6 +946,9 @@ namespace Tavi {
 
 
   bool PlotWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_plot && event->type() == QEvent::Resize) {
+      fitBottomTicks(static_cast<QResizeEvent *>(event)->size().width());
+    }
     if (watched == this) {
       if (event->type() == QEvent::MouseButtonPress) {
         QMouseEvent *press = static_cast<QMouseEvent *>(event);

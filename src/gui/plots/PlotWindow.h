@@ -165,6 +165,9 @@ namespace Tavi {
       //! The curve the MIME data holds, or null with the decoder's error shown once.
       CubePlotCurve *decodeCurve(const QMimeData *data);
       static QPrinter *printer();
+      //! Scales a band axis to the data range in steps of whole bands.
+      void scaleBandAxis(int axisId);
+      void fitBottomTicks(int plotWidth);
 
       QWidget *m_parent;
       QwtPlotZoomer *m_zoomer;

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 
@@ -13,16 +14,20 @@
 
 class QAction;
 class QDockWidget;
+class QMenuBar;
+class QProgressBar;
 class QXmlStreamWriter;
 
 namespace Tavi {
   class Control;
   class FileName;
   class HistoryTreeWidget;
+  class ImageFileListWidget;
   class ImageList;
+  class Project;
   class ProjectTreeWidget;
   class WarningTreeWidget;
-  class Project;
+  class Workspace;
   class XmlStackedHandlerReader;
 
   /**
@@ -47,6 +52,27 @@ namespace Tavi {
       void setHistoryContainer(QDockWidget *dockWidget);
       //! Shows one warning line; printed to standard error while no warning list exists.
       void showWarning(QString text);
+      QList<QProgressBar *> progressBars();
+
+      //! Fills the menus named "fileMenu" and "projectMenu" among the bar's menus; each call adds clones.
+      void populateMainMenu(QMenuBar *menuBar);
+      QAction *undoAction();
+      QAction *redoAction();
+
+      Workspace *addCubeDnView();
+      ImageFileListWidget *addImageFileListView();
+      QList<Workspace *> cubeDnViews();
+      QList<ImageFileListWidget *> imageFileListViews();
+
+      /**
+       * Merges the actions several views offer (group name, actions; a null
+       * action is a separator): an action one view offers is shown once as
+       * "text on group", one several views offer gets a submenu of the
+       * group names with "All". The input actions' texts change in place;
+       * the new actions and menus have no parent and go to the caller.
+       */
+      static QList<QAction *> restructureActions(QList<QPair<QString, QList<QAction *>>> actionPairings);
+      static bool actionTextLessThan(QAction *lhs, QAction *rhs);
 
       /**
        * New clones of the prototypes that accept the data (a context, an
@@ -55,7 +81,11 @@ namespace Tavi {
        */
       template <typename DataType>
       QList<QAction *> supportedActions(DataType data) {
-        QList<QAction *> results;
+        // The footprint views' own actions begin the list (none while no such view exists).
+        QList<QAction *> results = restructureActions(viewActionPairs(data));
+        if (!results.isEmpty()) {
+          results.append(nullptr);
+        }
         for (WorkOrder *prototype : m_workOrders) {
           if (prototype && prototype->isExecutable(data)) {
             WorkOrder *clone = prototype->clone();
@@ -69,8 +99,14 @@ namespace Tavi {
       void save(QXmlStreamWriter &stream, FileName newProjectRoot) const;
       void load(XmlStackedHandlerReader *xmlReader);
 
+    signals:
+      void newWidgetAvailable(QWidget *newWidget, Qt::DockWidgetArea area,
+                              Qt::Orientation orientation);
+
     public slots:
       void imagesAddedToProject(ImageList *images);
+      void cleanupCubeDnViewWidgets();
+      void cleanupFileListWidgets();
 
     private:
       class XmlHandler;
@@ -78,11 +114,22 @@ namespace Tavi {
       //! Makes a prototype and keeps it in the prototype list.
       template <typename Prototype>
       Prototype *createWorkOrder();
+      //! The views' own actions for the data, one pair per view offering any.
+      template <typename DataType>
+      QList<QPair<QString, QList<QAction *>>> viewActionPairs(DataType) {
+        return {};
+      }
+      //! Titles the view, announces it and returns it.
+      template <typename View>
+      View *announce(View *view, QList<QPointer<View>> &views, const QString &titlePattern,
+                     const char *cleanupSlot, Qt::DockWidgetArea area);
 
       QPointer<ProjectTreeWidget> m_projectTreeWidget;
       QPointer<HistoryTreeWidget> m_historyTreeWidget;
       QPointer<Project> m_project;
       QPointer<WarningTreeWidget> m_warningTreeWidget;
+      QList<QPointer<Workspace>> m_cubeDnViewWidgets;
+      QList<QPointer<ImageFileListWidget>> m_fileListWidgets;
       QList<QPointer<WorkOrder>> m_workOrders;
       QPointer<WorkOrder> m_exportControlNetWorkOrder;
       QPointer<WorkOrder> m_exportImagesWorkOrder;

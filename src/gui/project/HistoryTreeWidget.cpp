@@ -95,10 +95,16 @@ namespace Tavi {
     connect(workOrder, SIGNAL(creatingProgress(WorkOrder *)), this, SLOT(updateProgressWidgets()));
     connect(workOrder, SIGNAL(deletingProgress(WorkOrder *)), this, SLOT(updateProgressWidgets()));
     if (workOrder->progressBar()) {
-      setItemWidget(item, 1, workOrder->progressBar());
+      embedBar(item, workOrder->progressBar());
     }
     scrollToItem(item);
     refit();
+  }
+
+  void HistoryTreeWidget::embedBar(QTreeWidgetItem *item, QWidget *bar) {
+    // The row is as tall as the bar, so that the bar's text is not cut.
+    item->setSizeHint(1, QSize(-1, bar->sizeHint().height()));
+    setItemWidget(item, 1, bar);
   }
 
   void HistoryTreeWidget::showHistory() {
@@ -142,7 +148,7 @@ namespace Tavi {
       WorkOrder *workOrder = workOrderOf(item);
       if (workOrder && itemWidget(item, 1) != workOrder->progressBar()) {
         if (workOrder->progressBar()) {
-          setItemWidget(item, 1, workOrder->progressBar());
+          embedBar(item, workOrder->progressBar());
         }
         else {
           removeItemWidget(item, 1);
@@ -182,12 +188,15 @@ namespace Tavi {
   }
 
   void HistoryTreeWidget::removeFromHistory(QObject *deletedObject) {
-    QTreeWidgetItem *item =
-        undoCommandToTreeItem(static_cast<QUndoCommand *>(static_cast<WorkOrder *>(deletedObject)));
-    const int index = indexOfTopLevelItem(item);
-    if (index >= 0) {
-      removeItemWidget(item, 1);
-      delete takeTopLevelItem(index);
+    // The work order is half destroyed: its row is found by address, without a cast (QAction,
+    // and so QObject, is a work order's first base, at its own address).
+    for (int i = 0; i < topLevelItemCount(); i++) {
+      QTreeWidgetItem *item = topLevelItem(i);
+      if (static_cast<const void *>(workOrderOf(item)) == static_cast<const void *>(deletedObject)) {
+        removeItemWidget(item, 1);
+        delete takeTopLevelItem(i);
+        return;
+      }
     }
   }
 }

@@ -40,13 +40,12 @@ namespace Tavi {
 
     private:
       void updateStatus(QTreeWidgetItem *item);
+      void embedBar(QTreeWidgetItem *item, QWidget *bar);
       void refit();
       static WorkOrder *workOrderOf(const QTreeWidgetItem *item);
 
       QPointer<Project> m_project;
   };
 }
-
-Q_DECLARE_METATYPE(Tavi::WorkOrder *)
 
 #endif

@@ -177,7 +177,9 @@ namespace Tavi {
     xmlReader->pushContentHandler(m_xmlHandler.get());
   }
 
-  Image::~Image() = default;
+  Image::~Image() {
+    closeCube();
+  }
 
   void Image::makeDefaultDisplayProperties() {
     if (!m_displayProperties) {
@@ -193,7 +195,10 @@ namespace Tavi {
   }
 
   void Image::closeCube() {
-    m_cube.reset();
+    if (m_cube) {
+      emit cubeClosing(this);
+      m_cube.reset();
+    }
   }
 
   ImageDisplayProperties *Image::displayProperties() {

@@ -33,7 +33,9 @@ namespace Tavi {
    * itself is opened only on demand (read-only) and closed on request, so
    * that a project can hold thousands of images without as many open files.
    *
-   * An image owns its cube, its footprint and its display properties. It has
+   * An image owns its cube, its footprint and its display properties; it
+   * announces with cubeClosing() that its cube is about to go, so that views
+   * borrowing the cube (cube DN views) close first. It has
    * no lock of its own: one thread uses it at a time (the image reader makes
    * images on pool threads and moves them to the thread that asked).
    */
@@ -84,6 +86,10 @@ namespace Tavi {
       void copyToNewProjectRoot(const Project *project, FileName newProjectRoot);
       //! Removes the external label, the DN file beside it and then the folder when it is empty.
       void deleteFromDisk();
+
+    signals:
+      //! The open cube is about to be closed or deleted; views showing it let it go first.
+      void cubeClosing(Image *image);
 
     public slots:
       void updateFileName(Project *project);

@@ -41,6 +41,10 @@ namespace Tavi {
       explicit XmlHandler(Project *project) : m_project(project), m_workOrder(nullptr) {}
 
       ~XmlHandler() override {
+        // Lists still kept here never reached the project (its file failed): their images go too.
+        for (ImageList *imageList : m_imageLists) {
+          qDeleteAll(*imageList);
+        }
         qDeleteAll(m_imageLists);
         qDeleteAll(m_controlLists);
         delete m_workOrder;
@@ -449,7 +453,16 @@ namespace Tavi {
     connect(workOrder, SIGNAL(finished(WorkOrder *)), this, SIGNAL(workOrderFinished(WorkOrder *)));
     workOrder->setPrevious(lastNotUndoneWorkOrder());
 
-    if (!workOrder->execute()) {
+    // An order whose execute step declines or fails leaves no trace.
+    bool executed = false;
+    try {
+      executed = workOrder->execute();
+    }
+    catch (...) {
+      delete workOrder;
+      throw;
+    }
+    if (!executed) {
       delete workOrder;
       return;
     }
@@ -460,6 +473,8 @@ namespace Tavi {
     emit workOrderStarting(workOrder);
 
     if (workOrder->createsCleanState()) {
+      // Not on the undo stack, so nobody else owns it: it lives as long as the project.
+      workOrder->setParent(this);
       m_undoStack.setClean();
     }
     else {
@@ -507,38 +522,58 @@ namespace Tavi {
     return m_warnings;
   }
 
-  void Project::imageClosed(QObject *imageObject) {
-    for (ImageList *list : m_images) {
-      const int index = list->indexOf(static_cast<Image *>(imageObject));
-      if (index >= 0) {
-        list->removeAt(index);
+  namespace {
+    /**
+     * Whether the entry is that object. The object may be half destroyed (these run from its
+     * destroyed() signal), so neither pointer is cast: every class listed here has QObject as
+     * its first base, at the object's own address.
+     */
+    bool sameObject(const void *entry, const QObject *object) {
+      return entry == static_cast<const void *>(object);
+    }
+
+    //! Removes the first entry that is the object.
+    template <typename List>
+    void removeFirst(List &list, const QObject *object) {
+      for (int i = 0; i < list.count(); i++) {
+        if (sameObject(list[i], object)) {
+          list.removeAt(i);
+          return;
+        }
       }
     }
-    const QString id = m_idToImageMap.key(static_cast<Image *>(imageObject));
-    if (m_idToImageMap.value(id) == imageObject) {
-      m_idToImageMap.remove(id);
+
+    template <typename Map>
+    void removeValue(Map &map, const QObject *object) {
+      for (auto entry = map.begin(); entry != map.end(); ++entry) {
+        if (sameObject(entry.value(), object)) {
+          map.erase(entry);
+          return;
+        }
+      }
     }
+  }
+
+  void Project::imageClosed(QObject *imageObject) {
+    for (ImageList *list : m_images) {
+      removeFirst(*list, imageObject);
+    }
+    removeValue(m_idToImageMap, imageObject);
   }
 
   void Project::controlClosed(QObject *controlObject) {
     for (ControlList *list : m_controls) {
-      const int index = list->indexOf(static_cast<Control *>(controlObject));
-      if (index >= 0) {
-        list->removeAt(index);
-      }
+      removeFirst(*list, controlObject);
     }
-    const QString id = m_idToControlMap.key(static_cast<Control *>(controlObject));
-    if (m_idToControlMap.value(id) == controlObject) {
-      m_idToControlMap.remove(id);
-    }
+    removeValue(m_idToControlMap, controlObject);
   }
 
   void Project::imageListDeleted(QObject *imageList) {
-    m_images.removeOne(static_cast<ImageList *>(imageList));
+    removeFirst(m_images, imageList);
   }
 
   void Project::controlListDeleted(QObject *controlList) {
-    m_controls.removeOne(static_cast<ControlList *>(controlList));
+    removeFirst(m_controls, controlList);
   }
 
   void Project::waitForStableWorkOrders() {

@@ -201,4 +201,7 @@ namespace Tavi {
   };
 }
 
+// The history tree keeps the work order of each row in the row's data.
+Q_DECLARE_METATYPE(Tavi::WorkOrder *)
+
 #endif

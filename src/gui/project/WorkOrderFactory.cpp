@@ -1,8 +1,10 @@
 #include "WorkOrderFactory.h"
 
+#include "CubeViewportViewWorkOrder.h"
 #include "ExportControlNetWorkOrder.h"
 #include "ExportImagesWorkOrder.h"
 #include "IException.h"
+#include "ImageFileListViewWorkOrder.h"
 #include "ImageListActionWorkOrder.h"
 #include "ImportControlNetWorkOrder.h"
 #include "ImportImagesWorkOrder.h"
@@ -24,8 +26,10 @@ namespace Tavi {
 
   WorkOrder *WorkOrderFactory::create(Project *project, QString type) {
     WorkOrder *result = nullptr;
+    createIfMatch<CubeViewportViewWorkOrder>(project, type, result);
     createIfMatch<ExportImagesWorkOrder>(project, type, result);
     createIfMatch<ExportControlNetWorkOrder>(project, type, result);
+    createIfMatch<ImageFileListViewWorkOrder>(project, type, result);
     createIfMatch<ImageListActionWorkOrder>(project, type, result);
     createIfMatch<ImportImagesWorkOrder>(project, type, result);
     createIfMatch<ImportControlNetWorkOrder>(project, type, result);

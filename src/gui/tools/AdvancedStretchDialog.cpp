@@ -1,5 +1,7 @@
 #include "AdvancedStretchDialog.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 
 #include "AdvancedStretch.h"
@@ -35,6 +37,14 @@ namespace Tavi {
     m_redStretch = addBandEditor(redHist, redStretch, "Red", Qt::red);
     m_grnStretch = addBandEditor(grnHist, grnStretch, "Green", Qt::green);
     m_bluStretch = addBandEditor(bluHist, bluStretch, "Blue", Qt::blue);
+    // As wide as the widest, so that the layout's equal shares come out equal.
+    int widest = 0;
+    for (AdvancedStretch *editor : {m_redStretch, m_grnStretch, m_bluStretch}) {
+      widest = std::max(widest, editor->sizeHint().width());
+    }
+    for (AdvancedStretch *editor : {m_redStretch, m_grnStretch, m_bluStretch}) {
+      editor->setMinimumWidth(widest);
+    }
     updateGeometry();
   }
 
@@ -43,7 +53,8 @@ namespace Tavi {
                                                         const QString &name,
                                                         const QColor &color) {
     AdvancedStretch *editor = new AdvancedStretch(histogram, stretch, name, color);
-    layout()->addWidget(editor);
+    // The bands' editors share the width alike, whichever kinds they show.
+    static_cast<QHBoxLayout *>(layout())->addWidget(editor, 1);
     connect(editor, &AdvancedStretch::stretchChanged, this,
             &AdvancedStretchDialog::stretchChanged);
     return editor;

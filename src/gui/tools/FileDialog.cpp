@@ -1,8 +1,11 @@
 #include "FileDialog.h"
 
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
+#include <QHideEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -153,6 +156,16 @@ namespace Tavi {
       writeSettings();
     }
     return false;
+  }
+
+
+  void FileDialog::hideEvent(QHideEvent *event) {
+    for (QLineEdit *edit : findChildren<QLineEdit *>()) {
+      if (edit->completer() && edit->completer()->popup()) {
+        edit->completer()->popup()->hide();
+      }
+    }
+    QFileDialog::hideEvent(event);
   }
 
 

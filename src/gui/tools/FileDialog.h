@@ -11,6 +11,7 @@
 class QCloseEvent;
 class QComboBox;
 class QEvent;
+class QHideEvent;
 class QPushButton;
 
 namespace Tavi {
@@ -61,6 +62,8 @@ namespace Tavi {
 
     protected:
       void closeEvent(QCloseEvent *event) override;
+      //! Hides the name completer's list too, a window of its own that would stay.
+      void hideEvent(QHideEvent *event) override;
       //! Writes the directory the dialog shows into the caller's directory.
       void rememberDirectory();
       //! The dialog's accept and reject buttons, found again.

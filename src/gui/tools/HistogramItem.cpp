@@ -67,7 +67,14 @@ namespace Tavi {
     if (m_data->color != color) {
       m_data->color = color;
       itemChanged();
+      legendChanged();
     }
+  }
+
+
+  //! The legend entry's swatch: a square of the bars' colour.
+  QwtGraphic HistogramItem::legendIcon(int, const QSizeF &size) const {
+    return defaultIcon(QBrush(color()), size);
   }
 
 

@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QPointer>
 
+#include <qwt_graphic.h>
 #include <qwt_plot_item.h>
 #include <qwt_series_data.h>
 
@@ -70,6 +71,7 @@ namespace Tavi {
       int rtti() const override;
       void draw(QPainter *painter, const QwtScaleMap &xMap, const QwtScaleMap &yMap,
                 const QRectF &canvasRect) const override;
+      QwtGraphic legendIcon(int index, const QSizeF &size) const override;
 
     protected:
       //! Draws one bar; a derived item changes the look of a bar here, not the layout.

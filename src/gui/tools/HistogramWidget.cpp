@@ -1,5 +1,7 @@
 #include "HistogramWidget.h"
 
+#include <cmath>
+
 #include <QBrush>
 #include <QFont>
 #include <QPen>
@@ -12,6 +14,7 @@
 #include <qwt_plot_zoomer.h>
 #include <qwt_scale_div.h>
 #include <qwt_scale_engine.h>
+#include <qwt_scale_widget.h>
 #include <qwt_series_data.h>
 #include <qwt_symbol.h>
 #include <qwt_text.h>
@@ -111,6 +114,15 @@ namespace Tavi {
 
 
   //! Square: as high as it is wide.
+  int HistogramWidget::titleWidth() const {
+    const QwtScaleWidget *bottom = axisWidget(QwtPlot::xBottom);
+    const int title =
+        int(std::ceil(axisTitle(QwtPlot::xBottom).textSize(bottom->font()).width()));
+    return axisWidget(QwtPlot::yLeft)->minimumSizeHint().width() + title +
+           axisWidget(QwtPlot::yRight)->minimumSizeHint().width() + 2 * frameWidth() + 12;
+  }
+
+
   int HistogramWidget::heightForWidth(int width) const {
     return width;
   }

@@ -35,6 +35,8 @@ namespace Tavi {
       void clearStretch();
 
       int heightForWidth(int width) const override;
+      //! The least width that shows the bottom axis's title whole between the side axes.
+      int titleWidth() const;
 
       HistogramItem *histogramItem() const;
       QwtPlotCurve *stretchCurve() const;

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -93,6 +94,8 @@ namespace Tavi {
       label->setLineWidth(1);
       label->setMargin(10);
       label->setAlignment(Qt::AlignLeft);
+      // Never squeezed below its text, in either direction.
+      label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
       return label;
     };
     p_minLabel = panel("Minimum: n/a");
@@ -127,6 +130,7 @@ namespace Tavi {
     layout->addWidget(statistics);
 
     hide->setChecked(true);
+    p_dialog->installEventFilter(this);
   }
 
 
@@ -253,9 +257,31 @@ namespace Tavi {
     p_sampLabel->setVisible(!hide);
     p_lineLabel->setVisible(!hide);
     p_dnLabel->setVisible(!hide);
-    const QSize size = hide ? QSize(350, 165) : QSize(565, 765);
-    p_dialog->setMinimumSize(size);
-    p_dialog->resize(size);
+    p_presetSize = hide ? QSize(350, 165) : QSize(565, 765);
+    fitDialog(p_presetSize, true);
+  }
+
+
+  //! Longer texts in the labels make the dialog larger rather than being cut.
+  bool StatisticsTool::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == p_dialog &&
+        (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)) {
+      fitDialog(p_presetSize, false);
+    }
+    return Tool::eventFilter(watched, event);
+  }
+
+
+  /**
+   * Makes the size the dialog's least, or the larger one its layout needs,
+   * so that the value labels are never cut whatever their texts; resized
+   * to it when asked, else only grown where it is smaller.
+   */
+  void StatisticsTool::fitDialog(const QSize &size, bool resize) {
+    p_dialog->layout()->invalidate();
+    const QSize fitting = size.expandedTo(p_dialog->layout()->totalMinimumSize());
+    p_dialog->setMinimumSize(fitting);
+    p_dialog->resize(resize ? fitting : p_dialog->size().expandedTo(fitting));
   }
 
 

@@ -1,6 +1,8 @@
 #ifndef StatisticsTool_h
 #define StatisticsTool_h
 
+#include <QSize>
+
 #include "Tool.h"
 
 class QDialog;
@@ -18,7 +20,8 @@ namespace Tavi {
    * clicked pixel from the viewport's gray band and shows, in the non-modal
    * "Statistics" dialog, its minimum, maximum, average and standard
    * deviation and a zoomed picture of the box. The dialog and its widgets
-   * belong to the tool's parent widget.
+   * belong to the tool's parent widget. The dialog is never smaller than
+   * its layout needs, so a long value widens it rather than being cut.
    */
   class StatisticsTool : public Tool {
       Q_OBJECT
@@ -36,12 +39,15 @@ namespace Tavi {
     protected:
       QAction *toolPadAction(ToolPad *pad) override;
       QWidget *createToolBarWidget(QStackedWidget *parent) override;
+      bool eventFilter(QObject *watched, QEvent *event) override;
 
     private slots:
       void changeBoxSamples();
       void changeBoxLines();
 
     private:
+      void fitDialog(const QSize &size, bool resize);
+
       QDialog *p_dialog;
       QScrollArea *p_scrollArea;
       QGroupBox *p_visualBox;
@@ -56,6 +62,8 @@ namespace Tavi {
       QLabel *p_dnLabel;
       QLineEdit *p_sampsEdit;
       QLineEdit *p_linesEdit;
+      //! The size the display's state asks for; the dialog is at least that large.
+      QSize p_presetSize;
       int p_boxSamps;
       int p_boxLines;
       int p_ulSamp;

@@ -44,12 +44,23 @@ namespace Tavi {
       stretch.AddPair(DBL_MAX, 255.0);
     }
 
-    //! Every line of one band, through a brick of one line in the cube's pixel type.
+    /**
+     * Every line of one band that can be read, through a brick of one line
+     * in the cube's pixel type. A line of a damaged cube that cannot be read
+     * gives no values: the viewport says once that pixels it shows could
+     * not be read, and a second box from here would say it again.
+     */
     template <typename Sink> void eachLine(Cube *cube, int band, Sink sink) {
       Brick brick(cube->sampleCount(), 1, 1, cube->sampleCount(), 1, 1, cube->pixelType());
       for (int line = 1; line <= cube->lineCount(); line++) {
         brick.SetBasePosition(1, line, band);
-        cube->read(brick);
+        try {
+          cube->read(brick);
+        }
+        catch (IException &e) {
+          if (e.errorType() != IException::IoError) throw;
+          continue;
+        }
         sink(brick.DoubleData(), brick.size());
       }
     }

@@ -1,5 +1,6 @@
 #include "StretchType.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFile>
@@ -31,7 +32,8 @@ namespace Tavi {
     QSizePolicy policy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     policy.setHeightForWidth(true);
     m_graph->setSizePolicy(policy);
-    m_graph->setMinimumSize(100, 50);
+    // Never so narrow that the bottom axis's title is cut.
+    m_graph->setMinimumSize(std::max(100, m_graph->titleWidth()), 50);
     m_mainLayout->addWidget(m_graph, 0, 0);
 
     m_table = new QTableWidget(0, 2);

@@ -771,6 +771,10 @@ namespace Tavi {
     paintPixmap(rect);
     if (!anyBufferWorking()) {
       viewport()->repaint(rect);
+      // The progress bar shows the load finished now, not at the timer's next tick.
+      if (m_progressTimer->isActive()) {
+        emit progressChanged(100);
+      }
     }
   }
 

@@ -145,6 +145,15 @@ namespace Tavi {
         return m_pixmap;
       }
 
+      //! The colour painted where the view shows no cube pixels; black at first.
+      QColor background() const {
+        return m_bgColor;
+      }
+      //! Takes effect at the next paint of the pixmap.
+      void setBackground(QColor color) {
+        m_bgColor = color;
+      }
+
       int bandBinKeywordCount() const {
         return m_comboCount;
       }

@@ -1,5 +1,8 @@
 #include "Workspace.h"
 
+#include "Image.h"
+#include "ImageList.h"
+
 #include <memory>
 
 #include <QCloseEvent>
@@ -67,7 +70,32 @@ namespace Tavi {
         m_cubeViewportList->append(viewport);
       }
     }
+    m_guardedViewports.clear();
+    for (MdiCubeViewport *viewport : *m_cubeViewportList) {
+      m_guardedViewports.append(viewport);
+    }
     return m_cubeViewportList;
+  }
+
+
+  QWidget *Workspace::imageToMdiWidget(Image *image) {
+    for (const QPointer<MdiCubeViewport> &viewport : m_guardedViewports) {
+      if (viewport && viewport->cube() == image->cube()) {
+        return viewport->parentWidget();
+      }
+    }
+    return nullptr;
+  }
+
+
+  void Workspace::addImages(ImageList *images) {
+    for (Image *image : *images) {
+      MdiCubeViewport *viewport = addCubeViewport(image->cube());
+      // The image owns the cube the viewport borrows: the sub-window goes first.
+      QPointer<QMdiSubWindow> window = qobject_cast<QMdiSubWindow *>(
+          viewport->parentWidget() ? viewport->parentWidget()->parentWidget() : nullptr);
+      connect(image, &Image::cubeClosing, viewport, [window]() { delete window; });
+    }
   }
 
 

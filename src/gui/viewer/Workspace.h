@@ -11,6 +11,8 @@
 namespace Tavi {
   class Cube;
   class CubeViewport;
+  class Image;
+  class ImageList;
   class MdiCubeViewport;
   class ToolList;
 
@@ -35,6 +37,12 @@ namespace Tavi {
       }
       QVector<MdiCubeViewport *> *cubeViewportList();
       bool confirmClose();
+      /**
+       * The content widget of the first sub-window whose viewport shows the
+       * image's cube, or null. It reads the viewport vector as last built,
+       * skipping viewports closed since.
+       */
+      QWidget *imageToMdiWidget(Image *image);
 
     signals:
       void cubeViewportAdded(MdiCubeViewport *viewport);
@@ -44,6 +52,8 @@ namespace Tavi {
       void addCubeViewport(QString cube);
       MdiCubeViewport *addCubeViewport(Cube *cube);
       void addBrowseView(QString cube);
+      //! One viewport per image, in list order; a sub-window closes before its image's cube goes.
+      void addImages(ImageList *images);
 
     protected slots:
       void activateViewport(QMdiSubWindow *window);
@@ -51,6 +61,8 @@ namespace Tavi {
     private:
       QPointer<QMdiArea> m_mdiArea;
       QVector<MdiCubeViewport *> *m_cubeViewportList;
+      //! The viewports of the vector as last built, guarded: a closed one reads as null.
+      QVector<QPointer<MdiCubeViewport>> m_guardedViewports;
       ToolList *m_toolList;
   };
 

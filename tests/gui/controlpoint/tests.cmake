@@ -7,3 +7,5 @@ foreach(file IN LISTS controlpoint_tests)
   get_filename_component(stem "${file}" NAME_WE)
   set(TAVI_TEST_EXTRA_LIBS_${stem} tavi_matching_plugins tavi_tools_viewer_helpers)
 endforeach()
+# The page keys and the window's placement need a real X display.
+set(TAVI_TEST_LABELS_MatchToolXvfbTest xvfb)

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 
 #include "Application.h"
 #include "Cube.h"
@@ -68,6 +69,7 @@ namespace {
        }},
       {"detached-label-without-data",
        [](TemporaryFolder &folder) { return DamagedCubes::detachedWithoutData(folder, 8, 4); }},
+      {"samples-not-a-number", DamagedCubes::samplesNotANumber},
   };
 
   class DamagedParameterInput : public ::testing::TestWithParam<Damage> {};
@@ -97,6 +99,9 @@ TEST_P(DamagedParameterInput, ARunOnADamagedCubeWarnsAndTheNextRunSucceeds) {
   ASSERT_EQ(answerer.seen().size(), 1u) << damage.name;
   EXPECT_EQ(answerer.seen()[0].title, "paramwin");
   EXPECT_TRUE(answerer.seen()[0].text.startsWith("**")) << answerer.seen()[0].text.toStdString();
+  // The box names the file, whichever of its readers failed.
+  EXPECT_TRUE(answerer.seen()[0].text.contains(QFileInfo(damaged).completeBaseName()))
+      << answerer.seen()[0].text.toStdString();
   EXPECT_TRUE(answerer.unanswered().isEmpty());
   EXPECT_EQ(statusAfterFailure, "Error");
   EXPECT_EQ(window.status(), "Done");

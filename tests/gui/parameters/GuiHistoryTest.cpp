@@ -156,3 +156,38 @@ TEST(GuiHistory, ARunSavesItsParametersForTheNextPrevious) {
   EXPECT_EQ(w.name(), "saved run");
   EXPECT_TRUE(QFile::exists(w.history.filePath("paramwin.par")));
 }
+
+// A history file that cannot be read fails no run: the first run says so
+// once, keeps the file aside and starts the history again.
+TEST(GuiHistory, ADamagedFileIsKeptAsideOnceAndTheRunsGoOn) {
+  HistoryWindow w;
+  ScopedPreference recording("UserInterface", "HistoryRecording", "On");
+  ScopedPreference length("UserInterface", "HistoryLength", "5");
+  const QByteArray damaged = "Group = UserParameters\n  NAME = (\n";
+  const QString file = w.history.writeFile("paramwin.par", damaged);
+  ModalAnswerer answerer("history-kept-aside");
+  answerer.answer("Ok");
+  int runs = 0;
+  QString statusAfterFirst;
+  w.window.run([&] { runs++; }, [&] {
+    w.window.edit("NAME")->setText("first");
+    w.window.action("&Run")->trigger();
+    statusAfterFirst = w.window.status();
+    w.window.edit("NAME")->setText("second");
+    w.window.action("&Run")->trigger();
+  });
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(statusAfterFirst, "Done");
+  EXPECT_EQ(w.window.status(), "Done");
+  ASSERT_EQ(answerer.seen().size(), 1u);
+  EXPECT_EQ(answerer.seen()[0].text,
+            "The parameter history file [<font color=#ff0000>" + file +
+                "</font>] cannot be read; it is kept as [<font color=#ff0000>" + file +
+                ".bad</font>] and the history starts again with this run");
+  EXPECT_EQ(contentsOf(file + ".bad"), damaged);
+  w.previous();
+  EXPECT_EQ(w.name(), "second");
+  w.previous();
+  EXPECT_EQ(w.name(), "first");
+  EXPECT_EQ(w.services.beeps(), 0);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <qwt_legend_label.h>
+
 #include <cmath>
 #include <map>
 #include <memory>
@@ -249,10 +251,23 @@ TEST_F(HistogramWindow, TheWindowHasTheFrequencyAxisTheDockAndAWhiteCanvas) {
   EXPECT_EQ(dock->allowedAreas(), Qt::AllDockWidgetAreas);
   EXPECT_FALSE(dock->isFloating());
 
-  plot->resize(760, 480);
+  // Wide enough for each bar to show its face between its bevels.
+  plot->resize(1164, 480);
   plot->show();
   QTest::qWait(0);
   const QImage image = GuiScreenshot::save(plot, "histogram-plot");
+  // Both legend entries show a swatch of their colour.
+  QStringList swatches;
+  for (QwtLegendLabel *entry : plot->findChildren<QwtLegendLabel *>()) {
+    const QImage icon = entry->icon().toImage();
+    swatches << entry->text().text() + ": " +
+                    (icon.isNull() ? QString("none")
+                                   : icon.pixelColor(icon.width() / 2, icon.height() / 2).name());
+  }
+  swatches.sort();
+  EXPECT_EQ(QStringList({"Frequency: " + QColor(Qt::darkCyan).name(),
+                         "Percentage - ramp: " + QColor(Qt::red).name()}),
+            swatches);
   QWidget *canvas = plot->plot()->canvas();
   const QRect canvasRect(canvas->mapTo(plot, QPoint(0, 0)), canvas->size());
   int cyan = 0, red = 0, white = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 #include <memory>
 
@@ -195,6 +197,32 @@ TEST(PlotWindow, AddsCurvesOfItsUnitsUnderUniqueTitles) {
             "Can not add plot curves with x/y units that do not match the plot's x/y units");
   EXPECT_EQ(wrong->plot(), nullptr);
   EXPECT_EQ(window.plotCurves().size(), 4);
+}
+
+// A band axis puts its ticks on whole bands only, at most 30 of them, and
+// no minor ticks between bands.
+TEST(PlotWindow, ABandAxisStepsByWholeBands) {
+  const struct {
+    double last;
+    QList<double> ticks;
+  } cases[] = {
+      {1, {1}}, {2, {1, 2}}, {4, {1, 2, 3, 4}}, {30, {}}, {200, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.last);
+    Host host;
+    PlotWindow &window = *host.window;
+    window.add(curve("bands", {{1, 5}, {c.last, 9}}));
+    window.resetScale();
+    const QwtScaleDiv &div = window.plot()->axisScaleDiv(QwtPlot::xBottom);
+    const QList<double> major = div.ticks(QwtScaleDiv::MajorTick);
+    EXPECT_TRUE(div.ticks(QwtScaleDiv::MinorTick).isEmpty());
+    EXPECT_TRUE(div.ticks(QwtScaleDiv::MediumTick).isEmpty());
+    EXPECT_LE(major.size(), 30);
+    EXPECT_GE(major.size(), 1);
+    for (double tick : major) EXPECT_EQ(tick, std::round(tick)) << tick;
+    if (!c.ticks.isEmpty()) EXPECT_EQ(c.ticks, major);
+  }
 }
 
 TEST(PlotWindow, ScalesBandAxesExactlyToTheData) {

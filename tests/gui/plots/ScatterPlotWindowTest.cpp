@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+
+#include <qwt_scale_map.h>
+
 #include <functional>
 #include <memory>
 
@@ -120,6 +124,26 @@ TEST_F(ScatterWindow, ShowsTheCountsInColourWithMenusToolBarAndAxisTitles) {
   EXPECT_EQ(levels[0], 0.0);
   EXPECT_DOUBLE_EQ(levels[5], 5.0 * data->maxCount() / 6.0);
   w->show();
+  QCoreApplication::processEvents();
+  // The window may be made narrower than its first size, down to what the plot can draw.
+  EXPECT_LT(w->minimumSizeHint().width(), 700);
+  EXPECT_LE(w->minimumWidth(), w->minimumSizeHint().width());
+  const QSize first = w->size();
+  w->resize(640, first.height());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(640, w->width());
+  // Fewer ticks on the narrower axis, apart by more than their slanted labels' height.
+  w->plot()->replot();
+  const QList<double> ticks =
+      w->plot()->axisScaleDiv(QwtPlot::xBottom).ticks(QwtScaleDiv::MajorTick);
+  const QwtScaleMap map = w->plot()->canvasMap(QwtPlot::xBottom);
+  const int height = QFontMetrics(w->plot()->axisWidget(QwtPlot::xBottom)->font()).height();
+  ASSERT_GE(ticks.size(), 2);
+  for (int i = 0; i + 1 < ticks.size(); i++) {
+    EXPECT_GE(map.transform(ticks[i + 1]) - map.transform(ticks[i]), height) << ticks[i];
+  }
+  GuiScreenshot::save(w.get(), "narrow");
+  w->resize(first);
   QCoreApplication::processEvents();
   const QImage shot = GuiScreenshot::save(w.get(), "colour");
   // The canvas shows the diagonal in colour and the empty bins in the background colour.

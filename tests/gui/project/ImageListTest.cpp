@@ -306,7 +306,14 @@ namespace {
     auto list = std::make_unique<ImageList>(project, &reader);
     QXmlInputSource source;
     source.setData(xml);
-    reader.parse(source);
+    try {
+      reader.parse(source);
+    }
+    catch (...) {
+      // The images read before the failure are nobody's.
+      qDeleteAll(*list);
+      throw;
+    }
     return list;
   }
   QT_WARNING_POP

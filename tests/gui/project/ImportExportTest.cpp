@@ -42,6 +42,7 @@ namespace {
         return true;
       }
       QStringList data() const { return this->internalData(); }
+      int progressMaximum() const { return this->progressMax(); }
 
     private:
       QStringList m_data;
@@ -154,8 +155,13 @@ TEST_F(ImportExportTest, FailedFilesBecomeOneWarningAndTheImportGoesOn) {
   testing::internal::GetCapturedStderr();
   QThreadPool::globalInstance()->setMaxThreadCount(poolSize);
   const QStringList added = project()->warnings().mid(before);
-  EXPECT_GE(added.filter("bad").count(), 20);
-  EXPECT_LT(added.filter("bad").count(), 25) << "later files were skipped";
+  // A file's error may run over several lines (the reason beneath it): count the files named.
+  int filesWarnedOf = 0;
+  for (int i = 0; i < 25; i++) {
+    filesWarnedOf += added.filter(QString("bad%1.cub").arg(i)).isEmpty() ? 0 : 1;
+  }
+  EXPECT_GE(filesWarnedOf, 20);
+  EXPECT_LT(filesWarnedOf, 25) << "later files were skipped";
   EXPECT_TRUE(added.join("\n").contains("**ERROR** Aborted import images due to a high number of errors"));
   EXPECT_EQ(QStringList{"nocopy"}, failing->data());
 
@@ -232,6 +238,9 @@ TEST_F(ImportExportTest, NetworkImportsFillTheirOwnListsAndUndoRemovesOnlyTheirs
   testing::internal::CaptureStderr();
   auto *one = run<ImportControlNetWorkOrder>({first});
   auto *two = run<ImportControlNetWorkOrder>({second, bad});
+  auto *three = run<ImportControlNetWorkOrder>({first, second, bad});
+  EXPECT_EQ(300, three->progressMaximum()) << "100 units a file";
+  undo(three);
   testing::internal::GetCapturedStderr();
   ASSERT_EQ(2, project()->controls().count());
   EXPECT_EQ("controlNetworks1", project()->controls()[0]->name());

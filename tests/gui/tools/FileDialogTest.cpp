@@ -2,7 +2,10 @@
 
 #include <memory>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,6 +132,38 @@ TEST_F(FileDialogTest, ThreeAcceptedFilesGiveThreeSignalsInTheirOrder) {
   EXPECT_EQ(sent[1][0].toString(), base + "a.cub");
   EXPECT_EQ(sent[2][0].toString(), base + "b.cub");
   EXPECT_FALSE(dialog.isVisible());
+}
+
+// The name completer's list is a window of its own: Return in the name
+// field opens the file and the list goes with the dialog.
+TEST_F(FileDialogTest, ReturnInTheNameFieldLeavesNoCompletionsBehind) {
+  folder.writeFile("alpha.cub", "x");
+  folder.writeFile("alpine.cub", "x");
+  FileDialog dialog("Open", filters, dir, parent.get());
+  dialog.show();
+  QSignalSpy sent(&dialog, &FileDialog::fileSelected);
+  QLineEdit *edit = dialog.findChild<QLineEdit *>("fileNameEdit");
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(edit->completer(), nullptr);
+  QApplication::setActiveWindow(&dialog);
+  edit->setFocus();
+  QTest::keyClicks(edit, "alp");
+  QWidget *list = edit->completer()->popup();
+  // The completions come from a file system model that fills in the background.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&]() {
+        if (!list->isVisible()) edit->completer()->complete();
+        return list->isVisible() && edit->completer()->completionCount() == 2;
+      },
+      5000));
+  GuiScreenshot::save(&dialog, "completions");
+  QTest::keyClicks(edit, "ha.cub");
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : edit, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_FALSE(list->isVisible());
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_TRUE(sent[0][0].toString().endsWith("/alpha.cub"));
 }
 
 TEST_F(FileDialogTest, CancelKeepsTheReachedDirectoryAndSendsNothing) {

@@ -75,6 +75,16 @@ namespace {
         return l ? l->text() : QString();
       }
 
+      //! Whether each of the four value labels has the room its text asks for.
+      void expectValueLabelsWhole() {
+        for (const char *start : {"Minimum:", "Maximum:", "Average:", "Standard Dev:"}) {
+          QLabel *l = label(start);
+          ASSERT_NE(l, nullptr);
+          EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+          EXPECT_GE(l->height(), l->sizeHint().height()) << l->text().toStdString();
+        }
+      }
+
       template <typename W> W *widget(const QString &text) {
         for (W *w : dialog->findChildren<W *>()) {
           if (w->text() == text) return w;
@@ -138,7 +148,9 @@ TEST_F(StatisticsWindow, StartsHiddenAndSmallWithNothingToShow) {
   }
 
   EXPECT_FALSE(dialog->isVisible());
-  EXPECT_EQ(dialog->size(), QSize(350, 165));
+  // The small size, or the larger one the value labels need.
+  EXPECT_GE(dialog->width(), 350);
+  EXPECT_GE(dialog->height(), 165);
   EXPECT_EQ(text("Box Size:"), "Box Size:");
   EXPECT_EQ(statistics(), NoStatistics);
   EXPECT_TRUE(widget<QRadioButton>("Show Text")->isChecked());
@@ -149,6 +161,7 @@ TEST_F(StatisticsWindow, StartsHiddenAndSmallWithNothingToShow) {
   tool->padAction()->trigger();
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_FALSE(dialog->findChild<QScrollArea *>()->isVisible());
+  expectValueLabelsWhole();
   GuiScreenshot::save(dialog, "small");
   widget<QCheckBox>("Hide Display")->setChecked(false);
   EXPECT_EQ(dialog->size(), QSize(565, 765));
@@ -156,7 +169,9 @@ TEST_F(StatisticsWindow, StartsHiddenAndSmallWithNothingToShow) {
   EXPECT_TRUE(dialog->findChild<QScrollArea *>()->isVisible());
   EXPECT_EQ(readOut(), NoReadOut);
   widget<QCheckBox>("Hide Display")->setChecked(true);
-  EXPECT_EQ(dialog->size(), QSize(350, 165));
+  EXPECT_GE(dialog->width(), 350);
+  EXPECT_GE(dialog->height(), 165);
+  expectValueLabelsWhole();
 }
 
 TEST_F(StatisticsWindow, ACornerClickLeavesTheCellsOffTheCubeNull) {
@@ -165,6 +180,11 @@ TEST_F(StatisticsWindow, ACornerClickLeavesTheCellsOffTheCubeNull) {
   // Pixels (1..2, 1..2) hold 1001, 1002, 2001, 2002.
   EXPECT_EQ(statistics(), QStringList({"Minimum: 1001", "Maximum: 2002", "Average: 1501.5",
                                        "Standard Dev: 577.350558"}));
+  // Longer texts widen the small dialog rather than being cut.
+  tool->padAction()->trigger();
+  QCoreApplication::processEvents();
+  expectValueLabelsWhole();
+  GuiScreenshot::save(dialog, "small-with-values");
   EXPECT_EQ(hover(0, 0, 100, 20, 3, 3), QStringList({"Sample: 0", "Line: 0", "DN: Null"}));
   EXPECT_EQ(hover(1, 1, 100, 20, 3, 3), QStringList({"Sample: 1", "Line: 1", "DN: 1001"}));
   EXPECT_EQ(hover(2, 2, 100, 20, 3, 3), QStringList({"Sample: 2", "Line: 2", "DN: 2002"}));
@@ -216,6 +236,8 @@ TEST_F(StatisticsWindow, TheClickedPixelIsTheMiddleCellOrTheOneRightOfAndBelowIt
       const QColor edge = picture.pixelColor(x0 + 20 * j, y0 + 20 * row + 10);
       EXPECT_EQ(edge == QColor(Qt::red), j == column || j == column + 1) << "column " << j;
     }
+    QCoreApplication::processEvents();
+    expectValueLabelsWhole();
     if (c.samples == 4) GuiScreenshot::save(dialog, "pixels-4x4");
   }
 }

@@ -17,9 +17,12 @@
 #include "../viewer/ViewerTesting.h"
 #include "AdvancedStretch.h"
 #include "AdvancedStretchDialog.h"
+#include "DamagedCubes.h"
+#include "GuiTestApplication.h"
 #include "ToolWindowTesting.h"
 #include "GuiScreenshot.h"
 #include "Histogram.h"
+#include "HistogramWidget.h"
 #include "IException.h"
 #include "MdiCubeViewport.h"
 #include "ModalAnswerer.h"
@@ -281,6 +284,37 @@ TEST_F(StretchWindow, ANewBandIsStretchedByTheGlobalRecipeAndTheFieldsFollowTheT
   EXPECT_EQ(chips, QList<Stretch *>{nullptr});
 }
 
+// A band shown for the first time where the buffer does not hold the whole
+// cube gets its stretch from the cube's file. On a damaged cube, lines that
+// cannot be read give no values there; the viewport says once that pixels
+// it shows could not be read: one box, not one from each reader.
+TEST_F(StretchWindow, ABandOfADamagedCubeShownOnceZoomedInGivesOneErrorBox) {
+  const QString path = writeCube(folder.filePath("cut.cub"), 200, 200, 2, Real, ramp);
+  // The first band whole, the second cut short.
+  DamagedCubes::cutShort(path, 200 * 200 * 4 * 3 / 2);
+  MdiCubeViewport *vp = open(path);
+  vp->setScale(4.0);
+  ASSERT_TRUE(settle([vp]() { return loaded(vp); }, 20000));
+  ASSERT_FALSE(vp->grayBuffer()->hasEntireCube());
+
+  ModalAnswerer answerer("damaged-band");
+  answerer.answer("OK");
+  GuiTestApplication::showErrorBoxes(true);
+  vp->viewGray(2);
+  const bool settled = settle([&]() {
+    return loaded(vp) && vp->grayStretch().PairCount() > 0 && !answerer.seen().empty();
+  });
+  // What is already queued would bring a second box.
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  GuiTestApplication::showErrorBoxes(false);
+  ASSERT_TRUE(settled);
+  ASSERT_EQ(1u, answerer.seen().size());
+  EXPECT_EQ("Error", answerer.seen()[0].title);
+  EXPECT_TRUE(answerer.seen()[0].text.contains("could be read"))
+      << answerer.seen()[0].text.toStdString();
+}
+
 TEST_F(StretchWindow, CopiesGoToViewportsOfTheSameKindOnly) {
   const QString three = writeCube(folder.filePath("three.cub"), 30, 20, 3, Real, withSpecials);
   MdiCubeViewport *colour = open(three + "+3,2,1");
@@ -532,6 +566,14 @@ TEST_F(StretchWindow, TheAdvancedDialogEditsTheShownBandsAndFollowsTheActiveView
   EXPECT_EQ(stretchPairs(gray->grayStretch()), binary) << "the other viewport keeps its stretch";
   QCoreApplication::processEvents();
   GuiScreenshot::save(dialog, "advanced-colour");
+  // Whatever kind each shows, the editors share the width alike, and each
+  // graph is wide enough for its bottom axis's title.
+  for (AdvancedStretch *editor : editors) {
+    EXPECT_LE(std::abs(editor->width() - editors[0]->width()), 2) << editor->width();
+    for (HistogramWidget *graph : editor->findChildren<HistogramWidget *>()) {
+      if (graph->isVisible()) EXPECT_GE(graph->width(), graph->titleWidth());
+    }
+  }
 
   // A typed range goes through the fields only once the dialog is closed.
   dialog->hide();

@@ -149,12 +149,16 @@ TEST(CubeViewportOnTheDataThread, ACubeOpensFillsScrollsAndZoomsPixelForPixel) {
   host.show();
   ASSERT_TRUE(serveUntil([&] { return loaded(host.viewport); }));
   expectPlainGray(host.viewport, readBand(path, host.viewport->grayBand()));
-  host.viewport->onProgressTimer();
+  // 100 as the last line came in, and again at the timer's poll; never before.
   ASSERT_GE(progress.size(), 2);
-  EXPECT_EQ(progress.first()[0].toInt(), 0);
   EXPECT_EQ(progress.last()[0].toInt(), 100);
-  for (int i = 0; i + 1 < progress.size(); i++) {
-    EXPECT_LT(progress[i][0].toInt(), 100);
+  host.viewport->onProgressTimer();
+  EXPECT_EQ(progress.last()[0].toInt(), 100);
+  EXPECT_EQ(progress.first()[0].toInt(), 0);
+  int first100 = 0;
+  while (progress[first100][0].toInt() < 100) first100++;
+  for (int i = first100; i < progress.size(); i++) {
+    EXPECT_EQ(progress[i][0].toInt(), 100);
   }
 
   host.viewport->setScale(3.0, 60.0, 45.0);

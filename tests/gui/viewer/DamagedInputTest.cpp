@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -50,6 +51,7 @@ namespace {
        true},
       {"detached-label-without-data",
        [](TemporaryFolder &folder) { return DamagedCubes::detachedWithoutData(folder, 10, 8); }},
+      {"samples-not-a-number", DamagedCubes::samplesNotANumber},
   };
 
   class DamagedViewerInput : public ::testing::TestWithParam<Damage> {};
@@ -91,6 +93,9 @@ TEST_P(DamagedViewerInput, ShowsOneErrorAndTheNextCubeOpens) {
   ASSERT_EQ(answerer.seen().size(), 1u) << damage.name;
   EXPECT_EQ(answerer.seen()[0].title, "Error");
   EXPECT_TRUE(answerer.seen()[0].text.startsWith("**")) << answerer.seen()[0].text.toStdString();
+  // The box names the file, whichever of its readers failed.
+  EXPECT_TRUE(answerer.seen()[0].text.contains(QFileInfo(damaged).completeBaseName()))
+      << answerer.seen()[0].text.toStdString();
   EXPECT_TRUE(answerer.unanswered().isEmpty());
   const int left = windows();
   if (!damage.labelOpens) {

@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "ErrorExpectations.h"
 #include "GuiScreenshot.h"
@@ -15,6 +17,7 @@
 #include "ModalAnswerer.h"
 #include "ToolTesting.h"
 #include "ViewerTesting.h"
+#include "ViewportBuffer.h"
 #include "Workspace.h"
 
 using namespace Tavi;
@@ -66,6 +69,39 @@ TEST_F(WorkspaceTest, EachCubeHasASubWindowWithAProgressBarBelowThePicture) {
   EXPECT_EQ(added[0], list->at(0));
   EXPECT_EQ(list->at(1), tool->cubeViewportList()->at(1));
   GuiScreenshot::save(window.get(), "workspace-two-cubes");
+}
+
+// The bar reads 100 % as soon as the picture is loaded, not only at the
+// progress timer's next tick, in gray and in colour.
+TEST_F(WorkspaceTest, TheProgressBarIsFullOnceThePictureIsLoaded) {
+  window->show();
+  for (const QString &name : {cubePath, cubePath + "+3,2,1"}) {
+    SCOPED_TRACE(name.toStdString());
+    workspace->addCubeViewport(name);
+    ViewportMdiSubWindow *sub = qobject_cast<ViewportMdiSubWindow *>(windows().last());
+    ASSERT_NE(sub, nullptr);
+    MdiCubeViewport *vp = sub->viewport();
+    QProgressBar *progress = sub->widget()->findChild<QProgressBar *>();
+    ASSERT_NE(progress, nullptr);
+    const auto loaded = [vp]() {
+      for (ViewportBuffer *buffer :
+           {vp->grayBuffer(), vp->redBuffer(), vp->greenBuffer(), vp->blueBuffer()}) {
+        if (buffer && buffer->working()) return false;
+      }
+      return vp->grayBuffer() || vp->redBuffer();
+    };
+    // Woken by each event rather than by a clock, so that the check follows the last reply.
+    QTimer tick;
+    tick.start(20);
+    QElapsedTimer clock;
+    clock.start();
+    while (!loaded() && clock.elapsed() < 20000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(100, progress->value());
+  }
+  GuiScreenshot::save(window.get(), "loaded-progress");
 }
 
 TEST_F(WorkspaceTest, AttributeBandsChooseRgbOnlyWhenThreeAreListed) {

@@ -1,0 +1,144 @@
+#include "ReplacementFile.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "IException.h"
+
+namespace Tavi {
+  namespace {
+    QByteArray native(const QString &path) {
+      return QFile::encodeName(path);
+    }
+
+    QString systemReason(const QString &action, const QString &path) {
+      return action + " [" + path + "] failed: " + QString::fromLocal8Bit(std::strerror(errno));
+    }
+
+    //! Where a name leads once its symbolic links are followed, as far as they lead.
+    QString followedLinks(const QString &name) {
+      QFileInfo info(name);
+      for (int depth = 0; depth < 40 && info.isSymLink(); depth++) {
+        info.setFile(info.symLinkTarget());
+      }
+      return info.filePath();
+    }
+
+    //! A name in the target's folder that no file has, made into an empty file.
+    int createBeside(const QString &target, QString &made) {
+      static const char letters[] =
+          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+      for (int attempt = 0; attempt < 100; attempt++) {
+        QString suffix;
+        for (int i = 0; i < 6; i++) {
+          suffix += QChar(letters[QRandomGenerator::global()->bounded(int(sizeof(letters) - 1))]);
+        }
+        made = target + ".new-" + suffix;
+        // Created as any new file is, so the process's umask decides its permissions.
+        const int descriptor =
+            ::open(native(made).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0 || errno != EEXIST) {
+          return descriptor;
+        }
+      }
+      errno = EEXIST;
+      return -1;
+    }
+
+    bool writeAll(int descriptor, const char *bytes, qint64 count) {
+      while (count > 0) {
+        const ssize_t written = ::write(descriptor, bytes, size_t(count));
+        if (written < 0) {
+          if (errno == EINTR) continue;
+          return false;
+        }
+        bytes += written;
+        count -= written;
+      }
+      return true;
+    }
+  }
+
+
+  ReplacementFile::ReplacementFile(const QString &target, const QString &failure)
+      : m_target(followedLinks(target)), m_failure(failure), m_committed(false) {
+    struct stat old;
+    const bool replacing = ::stat(native(m_target).constData(), &old) == 0;
+    if (replacing && !S_ISREG(old.st_mode)) {
+      fail("The file [" + m_target + "] is not a regular file (a FIFO, a device or a folder), "
+           "which a new file must not take the place of");
+    }
+    const int descriptor = createBeside(m_target, m_path);
+    if (descriptor < 0) {
+      const QString reason = systemReason("Creating a new file beside", m_target);
+      m_path.clear();
+      fail(reason);
+    }
+    if (replacing && ::fchmod(descriptor, old.st_mode & 07777) != 0) {
+      const QString reason = systemReason("Setting the permissions of", m_path);
+      ::close(descriptor);
+      ::unlink(native(m_path).constData());
+      fail(reason);
+    }
+    ::close(descriptor);
+  }
+
+
+  ReplacementFile::~ReplacementFile() {
+    if (!m_committed && !m_path.isEmpty()) {
+      ::unlink(native(m_path).constData());
+    }
+  }
+
+
+  void ReplacementFile::commit() {
+    const int descriptor = ::open(native(m_path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+      fail(systemReason("Opening", m_path));
+    }
+    // A file system that cannot sync (EINVAL) keeps the data in memory anyway.
+    if (::fsync(descriptor) != 0 && errno != EINVAL) {
+      const QString reason = systemReason("Writing", m_path);
+      ::close(descriptor);
+      fail(reason);
+    }
+    ::close(descriptor);
+    if (::rename(native(m_path).constData(), native(m_target).constData()) != 0) {
+      fail(systemReason("Renaming the new file over", m_target));
+    }
+    m_committed = true;
+  }
+
+
+  void ReplacementFile::write(const QString &target, const QByteArray &bytes,
+                              const QString &failure) {
+    ReplacementFile file(target, failure);
+    const int descriptor = ::open(native(file.path()).constData(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+      file.fail(systemReason("Opening", file.path()));
+    }
+    if (!writeAll(descriptor, bytes.constData(), bytes.size())) {
+      const QString reason = systemReason("Writing", file.path());
+      ::close(descriptor);
+      file.fail(reason);
+    }
+    if (::close(descriptor) != 0) {
+      file.fail(systemReason("Writing", file.path()));
+    }
+    file.commit();
+  }
+
+
+  void ReplacementFile::fail(const QString &reason) const {
+    throw IException(IException(IException::IoError, reason, TAVI_FILEINFO), IException::IoError,
+                     m_failure, TAVI_FILEINFO);
+  }
+}

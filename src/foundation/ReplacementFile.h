@@ -1,0 +1,68 @@
+#ifndef ReplacementFile_h
+#define ReplacementFile_h
+
+#include <QByteArray>
+#include <QString>
+
+namespace Tavi {
+  /**
+   * The new contents of a file, written beside it and renamed over it once
+   * complete. Until commit() the file of that name keeps what it held, so a
+   * write that fails part-way (a full disk, a file size limit) or a process
+   * killed while it writes leaves the old file whole; a replacement that is
+   * never committed is removed when it goes.
+   *
+   * The new file is made empty in the target's folder (a rename stays on
+   * one file system), with the permissions of the file it replaces or, for
+   * a new name, those any new file gets; the writer opens path() as it
+   * needs. A target that is a symbolic link is replaced where the link
+   * leads. A target that exists and is no regular file (a FIFO, a device, a
+   * folder) is refused, since the rename would put a file in its place.
+   * Replacing needs room for the old and the new file at once.
+   *
+   * One thread at a time.
+   */
+  class ReplacementFile {
+    public:
+      /**
+       * Makes the new, empty file beside the target (its name expanded
+       * already). When that fails, an I/O error with the failure text, the
+       * reason beneath it.
+       */
+      ReplacementFile(const QString &target, const QString &failure);
+      //! Removes the new file unless it was committed.
+      ~ReplacementFile();
+
+      ReplacementFile(const ReplacementFile &) = delete;
+      ReplacementFile &operator=(const ReplacementFile &) = delete;
+
+      //! The file the new contents go into until they are committed.
+      QString path() const { return m_path; }
+      //! The file they replace.
+      QString target() const { return m_target; }
+
+      /**
+       * Puts the complete new file in the target's place, its data on the
+       * disk first. When that fails, the I/O error of the failure text with
+       * the reason, and the old file stays as it was.
+       */
+      void commit();
+
+      //! Writes the bytes as the whole new contents of the target.
+      static void write(const QString &target, const QByteArray &bytes, const QString &failure);
+
+      /**
+       * The I/O error of the failure text with the reason beneath it, for a
+       * writer whose own writes into path() failed.
+       */
+      [[noreturn]] void fail(const QString &reason) const;
+
+    private:
+      QString m_target;
+      QString m_path;
+      QString m_failure;
+      bool m_committed;
+  };
+}
+
+#endif

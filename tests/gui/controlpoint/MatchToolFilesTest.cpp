@@ -1,0 +1,435 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include "ChipViewport.h"
+#include "ControlPointEdit.h"
+#include "FileName.h"
+#include "GuiScreenshot.h"
+#include "GuiServiceRecorder.h"
+#include "GuiTestApplication.h"
+#include "MatchToolNewPointDialog.h"
+#include "MatchToolTesting.h"
+#include "MeasuringTesting.h"
+#include "ModalAnswerer.h"
+#include "PvlEditDialog.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  const QString NetworkFilter =
+      "Control net (*.net *.cnet *.ctl);;Pvl file (*.pvl);;Text file (*.txt);;All (*)";
+
+  //! Runs the call from the event loop, as a user's action runs, so that an error reaches the application object.
+  void fromTheEventLoop(const std::function<void()> &call) {
+    QMetaObject::invokeMethod(qApp, call, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+  }
+
+  //! What the answerer saw of message boxes only, without the tool's other dialogs.
+  std::vector<ModalAnswerer::Seen> boxes(const ModalAnswerer &answerer) {
+    std::vector<ModalAnswerer::Seen> found;
+    for (const ModalAnswerer::Seen &seen : answerer.seen()) {
+      if (seen.className == "QMessageBox") found.push_back(seen);
+    }
+    return found;
+  }
+
+  QAction *actionOf(MatchTool *tool, const QString &text) {
+    for (QAction *action : tool->toolWindow()->findChildren<QAction *>()) {
+      if (action->text() == text) return action;
+    }
+    return nullptr;
+  }
+
+  class MatchToolFiles : public MatchToolWindow {
+    protected:
+      //! A network of points on a.cub and c.cub, written as the tests name it.
+      QString writeNetwork(const QString &name, bool pvl, const QString &id = "Matches") {
+        ControlNet net;
+        net.SetNetworkId(id);
+        net.SetTarget("Mars");
+        for (int i = 0; i < 2; i++) {
+          ControlPoint *point = newPoint(QString("N%1").arg(i), ControlPoint::Free,
+                                         {newMeasure(serialA(), 20 + 10 * i, 20),
+                                          newMeasure(serialC(), 22 + 10 * i, 21)});
+          point->SetRefMeasure(point->GetMeasure(1));
+          net.AddPoint(point);
+        }
+        const QString path = folder.filePath(name);
+        net.Write(path, pvl);
+        return path;
+      }
+
+      QTextEdit *templateText() const {
+        return tool->toolWindow()->findChild<QTextEdit *>();
+      }
+  };
+}
+
+
+TEST_F(MatchToolFiles, NetworksOpenInAnyFormAndADamagedOneIsRefused) {
+  display();
+  GuiServiceRecorder services;
+  ModalAnswerer answerer("open");
+
+  const QString pvl = writeNetwork("points.pvl", true);
+  services.choose(pvl);
+  tool->openNet();
+  ASSERT_EQ(services.choosers().size(), 1u);
+  EXPECT_EQ(services.choosers()[0].caption, "Select a control network");
+  EXPECT_EQ(services.choosers()[0].start, ".");
+  EXPECT_EQ(services.choosers()[0].filter, NetworkFilter);
+  EXPECT_EQ(services.choosers()[0].parent, window.get());
+  ASSERT_TRUE(tool->controlNet());
+  EXPECT_EQ(tool->controlNet()->GetNumPoints(), 2);
+  EXPECT_EQ(tool->toolWindow()->windowTitle(), "Match Tool - Control Network File: " + pvl);
+  EXPECT_EQ(labelStarting("Control Network: ")->text(), "Control Network: " + pvl);
+  EXPECT_FALSE(tool->networkChanged());
+
+  // A changed network is offered for saving before another opens.
+  release(0, 20, 20, Qt::LeftButton);
+  widget<QPushButton>("Save Point")->click();
+  ASSERT_TRUE(tool->networkChanged());
+  const QString damaged = folder.writeFile("damaged.net", "Object = ControlNetwork\n  Group = (\n");
+  services.choose(damaged);
+  answerer.answer("No").answer("OK");
+  tool->openNet();
+  ASSERT_EQ(answerer.seen().size(), 2u);
+  EXPECT_EQ(answerer.seen()[0].title, "Save current control net?");
+  EXPECT_EQ(answerer.seen()[0].text, "A control net has already been created.  Do you want to "
+                                     "save before opening a new control net?");
+  EXPECT_EQ(answerer.seen()[1].title, "Error");
+  EXPECT_TRUE(answerer.seen()[1].text.startsWith("Invalid control network.  \n**"))
+      << answerer.seen()[1].text.toStdString();
+  EXPECT_EQ(tool->controlNet(), nullptr);
+  EXPECT_EQ(tool->editPoint(), nullptr);
+  EXPECT_FALSE(tool->toolWindow()->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  // Without a network, left and middle releases warn and a right one starts an empty network.
+  answerer.answer("OK").answer("OK");
+  release(0, 20, 20, Qt::LeftButton);
+  release(0, 20, 20, Qt::MiddleButton);
+  ASSERT_EQ(answerer.seen().size(), 4u);
+  EXPECT_EQ(answerer.seen()[2].text,
+            "No points exist for editing.  Create points using the right mouse button.");
+  release(0, 20, 20, Qt::RightButton);
+  ASSERT_TRUE(tool->controlNet());
+  EXPECT_EQ(tool->controlNet()->GetNumPoints(), 0);
+  tool->cancelNewPoint();
+
+  // A cancelled choice leaves no network, and nothing fails.
+  services.choose("");
+  tool->openNet();
+  EXPECT_EQ(tool->controlNet(), nullptr);
+  EXPECT_EQ(tool->toolWindow()->windowTitle(), "Match Tool - Control Network File: ");
+  tool->activateTool();
+  EXPECT_TRUE(tool->controlNet());
+  EXPECT_TRUE(answerer.unanswered().isEmpty()) << answerer.unanswered().join(", ").toStdString();
+}
+
+
+TEST_F(MatchToolFiles, APairmatchNetworkKeepsItsCommonReference) {
+  display();
+  GuiServiceRecorder services;
+  ModalAnswerer answerer("pairmatch");
+  services.choose(writeNetwork("pairmatch.net", false, "Pairmatch"));
+  tool->openNet();
+  ASSERT_EQ(tool->controlNet()->GetNumPoints(), 2);
+
+  // A new point without the reference cube is refused and stays in creation.
+  release(0, 40, 40, Qt::RightButton);
+  MatchToolNewPointDialog *dialog = tool->toolWindow()->findChild<MatchToolNewPointDialog *>();
+  ASSERT_TRUE(dialog);
+  dialog->findChild<QLineEdit *>()->setText("X1");
+  answerer.answer("OK");
+  QMetaObject::invokeMethod(dialog, "measuresFinished");
+  ASSERT_EQ(boxes(answerer).size(), 1u);
+  EXPECT_EQ(boxes(answerer)[0].text,
+            "This is a pairmatch network which needs the cube with serial number " + serialC() +
+                " as the reference measure.  This new control point does not have a measure for "
+                "that serial number, so this point cannot be created until the cube listed above "
+                "is added (Right-click on cube).");
+  EXPECT_TRUE(dialog->isVisible());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(tool->editPoint(), nullptr);
+  release(2, 41, 41, Qt::RightButton);
+  QMetaObject::invokeMethod(dialog, "measuresFinished");
+  ASSERT_TRUE(tool->editPoint());
+  EXPECT_EQ(tool->editPoint()->GetId(), "X1");
+  EXPECT_EQ(tool->editPoint()->GetReferenceSN(), serialC());
+  EXPECT_EQ(combo(true)->currentText(), "c.cub");
+  EXPECT_EQ(combo(true)->itemData(combo(true)->currentIndex(), Qt::FontRole).value<QFont>().weight(),
+            75);
+
+  // Saving with another measure on the left: the measures are taken, the reference stays.
+  combo(true)->setCurrentIndex(0);
+  tool->selectLeftMeasure(0);
+  ControlPointEdit *editor = tool->toolWindow()->findChild<ControlPointEdit *>();
+  editor->findChild<ChipViewport *>("rightViewport")->panRight();
+  answerer.answer("OK");
+  for (QPushButton *b : editor->findChildren<QPushButton *>()) {
+    if (b->text() == "Save Measures") b->click();
+  }
+  ASSERT_EQ(boxes(answerer).size(), 2u);
+  EXPECT_EQ(boxes(answerer)[1].title, "Cannot change reference");
+  EXPECT_EQ(boxes(answerer)[1].text,
+            "This control network was created by the <i>pairmatch</i> program, and the reference "
+            "measure needs to remain the same as what <i>pairmatch</i> set.  Therefore, you cannot "
+            "change which measure is the reference.  To save this point, move the reference "
+            "measure (measure in BOLD) back to the left side.");
+  EXPECT_EQ(tool->editPoint()->GetReferenceSN(), serialC());
+  EXPECT_TRUE(savePointIsRed());
+
+  // A network marked "Pairmatch" without points cannot give its reference: refused.
+  ControlNet empty;
+  empty.SetNetworkId("Pairmatch");
+  empty.Write(folder.filePath("empty.net"));
+  services.choose(folder.filePath("empty.net"));
+  answerer.answer("OK");
+  tool->openNet();
+  EXPECT_EQ(boxes(answerer).back().title, "Error");
+  EXPECT_TRUE(boxes(answerer).back().text.startsWith("Invalid control network.  \n**"));
+  EXPECT_EQ(tool->controlNet(), nullptr);
+  EXPECT_TRUE(answerer.unanswered().isEmpty()) << answerer.unanswered().join(", ").toStdString();
+}
+
+
+TEST_F(MatchToolFiles, NetworksAreSavedUnderTheirNameOrAChosenOneAndOfferedAtTheEnd) {
+  display();
+  GuiServiceRecorder services;
+  ModalAnswerer answerer("save");
+  answerer.answer("OK");
+  tool->saveNet();
+  ASSERT_EQ(boxes(answerer).size(), 1u);
+  EXPECT_EQ(boxes(answerer)[0].title, "Error");
+  EXPECT_EQ(boxes(answerer)[0].text, "This is a new network, you must select \"Save As\" under "
+                                     "the File Menu or on the toolbar.");
+
+  addPoint("S1", {serialA(), serialC()});
+  const QString saved = folder.filePath("saved.net");
+  services.choose(saved);
+  tool->saveAsNet();
+  ASSERT_EQ(services.choosers().size(), 1u);
+  EXPECT_EQ(services.choosers()[0].caption, "Choose filename to save under");
+  EXPECT_EQ(services.choosers()[0].filter, "Control Files (*.net)");
+  EXPECT_TRUE(contentsOf(saved).contains("ProtoBuffer"));
+  EXPECT_EQ(ControlNet(saved).GetNumPoints(), 1);
+
+  // A file that cannot be written: the box, and the name stays.
+  services.choose(folder.filePath("no/such/folder/x.net"));
+  answerer.answer("OK");
+  tool->saveAsNet();
+  EXPECT_EQ(boxes(answerer).back().title, "Error Writing Control Net");
+  addPoint("S2", {serialA(), serialC()}, 60, 60);
+  tool->saveNet();
+  EXPECT_EQ(ControlNet(saved).GetNumPoints(), 2);
+
+  // At the end: the edit point the network lacks, then the changed network.
+  release(0, 60, 60, Qt::LeftButton);
+  tool->editPoint()->SetId("S3");
+  widget<QPushButton>("Save Point")->click();
+  release(0, 60, 60, Qt::RightButton);
+  MatchToolNewPointDialog *dialog = tool->toolWindow()->findChild<MatchToolNewPointDialog *>();
+  dialog->findChild<QLineEdit *>()->setText("S4");
+  release(2, 60, 60, Qt::RightButton);
+  QMetaObject::invokeMethod(dialog, "measuresFinished");
+  answerer.answer("Yes").answer("No");
+  window->close();
+  ASSERT_GE(boxes(answerer).size(), 4u);
+  const size_t n = boxes(answerer).size();
+  EXPECT_EQ(boxes(answerer)[n - 2].title, "Save point in editor");
+  EXPECT_EQ(boxes(answerer)[n - 2].text, "\n\nDo you want to save the point in the editor?");
+  EXPECT_EQ(boxes(answerer)[n - 1].title, "Save current control net?");
+  EXPECT_EQ(boxes(answerer)[n - 1].text,
+            "The currently open control net has changed.  Do you want to save?");
+  EXPECT_TRUE(tool->controlNet()->ContainsPoint("S4"));
+  EXPECT_TRUE(answerer.unanswered().isEmpty()) << answerer.unanswered().join(", ").toStdString();
+}
+
+
+TEST_F(MatchToolFiles, TheTemplatePaneLoadsChecksAndSavesTemplates) {
+  display();
+  GuiServiceRecorder services;
+  ModalAnswerer answerer("template");
+  const QString original = FileName("$base/templates/autoreg/pteditReg.def").expanded();
+  const QByteArray text = contentsOf(original);
+  const QString first = folder.writeFile("first.def", text);
+  QAction *open = actionOf(tool, "&Open registration template");
+  QAction *save = actionOf(tool, "&Save template file");
+  QAction *saveAs = actionOf(tool, "&Save template as...");
+
+  services.choose(first);
+  open->trigger();
+  EXPECT_EQ(services.choosers().back().caption, "Select a registration template");
+  EXPECT_EQ(services.choosers().back().filter,
+            "Registration template files (*.def *.pvl);;All files (*)");
+  EXPECT_EQ(services.choosers().back().parent, tool->toolWindow());
+  ControlPointEdit *editor = tool->toolWindow()->findChild<ControlPointEdit *>();
+  EXPECT_EQ(editor->templateFileName(), first);
+  EXPECT_EQ(labelStarting("Template File: ")->text(), "Template File: " + first);
+  EXPECT_EQ(templateText()->toPlainText(), QString::fromUtf8(text));
+  EXPECT_EQ(templateText()->textCursor().position(), 0);
+  EXPECT_FALSE(save->isEnabled());
+  // Nothing modified: saving writes nothing.
+  QFile::remove(first);
+  save->trigger();
+  EXPECT_FALSE(QFileInfo::exists(first));
+  folder.writeFile("first.def", text);
+
+  // Text that is no PVL is refused: the file and the editor's template stay.
+  templateText()->setPlainText("Object = (\n" + QString::fromUtf8(text));
+  EXPECT_TRUE(save->isEnabled());
+  answerer.answer("OK");
+  save->trigger();
+  ASSERT_EQ(answerer.seen().size(), 1u);
+  EXPECT_EQ(answerer.seen()[0].title, "Error");
+  EXPECT_TRUE(answerer.seen()[0].text.startsWith("**")) << answerer.seen()[0].text.toStdString();
+  EXPECT_EQ(contentsOf(first), text);
+  EXPECT_EQ(editor->templateFileName(), first);
+
+  // Before another opens: Cancel changes nothing; Yes asks for a name to save under first.
+  const size_t choosers = services.choosers().size();
+  answerer.answer("Cancel");
+  open->trigger();
+  EXPECT_EQ(answerer.seen().back().title, "OK to continue?");
+  EXPECT_EQ(answerer.seen().back().text,
+            "The currently opened registration template has been modified.\nSave changes?");
+  EXPECT_EQ(answerer.seen().back().buttons, QStringList({"&Yes", "&No", "Cancel"}));
+  EXPECT_EQ(services.choosers().size(), choosers);
+  answerer.answer("Yes");
+  open->trigger();
+  ASSERT_EQ(services.choosers().size(), choosers + 2);
+  EXPECT_EQ(services.choosers()[choosers].caption, "Save registration template");
+  EXPECT_EQ(services.choosers()[choosers + 1].caption, "Select a registration template");
+
+  // A folder that cannot be written: the I/O error; a good name: written and in use.
+  QString valid = QString::fromUtf8(text);
+  valid.replace("Samples = 41", "Samples = 43");
+  templateText()->setPlainText(valid);
+  const QString unwritable = folder.filePath("missing/second.def");
+  services.choose(unwritable);
+  answerer.answer("OK");
+  saveAs->trigger();
+  EXPECT_EQ(answerer.seen().back().title, "IO Error");
+  EXPECT_EQ(answerer.seen().back().text,
+            "Failed to save template file to \"" + unwritable + "\"\nDo you have permission?");
+  const QString second = folder.filePath("second.def");
+  services.choose(second);
+  saveAs->trigger();
+  EXPECT_EQ(contentsOf(second), valid.toUtf8());
+  EXPECT_EQ(editor->templateFileName(), second);
+  EXPECT_EQ(labelStarting("Template File: ")->text(), "Template File: " + second);
+  EXPECT_FALSE(save->isEnabled());
+
+  // The PVL edit dialog on the template in use.
+  QString title;
+  QSize size;
+  answerer.answer("", [&](QDialog *dialog) {
+    title = dialog->windowTitle();
+    size = dialog->size();
+    dialog->reject();
+  });
+  tool->viewTemplateFile();
+  EXPECT_EQ(title, "View or Edit Template File: " + second);
+  EXPECT_EQ(size, QSize(550, 360));
+  EXPECT_TRUE(answerer.unanswered().isEmpty()) << answerer.unanswered().join(", ").toStdString();
+}
+
+
+TEST_F(MatchToolFiles, TheWindowKeepsItsPlaceWhateverTheApplicationIsCalled) {
+  const QString settings = QDir::homePath() + "/.Tavi/cubescope/MatchTool.config";
+  QFile::remove(settings);
+  const QString name = QCoreApplication::applicationName();
+  QCoreApplication::setApplicationName("elsewhere");
+  {
+    MatchTool fresh(nullptr);
+    EXPECT_EQ(fresh.toolWindow()->size(), QSize(900, 500));
+    EXPECT_EQ(fresh.toolWindow()->pos(), QPoint(300, 100));
+  }
+  // Hidden at the end: nothing written.
+  EXPECT_FALSE(QFileInfo::exists(settings));
+  {
+    MatchTool shown(nullptr);
+    shown.toolWindow()->show();
+    shown.toolWindow()->resize(640, 480);
+    shown.toolWindow()->move(120, 80);
+  }
+  QSettings stored(settings, QSettings::NativeFormat);
+  EXPECT_EQ(stored.value("size").toSize(), QSize(640, 480));
+  EXPECT_EQ(stored.value("pos").toPoint(), QPoint(120, 80));
+  {
+    MatchTool again(nullptr);
+    EXPECT_EQ(again.toolWindow()->size(), QSize(640, 480));
+    EXPECT_EQ(again.toolWindow()->pos(), QPoint(120, 80));
+  }
+  QCoreApplication::setApplicationName(name);
+}
+
+
+TEST_F(MatchToolFiles, ErrorsTheToolLeavesReachTheApplicationAndTheViewerGoesOn) {
+  // A fourth cube with a detached label, whose data file goes once it is displayed.
+  {
+    Cube detached;
+    detached.setDimensions(100, 100, 1);
+    detached.setLabelsAttached(false);
+    detached.create(folder.filePath("d.cub"));
+  }
+  files << serialCube(folder.filePath("d.lbl"), "2000-01-01T00:00:30.000");
+  display(4);
+  addPoint("E1", {serialA(), serialB(), QString("TESTSAT/FRAMER/2000-01-01T00:00:30.000")});
+  ModalAnswerer answerer("uncaught");
+  GuiTestApplication::showErrorBoxes(true);
+
+  // The closest point on a cube without measures.
+  answerer.answer("OK");
+  fromTheEventLoop([this] { release(2, 20, 20, Qt::MiddleButton); });
+  ASSERT_EQ(answerer.seen().size(), 1u);
+  EXPECT_EQ(answerer.seen()[0].title, "Error");
+  EXPECT_TRUE(withoutFileLines(answerer.seen()[0].text)
+                  .startsWith("**PROGRAMMER ERROR** serialNumber [" + serialC() +
+                              "] not found in ControlNet"))
+      << answerer.seen()[0].text.toStdString();
+
+  // The cube of a measure that no longer opens: the editor keeps the measure it shows.
+  release(0, 50, 50, Qt::LeftButton);
+  ASSERT_TRUE(tool->editPoint());
+  QFile::remove(folder.filePath("d.cub"));
+  answerer.answer("OK");
+  fromTheEventLoop([this] {
+    combo(false)->setCurrentIndex(2);
+    tool->selectRightMeasure(2);
+  });
+  ASSERT_EQ(answerer.seen().size(), 2u);
+  EXPECT_EQ(answerer.seen()[1].title, "Error");
+  ControlPointEdit *editor = tool->toolWindow()->findChild<ControlPointEdit *>();
+  ChipViewport *right = editor->findChild<ChipViewport *>("rightViewport");
+  right->zoomIn();
+  EXPECT_EQ(right->zoomFactor(), 0.5);
+  GuiScreenshot::save(right, "right-kept");
+
+  // The clicked cube's serial number, when its file is gone.
+  QFile::remove(files[1]);
+  answerer.answer("OK");
+  fromTheEventLoop([this] { release(1, 20, 20, Qt::LeftButton); });
+  GuiTestApplication::showErrorBoxes(false);
+  ASSERT_EQ(answerer.seen().size(), 3u);
+  EXPECT_TRUE(withoutFileLines(answerer.seen()[2].text)
+                  .startsWith("**PROGRAMMER ERROR** Unable to get the SerialNumber. The given file name [" +
+                              files[1] + "] does not exist in the list."))
+      << answerer.seen()[2].text.toStdString();
+  // The viewer goes on: a new point starts.
+  release(2, 30, 30, Qt::RightButton);
+  EXPECT_TRUE(tool->toolWindow()->findChild<MatchToolNewPointDialog *>());
+  tool->cancelNewPoint();
+  EXPECT_TRUE(answerer.unanswered().isEmpty()) << answerer.unanswered().join(", ").toStdString();
+}
