@@ -178,7 +178,14 @@ namespace Tavi {
 
 
   void PteditFileTool::save() {
-    controlNet()->Write(m_cnetFileName, false);
+    // A slot must not let the error escape into the event loop; the edits stay marked unsaved.
+    try {
+      controlNet()->Write(m_cnetFileName, false);
+    }
+    catch (IException &e) {
+      error("Error saving control network.  \n" + e.toString());
+      return;
+    }
     m_isDirty = false;
   }
 

@@ -962,6 +962,7 @@ namespace Tavi {
 
 
   void PteditTool::selectMeasure(int index, bool left) {
+    if (!m_editPoint || index < 0 || index >= m_pointFiles.size()) return;
     const QString file = m_pointFiles[index];
     const QString serial = m_serialNumberList->serialNumber(file);
     QPointer<ControlMeasure> &copy = left ? m_leftMeasure : m_rightMeasure;
@@ -1212,7 +1213,18 @@ namespace Tavi {
         GuiServices::getOpenFileName(parentWidget, "Open ground source", ".", CubeFilter);
     if (fileName.isEmpty()) return;
 
-    const QString groundSN = SerialNumber::Compose(fileName, true);
+    // A file whose labels cannot be read has no serial number: it is refused like any
+    // other cube that cannot be opened.
+    QString groundSN;
+    try {
+      groundSN = SerialNumber::Compose(fileName, true);
+    }
+    catch (IException &e) {
+      QMessageBox::critical(m_toolWindow, "Error", e.toString());
+      if (m_editPoint) loadPoint();
+      emit refreshNavList();
+      return;
+    }
     const QString expanded = FileName(fileName).expanded();
 
     if (m_groundOpen && FileName(fileName).name() == m_groundFile) {
@@ -1368,32 +1380,40 @@ namespace Tavi {
   }
 
 
-  void PteditTool::groundViewportClosed(CubeViewport *) {
-    clearGroundSource();
+  void PteditTool::groundViewportClosed(CubeViewport *viewport) {
+    clearGroundSource(qobject_cast<MdiCubeViewport *>(viewport));
   }
 
 
-  void PteditTool::releaseGroundCube() {
+  void PteditTool::releaseGroundCube(MdiCubeViewport *showing) {
     if (!m_groundCube) return;
     Cube *cube = m_groundCube.take();
-    for (MdiCubeViewport *viewport : viewports()) {
-      if (viewport->cube() == cube) {
-        connect(viewport, &QObject::destroyed, [cube]() { delete cube; });
-        return;
+    if (!showing) {
+      for (MdiCubeViewport *viewport : viewports()) {
+        if (viewport->cube() == cube) showing = viewport;
       }
     }
-    delete cube;
+    if (showing) {
+      connect(showing, &QObject::destroyed, [cube]() { delete cube; });
+    }
+    else {
+      delete cube;
+    }
   }
 
 
-  void PteditTool::clearGroundSource() {
+  void PteditTool::clearGroundSource(MdiCubeViewport *closing) {
     for (QComboBox *combo : {m_leftCombo.data(), m_rightCombo.data()}) {
       const int entry = combo->findText(m_groundFile, Qt::MatchExactly | Qt::MatchCaseSensitive);
       if (entry >= 0) combo->removeItem(entry);
     }
 
+    // A closed viewport leaves the workspace's list before it is deleted, still reading.
+    QPointer<MdiCubeViewport> groundViewport(closing);
     for (MdiCubeViewport *viewport : viewports()) {
+      if (closing) break;
       if (m_groundCube && viewport->cube() == m_groundCube.data()) {
+        groundViewport = viewport;
         disconnect(viewport, &CubeViewport::viewportClosed, this,
                    &PteditTool::groundViewportClosed);
         if (QMdiSubWindow *window = subWindowOf(viewport)) window->close();
@@ -1404,7 +1424,7 @@ namespace Tavi {
 
     m_groundOpen = false;
     m_groundGmap.reset();
-    releaseGroundCube();
+    releaseGroundCube(groundViewport.data());
     m_groundFile.clear();
 
     m_groundFileNameLabel->setText(GroundLabel);
@@ -1514,7 +1534,12 @@ namespace Tavi {
       longitude = camera->UniversalLongitude();
     }
 
-    if (m_groundGmap->SetUniversalGround(latitude, longitude)) return true;
+    // A map projection places any position somewhere: off the cube is not on the source.
+    if (m_groundGmap->SetUniversalGround(latitude, longitude) &&
+        m_groundGmap->Sample() >= 0.5 && m_groundGmap->Sample() <= m_groundCube->sampleCount() + 0.5 &&
+        m_groundGmap->Line() >= 0.5 && m_groundGmap->Line() <= m_groundCube->lineCount() + 0.5) {
+      return true;
+    }
     QMessageBox::warning(m_toolWindow, "Warning",
                          "This point does not exist on the ground source.\nLatitude = " +
                              general(latitude) + "  Longitude = " + general(longitude) +

@@ -215,9 +215,15 @@ namespace Tavi {
       void loadTemplateFile(QString fileName);
       bool okToContinue();
 
-      void clearGroundSource();
-      //! Lets go of the ground cube; the viewport that shows it, if any, releases it when it goes.
-      void releaseGroundCube();
+      //! closing: the ground viewport being closed by the user, if that is why.
+      void clearGroundSource(MdiCubeViewport *closing = nullptr);
+      /**
+       * Lets go of the ground cube. A viewport that shows it, closing or
+       * not, may still read it: that viewport (showing, or else the first
+       * of the workspace's that shows the cube) deletes it when it goes;
+       * without one it goes at once.
+       */
+      void releaseGroundCube(MdiCubeViewport *showing = nullptr);
       //! The workspace's viewports, in its order; none without a workspace.
       QVector<MdiCubeViewport *> viewports() const;
       //! Sets the sources a ground source gives; false when it has neither projection nor camera.

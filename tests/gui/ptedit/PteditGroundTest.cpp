@@ -170,6 +170,9 @@ TEST_F(PteditGroundTest, EachKindOfSourceGivesItsSourcesAndLabels) {
     EXPECT_EQ(labelText("Number of Measures:  "), "Number of Measures:  2");
     EXPECT_FALSE(tool->serialNumberList()->hasSerialNumber(SerialNumber::Compose(c.file, true)));
     EXPECT_EQ(tool->serialNumberList()->size(), 3);
+    // The saved point made the network modified: its edits are given up.
+    ModalAnswerer discard;
+    discard.answer("No");
     openFiles(cubeList, folder.filePath("ground.net"));
   }
 }

@@ -291,10 +291,12 @@ TEST_F(PteditNavActionsTest, SetAprioriSetsSourcesAndSigmasOfTheUnlockedPoints) 
   order.clear();
   answerer.answer("OK").answer("OK");
   dialog->setAprioriButton->click();
-  ASSERT_EQ(answerer.seen().size(), 2u);
-  EXPECT_EQ(answerer.seen()[1].title, "Error");
-  EXPECT_TRUE(answerer.seen()[1].text.startsWith("Error setting sigmas. \n"));
-  EXPECT_TRUE(answerer.seen()[1].text.contains("Negative distances are not supported"));
+  // The points go in row order: AP10's warning again, then P2's error ends the run.
+  ASSERT_EQ(answerer.seen().size(), 3u);
+  EXPECT_EQ(answerer.seen()[1].text, answerer.seen()[0].text);
+  EXPECT_EQ(answerer.seen()[2].title, "Error");
+  EXPECT_TRUE(answerer.seen()[2].text.startsWith("Error setting sigmas. \n"));
+  EXPECT_TRUE(answerer.seen()[2].text.contains("Negative distances are not supported"));
   EXPECT_EQ(order, QStringList({"point P2", "net"}));
   EXPECT_EQ(tool->controlNet()->GetPoint("P2")->GetAprioriSurfacePointSource(),
             ControlPoint::SurfacePointSource::Reference);
@@ -332,11 +334,13 @@ TEST_F(PteditNavActionsTest, TheDialogKeepsItsPointsWhenTheListIsRebuilt) {
   select({"p1"});
   press("&Set Apriori/Sigmas");
   PteditSetAprioriDialog *dialog = apriori();
-  dialog->latSigmaEdit->setText("8");
   // The rows go; the dialog still knows p1 by its id.
   showAll();
   navTool->filteredPoints() = {0};
   chooseMode(0);
+  dialog->latSigmaEdit->setText("8");
+  dialog->lonSigmaEdit->setText("8");
+  dialog->radiusSigmaEdit->setText("8");
   dialog->setAprioriButton->click();
   EXPECT_NEAR(tool->controlNet()->GetPoint("p1")->GetAprioriSurfacePoint()
                   .GetLatSigmaDistance()

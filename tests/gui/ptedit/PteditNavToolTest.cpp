@@ -123,10 +123,11 @@ TEST_F(PteditNavToolTest, TheListsShowPointsOrCubesWithTheirCounts) {
   EXPECT_TRUE(navWidget<QPushButton>("&Modify Point")->isEnabled());
   GuiScreenshot::save(navWindow(), "navigator-points");
 
-  // An empty network and list: nothing in either mode.
-  openFiles(writeList("none.lis", {}), "");
+  // A new network: no points to list.
+  openFiles(cubeList, "");
   showAll();
   EXPECT_TRUE(rowTexts().isEmpty());
+  EXPECT_EQ(countText(), "Filter Count: 0 / 0");
 }
 
 
@@ -176,6 +177,8 @@ TEST_F(PteditNavToolTest, ADoubleClickModifiesAPointOrLoadsACubeOnceHoweverOften
   QObject::connect(navTool, &PteditNavTool::modifyPoint,
                    [&](ControlPoint *point) { modified << point->GetId(); });
   QSignalSpy loaded(navTool, &PteditNavTool::loadImage);
+  // A viewport fills its buffers only while it can be shown.
+  window->show();
   for (int i = 0; i < 3; i++) {
     showAll();
     chooseMode(1);

@@ -113,6 +113,14 @@ namespace {
         return -1;
       }
 
+      //! The point type chooser: the box whose first entry is "Fixed".
+      QComboBox *pointTypeBox() const {
+        for (QComboBox *box : toolWindow()->findChildren<QComboBox *>()) {
+          if (box->count() == 3 && box->itemText(0) == "Fixed") return box;
+        }
+        return nullptr;
+      }
+
       void chooseLeft(int index) {
         combo(true)->setCurrentIndex(index);
         invoke("selectLeftMeasure", Q_ARG(int, index));
@@ -143,7 +151,7 @@ TEST_F(PteditStatesTest, ThePointTypeChangesUnlessTheReferenceIsIgnoredOrThePoin
     SCOPED_TRACE(c.id);
     modify(c.id);
     const QStringList before = entries(combo(false));
-    widget<QComboBox>("Fixed")->setCurrentIndex(int(c.type));
+    pointTypeBox()->setCurrentIndex(int(c.type));
     ModalAnswerer answerer("ptedit-point-type");
     answerer.answer("OK");
     invoke("setPointType", Q_ARG(int, int(c.type)));
@@ -263,7 +271,7 @@ TEST_F(PteditStatesTest, ASavedMeasureIsTakenIntoTheEditPointByTheReferenceRules
       {"left is the reference", 0, 1, {}, {}, "a.cub", true},
       {"another left, replaced", 1, 0, {"Yes"}, {"replace"}, "b.cub", true},
       {"the reference on both sides", 0, 0, {"Yes"}, {"reference"}, "a.cub", true},
-      {"another left, kept", 2, 1, {"No"}, {"replace"}, "a.cub", true},
+      {"another left, kept", 1, 1, {"No"}, {"replace"}, "a.cub", true},
       {"the reference on the right, dropped", 1, 0, {"No", "No"}, {"replace", "reference"},
        "a.cub", false},
   };
@@ -373,6 +381,8 @@ TEST_F(PteditStatesTest, SavingAPointReplacesTheNetworksPointInPlaceWithoutTheGr
 
 
 TEST_F(PteditStatesTest, NetworkSavesAreAskedOfTheFileToolAndChipsOfTheEditor) {
+  // A new network has no file to save to.
+  openFiles(cubeList, "");
   QSignalSpy save(tool, &PteditTool::pteditToolSave);
   QSignalSpy saveAs(tool, &PteditTool::pteditToolSaveAs);
   ModalAnswerer answerer("ptedit-save-net");
@@ -382,19 +392,29 @@ TEST_F(PteditStatesTest, NetworkSavesAreAskedOfTheFileToolAndChipsOfTheEditor) {
   EXPECT_EQ(answerer.seen()[0].title, "Error");
   EXPECT_EQ(save.count(), 0);
 
-  tool->updateNet(folder.filePath("named.net"));
+  // Joined to the file tool: its chooser names the file, which the title then shows.
+  {
+    GuiServiceRecorder recorder;
+    recorder.choose(folder.filePath("named.net"));
+    invoke("saveAsNet");
+  }
+  EXPECT_EQ(saveAs.count(), 1);
+  EXPECT_TRUE(QFile::exists(folder.filePath("named.net")));
   EXPECT_EQ(toolWindow()->windowTitle(),
             "Ptedit Tool - Control Network File: " + folder.filePath("named.net"));
+  QFile::remove(folder.filePath("named.net"));
   invoke("saveNet");
   EXPECT_EQ(save.count(), 1);
-  // Joined to the file tool, whose chooser comes (and is cancelled).
+  EXPECT_TRUE(QFile::exists(folder.filePath("named.net")));
+  // A cancelled chooser writes nothing.
   GuiServiceRecorder recorder;
   invoke("saveAsNet");
-  EXPECT_EQ(saveAs.count(), 1);
+  EXPECT_EQ(saveAs.count(), 2);
   EXPECT_EQ(recorder.choosers().size(), 1u);
   ASSERT_EQ(answerer.seen().size(), 2u);
   EXPECT_EQ(answerer.seen()[1].text, "Saving Aborted");
 
+  openFiles(cubeList, folder.filePath("states.net"));
   modify("F");
   invoke("saveChips");
   ASSERT_EQ(answerer.seen().size(), 3u);
