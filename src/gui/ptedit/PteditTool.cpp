@@ -1791,15 +1791,19 @@ namespace Tavi {
     QStringList candidates;
     for (int i = 0; i < m_serialNumberList->size(); i++) {
       if (m_serialNumberList->serialNumber(i) == m_groundSN) continue;
-      Camera *camera = networkCamera(m_controlNet, i);
-      if (!camera || !camera->SetUniversalGround(lat, lon)) continue;
-      const double sample = camera->Sample();
-      const double line = camera->Line();
-      if (sample >= 1 && sample <= camera->Samples() && line >= 1 && line <= camera->Lines()) {
+      if (sees(networkCamera(m_controlNet, i), lat, lon)) {
         candidates << m_serialNumberList->fileName(i);
       }
     }
     return candidates;
+  }
+
+
+  bool PteditTool::sees(Camera *camera, double lat, double lon) {
+    if (!camera || !camera->SetUniversalGround(lat, lon)) return false;
+    const double sample = camera->Sample();
+    const double line = camera->Line();
+    return sample >= 1 && sample <= camera->Samples() && line >= 1 && line <= camera->Lines();
   }
 
 
@@ -1811,7 +1815,7 @@ namespace Tavi {
       if (serial == m_groundSN) continue;
       Camera *camera = networkCamera(m_controlNet, m_serialNumberList->fileNameIndex(file));
       // Only a camera that sees the ground position can place the measure.
-      if (!camera || !camera->SetUniversalGround(lat, lon)) {
+      if (!sees(camera, lat, lon)) {
         leftOut << file;
         continue;
       }

@@ -244,6 +244,8 @@ namespace Tavi {
       void loadGroundMeasure();
 
       //! Files of the cube list whose images hold the ground position, in list order.
+      //! Whether the camera puts the ground position on its image (it is left there if so).
+      static bool sees(Camera *camera, double lat, double lon);
       QStringList candidateImages(double lat, double lon);
       //! Adds a measure per selected file at the ground position; files it cannot place are listed.
       void addMeasures(ControlPoint *point, const QStringList &files, double lat, double lon,

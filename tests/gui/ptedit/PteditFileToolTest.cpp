@@ -326,7 +326,9 @@ TEST_F(PteditFileToolTest, AModifiedNetworkIsGivenUpOnlyWhenWrittenOrOnNo) {
                 "The control network files has been modified.\nDo you want to save your "
                 "changes?");
     }
-    if (!c.saveAsName.isEmpty()) EXPECT_TRUE(QFile::exists(folder.filePath(c.saveAsName)));
+    if (!c.saveAsName.isEmpty()) {
+      EXPECT_TRUE(QFile::exists(folder.filePath(c.saveAsName)));
+    }
 
     // The flag: a later open asks again only when it is still set (No gives it up).
     ModalAnswerer check;

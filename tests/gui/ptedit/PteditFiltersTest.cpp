@@ -66,7 +66,7 @@ namespace {
     int tab;
     Setting set;
     QList<int> expected;
-    QString message;
+    QString message = QString();
     QString title = "Error";
   };
 

@@ -76,10 +76,26 @@ namespace {
         release(file, p.x(), p.y(), button);
       }
 
+      //! The ground position a click nearest that one gives: the click lands on a whole viewport pixel.
+      QPointF clickedGround(const QString &file, double lat, double lon) const {
+        const QPointF p = imagePosition(file, lat, lon);
+        MdiCubeViewport *vp = viewportOf(file);
+        int x = 0, y = 0;
+        vp->cubeToViewport(p.x(), p.y(), x, y);
+        double sample = 0, line = 0;
+        vp->viewportToCube(x, y, sample, line);
+        Cube cube;
+        cube.open(file, "r");
+        UniversalGroundMap groundMap(cube);
+        EXPECT_TRUE(groundMap.SetImage(sample, line));
+        return QPointF(groundMap.UniversalLatitude(), groundMap.UniversalLongitude());
+      }
+
       //! Queues OK on the point dialog with the id typed and the rows of those files selected.
       static ModalAnswerer::Preparation fill(const QString &id, const QStringList &selected) {
         return [id, selected](QDialog *dialog) {
-          dialog->findChild<QLineEdit *>()->setText(id);
+          // The new measure dialog asks for no id.
+          if (QLineEdit *idEdit = dialog->findChild<QLineEdit *>()) idEdit->setText(id);
           QListWidget *list = dialog->findChild<QListWidget *>();
           list->clearSelection();
           for (int i = 0; i < list->count(); i++) {
@@ -211,7 +227,7 @@ TEST_F(PteditMouseTest, ARightClickCreatesAFreePointOnTheChosenImages) {
     fill("NEW", {files[1], files[3]})(dialog);
   });
   QSignalSpy refreshed(tool, &PteditTool::refreshNavList);
-  releaseAt(files[3], 34.1, 237.6, Qt::RightButton);
+  releaseAt(files[3], 34.0, 238.0, Qt::RightButton);
 
   // The images that see the position come first, chosen, in list order; far does not.
   EXPECT_EQ(offered.mid(0, 4), QStringList({files[0], files[1], files[2], files[3]}));
@@ -238,8 +254,10 @@ TEST_F(PteditMouseTest, ARightClickCreatesAFreePointOnTheChosenImages) {
     EXPECT_EQ(m->GetAprioriLine(), m->GetLine());
     EXPECT_NE(m->Camera(), nullptr);
   }
-  const QPointF onB = imagePosition(files[1], 34.1, 237.6);
+  const QPointF clicked = clickedGround(files[3], 34.0, 238.0);
+  const QPointF onB = imagePosition(files[1], clicked.x(), clicked.y());
   EXPECT_NEAR(created->GetMeasure(serial[1])->GetSample(), onB.x(), 1e-6);
+  EXPECT_NEAR(created->GetMeasure(serial[1])->GetLine(), onB.y(), 1e-6);
 
   // The next dialog proposes the id taken last; the clicked image not chosen: the first on the left.
   offered.clear();
@@ -248,7 +266,7 @@ TEST_F(PteditMouseTest, ARightClickCreatesAFreePointOnTheChosenImages) {
     look(&offered, &chosen, &proposed)(dialog);
     fill("NEWER", {files[0], files[1]})(dialog);
   });
-  releaseAt(files[3], 34.1, 237.6, Qt::RightButton);
+  releaseAt(files[3], 34.0, 238.0, Qt::RightButton);
   EXPECT_EQ(proposed, "NEW");
   EXPECT_EQ(combo(true)->currentText(), "a.cub");
 }
@@ -367,15 +385,17 @@ TEST_F(PteditMouseTest, AFixedPointTakesItsRadiusFromTheDemOrTheFirstMeasure) {
     ControlPoint *created = tool->controlNet()->GetPoint(QString("G") + c.name);
     EXPECT_EQ(created->GetType(), c.fixed ? ControlPoint::Fixed : ControlPoint::Constrained);
     const SurfacePoint apriori = created->GetAprioriSurfacePoint();
-    EXPECT_NEAR(apriori.GetLatitude().degrees(), c.lat, 1e-6);
-    EXPECT_NEAR(apriori.GetLongitude().degrees(), c.lon, 1e-6);
+    const QPointF clicked = clickedGround(base, c.lat, c.lon);
+    EXPECT_NEAR(apriori.GetLatitude().degrees(), clicked.x(), 1e-6);
+    EXPECT_NEAR(apriori.GetLongitude().degrees(), clicked.y(), 1e-6);
     if (QString(c.name) == "elevation model") {
-      EXPECT_NEAR(apriori.GetLocalRadius().meters(), demValue(c.lat, c.lon), 1e-3);
+      EXPECT_NEAR(apriori.GetLocalRadius().meters(), demValue(clicked.x(), clicked.y()), 1e-3);
     }
     else {
       Cube a;
       a.open(files[0], "r");
-      a.camera()->SetGround(Latitude(c.lat, Angle::Degrees), Longitude(c.lon, Angle::Degrees));
+      a.camera()->SetGround(Latitude(clicked.x(), Angle::Degrees),
+                            Longitude(clicked.y(), Angle::Degrees));
       EXPECT_NEAR(apriori.GetLocalRadius().meters(), a.camera()->LocalRadius().meters(), 1e-3);
     }
     // Ground point measures: no a priori position, the camera attached.
@@ -405,9 +425,10 @@ TEST_F(PteditMouseTest, MeasuresAreAddedWhereThePointLiesOrWhereItsReferenceSees
   });
   answerer.answer("OK");
   widget<QPushButton>("Add Measure(s) to Point")->click();
-  // P2 has no surface point: its reference measure on a gives the place.
+  // P2 has no surface point: its reference measure on a gives the place, which of the
+  // images not in P2 only c sees.
   EXPECT_EQ(offered, QStringList({files[2], files[3], files[4]}));
-  EXPECT_EQ(chosen, QStringList({files[2], files[3]}));
+  EXPECT_EQ(chosen, QStringList({files[2]}));
   EXPECT_EQ(answerer.seen()[1].title, "Warning");
   EXPECT_EQ(entries(combo(true)), QStringList({"a.cub", "b.cub", "c.cub"}));
   EXPECT_TRUE(savePointIsRed());
