@@ -25,7 +25,8 @@ namespace Tavi {
     m_cubeList->clear();
     SerialNumberList *cubes = serialNumberList();
     if (!cubes) return;
-    for (int i = 0; i < cubes->size(); i++) m_cubeList->addItem(FileName(cubes->fileName(i)).name());
+    for (int i = 0; i < cubes->size(); i++)
+      m_cubeList->addItem(FileName(cubes->fileName(i)).name());
   }
 
 

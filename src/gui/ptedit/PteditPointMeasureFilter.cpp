@@ -55,7 +55,8 @@ namespace Tavi {
       if (byIgnore && ((ignored && !measure.IsIgnored()) || (notIgnored && measure.IsIgnored()))) {
         return false;
       }
-      if (byLock && ((locked && !measure.IsEditLocked()) || (notLocked && measure.IsEditLocked()))) {
+      if (byLock &&
+          ((locked && !measure.IsEditLocked()) || (notLocked && measure.IsEditLocked()))) {
         return false;
       }
       return true;

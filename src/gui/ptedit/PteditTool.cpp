@@ -1115,7 +1115,8 @@ namespace Tavi {
     }
     m_templateEditor->setText(QTextStream(&file).readAll());
     file.close();
-    m_templateEditor->verticalScrollBar()->setValue(m_templateEditor->verticalScrollBar()->minimum());
+    m_templateEditor->verticalScrollBar()->setValue(
+        m_templateEditor->verticalScrollBar()->minimum());
     // Setting the text marked it modified: only now is it clean.
     m_templateModified = false;
     m_saveTemplateFile->setEnabled(false);
@@ -1535,8 +1536,8 @@ namespace Tavi {
     }
 
     // A map projection places any position somewhere: off the cube is not on the source.
-    if (m_groundGmap->SetUniversalGround(latitude, longitude) &&
-        m_groundGmap->Sample() >= 0.5 && m_groundGmap->Sample() <= m_groundCube->sampleCount() + 0.5 &&
+    if (m_groundGmap->SetUniversalGround(latitude, longitude) && m_groundGmap->Sample() >= 0.5 &&
+        m_groundGmap->Sample() <= m_groundCube->sampleCount() + 0.5 &&
         m_groundGmap->Line() >= 0.5 && m_groundGmap->Line() <= m_groundCube->lineCount() + 0.5) {
       return true;
     }

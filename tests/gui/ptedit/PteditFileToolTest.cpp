@@ -221,7 +221,8 @@ TEST_F(PteditFileToolTest, AFailedOpenShowsItsBoxAndLeavesTheStateItsTableNames)
     else {
       ASSERT_EQ(answerer.seen().size(), 1u);
       EXPECT_EQ(answerer.seen()[0].title, "Error");
-      EXPECT_TRUE(answerer.seen()[0].text.startsWith(c.boxStart)) << answerer.seen()[0].text.toStdString();
+      EXPECT_TRUE(answerer.seen()[0].text.startsWith(c.boxStart))
+          << answerer.seen()[0].text.toStdString();
     }
     EXPECT_TRUE(signalsSeen.isEmpty());
     EXPECT_EQ(tool->serialNumberList()->size(), c.listSize);
@@ -229,7 +230,6 @@ TEST_F(PteditFileToolTest, AFailedOpenShowsItsBoxAndLeavesTheStateItsTableNames)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
 }
-
 
 TEST_F(PteditFileToolTest, ANewNetworkOnAnImageWithoutCameraFailsInTheApplicationAndGivesTheCursorBack) {
   EventErrorCatcher catcher;

@@ -78,7 +78,8 @@ namespace {
           SCOPED_TRACE(c.name);
           chooseMode(page);
           showAll();
-          if (!start.isEmpty()) (page == 0 ? navTool->filteredPoints() : navTool->filteredImages()) = start;
+          if (!start.isEmpty())
+            (page == 0 ? navTool->filteredPoints() : navTool->filteredImages()) = start;
           const QList<int> before = page == 0 ? navTool->filteredPoints() : navTool->filteredImages();
           QWidget *panel = showTab<QWidget>(page, c.tab);
           c.set(panel);

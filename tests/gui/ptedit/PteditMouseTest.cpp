@@ -76,7 +76,8 @@ namespace {
         release(file, p.x(), p.y(), button);
       }
 
-      //! The ground position a click nearest that one gives: the click lands on a whole viewport pixel.
+      //! The ground position a click nearest that one gives: the click lands on a whole viewport
+      //! pixel.
       QPointF clickedGround(const QString &file, double lat, double lon) const {
         const QPointF p = imagePosition(file, lat, lon);
         MdiCubeViewport *vp = viewportOf(file);
@@ -445,8 +446,7 @@ TEST_F(PteditMouseTest, MeasuresAreAddedWhereThePointLiesOrWhereItsReferenceSees
 TEST_F(PteditMouseTest, ImagesWithoutCamerasAfterAPartialOpenAreLeftOut) {
   framer.navigation().observationCube(
       "blind.cub", FramerFrame{64, 64, 16, 1, 1}.instrumentGroup("Mars", 40),
-      framer.navigation().kernelsGroup({{"InstrumentPointing", folder.filePath("no.bc")}}), 64,
-      64);
+      framer.navigation().kernelsGroup({{"InstrumentPointing", folder.filePath("no.bc")}}), 64, 64);
   const QString partial = writeList("partial.lis", {files[0], files[1], folder.filePath("blind.cub")});
   ModalAnswerer answerer("ptedit-partial");
   answerer.answer("OK");

@@ -21,17 +21,16 @@ namespace Tavi {
      *
      * | point | type, flags | measures (sample, line) | errors, logs |
      * |---|---|---|---|
-     * | [0] AP10 | free | a (10, 10), b (12, 10) | a: residual (1, 1), goodness 0.9, RegisteredSubPixel |
-     * | [1] P1 | free | a (20, 20), b (22, 20), c (10, 10) | all Manual |
-     * | [2] P2 | fixed, a priori 34 N 237.8 E | a (30, 30), b (32, 30) ignored | a: residual (3, 4), shift 1; b: residual (10, 0), shift 12 |
-     * | [3] p1 | constrained, a priori 34.2 N 237.5 E | a (40, 40), b (42, 40) | a: residual (3, 4) |
-     * | [4] X9 | free, ignored | a (50, 50) | |
-     * | [5] LOCK | free, edit-locked, reference a | a (15, 45), b (17, 45) | |
-     * | [6] ALLIGN | free | a (45, 15), b (47, 15), both ignored | |
-     * | [7] NEAR1, [8] NEAR2 | free, a priori 34.1 N 237.6 E | a (25, 35) and a (26, 35) | |
-     * | [9] SEAM1, [10] SEAM2 | free, a priori 10 N, 359.5 E and 0.5 E | a (5, 5) and a (6, 5) | |
-     * | [11] C3 | free | c (13, 10) | goodness 0.2 |
-     * | [12] ZERO | free | c (0, 0), a (60, 60) | |
+     * | [0] AP10 | free | a (10, 10), b (12, 10) | a: residual (1, 1), goodness 0.9,
+     * RegisteredSubPixel | | [1] P1 | free | a (20, 20), b (22, 20), c (10, 10) | all Manual | |
+     * [2] P2 | fixed, a priori 34 N 237.8 E | a (30, 30), b (32, 30) ignored | a: residual (3, 4),
+     * shift 1; b: residual (10, 0), shift 12 | | [3] p1 | constrained, a priori 34.2 N 237.5 E | a
+     * (40, 40), b (42, 40) | a: residual (3, 4) | | [4] X9 | free, ignored | a (50, 50) | | | [5]
+     * LOCK | free, edit-locked, reference a | a (15, 45), b (17, 45) | | | [6] ALLIGN | free | a
+     * (45, 15), b (47, 15), both ignored | | | [7] NEAR1, [8] NEAR2 | free, a priori 34.1 N 237.6 E
+     * | a (25, 35) and a (26, 35) | | | [9] SEAM1, [10] SEAM2 | free, a priori 10 N, 359.5 E and
+     * 0.5 E | a (5, 5) and a (6, 5) | | | [11] C3 | free | c (13, 10) | goodness 0.2 | | [12] ZERO
+     * | free | c (0, 0), a (60, 60) | |
      */
     class PteditNavWindow : public PteditWindow {
       protected:

@@ -84,7 +84,8 @@ namespace {
         return save->palette().color(QPalette::ButtonText) == QColor(Qt::red);
       }
 
-      //! Moves the right measure by a click on its chip, offset pixels from the centre; its new sample.
+      //! Moves the right measure by a click on its chip, offset pixels from the centre; its new
+      //! sample.
       double moveRight(int dx, int dy) {
         ChipViewport *right = editor()->findChild<ChipViewport *>("rightViewport");
         QTest::mouseClick(right, Qt::LeftButton, Qt::NoModifier,

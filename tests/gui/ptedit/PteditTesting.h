@@ -134,7 +134,8 @@ namespace Tavi {
           return newMeasure(serial[i], p.x(), p.y());
         }
 
-        //! The local radius, in metres, of the elevation models of the tests: linear in latitude and longitude.
+        //! The local radius, in metres, of the elevation models of the tests: linear in latitude
+        //! and longitude.
         static double demValue(double lat, double lon) {
           return 3390000.0 + 400.0 * (lon - 236.0) + 40.0 * (35.0 - lat);
         }
