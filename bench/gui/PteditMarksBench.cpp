@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -22,6 +24,8 @@
 #include "Cube.h"
 #include "MdiCubeViewport.h"
 #include "PteditTool.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
 #include "SerialNumber.h"
 #include "SerialNumberList.h"
 #include "Workspace.h"
@@ -36,6 +40,10 @@ int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir root(QDir::tempPath() + "/tavi-bench-root-XXXXXX");
   Tavi::Bench::useSourceTreeRoot(root);
+  // The point editor's measuring widget makes a registrar from the installation's registry.
+  QDir(root.path()).mkpath("lib");
+  QFile::copy(TAVI_AUTOREG_REGISTRY, root.filePath("lib/AutoReg.plugin"));
+  QFile::link(TAVI_LIBRARY_FILE, root.filePath("lib/libtavi.so"));
   QApplication application(argc, argv);
   constexpr int Measures = 100000;
 
@@ -45,6 +53,12 @@ int main(int argc, char **argv) {
     Cube cube;
     cube.setDimensions(1000, 1000, 1);
     cube.create(cubeFile);
+    // The list checks every cube's target and instrument.
+    PvlGroup instrument("Instrument");
+    instrument += PvlKeyword("TargetName", "Mars");
+    instrument += PvlKeyword("SpacecraftName", "Bench");
+    instrument += PvlKeyword("InstrumentId", "Marks");
+    cube.putGroup(instrument);
   }
   Cube cube;
   cube.open(cubeFile, "r");

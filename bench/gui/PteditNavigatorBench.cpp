@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegExp>
@@ -75,6 +77,10 @@ int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir root(QDir::tempPath() + "/tavi-bench-root-XXXXXX");
   Tavi::Bench::useSourceTreeRoot(root);
+  // The point editor's measuring widget makes a registrar from the installation's registry.
+  QDir(root.path()).mkpath("lib");
+  QFile::copy(TAVI_AUTOREG_REGISTRY, root.filePath("lib/AutoReg.plugin"));
+  QFile::link(TAVI_LIBRARY_FILE, root.filePath("lib/libtavi.so"));
   QApplication application(argc, argv);
   const int runs = runsPerFigure(5);
 
