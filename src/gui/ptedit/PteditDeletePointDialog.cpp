@@ -1,0 +1,5 @@
+#include "PteditDeletePointDialog.h"
+
+PteditDeletePointDialog::PteditDeletePointDialog(QWidget *parent) : QDialog(parent) {
+  setupUi(this);
+}

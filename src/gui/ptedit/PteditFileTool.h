@@ -1,0 +1,75 @@
+#ifndef PteditFileTool_h
+#define PteditFileTool_h
+
+#include <QPointer>
+#include <QString>
+
+#include "FileTool.h"
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace Tavi {
+  class ControlNet;
+  class ControlPoint;
+  class PteditTool;
+  class SerialNumberList;
+
+  /**
+   * The control point editor's File menu: it opens a cube list and then a
+   * control network (or starts a new network for the listed cubes), saves
+   * the network, asks before a modified network would be lost, opens the
+   * cubes the navigator asks for, and carries the ground and radius source
+   * entries, which it passes on as signals.
+   *
+   * The network and the list belong to the point editor tool; they are
+   * filled here in place, by assignment, so that every pointer to them stays
+   * valid. Networks are always written in the default binary form.
+   */
+  class PteditFileTool : public FileTool {
+      Q_OBJECT
+
+    public:
+      PteditFileTool(PteditTool *pteditTool, QWidget *parent);
+      ~PteditFileTool() override;
+
+      void addTo(QMenu *menu) override;
+      using FileTool::addTo;
+
+      SerialNumberList *serialNumberList();
+      ControlNet *controlNet();
+
+    signals:
+      void serialNumberListUpdated();
+      void controlNetworkUpdated(QString cNetName);
+      void newControlNetwork(ControlNet *net);
+      void newGroundFile();
+      void newDemFile();
+
+    public slots:
+      void open() override;
+      void exit() override;
+      void save() override;
+      void saveAs() override;
+      void loadPointImages(ControlPoint *point);
+      void loadImage(QString serialNumber);
+      void setDirty();
+
+    private:
+      QWidget *parentWidget() const;
+      void error(const QString &text);
+      //! Asks whether to save the modified network: Yes, No or Cancel as the box's buttons.
+      int askToSave(const QString &title);
+      //! Save As, true when the network was written.
+      bool saveNetworkAs();
+
+      QString m_cnetFileName;
+      bool m_isDirty;
+      QPointer<QAction> m_openGround;
+      QPointer<QAction> m_openDem;
+      PteditTool *m_pteditTool;
+  };
+}
+
+#endif

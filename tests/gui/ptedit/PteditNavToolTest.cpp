@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGridLayout>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "FileName.h"
+#include "GuiScreenshot.h"
+#include "ModalAnswerer.h"
+#include "PteditNavTesting.h"
+#include "PteditSetAprioriDialog.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  class PteditNavToolTest : public PteditNavWindow {
+    protected:
+      static QString settingsFile() {
+        return FileName("$HOME/.Tavi/" + QCoreApplication::applicationName() + "/NavTool.config")
+            .expanded();
+      }
+
+      //! The cell of the grid that holds the widget, as (column, row).
+      QPoint cell(QWidget *w) const {
+        QGridLayout *grid = qobject_cast<QGridLayout *>(navWindow()->layout());
+        int row = -1, column = -1, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(w), &row, &column, &rows, &columns);
+        return QPoint(column, row);
+      }
+  };
+}
+
+
+TEST_F(PteditNavToolTest, TheWindowHoldsTheModeTheListTheFiltersAndTheButtons) {
+  ASSERT_NE(navWindow(), nullptr);
+  EXPECT_TRUE(navWindow()->isVisible());
+  QComboBox *mode = navWidget<QComboBox>();
+  EXPECT_EQ(cell(mode), QPoint(0, 0));
+  EXPECT_EQ(mode->itemText(0), "Points");
+  EXPECT_EQ(mode->itemText(1), "Cubes");
+  EXPECT_EQ(cell(navWidget<QLabel>("Filters")), QPoint(1, 0));
+  EXPECT_EQ(cell(rows()), QPoint(0, 1));
+  EXPECT_EQ(rows()->selectionMode(), QAbstractItemView::ExtendedSelection);
+  EXPECT_EQ(cell(navWidget<QStackedWidget>()), QPoint(1, 1));
+
+  struct Button {
+    const char *text;
+    const char *tip;
+  };
+  const Button buttons[] = {
+      {"&View Cube(s)", "Open Selected Images"},
+      {"&Modify Point", "Modify Selected Point"},
+      {"&Ignore Points", "Set selected points to Ignore"},
+      {"&Delete Points", "Set selected points to Delete"},
+      {"&Set Apriori/Sigmas", "Set selected points apriori/sigmas"},
+      {"&Filter", "Filter Current List"},
+      {"&Show All", "Reset the Current List to show all the values in the list"},
+  };
+  int x = -1;
+  for (const Button &b : buttons) {
+    SCOPED_TRACE(b.text);
+    QPushButton *button = navWidget<QPushButton>(b.text);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), b.tip);
+    EXPECT_TRUE(button->whatsThis().startsWith("<b>Function: </b> "));
+    EXPECT_EQ(button->autoDefault(), QString(b.text) == "&Filter");
+    EXPECT_GT(button->mapTo(navWindow(), QPoint()).x(), x);
+    x = button->mapTo(navWindow(), QPoint()).x();
+  }
+  EXPECT_EQ(navWidget<QPushButton>("&Modify Point")->whatsThis(),
+            "<b>Function: </b> Opens the tie tool to modify the                          "
+            "selected point from the list.  This option is only                          "
+            "available when the nav tool is in point mode");
+
+  QStringList titles, tips;
+  for (int page : {0, 1}) {
+    for (int i = 0; i < tabs(page)->count(); i++) {
+      titles << tabs(page)->tabText(i);
+      tips << tabs(page)->tabToolTip(i);
+    }
+  }
+  EXPECT_EQ(titles, QStringList({"&Trueup Errors", "&Registration Errors", "&Point ID",
+                                 "&Number of Measures", "Point Properties", "&Range",
+                                 "Dist&ance", "Measure Properties", "&Goodness of Fit",
+                                 "&Cube Name(s)", "&Cube Name", "&Number of Points",
+                                 "Dist&ance"}));
+  EXPECT_EQ(tips[9], "Filter Points by Cube FileName(s)");
+  EXPECT_EQ(tips[12], "Filter Images by Distance between Points");
+  EXPECT_EQ(tabs(0)->tabWhatsThis(2), "");
+  EXPECT_EQ(tabs(0)->tabWhatsThis(8),
+            "<b>Function: </b> Filter points list by                                      the "
+            "goodness of fit.");
+  EXPECT_EQ(tabs(1)->tabWhatsThis(0), "");
+}
+
+
+TEST_F(PteditNavToolTest, TheListsShowPointsOrCubesWithTheirCounts) {
+  EXPECT_EQ(rowTexts().mid(0, 3), QStringList({"AP10", "P1", "P2"}));
+  EXPECT_EQ(countText(), "Filter Count: 13 / 13");
+  EXPECT_EQ(rows()->item(1)->toolTip(), "3 image(s) in point");
+
+  chooseMode(1);
+  EXPECT_EQ(rowTexts(), QStringList({"a.cub", "b.cub", "c.cub"}));
+  EXPECT_EQ(rows()->item(0)->toolTip(), "");
+  EXPECT_EQ(countText(), "Filter Count: 3 / 3");
+  for (const char *text : {"&Modify Point", "&Ignore Points", "&Delete Points",
+                           "&Set Apriori/Sigmas"}) {
+    EXPECT_FALSE(navWidget<QPushButton>(text)->isEnabled()) << text;
+  }
+  EXPECT_TRUE(navWidget<QPushButton>("&View Cube(s)")->isEnabled());
+  EXPECT_EQ(navWidget<QStackedWidget>()->currentIndex(), 1);
+  navWindow()->resize(900, 420);
+  GuiScreenshot::save(navWindow(), "navigator-cubes");
+
+  // Back to points: the narrowed list as the filters left it.
+  navTool->filteredPoints() = {2, 5};
+  chooseMode(0);
+  EXPECT_EQ(rowTexts(), QStringList({"P2", "LOCK"}));
+  EXPECT_EQ(countText(), "Filter Count: 2 / 13");
+  EXPECT_TRUE(navWidget<QPushButton>("&Modify Point")->isEnabled());
+  GuiScreenshot::save(navWindow(), "navigator-points");
+
+  // A new network: no points to list.
+  openFiles(cubeList, "");
+  showAll();
+  EXPECT_TRUE(rowTexts().isEmpty());
+  EXPECT_EQ(countText(), "Filter Count: 0 / 0");
+}
+
+
+TEST_F(PteditNavToolTest, RunsNarrowTogetherShowAllRestoresAndRefreshRunsTheShownTab) {
+  QLineEdit *id = tabs(0)->widget(2)->findChild<QLineEdit *>();
+  id->setText("*P*");
+  tabs(0)->setCurrentIndex(2);
+  pressFilter();
+  EXPECT_EQ(rowTexts(), QStringList({"AP10", "P1", "P2"}));
+  id->setText("*1*");
+  pressFilter();
+  EXPECT_EQ(rowTexts(), QStringList({"AP10", "P1"}));
+  EXPECT_EQ(countText(), "Filter Count: 2 / 13");
+
+  // A refresh after a run: the tab shown now runs again on what is left.
+  id->setText("AP");
+  navTool->refreshList();
+  EXPECT_EQ(rowTexts(), QStringList({"AP10"}));
+
+  showAll();
+  EXPECT_EQ(rows()->count(), 13);
+  // Without a run, a refresh lists everything again.
+  navTool->filteredPoints() = {0};
+  navTool->refreshList();
+  EXPECT_EQ(rows()->count(), 13);
+}
+
+
+TEST_F(PteditNavToolTest, TheEditPointsRowIsSelectedWhileItIsListed) {
+  tool->modifyPoint(tool->controlNet()->GetPoint("P2"));
+  ASSERT_NE(rows()->currentItem(), nullptr);
+  EXPECT_EQ(rows()->currentItem()->text(), "P2");
+  EXPECT_EQ(rows()->selectedItems().size(), 1);
+  navTool->updateEditPoint("NOSUCH");
+  EXPECT_TRUE(rows()->selectedItems().isEmpty());
+  tool->modifyPoint(tool->controlNet()->GetPoint("P1"));
+  navTool->updateEditPoint("");
+  EXPECT_EQ(rows()->selectedItems().size(), 1);
+  // The stored id is empty now: a new list selects nothing.
+  showAll();
+  EXPECT_TRUE(rows()->selectedItems().isEmpty());
+}
+
+
+TEST_F(PteditNavToolTest, ADoubleClickModifiesAPointOrLoadsACubeOnceHoweverOftenRowsAreMade) {
+  QStringList modified;
+  QObject::connect(navTool, &PteditNavTool::modifyPoint,
+                   [&](ControlPoint *point) { modified << point->GetId(); });
+  QSignalSpy loaded(navTool, &PteditNavTool::loadImage);
+  // A viewport fills its buffers only while it can be shown.
+  window->show();
+  for (int i = 0; i < 3; i++) {
+    showAll();
+    chooseMode(1);
+    chooseMode(0);
+  }
+  rows()->setCurrentRow(1);
+  emit rows()->itemDoubleClicked(rows()->item(1));
+  EXPECT_EQ(modified, QStringList({"P1"}));
+  EXPECT_EQ(loaded.count(), 0);
+
+  chooseMode(1);
+  chooseMode(1);
+  rows()->setCurrentRow(2);
+  emit rows()->itemDoubleClicked(rows()->item(2));
+  EXPECT_EQ(modified.size(), 1);
+  ASSERT_EQ(loaded.count(), 1);
+  EXPECT_EQ(loaded[0][0].toString(), serial[2]);
+}
+
+
+TEST_F(PteditNavToolTest, TheWindowOpensCentredAtItsSmallestSizeOrWhereItWasLeft) {
+  QFile::remove(settingsFile());
+  QWidget parent;
+  parent.setGeometry(100, 80, 800, 600);
+  QSize smallest;
+  {
+    PteditNavTool navigator(tool, &parent);
+    QDialog *dialog = parent.findChild<QDialog *>();
+    smallest = dialog->minimumSizeHint();
+    EXPECT_EQ(dialog->size(), smallest);
+    EXPECT_EQ(dialog->pos(), parent.pos() + QPoint(400, 300) -
+                                 QPoint(dialog->width() / 2, dialog->height() / 2));
+    dialog->resize(smallest + QSize(100, 50));
+    dialog->move(60, 70);
+  }
+  const QSettings written(settingsFile(), QSettings::NativeFormat);
+  EXPECT_EQ(written.value("size").toSize(), smallest + QSize(100, 50));
+  {
+    delete parent.findChild<QDialog *>();
+    PteditNavTool again(tool, &parent);
+    QDialog *dialog = parent.findChild<QDialog *>();
+    EXPECT_EQ(dialog->size(), smallest + QSize(100, 50));
+    EXPECT_EQ(dialog->pos(), written.value("pos").toPoint());
+  }
+}
+
+
+TEST_F(PteditNavToolTest, ThePointEditorsSignalsReachTheNavigator) {
+  navWindow()->hide();
+  emit tool->showNavTool();
+  EXPECT_TRUE(navWindow()->isVisible());
+  // A point saved by the editor is listed again.
+  tool->modifyPoint(tool->controlNet()->GetPoint("P1"));
+  tool->controlNet()->DeletePoint("P1");
+  tool->refresh();
+  emit tool->refreshNavList();
+  EXPECT_EQ(rows()->count(), 12);
+}
