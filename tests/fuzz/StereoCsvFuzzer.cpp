@@ -1,10 +1,11 @@
 // The stereo tool's elevation file (comma-separated, one header line and a
 // line a point) as the library's CSV reader reads it back: with and without
-// the header, its rows, its table and summary, its first columns and its last
-// by position, and every header name. A row handed out alone must equal the
-// table's row, and a column's field the row's field; only the library's own
-// errors may end any of this. The tool writes these files and never reads
-// them; this reader is the one a program reading them would use.
+// the header, its rows, its table and summary, its first twelve columns and
+// its last by position (the first and last of a large table), and its header
+// names. A row handed out alone must equal the table's row, and a column's
+// field the row's field; only the library's own errors may end any of this.
+// The tool writes these files and never reads them; this reader is the one a
+// program reading them would use.
 #include <algorithm>
 #include <sstream>
 
@@ -16,9 +17,11 @@ using namespace Tavi;
 using Tavi::Fuzzing::FuzzEnvironment;
 
 namespace {
-  // Each column asked for splits every row again: a bound keeps a line of
-  // many thousand fields from making one input a quadratic walk.
-  const int ColumnsAsked = 64;
+  // Each column asked for splits every row again: the tool's twelve columns
+  // are asked for in a table of up to LongestSide rows and fields, and only
+  // the first and last in a larger one, so that no input becomes a quadratic walk.
+  const int ColumnsAsked = 12;
+  const int LongestSide = 1000;
 
   bool sameAxis(const CSVReader::CSVAxis &a, const CSVReader::CSVAxis &b) {
     if (a.dim() != b.dim()) return false;
@@ -70,14 +73,16 @@ namespace {
 
     int widest = 0;
     for (int row = 0; row < table.dim(); row++) widest = std::max(widest, table[row].dim());
-    for (int index = 0; index < std::min(widest, ColumnsAsked); index++) {
+    const bool small = table.dim() <= LongestSide && widest <= LongestSide;
+    const int asked = small ? ColumnsAsked : 1;
+    for (int index = 0; index < std::min(widest, asked); index++) {
       checkColumn(reader, table, index);
     }
     if (widest > 0) checkColumn(reader, table, widest - 1);
     checkColumn(reader, table, widest);
 
     const CSVReader::CSVAxis names = reader.getHeader();
-    for (int index = 0; index < std::min(names.dim(), ColumnsAsked); index++) {
+    for (int index = 0; index < std::min(names.dim(), asked); index++) {
       reader.getColumn(names[index]);
     }
   }
