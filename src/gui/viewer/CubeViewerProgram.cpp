@@ -97,7 +97,7 @@ namespace Tavi {
     list.append(file);
     file->addTo(window.get());
     Tool *zoom = nullptr;
-    for (Tool *tool : Workspace::viewerTools(window.get(), nullptr)) {
+    for (Tool *tool : Workspace::viewerTools(window.get(), nullptr, false)) {
       list.append(tool);
       if (!tool) {
         window->permanentToolBar()->addSeparator();

@@ -37,6 +37,10 @@
 #include "MdiCubeViewport.h"
 #include "MeasureTool.h"
 #include "PanTool.h"
+#include "PteditFileTool.h"
+#include "PteditJoins.h"
+#include "PteditNavTool.h"
+#include "PteditTool.h"
 #include "RubberBandTool.h"
 #include "ScatterPlotTool.h"
 #include "SpatialPlotTool.h"
@@ -84,11 +88,9 @@ namespace Tavi {
     }
 
     /**
-     * The one table of the viewer's tools, in the order of the tool list.
-     * The rows missing here come with their tools: 2 (the point editor's
-     * file tool), 26 (the point editor's navigator) and 27
-     * (the point editor tool, made right after the rubber band because the
-     * two others take it, appended last).
+     * The one table of the viewer's tools, in the order of the tool list,
+     * without the point editor's three (rows 2, 26 and 27), which
+     * `viewerTools` places around it because they are made together.
      */
     const std::vector<ToolRow> &toolRows() {
       static const std::vector<ToolRow> rows = {
@@ -124,9 +126,18 @@ namespace Tavi {
   }
 
 
-  QVector<Tool *> Workspace::viewerTools(QWidget *parent, QStatusBar *statusBar) {
+  QVector<Tool *> Workspace::viewerTools(QWidget *parent, QStatusBar *statusBar,
+                                         bool withPointEditor) {
+    // The point editor tool is made first, as its file tool and navigator
+    // take it, and listed last.
+    PteditTool *pteditTool = withPointEditor ? new PteditTool(parent) : nullptr;
+    PteditFileTool *fileTool = nullptr;
     QVector<Tool *> tools;
     for (const ToolRow &row : toolRows()) {
+      if (pteditTool && row.row == 3) {
+        fileTool = new PteditFileTool(pteditTool, parent);
+        tools.append(fileTool);
+      }
       if (!row.make) {
         tools.append(nullptr);
       }
@@ -134,8 +145,15 @@ namespace Tavi {
         tools.append(tool);
       }
     }
+    if (pteditTool) {
+      PteditNavTool *navTool = new PteditNavTool(pteditTool, parent);
+      PteditJoins::join(pteditTool, fileTool, navTool);
+      tools.append(navTool);
+      tools.append(pteditTool);
+    }
     return tools;
   }
+
 
 
   void Workspace::buildSelfContained(QGridLayout *layout) {
@@ -161,7 +179,7 @@ namespace Tavi {
     QStatusBar *statusBar = new QStatusBar;
     layout->addWidget(statusBar, 3, 0, 1, 2);
 
-    for (Tool *tool : viewerTools(this, statusBar)) m_toolList->append(tool);
+    for (Tool *tool : viewerTools(this, statusBar, true)) m_toolList->append(tool);
 
     // Menus come in the order in which tools first name them.
     std::map<QString, QMenu *> menus;

@@ -53,10 +53,13 @@ namespace Tavi {
       /**
        * The viewer's tools in the order of the self-contained workspace's
        * tool list, a null entry for each separator, made with that parent
-       * (the track tool with the status bar; none without one). The cube
-       * viewer program places the same set beside its own file tool.
+       * (the track tool with the status bar; none without one), with the
+       * point editor's file tool, navigator and tool when asked. The cube
+       * viewer program places the set without the point editor beside its own
+       * file tool.
        */
-      static QVector<Tool *> viewerTools(QWidget *parent, QStatusBar *statusBar);
+      static QVector<Tool *> viewerTools(QWidget *parent, QStatusBar *statusBar,
+                                         bool withPointEditor);
       /**
        * The content widget of the first sub-window whose viewport shows the
        * image's cube, or null. It reads the viewport vector as last built,

@@ -87,9 +87,8 @@ namespace {
 
 
 TEST_F(SelfContainedWorkspace, TheToolsComeInTheOrderOfTheTableAroundTheArea) {
-  // The rows of tools that exist so far; later issues fill the rest.
   const QStringList expected = {
-      "Tavi::RubberBandTool", "",  // the separator of row 3
+      "Tavi::RubberBandTool", "Tavi::PteditFileTool", "",  // the separator of row 3
       "Tavi::BandTool",       "Tavi::ZoomTool",         "Tavi::PanTool",
       "Tavi::StretchTool",    "Tavi::FindTool",         "Tavi::BlinkTool",
       "Tavi::AdvancedTrackTool", "Tavi::EditTool",      "Tavi::WindowTool",
@@ -98,7 +97,8 @@ TEST_F(SelfContainedWorkspace, TheToolsComeInTheOrderOfTheTableAroundTheArea) {
       "Tavi::ScatterPlotTool",
       "Tavi::HistogramTool",  "Tavi::StatisticsTool",   "Tavi::StereoTool",
       "Tavi::MatchTool",
-      "Tavi::HelpTool",       "Tavi::TrackTool"};
+      "Tavi::HelpTool",       "Tavi::TrackTool",        "Tavi::PteditNavTool",
+      "Tavi::PteditTool"};
   QStringList listed;
   ToolList *list = workspace->toolList();
   for (int i = 0; i < list->count(); i++) {
@@ -111,7 +111,7 @@ TEST_F(SelfContainedWorkspace, TheToolsComeInTheOrderOfTheTableAroundTheArea) {
   EXPECT_EQ(cell(menuBar), QList<int>({0, 0, 1, 2}));
   QStringList menus;
   for (QAction *menu : menuBar->actions()) menus << menu->text();
-  EXPECT_EQ(menus, QStringList({"&View", "&Options", "&Window", "&Help"}));
+  EXPECT_EQ(menus, QStringList({"&File", "&View", "&Options", "&Window", "&Help"}));
 
   QToolBar *permanent = workspace->findChild<QToolBar *>("permToolBar");
   QToolBar *active = workspace->findChild<QToolBar *>("activeToolBar");
