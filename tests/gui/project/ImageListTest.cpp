@@ -441,9 +441,12 @@ TEST_F(ImageListInProjectTest, SavingFailsWithTheListsIoErrors) {
 
   TemporaryFolder unwritable;
   QDir().mkpath(unwritable.path() + "/images/import1/images.xml");
-  EXPECT_EQ("**I/O ERROR** Unable to save image information for [import1] because [" +
-                unwritable.path() + "/images/import1/images.xml] could not be opened for writing.",
-            failureOf([&] { savedList(list, project(), unwritable.path()); }));
+  // The reason follows beneath the list's own message.
+  const QString refused = failureOf([&] { savedList(list, project(), unwritable.path()); });
+  EXPECT_TRUE(refused.startsWith("**I/O ERROR** Unable to save image information for [import1] because [" +
+                                 unwritable.path() + "/images/import1/images.xml] could not be opened "
+                                 "for writing.\n**I/O ERROR** The file ["))
+      << refused.toStdString();
 
   // A copy that fails stops the save with its own message, and no images.xml is written.
   TemporaryFolder second;
