@@ -65,3 +65,48 @@ run_installed(tavi_adjust_pair "Group = Adjustment" FROM=framer.cub)
 expect_readme_block("The program logs the network and the adjustment:" "${step_output}")
 file(READ "${RUN_FOLDER}/bundleout.txt" report)
 expect_readme_block("`bundleout.txt` begins with the solve's settings" "${report}")
+
+# The third walk-through: the installed viewer on the pair, on Qt's offscreen
+# platform and as a user of the test's own (the viewer's socket is one per
+# user), then the program that hands it the import. The viewer is ended by
+# its process id before anything can fail, so that no check leaves it behind.
+string(RANDOM LENGTH 10 ALPHABET 0123456789abcdef suffix)
+set(viewer_user "tavi-walkthrough-${suffix}")
+set(viewer_socket "/tmp/tavi_cubescope_${viewer_user}")
+file(MAKE_DIRECTORY "${RUN_FOLDER}/home" "${RUN_FOLDER}/runtime")
+file(CHMOD "${RUN_FOLDER}/runtime" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(viewer_environment "PATH=$ENV{PATH}" "TAVIROOT=${prefix}" "HOME=${RUN_FOLDER}/home"
+  "USER=${viewer_user}" "XDG_RUNTIME_DIR=${RUN_FOLDER}/runtime" "QT_QPA_PLATFORM=offscreen"
+  ${RUN_ENVIRONMENT})
+execute_process(
+  COMMAND sh -c [[env -i "$@" > viewer.log 2>&1 & echo $!]] sh ${viewer_environment}
+    "${prefix}/bin/cubescope" framer.cub framer_later.cub
+  WORKING_DIRECTORY "${RUN_FOLDER}"
+  OUTPUT_VARIABLE viewer_pid OUTPUT_STRIP_TRAILING_WHITESPACE)
+# Until the viewer listens: cmake waits on nothing but time.
+foreach(attempt RANGE 300)
+  if(EXISTS "${viewer_socket}")
+    break()
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 0.1)
+endforeach()
+set(view_status "not run: the viewer never listened")
+if(EXISTS "${viewer_socket}")
+  execute_process(
+    COMMAND env -i ${viewer_environment} "${program_build}/tavi_view_result" FROM=imported.cub
+    WORKING_DIRECTORY "${RUN_FOLDER}"
+    RESULT_VARIABLE view_status
+    OUTPUT_VARIABLE view_output
+    ERROR_VARIABLE view_output)
+endif()
+execute_process(COMMAND kill "${viewer_pid}" RESULT_VARIABLE kill_status)
+file(REMOVE "${viewer_socket}")
+file(READ "${RUN_FOLDER}/viewer.log" viewer_log)
+if(NOT kill_status EQUAL 0)
+  message(FATAL_ERROR "The viewer had ended before it was asked to:\n${viewer_log}")
+endif()
+if(NOT view_status EQUAL 0)
+  message(FATAL_ERROR "tavi_view_result failed (${view_status}):\n${view_output}\n"
+                      "The viewer printed:\n${viewer_log}")
+endif()
+expect_readme_block("found the viewer running:" "${view_output}")

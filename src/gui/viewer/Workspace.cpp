@@ -5,8 +5,16 @@
 
 #include <memory>
 
+#include <functional>
+#include <map>
+
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMessageBox>
@@ -17,8 +25,31 @@
 #include "CubeAttributeInput.h"
 #include "FileName.h"
 #include "IException.h"
+#include "AdvancedTrackTool.h"
+#include "BandTool.h"
+#include "BlinkTool.h"
+#include "EditTool.h"
+#include "FeatureNomenclatureTool.h"
+#include "FindTool.h"
+#include "HelpTool.h"
+#include "HistogramTool.h"
+#include "MatchTool.h"
 #include "MdiCubeViewport.h"
+#include "MeasureTool.h"
+#include "PanTool.h"
+#include "RubberBandTool.h"
+#include "ScatterPlotTool.h"
+#include "SpatialPlotTool.h"
+#include "SpecialPixelTool.h"
+#include "SpectralPlotTool.h"
+#include "StatisticsTool.h"
+#include "StretchTool.h"
+#include "SunShadowTool.h"
 #include "Tool.h"
+#include "ToolPad.h"
+#include "TrackTool.h"
+#include "WindowTool.h"
+#include "ZoomTool.h"
 
 namespace Tavi {
   Workspace::Workspace(bool selfContained, QWidget *parent)
@@ -31,11 +62,128 @@ namespace Tavi {
       layout->addWidget(m_mdiArea, 0, 0);
     }
     else {
-      // The self-contained form's bars and tools are built on top of this one.
-      layout->addWidget(m_mdiArea, 0, 0);
+      buildSelfContained(layout);
     }
     connect(m_mdiArea.data(), &QMdiArea::subWindowActivated, this, &Workspace::activateViewport);
     m_mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+  }
+
+
+  namespace {
+    using ToolMaker = std::function<Tool *(QWidget *parent, QStatusBar *statusBar)>;
+
+    //! A row of the viewer's tool set; a row without a maker is a separator.
+    struct ToolRow {
+      int row;
+      ToolMaker make;
+    };
+
+    template <typename T> ToolMaker made() {
+      return [](QWidget *parent, QStatusBar *) -> Tool * { return new T(parent); };
+    }
+
+    /**
+     * The one table of the viewer's tools, in the order of the tool list.
+     * The rows missing here come with their tools: 2 (the point editor's
+     * file tool), 22 (stereo), 26 (the point editor's navigator) and 27
+     * (the point editor tool, made right after the rubber band because the
+     * two others take it, appended last).
+     */
+    const std::vector<ToolRow> &toolRows() {
+      static const std::vector<ToolRow> rows = {
+          {1, made<RubberBandTool>()},
+          {3, ToolMaker()},
+          {4, made<BandTool>()},
+          {5, made<ZoomTool>()},
+          {6, made<PanTool>()},
+          {7, made<StretchTool>()},
+          {8, made<FindTool>()},
+          {9, made<BlinkTool>()},
+          {10, made<AdvancedTrackTool>()},
+          {11, made<EditTool>()},
+          {12, made<WindowTool>()},
+          {13, made<MeasureTool>()},
+          {14, made<SunShadowTool>()},
+          {15, made<FeatureNomenclatureTool>()},
+          {16, made<SpecialPixelTool>()},
+          {17, made<SpatialPlotTool>()},
+          {18, made<SpectralPlotTool>()},
+          {19, made<ScatterPlotTool>()},
+          {20, made<HistogramTool>()},
+          {21, made<StatisticsTool>()},
+          {23, made<MatchTool>()},
+          {24, made<HelpTool>()},
+          {25, [](QWidget *, QStatusBar *statusBar) -> Tool * {
+             return statusBar ? new TrackTool(statusBar) : nullptr;
+           }},
+      };
+      return rows;
+    }
+  }
+
+
+  QVector<Tool *> Workspace::viewerTools(QWidget *parent, QStatusBar *statusBar) {
+    QVector<Tool *> tools;
+    for (const ToolRow &row : toolRows()) {
+      if (!row.make) {
+        tools.append(nullptr);
+      }
+      else if (Tool *tool = row.make(parent, statusBar)) {
+        tools.append(tool);
+      }
+    }
+    return tools;
+  }
+
+
+  void Workspace::buildSelfContained(QGridLayout *layout) {
+    QMenuBar *menuBar = new QMenuBar;
+    layout->addWidget(menuBar, 0, 0, 1, 2);
+
+    QToolBar *permanent = new QToolBar("Standard Tools");
+    permanent->setObjectName("permToolBar");
+    permanent->setIconSize(QSize(22, 22));
+    QToolBar *active = new QToolBar("Active Tool");
+    active->setObjectName("activeToolBar");
+    active->setIconSize(QSize(22, 22));
+    QHBoxLayout *bars = new QHBoxLayout;
+    bars->addWidget(permanent);
+    bars->addWidget(active);
+    layout->addLayout(bars, 1, 0, 1, 2);
+
+    layout->addWidget(m_mdiArea, 2, 0);
+    ToolPad *pad = new ToolPad("Tool Pad", this);
+    pad->setObjectName("toolPad");
+    pad->setOrientation(Qt::Vertical);
+    layout->addWidget(pad, 2, 1);
+    QStatusBar *statusBar = new QStatusBar;
+    layout->addWidget(statusBar, 3, 0, 1, 2);
+
+    for (Tool *tool : viewerTools(this, statusBar)) m_toolList->append(tool);
+
+    // Menus come in the order in which tools first name them.
+    std::map<QString, QMenu *> menus;
+    Tool *zoom = nullptr;
+    for (int i = 0; i < m_toolList->count(); i++) {
+      Tool *tool = (*m_toolList)[i];
+      if (!tool) {
+        permanent->addSeparator();
+        continue;
+      }
+      tool->addTo(this);
+      tool->addToPermanent(permanent);
+      tool->addToActive(active);
+      tool->addTo(pad);
+      const QString name = tool->menuName();
+      if (!name.isEmpty()) {
+        QMenu *&menu = menus[name];
+        if (!menu) menu = menuBar->addMenu(name);
+        tool->addTo(menu);
+      }
+      if (qobject_cast<ZoomTool *>(tool)) zoom = tool;
+    }
+    permanent->addSeparator();
+    zoom->activate(true);
   }
 
 

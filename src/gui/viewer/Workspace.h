@@ -8,20 +8,29 @@
 
 #include <QMdiArea>
 
+class QGridLayout;
+class QStatusBar;
+
 namespace Tavi {
   class Cube;
   class CubeViewport;
   class Image;
   class ImageList;
   class MdiCubeViewport;
+  class Tool;
   class ToolList;
 
   /**
    * The multiple-document area of a viewer: every cube in a sub-window of
-   * its own. It tells the tools when a viewport is added or activated.
+   * its own. It tells the tools when a viewport is added or activated. The
+   * self-contained form is a whole viewer in one widget: a menu bar, the
+   * permanent and active-tool bars, a tool pad, a status bar and the
+   * viewer's tool set around the area.
    *
    * The viewport vector is a cache that only cubeViewportList() rebuilds;
-   * sub-windows delete themselves (and their viewports) when closed.
+   * sub-windows delete themselves (and their viewports) when closed. The
+   * tool list only lists the tools: they belong to their Qt parents (the
+   * workspace, the track tool the status bar).
    */
   class Workspace : public QWidget {
       Q_OBJECT
@@ -37,6 +46,17 @@ namespace Tavi {
       }
       QVector<MdiCubeViewport *> *cubeViewportList();
       bool confirmClose();
+      ToolList *toolList() const {
+        return m_toolList;
+      }
+
+      /**
+       * The viewer's tools in the order of the self-contained workspace's
+       * tool list, a null entry for each separator, made with that parent
+       * (the track tool with the status bar; none without one). The cube
+       * viewer program places the same set beside its own file tool.
+       */
+      static QVector<Tool *> viewerTools(QWidget *parent, QStatusBar *statusBar);
       /**
        * The content widget of the first sub-window whose viewport shows the
        * image's cube, or null. It reads the viewport vector as last built,
@@ -59,6 +79,8 @@ namespace Tavi {
       void activateViewport(QMdiSubWindow *window);
 
     private:
+      void buildSelfContained(QGridLayout *layout);
+
       QPointer<QMdiArea> m_mdiArea;
       QVector<MdiCubeViewport *> *m_cubeViewportList;
       //! The viewports of the vector as last built, guarded: a closed one reads as null.

@@ -450,7 +450,7 @@ TEST_F(MatchToolEditing, CrossesMarkTheNetworksMeasuresAndTheEditPoint) {
   (void)good;
 
   tool->cancelNewPoint();
-  ASSERT_TRUE(settle([this] { return loaded(); }));
+  ASSERT_TRUE(settleUntil([this] { return loaded(); }));
   viewport(0)->parentWidget()->parentWidget()->resize(380, 360);
   QCoreApplication::processEvents();
   GuiScreenshot::save(viewport(0)->parentWidget(), "crosses");

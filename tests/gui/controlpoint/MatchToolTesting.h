@@ -9,8 +9,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QProgressBar>
@@ -18,6 +16,7 @@
 #include <QTest>
 
 #include "ControlMeasure.h"
+#include "EventLoopWait.h"
 #include "ControlNet.h"
 #include "ControlPoint.h"
 #include "MatchTool.h"
@@ -59,7 +58,7 @@ namespace Tavi {
 
         ~MatchToolWindow() override {
           // Closing a viewport under a read of its data thread is not this tool's to test.
-          EXPECT_TRUE(settle([this] { return loaded(); }));
+          EXPECT_TRUE(settleUntil([this] { return loaded(); }));
           window.reset();
         }
 
@@ -78,23 +77,6 @@ namespace Tavi {
             vp->setScale(1.0, 50.0, 50.0);
           }
           tool->activate(true);
-        }
-
-        /**
-         * Runs the event loop until the condition holds (false after 20 s),
-         * waking at each event: the viewports load one line per round trip
-         * to the data thread, so a pause between passes would add up.
-         */
-        static bool settle(const std::function<bool()> &condition) {
-          QElapsedTimer clock;
-          clock.start();
-          QTimer tick;
-          tick.start(20);
-          while (!condition()) {
-            if (clock.elapsed() > 20000) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-          }
-          return true;
         }
 
         //! Whether every viewport has its lines.

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "AutoRegPlugins.h"
 #include "CubeViewportViewWorkOrder.h"
 #include "Directory.h"
 #include "GuiScreenshot.h"
@@ -85,6 +86,11 @@ namespace {
 
   class DirectoryTest : public ::testing::Test {
     protected:
+      //! A cube DN view holds the match tool, whose editor makes its registrar from the registry.
+      static void SetUpTestSuite() {
+        installAutoRegPlugins();
+      }
+
       //! Views have no parent; the window program would own them.
       void TearDown() override {
         qDeleteAll(m_directory.cubeDnViews());
@@ -305,6 +311,7 @@ TEST_F(DirectoryTest, FileListViewsAreSavedInTheDirectoryFileAndRestored) {
 
 
 TEST(DirectoryWindowTest, AProjectRunsEndToEndInATestWindow) {
+  installAutoRegPlugins();
   PrivateTemp temp;
   TemporaryFolder target;
   const QString saved = target.path() + "/saved";

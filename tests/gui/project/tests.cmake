@@ -9,3 +9,6 @@ foreach(file IN LISTS project_tests)
   get_filename_component(stem "${file}" NAME_WE)
   set(TAVI_TEST_EXTRA_LIBS_${stem} tavi_project_fixtures)
 endforeach()
+# A cube DN view is a self-contained workspace: its match tool's editor makes
+# a registrar from the installation's registry.
+set(TAVI_TEST_EXTRA_LIBS_DirectoryTest tavi_project_fixtures tavi_matching_plugins)

@@ -571,7 +571,9 @@ TEST_F(StretchWindow, TheAdvancedDialogEditsTheShownBandsAndFollowsTheActiveView
   for (AdvancedStretch *editor : editors) {
     EXPECT_LE(std::abs(editor->width() - editors[0]->width()), 2) << editor->width();
     for (HistogramWidget *graph : editor->findChildren<HistogramWidget *>()) {
-      if (graph->isVisible()) EXPECT_GE(graph->width(), graph->titleWidth());
+      if (graph->isVisible()) {
+        EXPECT_GE(graph->width(), graph->titleWidth());
+      }
     }
   }
 

@@ -7,13 +7,11 @@
 #include <memory>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QSize>
-#include <QTimer>
 #include <QToolBar>
 #include <QWidget>
 
+#include "EventLoopWait.h"
 #include "MdiCubeViewport.h"
 #include "RubberBandTool.h"
 #include "TemporaryFolder.h"
@@ -65,23 +63,9 @@ namespace Tavi {
           return true;
         }
 
-        /**
-         * Runs the event loop until the condition holds, or false after the
-         * time in milliseconds. It wakes at each event rather than polling:
-         * the viewport's buffers load one line per round trip to the data
-         * thread, so a pause between passes would add up over every line.
-         */
+        //! Runs the event loop until the condition holds, or false after the time in milliseconds.
         static bool settle(const std::function<bool()> &condition, int timeout = 20000) {
-          QElapsedTimer clock;
-          clock.start();
-          // Wakes the loop even when no event comes, so that the clock is read.
-          QTimer tick;
-          tick.start(20);
-          while (!condition()) {
-            if (clock.elapsed() > timeout) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-          }
-          return true;
+          return settleUntil(condition, timeout);
         }
 
         //! The widget of the page with that tool tip.

@@ -22,3 +22,16 @@ target_include_directories(tavi_viewer_geos SYSTEM INTERFACE ${TAVI_GEOS_INCLUDE
 target_compile_definitions(tavi_viewer_geos INTERFACE USE_UNSTABLE_GEOS_CPP_API)
 target_link_libraries(tavi_viewer_geos INTERFACE ${TAVI_GEOS_LIBRARY})
 set(TAVI_TEST_EXTRA_LIBS_RubberBandToolTest tavi_viewer_geos)
+# The self-contained workspace and the cube viewer hold the match tool, whose
+# editor makes its registrar from the installation's registry; the viewer
+# opens FRAMER images through the camera plug-ins.
+set(TAVI_TEST_EXTRA_LIBS_SelfContainedWorkspaceTest tavi_matching_plugins)
+set(TAVI_TEST_EXTRA_LIBS_CubeViewerProgramTest tavi_matching_plugins)
+# The installed viewer program on a real X display, from an installation the
+# test makes of this build.
+add_library(tavi_viewer_program INTERFACE)
+add_dependencies(tavi_viewer_program cubescope)
+target_compile_definitions(tavi_viewer_program INTERFACE
+  TAVI_CMAKE_COMMAND="${CMAKE_COMMAND}" TAVI_BUILD_DIR="${CMAKE_BINARY_DIR}")
+set(TAVI_TEST_EXTRA_LIBS_CubescopeXvfbTest tavi_viewer_program)
+set(TAVI_TEST_LABELS_CubescopeXvfbTest xvfb)

@@ -1,0 +1,168 @@
+#include "CubeViewerProgram.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QToolBar>
+
+#include "EditTool.h"
+#include "FileName.h"
+#include "FileTool.h"
+#include "QTaviApplication.h"
+#include "SocketThread.h"
+#include "Tool.h"
+#include "ViewportMainWindow.h"
+#include "Workspace.h"
+#include "ZoomTool.h"
+
+namespace Tavi {
+  namespace {
+    const char *const ProgramName = "cubescope";
+
+    //! The window's tool list, which lives as long as the window does.
+    class ToolListHolder : public QObject {
+      public:
+        explicit ToolListHolder(QObject *window) : QObject(window) {}
+        ToolList list;
+    };
+
+    /**
+     * The window's listener, which goes with the window: the thread is
+     * stopped and waited for first, and the socket file it leaves removed,
+     * which would otherwise keep the next viewer from binding.
+     */
+    class ListenerHolder : public QObject {
+      public:
+        explicit ListenerHolder(QObject *window) : QObject(window), listener(new SocketThread) {}
+        ~ListenerHolder() override {
+          const bool listening = listener->isRunning();
+          listener->stop();
+          listener->wait();
+          if (listening) QFile::remove(SocketThread::socketPath());
+        }
+        std::unique_ptr<SocketThread> listener;
+    };
+
+    //! Separates the names in a message to the running viewer.
+    const char Separator = 27;
+
+    //! The message that hands a running viewer the cubes and brings it to the front.
+    QByteArray messageFor(const QStringList &cubeNames) {
+      QByteArray message;
+      for (const QString &cube : cubeNames) {
+        message += QFile::encodeName(QDir::current().absoluteFilePath(FileName(cube).expanded()));
+        message += Separator;
+      }
+      return message + "raise";
+    }
+
+    bool sendAll(int socket, const QByteArray &message) {
+      const char *next = message.constData();
+      size_t left = static_cast<size_t>(message.size());
+      while (left > 0) {
+        const ssize_t sent = ::send(socket, next, left, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        next += sent;
+        left -= static_cast<size_t>(sent);
+      }
+      return true;
+    }
+
+    void bringToFront(QWidget *window) {
+      window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+      window->show();
+      window->raise();
+      window->activateWindow();
+    }
+  }
+
+
+  ViewportMainWindow *CubeViewerProgram::createWindow(const QStringList &cubeNames) {
+    // The main window's settings and the tools' are kept under the program's name.
+    QCoreApplication::setApplicationName(ProgramName);
+    std::unique_ptr<ViewportMainWindow> window(new ViewportMainWindow(ProgramName));
+    ToolList &list = (new ToolListHolder(window.get()))->list;
+
+    FileTool *file = new FileTool(window.get());
+    list.append(file);
+    file->addTo(window.get());
+    Tool *zoom = nullptr;
+    for (Tool *tool : Workspace::viewerTools(window.get(), nullptr)) {
+      list.append(tool);
+      if (!tool) {
+        window->permanentToolBar()->addSeparator();
+        continue;
+      }
+      tool->addTo(window.get());
+      if (qobject_cast<ZoomTool *>(tool)) zoom = tool;
+      if (EditTool *edit = qobject_cast<EditTool *>(tool)) file->connectEditTool(edit);
+    }
+    window->permanentToolBar()->addSeparator();
+    zoom->activate(true);
+
+    for (const QString &cube : cubeNames) {
+      QMetaObject::invokeMethod(window->workspace(), "addCubeViewport", Qt::QueuedConnection,
+                                Q_ARG(QString, cube));
+    }
+    return window.release();
+  }
+
+
+  SocketThread *CubeViewerProgram::listen(ViewportMainWindow *window) {
+    SocketThread *listener = (new ListenerHolder(window))->listener.get();
+    Workspace *workspace = window->workspace();
+    QObject::connect(listener, &SocketThread::newImage, workspace,
+                     [workspace](QString cube) { workspace->addCubeViewport(cube); });
+    QObject::connect(listener, &SocketThread::focusApp, window, [window] { bringToFront(window); });
+    listener->start();
+    return listener;
+  }
+
+
+  bool CubeViewerProgram::passToRunningViewer(const QStringList &cubeNames) {
+    const QByteArray path = QFile::encodeName(SocketThread::socketPath());
+    struct stat status;
+    if (lstat(path.constData(), &status) != 0 || !S_ISSOCK(status.st_mode) ||
+        status.st_uid != geteuid()) {
+      return false;
+    }
+    sockaddr_un address;
+    std::memset(&address, 0, sizeof(address));
+    address.sun_family = AF_UNIX;
+    if (static_cast<size_t>(path.size()) + 1 > sizeof(address.sun_path)) return false;
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()) + 1);
+
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) return false;
+    const bool connected =
+        ::connect(socket, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+    // Our own socket that nothing listens on is left by a viewer that was killed: taken
+    // away here, it lets this start's listener bind.
+    if (!connected && errno == ECONNREFUSED) unlink(path.constData());
+    const bool sent = connected && sendAll(socket, messageFor(cubeNames));
+    ::close(socket);
+    return sent;
+  }
+
+
+  int CubeViewerProgram::run(int argc, char **argv) {
+    QTaviApplication application(argc, argv);
+    QCoreApplication::setApplicationName(ProgramName);
+    const QStringList cubeNames = QCoreApplication::arguments().mid(1);
+    if (passToRunningViewer(cubeNames)) return 0;
+    std::unique_ptr<ViewportMainWindow> window(createWindow(cubeNames));
+    listen(window.get());
+    window->show();
+    return application.exec();
+  }
+}
