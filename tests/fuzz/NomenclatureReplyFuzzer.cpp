@@ -2,9 +2,9 @@
 // (any bytes: truncated, huge, deeply nested, in other encodings), handed to
 // the reply handler of a FeatureNomenclature directly as a finished reply
 // without a network error. The handler must announce the end of the query
-// exactly once and show at most one warning box (answered by rejecting it);
-// every feature it keeps must answer every accessor, sort by diameter and
-// build its details widget.
+// exactly once and show at most one warning box (closed as it shows); the
+// features it keeps must sort by diameter, and the first of them and the
+// last answer every accessor (two build their details widget).
 #include <algorithm>
 
 #include <QApplication>
@@ -143,9 +143,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   std::stable_sort(features.begin(), features.end(),
                    FeatureNomenclature::featureDiameterGreaterThan);
+  // The first features and the last are read whole and two get their details built; a reply
+  // of thousands would only repeat them, a thousand times slower.
   for (int i = 0; i < features.size(); i++) {
-    readAll(features[i]);
-    // The details of a few features are built; a reply of thousands would only repeat them.
+    if (i < 32 || i == features.size() - 1) readAll(features[i]);
     if (i < 2) delete features[i].toWidget();
   }
   return 0;

@@ -3,19 +3,29 @@
 // nomenclature tests (tests/gui/advanced/NomenclatureReplies.h), whole and
 // as a loopback server may send them wrong: cut short, nearly 1 MiB of
 // features, nested past the reader's limit and just inside it, in UTF-16
-// and Latin-1, with a document type. The library holds no sending side of
-// the viewer's socket, so the messages of ViewerSocketFuzzer follow its
-// format by hand: names and "raise" between ESC bytes, empty tokens, a NUL
-// inside a name, control characters, an overlong name.
+// and Latin-1, with a document type. The messages of ViewerSocketFuzzer are
+// those the cube viewer program sends to a running viewer
+// (CubeViewerProgram::passToRunningViewer), caught on a socket of this
+// program's own, and hand-made ones after the socket format: empty tokens, a
+// NUL inside a name, control characters, an overlong name.
 //   tavi_fuzz_viewer_seeds CORPUS
 #include <cstdio>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTextCodec>
 
+#include "CubeViewerProgram.h"
+#include "FuzzEnvironment.h"
 #include "NomenclatureReplies.h"
+#include "SocketThread.h"
 
+using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
@@ -90,6 +100,35 @@ namespace {
           "<html><head><title>502 Bad Gateway</title></head><body>Bad Gateway</body></html>\n");
   }
 
+  /**
+   * What the viewer program sends a running viewer for the cube names: a
+   * socket of this program's own listens at the viewer's path, under a user
+   * name of its own, and takes the message.
+   */
+  QByteArray sentFor(const QStringList &cubeNames) {
+    qputenv("USER", "tavifuzzseeds-" + QByteArray::number(getpid()));
+    const QByteArray path = QFile::encodeName(SocketThread::socketPath());
+    ::unlink(path.constData());
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address;
+    std::memset(&address, 0, sizeof(address));
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()) + 1);
+    QByteArray message;
+    if (::bind(server, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0 &&
+        ::listen(server, 1) == 0 && CubeViewerProgram::passToRunningViewer(cubeNames)) {
+      const int connection = ::accept(server, nullptr, nullptr);
+      char buffer[4096];
+      for (ssize_t got; (got = ::read(connection, buffer, sizeof(buffer))) > 0;) {
+        message.append(buffer, int(got));
+      }
+      ::close(connection);
+    }
+    ::close(server);
+    ::unlink(path.constData());
+    return message;
+  }
+
   void writeMessages() {
     const QString target = "ViewerSocketFuzzer";
     const char esc = 27;
@@ -97,8 +136,9 @@ namespace {
     auto message = [&](const QString &name, char pieces, const QByteArray &bytes) {
       write(target, name, QByteArray(1, pieces) + bytes);
     };
-    message("raise", 15, "raise");
-    message("names-and-raise", 15,
+    message("sent-raise", 15, sentFor({}));
+    message("sent-names", 15, sentFor({"/data/a.cub", "/data/b b.cub", "/data/c.cub+1"}));
+    message("names-and-raise", 4,
             QByteArray("/data/a.cub") + esc + "raise" + esc + "/data/b b.cub" + esc);
     message("empty-tokens", 0, QByteArray(1, esc) + esc + "x.cub" + esc + esc);
     message("raise-lookalikes", 2, QByteArray("Raise") + esc + "raise " + esc + " raise" + esc +
@@ -116,6 +156,8 @@ int main(int argc, char **argv) {
     return 1;
   }
   corpus = QString::fromLocal8Bit(argv[1]);
+  // The sender expands names through the preferences of a private installation.
+  Fuzzing::FuzzEnvironment::prepare();
   writeReplies();
   writeMessages();
   return 0;
