@@ -4,7 +4,7 @@
 // Ceres on the same residuals, parameters and datum.
 //
 //   tavi_bench_bundle                      every case below
-//   tavi_bench_bundle strip|grid IMAGES sparse|dense
+//   tavi_bench_bundle strip|grid|overlap IMAGES sparse|dense
 //   tavi_bench_bundle converge [ROWS COLUMNS]   the solve loop's grid (20 x 40)
 //                                              to convergence beside Ceres with
 //                                              ceres::Covariance
@@ -13,15 +13,22 @@
 // neighbours; 800 images are four such strips) and grids (images 1.2 degrees
 // apart, 8 neighbours), of 200 and 800 images, on the CHOLMOD path beside
 // Ceres's SPARSE_SCHUR (SuiteSparse); the 200-image cases and a grid of 400
-// (rank 2,400) also on the dense path beside DENSE_SCHUR.
+// (rank 2,400) also on the dense path beside DENSE_SCHUR. The strips and
+// grids see each point in 2 to 4 images; overlapping grids (images 0.75
+// degrees apart both ways, each point in 3 to 8 images, as users' networks
+// have them) of 200 and 800 images run on the CHOLMOD path too.
 //
 // Printed per case: the network (points, measures per point), the set-up,
 // the first iteration and the mean of the later ones by phase, error
 // propagation, peak memory above the state before the solve, CHOLMOD's
 // fill (entries of L) and flops, and Ceres's time per step (its linear
-// solver's share beside), its peak memory and its final sigma0. Ceres runs
-// one thread, as the adjustment does, and a trust region so wide that its
-// steps are Gauss-Newton steps. Its image parameters are the a priori
+// solver's share beside), its peak memory and its final sigma0. Ceres is
+// given one thread for its own work, as the adjustment has, and a trust
+// region so wide that its steps are Gauss-Newton steps; CHOLMOD, which
+// factors the sparse systems of both sides, runs OpenMP threads of its own
+// (as many as OMP_NUM_THREADS or the processors the run is pinned to
+// allow; the run prints which at its start), and the dense factorisation
+// of each side runs on one thread. Ceres's image parameters are the a priori
 // position's offset (km, J2000) and a small rotation of the a priori
 // pointing; points are latitude, longitude (radians) and radius (km); both
 // start from the adjustment's initial state and use its weights.
@@ -31,10 +38,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sched.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -383,7 +392,13 @@ namespace {
     config.positionSolveType = 1;
     // About 100 points in each image's 1.73-degree footprint.
     config.pointSpacing = 0.17;
-    if (shape == "strip") {
+    if (shape == "overlap") {
+      config.rows = images == 200 ? 10 : 20;
+      config.columns = images / config.rows;
+      config.columnStep = 0.75;
+      config.rowStep = 0.75;
+    }
+    else if (shape == "strip") {
       config.columns = 200;
       config.rows = images / 200;
       config.columnStep = 0.75;
@@ -826,10 +841,26 @@ namespace {
   }
 }
 
+namespace {
+  //! The threads CHOLMOD's OpenMP loops may take in this run, on both sides.
+  void printCholmodThreads() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int processors =
+        sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+    const char *chosen = std::getenv("OMP_NUM_THREADS");
+    std::printf("CHOLMOD (both sides): OpenMP threads %s%s, %d processors allowed; the adjustment "
+                "and Ceres run one thread of their own each\n",
+                chosen ? "OMP_NUM_THREADS=" : "unset, up to the processors allowed",
+                chosen ? chosen : "", processors);
+  }
+}
+
 int main(int argc, char **argv) {
   TestEnvironment environment;
   QFile load("/proc/loadavg");
   if (load.open(QIODevice::ReadOnly)) std::printf("load average: %s", load.readAll().constData());
+  printCholmodThreads();
   if (argc >= 2 && std::strcmp(argv[1], "converge") == 0) {
     runConverged(argc >= 4 ? std::atoi(argv[2]) : 20, argc >= 4 ? std::atoi(argv[3]) : 40);
     load.close();
@@ -847,5 +878,7 @@ int main(int argc, char **argv) {
   runCase("grid", 400, false);
   runCase("strip", 800, true);
   runCase("grid", 800, true);
+  runCase("overlap", 200, true);
+  runCase("overlap", 800, true);
   return 0;
 }

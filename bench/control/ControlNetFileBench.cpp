@@ -13,6 +13,19 @@
 // save and load of the same network, and the read of the binary file's
 // label alone, are reported beside.
 //
+// Loading the file into a ControlNet (points, measures and the image graph)
+// is timed in a process of its own, with its teardown (deleting the
+// network) and the heap it holds once loaded, beside its peer: Python's
+// protobuf (the C++-backed module Debian ships, its start and import
+// outside the clock) decoding the same point messages from the file's
+// bytes, plus a plain object build of the same points and measures in C++
+// from parsed messages (plain structs, a hash of point ids, and per image
+// its measures and the images it shares points with; the parse outside its
+// clock). The messages' own heap is measured in that build's process.
+// Goals: the load within 1.5 times the decode and the build, at most 1 KB
+// per measure of peak beyond the messages' heap, the teardown within a
+// quarter of the load.
+//
 // The file goes to TAVI_BENCH_DIR, else /dev/shm, else the temporary folder;
 // TAVI_BENCH_POINTS changes the number of points; the argument "binary"
 // leaves out the PVL save and load, which take minutes.
@@ -36,9 +49,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
+#include <unordered_map>
+
 #include "BenchmarkMain.h"
+#include "ControlNet.h"
 #include "ControlNetFileV0002.h"
 #include "ControlNetFileV0002.pb.h"
 #include "ControlNetVersioner.h"
@@ -159,32 +178,6 @@ namespace {
     return QByteArray(buffer.data() + LabelArea, static_cast<int>(total));
   }
 
-  //! The plain reader: the header and the points parsed from the mapped file.
-  size_t plainRead(const QString &path) {
-    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    struct stat status;
-    ::fstat(handle, &status);
-    const char *file = static_cast<const char *>(
-        ::mmap(nullptr, status.st_size, PROT_READ, MAP_PRIVATE, handle, 0));
-    const Pvl label(path);
-    const PvlObject &core = label.findObject("ProtoBuffer").findObject("Core");
-    const long start = core["HeaderStartByte"][0].toLong();
-    const int headerBytes = core["HeaderBytes"][0].toInt();
-    ControlNetFileHeaderV0002 header;
-    header.ParseFromArray(file + start, headerBytes);
-    std::vector<ControlPointFileEntryV0002> points;
-    points.reserve(header.pointmessagesizes_size());
-    const char *at = file + start + headerBytes;
-    for (const int size : header.pointmessagesizes()) {
-      points.emplace_back();
-      points.back().ParsePartialFromArray(at, size);
-      at += size;
-    }
-    ::munmap(const_cast<char *>(file), status.st_size);
-    ::close(handle);
-    return points.size();
-  }
-
   /**
    * The process's peak resident size since it started its program. Taken by
    * the process itself: a child's resource usage would also count the
@@ -201,25 +194,166 @@ namespace {
     return 0;
   }
 
-  //! One read in this process: prints its seconds and its peak memory for the parent.
+  //! Bytes the heap has handed out and not had back.
+  long long heapInUse() {
+    return static_cast<long long>(mallinfo2().uordblks);
+  }
+
+  //! The points and measures of a network as plain structs, with the indexes a network keeps.
+  struct PlainMeasure {
+    std::string serialNumber, chooserName, dateTime;
+    int type = 0;
+    double sample = 0, line = 0, aprioriSample = 0, aprioriLine = 0, sampleResidual = 0,
+           lineResidual = 0;
+    std::vector<std::pair<int, double>> log;
+  };
+
+  struct PlainPoint {
+    std::string id, chooserName, dateTime;
+    int type = 0, reference = -1;
+    double apriori[3] = {0, 0, 0}, adjusted[3] = {0, 0, 0};
+    std::vector<double> covariance;
+    std::vector<PlainMeasure> measures;
+  };
+
+  struct PlainImage {
+    std::vector<std::pair<int, int>> measures;
+    std::unordered_map<int, std::vector<int>> joined;
+  };
+
+  //! The plain object build from parsed messages: what a network holds, as plain data.
+  size_t plainBuild(const std::vector<ControlPointFileEntryV0002> &messages) {
+    std::vector<PlainPoint> points(messages.size());
+    std::unordered_map<std::string, int> ids;
+    std::unordered_map<std::string, int> serials;
+    std::vector<PlainImage> images;
+    ids.reserve(messages.size());
+    for (size_t p = 0; p < messages.size(); ++p) {
+      const ControlPointFileEntryV0002 &message = messages[p];
+      PlainPoint &point = points[p];
+      point.id = message.id();
+      point.chooserName = message.choosername();
+      point.dateTime = message.datetime();
+      point.type = message.type();
+      point.reference = message.has_referenceindex() ? message.referenceindex() : -1;
+      point.apriori[0] = message.apriorix();
+      point.apriori[1] = message.aprioriy();
+      point.apriori[2] = message.aprioriz();
+      point.adjusted[0] = message.adjustedx();
+      point.adjusted[1] = message.adjustedy();
+      point.adjusted[2] = message.adjustedz();
+      point.covariance.assign(message.aprioricovar().begin(), message.aprioricovar().end());
+      ids.emplace(point.id, static_cast<int>(p));
+      std::vector<int> own;
+      for (const ControlPointFileEntryV0002_Measure &given : message.measures()) {
+        point.measures.emplace_back();
+        PlainMeasure &measure = point.measures.back();
+        measure.serialNumber = given.serialnumber();
+        measure.chooserName = given.choosername();
+        measure.dateTime = given.datetime();
+        measure.type = given.type();
+        measure.sample = given.sample();
+        measure.line = given.line();
+        measure.aprioriSample = given.apriorisample();
+        measure.aprioriLine = given.aprioriline();
+        measure.sampleResidual = given.sampleresidual();
+        measure.lineResidual = given.lineresidual();
+        for (const auto &log : given.log()) {
+          measure.log.emplace_back(log.doubledatatype(), log.doubledatavalue());
+        }
+        const auto image = serials.emplace(measure.serialNumber, static_cast<int>(images.size()));
+        if (image.second) images.emplace_back();
+        images[image.first->second].measures.emplace_back(static_cast<int>(p),
+                                                          static_cast<int>(point.measures.size() - 1));
+        own.push_back(image.first->second);
+      }
+      for (int a : own) {
+        for (int b : own) {
+          if (a == b) continue;
+          std::vector<int> &joining = images[a].joined[b];
+          if (std::find(joining.begin(), joining.end(), static_cast<int>(p)) == joining.end()) {
+            joining.push_back(static_cast<int>(p));
+          }
+        }
+      }
+    }
+    return points.size() + images.size();
+  }
+
+  //! The plain reader: the header and the points parsed from the mapped file.
+  void parsedMessages(const QString &path, std::vector<ControlPointFileEntryV0002> &points) {
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    struct stat status;
+    ::fstat(handle, &status);
+    const char *file = static_cast<const char *>(
+        ::mmap(nullptr, status.st_size, PROT_READ, MAP_PRIVATE, handle, 0));
+    const Pvl label(path);
+    const PvlObject &core = label.findObject("ProtoBuffer").findObject("Core");
+    const long start = core["HeaderStartByte"][0].toLong();
+    const int headerBytes = core["HeaderBytes"][0].toInt();
+    ControlNetFileHeaderV0002 header;
+    header.ParseFromArray(file + start, headerBytes);
+    points.reserve(header.pointmessagesizes_size());
+    const char *at = file + start + headerBytes;
+    for (const int size : header.pointmessagesizes()) {
+      points.emplace_back();
+      points.back().ParsePartialFromArray(at, size);
+      at += size;
+    }
+    ::munmap(const_cast<char *>(file), status.st_size);
+    ::close(handle);
+  }
+
+  /**
+   * One run in this process: prints its seconds, its points, its peak
+   * memory, a second figure (the teardown of a loaded network) and the
+   * heap held (by the network, or by the parsed messages) for the parent.
+   */
   int childRead(const std::string &kind, const QString &path) {
-    const Clock::time_point start = Clock::now();
+    const long long heapBefore = heapInUse();
+    Clock::time_point start = Clock::now();
     size_t points = 0;
+    double seconds = 0;
+    double second = 0;
+    long long heap = 0;
     if (kind == "versioner") {
       std::unique_ptr<ControlNetFileV0002> network(ControlNetVersioner::Read(FileName(path)));
       points = network->PointMessages().size();
+      seconds = secondsSince(start);
+    }
+    else if (kind == "network") {
+      ControlNet *network = new ControlNet(path);
+      seconds = secondsSince(start);
+      heap = heapInUse() - heapBefore;
+      points = static_cast<size_t>(network->GetNumPoints());
+      start = Clock::now();
+      delete network;
+      second = secondsSince(start);
+    }
+    else if (kind == "build") {
+      std::vector<ControlPointFileEntryV0002> messages;
+      parsedMessages(path, messages);
+      heap = heapInUse() - heapBefore;
+      start = Clock::now();
+      plainBuild(messages);
+      seconds = secondsSince(start);
+      points = messages.size();
     }
     else {
-      points = plainRead(path);
+      std::vector<ControlPointFileEntryV0002> messages;
+      parsedMessages(path, messages);
+      points = messages.size();
+      seconds = secondsSince(start);
     }
-    const double seconds = secondsSince(start);
-    std::printf("%.6f %zu %ld\n", seconds, points, peakKilobytes());
+    std::printf("%.6f %zu %ld %.6f %lld\n", seconds, points, peakKilobytes(), second, heap);
     return points == static_cast<size_t>(Points) ? 0 : 1;
   }
 
   struct ChildRun {
     double seconds = 1e300;
     long peakKilobytes = 0;
+    double second = 1e300;
+    long long heapBytes = 0;
   };
 
   //! The read of a kind in a fresh process, the least time and the largest peak of three.
@@ -247,15 +381,65 @@ namespace {
       double seconds = 0;
       size_t points = 0;
       long peak = 0;
+      double second = 0;
+      long long heap = 0;
       if (spawned != 0 || ::waitpid(child, &status, 0) < 0 || got <= 0 || !WIFEXITED(status) ||
-          WEXITSTATUS(status) != 0 || std::sscanf(text, "%lf %zu %ld", &seconds, &points, &peak) != 3) {
+          WEXITSTATUS(status) != 0 ||
+          std::sscanf(text, "%lf %zu %ld %lf %lld", &seconds, &points, &peak, &second, &heap) != 5) {
         std::fprintf(stderr, "the %s read failed: %s\n", kind.c_str(), text);
         continue;
       }
       run.seconds = std::min(run.seconds, seconds);
       run.peakKilobytes = std::max(run.peakKilobytes, peak);
+      run.second = std::min(run.second, second);
+      run.heapBytes = std::max(run.heapBytes, heap);
     }
     return run;
+  }
+
+  const char *const PythonDecode = R"(
+import sys, time
+sys.path.insert(0, sys.argv[1])
+import ControlNetFileV0002_pb2 as messages
+path, start, headerBytes, runs = sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+data = open(path, 'rb').read()
+header = messages.ControlNetFileHeaderV0002()
+header.ParseFromString(data[start:start + headerBytes])
+sizes = list(header.pointMessageSizes)
+best = float('inf')
+for run in range(runs):
+    view = memoryview(data)
+    t0 = time.perf_counter()
+    at = start + headerBytes
+    points = []
+    for size in sizes:
+        point = messages.ControlPointFileEntryV0002()
+        point.ParseFromString(view[at:at + size])
+        points.append(point)
+        at += size
+    best = min(best, time.perf_counter() - t0)
+    del points
+print('%.6f %d' % (best, len(sizes)))
+)";
+
+  //! Python's decode of the file's point messages, the least seconds of three; negative on failure.
+  double pythonDecode(const QString &path, const QString &folder) {
+    const QString proto = QString(TAVI_SOURCE_DIR) + "/src/control/ControlNetFileV0002.proto";
+    if (QProcess::execute("protoc", {"--python_out=" + folder,
+                                     "--proto_path=" + QFileInfo(proto).absolutePath(), proto}) != 0) {
+      std::fprintf(stderr, "protoc failed\n");
+      return -1;
+    }
+    const Pvl label(path);
+    const PvlObject &core = label.findObject("ProtoBuffer").findObject("Core");
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", PythonDecode, folder, path, core["HeaderStartByte"][0],
+                                      core["HeaderBytes"][0], "3"});
+    if (!python.waitForFinished(-1) || python.exitCode() != 0) {
+      std::fprintf(stderr, "the Python decode failed: %s\n", python.readAllStandardError().constData());
+      return -1;
+    }
+    return python.readAllStandardOutput().split(' ').value(0).toDouble();
   }
 
   QString benchFolder() {
@@ -310,12 +494,27 @@ int main(int argc, char **argv) {
 
   const ChildRun versioner = readInChildren(argv[0], "versioner", binary);
   const ChildRun bare = readInChildren(argv[0], "plain", binary);
+
   std::printf("read   ControlNetVersioner::Read  %7.3f s %7.1f MB/s peak %6.0f MB | "
               "ParsePartialFromArray loop %7.3f s %7.1f MB/s peak %6.0f MB | %.2f times, %.2f of the memory\n",
               versioner.seconds, megabytes / versioner.seconds, versioner.peakKilobytes / 1024.0,
               bare.seconds, megabytes / bare.seconds, bare.peakKilobytes / 1024.0,
               versioner.seconds / bare.seconds,
               static_cast<double>(versioner.peakKilobytes) / bare.peakKilobytes);
+
+  const ChildRun loaded = readInChildren(argv[0], "network", binary);
+  const ChildRun built = readInChildren(argv[0], "build", binary);
+  const double decode = pythonDecode(binary, folder.path());
+  const double measures = double(Points) * MeasuresPerPoint;
+  const double peer = decode + built.seconds;
+  std::printf("load   ControlNet(file) %7.3f s, peak %6.0f MB, holds %5.0f B/measure (messages %5.0f "
+              "B/measure), peak beyond the messages %5.0f B/measure (goal <= 1024) | teardown %6.3f s, "
+              "%.2f of the load (goal <= 0.25) | Python decode %6.3f s + plain build %6.3f s = %6.3f s "
+              "| %.2f times (goal <= 1.5)\n",
+              loaded.seconds, loaded.peakKilobytes / 1024.0, loaded.heapBytes / measures,
+              built.heapBytes / measures, (loaded.peakKilobytes * 1024.0 - built.heapBytes) / measures,
+              loaded.second, loaded.second / loaded.seconds, decode, built.seconds, peer,
+              loaded.seconds / peer);
 
   Clock::time_point start = Clock::now();
   for (int i = 0; i < 100; ++i) {

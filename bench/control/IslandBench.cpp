@@ -8,7 +8,7 @@
 // and the minimum spanning tree of the one island with measures ordered by
 // residual; beside them, the islands of the same images as a plain
 // breadth-first search over std::vector adjacency lists. Doubling the
-// images must at most multiply each time by 2.5. Times are the least of
+// images must at most multiply each time by 2.2. Times are the least of
 // three runs.
 
 #include <algorithm>
@@ -136,7 +136,7 @@ int main() {
     for (int i = 0; i < 4; i++) figures[i] = measure(sizes[i], grid);
     for (int i : {0, 2}) {
       std::printf("%-5s %d -> %d images: islands x%.2f, control graph x%.2f, spanning tree x%.2f, "
-                  "plain BFS x%.2f (limit 2.5)\n",
+                  "plain BFS x%.2f (limit 2.2)\n",
                   grid ? "grid" : "chain", sizes[i], sizes[i + 1],
                   figures[i + 1].nodeIslands / figures[i].nodeIslands,
                   figures[i + 1].graphIslands / figures[i].graphIslands,

@@ -15,6 +15,18 @@
 // rounds (default 3); "tavi_over_..." is Tavi's time over the other's. The
 // largest difference of the intersections' areas from Tavi's is printed
 // beside them and must stay below 1e-9.
+//
+// PairOverlaysBesideGeosC: TAVI_BENCH_OVERLAY_PAIRS (default 2,000) pairs
+// of overlapping footprints of 100 to 1,000 vertices each (jittered
+// quadrilaterals of about two degrees whose edges are densified, as image
+// footprints are, the second moved by up to its size), each pair's
+// intersection and union and both
+// areas, through PolygonTools (Intersect, Operate with code 2, getArea)
+// beside the same calls of GEOS's C interface (GEOSIntersection_r,
+// GEOSUnion_r, GEOSArea_r on the same polygons read from their WKB outside
+// the clock). Microseconds per pair, medians of the rounds; goal: within 3
+// times. The areas must agree to 1e-9; "snap_left_out" is the share of the
+// overlays whose snap could move no vertex.
 
 #include <benchmark/benchmark.h>
 
@@ -36,11 +48,17 @@
 #include <geos/geom/GeometryFactory.h>
 #include <geos/geom/HeuristicOverlay.h>
 #include <geos/geom/Polygon.h>
+#include <geos/io/WKBWriter.h>
+#include <geos_c.h>
+
+#include <sstream>
 
 #include "../BenchmarkMain.h"
+#include "DensifiedRing.h"
 #include "IException.h"
 #include "PolygonTools.h"
 #include "ShapelyPeer.h"
+#include "SnapReach.h"
 
 using namespace Tavi;
 using geos::geom::Coordinate;
@@ -220,8 +238,115 @@ namespace {
     }
   }
 
+  /**
+   * A footprint: a quadrilateral of about two degrees whose corners are
+   * jittered, turning clockwise, its edges densified to 100 to 1,000
+   * vertices in all.
+   */
+  std::unique_ptr<Polygon> densifiedFootprint(std::mt19937 &random, double x, double y) {
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    const int total = std::uniform_int_distribution<int>(100, 1000)(random);
+    const Coordinate corners[4] = {{x + jitter(random), y + 2.2 + jitter(random)},
+                                   {x + 2.2 + jitter(random), y + 2.2 + jitter(random)},
+                                   {x + 2.2 + jitter(random), y + jitter(random)},
+                                   {x + jitter(random), y + jitter(random)}};
+    std::vector<Coordinate> ring = Bench::densifiedRing(corners, total);
+    return PolygonTools::globalFactory().createPolygon(std::move(ring));
+  }
+
+  std::vector<PairOfFootprints> densifiedPairs(int count) {
+    std::mt19937 random(20240612);
+    std::uniform_real_distribution<double> longitude(10.0, 350.0);
+    std::uniform_real_distribution<double> latitude(-60.0, 60.0);
+    std::uniform_real_distribution<double> shift(-2.0, 2.0);
+    std::vector<PairOfFootprints> pairs;
+    while (int(pairs.size()) < count) {
+      const double x = longitude(random);
+      const double y = latitude(random);
+      PairOfFootprints pair{densifiedFootprint(random, x, y),
+                            densifiedFootprint(random, x + shift(random), y + shift(random))};
+      if (pair.first->isValid() && pair.second->isValid() && pair.first->intersects(pair.second.get())) {
+        pairs.push_back(std::move(pair));
+      }
+    }
+    return pairs;
+  }
+
+  //! A polygon as GEOS's function interface holds it, read from its WKB.
+  GEOSGeometry *cGeometry(GEOSContextHandle_t context, const Geometry &geometry) {
+    std::ostringstream bytes;
+    geos::io::WKBWriter().write(geometry, bytes);
+    const std::string wkb = bytes.str();
+    GEOSWKBReader *reader = GEOSWKBReader_create_r(context);
+    GEOSGeometry *read = GEOSWKBReader_read_r(
+        context, reader, reinterpret_cast<const unsigned char *>(wkb.data()), wkb.size());
+    GEOSWKBReader_destroy_r(context, reader);
+    return read;
+  }
+
+  void PairOverlaysBesideGeosC(benchmark::State &state) {
+    try {
+      const int count = setting("TAVI_BENCH_OVERLAY_PAIRS", 2000);
+      const int rounds = setting("TAVI_BENCH_ROUNDS", 3);
+      const std::vector<PairOfFootprints> pairs = densifiedPairs(count);
+      GEOSContextHandle_t context = GEOS_init_r();
+      std::vector<std::pair<GEOSGeometry *, GEOSGeometry *>> cPairs;
+      int leftOut = 0;
+      for (const PairOfFootprints &pair : pairs) {
+        cPairs.emplace_back(cGeometry(context, *pair.first), cGeometry(context, *pair.second));
+        const auto a = PolygonTools::MakeMultiPolygon(pair.first.get());
+        const auto b = PolygonTools::MakeMultiPolygon(pair.second.get());
+        leftOut += !SnapReach::canMove(*a, *b, 1e-10);
+      }
+      for (auto _ : state) {
+        std::vector<double> tavi, peer;
+        std::vector<double> taviAreas(2 * pairs.size()), peerAreas(2 * pairs.size());
+        for (int round = 0; round < rounds; ++round) {
+          auto start = Clock::now();
+          for (std::size_t i = 0; i < pairs.size(); ++i) {
+            const auto cut = PolygonTools::Intersect(pairs[i].first.get(), pairs[i].second.get());
+            const auto joined = PolygonTools::Operate(pairs[i].first.get(), pairs[i].second.get(), 2);
+            taviAreas[2 * i] = cut->getArea();
+            taviAreas[2 * i + 1] = joined->getArea();
+          }
+          tavi.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+          start = Clock::now();
+          for (std::size_t i = 0; i < cPairs.size(); ++i) {
+            GEOSGeometry *cut = GEOSIntersection_r(context, cPairs[i].first, cPairs[i].second);
+            GEOSGeometry *joined = GEOSUnion_r(context, cPairs[i].first, cPairs[i].second);
+            GEOSArea_r(context, cut, &peerAreas[2 * i]);
+            GEOSArea_r(context, joined, &peerAreas[2 * i + 1]);
+            GEOSGeom_destroy_r(context, cut);
+            GEOSGeom_destroy_r(context, joined);
+          }
+          peer.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        }
+        const double perPair = 1e6 / count;
+        state.counters["tavi_us_per_pair"] = median(tavi) * perPair;
+        state.counters["geos_c_us_per_pair"] = median(peer) * perPair;
+        state.counters["tavi_over_geos_c"] = median(tavi) / median(peer);
+        state.counters["area_diff"] = largestDifference(taviAreas, peerAreas);
+        state.counters["snap_left_out"] = double(leftOut) / count;
+        state.SetIterationTime(median(tavi));
+        if (!(largestDifference(taviAreas, peerAreas) < 1e-9)) {
+          state.SkipWithError("the overlays' areas differ by 1e-9 or more");
+        }
+      }
+      for (auto &pair : cPairs) {
+        GEOSGeom_destroy_r(context, pair.first);
+        GEOSGeom_destroy_r(context, pair.second);
+      }
+      GEOS_finish_r(context);
+    }
+    catch (IException &e) {
+      state.SkipWithError(e.toString().toLatin1().constData());
+    }
+  }
+
   void registerAll() {
     benchmark::RegisterBenchmark("IntersectBesideGeosAndShapely", IntersectBesideGeosAndShapely)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    benchmark::RegisterBenchmark("PairOverlaysBesideGeosC", PairOverlaysBesideGeosC)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
   }
 }

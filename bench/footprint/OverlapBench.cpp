@@ -2,7 +2,7 @@
 //
 //   tavi_bench_overlaps [benchmark flags]
 //
-// TAVI_BENCH_FOOTPRINTS (default 200,1000,3000) synthetic footprints:
+// TAVI_BENCH_FOOTPRINTS (default 1000,3000,10000,30000) synthetic footprints:
 // jittered quadrilaterals of about 2.2 degrees on a grid of 1.5 degrees, so
 // that each meets about eight neighbours, their edges densified to 40 to
 // 200 vertices in all. For each count:
@@ -11,18 +11,25 @@
 //   shapely   the same partition in its own Python process, timed there
 //             (reading the footprints outside its clock): the union of all
 //             boundaries, polygonize, and each face labelled by the
-//             footprints that contain its representative point.
+//             footprints that contain its representative point;
+//   geos_c    the same partition through GEOS's C interface in this
+//             process (the footprints read from their WKB outside its
+//             clock): GEOSUnaryUnion_r of all boundaries, GEOSPolygonize_r,
+//             and each face labelled through a GEOS STR tree of the
+//             footprints and their prepared forms (the goal: Tavi within 2
+//             times at 10^4 footprints).
 // Both give, for every set of images, the area covered by exactly those
 // images; "area_diff" is the largest difference (it must stay below 1e-9)
 // and "tavi_over_shapely" the ratio of the times, each the best of three
-// runs (one at 3,000 footprints and more). The threaded search
+// runs (one at 3,000 footprints and more), and "tavi_over_geos_c" the same
+// beside the C partition. After the runs, the growth of Tavi's time from
+// each count to the next is printed beside n log n's (the goal: no
+// faster). The threaded search
 // (written to a file as it goes) and the plain one are run again in child
 // processes of their own, whose peak resident memory is printed beside
 // each other ("peak_mib_threaded", "peak_mib_plain").
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -40,14 +47,18 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <vector>
 
 #include <geos/geom/Coordinate.h>
 #include <geos/geom/GeometryFactory.h>
 #include <geos/geom/MultiPolygon.h>
 #include <geos/geom/Polygon.h>
+#include <geos/io/WKBWriter.h>
+#include <geos_c.h>
 
 #include "../BenchmarkMain.h"
+#include "DensifiedRing.h"
 #include "IException.h"
 #include "ImageOverlap.h"
 #include "ImageOverlapSet.h"
@@ -84,17 +95,7 @@ namespace {
                                      {x + 2.2 + jitter(random), y + jitter(random)},
                                      {x + jitter(random), y + jitter(random)}};
       const int total = vertices(random);
-      std::vector<Coordinate> ring;
-      for (int edge = 0; edge < 4; ++edge) {
-        const Coordinate &from = corners[edge];
-        const Coordinate &to = corners[(edge + 1) % 4];
-        const int steps = total / 4 + (edge < total % 4 ? 1 : 0);
-        for (int k = 0; k < steps; ++k) {
-          const double t = double(k) / steps;
-          ring.emplace_back(from.x + t * (to.x - from.x), from.y + t * (to.y - from.y));
-        }
-      }
-      ring.push_back(ring.front());
+      std::vector<Coordinate> ring = Bench::densifiedRing(corners, total);
       std::vector<std::unique_ptr<geos::geom::Polygon>> one;
       one.push_back(factory.createPolygon(factory.createLinearRing(std::move(ring))));
       made.push_back(factory.createMultiPolygon(std::move(one)));
@@ -169,6 +170,85 @@ namespace {
     return seconds;
   }
 
+  //! The partition through GEOS's C interface: its seconds, and the coverage it finds.
+  double geosCoverage(const std::vector<std::unique_ptr<MultiPolygon>> &polygons, Coverage &coverage) {
+    GEOSContextHandle_t context = GEOS_init_r();
+    GEOSWKBReader *reader = GEOSWKBReader_create_r(context);
+    std::vector<GEOSGeometry *> footprints;
+    for (const auto &polygon : polygons) {
+      std::ostringstream bytes;
+      geos::io::WKBWriter().write(*polygon, bytes);
+      const std::string wkb = bytes.str();
+      footprints.push_back(GEOSWKBReader_read_r(
+          context, reader, reinterpret_cast<const unsigned char *>(wkb.data()), wkb.size()));
+    }
+    GEOSWKBReader_destroy_r(context, reader);
+
+    const auto start = Clock::now();
+    std::vector<GEOSGeometry *> boundaries;
+    for (GEOSGeometry *footprint : footprints) {
+      boundaries.push_back(GEOSBoundary_r(context, footprint));
+    }
+    GEOSGeometry *lines = GEOSGeom_createCollection_r(context, GEOS_GEOMETRYCOLLECTION,
+                                                      boundaries.data(), unsigned(boundaries.size()));
+    GEOSGeometry *noded = GEOSUnaryUnion_r(context, lines);
+    const GEOSGeometry *nodedLines[] = {noded};
+    GEOSGeometry *faces = GEOSPolygonize_r(context, nodedLines, 1);
+    GEOSSTRtree *tree = GEOSSTRtree_create_r(context, 10);
+    std::vector<const GEOSPreparedGeometry *> prepared;
+    for (std::size_t i = 0; i < footprints.size(); ++i) {
+      prepared.push_back(GEOSPrepare_r(context, footprints[i]));
+      GEOSSTRtree_insert_r(context, tree, footprints[i], reinterpret_cast<void *>(i));
+    }
+    struct Query {
+      GEOSContextHandle_t context;
+      const GEOSGeometry *point;
+      const std::vector<const GEOSPreparedGeometry *> *prepared;
+      std::vector<int> cover;
+    };
+    std::vector<std::pair<std::vector<int>, double>> labelled;
+    const int faceCount = GEOSGetNumGeometries_r(context, faces);
+    for (int f = 0; f < faceCount; ++f) {
+      const GEOSGeometry *face = GEOSGetGeometryN_r(context, faces, f);
+      GEOSGeometry *point = GEOSPointOnSurface_r(context, face);
+      Query query{context, point, &prepared, {}};
+      GEOSSTRtree_query_r(context, tree, point,
+                          [](void *item, void *data) {
+                            Query &q = *static_cast<Query *>(data);
+                            const std::size_t i = reinterpret_cast<std::size_t>(item);
+                            if (GEOSPreparedContains_r(q.context, (*q.prepared)[i], q.point) == 1) {
+                              q.cover.push_back(int(i));
+                            }
+                          },
+                          &query);
+      std::sort(query.cover.begin(), query.cover.end());
+      double area = 0.0;
+      GEOSArea_r(context, face, &area);
+      labelled.emplace_back(std::move(query.cover), area);
+      GEOSGeom_destroy_r(context, point);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    coverage.clear();
+    for (const auto &entry : labelled) {
+      if (!entry.first.empty()) coverage[entry.first] += entry.second;
+    }
+    GEOSSTRtree_destroy_r(context, tree);
+    for (const GEOSPreparedGeometry *form : prepared) GEOSPreparedGeom_destroy_r(context, form);
+    GEOSGeom_destroy_r(context, faces);
+    GEOSGeom_destroy_r(context, noded);
+    GEOSGeom_destroy_r(context, lines);
+    for (GEOSGeometry *footprint : footprints) GEOSGeom_destroy_r(context, footprint);
+    GEOS_finish_r(context);
+    return seconds;
+  }
+
+  //! Tavi's least seconds by footprint count, for the growth printed after the runs.
+  std::map<int, double> &taviSecondsByCount() {
+    static std::map<int, double> seconds;
+    return seconds;
+  }
+
   Coverage taviCoverage(ImageOverlapSet &set) {
     Coverage coverage;
     for (int i = 0; i < set.Size(); ++i) {
@@ -235,9 +315,16 @@ namespace {
       set.FindImageOverlaps(serialNumbers(count), pointers(owned));
       set.WriteImageOverlaps(output);
     }
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    std::cout << "peak_kib " << usage.ru_maxrss << std::endl;
+    // The kernel's high-water mark of this program, which starts anew at
+    // exec; the resource usage's would count the parent's memory, which the
+    // child shares until then.
+    QFile status("/proc/self/status");
+    status.open(QIODevice::ReadOnly);
+    long peak = 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+      if (line.startsWith("VmHWM:")) peak = line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    std::cout << "peak_kib " << peak << std::endl;
     return 0;
   }
 
@@ -271,8 +358,10 @@ namespace {
       for (auto _ : state) {
         double taviSeconds = INFINITY;
         double shapelySeconds = INFINITY;
+        double geosSeconds = INFINITY;
         Coverage tavi;
         Coverage shapely;
+        Coverage geos;
         int areas = 0;
         std::size_t errors = 0;
         for (int run = 0; run < repeats; ++run) {
@@ -286,7 +375,12 @@ namespace {
           errors = set.Errors().size();
           shapelySeconds = std::min(shapelySeconds, shapelyCoverage(folder.filePath("footprints.wkt"),
                                                                     folder.filePath("faces.txt"), shapely));
+          geosSeconds = std::min(geosSeconds, geosCoverage(owned, geos));
         }
+        taviSecondsByCount()[count] = taviSeconds;
+        state.counters["geos_c_s"] = geosSeconds;
+        state.counters["tavi_over_geos_c"] = taviSeconds / geosSeconds;
+        state.counters["area_diff_geos_c"] = largestDifference(tavi, geos);
         state.SetIterationTime(taviSeconds);
         state.counters["areas"] = areas;
         state.counters["image_sets"] = double(tavi.size());
@@ -321,7 +415,7 @@ namespace {
             ->Iterations(1);
     QList<QByteArray> counts = qgetenv("TAVI_BENCH_FOOTPRINTS").split(',');
     if (qgetenv("TAVI_BENCH_FOOTPRINTS").isEmpty()) {
-      counts = {"200", "1000", "3000"};
+      counts = {"1000", "3000", "10000", "30000"};
     }
     for (const QByteArray &count : counts) {
       overlaps->Arg(count.toInt());
@@ -342,5 +436,14 @@ int main(int argc, char **argv) {
       return 1;
     }
   }
-  return Bench::runBenchmarks(argc, argv, registerAll);
+  const int status = Bench::runBenchmarks(argc, argv, registerAll);
+  const std::map<int, double> &seconds = taviSecondsByCount();
+  for (auto from = seconds.begin(); from != seconds.end() && std::next(from) != seconds.end(); ++from) {
+    const auto to = std::next(from);
+    const double n0 = from->first, n1 = to->first;
+    std::printf("growth %d -> %d footprints: Tavi x%.2f, n log n x%.2f, n^2 x%.2f\n", from->first,
+                to->first, to->second / from->second, n1 * std::log(n1) / (n0 * std::log(n0)),
+                (n1 * n1) / (n0 * n0));
+  }
+  return status;
 }

@@ -7,6 +7,13 @@
 // within 2 times. Both sets of counts are compared bin for bin; a
 // difference is printed and fails the run.
 //
+// Peer: numpy on the same two bands, in a Python process of its own: the
+// tiles of both bands read from the cube file (np.fromfile) and put in
+// place, the special pixels masked, the extremes taken and every pair
+// binned with np.bincount; timed inside Python (its start and import
+// outside the clock), best of the runs. Goal: the tool within 3 times.
+// The tool's bins are also compared with numpy's, bin for bin (printed).
+//
 // Rendering: the spectrogram of those bins rendered into an 800 x 800
 // canvas (one value() per canvas pixel), beside 640,000 value() calls in a
 // plain loop. A figure, no goal.
@@ -15,11 +22,14 @@
 // folder); TAVI_BENCH_RUNS the runs per figure (default 5). Medians.
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include <QApplication>
 #include <QDir>
+#include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <qwt_plot_spectrogram.h>
@@ -30,6 +40,8 @@
 #include "BenchTiming.h"
 #include "Brick.h"
 #include "Cube.h"
+#include "Pvl.h"
+#include "PvlObject.h"
 #include "ScatterPlotData.h"
 #include "SpecialPixel.h"
 #include "Stretch.h"
@@ -83,6 +95,65 @@ namespace {
     }
     return counts;
   }
+
+  const char *const NumpyBins = R"(
+import sys, time
+import numpy as np
+path, start, samples, lines, tileSamples, tileLines, bins, runs = sys.argv[1:9]
+start, samples, lines = int(start), int(samples), int(lines)
+tileSamples, tileLines, bins, runs = int(tileSamples), int(tileLines), int(bins), int(runs)
+validMinimum = np.array([0xFF7FFFFA], dtype='<u4').view('<f4')[0]
+across = -(-samples // tileSamples)
+down = -(-lines // tileLines)
+def band(raw, b):
+    tiles = raw[b].reshape(down, across, tileLines, tileSamples)
+    return tiles.transpose(0, 2, 1, 3).reshape(down * tileLines, across * tileSamples)[:lines, :samples]
+def binned():
+    count = 2 * down * across * tileLines * tileSamples
+    raw = np.fromfile(path, dtype='<f4', count=count, offset=start - 1).reshape(2, -1)
+    x, y = band(raw, 0), band(raw, 1)
+    valid = (x >= validMinimum) & (y >= validMinimum)
+    xv, yv = x[x >= validMinimum], y[y >= validMinimum]
+    xMin, xMax, yMin, yMax = float(xv.min()), float(xv.max()), float(yv.min()), float(yv.max())
+    xs = x[valid].astype(np.float64)
+    ys = y[valid].astype(np.float64)
+    i = np.floor((xs - xMax) * (bins - 1) / (xMax - xMin) + (bins - 1) + 0.5).astype(np.int64)
+    j = np.floor((ys - yMax) * (bins - 1) / (yMax - yMin) + (bins - 1) + 0.5).astype(np.int64)
+    inside = (i >= 0) & (i < bins) & (j >= 0) & (j < bins)
+    return np.bincount(j[inside] * bins + i[inside], minlength=bins * bins)
+best = float('inf')
+for run in range(runs):
+    t0 = time.perf_counter()
+    counts = binned()
+    best = min(best, time.perf_counter() - t0)
+sys.stdout.write('%.6f\n' % (best * 1000.0))
+sys.stdout.write(' '.join(map(str, counts.tolist())) + '\n')
+)";
+
+  struct NumpyRun {
+    double milliseconds = -1.0;
+    std::vector<int> counts;
+  };
+
+  //! numpy's bins of the cube's two bands, its best time in milliseconds.
+  NumpyRun numpyBins(Cube &cube, int runs) {
+    const PvlObject &core = cube.label()->findObject("TaviCube").findObject("Core");
+    QProcess python;
+    python.start("/usr/bin/python3",
+                 {"-c", NumpyBins, cube.fileName(), core["StartByte"][0],
+                  QString::number(cube.sampleCount()), QString::number(cube.lineCount()),
+                  core["TileSamples"][0], core["TileLines"][0], QString::number(Bins),
+                  QString::number(runs)});
+    NumpyRun run;
+    if (!python.waitForFinished(-1) || python.exitCode() != 0) {
+      std::fprintf(stderr, "numpy failed: %s\n", python.readAllStandardError().constData());
+      return run;
+    }
+    const QList<QByteArray> lines = python.readAllStandardOutput().split('\n');
+    run.milliseconds = lines.value(0).toDouble();
+    for (const QByteArray &count : lines.value(1).split(' ')) run.counts.push_back(count.toInt());
+    return run;
+  }
 }
 
 int main(int argc, char **argv) {
@@ -115,6 +186,16 @@ int main(int argc, char **argv) {
   std::printf("%-38s tool %9.2f ms   plain %9.2f ms   ratio %5.2f   (goal <= 2.0)   bins %s\n",
               "bins of two 10^7-pixel bands, 512^2", median(tool), median(plain),
               median(tool) / median(plain), differ == 0 ? "equal" : "DIFFER");
+
+  const NumpyRun numpy = numpyBins(cube, runs);
+  int differNumpy = 0;
+  for (int i = 0; i < made.numberOfBins(); i++) {
+    differNumpy += size_t(i) >= numpy.counts.size() || made.binCount(i) != numpy.counts[size_t(i)];
+  }
+  std::printf("%-38s tool %9.2f ms   numpy %8.2f ms   ratio %5.2f   (goal <= 3.0)   bins %s\n",
+              "beside numpy (best of runs)", *std::min_element(tool.begin(), tool.end()),
+              numpy.milliseconds, *std::min_element(tool.begin(), tool.end()) / numpy.milliseconds,
+              differNumpy == 0 ? "equal" : QByteArray::number(differNumpy).append(" differ").constData());
 
   RenderedSpectrogram spectrogram;
   spectrogram.setData(made.copy());

@@ -217,6 +217,8 @@ namespace Tavi {
     m_solveRadius = false;
     m_updateCubes = false;
     m_errorPropagation = false;
+    m_blockedDenseFactorization = true;
+    m_errorPropagationByImage = true;
     m_maxIterationsReached = false;
     m_solvePolyOverPointing = false;
     m_solvePolyOverHermite = false;

@@ -139,6 +139,23 @@ namespace Tavi {
       void SetSolvePolyOverHermite(bool solve) { m_solvePolyOverHermite = solve; }
       void SetSolvePolyOverPointing(bool solve) { m_solvePolyOverPointing = solve; }
       void SetErrorPropagation(bool propagate) { m_errorPropagation = propagate; }
+      /**
+       * Whether the dense path (every method but CHOLMOD) factors its
+       * reduced matrix a block of rows at a time, and inverts it for error
+       * propagation a block of columns at a time, on by default: the same
+       * factor and inverse to the bit as the ones taken element by element
+       * and column by column (off, the reference of the differential
+       * tests), read in an order the cache serves.
+       */
+      void SetBlockedDenseFactorization(bool blocked) { m_blockedDenseFactorization = blocked; }
+      /**
+       * Whether the CHOLMOD error propagation visits, for each block column
+       * of the inverse, only the points measured in that column's image,
+       * on by default; off, it visits every point for every column (the
+       * reference of the differential tests). The results are the same to
+       * the bit.
+       */
+      void SetErrorPropagationByImage(bool byImage) { m_errorPropagationByImage = byImage; }
       void SetOutlierRejection(bool reject) { m_outlierRejection = reject; }
       void SetRejectionMultiplier(double multiplier) { m_rejectionMultiplier = multiplier; }
       void SetPrintSummary(bool print) { m_printSummary = print; }
@@ -169,6 +186,8 @@ namespace Tavi {
       bool SolvePolyOverPointing() const { return m_solvePolyOverPointing; }
       bool ObservationMode() const { return m_observationMode; }
       bool ErrorPropagation() const { return m_errorPropagation; }
+      bool BlockedDenseFactorization() const { return m_blockedDenseFactorization; }
+      bool ErrorPropagationByImage() const { return m_errorPropagationByImage; }
       bool OutlierRejection() const { return m_outlierRejection; }
       double RejectionMultiplier() const { return m_rejectionMultiplier; }
       bool PrintSummary() const { return m_printSummary; }
@@ -335,6 +354,13 @@ namespace Tavi {
       void product_AV(double alpha, PointVector &v, SparseBlockRowMatrix &Q, const Vector &x);
       bool cholmod_Inverse();
       bool errorPropagation_CHOLMOD();
+      /**
+       * Adds one point's share of a block column of the inverse to its
+       * accumulator: every pair of the point's image blocks up to the
+       * column, as errorPropagation_CHOLMOD describes.
+       */
+      void accumulateBlockColumn(int column, const SparseBlockColumnMatrix &local,
+                                 const SparseBlockRowMatrix &Q, SymmetricMatrix &accumulator);
 
       using SparseMatrix = boost::numeric::ublas::compressed_matrix<double>;
       bool formNormalEquations_SPECIALK();
@@ -359,8 +385,25 @@ namespace Tavi {
       static void AmulttransBNZ(DenseMatrix &A, SparseMatrix &B, DenseMatrix &T,
                                 double alpha);
       bool CholeskyUT_NOSQR();
+      /**
+       * The same factorization and forward substitution, the sums of a
+       * block of rows gathered while each row above them is read once:
+       * for finite entries the factor, the right side and the pivot that
+       * stops it with false are CholeskyUT_NOSQR's to the bit. It holds a
+       * table of one block's sums (32 rows of the order plus
+       * one) while it runs, and nothing after.
+       */
+      bool choleskyNoSquareRootsBlocked();
       bool CholeskyUT_NOSQR_BackSub(SymmetricMatrix &m, Vector &s, Vector &rhs);
       bool CholeskyUT_NOSQR_Inverse();
+      /**
+       * The same inverse from the factor, eight columns at a time side by
+       * side, each row of the factor read once for the eight: for finite
+       * entries the inverse is CholeskyUT_NOSQR_Inverse's to the bit. It
+       * holds two tables of eight columns of the rank while it runs, beside
+       * the copy of the factor both forms hold.
+       */
+      bool choleskyNoSquareRootsInverseBlocked();
       bool solveSystem_SPECIALK();
       bool applyParameterCorrections_SPECIALK();
       bool errorPropagation_SPECIALK();
@@ -501,6 +544,8 @@ namespace Tavi {
       bool m_solvePolyOverPointing;
       bool m_observationMode;
       bool m_errorPropagation;
+      bool m_blockedDenseFactorization;
+      bool m_errorPropagationByImage;
       bool m_outlierRejection;
       double m_rejectionMultiplier;
       bool m_printSummary;

@@ -1,6 +1,8 @@
 #include "BundleAdjust.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -317,8 +319,161 @@ namespace Tavi {
   }
 
 
+  namespace {
+    //! Rows of the packed triangle whose sums are gathered together.
+    constexpr int FactorBlockRows = 32;
+
+    /**
+     * The start of row i of an upper triangle of order n packed by rows
+     * (the storage of the symmetric matrices here), shifted so that element
+     * (i, j) is at start + j.
+     */
+    inline std::size_t shiftedRowStart(std::size_t i, std::size_t n) {
+      return i * n - i * (i - 1) / 2 - i;
+    }
+  }
+
+
+  // Each element is found as the element-by-element form finds it: N(i, j)
+  // less the sum over the rows k above of U(k, j) U(k, i) D_k, added in the
+  // order of k. The sums of a block's rows are kept in a table of their own
+  // while every finished row above is read once for the whole block (the
+  // element-by-element form reads a column of the packed triangle, one
+  // element a row, for each element). The products that form skips for a
+  // zero U(k, j) add nothing here: a sum that starts at +0 cannot become -0,
+  // so adding a zero leaves it as it is, and for finite entries every sum,
+  // and so the factor, the substituted right side and the pivot that stops
+  // it, are the same to the bit.
+  bool BundleAdjust::choleskyNoSquareRootsBlocked() {
+    const int n = int(m_normals.size1());
+    if (n <= 0) {
+      return true;
+    }
+    double *a = &m_normals.data()[0];
+    Vector &b = m_reducedRhs;
+    const std::size_t order = std::size_t(n);
+    const auto row = [a, order](int i) { return a + shiftedRowStart(std::size_t(i), order); };
+    // A block row's sums: its columns, then its right side's at n.
+    const std::size_t width = order + 1;
+    std::vector<double> sums(std::size_t(FactorBlockRows) * width);
+
+    for (int first = 0; first < n; first += FactorBlockRows) {
+      const int end = std::min(n, first + FactorBlockRows);
+      std::fill(sums.begin(), sums.end(), 0.0);
+      // Row k's share of the sums of the block's rows from `from` on.
+      const auto addShare = [&](int k, int from) {
+        const double *rk = row(k);
+        const double dk = rk[k];
+        const double zk = b(std::size_t(k));
+        for (int i = from; i < end; i++) {
+          const double uki = rk[i];
+          if (uki == 0.0) continue;
+          double *sum = &sums[std::size_t(i - first) * width];
+          for (int j = i; j < n; j++) sum[j] += rk[j] * uki * dk;
+          if (zk != 0.0) sum[n] += zk * uki * dk;
+        }
+      };
+      for (int k = 0; k < first; k++) addShare(k, first);
+      for (int i = first; i < end; i++) {
+        double *ri = row(i);
+        const double *sum = &sums[std::size_t(i - first) * width];
+        const double d = ri[i] - sum[i];
+        ri[i] = d;
+        if (std::fabs(d) < 1.0e-100) {
+          return false;
+        }
+        const double r = 1.0 / d;
+        for (int j = i + 1; j < n; j++) ri[j] = (ri[j] - sum[j]) * r;
+        b(std::size_t(i)) = (b(std::size_t(i)) - sum[n]) * r;
+        addShare(i, i + 1);
+      }
+    }
+    return true;
+  }
+
+
+  namespace {
+    //! Columns of the inverse found together, each row of the factor read once for all of them.
+    constexpr int InverseBlockColumns = 8;
+  }
+
+
+  // Each column is found as the column-by-column form finds it: the forward
+  // substitution gives e(j) = (e(j) - sum) / D_j with the sum over the rows
+  // k above of D_k e(k) U(k, j), added in the order of k (here each finished
+  // e(k) adds its share to the sums of the rows below, which keeps that
+  // order), and the back substitution gives s(i) = e(i) less the sum over
+  // j > i of U(i, j) s(j), added in the order of j. The columns of a block
+  // sit side by side, so that a row of the factor is read once for all of
+  // them and each column's sum runs beside the others. As in the factor,
+  // the zero products that form skips add nothing to a sum that starts at
+  // +0, so for finite entries every column is the same to the bit.
+  bool BundleAdjust::choleskyNoSquareRootsInverseBlocked() {
+    const int n = m_rank;
+    if (n <= 0) {
+      return true;
+    }
+    const SymmetricMatrix F = m_normals;
+    const double *f = &F.data()[0];
+    const std::size_t order = std::size_t(n);
+    const auto row = [f, order](int i) { return f + shiftedRowStart(std::size_t(i), order); };
+    constexpr std::size_t B = InverseBlockColumns;
+    // Element (j, c) of a block's columns at j * B + c: first the right
+    // side, then the substituted values in its place.
+    std::vector<double> values(order * B), sums(order * B);
+    double scale[B], total[B];
+
+    for (int first = 0; first < n; first += int(B)) {
+      const int count = std::min(int(B), n - first);
+      std::fill(values.begin(), values.end(), 0.0);
+      std::fill(sums.begin(), sums.end(), 0.0);
+      for (int c = 0; c < count; c++) values[std::size_t(first + c) * B + std::size_t(c)] = 1.0;
+
+      for (int j = 0; j < n; j++) {
+        const double *fj = row(j);
+        const double d = fj[j];
+        const double reciprocal = 1.0 / d;
+        double *ej = &values[std::size_t(j) * B];
+        const double *sj = &sums[std::size_t(j) * B];
+        bool adds = false;
+        for (std::size_t c = 0; c < B; c++) {
+          ej[c] = reciprocal * (ej[c] - sj[c]);
+          scale[c] = d * ej[c];
+          adds = adds || scale[c] != 0.0;
+        }
+        if (!adds) continue;
+        for (int l = j + 1; l < n; l++) {
+          double *sl = &sums[std::size_t(l) * B];
+          const double u = fj[l];
+          for (std::size_t c = 0; c < B; c++) sl[c] += scale[c] * u;
+        }
+      }
+
+      for (int i = n - 2; i >= 0; i--) {
+        const double *fi = row(i);
+        std::fill(total, total + B, 0.0);
+        for (int j = i + 1; j < n; j++) {
+          const double u = fi[j];
+          const double *sj = &values[std::size_t(j) * B];
+          for (std::size_t c = 0; c < B; c++) total[c] += u * sj[c];
+        }
+        double *si = &values[std::size_t(i) * B];
+        for (std::size_t c = 0; c < B; c++) si[c] = si[c] - total[c];
+      }
+
+      for (int c = 0; c < count; c++) {
+        const std::size_t column = std::size_t(first + c);
+        for (std::size_t j = 0; j <= column; j++) {
+          m_normals(j, column) = values[j * B + std::size_t(c)];
+        }
+      }
+    }
+    return true;
+  }
+
+
   bool BundleAdjust::solveSystem_SPECIALK() {
-    if (!CholeskyUT_NOSQR()) {
+    if (!(m_blockedDenseFactorization ? choleskyNoSquareRootsBlocked() : CholeskyUT_NOSQR())) {
       return false;
     }
     m_imageSolution.resize(size_t(m_rank), true);

@@ -231,7 +231,8 @@ namespace Tavi {
 
 
   bool BundleAdjust::errorPropagation_SPECIALK() {
-    if (!CholeskyUT_NOSQR_Inverse()) {
+    if (!(m_blockedDenseFactorization ? choleskyNoSquareRootsInverseBlocked()
+                                      : CholeskyUT_NOSQR_Inverse())) {
       return false;
     }
     const DenseMatrix inverse = m_normals;
@@ -245,6 +246,31 @@ namespace Tavi {
     });
     std::fflush(stdout);
     return true;
+  }
+
+
+  void BundleAdjust::accumulateBlockColumn(int column, const SparseBlockColumnMatrix &local,
+                                           const SparseBlockRowMatrix &Q,
+                                           SymmetricMatrix &accumulator) {
+    auto qi = Q.constFind(column);
+    if (qi == Q.constEnd() || !qi.value()) {
+      return;
+    }
+    const Block &qT = *qi.value();
+    for (auto it = Q.constBegin(); it != Q.constEnd(); ++it) {
+      if (it.key() > column) break;
+      if (!it.value()) continue;
+      auto a = local.constFind(it.key());
+      if (a == local.constEnd() || !a.value()) continue;
+      const DenseMatrix aqT = ublas::prod(*a.value(), ublas::trans(qT));
+      DenseMatrix T = ublas::prod(*it.value(), aqT);
+      if (it.key() != column) {
+        T += ublas::trans(DenseMatrix(T));
+      }
+      for (size_t u = 0; u < 3; u++) {
+        for (size_t v = u; v < 3; v++) accumulator(u, v) += T(u, v);
+      }
+    }
   }
 
 
@@ -273,6 +299,25 @@ namespace Tavi {
       if (diagonal != column->constEnd() && diagonal.value()) {
         rows[size_t(b)] = int(diagonal.value()->size1());
       }
+    }
+
+    // The points measured in each image block, in network order, and the
+    // last point the progress names: a block column then visits only its
+    // own points, and each point's accumulator still receives its block
+    // columns in order, so its sums are the same.
+    std::vector<std::vector<size_t>> pointsOfBlock;
+    int lastProgressPoint = -1;
+    if (m_errorPropagationByImage) {
+      pointsOfBlock.resize(size_t(blockColumns));
+      forEachSolvedPoint([&](int j, size_t p) {
+        if (j % 100 == 0) lastProgressPoint = j;
+        const SparseBlockRowMatrix &Q = m_pointQSparse[p];
+        for (auto it = Q.constBegin(); it != Q.constEnd(); ++it) {
+          if (it.value() && it.key() >= 0 && it.key() < blockColumns) {
+            pointsOfBlock[size_t(it.key())].push_back(p);
+          }
+        }
+      });
     }
 
     SparseBlockColumnMatrix local;
@@ -317,33 +362,25 @@ namespace Tavi {
       sigmas.resize(size_t(w), true);
       for (int z = 0; z < w; z++) sigmas(size_t(z)) = (*local[i])(size_t(z), size_t(z));
 
-      forEachSolvedPoint([&](int j, size_t p) {
-        if (j % 100 == 0) {
+      if (m_errorPropagationByImage) {
+        // The line the walk over every point would leave on the terminal last.
+        if (lastProgressPoint >= 0) {
           std::printf("\rError Propagation: Inverse Block %8d of %8d; Point %8d of %8d", i + 1,
-                      blockColumns, j + 1, count);
+                      blockColumns, lastProgressPoint + 1, count);
         }
-        SparseBlockRowMatrix &Q = m_pointQSparse[p];
-        auto qi = Q.constFind(i);
-        if (qi == Q.constEnd() || !qi.value()) {
-          return;
+        for (const auto &measured : pointsOfBlock[size_t(i)]) {
+          accumulateBlockColumn(i, local, m_pointQSparse[measured], accumulators[measured]);
         }
-        const Block &qT = *qi.value();
-        for (auto it = Q.constBegin(); it != Q.constEnd(); ++it) {
-          if (it.key() > i) break;
-          if (!it.value()) continue;
-          auto a = local.constFind(it.key());
-          if (a == local.constEnd() || !a.value()) continue;
-          const DenseMatrix aqT = ublas::prod(*a.value(), ublas::trans(qT));
-          DenseMatrix T = ublas::prod(*it.value(), aqT);
-          if (it.key() != i) {
-            T += ublas::trans(DenseMatrix(T));
+      }
+      else {
+        forEachSolvedPoint([&](int j, size_t p) {
+          if (j % 100 == 0) {
+            std::printf("\rError Propagation: Inverse Block %8d of %8d; Point %8d of %8d", i + 1,
+                        blockColumns, j + 1, count);
           }
-          SymmetricMatrix &acc = accumulators[p];
-          for (size_t u = 0; u < 3; u++) {
-            for (size_t v = u; v < 3; v++) acc(u, v) += T(u, v);
-          }
-        }
-      });
+          accumulateBlockColumn(i, local, m_pointQSparse[p], accumulators[p]);
+        });
+      }
     }
     cholmod_free_dense(&r, &m_cholmodCommon);
     local.wipe();

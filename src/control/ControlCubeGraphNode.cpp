@@ -9,6 +9,66 @@
 #include "IException.h"
 
 namespace Tavi {
+  ControlCubeGraphNode::JoiningPoints::JoiningPoints(const JoiningPoints &other)
+      : m_single(other.m_single),
+        m_many(other.m_many ? new InsertionOrderedSet<ControlPoint *>(*other.m_many) : nullptr) {
+  }
+
+
+  ControlCubeGraphNode::JoiningPoints &ControlCubeGraphNode::JoiningPoints::operator=(
+      const JoiningPoints &other) {
+    if (this != &other) {
+      JoiningPoints copy(other);
+      *this = std::move(copy);
+    }
+    return *this;
+  }
+
+
+  bool ControlCubeGraphNode::JoiningPoints::insert(ControlPoint *point) {
+    if (m_many) {
+      return m_many->insert(point);
+    }
+    if (!m_single) {
+      m_single = point;
+      return true;
+    }
+    if (m_single == point) {
+      return false;
+    }
+    m_many.reset(new InsertionOrderedSet<ControlPoint *>);
+    m_many->insert(m_single);
+    m_many->insert(point);
+    m_single = nullptr;
+    return true;
+  }
+
+
+  bool ControlCubeGraphNode::JoiningPoints::remove(ControlPoint *point) {
+    if (m_many) {
+      return m_many->remove(point);
+    }
+    if (m_single && m_single == point) {
+      m_single = nullptr;
+      return true;
+    }
+    return false;
+  }
+
+
+  bool ControlCubeGraphNode::JoiningPoints::isEmpty() const {
+    return m_many ? m_many->isEmpty() : !m_single;
+  }
+
+
+  QList<ControlPoint *> ControlCubeGraphNode::JoiningPoints::toList() const {
+    if (m_many) {
+      return m_many->toList();
+    }
+    return m_single ? QList<ControlPoint *>{m_single} : QList<ControlPoint *>();
+  }
+
+
   ControlCubeGraphNode::ControlCubeGraphNode(QString sn) : QObject(), serialNumber(sn) {
   }
 
@@ -40,8 +100,11 @@ namespace Tavi {
                            "] does not match Serial " + "Number [" + serialNumber + "]",
                        TAVI_FILEINFO);
     }
+    // The measure shares the node's text of their equal serial numbers:
+    // the measures of an image then hold it once.
+    measure->p_serialNumber = serialNumber;
     measure->associatedCSN = this;
-    measures.insert(measure->Parent(), measure);
+    measures[measure->Parent()] = measure;
   }
 
 
@@ -56,13 +119,17 @@ namespace Tavi {
   }
 
 
+  void ControlCubeGraphNode::prefetch(ControlPoint *point, ControlCubeGraphNode *adjacent) const {
+    if (point) measures.prefetch(point);
+    if (adjacent) connections.prefetch(adjacent);
+    if (!point && !adjacent) connections.prefetchSlots();
+  }
+
+
   void ControlCubeGraphNode::removeConnection(ControlCubeGraphNode *node, ControlPoint *point) {
-    auto adjacent = connections.find(node);
-    if (adjacent == connections.end()) {
-      return;
-    }
-    if (adjacent->remove(point) && adjacent->isEmpty()) {
-      connections.erase(adjacent);
+    JoiningPoints *adjacent = connections.find(node);
+    if (adjacent && adjacent->remove(point) && adjacent->isEmpty()) {
+      connections.remove(node);
     }
   }
 
@@ -88,40 +155,53 @@ namespace Tavi {
 
 
   QList<ControlMeasure *> ControlCubeGraphNode::getMeasures() const {
-    return measures.values();
+    QList<ControlMeasure *> all;
+    all.reserve(measures.size());
+    measures.forEach([&all](ControlPoint *, ControlMeasure *measure) { all.append(measure); });
+    return all;
   }
 
 
   QList<ControlMeasure *> ControlCubeGraphNode::getValidMeasures() const {
     QList<ControlMeasure *> valid;
-    for (ControlMeasure *measure : measures) {
+    measures.forEach([&valid](ControlPoint *, ControlMeasure *measure) {
       if (!measure->IsIgnored()) {
         valid.append(measure);
       }
-    }
+    });
     return valid;
   }
 
 
   QList<ControlCubeGraphNode *> ControlCubeGraphNode::getAdjacentNodes() const {
-    return connections.keys();
+    QList<ControlCubeGraphNode *> adjacent;
+    adjacentNodes(adjacent);
+    return adjacent;
+  }
+
+
+  void ControlCubeGraphNode::adjacentNodes(QList<ControlCubeGraphNode *> &adjacent) const {
+    adjacent.clear();
+    adjacent.reserve(connections.size());
+    connections.forEach(
+        [&adjacent](ControlCubeGraphNode *node, const JoiningPoints &) { adjacent.append(node); });
   }
 
 
   QList<ControlPoint *> ControlCubeGraphNode::getConnectingPoints(ControlCubeGraphNode *other) const {
-    auto adjacent = connections.find(other);
-    return adjacent == connections.end() ? QList<ControlPoint *>() : adjacent->toList();
+    const JoiningPoints *adjacent = connections.find(other);
+    return adjacent ? adjacent->toList() : QList<ControlPoint *>();
   }
 
 
   ControlMeasure *ControlCubeGraphNode::measureOf(ControlPoint *point) const {
-    auto found = measures.find(point);
-    if (found == measures.end()) {
+    ControlMeasure *const *found = measures.find(point);
+    if (!found) {
       throw IException(IException::ProgrammerError,
                        "point [" + point->GetId() + "] not found in the ControlCubeGraphNode",
                        TAVI_FILEINFO);
     }
-    return found.value();
+    return *found;
   }
 
 
@@ -147,11 +227,13 @@ namespace Tavi {
 
   QString ControlCubeGraphNode::connectionsToString() const {
     QStringList lines;
-    for (auto adjacent = connections.begin(); adjacent != connections.end(); ++adjacent) {
+    connections.forEach([&lines](ControlCubeGraphNode *node, const JoiningPoints &points) {
       QStringList ids;
-      adjacent.value().forEach([&ids](ControlPoint *point) { ids.append(point->GetId()); });
-      lines.append("    " + adjacent.key()->getSerialNumber() + " :  " + ids.join(", "));
-    }
+      for (ControlPoint *point : points.toList()) {
+        ids.append(point->GetId());
+      }
+      lines.append("    " + node->getSerialNumber() + " :  " + ids.join(", "));
+    });
     std::sort(lines.begin(), lines.end());
     return lines.join("\n");
   }

@@ -1,12 +1,14 @@
 #ifndef ControlCubeGraphNode_h
 #define ControlCubeGraphNode_h
 
-#include <QHash>
+#include <memory>
+
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include "InsertionOrderedSet.h"
+#include "PointerHashMap.h"
 
 namespace Tavi {
   class ControlMeasure;
@@ -20,9 +22,13 @@ namespace Tavi {
    *
    * A node owns none of the measures, points and nodes it refers to; the
    * network owns its nodes and changes them only through its measure hooks.
-   * The points joining two images are kept in an insertion-ordered set, so
-   * that images sharing many points join and part in constant time per
-   * point.
+   * The measures by point and the adjacent nodes are kept in pointer maps
+   * of one table each (a network of a million measures would otherwise
+   * hold millions of hash nodes); measures and adjacent nodes come out in
+   * the tables' order, which, as a hash's, follows from the addresses. The
+   * points joining two images are kept in insertion order: one point in
+   * the table's own slot, more in an insertion-ordered set, so that images
+   * sharing many points join and part in constant time per point.
    */
   class ControlCubeGraphNode : public QObject {
     public:
@@ -37,6 +43,11 @@ namespace Tavi {
       void addMeasure(ControlMeasure *measure);
       void removeMeasure(ControlMeasure *measure);
       void addConnection(ControlCubeGraphNode *node, ControlPoint *point);
+      /**
+       * Has the memory that addMeasure and addConnection would touch for
+       * these brought in; with neither, the start of the adjacent nodes.
+       */
+      void prefetch(ControlPoint *point, ControlCubeGraphNode *adjacent) const;
       void removeConnection(ControlCubeGraphNode *node, ControlPoint *point);
 
       bool contains(ControlPoint *point) const;
@@ -46,6 +57,8 @@ namespace Tavi {
       QList<ControlMeasure *> getMeasures() const;
       QList<ControlMeasure *> getValidMeasures() const;
       QList<ControlCubeGraphNode *> getAdjacentNodes() const;
+      //! The same into a list the caller keeps (emptied first), so a walk allocates once.
+      void adjacentNodes(QList<ControlCubeGraphNode *> &adjacent) const;
       //! The points joining this image and an adjacent one, in the order they were joined.
       QList<ControlPoint *> getConnectingPoints(ControlCubeGraphNode *other) const;
 
@@ -57,11 +70,36 @@ namespace Tavi {
       QString connectionsToString() const;
 
     private:
+      /**
+       * The points that join this image and one adjacent image, in the
+       * order they were first joined: the first alone in place, and two or
+       * more in a set of their own.
+       */
+      class JoiningPoints {
+        public:
+          JoiningPoints() = default;
+          JoiningPoints(JoiningPoints &&) = default;
+          JoiningPoints &operator=(JoiningPoints &&) = default;
+          JoiningPoints(const JoiningPoints &other);
+          JoiningPoints &operator=(const JoiningPoints &other);
+
+          //! Appends the point unless it is there; false when it was.
+          bool insert(ControlPoint *point);
+          //! Removes the point where it stands; false when it was not there.
+          bool remove(ControlPoint *point);
+          bool isEmpty() const;
+          QList<ControlPoint *> toList() const;
+
+        private:
+          ControlPoint *m_single = nullptr;
+          std::unique_ptr<InsertionOrderedSet<ControlPoint *>> m_many;
+      };
+
       ControlMeasure *measureOf(ControlPoint *point) const;
 
       QString serialNumber;
-      QHash<ControlPoint *, ControlMeasure *> measures;
-      QHash<ControlCubeGraphNode *, InsertionOrderedSet<ControlPoint *>> connections;
+      PointerHashMap<ControlPoint, ControlMeasure *> measures;
+      PointerHashMap<ControlCubeGraphNode, JoiningPoints> connections;
   };
 }
 

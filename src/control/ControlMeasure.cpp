@@ -10,6 +10,7 @@
 #include "FileName.h"
 #include "IException.h"
 #include "IString.h"
+#include "SharedTexts.h"
 #include "SpecialPixel.h"
 
 namespace Tavi {
@@ -21,11 +22,20 @@ namespace Tavi {
   }
 
 
-  ControlMeasure::ControlMeasure(const ControlPointFileEntryV0002_Measure &message) {
+  ControlMeasure::ControlMeasure(const ControlPointFileEntryV0002_Measure &message)
+      : ControlMeasure(message, nullptr) {
+  }
+
+
+  ControlMeasure::ControlMeasure(const ControlPointFileEntryV0002_Measure &message,
+                                 SharedTexts *texts) {
     InitializeToNull();
-    p_serialNumber = QString::fromLatin1(message.serialnumber().c_str());
-    p_chooserName = QString::fromLatin1(message.choosername().c_str());
-    p_dateTime = QString::fromLatin1(message.datetime().c_str());
+    const auto text = [texts](const std::string &bytes) {
+      return texts ? texts->text(bytes) : QString::fromLatin1(bytes.c_str());
+    };
+    p_serialNumber = text(message.serialnumber());
+    p_chooserName = text(message.choosername());
+    p_dateTime = text(message.datetime());
     p_measureType = static_cast<MeasureType>(message.type());
     p_editLock = message.editlock();
     p_ignore = message.ignore();
@@ -39,6 +49,7 @@ namespace Tavi {
     if (message.has_linesigma()) p_lineSigma = message.linesigma();
     if (message.has_sampleresidual()) p_sampleResidual = message.sampleresidual();
     if (message.has_lineresidual()) p_lineResidual = message.lineresidual();
+    p_loggedData.reserve(message.log_size());
     for (int i = 0; i < message.log_size(); ++i) {
       p_loggedData.append(ControlMeasureLogData(message.log(i)));
     }

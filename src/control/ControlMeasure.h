@@ -14,6 +14,7 @@ namespace Tavi {
   class Camera;
   class ControlCubeGraphNode;
   class ControlPoint;
+  class SharedTexts;
   class ControlPointFileEntryV0002_Measure;
 
   /**
@@ -153,6 +154,9 @@ namespace Tavi {
       friend class ControlCubeGraphNode;
       friend class ControlNet;
       friend class ControlPoint;
+
+      //! From its message, its texts shared through the table when one is given.
+      ControlMeasure(const ControlPointFileEntryV0002_Measure &message, SharedTexts *texts);
 
       void InitializeToNull();
       void copyValues(const ControlMeasure &other);

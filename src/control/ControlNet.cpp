@@ -22,10 +22,12 @@
 #include "FileName.h"
 #include "IException.h"
 #include "IString.h"
+#include "PointerHashMap.h"
 #include "Progress.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "SerialNumberList.h"
+#include "SharedTexts.h"
 #include "SpecialPixel.h"
 #include "Statistics.h"
 #include "TProjection.h"
@@ -85,9 +87,8 @@ namespace Tavi {
     m_mutex = nullptr;
     p_invalid = false;
     m_ownPoints = true;
-    for (int i = 0; i < other.pointIds.size(); ++i) {
-      AddPoint(new ControlPoint(*other.points.value(other.pointIds.at(i))));
-    }
+    other.pointOrder.forEach(
+        [this](ControlPoint *point) { AddPoint(new ControlPoint(*point)); });
     m_ownPoints = true;
     p_targetName = other.p_targetName;
     p_targetRadii = other.p_targetRadii;
@@ -122,7 +123,7 @@ namespace Tavi {
   void ControlNet::swap(ControlNet &other) {
     points.swap(other.points);
     cubeGraphNodes.swap(other.cubeGraphNodes);
-    std::swap(pointIds, other.pointIds);
+    std::swap(pointOrder, other.pointOrder);
     std::swap(m_mutex, other.m_mutex);
     p_targetName.swap(other.p_targetName);
     p_networkId.swap(other.p_networkId);
@@ -162,15 +163,21 @@ namespace Tavi {
   }
 
 
+  // Points the network owns go first, in the order they were added: that is
+  // the order their memory was taken in, so the frees walk the heap rather
+  // than jump about it. Their measures go with them, so the nodes need not
+  // unlink them.
   void ControlNet::clear() {
-    clearGraph();
-    if (m_ownPoints) {
-      for (ControlPoint *point : qAsConst(points)) {
-        delete point;
+    if (m_ownPoints && !points.isEmpty()) {
+      pointOrder.forEach([](ControlPoint *point) { delete point; });
+      for (ControlCubeGraphNode *node : qAsConst(cubeGraphNodes)) {
+        delete node;
       }
+      cubeGraphNodes.clear();
     }
+    clearGraph();
     points.clear();
-    pointIds.clear();
+    pointOrder.clear();
   }
 
 
@@ -201,15 +208,20 @@ namespace Tavi {
     p_modified = latin1Text(header.lastmodified());
     p_description = latin1Text(header.description());
 
-    const std::vector<ControlPointFileEntryV0002> &entries = file->PointMessages();
+    std::vector<ControlPointFileEntryV0002> &entries = file->PointMessages();
     if (!entries.empty() && progress) {
       progress->SetText("Loading Control Points...");
       progress->SetMaximumSteps(static_cast<int>(entries.size()));
       progress->CheckStatus();
     }
-    for (const ControlPointFileEntryV0002 &entry : entries) {
+    // Each message is released once its point is made, so the messages
+    // and the points they become are not all held at once; the texts that
+    // repeat from measure to measure are held once.
+    SharedTexts texts;
+    for (ControlPointFileEntryV0002 &entry : entries) {
       std::unique_ptr<ControlPoint> point(
-          new ControlPoint(entry, p_targetRadii[0], p_targetRadii[1], p_targetRadii[2]));
+          new ControlPoint(entry, p_targetRadii[0], p_targetRadii[1], p_targetRadii[2], &texts));
+      ControlPointFileEntryV0002().Swap(&entry);
       try {
         AddPoint(point.get());
       }
@@ -239,10 +251,9 @@ namespace Tavi {
     header.set_description(latin1Bytes(p_description));
 
     std::vector<ControlPointFileEntryV0002> &entries = file.PointMessages();
-    entries.reserve(static_cast<size_t>(pointIds.size()));
-    pointIds.forEach([this, &entries](const QString &pointId) {
-      entries.push_back(points.value(pointId)->ToFileEntry());
-    });
+    entries.reserve(static_cast<size_t>(pointOrder.size()));
+    pointOrder.forEach(
+        [&entries](ControlPoint *point) { entries.push_back(point->ToFileEntry()); });
     ControlNetVersioner::Write(FileName(filename), file, pvl);
   }
 
@@ -257,13 +268,66 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
 
+    // The point is the network's once it is in both tables, and in neither
+    // should either refuse it: the caller keeps it then.
     points.insert(point->GetId(), point);
-    pointIds.insert(point->GetId());
-    point->parentNetwork = this;
-    for (int i = 0; i < point->GetNumMeasures(); ++i) {
-      measureAdded(point->GetMeasure(i));
+    try {
+      pointOrder.insert(point);
     }
+    catch (...) {
+      points.remove(point->GetId());
+      throw;
+    }
+    point->parentNetwork = this;
+    enterMeasures(point);
     emit networkStructureModified();
+  }
+
+
+  /**
+   * What the measure-added hook does for each measure of a new point in
+   * turn, with each image's node looked up once: the first hook makes the
+   * nodes of all the point's images, in the measures' order; a measure's
+   * hook then joins its image with every other usable one, where joins
+   * with the measures before it were already made by theirs (the
+   * connections are sets, so those joins change nothing). So each pair of
+   * usable measures is joined once, in the order the hooks would first
+   * join it, and the graph, its hashes' insertions included, is the one the
+   * hooks build.
+   */
+  void ControlNet::enterMeasures(ControlPoint *point) {
+    const int count = point->GetNumMeasures();
+    std::vector<ControlMeasure *> measures(static_cast<size_t>(count));
+    std::vector<ControlCubeGraphNode *> nodes(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      ControlMeasure *measure = point->GetMeasure(i);
+      const QString serial = measure->GetCubeSerialNumber();
+      ControlCubeGraphNode *node = cubeGraphNodes.value(serial, nullptr);
+      if (!node) {
+        std::unique_ptr<ControlCubeGraphNode> made(new ControlCubeGraphNode(serial));
+        cubeGraphNodes.insert(serial, made.get());
+        node = made.release();
+      }
+      measures[size_t(i)] = measure;
+      nodes[size_t(i)] = node;
+    }
+    // The nodes' tables of a large network lie all over memory: their lines
+    // are asked for together before any is used.
+    for (int i = 0; i < count; ++i) {
+      nodes[size_t(i)]->prefetch(point, nullptr);
+      for (int j = 0; j < count; ++j) {
+        if (j != i) nodes[size_t(i)]->prefetch(nullptr, nodes[size_t(j)]);
+      }
+    }
+    for (int i = 0; i < count; ++i) {
+      nodes[size_t(i)]->addMeasure(measures[size_t(i)]);
+      if (point->IsIgnored() || measures[size_t(i)]->IsIgnored()) continue;
+      for (int j = i + 1; j < count; ++j) {
+        if (measures[size_t(j)]->IsIgnored()) continue;
+        nodes[size_t(i)]->addConnection(nodes[size_t(j)], point);
+        nodes[size_t(j)]->addConnection(nodes[size_t(i)], point);
+      }
+    }
   }
 
 
@@ -300,7 +364,7 @@ namespace Tavi {
       measureDeleted(point->GetMeasure(i));
     }
     points.remove(pointId);
-    pointIds.remove(pointId);
+    pointOrder.remove(point);
     delete point;
 
     if (!wasIgnored) {
@@ -320,10 +384,10 @@ namespace Tavi {
   }
 
 
+  // The order holds the point itself, so its place is kept as it is.
   void ControlNet::UpdatePointReference(ControlPoint *point, QString oldId) {
     points.remove(oldId);
     points.insert(point->GetId(), point);
-    pointIds.replace(oldId, point->GetId());
   }
 
 
@@ -652,11 +716,11 @@ namespace Tavi {
 
 
   ControlPoint *ControlNet::pointAt(int index) const {
-    if (index < 0 || index >= pointIds.size()) {
+    if (index < 0 || index >= pointOrder.size()) {
       throw IException(IException::ProgrammerError,
                        "Index [" + toString(index) + "] out of range", TAVI_FILEINFO);
     }
-    return points.value(pointIds.at(index));
+    return pointOrder.at(index);
   }
 
 
@@ -672,14 +736,17 @@ namespace Tavi {
 
   QList<ControlPoint *> ControlNet::GetPoints() {
     QList<ControlPoint *> list;
-    list.reserve(pointIds.size());
-    pointIds.forEach([this, &list](const QString &pointId) { list.append(points.value(pointId)); });
+    list.reserve(pointOrder.size());
+    pointOrder.forEach([&list](ControlPoint *point) { list.append(point); });
     return list;
   }
 
 
   QList<QString> ControlNet::GetPointIds() const {
-    return pointIds.toList();
+    QList<QString> ids;
+    ids.reserve(pointOrder.size());
+    pointOrder.forEach([&ids](ControlPoint *point) { ids.append(point->GetId()); });
+    return ids;
   }
 
 
@@ -747,8 +814,7 @@ namespace Tavi {
       }
     }
 
-    pointIds.forEach([this, &list](const QString &pointId) {
-      ControlPoint *point = points.value(pointId);
+    pointOrder.forEach([this, &list](ControlPoint *point) {
       for (const QString &serialNumber : point->getCubeSerialNumbers()) {
         if (!list.hasSerialNumber(serialNumber)) {
           throw IException(IException::UserError,
@@ -874,6 +940,9 @@ namespace Tavi {
 
   // Every node met is queued with all its neighbours, visited or not; the
   // island comes back in the set's order, not in the order of discovery.
+  // The walk marks the nodes it has met in a table of its own and fills the
+  // island's set once, in the order of discovery: the set is the one the
+  // walk would have filled as it went, so its order is the same.
   QList<ControlCubeGraphNode *> ControlNet::RandomBFS(QList<ControlCubeGraphNode *> list) const {
     shuffleSeed = 42;
     if (list.isEmpty()) {
@@ -881,18 +950,34 @@ namespace Tavi {
     }
     Shuffle(list);
 
-    QQueue<ControlCubeGraphNode *> queue;
-    queue.enqueue(list.first());
-    QSet<ControlCubeGraphNode *> island;
-    while (!queue.isEmpty()) {
-      ControlCubeGraphNode *node = queue.dequeue();
-      if (island.contains(node)) continue;
-      island.insert(node);
-      QList<ControlCubeGraphNode *> neighbours = node->getAdjacentNodes();
-      Shuffle(neighbours);
-      for (ControlCubeGraphNode *neighbour : qAsConst(neighbours)) {
-        queue.enqueue(neighbour);
+    std::vector<ControlCubeGraphNode *> queue{list.first()};
+    std::vector<ControlCubeGraphNode *> discovered;
+    PointerHashMap<ControlCubeGraphNode, bool> met;
+    QList<ControlCubeGraphNode *> neighbours;
+    for (std::size_t next = 0; next < queue.size(); ++next) {
+      // The nodes a few places ahead lie anywhere in a large graph: their
+      // lines are asked for before they are needed.
+      if (next + 8 < queue.size()) {
+        __builtin_prefetch(queue[next + 8]);
+        met.prefetch(queue[next + 8]);
       }
+      if (next + 4 < queue.size()) {
+        queue[next + 4]->prefetch(nullptr, nullptr);
+      }
+      ControlCubeGraphNode *node = queue[next];
+      bool &seen = met[node];
+      if (seen) continue;
+      seen = true;
+      discovered.push_back(node);
+      node->adjacentNodes(neighbours);
+      Shuffle(neighbours);
+      queue.insert(queue.end(), neighbours.begin(), neighbours.end());
+    }
+    // Filled as the walk would fill it, without reserving: a set's order
+    // follows from the sizes it grew through.
+    QSet<ControlCubeGraphNode *> island;
+    for (ControlCubeGraphNode *node : discovered) {
+      island.insert(node);
     }
     return QList<ControlCubeGraphNode *>(island.begin(), island.end());
   }
@@ -1155,8 +1240,7 @@ namespace Tavi {
   QList<ControlMeasure *> ControlNet::sortedMeasureList(double (ControlMeasure::*statFunc)() const,
                                                         double min, double max) {
     QList<ControlMeasure *> measures;
-    pointIds.forEach([&](const QString &pointId) {
-      ControlPoint *point = points.value(pointId);
+    pointOrder.forEach([&](ControlPoint *point) {
       if (point->IsIgnored()) return;
       for (int i = 0; i < point->GetNumMeasures(); i++) {
         ControlMeasure *measure = point->GetMeasure(i);

@@ -211,11 +211,14 @@ namespace Tavi {
       void checkMeasure(ControlMeasure *measure) const;
       void requirePointOf(ControlMeasure *measure) const;
       void joinThroughPoint(ControlCubeGraphNode *node, ControlPoint *point);
+      //! The measure-added hook for every measure of a point just entered, in order.
+      void enterMeasures(ControlPoint *point);
       void clearGraph();
 
       QHash<QString, ControlPoint *> points;
       QHash<QString, ControlCubeGraphNode *> cubeGraphNodes;
-      InsertionOrderedSet<QString> pointIds;
+      //! The points in the order they were added (the order of the point ids).
+      InsertionOrderedSet<ControlPoint *> pointOrder;
       QMutex *m_mutex;
 
       QString p_targetName;

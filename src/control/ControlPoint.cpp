@@ -14,6 +14,7 @@
 #include "FileName.h"
 #include "IException.h"
 #include "IString.h"
+#include "SharedTexts.h"
 #include "SpecialPixel.h"
 
 namespace Tavi {
@@ -136,12 +137,22 @@ namespace Tavi {
   ControlPoint::ControlPoint(const ControlPointFileEntryV0002 &fileEntry,
                              const Distance &majorRad, const Distance &minorRad,
                              const Distance &polarRad)
+      : ControlPoint(fileEntry, majorRad, minorRad, polarRad, nullptr) {
+  }
+
+
+  ControlPoint::ControlPoint(const ControlPointFileEntryV0002 &fileEntry,
+                             const Distance &majorRad, const Distance &minorRad,
+                             const Distance &polarRad, SharedTexts *texts)
       : QObject() {
     initialize();
+    const auto text = [texts](const std::string &bytes) {
+      return texts ? texts->text(bytes) : QString::fromLatin1(bytes.c_str());
+    };
     try {
       id = QString::fromLatin1(fileEntry.id().c_str());
-      chooserName = QString::fromLatin1(fileEntry.choosername().c_str());
-      dateTime = QString::fromLatin1(fileEntry.datetime().c_str());
+      chooserName = text(fileEntry.choosername());
+      dateTime = text(fileEntry.datetime());
 
       switch (fileEntry.type()) {
         case ControlPointFileEntryV0002::obsolete_Tie:
@@ -220,7 +231,7 @@ namespace Tavi {
 
       referenceExplicitlySet = false;
       for (int m = 0; m < fileEntry.measures_size(); ++m) {
-        ControlMeasure *measure = new ControlMeasure(fileEntry.measures(m));
+        ControlMeasure *measure = new ControlMeasure(fileEntry.measures(m), texts);
         try {
           AddMeasure(measure);
         }

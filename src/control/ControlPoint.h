@@ -18,6 +18,7 @@ namespace Tavi {
   class ControlNet;
   class ControlPointFileEntryV0002;
   class PvlObject;
+  class SharedTexts;
 
   /**
    * One ground point of a control network: an id, a type that says how its
@@ -203,6 +204,10 @@ namespace Tavi {
     private:
       friend class ControlMeasure;
       friend class ControlNet;
+
+      //! From its file message, its texts shared through the table when one is given.
+      ControlPoint(const ControlPointFileEntryV0002 &fileEntry, const Distance &majorRad,
+                   const Distance &minorRad, const Distance &polarRad, SharedTexts *texts);
 
       void initialize();
       void copyValues(const ControlPoint &other);

@@ -1,11 +1,14 @@
 #ifndef InsertionOrderedSet_h
 #define InsertionOrderedSet_h
 
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <QHash>
 #include <QList>
+
+#include "PointerHashMap.h"
 
 namespace Tavi {
   /**
@@ -24,7 +27,8 @@ namespace Tavi {
    * front leave (and that positions simply skip). While the set is small a
    * membership test scans the live slots; from IndexedSize elements on, a
    * hash from element to slot stands beside them and is kept until the set
-   * is cleared. Either way the set answers exactly as a list would that
+   * is cleared (for pointers a pointer map of one table, which costs no
+   * allocation per element). Either way the set answers exactly as a list would that
    * appends new elements, refuses duplicates and removes an element where it
    * stands.
    *
@@ -32,6 +36,39 @@ namespace Tavi {
    * position may squeeze the slots; like the network that holds it, a set is
    * used by one thread at a time.
    */
+  namespace InsertionOrder {
+    //! The slot of every element: a Qt hash.
+    template <typename T, typename = void>
+    class SlotIndex {
+      public:
+        int find(const T &value) const { return m_slots.value(value, -1); }
+        void set(const T &value, int slot) { m_slots[value] = slot; }
+        void remove(const T &value) { m_slots.remove(value); }
+        void clear() { m_slots.clear(); }
+        void reserve(int count) { m_slots.reserve(count); }
+
+      private:
+        QHash<T, int> m_slots;
+    };
+
+    //! The slot of every element, for pointers: one table.
+    template <typename T>
+    class SlotIndex<T, std::enable_if_t<std::is_pointer<T>::value>> {
+      public:
+        int find(const T &value) const {
+          const int *slot = m_slots.find(value);
+          return slot ? *slot : -1;
+        }
+        void set(const T &value, int slot) { m_slots[value] = slot; }
+        void remove(const T &value) { m_slots.remove(value); }
+        void clear() { m_slots.clear(); }
+        void reserve(int) {}
+
+      private:
+        PointerHashMap<std::remove_const_t<std::remove_pointer_t<T>>, int> m_slots;
+    };
+  }
+
   template <typename T>
   class InsertionOrderedSet {
     public:
@@ -44,7 +81,7 @@ namespace Tavi {
           return false;
         }
         if (m_indexed) {
-          m_index.insert(value, static_cast<int>(m_slots.size()));
+          m_index.set(value, static_cast<int>(m_slots.size()));
         }
         m_slots.push_back(Slot{value, true});
         ++m_live;
@@ -97,7 +134,7 @@ namespace Tavi {
         }
         if (m_indexed) {
           m_index.remove(oldValue);
-          m_index.insert(newValue, slot);
+          m_index.set(newValue, slot);
         }
         m_slots[slot].value = newValue;
         return true;
@@ -149,7 +186,7 @@ namespace Tavi {
 
       int slotOf(const T &value) const {
         if (m_indexed) {
-          return m_index.value(value, -1);
+          return m_index.find(value);
         }
         for (std::size_t i = m_first; i < m_slots.size(); ++i) {
           if (m_slots[i].live && m_slots[i].value == value) {
@@ -164,7 +201,7 @@ namespace Tavi {
         m_index.reserve(m_live);
         for (std::size_t i = m_first; i < m_slots.size(); ++i) {
           if (m_slots[i].live) {
-            m_index.insert(m_slots[i].value, static_cast<int>(i));
+            m_index.set(m_slots[i].value, static_cast<int>(i));
           }
         }
         m_indexed = true;
@@ -180,7 +217,7 @@ namespace Tavi {
             m_slots[from] = Slot{T(), false};
           }
           if (m_indexed) {
-            m_index[m_slots[to].value] = static_cast<int>(to);
+            m_index.set(m_slots[to].value, static_cast<int>(to));
           }
           ++to;
         }
@@ -190,7 +227,7 @@ namespace Tavi {
       }
 
       mutable std::vector<Slot> m_slots;
-      mutable QHash<T, int> m_index;
+      mutable InsertionOrder::SlotIndex<T> m_index;
       mutable bool m_indexed = false;
       //! The first slot that may be live; every slot before it is dead.
       mutable int m_first = 0;

@@ -24,12 +24,14 @@
 #include "IException.h"
 #include "ImageOverlap.h"
 #include "ImagePolygon.h"
+#include "OverlapSearchIndex.h"
 #include "PolygonTools.h"
 #include "Progress.h"
 #include "PvlKeyword.h"
 #include "ReplacementFile.h"
 #include "SerialNumberList.h"
 #include "ThreadHandOff.h"
+#include "ValidityMemo.h"
 
 using geos::geom::Geometry;
 using geos::geom::MultiPolygon;
@@ -80,7 +82,7 @@ namespace Tavi {
       std::unique_ptr<MultiPolygon> clean = PolygonTools::Despike(plain.get());
       // The areas first: they nearly always agree, and the validity test
       // costs far more.
-      if (!(std::fabs(clean->getArea() - plain->getArea()) <= 1e-12) && plain->isValid()) {
+      if (!(std::fabs(clean->getArea() - plain->getArea()) <= 1e-12) && ValidityMemo::isValid(*plain)) {
         return plain;
       }
       return clean;
@@ -160,6 +162,9 @@ namespace Tavi {
   }
 
   void ImageOverlapSet::removeArea(int index) {
+    if (p_index) {
+      p_index->removed(p_lonLatOverlaps.at(index));
+    }
     std::lock_guard<std::mutex> locker(p_lonLatOverlapsMutex);
     delete p_lonLatOverlaps.at(index);
     p_lonLatOverlaps.removeAt(index);
@@ -598,6 +603,14 @@ namespace Tavi {
     progress.SetMaximumSteps(areaCount() - 1);
     progress.CheckStatus();
 
+    // The index lives for this search only, however it ends.
+    struct IndexForTheSearch {
+      std::unique_ptr<OverlapSearchIndex> &index;
+      ~IndexForTheSearch() { index.reset(); }
+    } indexed{p_index};
+    if (p_useEnvelopeTest) {
+      p_index.reset(new OverlapSearchIndex(p_lonLatOverlaps));
+    }
     for (int outside = 0; outside < areaCount() - 1 && !p_stopSearch; ++outside) {
       // The areas before outside will not change any more. They are handed
       // to the writer (published and signalled) only once the set is sure
@@ -609,11 +622,17 @@ namespace Tavi {
         setCalculated(calculated);
         giveCalculationSignal();
       }
-      for (int inside = outside + 1; inside < areaCount(); ++inside) {
-        comparePair(outside, inside, snlist, progress);
+      if (p_index) {
+        compareIndexed(outside, snlist, progress);
+      }
+      else {
+        for (int inside = outside + 1; inside < areaCount(); ++inside) {
+          comparePair(outside, inside, snlist, progress);
+        }
       }
       progress.CheckStatus();
     }
+    p_index.reset();
 
     // A search of images that found no overlap leaves nothing: an image
     // alone is no overlap. (Counting the areas would not tell: an image
@@ -645,19 +664,22 @@ namespace Tavi {
     try {
       ImageOverlap *a = p_lonLatOverlaps.at(outside);
       ImageOverlap *b = p_lonLatOverlaps.at(inside);
-      if (a->HasAnySameSerialNumber(*b)) {
-        return;
-      }
       const MultiPolygon *pa = a->Polygon();
       const MultiPolygon *pb = b->Polygon();
-
+      const bool bHasNoArea = pb->isEmpty() || b->Area() < NoArea;
       // Boxes apart: not equal and no intersection, so only the removal of
-      // an empty second area is left to do.
-      if (p_useEnvelopeTest && apart(*pa, *pb)) {
-        if (pb->isEmpty() || b->Area() < NoArea) {
-          removeArea(inside);
-          --inside;
-        }
+      // an empty second area is left to do, and only when the two share no
+      // serial number. The boxes are the cheaper test, so they come first.
+      const bool boxesApart = p_useEnvelopeTest && apart(*pa, *pb);
+      if (boxesApart && !bHasNoArea) {
+        return;
+      }
+      if (shareSerialNumber(a, b)) {
+        return;
+      }
+      if (boxesApart) {
+        removeArea(inside);
+        --inside;
         return;
       }
 
@@ -667,7 +689,7 @@ namespace Tavi {
         --inside;
         return;
       }
-      if (pb->isEmpty() || b->Area() < NoArea) {
+      if (bHasNoArea) {
         removeArea(inside);
         --inside;
         return;
@@ -690,7 +712,7 @@ namespace Tavi {
         overlap = despiked(intersected.get());
       }
       catch (IException &e) {
-        if (!intersected->isValid()) {
+        if (!ValidityMemo::isValid(*intersected)) {
           HandleError(e, snlist, "", inside, outside);
           return;
         }
@@ -702,7 +724,7 @@ namespace Tavi {
       }
       intersected.reset();
 
-      if (!overlap->isValid()) {
+      if (!ValidityMemo::isValid(*overlap)) {
         HandleError(snlist, "Intersection produced invalid overlap area", inside, outside);
         return;
       }
@@ -777,6 +799,50 @@ namespace Tavi {
     }
   }
 
+  bool ImageOverlapSet::shareSerialNumber(ImageOverlap *a, ImageOverlap *b) const {
+    return p_index ? p_index->shareSerialNumber(a, b) : a->HasAnySameSerialNumber(*b);
+  }
+
+  /**
+   * The plain search compares the outside area with every later one in
+   * list order; this compares it with the later ones the index names, in
+   * the same order, and the pairs left out change nothing. The list changes
+   * only at and right after the area compared (a removal there, an
+   * insertion after it, which the plain search passes over too), so each
+   * candidate is found from the last one's place on. The outside area only
+   * shrinks, so the candidates of its first box hold those of every later
+   * one, also once it has lost its polygon (an overlay with an empty
+   * polygon finds nothing); when it is removed, the next area takes its
+   * place and the candidates are asked for again.
+   */
+  void ImageOverlapSet::compareIndexed(int outside, SerialNumberList *snlist, Progress &progress) {
+    std::vector<OverlapSearchIndex::Record> candidates;
+    ImageOverlap *a = p_lonLatOverlaps.at(outside);
+    p_index->candidates(a, candidates);
+    int position = outside;
+    for (std::size_t next = 0; next < candidates.size();) {
+      const OverlapSearchIndex::Record record = candidates[next++];
+      if (!p_index->isLive(record)) {
+        continue;
+      }
+      int inside = p_lonLatOverlaps.indexOf(p_index->areaOf(record), position + 1);
+      if (inside < 0) {
+        throw programmerError("An area the overlap index names is not in the list after its place");
+      }
+      comparePair(outside, inside, snlist, progress);
+      position = inside;
+      if (position == outside) {
+        // The outside area was removed: the next one takes its place.
+        if (outside >= areaCount() - 1) {
+          return;
+        }
+        a = p_lonLatOverlaps.at(outside);
+        p_index->candidates(a, candidates);
+        next = 0;
+      }
+    }
+  }
+
   void ImageOverlapSet::intersectionFailed(IException &e, int outside, int &inside,
                                            SerialNumberList *snlist) {
     const double areaA = p_lonLatOverlaps.at(outside)->Polygon()->getArea();
@@ -811,7 +877,7 @@ namespace Tavi {
       const std::unique_ptr<Geometry> given(poly);
       polygon = PolygonTools::MakeMultiPolygon(given.get());
     }
-    const bool valid = polygon->isValid();
+    const bool valid = ValidityMemo::isValid(*polygon);
     if (!valid || (!polygon->isEmpty() && polygon->getArea() < 1e-10)) {
       polygon = PolygonTools::globalFactory().createMultiPolygon();
     }
@@ -825,7 +891,7 @@ namespace Tavi {
       catch (const geos::util::GEOSException &) {
       }
     }
-    if (!polygon->isValid() || (!polygon->isEmpty() && !(polygon->getArea() > NoArea))) {
+    if (!ValidityMemo::isValid(*polygon) || (!polygon->isEmpty() && !(polygon->getArea() > NoArea))) {
       return false;
     }
 
@@ -836,6 +902,9 @@ namespace Tavi {
       }
       ImageOverlap *area = p_lonLatOverlaps.at(position);
       area->SetPolygon(*polygon);
+      if (p_index) {
+        p_index->changed(area);
+      }
       if (sncopy) {
         AddSerialNumbers(area, sncopy);
       }
@@ -849,8 +918,13 @@ namespace Tavi {
     if (sncopy) {
       AddSerialNumbers(area, sncopy);
     }
-    std::lock_guard<std::mutex> locker(p_lonLatOverlapsMutex);
-    p_lonLatOverlaps.insert(position, area);
+    {
+      std::lock_guard<std::mutex> locker(p_lonLatOverlapsMutex);
+      p_lonLatOverlaps.insert(position, area);
+    }
+    if (p_index) {
+      p_index->inserted(p_lonLatOverlaps, position);
+    }
     return true;
   }
 
@@ -861,6 +935,9 @@ namespace Tavi {
     }
     if (to->Size() > 1) {
       p_overlapFound = true;
+    }
+    if (p_index) {
+      p_index->serialNumbersChanged(to);
     }
   }
 

@@ -29,6 +29,7 @@ namespace geos {
 namespace Tavi {
   class IException;
   class ImageOverlap;
+  class OverlapSearchIndex;
   class Progress;
   class ReplacementFile;
   class SerialNumberList;
@@ -121,6 +122,10 @@ namespace Tavi {
        * snapping or rounding of the overlays could close) skips its
        * overlay; on by default. Such a pair cannot overlap, so its outcome
        * is the plain search's; off, every pair goes through the overlay.
+       * On, the search also finds the pairs of each area through an index
+       * of the areas' boxes (OverlapSearchIndex) instead of walking every
+       * later area, and compares serial numbers as sets of ids: the pairs
+       * it leaves out are pairs that would change nothing.
        */
       void UseEnvelopeTest(bool use);
 
@@ -144,6 +149,9 @@ namespace Tavi {
 
       //! One comparison of the search; inside moves as areas are removed and inserted.
       void comparePair(int outside, int &inside, SerialNumberList *snlist, Progress &progress);
+      //! The comparisons of one outside area with the later areas the index gives, in order.
+      void compareIndexed(int outside, SerialNumberList *snlist, Progress &progress);
+      bool shareSerialNumber(ImageOverlap *a, ImageOverlap *b) const;
       void intersectionFailed(IException &e, int outside, int &inside, SerialNumberList *snlist);
       //! Releases the area and takes it out of the list, under the list lock.
       void removeArea(int index);
@@ -206,6 +214,8 @@ namespace Tavi {
       std::unique_ptr<ReplacementFile> p_pendingRecords;
       QString p_pendingRecordFile;
       bool p_useEnvelopeTest;
+      //! The index of the search's areas while an indexed search runs (the worker's alone).
+      std::unique_ptr<OverlapSearchIndex> p_index;
   };
 }
 

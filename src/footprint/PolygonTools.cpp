@@ -31,6 +31,8 @@
 #include <geos/util/IllegalArgumentException.h>
 
 #include "IException.h"
+#include "SnapReach.h"
+#include "ValidityMemo.h"
 #include "TProjection.h"
 #include "UniversalGroundMap.h"
 
@@ -547,7 +549,7 @@ namespace Tavi {
       Rings holes;
       for (const LinearRing *hole : holesOf(*member)) {
         std::unique_ptr<LinearRing> ring = Despike(hole);
-        if (!ring->isValid()) {
+        if (!ValidityMemo::isValid(*ring)) {
           ring = FixGeometry(ring.get());
         }
         if (!ring->isEmpty()) {
@@ -556,12 +558,12 @@ namespace Tavi {
       }
       const LinearRing &exterior = *member->getExteriorRing();
       std::unique_ptr<LinearRing> shell = Despike(&exterior);
-      if (!shell->isValid()) {
+      if (!ValidityMemo::isValid(*shell)) {
         try {
           shell = FixGeometry(shell.get());
         }
         catch (const IException &) {
-          if (!exterior.isValid()) {
+          if (!ValidityMemo::isValid(exterior)) {
             throw;
           }
           shell = exterior.clone();
@@ -571,7 +573,7 @@ namespace Tavi {
         continue;
       }
       std::unique_ptr<Polygon> polygon = polygonOf(std::move(shell), std::move(holes));
-      if (!polygon->isEmpty() && polygon->isValid()) {
+      if (!polygon->isEmpty() && ValidityMemo::isValid(*polygon)) {
         kept.push_back(std::move(polygon));
       }
       else {
@@ -579,7 +581,7 @@ namespace Tavi {
       }
     }
     std::unique_ptr<MultiPolygon> result = multiPolygonOf(std::move(kept));
-    if (!result->isValid() || result->isEmpty()) {
+    if (!ValidityMemo::isValid(*result) || result->isEmpty()) {
       throw programmerError("Despike failed to correct the polygon");
     }
     if (std::fabs(result->getArea() / source.getArea() - 1.0) > 0.5) {
@@ -998,11 +1000,13 @@ namespace Tavi {
     }
     std::unique_ptr<Geometry> a = MakeMultiPolygon(&given(first, "Operate"));
     std::unique_ptr<Geometry> b = MakeMultiPolygon(&given(second, "Operate"));
-    // Edges that the two share up to the last digits become one edge.
-    {
+    // Edges that the two share up to the last digits become one edge. The
+    // snap is left out where it could move no vertex: the overlay then sees
+    // the same first polygon without its cost.
+    if (SnapReach::canMove(*a, *b, 1e-10)) {
       geos::operation::overlay::snap::GeometrySnapper snapper(*a);
       std::unique_ptr<Geometry> snapped = snapper.snapTo(*b, 1e-10);
-      if (snapped->isValid()) {
+      if (ValidityMemo::isValid(*snapped)) {
         a = std::move(snapped);
       }
     }
@@ -1030,7 +1034,7 @@ namespace Tavi {
     if (!result) {
       throw programmerError(failed);
     }
-    if (!result->isValid()) {
+    if (!ValidityMemo::isValid(*result)) {
       std::unique_ptr<Geometry> repaired;
       try {
         repaired = FixGeometry(result.get());

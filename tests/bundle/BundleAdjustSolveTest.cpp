@@ -544,6 +544,39 @@ TEST_P(SolvePaths, ANetworkHeldByOneImageConvergesToTheTruth) {
   }
 }
 
+// With the points' a priori sigmas (1000 m, the default), a priori points
+// that average measures of mispointed images pull the network away from
+// the truth. Free, the images follow them; held by its one true image, the
+// network stays near the truth, and the held image keeps the residuals of
+// that pull instead of moving.
+TEST_P(SolvePaths, AHeldImageKeepsANetworkWithAprioriPointsNearerTheTruth) {
+  BundleNetworkConfiguration config = BundleNetwork::configuration("Noisy");
+  config.measureNoise = 0.0;
+  double miss[2] = {0.0, 0.0};
+  for (int held : {-1, 4}) {
+    config.heldImage = held;
+    config.name = held < 0 ? "Free" : "Held";
+    BundleNetwork &net = make(config);
+    std::unique_ptr<BundleAdjust> bundle = adjust(net, GetParam());
+    bundle->SetGlobalLatitudeAprioriSigma(1000.0);
+    bundle->SetGlobalLongitudeAprioriSigma(1000.0);
+    bundle->SetGlobalRadiusAprioriSigma(1000.0);
+    ::testing::internal::CaptureStdout();
+    EXPECT_LT(iterate(*bundle, 20), 20);
+    ::testing::internal::GetCapturedStdout();
+    miss[held < 0 ? 0 : 1] = pointingMiss(net);
+    if (held >= 0) {
+      const int n = bundle->NumberImagePartials();
+      for (int k = 0; k < n; k++) {
+        EXPECT_EQ(0.0, bundle->ImageCorrections()(size_t(held * n + k)));
+      }
+    }
+  }
+  // Measured: 9.1e-4 free, 1.6e-4 held.
+  EXPECT_GT(miss[0], 5e-4);
+  EXPECT_LT(miss[1], 0.3 * miss[0]);
+}
+
 // Outlier flags over residuals set by hand: with every other residual 0 the
 // limit is 0, so every measure with a residual is beyond it.
 TEST_F(Solve, OutliersAreRejectedOnePerPointAndComeBack) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -78,6 +79,22 @@ namespace {
         bundle->SetCsvOutput(false);
         bundle->SetResidualOutput(false);
         return bundle;
+      }
+
+      //! The a priori sigmas the generated networks need to converge.
+      static void giveDatum(BundleAdjust &bundle, const BundleNetworkConfiguration &config) {
+        if (config.positionSolveType != 0) bundle.SetSpacecraftPositionSigma(0, 1000.0);
+        if (config.instrument == BundleNetworkConfiguration::LineScan) {
+          // The sweeps do not overlap: both CCDs of a sweep see a point at one
+          // time along one ray, so the network alone determines neither its
+          // radius nor the sweeps' common roll and its rate (without these
+          // sigmas the solve diverges). A user gives them a priori sigmas.
+          bundle.SetObservationMode(true);
+          bundle.SetSpacecraftPositionSigma(1, 10.0);
+          bundle.SetCameraPointingSigma(0, 1.0);
+          bundle.SetCameraPointingSigma(1, 0.01);
+          bundle.SetGlobalRadiusAprioriSigma(1000.0);
+        }
       }
 
       //! Runs the whole solve in the report folder and returns what it printed.
@@ -453,20 +470,9 @@ TEST_P(LoopTable, EveryConfigurationGivesItsOutcome) {
     return;
   }
   std::unique_ptr<BundleAdjust> bundle = adjust(net, "SPARSE");
-  if (net.config().positionSolveType != 0) bundle->SetSpacecraftPositionSigma(0, 1000.0);
+  giveDatum(*bundle, net.config());
   bundle->SetOutlierRejection(name == "Blunder");
   const bool sweeps = net.config().instrument == BundleNetworkConfiguration::LineScan;
-  if (sweeps) {
-    // The sweeps do not overlap: both CCDs of a sweep see a point at one
-    // time along one ray, so the network alone determines neither its
-    // radius nor the sweeps' common roll and its rate (without these
-    // sigmas the solve diverges). A user gives them a priori sigmas.
-    bundle->SetObservationMode(true);
-    bundle->SetSpacecraftPositionSigma(1, 10.0);
-    bundle->SetCameraPointingSigma(0, 1.0);
-    bundle->SetCameraPointingSigma(1, 0.01);
-    bundle->SetGlobalRadiusAprioriSigma(1000.0);
-  }
   if (name == "FarSidePoint") {
     // The Fixed point's a priori ground point lies behind the target.
     expectError([&] { solve(*bundle); }, IException::UserError,
@@ -540,4 +546,109 @@ TEST_F(Loop, ASolveConvergingAtOncePrintsOneBlockAndOneFinalGroup) {
   const QString groups = bundle->IterationSummaryGroup();
   EXPECT_EQ(1, groups.count("Group = "));
   EXPECT_TRUE(groups.contains("Iteration1: Final")) << groups.toStdString();
+}
+
+namespace {
+  //! What a whole solve gives: its iterations, sigma0, corrections and propagated variances.
+  struct SolveOutcome {
+    int iterations = 0;
+    double sigma0 = 0.0;
+    std::vector<double> imageCorrections;
+    std::vector<double> pointCorrections;
+    std::vector<double> pointVariances;
+    std::vector<double> imageSigmas;
+
+    bool operator==(const SolveOutcome &other) const {
+      return iterations == other.iterations && sigma0 == other.sigma0 &&
+             imageCorrections == other.imageCorrections &&
+             pointCorrections == other.pointCorrections &&
+             pointVariances == other.pointVariances && imageSigmas == other.imageSigmas;
+    }
+  };
+
+  //! The solve's figures, the points' variances those of their adjusted spherical matrices.
+  SolveOutcome outcomeOf(BundleAdjust &bundle, ControlNet &cnet) {
+    SolveOutcome outcome;
+    outcome.iterations = bundle.Iteration();
+    outcome.sigma0 = bundle.Sigma0();
+    const BundleAdjust::Vector &images = bundle.ImageCorrections();
+    outcome.imageCorrections.assign(images.begin(), images.end());
+    for (const auto &point : bundle.PointCorrections()) {
+      outcome.pointCorrections.insert(outcome.pointCorrections.end(), point.begin(), point.end());
+    }
+    for (int i = 0; i < cnet.GetNumPoints(); i++) {
+      const SurfacePoint::CovarianceMatrix covariance =
+          cnet.GetPoint(i)->GetAdjustedSurfacePoint().GetSphericalMatrix();
+      for (int k = 0; k < 3; k++) outcome.pointVariances.push_back(covariance(k, k));
+    }
+    for (const auto &sigmas : bundle.ImageAdjustedSigmas()) {
+      outcome.imageSigmas.insert(outcome.imageSigmas.end(), sigmas.begin(), sigmas.end());
+    }
+    return outcome;
+  }
+
+  //! The tests' networks that solve, and a larger grid whose rank spans several blocks of the factor.
+  std::vector<BundleNetworkConfiguration> differentialNetworks() {
+    std::vector<BundleNetworkConfiguration> networks;
+    for (const BundleNetworkConfiguration &config : BundleNetwork::configurations()) {
+      // The one refuses an image of one measure, the other a point behind the target.
+      if (config.name != "SingleMeasureImage" && config.name != "FarSidePoint") {
+        networks.push_back(config);
+      }
+    }
+    BundleNetworkConfiguration larger = BundleNetwork::configuration("PointingAndPosition");
+    larger.name = "LargerGrid";
+    larger.rows = 4;
+    larger.columns = 5;
+    larger.pointSpacing = 0.3;
+    networks.push_back(larger);
+    return networks;
+  }
+
+  //! Whether any propagated variance is a positive number (the propagation ran).
+  bool propagated(const SolveOutcome &outcome) {
+    return std::any_of(outcome.pointVariances.begin(), outcome.pointVariances.end(),
+                       [](double v) { return v > 0.0; });
+  }
+}
+
+// A fast path of the solve against its plain form over the tests' networks,
+// each solved to convergence with error propagation: everything the solve
+// gives is the same to the bit.
+class LoopFastPaths : public Loop {
+  protected:
+    template <typename Choose>
+    void expectTheSameSolve(const QString &method, Choose choose) {
+      for (const BundleNetworkConfiguration &config : differentialNetworks()) {
+        SCOPED_TRACE(config.name.toStdString());
+        SolveOutcome outcomes[2];
+        for (bool fast : {false, true}) {
+          m_generated.clear();
+          BundleNetwork &net = make(config);
+          std::unique_ptr<BundleAdjust> bundle = adjust(net, method);
+          choose(*bundle, fast);
+          giveDatum(*bundle, config);
+          bundle->SetErrorPropagation(true);
+          bundle->SetConvergenceThreshold(1e-8);
+          solve(*bundle);
+          outcomes[fast] = outcomeOf(*bundle, net.network());
+        }
+        EXPECT_TRUE(outcomes[0] == outcomes[1]);
+        EXPECT_EQ(outcomes[0].iterations, outcomes[1].iterations);
+        EXPECT_EQ(outcomes[0].sigma0, outcomes[1].sigma0);
+        EXPECT_TRUE(propagated(outcomes[0]));
+      }
+    }
+};
+
+TEST_F(LoopFastPaths, TheBlockedDenseFactorGivesTheElementByElementSolve) {
+  expectTheSameSolve("SPECIALK", [](BundleAdjust &bundle, bool fast) {
+    bundle.SetBlockedDenseFactorization(fast);
+  });
+}
+
+TEST_F(LoopFastPaths, ErrorPropagationByImageGivesTheWalkOverEveryPoint) {
+  expectTheSameSolve("SPARSE", [](BundleAdjust &bundle, bool fast) {
+    bundle.SetErrorPropagationByImage(fast);
+  });
 }

@@ -367,3 +367,68 @@ TEST(ControlNetGraph, RandomChangesKeepTheGraphEqualToOneRebuiltFromThePoints) {
     EXPECT_TRUE(rebuilt(net) == kept(copy));
   }
 }
+
+// A point entered whole (AddPoint joins each pair of its measures once)
+// against the same point entered empty and given its measures one at a
+// time (each through the measure-added hook): the same changes then follow
+// in both networks, and every pair of images lists the same points in the
+// same order, ignored measures and points among them.
+TEST(ControlNetGraph, PointsEnteredWholeJoinInTheOrderOfTheHooks) {
+  const QStringList images = {"A", "B", "C", "D", "E"};
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    auto chance = [&](int percent) {
+      return std::uniform_int_distribution<int>(0, 99)(random) < percent;
+    };
+    auto pick = [&](int size) { return std::uniform_int_distribution<int>(0, size - 1)(random); };
+    ControlNet whole, oneByOne;
+    auto expectSameJoins = [&](int step) {
+      ASSERT_EQ(sorted(whole.GetCubeSerials()), sorted(oneByOne.GetCubeSerials())) << step;
+      for (const QString &a : whole.GetCubeSerials()) {
+        for (const QString &b : whole.GetCubeSerials()) {
+          if (a == b) continue;
+          ASSERT_EQ(joining(whole, a, b), joining(oneByOne, a, b))
+              << a.toStdString() << " " << b.toStdString() << " " << step;
+        }
+      }
+    };
+    for (int step = 0; step < 200; ++step) {
+      if (step < 60 || chance(40)) {
+        const QString id = QString("P%1").arg(step);
+        QStringList serials;
+        QList<bool> ignored;
+        for (const QString &image : images) {
+          if (chance(50)) {
+            serials.append(image);
+            ignored.append(chance(20));
+          }
+        }
+        const bool pointIgnored = chance(10);
+        ControlPoint *entered = new ControlPoint(id);
+        for (int i = 0; i < serials.size(); ++i) entered->Add(measure(serials[i], 1, 1, ignored[i]));
+        entered->SetIgnored(pointIgnored);
+        whole.AddPoint(entered);
+        ControlPoint *grown = new ControlPoint(id);
+        grown->SetIgnored(pointIgnored);
+        oneByOne.AddPoint(grown);
+        for (int i = 0; i < serials.size(); ++i) grown->Add(measure(serials[i], 1, 1, ignored[i]));
+      }
+      else {
+        const int index = pick(whole.GetNumPoints());
+        ControlPoint *p = whole.GetPoint(index);
+        ControlPoint *q = oneByOne.GetPoint(index);
+        if (chance(50)) {
+          p->SetIgnored(!p->IsIgnored());
+          q->SetIgnored(!q->IsIgnored());
+        }
+        else if (p->GetNumMeasures() > 0) {
+          const int m = pick(p->GetNumMeasures());
+          p->GetMeasure(m)->SetIgnored(!p->GetMeasure(m)->IsIgnored());
+          q->GetMeasure(m)->SetIgnored(!q->GetMeasure(m)->IsIgnored());
+        }
+      }
+      expectSameJoins(step);
+    }
+  }
+}

@@ -50,27 +50,31 @@ namespace {
       unsigned m_seed;
   };
 
+  //! The walk as it is described, in the island set's own order.
+  Nodes referenceBfs(Nodes list) {
+    ReferenceShuffle random(42);
+    random.shuffle(list);
+    QQueue<ControlCubeGraphNode *> queue;
+    queue.enqueue(list.first());
+    QSet<ControlCubeGraphNode *> island;
+    while (!queue.isEmpty()) {
+      ControlCubeGraphNode *node = queue.dequeue();
+      if (island.contains(node)) continue;
+      island.insert(node);
+      Nodes neighbours = node->getAdjacentNodes();
+      random.shuffle(neighbours);
+      for (ControlCubeGraphNode *neighbour : neighbours) queue.enqueue(neighbour);
+    }
+    return Nodes(island.begin(), island.end());
+  }
+
   //! The islands as the traversal is described, nodes removed one by one.
   QList<QSet<QString>> referenceIslands(ControlNet &net) {
     Nodes remaining = net.GetCubeGraphNodes();
     QList<QSet<QString>> islands;
     while (!remaining.isEmpty()) {
-      ReferenceShuffle random(42);
-      Nodes order = remaining;
-      random.shuffle(order);
-      QQueue<ControlCubeGraphNode *> queue;
-      queue.enqueue(order.first());
-      QSet<ControlCubeGraphNode *> island;
-      while (!queue.isEmpty()) {
-        ControlCubeGraphNode *node = queue.dequeue();
-        if (island.contains(node)) continue;
-        island.insert(node);
-        Nodes neighbours = node->getAdjacentNodes();
-        random.shuffle(neighbours);
-        for (ControlCubeGraphNode *neighbour : neighbours) queue.enqueue(neighbour);
-      }
       QSet<QString> serials;
-      for (ControlCubeGraphNode *node : island) {
+      for (ControlCubeGraphNode *node : referenceBfs(remaining)) {
         remaining.removeOne(node);
         serials.insert(node->getSerialNumber());
       }
@@ -291,6 +295,29 @@ TEST(NetworkTraversals, RandomBfsStartsAtTheNodeTheSeededShuffleChooses) {
   EXPECT_EQ(expected, found);
   EXPECT_EQ(net.RandomBFS(all), net.RandomBFS(all));
   EXPECT_TRUE(net.RandomBFS(Nodes()).isEmpty());
+}
+
+// The walk against its description over random networks of several
+// islands, started from every node list the islands give: the same nodes
+// in the same order.
+TEST(NetworkTraversals, RandomBfsGivesTheDescribedWalkInItsOrder) {
+  for (unsigned seed = 1; seed <= 15; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    ControlNet net;
+    for (int p = 0; p < 60; ++p) {
+      const int first = std::uniform_int_distribution<int>(0, 39)(random);
+      const int second = (first + 1 + std::uniform_int_distribution<int>(0, 3)(random)) % 40;
+      net.AddPoint(point(QString("P%1").arg(p),
+                         {QString("I%1").arg(first), QString("I%1").arg(second)},
+                         std::uniform_int_distribution<int>(0, 9)(random) == 0));
+    }
+    Nodes remaining = net.GetCubeGraphNodes();
+    ASSERT_EQ(referenceBfs(remaining), net.RandomBFS(remaining));
+    for (const Nodes &island : net.GetNodeConnections()) {
+      ASSERT_EQ(referenceBfs(island), net.RandomBFS(island));
+    }
+  }
 }
 
 TEST(NetworkTraversals, SpanningTreesOfHandWorkedIslands) {

@@ -234,18 +234,64 @@ TEST_F(ImageOverlapSetTest, AreasAreFoundBySerialNumber) {
               "Overlap index [" + QString::number(set.Size()) + "] is out of range");
 }
 
+/**
+ * The jittered grid in a random order, with some footprints repeated
+ * exactly, squares inside others, squares that share whole edges with a
+ * neighbour or come within 1e-11 of it, slivers without area and empty
+ * footprints among them: every path of a pair in one set.
+ */
+Footprints mixedFootprints(unsigned seed) {
+  std::mt19937 random(seed);
+  Footprints footprints = jitteredGrid(5, 4, seed);
+  std::uniform_int_distribution<int> pick(0, int(footprints.size()) - 1);
+  std::uniform_real_distribution<double> place(11.0, 16.0);
+  int made = 0;
+  const auto add = [&footprints, &made](const std::string &wkt) {
+    footprints.push_back({QString("EXTRA/%1").arg(made++), wkt});
+  };
+  for (int i = 0; i < 3; ++i) add(footprints[std::size_t(pick(random))].wkt);
+  for (int i = 0; i < 3; ++i) {
+    const double x = place(random), y = place(random) - 25.0;
+    add(square(x, y, 0.4));
+    add(square(x + 0.4, y, 0.4));
+    add(square(x + 0.8 + 1e-11, y, 0.4));
+    add(square(x + 0.1, y + 0.1, 0.1));
+  }
+  add(square(place(random), place(random) - 25.0, 1e-8));
+  add("MULTIPOLYGON EMPTY");
+  std::shuffle(footprints.begin(), footprints.end(), random);
+  return footprints;
+}
+
+// The indexed search against every pair through the overlay: the same areas
+// (serial numbers in order, polygons vertex for vertex) in the same order,
+// and the same failure records.
 TEST_F(ImageOverlapSetTest, TheEnvelopeTestKeepsThePlainSearchsAreasAndOrder) {
-  for (unsigned seed : {1u, 2u}) {
-    SCOPED_TRACE(seed);
-    const Footprints footprints = jitteredGrid(6, 5, seed);
-    ImageOverlapSet plain;
+  const struct {
+    const char *kind;
+    unsigned seed;
+  } cases[] = {{"grid", 1}, {"grid", 2}, {"mixed", 3}, {"mixed", 4}, {"mixed", 5}, {"mixed", 6}};
+  for (const auto &row : cases) {
+    SCOPED_TRACE(std::string(row.kind) + " " + std::to_string(row.seed));
+    const Footprints footprints =
+        std::string(row.kind) == "grid" ? jitteredGrid(6, 5, row.seed) : mixedFootprints(row.seed);
+    ImageOverlapSet plain(true);
     plain.UseEnvelopeTest(false);
     search(plain, footprints);
-    ImageOverlapSet fast;
+    ImageOverlapSet fast(true);
     search(fast, footprints);
     ASSERT_GT(plain.Size(), 30);
     EXPECT_EQ(areasOf(plain), areasOf(fast));
-    expectPartition(fast, footprints);
+    ASSERT_EQ(plain.Errors().size(), fast.Errors().size());
+    for (std::size_t e = 0; e < plain.Errors().size(); ++e) {
+      std::ostringstream expected, found;
+      expected << plain.Errors()[e];
+      found << fast.Errors()[e];
+      EXPECT_EQ(expected.str(), found.str());
+    }
+    if (std::string(row.kind) == "grid") {
+      expectPartition(fast, footprints);
+    }
   }
 }
 

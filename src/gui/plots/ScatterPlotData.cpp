@@ -1,13 +1,17 @@
 #include "ScatterPlotData.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <new>
+#include <numeric>
 
 #include "Brick.h"
 #include "Cube.h"
 #include "IException.h"
 #include "IString.h"
+#include "Pvl.h"
+#include "PvlObject.h"
 #include "SpecialPixel.h"
 #include "Stretch.h"
 
@@ -28,13 +32,31 @@ namespace Tavi {
       }
     }
 
+    //! The lines of one chunk (a tile row, or a band-sequential chunk) of the cube.
+    int chunkLinesOf(const Cube &cube) {
+      const PvlObject &core = cube.label()->findObject("TaviCube").findObject("Core");
+      if (core.hasKeyword("Format") && core["Format"][0] == "Tile" &&
+          core.hasKeyword("TileLines")) {
+        return std::max(1, toInt(core["TileLines"][0]));
+      }
+      return cube.lineCount();
+    }
+
     /**
-     * The lines and the one-line bricks of the area, read from both cubes at
-     * the same samples and lines; a brick reaching beyond a cube reads Null
-     * there.
+     * The lines of the area, read from both cubes at the same samples and
+     * lines a block of lines at a time: one brick per cube holds a block,
+     * so each band's chunks are read once, however the two bands' chunks
+     * would evict each other in the cubes' caches line after line. Blocks
+     * end where the cubes' chunks end (a tile row, or both cubes' rows when
+     * they differ), within a bound on the bricks' memory; a brick reaching
+     * beyond a cube reads Null there. The values and the order of the lines
+     * are those of one-line bricks read line after line.
      */
     class AreaReader {
       public:
+        //! Bytes of one brick at most, unless a single line is more.
+        static constexpr qint64 BrickBytes = 8 * 1024 * 1024;
+
         AreaReader(Cube &xCube, int xBand, Cube &yCube, int yBand, QwtInterval sampleRange,
                    QwtInterval lineRange)
             : m_xCube(xCube), m_yCube(yCube), m_xBand(xBand), m_yBand(yBand),
@@ -42,25 +64,55 @@ namespace Tavi {
               m_firstSample(int(roundHalfUp(sampleRange.minValue()))),
               m_startLine(int(roundHalfUp(lineRange.minValue()))),
               m_endLine(int(roundHalfUp(lineRange.maxValue()))) {
-          if (m_samples > 0) {
-            m_xBrick.reset(new Brick(xCube, m_samples, 1, 1));
-            m_yBrick.reset(new Brick(yCube, m_samples, 1, 1));
+          if (m_samples <= 0 || m_endLine < m_startLine) {
+            return;
           }
+          m_blockLines = blockLines(chunkLinesOf(xCube), chunkLinesOf(yCube));
+          const int lines = std::min(m_blockLines, m_endLine - m_startLine + 1);
+          m_xBrick.reset(new Brick(xCube, m_samples, lines, 1));
+          m_yBrick.reset(new Brick(yCube, m_samples, lines, 1));
         }
 
         //! Calls visit(x values, y values, count) for every line of the area, in order.
         template <typename Visit> void forEachLine(Visit visit) {
           if (!m_xBrick) return;
-          for (int line = m_startLine; line <= m_endLine; line++) {
-            m_xBrick->SetBasePosition(m_firstSample, line, m_xBand);
-            m_xCube.read(*m_xBrick);
-            m_yBrick->SetBasePosition(m_firstSample, line, m_yBand);
-            m_yCube.read(*m_yBrick);
-            visit(m_xBrick->DoubleData(), m_yBrick->DoubleData(), m_xBrick->size());
+          for (int first = m_startLine; first <= m_endLine;) {
+            // Blocks are aligned to the chunks, counted from the cube's first line.
+            const int last = std::min(m_endLine, (first - 1) / m_blockLines * m_blockLines +
+                                                     m_blockLines);
+            readBlock(first);
+            for (int line = first; line <= last; line++) {
+              const int offset = (line - first) * m_samples;
+              visit(m_xBrick->DoubleData() + offset, m_yBrick->DoubleData() + offset, m_samples);
+            }
+            first = last + 1;
           }
         }
 
       private:
+        /**
+         * The lines of a block: a common multiple of both chunk heights
+         * when it is small enough, else the taller one, bounded by the
+         * bricks' memory.
+         */
+        int blockLines(int xChunk, int yChunk) const {
+          qint64 lines = std::max(xChunk, yChunk);
+          const qint64 common = qint64(xChunk) / std::gcd(xChunk, yChunk) * yChunk;
+          const qint64 lineBytes = qint64(m_samples) * qint64(sizeof(double));
+          const qint64 bound = std::max<qint64>(1, BrickBytes / lineBytes);
+          if (common <= bound) {
+            lines = common;
+          }
+          return int(std::max<qint64>(1, std::min(lines, bound)));
+        }
+
+        void readBlock(int firstLine) {
+          m_xBrick->SetBasePosition(m_firstSample, firstLine, m_xBand);
+          m_xCube.read(*m_xBrick);
+          m_yBrick->SetBasePosition(m_firstSample, firstLine, m_yBand);
+          m_yCube.read(*m_yBrick);
+        }
+
         Cube &m_xCube;
         Cube &m_yCube;
         int m_xBand;
@@ -69,6 +121,7 @@ namespace Tavi {
         int m_firstSample;
         int m_startLine;
         int m_endLine;
+        int m_blockLines = 1;
         std::unique_ptr<Brick> m_xBrick;
         std::unique_ptr<Brick> m_yBrick;
     };

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
 #include "../viewer/ViewerTesting.h"
 #include "Cube.h"
 #include "IException.h"
+#include "LineManager.h"
 #include "ScatterPlotData.h"
 #include "SpecialPixel.h"
 #include "TemporaryFolder.h"
@@ -116,6 +119,63 @@ TEST_F(ScatterData, LineBinningEqualsThePerPointLookUp) {
       }
       EXPECT_EQ(wrong, 0) << "type " << type << ", " << samples << " samples";
       EXPECT_EQ(d.maxCount(), maximum);
+    }
+  }
+}
+
+// Areas read a block of lines at a time, against the pixel pairs looked up
+// one by one: cubes whose tile rows differ in height (and a band-sequential
+// one), areas that start and end inside tile rows, and one that runs past
+// the cubes' last line.
+TEST_F(ScatterData, BlockReadsCountTheAreasPixelPairs) {
+  auto x = [](int s, int l, int) { return double((s * 7 + l * 13) % 101); };
+  auto y = [](int s, int l, int) { return (l % 17 == 0) ? Null : double((s * 3 + l * l) % 89); };
+  auto made = [this](Cube::Format format, PixelType type, const CubeValues &values) {
+    const QString path = folder.filePath(QString("f%1.cub").arg(cubes.size()));
+    {
+      Cube writing;
+      writing.setDimensions(5, 600, 1);
+      writing.setPixelType(type);
+      writing.setFormat(format);
+      writing.create(path);
+      LineManager line(writing);
+      for (line.first(); !line.atEnd(); line.advance()) {
+        for (int i = 0; i < line.size(); i++) line[i] = values(line.Sample(i), line.Line(i), 1);
+        writing.write(line);
+      }
+    }
+    cubes.emplace_back(new Cube);
+    cubes.back()->open(path, "r");
+    return cubes.back().get();
+  };
+  // Tiles of 300 lines (Real) and of 200 lines (Double), and whole bands.
+  Cube *xTiles = made(Cube::Tile, Real, x);
+  Cube *yTiles = made(Cube::Tile, Double, y);
+  Cube *yBands = made(Cube::Bsq, Real, y);
+  const std::vector<double> xs = readBand(*xTiles, 1), ys = readBand(*yTiles, 1);
+  struct Area {
+    double firstLine, lastLine;
+  };
+  for (Cube *yCube : {yTiles, yBands}) {
+    for (const Area area : {Area{1, 600}, Area{150.4, 577}, Area{199.6, 201}, Area{590, 620}}) {
+      const ScatterPlotData d(xTiles, 1, 16, yCube, 1, 16, QwtInterval(2, 5),
+                              QwtInterval(area.firstLine, area.lastLine));
+      std::map<int, int> expected;
+      for (int line = int(std::floor(area.firstLine + 0.5)); line <= std::min(600, int(area.lastLine));
+           line++) {
+        for (int sample = 2; sample <= 5; sample++) {
+          const size_t k = size_t(line - 1) * 5 + size_t(sample - 1);
+          if (IsSpecial(xs[k]) || IsSpecial(ys[k])) continue;
+          const int index = d.binIndex(xs[k], ys[k]);
+          if (index >= 0) expected[index]++;
+        }
+      }
+      int wrong = 0;
+      for (int index = 0; index < d.numberOfBins(); index++) {
+        wrong += d.binCount(index) != (expected.count(index) ? expected[index] : 0);
+      }
+      EXPECT_EQ(wrong, 0) << "lines " << area.firstLine << " to " << area.lastLine
+                          << (yCube == yBands ? ", band-sequential y" : ", tiled y");
     }
   }
 }

@@ -1,0 +1,33 @@
+#ifndef DensifiedRing_h
+#define DensifiedRing_h
+
+#include <vector>
+
+#include <geos/geom/Coordinate.h>
+
+namespace Tavi {
+  namespace Bench {
+    /**
+     * The closed ring through four corners, in their order, whose edges
+     * are densified to `total` vertices in all (the first edges take one
+     * more where `total` does not divide by four), as image footprints are.
+     */
+    inline std::vector<geos::geom::Coordinate> densifiedRing(
+        const geos::geom::Coordinate (&corners)[4], int total) {
+      std::vector<geos::geom::Coordinate> ring;
+      for (int edge = 0; edge < 4; ++edge) {
+        const geos::geom::Coordinate &from = corners[edge];
+        const geos::geom::Coordinate &to = corners[(edge + 1) % 4];
+        const int steps = total / 4 + (edge < total % 4 ? 1 : 0);
+        for (int k = 0; k < steps; ++k) {
+          const double t = double(k) / steps;
+          ring.emplace_back(from.x + t * (to.x - from.x), from.y + t * (to.y - from.y));
+        }
+      }
+      ring.push_back(ring.front());
+      return ring;
+    }
+  }
+}
+
+#endif
