@@ -422,6 +422,17 @@ TEST_F(ImageListInProjectTest, HandWrittenAndDamagedListFilesAreReadOrRefused) {
   EXPECT_EQ("**I/O ERROR** Failed to open image list XML [" + imagesXml + "].",
             failureOf([&] { readList(project(), "<imageList name=\"Mine\" path=\"mine\"/>"); }));
 
+  // A damaged footprint is the list's I/O error, not the geometry reader's own exception.
+  file.open(QFile::WriteOnly | QFile::Truncate);
+  file.write("<images><image fileName=\"a.cub\"><footprint>MULTIPOLYGON (((10.0\xe90 20"
+             "</footprint></image></images>");
+  file.close();
+  const QString damaged =
+      failureOf([&] { readList(project(), "<imageList name=\"Mine\" path=\"mine\"/>"); });
+  EXPECT_TRUE(damaged.contains("**I/O ERROR** The footprint in [" + imagesXml +
+                               "] is not a readable geometry: "))
+      << damaged.toStdString();
+
   const QString refused = failureOf([&] {
     readList(project(), "<imageList name=\"Mine\" path=\"../../elsewhere\"/>");
   });
