@@ -69,10 +69,15 @@ namespace Tavi {
          */
         QString timedStoredCube(const QString &name, const Frame &frame, double offset,
                                 QString *serialNumber) const {
+          return timedStoredCube(name, frame, offset, serialNumber, m_navigation.kernelsGroup());
+        }
+
+        //! The same with these Kernels items (such as a ShapeModel).
+        QString timedStoredCube(const QString &name, const Frame &frame, double offset,
+                                QString *serialNumber, const PvlGroup &kernels) const {
           const PvlGroup instrument = frame.instrumentGroup("Mars", offset);
           *serialNumber = "TESTSAT/FRAMER/" + instrument["StartTime"][0];
-          const QString path = m_navigation.observationCube(name, instrument,
-                                                            m_navigation.kernelsGroup(),
+          const QString path = m_navigation.observationCube(name, instrument, kernels,
                                                             frame.samples, frame.lines);
           CameraObservationCube::attachNavigation(
               path, [](Cube &cube) { return CameraFactory::Create(cube); });

@@ -43,6 +43,7 @@
 #include "SpecialPixelTool.h"
 #include "SpectralPlotTool.h"
 #include "StatisticsTool.h"
+#include "StereoTool.h"
 #include "StretchTool.h"
 #include "SunShadowTool.h"
 #include "Tool.h"
@@ -85,7 +86,7 @@ namespace Tavi {
     /**
      * The one table of the viewer's tools, in the order of the tool list.
      * The rows missing here come with their tools: 2 (the point editor's
-     * file tool), 22 (stereo), 26 (the point editor's navigator) and 27
+     * file tool), 26 (the point editor's navigator) and 27
      * (the point editor tool, made right after the rubber band because the
      * two others take it, appended last).
      */
@@ -111,6 +112,7 @@ namespace Tavi {
           {19, made<ScatterPlotTool>()},
           {20, made<HistogramTool>()},
           {21, made<StatisticsTool>()},
+          {22, made<StereoTool>()},
           {23, made<MatchTool>()},
           {24, made<HelpTool>()},
           {25, [](QWidget *, QStatusBar *statusBar) -> Tool * {

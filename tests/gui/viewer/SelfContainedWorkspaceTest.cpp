@@ -96,7 +96,8 @@ TEST_F(SelfContainedWorkspace, TheToolsComeInTheOrderOfTheTableAroundTheArea) {
       "Tavi::MeasureTool",    "Tavi::SunShadowTool",    "Tavi::FeatureNomenclatureTool",
       "Tavi::SpecialPixelTool", "Tavi::SpatialPlotTool", "Tavi::SpectralPlotTool",
       "Tavi::ScatterPlotTool",
-      "Tavi::HistogramTool",  "Tavi::StatisticsTool",   "Tavi::MatchTool",
+      "Tavi::HistogramTool",  "Tavi::StatisticsTool",   "Tavi::StereoTool",
+      "Tavi::MatchTool",
       "Tavi::HelpTool",       "Tavi::TrackTool"};
   QStringList listed;
   ToolList *list = workspace->toolList();
