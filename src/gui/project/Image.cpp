@@ -122,6 +122,13 @@ namespace Tavi {
 
       //! A project file without id or display properties still gives a whole image.
       void finishImage() {
+        // An image element without a file would be saved as one named "." that no open takes.
+        if (m_image->m_fileName.isEmpty()) {
+          throw IException(IException::IoError,
+                           QObject::tr("An image in [%1] names no file")
+                               .arg(m_imageFolder.expanded() + "/images.xml"),
+                           TAVI_FILEINFO);
+        }
         if (!m_image->m_id) {
           m_image->m_id = std::make_unique<QUuid>(QUuid::createUuid());
         }

@@ -433,6 +433,13 @@ TEST_F(ImageListInProjectTest, HandWrittenAndDamagedListFilesAreReadOrRefused) {
                                "] is not a readable geometry: "))
       << damaged.toStdString();
 
+  // An image that names no file is refused: it would be saved under a name no open takes.
+  file.open(QFile::WriteOnly | QFile::Truncate);
+  file.write("<images><image id=\"{11111111-2222-4333-8444-555555555555}\"/></images>");
+  file.close();
+  EXPECT_TRUE(failureOf([&] { readList(project(), "<imageList name=\"Mine\" path=\"mine\"/>"); })
+                  .contains("**I/O ERROR** An image in [" + imagesXml + "] names no file."));
+
   const QString refused = failureOf([&] {
     readList(project(), "<imageList name=\"Mine\" path=\"../../elsewhere\"/>");
   });
