@@ -1,106 +1,155 @@
-// One of the four files of a project folder (project.xml, history.xml,
-// warnings.xml or directory.xml, chosen by the input's first byte) replaced
-// by the rest of the input, in an otherwise valid folder with one image
-// list, one image, one network list and one network, opened into a fresh
-// project. Errors (IException) are the only allowed outcome besides success.
+// One of the six XML files of a project folder (project.xml, history.xml,
+// warnings.xml, directory.xml, the image list's images.xml or the network
+// list's controlNetworks.xml, chosen by the input's first byte) replaced by
+// the rest of the input, in a copy of a folder the library saved itself,
+// opened into a fresh project whose history and warning trees are shown.
+// Errors (IException) are the only allowed outcome besides success. What
+// opens is saved in place (a refused save is allowed); the saved folder is
+// opened into another fresh project, which must open it and save it in place
+// again into the same XML files.
 #include <cstdlib>
-#include <cstring>
 
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
+#include <QSet>
 
-#include "ControlMeasure.h"
-#include "ControlNet.h"
-#include "ControlPoint.h"
-#include "Cube.h"
-#include "CubeAttributeOutput.h"
 #include "Directory.h"
+#include "FileName.h"
 #include "FuzzEnvironment.h"
 #include "IException.h"
-#include "LineManager.h"
 #include "Project.h"
+#include "ProjectSample.h"
 
 using namespace Tavi;
 using Tavi::Fuzzing::FuzzEnvironment;
+using Tavi::Fuzzing::ProjectSample;
 
 namespace {
-  const char *const ProjectFiles[] = {"project.xml", "history.xml", "warnings.xml",
-                                      "directory.xml"};
-
-  QString folder() {
-    return FuzzEnvironment::scratchFolder() + "/project";
+  QString folder(const QString &name) {
+    return FuzzEnvironment::scratchFolder() + "/" + name;
   }
 
   void writeFile(const QString &path, const QByteArray &bytes) {
     QFile file(path);
-    if (!file.open(QFile::WriteOnly | QFile::Truncate)) {
+    if (!file.open(QFile::WriteOnly | QFile::Truncate) || file.write(bytes) != bytes.size()) {
       FuzzEnvironment::fail("cannot write", path.toStdString());
     }
-    file.write(bytes);
   }
 
-  //! The valid folder's data: an external label over a cube beside it, and a network.
-  void writeData() {
-    const QString images = folder() + "/images/import1";
-    const QString cnets = folder() + "/cnets/controlNetworks1";
-    QDir().mkpath(images);
-    QDir().mkpath(cnets);
-    Cube cube;
-    cube.setDimensions(4, 4, 1);
-    cube.create(images + "/a.cub");
-    LineManager line(cube);
-    for (line.first(); !line.atEnd(); line.advance()) {
-      for (int i = 0; i < line.size(); i++) line[i] = i;
-      cube.write(line);
+  void copyFolder(const QString &from, const QString &to) {
+    QDir().mkpath(to);
+    const QDir source(from);
+    for (const QFileInfo &entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+      if (entry.isDir()) {
+        copyFolder(entry.filePath(), to + "/" + entry.fileName());
+      }
+      else {
+        QFile::copy(entry.filePath(), to + "/" + entry.fileName());
+      }
     }
-    std::unique_ptr<Cube> label(cube.copy(FileName(images + "/a.ecub"),
-                                          CubeAttributeOutput(FileName("+External"))));
-    label->relocateDnData(FileName("a.cub"));
-    label->close();
-    cube.close();
-    writeFile(images + "/images.xml",
-              "<?xml version=\"1.0\"?>\n<images><image id=\"{11111111-2222-4333-8444-555555555555}\" "
-              "fileName=\"a.ecub\"/></images>\n");
-
-    ControlNet net;
-    net.SetTarget("Mars");
-    ControlPoint *point = new ControlPoint("P1");
-    ControlMeasure *measure = new ControlMeasure;
-    measure->SetCubeSerialNumber("S1");
-    point->Add(measure);
-    net.AddPoint(point);
-    net.Write(cnets + "/a.net");
-    writeFile(cnets + "/controlNetworks.xml",
-              "<?xml version=\"1.0\"?>\n<controls><controlNet fileName=\"a.net\"/></controls>\n");
   }
 
-  QByteArray validFile(int index) {
-    switch (index) {
-      case 0:
-        return "<?xml version=\"1.0\"?>\n<project name=\"Fuzzed\"><controlNets><controlList "
-               "name=\"controlNetworks1\" path=\"controlNetworks1\"/></controlNets><imageLists>"
-               "<imageList name=\"import1\" path=\"import1\"/></imageLists></project>\n";
-      case 1:
-        return "<?xml version=\"1.0\"?>\n<history><workOrder actionText=\"&amp;Rename "
-               "Project...\" undoText=\"Rename Project To [Fuzzed]\" type=\"Tavi::"
-               "RenameProjectWorkOrder\" status=\"Completed\"><internalDataValues><dataValue "
-               "value=\"Project\"/><dataValue value=\"Fuzzed\"/></internalDataValues></workOrder>"
-               "</history>\n";
-      case 2:
-        return "<?xml version=\"1.0\"?>\n<warnings><warning text=\"old\"/></warnings>\n";
-      default:
-        return "<?xml version=\"1.0\"?>\n<directory/>\n";
+  /**
+   * An opened project leaves this process's temporary folder behind (a later
+   * process removes it); the next fresh project needs the place.
+   */
+  void removeTemporaryProjects() {
+    const QString processSuffix = "_" + QString::number(QCoreApplication::applicationPid());
+    QDir temp(FuzzEnvironment::scratchFolder());
+    for (const QString &entry : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      if (entry.endsWith(processSuffix)) {
+        QDir(temp.filePath(entry)).removeRecursively();
+      }
+    }
+  }
+
+  //! Removes what an input left: the opened folder and this process's temporary projects.
+  void cleanUp() {
+    QDir(folder("project")).removeRecursively();
+    removeTemporaryProjects();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  /**
+   * A fresh project, as the project window holds it (with its history and
+   * warning trees), that opens a folder and may save it elsewhere.
+   */
+  class OpenedProject {
+    public:
+      OpenedProject() {
+        m_directory.setHistoryContainer(&m_history);
+        m_directory.setWarningContainer(&m_warnings);
+      }
+
+      void open(const QString &path) {
+        m_directory.project()->open(path);
+      }
+
+      //! Saves the opened project into its own folder.
+      void save() {
+        m_directory.project()->save();
+      }
+
+    private:
+      //! Clears the place of the directory's temporary project before the directory is made.
+      struct FreePlace {
+        FreePlace() { removeTemporaryProjects(); }
+      } m_place;
+      Directory m_directory;
+      QDockWidget m_history;
+      QDockWidget m_warnings;
+  };
+
+  //! What a saved folder holds must open and save again into the same files.
+  void checkRoundTrip(const QString &saved) {
+    const QMap<QString, QByteArray> first = ProjectSample::xmlContents(saved);
+    try {
+      OpenedProject reopened;
+      reopened.open(saved);
+      reopened.save();
+    }
+    catch (IException &e) {
+      FuzzEnvironment::fail("a folder the project saved does not open and save again",
+                            e.toString().toStdString());
+    }
+    const QMap<QString, QByteArray> second = ProjectSample::xmlContents(saved);
+    if (first.keys() != second.keys()) {
+      FuzzEnvironment::fail("a saved project saved again holds other files",
+                            (first.keys().join(" ") + " | " + second.keys().join(" ")).toStdString());
+    }
+    for (auto file = first.begin(); file != first.end(); ++file) {
+      if (second.value(file.key()) != file.value()) {
+        FuzzEnvironment::fail("a saved project saved again writes another " + file.key().toStdString(),
+                              (file.value() + "\n----\n" + second.value(file.key())).toStdString());
+      }
     }
   }
 }
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
   FuzzEnvironment::prepare();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("TMPDIR", FuzzEnvironment::scratchFolder().toUtf8());
-  static QApplication application(*argc, *argv);
-  writeData();
+  // The application sees none of the fuzzer's arguments: one argument is a project for the
+  // window to open.
+  static int applicationArgc = 1;
+  static QApplication application(applicationArgc, *argv);
+  QDir(folder("sample")).removeRecursively();
+  QDir(folder("project")).removeRecursively();
+  try {
+    ProjectSample::write(folder("sample"));
+  }
+  catch (IException &e) {
+    FuzzEnvironment::fail("the sample project cannot be saved", e.toString().toStdString());
+  }
+  cleanUp();
+  const QStringList names = ProjectSample::xmlContents(folder("sample")).keys();
+  const QStringList expected = ProjectSample::xmlFiles();
+  if (QSet<QString>(names.begin(), names.end()) != QSet<QString>(expected.begin(), expected.end())) {
+    FuzzEnvironment::fail("the sample project holds other files", names.join(" ").toStdString());
+  }
   return 0;
 }
 
@@ -108,16 +157,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) {
     return 0;
   }
-  const int replaced = data[0] % 4;
-  for (int i = 0; i < 4; i++) {
-    writeFile(folder() + "/" + ProjectFiles[i],
-              i == replaced ? QByteArray(reinterpret_cast<const char *>(data + 1), int(size - 1))
-                            : validFile(i));
-  }
+  copyFolder(folder("sample"), folder("project"));
+  const QStringList files = ProjectSample::xmlFiles();
+  const int replaced = data[0] % files.size();
+  writeFile(folder("project") + "/" + files[replaced],
+            QByteArray(reinterpret_cast<const char *>(data + 1), int(size - 1)));
+  bool saved = false;
   try {
-    Directory directory;
+    OpenedProject project;
     try {
-      directory.project()->open(folder());
+      project.open(folder("project"));
+      project.save();
+      saved = true;
     }
     catch (IException &) {
     }
@@ -125,14 +176,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   catch (IException &) {
     FuzzEnvironment::fail("a project could not be made", "");
   }
-  // An opened project leaves this process's temporary folder behind (a later process removes
-  // it); the next input's project needs the place.
-  const QString processSuffix = "_" + QString::number(QCoreApplication::applicationPid());
-  QDir temp(FuzzEnvironment::scratchFolder());
-  for (const QString &entry : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    if (entry.endsWith(processSuffix)) {
-      QDir(temp.filePath(entry)).removeRecursively();
-    }
+  if (saved) {
+    checkRoundTrip(folder("project"));
   }
+  cleanUp();
   return 0;
 }

@@ -66,6 +66,13 @@ namespace Tavi {
           file.resize(std::max<qint64>(0, file.size() - leaveFree));
         }
 
+        //! Mounts the file system again read-only or writable; false when the system refuses.
+        bool setReadOnly(bool readOnly) const {
+          const unsigned long flags = MS_REMOUNT | MS_NOSUID | MS_NODEV | (readOnly ? MS_RDONLY : 0);
+          return m_mounted && ::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(),
+                                      "tmpfs", flags, nullptr) == 0;
+        }
+
       private:
         SmallFileSystem(const SmallFileSystem &) = delete;
         SmallFileSystem &operator=(const SmallFileSystem &) = delete;

@@ -168,34 +168,29 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
     const FileName networksFile(folder.original() + "/controlNetworks.xml");
-    QFile file(networksFile.expanded());
-    if (!file.open(QFile::ReadWrite | QFile::Truncate)) {
-      throw IException(IException::IoError,
-                       tr("Unable to save control information for [%1] because [%2] could not "
-                          "be opened for writing")
-                           .arg(m_name)
-                           .arg(networksFile.original()),
-                       TAVI_FILEINFO);
-    }
-
-    QXmlStreamWriter networksStream(&file);
-    networksStream.setAutoFormatting(true);
-    networksStream.writeStartDocument();
-
     SavingProgress progress(count());
-    networksStream.writeStartElement("controls");
-
     const QList<Control *> controls = *this;
     QFuture<void *> copies =
         QtConcurrent::mapped(controls, CopyControlDataFunctor(project, newProjectRoot));
     progress.waitForCopies(copies, tr("Saving Control Information for [%1] - %L2/%L3 done"), m_name, 0);
     progress.finalize();
 
-    for (Control *control : *this) {
-      control->save(networksStream, project, newProjectRoot);
-    }
-    networksStream.writeEndElement();
-    networksStream.writeEndDocument();
+    // The list file replaces its old one whole, or not at all.
+    project->writeDocument(
+        networksFile.expanded(),
+        tr("Unable to save control information for [%1] because [%2] could not be opened for writing")
+            .arg(m_name)
+            .arg(networksFile.original()),
+        tr("Unable to save control information for [%1] because [%2] could not be written")
+            .arg(m_name)
+            .arg(networksFile.original()),
+        [&](QXmlStreamWriter &networksStream) {
+          networksStream.writeStartElement("controls");
+          for (Control *control : *this) {
+            control->save(networksStream, project, newProjectRoot);
+          }
+          networksStream.writeEndElement();
+        });
     stream.writeEndElement();
   }
 

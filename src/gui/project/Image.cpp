@@ -8,6 +8,7 @@
 
 #include <geos/geom/MultiPolygon.h>
 #include <geos/io/WKTReader.h>
+#include <geos/util/GEOSException.h>
 #include <geos/io/WKTWriter.h>
 
 #include "Cube.h"
@@ -59,7 +60,18 @@ namespace Tavi {
                       const QString &qName) override {
         if (localName == "footprint" && !m_characters.isEmpty()) {
           geos::io::WKTReader wktReader(&PolygonTools::globalFactory());
-          std::unique_ptr<geos::geom::Geometry> geometry = wktReader.read(m_characters.toStdString());
+          std::unique_ptr<geos::geom::Geometry> geometry;
+          try {
+            geometry = wktReader.read(m_characters.toStdString());
+          }
+          catch (geos::util::GEOSException &e) {
+            // A damaged file is the project's error, never an escaping geometry library one.
+            throw IException(IException::IoError,
+                             QObject::tr("The footprint in [%1] is not a readable geometry: %2")
+                                 .arg(m_imageFolder.expanded() + "/images.xml")
+                                 .arg(QString::fromStdString(e.what())),
+                             TAVI_FILEINFO);
+          }
           m_image->m_footprint = PolygonTools::MakeMultiPolygon(geometry.get());
         }
         else if (localName == "image") {
@@ -110,6 +122,13 @@ namespace Tavi {
 
       //! A project file without id or display properties still gives a whole image.
       void finishImage() {
+        // An image element without a file would be saved as one named "." that no open takes.
+        if (m_image->m_fileName.isEmpty()) {
+          throw IException(IException::IoError,
+                           QObject::tr("An image in [%1] names no file")
+                               .arg(m_imageFolder.expanded() + "/images.xml"),
+                           TAVI_FILEINFO);
+        }
         if (!m_image->m_id) {
           m_image->m_id = std::make_unique<QUuid>(QUuid::createUuid());
         }

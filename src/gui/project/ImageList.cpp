@@ -424,34 +424,29 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
     const FileName imagesFile(folder.original() + "/images.xml");
-    QFile file(imagesFile.expanded());
-    if (!file.open(QFile::ReadWrite | QFile::Truncate)) {
-      throw IException(IException::IoError,
-                       tr("Unable to save image information for [%1] because [%2] could not be "
-                          "opened for writing")
-                           .arg(m_name)
-                           .arg(imagesFile.original()),
-                       TAVI_FILEINFO);
-    }
-
-    QXmlStreamWriter imagesStream(&file);
-    imagesStream.setAutoFormatting(true);
-    imagesStream.writeStartDocument();
-
     SavingProgress progress(count());
-    imagesStream.writeStartElement("images");
-
     const QList<Image *> images = *this;
     QFuture<void *> copies =
         QtConcurrent::mapped(images, CopyImageDataFunctor(project, newProjectRoot));
     progress.waitForCopies(copies, tr("Saving Image Information for [%1] - %L2/%L3 done"), m_name, 1);
     progress.finalize();
 
-    for (Image *image : *this) {
-      image->save(imagesStream, project, newProjectRoot);
-    }
-    imagesStream.writeEndElement();
-    imagesStream.writeEndDocument();
+    // The list file replaces its old one whole, or not at all.
+    project->writeDocument(
+        imagesFile.expanded(),
+        tr("Unable to save image information for [%1] because [%2] could not be opened for writing")
+            .arg(m_name)
+            .arg(imagesFile.original()),
+        tr("Unable to save image information for [%1] because [%2] could not be written")
+            .arg(m_name)
+            .arg(imagesFile.original()),
+        [&](QXmlStreamWriter &imagesStream) {
+          imagesStream.writeStartElement("images");
+          for (Image *image : *this) {
+            image->save(imagesStream, project, newProjectRoot);
+          }
+          imagesStream.writeEndElement();
+        });
     stream.writeEndElement();
   }
 

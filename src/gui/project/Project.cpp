@@ -22,6 +22,7 @@
 #include "IException.h"
 #include "Image.h"
 #include "ImageReader.h"
+#include "ReplacementFile.h"
 #include "WorkOrder.h"
 #include "WorkOrderFactory.h"
 #include "XmlStackedHandler.h"
@@ -41,11 +42,15 @@ namespace Tavi {
       explicit XmlHandler(Project *project) : m_project(project), m_workOrder(nullptr) {}
 
       ~XmlHandler() override {
-        // Lists still kept here never reached the project (its file failed): their images go too.
+        // Lists still kept here never reached the project (its file failed): their images and
+        // networks go too.
         for (ImageList *imageList : m_imageLists) {
           qDeleteAll(*imageList);
         }
         qDeleteAll(m_imageLists);
+        for (ControlList *controlList : m_controlLists) {
+          qDeleteAll(*controlList);
+        }
         qDeleteAll(m_controlLists);
         delete m_workOrder;
       }
@@ -661,17 +666,16 @@ namespace Tavi {
     }
   }
 
-  namespace {
-    //! Writes one of the project folder's files as a whole document.
-    template <typename Write>
-    void writeProjectFile(const FileName &newPath, const QString &name, Write write) {
-      QFile file(newPath.toString() + "/" + name);
-      if (!file.open(QFile::ReadWrite | QFile::Truncate)) {
-        throw IException(IException::IoError,
-                         QObject::tr("Unable to save project at [%1] because the file [%2] could "
-                                     "not be opened for writing")
-                             .arg(newPath.original())
-                             .arg(file.fileName()),
+  void Project::writeDocument(const QString &path, const QString &cannotOpen,
+                              const QString &cannotWrite,
+                              const std::function<void(QXmlStreamWriter &)> &write) const {
+    // The new file beside the old one is renamed over it once written whole;
+    // a write that fails, or an error on the way, removes the new file.
+    auto replacement = std::make_unique<ReplacementFile>(path, cannotOpen);
+    {
+      QFile file(replacement->path());
+      if (!file.open(QFile::WriteOnly | QFile::Truncate)) {
+        throw IException(IException::IoError, cannotWrite + ": " + file.errorString(),
                          TAVI_FILEINFO);
       }
       QXmlStreamWriter stream(&file);
@@ -679,6 +683,27 @@ namespace Tavi {
       stream.writeStartDocument();
       write(stream);
       stream.writeEndDocument();
+      if (stream.hasError() || !file.flush() || file.error() != QFileDevice::NoError) {
+        throw IException(IException::IoError, cannotWrite + ": " + file.errorString(),
+                         TAVI_FILEINFO);
+      }
+    }
+    m_pendingDocuments.push_back({std::move(replacement), cannotWrite});
+    if (!m_savingFolder) {
+      commitPendingDocuments();
+    }
+  }
+
+  void Project::commitPendingDocuments() const {
+    std::vector<PendingDocument> documents;
+    documents.swap(m_pendingDocuments);
+    for (PendingDocument &document : documents) {
+      try {
+        document.file->commit();
+      }
+      catch (IException &e) {
+        throw IException(e, IException::IoError, document.cannotWrite, TAVI_FILEINFO);
+      }
     }
   }
 
@@ -696,17 +721,38 @@ namespace Tavi {
                            .arg(newPath.original()),
                        TAVI_FILEINFO);
     }
-    writeProjectFile(newPath, "project.xml",
-                     [&](QXmlStreamWriter &stream) { save(stream, newPath); });
-    writeProjectFile(newPath, "history.xml",
-                     [&](QXmlStreamWriter &stream) { saveHistory(stream); });
-    writeProjectFile(newPath, "warnings.xml",
-                     [&](QXmlStreamWriter &stream) { saveWarnings(stream); });
-    writeProjectFile(newPath, "directory.xml", [&](QXmlStreamWriter &stream) {
-      if (m_directory) {
-        m_directory->save(stream, newPath);
-      }
-    });
+    auto writeFile = [&](const QString &name, const std::function<void(QXmlStreamWriter &)> &write) {
+      const QString path = newPath.toString() + "/" + name;
+      writeDocument(path,
+                    tr("Unable to save project at [%1] because the file [%2] could not be opened "
+                       "for writing")
+                        .arg(newPath.original())
+                        .arg(path),
+                    tr("Unable to save project at [%1] because the file [%2] could not be written")
+                        .arg(newPath.original())
+                        .arg(path),
+                    write);
+    };
+    // No file of the folder is replaced before every one has been written.
+    m_pendingDocuments.clear();
+    m_savingFolder = true;
+    try {
+      writeFile("project.xml", [&](QXmlStreamWriter &stream) { save(stream, newPath); });
+      writeFile("history.xml", [&](QXmlStreamWriter &stream) { saveHistory(stream); });
+      writeFile("warnings.xml", [&](QXmlStreamWriter &stream) { saveWarnings(stream); });
+      writeFile("directory.xml", [&](QXmlStreamWriter &stream) {
+        if (m_directory) {
+          m_directory->save(stream, newPath);
+        }
+      });
+    }
+    catch (...) {
+      m_savingFolder = false;
+      m_pendingDocuments.clear();
+      throw;
+    }
+    m_savingFolder = false;
+    commitPendingDocuments();
   }
 
   void Project::save(QXmlStreamWriter &stream, FileName newProjectRoot) const {

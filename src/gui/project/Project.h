@@ -1,7 +1,9 @@
 #ifndef Project_h
 #define Project_h
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <QDir>
 #include <QList>
@@ -24,6 +26,7 @@ namespace Tavi {
   class FileName;
   class ImageReader;
   class ProgressBar;
+  class ReplacementFile;
   class WorkOrder;
 
   /**
@@ -104,6 +107,19 @@ namespace Tavi {
       void deleteAllProjectFiles();
 
       /**
+       * Writes one XML document of the project folder at path. The document
+       * goes to a new file beside the old one; during a save of the folder
+       * (save(FileName, bool)) every file written is renamed over its old
+       * one only once all of them have been written, so that a save that
+       * fails (a full disk, a read-only folder) leaves the previous files as
+       * they were; outside a save the new file replaces the old one at once.
+       * cannotOpen is the I/O error raised when the new file cannot be made,
+       * cannotWrite the one raised when it cannot be written or renamed.
+       */
+      void writeDocument(const QString &path, const QString &cannotOpen, const QString &cannotWrite,
+                         const std::function<void(QXmlStreamWriter &)> &write) const;
+
+      /**
        * Raises an I/O error naming the file when a name read from it is not
        * one plain file or folder name, so that no project file can make the
        * project read, write or delete outside its own folders.
@@ -144,6 +160,13 @@ namespace Tavi {
       static void removeStaleTemporaryProjects();
       void undoUnsavedDiskChanges();
       void waitForStableWorkOrders();
+      void commitPendingDocuments() const;
+
+      //! A written document of the save in progress, not yet renamed over its old file.
+      struct PendingDocument {
+        std::unique_ptr<ReplacementFile> file;
+        QString cannotWrite;
+      };
 
       std::unique_ptr<QDir> m_projectRoot;
       QPointer<Directory> m_directory;
@@ -160,6 +183,10 @@ namespace Tavi {
       QMutex m_mutex;
       QMutex m_imageReadingMutex;
       QUndoStack m_undoStack;
+      //! The documents of the save in progress (GUI thread only); empty between saves.
+      mutable std::vector<PendingDocument> m_pendingDocuments;
+      //! Whether a save of the folder is in progress, so that documents wait for its end.
+      mutable bool m_savingFolder = false;
   };
 }
 

@@ -314,15 +314,6 @@ TEST_F(DirectoryTest, FileListViewsAreSavedInTheDirectoryFileAndRestored) {
   EXPECT_EQ(1, m_directory.imageFileListViews().count());
 }
 
-namespace {
-  void removeOwnTemporaryFolder() {
-    for (const QString &entry : QDir(QDir::tempPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-      if (entry.endsWith("_" + QString::number(QCoreApplication::applicationPid()))) {
-        QDir(QDir::tempPath() + "/" + entry).removeRecursively();
-      }
-    }
-  }
-}
 
 TEST(DirectoryWindowTest, AProjectRunsEndToEndInATestWindow) {
   installAutoRegPlugins();
@@ -392,7 +383,7 @@ TEST(DirectoryWindowTest, AProjectRunsEndToEndInATestWindow) {
     EXPECT_TRUE(directory.pointgridViews().isEmpty());
   }
   // The closed image's files stay in the temporary folder (the project no longer knows them).
-  removeOwnTemporaryFolder();
+  removeOwnTemporaryFolders();
 
   Directory reopened;
   TestWindow window(reopened);
@@ -409,7 +400,7 @@ TEST(DirectoryWindowTest, AProjectRunsEndToEndInATestWindow) {
   }
   damaged.writeFile("project.xml", "<project name=\"Damaged\"/>");
   // The opened project left this process's temporary folder behind; the next project needs it.
-  removeOwnTemporaryFolder();
+  removeOwnTemporaryFolders();
   Directory fresh;
   GuiTestApplication::showErrorBoxes(true);
   ModalAnswerer answerer("damaged-directory");

@@ -422,6 +422,24 @@ TEST_F(ImageListInProjectTest, HandWrittenAndDamagedListFilesAreReadOrRefused) {
   EXPECT_EQ("**I/O ERROR** Failed to open image list XML [" + imagesXml + "].",
             failureOf([&] { readList(project(), "<imageList name=\"Mine\" path=\"mine\"/>"); }));
 
+  // A damaged footprint is the list's I/O error, not the geometry reader's own exception.
+  file.open(QFile::WriteOnly | QFile::Truncate);
+  file.write("<images><image fileName=\"a.cub\"><footprint>MULTIPOLYGON (((10.0\xe90 20"
+             "</footprint></image></images>");
+  file.close();
+  const QString damaged =
+      failureOf([&] { readList(project(), "<imageList name=\"Mine\" path=\"mine\"/>"); });
+  EXPECT_TRUE(damaged.contains("**I/O ERROR** The footprint in [" + imagesXml +
+                               "] is not a readable geometry: "))
+      << damaged.toStdString();
+
+  // An image that names no file is refused: it would be saved under a name no open takes.
+  file.open(QFile::WriteOnly | QFile::Truncate);
+  file.write("<images><image id=\"{11111111-2222-4333-8444-555555555555}\"/></images>");
+  file.close();
+  EXPECT_TRUE(failureOf([&] { readList(project(), "<imageList name=\"Mine\" path=\"mine\"/>"); })
+                  .contains("**I/O ERROR** An image in [" + imagesXml + "] names no file."));
+
   const QString refused = failureOf([&] {
     readList(project(), "<imageList name=\"Mine\" path=\"../../elsewhere\"/>");
   });
@@ -441,9 +459,12 @@ TEST_F(ImageListInProjectTest, SavingFailsWithTheListsIoErrors) {
 
   TemporaryFolder unwritable;
   QDir().mkpath(unwritable.path() + "/images/import1/images.xml");
-  EXPECT_EQ("**I/O ERROR** Unable to save image information for [import1] because [" +
-                unwritable.path() + "/images/import1/images.xml] could not be opened for writing.",
-            failureOf([&] { savedList(list, project(), unwritable.path()); }));
+  // The reason follows beneath the list's own message.
+  const QString refused = failureOf([&] { savedList(list, project(), unwritable.path()); });
+  EXPECT_TRUE(refused.startsWith("**I/O ERROR** Unable to save image information for [import1] because [" +
+                                 unwritable.path() + "/images/import1/images.xml] could not be opened "
+                                 "for writing.\n**I/O ERROR** The file ["))
+      << refused.toStdString();
 
   // A copy that fails stops the save with its own message, and no images.xml is written.
   TemporaryFolder second;

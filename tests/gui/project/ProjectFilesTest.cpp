@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTest>
 
@@ -20,6 +23,7 @@
 #include "ProjectFixtures.h"
 #include "QtPrinting.h"
 #include "RenameProjectWorkOrder.h"
+#include "SmallFileSystem.h"
 #include "WorkOrder.h"
 
 using namespace Tavi;
@@ -38,19 +42,6 @@ namespace {
       }
       return true;
     }, 10000);
-  }
-
-  //! A temporary project with two images in import1 and one network in controlNetworks1.
-  void fill(Project *project) {
-    const QString images = project->imageDataRoot() + "/import1";
-    ImageList batch;
-    for (const char *name : {"a", "b"}) {
-      writeImageCube(images + "/" + name + ".cub", true, true);
-      batch.append(new Image(writeExternalLabel(images + "/" + name + ".ecub",
-                                                images + "/" + name + ".cub")));
-    }
-    project->addImages(batch);
-    project->addControl(new Control(writeNetwork(project->cnetRoot() + "/controlNetworks1/a.net")));
   }
 
   void writeFolder(const QString &folder, const QMap<QString, QByteArray> &files) {
@@ -204,4 +195,92 @@ TEST(ProjectFilesTest, TheProjectFileListsOnlyListsThatExist) {
             contentsOf(target.path() + "/empty/directory.xml"));
   EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<history/>\n",
             contentsOf(target.path() + "/empty/history.xml"));
+}
+
+namespace {
+  //! Every file below a folder, by path relative to it, with its bytes.
+  QMap<QString, QByteArray> filesBelow(const QString &folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+      const QString path = entries.next();
+      files.insert(QDir(folder).relativeFilePath(path), contentsOf(path));
+    }
+    return files;
+  }
+}
+
+// A save that meets a full or read-only file system reports the error and
+// leaves every file of the folder as it was (no file cut short, none left
+// half written beside it); once the file system takes writes again the same
+// project saves.
+TEST(ProjectFilesTest, ASaveThatCannotWriteLeavesThePreviousFilesAsTheyWere) {
+  struct Trial {
+    const char *name;
+    std::function<void(const SmallFileSystem &)> block;
+    std::function<void(const SmallFileSystem &)> release;
+    const char *failure;
+  };
+  const std::vector<Trial> trials{
+      {"full", [](const SmallFileSystem &disk) { disk.fill("filler", 0); },
+       [](const SmallFileSystem &disk) { QFile::remove(disk.filePath("filler")); },
+       "could not be written: No space left on device"},
+      {"read-only", [](const SmallFileSystem &disk) { ASSERT_TRUE(disk.setReadOnly(true)); },
+       [](const SmallFileSystem &disk) { ASSERT_TRUE(disk.setReadOnly(false)); },
+       "could not be opened for writing"},
+  };
+  for (const Trial &trial : trials) {
+    SCOPED_TRACE(trial.name);
+    PrivateTemp temp;
+    SmallFileSystem disk(1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
+    const QString root = disk.filePath("saved");
+    testing::internal::CaptureStderr();
+    {
+      Directory first;
+      fill(first.project());
+      first.project()->save(FileName(root), true);
+    }
+    Directory directory;
+    Project *project = directory.project();
+    project->open(root);
+    testing::internal::GetCapturedStderr();
+    project->warn("written by the second save only");
+    const QMap<QString, QByteArray> before = filesBelow(root);
+    ASSERT_TRUE(before.contains("images/import1/images.xml"));
+
+    trial.block(disk);
+    const QString failure = failureOf([&] { project->save(); });
+    trial.release(disk);
+    EXPECT_TRUE(failure.startsWith("**I/O ERROR** Unable to save")) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(trial.failure)) << failure.toStdString();
+    EXPECT_EQ(before, filesBelow(root));
+
+    project->save();
+    EXPECT_TRUE(contentsOf(root + "/warnings.xml").contains("written by the second save only"));
+    EXPECT_EQ(before.keys(), filesBelow(root).keys());
+    removeOwnTemporaryFolders();
+  }
+}
+
+// A project file that ends inside its network lists hands none of their networks to the project
+// and keeps none of them either (the address sanitizer suite sees any it would keep).
+TEST(ProjectFilesTest, AProjectFileCutInsideItsNetworkListsHandsOnNoNetwork) {
+  PrivateTemp temp;
+  TemporaryFolder target;
+  const QString folder = target.path() + "/cut";
+  writeNetwork(folder + "/cnets/c/a.net");
+  writeFolder(folder, {{"project.xml", Declaration + "<project name=\"Cut\"><controlNets>"
+                                                     "<controlList name=\"c\" path=\"c\"/>"},
+                       {"cnets/c/controlNetworks.xml",
+                        Declaration + "<controls><controlNet fileName=\"a.net\"/></controls>\n"}});
+  Directory window;
+  testing::internal::CaptureStderr();
+  const QString failure = failureOf([&] { window.project()->open(folder); });
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(failure.contains("history.xml")) << failure.toStdString();
+  EXPECT_TRUE(window.project()->controls().isEmpty());
+  EXPECT_EQ(QStringList{QString("Failed to open project [%1]").arg(folder)},
+            window.project()->warnings());
+  removeOwnTemporaryFolders();
 }

@@ -6,15 +6,20 @@
 #include <QStringList>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFileInfo>
 
+#include "Control.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
 #include "ControlPoint.h"
 #include "Cube.h"
 #include "CubeAttributeOutput.h"
 #include "FootprintText.h"
+#include "Image.h"
+#include "ImageList.h"
 #include "LineManager.h"
+#include "Project.h"
 #include "SpecialPixel.h"
 #include "Table.h"
 #include "TableField.h"
@@ -129,6 +134,28 @@ namespace Tavi {
       }
       net.Write(path, pvl);
       return path;
+    }
+
+    //! Two images (cubes with statistics, footprints as asked) in import1 and one network in controlNetworks1.
+    inline void fill(Project *project, bool withFootprints = true) {
+      const QString images = project->imageDataRoot() + "/import1";
+      ImageList batch;
+      for (const char *name : {"a", "b"}) {
+        writeImageCube(images + "/" + name + ".cub", true, withFootprints);
+        batch.append(new Image(writeExternalLabel(images + "/" + name + ".ecub",
+                                                  images + "/" + name + ".cub")));
+      }
+      project->addImages(batch);
+      project->addControl(new Control(writeNetwork(project->cnetRoot() + "/controlNetworks1/a.net")));
+    }
+
+    //! Removes the temporary folder an opened project leaves; this process makes the next one there.
+    inline void removeOwnTemporaryFolders() {
+      for (const QString &entry : QDir(QDir::tempPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (entry.endsWith("_" + QString::number(QCoreApplication::applicationPid()))) {
+          QDir(QDir::tempPath() + "/" + entry).removeRecursively();
+        }
+      }
     }
   }
 }

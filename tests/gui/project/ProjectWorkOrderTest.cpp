@@ -4,16 +4,20 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 #include <QXmlStreamWriter>
 
 #include "Color.h"
+#include "Control.h"
 #include "Directory.h"
 #include "FailureText.h"
+#include "GuiScreenshot.h"
 #include "GuiTestApplication.h"
 #include "Image.h"
 #include "ImageDisplayProperties.h"
@@ -27,6 +31,7 @@
 #include "RenameProjectWorkOrder.h"
 #include "SaveProjectAsWorkOrder.h"
 #include "SaveProjectWorkOrder.h"
+#include "WarningTreeWidget.h"
 #include "WorkOrderFactory.h"
 
 using namespace Tavi;
@@ -196,6 +201,87 @@ TEST_F(ProjectWorkOrderTest, SaveAsWritesACopyAndSaveMovesATemporaryProject) {
   EXPECT_FALSE(QDir(m_temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty() &&
                false);
   EXPECT_TRUE(contentsOf(copy + "/project.xml").contains("name=\"Project\"")) << "the copy is untouched";
+}
+
+namespace {
+  void overwrite(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    file.open(QFile::WriteOnly | QFile::Truncate);
+    file.write(bytes);
+  }
+}
+
+// A damaged project folder opened from the menu of a project window shows a
+// message (the "Error" box, or the failure in the warning tree) and leaves
+// the window working: the next action, a rename from the menu, still runs.
+TEST(ProjectWindowBadInputTest, ADamagedFolderShowsAMessageAndTheNextActionWorks) {
+  struct Case {
+    const char *name;
+    const char *file;
+    QByteArray bytes;
+    const char *message;
+  };
+  const std::vector<Case> cases{
+      {"project-cut", "project.xml", "<?xml version=\"1.0\"?>\n<project name=\"Cut\"><imageLists>",
+       "Failed to open project"},
+      {"project-binary", "project.xml", QByteArray("\xff\xfe\0<\0p\0", 8), "Failed to open project"},
+      {"image-list-not-xml", "images/import1/images.xml", "not xml at all", "images.xml"},
+      {"network-damaged", "cnets/controlNetworks1/a.net", "Object = ControlNetwork\n", "a.net"},
+      {"history-not-xml", "history.xml", "<history><workOrder", "Failed to read history"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    PrivateTemp temp;
+    TemporaryFolder folders;
+    const QString damaged = folders.path() + "/damaged";
+    testing::internal::CaptureStderr();
+    {
+      Directory saving;
+      fill(saving.project(), false);
+      saving.project()->save(FileName(damaged), true);
+    }
+    removeOwnTemporaryFolders();
+    overwrite(damaged + "/" + c.file, c.bytes);
+
+    Directory directory;
+    QDockWidget warnings;
+    directory.setWarningContainer(&warnings);
+    GuiTestApplication::showErrorBoxes(true);
+    {
+      ModalAnswerer answerer(QString("damaged-") + c.name);
+      answerer.answer("Choose", typing(damaged)).answer("OK");
+      OpenProjectWorkOrder prototype(directory.project());
+      std::unique_ptr<WorkOrder> entry(prototype.clone());
+      QTimer::singleShot(0, entry.get(), SLOT(trigger()));
+      QTest::qWait(0);
+      QCoreApplication::sendPostedEvents();
+      GuiTestApplication::showErrorBoxes(false);
+      QString shown;
+      for (const ModalAnswerer::Seen &seen : answerer.seen()) {
+        if (seen.title == "Error") shown += seen.text;
+      }
+      for (QTreeWidgetItemIterator item(directory.warningWidget()); *item; ++item) {
+        for (int column = 0; column < (*item)->columnCount(); column++) {
+          shown += (*item)->text(column);
+        }
+      }
+      EXPECT_TRUE(shown.contains(c.message)) << shown.toStdString();
+    }
+    // As wide as a window's warning dock, so that the warning reads whole.
+    warnings.resize(900, 160);
+    GuiScreenshot::save(&warnings, QString("damaged-%1-warnings").arg(c.name));
+
+    ModalAnswerer answerer;
+    answerer.answer("OK", typing("Afterwards"));
+    RenameProjectWorkOrder prototype(directory.project());
+    std::unique_ptr<WorkOrder> entry(prototype.clone());
+    QTimer::singleShot(0, entry.get(), SLOT(trigger()));
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return directory.project()->name() == "Afterwards"; }, 10000));
+    testing::internal::GetCapturedStderr();
+    removeOwnTemporaryFolders();
+  }
 }
 
 namespace {
