@@ -25,12 +25,13 @@ else ifeq ($(SANITIZE),thread)
   # suppressions still let a race in a slot through, the cube viewport
   # with its buffers on the cube data thread, the first edit of a cube while
   # its viewport loads, networks used under the lock of another thread, two
-  # bundle adjustments formed on two threads, and one keyword format written
-  # on several threads.
+  # bundle adjustments formed on two threads, one keyword format written on
+  # several threads, and the network editor's background compositions,
+  # rebuilds, filter passes and sorts.
   # A web view's test starts no thread of Tavi's: Qt WebKit's D-Bus and
   # network-bearer threads hand bytes to the main thread inside Qt alone.
   TESTS_EXCLUDE ?= ^gui_viewer[.]QTaviApplicationTest[.]AnHttpLinkOpensOneTopLevelWebView$$
-  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|camera[.]CameraCreationThreads|cube[.]|process[.]|control[.]SerialNumberThreads|matching[.]GruenThreads|footprint[.]ImageOverlapSet|sanitizers[.]|gui_viewer[.]|gui_tools[.]EditWindow[.]TheFirstEditWhileTheViewportLoads|control[.]ControlNet[.]|bundle[.]Solve[.]TwoAdjustmentsOnTwoThreads|pvl[.]PvlWriter[.]OneFormatWritesOnSeveralThreadsAtOnce)
+  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|camera[.]CameraCreationThreads|cube[.]|process[.]|control[.]SerialNumberThreads|matching[.]GruenThreads|footprint[.]ImageOverlapSet|sanitizers[.]|gui_viewer[.]|gui_tools[.]EditWindow[.]TheFirstEditWhileTheViewportLoads|control[.]ControlNet[.]|bundle[.]Solve[.]TwoAdjustmentsOnTwoThreads|pvl[.]PvlWriter[.]OneFormatWritesOnSeveralThreadsAtOnce|gui_pointgrid[.])
 else
   BUILD ?= build-asan
   SANITIZER := address

@@ -89,7 +89,9 @@ namespace Tavi {
 
   // A network adopted from the reader is also a child object of the control;
   // deleting it first takes it off the control's children.
-  Control::~Control() = default;
+  Control::~Control() {
+    closeControlNet();
+  }
 
   ControlNet *Control::controlNet() {
     if (!m_controlNet) {
@@ -111,7 +113,11 @@ namespace Tavi {
     }
   }
 
+  // Views showing the network close on the announcement, before it is freed.
   void Control::closeControlNet() {
+    if (m_controlNet) {
+      emit controlNetClosing(this);
+    }
     m_controlNet.reset();
   }
 

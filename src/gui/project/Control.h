@@ -50,6 +50,10 @@ namespace Tavi {
       //! Removes the network file and then its folder when that is empty.
       void deleteFromDisk();
 
+    signals:
+      //! The network is about to be deleted (closed, moved or its control destroyed).
+      void controlNetClosing(Control *control);
+
     public slots:
       void updateFileName(Project *project);
 

@@ -3,16 +3,24 @@
 #include <algorithm>
 #include <iostream>
 
+#include <QCoreApplication>
 #include <QDockWidget>
+#include <QGridLayout>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabWidget>
 #include <QUndoStack>
 #include <QXmlStreamWriter>
 
+#include "Control.h"
+#include "ControlDisplayProperties.h"
 #include "CubeViewportViewWorkOrder.h"
 #include "ImageFileListViewWorkOrder.h"
 #include "ImageFileListWidget.h"
+#include "PointgridViewWorkOrder.h"
+#include "PointgridWidget.h"
+#include "TreeView.h"
 #include "Workspace.h"
 
 #include "ExportControlNetWorkOrder.h"
@@ -72,6 +80,7 @@ namespace Tavi {
     m_projectTreeWidget = new ProjectTreeWidget(this);
 
     try {
+      createWorkOrder<PointgridViewWorkOrder>();
       createWorkOrder<CubeViewportViewWorkOrder>();
       createWorkOrder<ImageFileListViewWorkOrder>();
       m_exportControlNetWorkOrder = createWorkOrder<ExportControlNetWorkOrder>();
@@ -232,6 +241,73 @@ namespace Tavi {
     return view;
   }
 
+  PointgridWidget *Directory::addPointgridView(Control *network) {
+    const QString title =
+        tr("Pointgrid View %1").arg(network->displayProperties()->displayName());
+    const FileName settings("$HOME/.Tavi/" + QCoreApplication::applicationName() + "/" + title +
+                            ".config");
+
+    QWidget *frame = new QWidget;
+    QGridLayout *layout = new QGridLayout(frame);
+    QMenuBar *menuBar = new QMenuBar;
+    layout->addWidget(menuBar, 0, 0, 1, 2);
+    // Added after the menu bar and before the tabs: the frame deletes the editor, which
+    // deletes its own trees and filters, before the tabs that show them.
+    PointgridWidget *editor = new PointgridWidget(network->controlNet(), settings.expanded());
+    layout->addWidget(editor, 1, 0, 1, 2);
+    addMenuActions(menuBar, editor->menuActions());
+
+    QTabWidget *trees = new QTabWidget;
+    trees->addTab(editor->pointTreeView(), tr("Point View"));
+    trees->addTab(editor->serialTreeView(), tr("Serial View"));
+    trees->addTab(editor->connectionTreeView(), tr("Connection View"));
+    layout->addWidget(trees, 2, 0, 1, 1);
+    QTabWidget *filters = new QTabWidget;
+    filters->addTab(editor->pointFilterWidget(), tr("Filter Points and Measures"));
+    filters->addTab(editor->serialFilterWidget(), tr("Filter Images and Points"));
+    filters->addTab(editor->connectionFilterWidget(), tr("Filter Connections"));
+    layout->addWidget(filters, 2, 1, 1, 1);
+
+    // Queued: while destroyed() is emitted the guarded pointer may still name the editor.
+    connect(frame, SIGNAL(destroyed(QObject *)), this, SLOT(cleanupPointgridViewWidgets()),
+            Qt::QueuedConnection);
+    // The editor reads the network until it goes: its models' work is stopped and awaited
+    // when it is deleted, so the view goes before the network does.
+    connect(network, &Control::controlNetClosing, frame, [frame]() { delete frame; });
+    m_pointgridViewWidgets.append(editor);
+    frame->setWindowTitle(title);
+    frame->setObjectName(title);
+    emit newWidgetAvailable(frame, Qt::RightDockWidgetArea, Qt::Horizontal);
+    return editor;
+  }
+
+  void Directory::addMenuActions(QMenuBar *menuBar, const QMap<QAction *, QList<QString>> &paths) {
+    QMap<QString, QMenu *> topLevelMenus;
+    for (auto entry = paths.constBegin(); entry != paths.constEnd(); ++entry) {
+      QList<QString> path = entry.value();
+      if (path.isEmpty()) {
+        continue;
+      }
+      const QString first = path.takeFirst();
+      QMenu *&topLevel = topLevelMenus[first];
+      if (!topLevel) {
+        topLevel = menuBar->addMenu(first);
+      }
+      QMenu *current = topLevel;
+      for (const QString &title : path) {
+        QMenu *submenu = nullptr;
+        for (QAction *action : current->actions()) {
+          if (action->menu() && action->menu()->title() == title) {
+            submenu = action->menu();
+            break;
+          }
+        }
+        current = submenu ? submenu : current->addMenu(title);
+      }
+      current->addAction(entry.key());
+    }
+  }
+
   Workspace *Directory::addCubeDnView() {
     return announce(new Workspace(true), m_cubeDnViewWidgets, tr("Cube DN View %1"),
                     SLOT(cleanupCubeDnViewWidgets()), Qt::RightDockWidgetArea);
@@ -240,26 +316,6 @@ namespace Tavi {
   ImageFileListWidget *Directory::addImageFileListView() {
     return announce(new ImageFileListWidget(this), m_fileListWidgets, tr("File List %1"),
                     SLOT(cleanupFileListWidgets()), Qt::LeftDockWidgetArea);
-  }
-
-  QList<Workspace *> Directory::cubeDnViews() {
-    QList<Workspace *> views;
-    for (const QPointer<Workspace> &view : m_cubeDnViewWidgets) {
-      if (view) {
-        views.append(view);
-      }
-    }
-    return views;
-  }
-
-  QList<ImageFileListWidget *> Directory::imageFileListViews() {
-    QList<ImageFileListWidget *> views;
-    for (const QPointer<ImageFileListWidget> &view : m_fileListWidgets) {
-      if (view) {
-        views.append(view);
-      }
-    }
-    return views;
   }
 
   namespace {
@@ -272,6 +328,34 @@ namespace Tavi {
         }
       }
     }
+
+    //! The views still alive, in creation order.
+    template <typename View>
+    QList<View *> livingViews(const QList<QPointer<View>> &views) {
+      QList<View *> living;
+      for (const QPointer<View> &view : views) {
+        if (view) {
+          living.append(view);
+        }
+      }
+      return living;
+    }
+  }
+
+  QList<PointgridWidget *> Directory::pointgridViews() {
+    return livingViews(m_pointgridViewWidgets);
+  }
+
+  QList<Workspace *> Directory::cubeDnViews() {
+    return livingViews(m_cubeDnViewWidgets);
+  }
+
+  QList<ImageFileListWidget *> Directory::imageFileListViews() {
+    return livingViews(m_fileListWidgets);
+  }
+
+  void Directory::cleanupPointgridViewWidgets() {
+    dropDeadViews(m_pointgridViewWidgets);
   }
 
   void Directory::cleanupCubeDnViewWidgets() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
@@ -24,6 +25,7 @@ namespace Tavi {
   class HistoryTreeWidget;
   class ImageFileListWidget;
   class ImageList;
+  class PointgridWidget;
   class Project;
   class ProjectTreeWidget;
   class WarningTreeWidget;
@@ -59,8 +61,15 @@ namespace Tavi {
       QAction *undoAction();
       QAction *redoAction();
 
+      /**
+       * A frame with its own menu bar, the network's table editor and tabs
+       * of its trees and filters; the frame is announced, the editor
+       * returned. The frame closes before the network is deleted.
+       */
+      PointgridWidget *addPointgridView(Control *network);
       Workspace *addCubeDnView();
       ImageFileListWidget *addImageFileListView();
+      QList<PointgridWidget *> pointgridViews();
       QList<Workspace *> cubeDnViews();
       QList<ImageFileListWidget *> imageFileListViews();
 
@@ -73,6 +82,12 @@ namespace Tavi {
        */
       static QList<QAction *> restructureActions(QList<QPair<QString, QList<QAction *>>> actionPairings);
       static bool actionTextLessThan(QAction *lhs, QAction *rhs);
+      /**
+       * Puts each action into the bar's menu that its path names (titles,
+       * outermost first), making the menus and submenus it lacks; an action
+       * with an empty path is left out.
+       */
+      static void addMenuActions(QMenuBar *menuBar, const QMap<QAction *, QList<QString>> &paths);
 
       /**
        * New clones of the prototypes that accept the data (a context, an
@@ -105,6 +120,7 @@ namespace Tavi {
 
     public slots:
       void imagesAddedToProject(ImageList *images);
+      void cleanupPointgridViewWidgets();
       void cleanupCubeDnViewWidgets();
       void cleanupFileListWidgets();
 
@@ -128,6 +144,7 @@ namespace Tavi {
       QPointer<HistoryTreeWidget> m_historyTreeWidget;
       QPointer<Project> m_project;
       QPointer<WarningTreeWidget> m_warningTreeWidget;
+      QList<QPointer<PointgridWidget>> m_pointgridViewWidgets;
       QList<QPointer<Workspace>> m_cubeDnViewWidgets;
       QList<QPointer<ImageFileListWidget>> m_fileListWidgets;
       QList<QPointer<WorkOrder>> m_workOrders;

@@ -9,6 +9,7 @@
 #include "ImportControlNetWorkOrder.h"
 #include "ImportImagesWorkOrder.h"
 #include "OpenProjectWorkOrder.h"
+#include "PointgridViewWorkOrder.h"
 #include "RenameProjectWorkOrder.h"
 #include "SaveProjectAsWorkOrder.h"
 #include "SaveProjectWorkOrder.h"
@@ -34,6 +35,7 @@ namespace Tavi {
     createIfMatch<ImportImagesWorkOrder>(project, type, result);
     createIfMatch<ImportControlNetWorkOrder>(project, type, result);
     createIfMatch<OpenProjectWorkOrder>(project, type, result);
+    createIfMatch<PointgridViewWorkOrder>(project, type, result);
     createIfMatch<RenameProjectWorkOrder>(project, type, result);
     createIfMatch<SaveProjectWorkOrder>(project, type, result);
     createIfMatch<SaveProjectAsWorkOrder>(project, type, result);

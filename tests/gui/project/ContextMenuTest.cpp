@@ -79,7 +79,8 @@ TEST_F(ContextMenuTest, TheTreesOfferTheDirectorysActionsForTheirSelection) {
 
   tree->clearSelection();
   projectRow->child(0)->child(0)->child(0)->setSelected(true);
-  EXPECT_EQ(QStringList{"&Export Control Network..."}, menuOf(tree, "network"));
+  EXPECT_EQ((QStringList{"View &Network...", "&Export Control Network..."}),
+            menuOf(tree, "network"));
 
   ImageFileListWidget list(&m_directory);
   list.addImages(m_directory.project()->images().first());

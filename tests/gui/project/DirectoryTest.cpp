@@ -11,11 +11,14 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "AutoRegPlugins.h"
+#include "Control.h"
 #include "CubeViewportViewWorkOrder.h"
 #include "Directory.h"
 #include "GuiScreenshot.h"
@@ -31,6 +34,8 @@
 #include "MdiCubeViewport.h"
 #include "ModalAnswerer.h"
 #include "OpenProjectWorkOrder.h"
+#include "PointgridViewWorkOrder.h"
+#include "PointgridWidget.h"
 #include "Project.h"
 #include "ProjectFixtures.h"
 #include "ProjectTreeWidget.h"
@@ -327,7 +332,7 @@ TEST(DirectoryWindowTest, AProjectRunsEndToEndInATestWindow) {
   {
     Directory directory;
     TestWindow window(directory);
-    window.resize(900, 600);
+    window.resize(1400, 900);
     window.show();
     Project *project = directory.project();
     const QString folder = project->imageDataRoot() + "/import1";
@@ -344,7 +349,21 @@ TEST(DirectoryWindowTest, AProjectRunsEndToEndInATestWindow) {
     CubeViewportViewWorkOrder *cubes = new CubeViewportViewWorkOrder(project);
     cubes->setData(list);
     project->addToProject(cubes);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cubes->isRedone() && files->isRedone(); }, 10000));
+    Control *network =
+        new Control(writeNetwork(project->cnetRoot() + "/controlNetworks1/a.net"));
+    project->addControl(network);
+    PointgridViewWorkOrder *grid = new PointgridViewWorkOrder(project);
+    grid->setData(QList<Control *>{network});
+    project->addToProject(grid);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return cubes->isRedone() && files->isRedone() && grid->isRedone(); }, 10000));
+    ASSERT_EQ(1, directory.pointgridViews().count());
+    QPointer<QWidget> gridFrame = directory.pointgridViews().first()->parentWidget();
+    // The editor's trees rebuild and filter on the pool; its notifications come as events.
+    for (int round = 0; round < 3; round++) {
+      QThreadPool::globalInstance()->waitForDone();
+      QCoreApplication::processEvents();
+    }
     project->warn("A warning in its tree");
     QTest::qWait(50);
     GuiScreenshot::save(&window, "window");
@@ -361,8 +380,16 @@ TEST(DirectoryWindowTest, AProjectRunsEndToEndInATestWindow) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(1, cubeView->mdiArea()->subWindowList().count());
     EXPECT_EQ(1, list->count());
-    // Saving a temporary project with its views open moves it; the views let go of its cubes.
-    project->save(FileName(saved), true);
+    // Saving a temporary project with its views open moves it; the views let go of its cubes,
+    // and the pointgrid view closes before the network it shows is deleted.
+    ModalAnswerer where("save-temporary");
+    where.answer("Save", [&](QDialog *dialog) {
+      static_cast<QFileDialog *>(dialog)->selectFile(saved);
+    });
+    project->save();
+    ASSERT_EQ(1u, where.seen().size());
+    EXPECT_TRUE(gridFrame.isNull());
+    EXPECT_TRUE(directory.pointgridViews().isEmpty());
   }
   // The closed image's files stay in the temporary folder (the project no longer knows them).
   removeOwnTemporaryFolder();

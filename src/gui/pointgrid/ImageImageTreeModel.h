@@ -1,0 +1,59 @@
+#ifndef ImageImageTreeModel_h
+#define ImageImageTreeModel_h
+
+#include <QAtomicPointer>
+
+#include "AbstractTreeModel.h"
+
+class QThread;
+
+namespace Tavi {
+  class ControlCubeGraphNode;
+
+  namespace ZeruRir {
+    class ImageParentItem;
+
+    /**
+     * The connection tree: one top-level item per image (cube graph node) of
+     * the network, with one child per image that shares a point with it, as
+     * the network's image graph joins them. No item of it is selectable.
+     * Its rebuild runs on the global pool (see AbstractTreeModel for who
+     * owns what on which thread).
+     */
+    class ImageImageTreeModel : public AbstractTreeModel {
+        Q_OBJECT
+
+      public:
+        ImageImageTreeModel(ControlNet *cNet, TreeView *v, QObject *parent = nullptr);
+        ~ImageImageTreeModel() override;
+
+      public slots:
+        void rebuildItems() override;
+
+      private:
+        /**
+         * The map step builds one image's items on a pool thread and moves
+         * each to the GUI thread at once; the reduce step adds them to the
+         * rebuild's root, one at a time and in the order the network gives
+         * its images.
+         */
+        class CreateRootItemFunctor {
+          public:
+            using result_type = ImageParentItem *;
+
+            CreateRootItemFunctor(AbstractTreeModel *tm, RootItem *root, QThread *tt);
+            ImageParentItem *operator()(ControlCubeGraphNode *const &node) const;
+            static void addToRootItem(QAtomicPointer<RootItem> &root,
+                                      ImageParentItem *const &item);
+
+          private:
+            int m_avgCharWidth;
+            AbstractTreeModel *m_treeModel;
+            QThread *m_targetThread;
+            RootItem *m_root;
+        };
+    };
+  }
+}
+
+#endif

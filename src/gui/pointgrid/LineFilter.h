@@ -1,0 +1,32 @@
+#ifndef LineFilter_h
+#define LineFilter_h
+
+#include "AbstractNumberFilter.h"
+
+namespace Tavi {
+  namespace ZeruRir {
+    /**
+     * Compares the line of a measure with the typed threshold; a point or an image passes when
+     * enough of its measures do.
+     */
+    class LineFilter : public AbstractNumberFilter {
+        Q_OBJECT
+
+      public:
+        LineFilter(FilterEffectivenessFlag flag, int minimumForSuccess = -1);
+        LineFilter(const LineFilter &other);
+
+        bool evaluate(const ControlCubeGraphNode *node) const override;
+        bool evaluate(const ControlPoint *point) const override;
+        bool evaluate(const ControlMeasure *measure) const override;
+
+        AbstractFilter *clone() const override;
+
+        QString getImageDescription() const override;
+        QString getPointDescription() const override;
+        QString getMeasureDescription() const override;
+    };
+  }
+}
+
+#endif

@@ -1,0 +1,32 @@
+#ifndef SampleResidualFilter_h
+#define SampleResidualFilter_h
+
+#include "AbstractNumberFilter.h"
+
+namespace Tavi {
+  namespace ZeruRir {
+    /**
+     * Compares the sample residual of a measure with the typed threshold; a point or an image
+     * passes when enough of its measures do.
+     */
+    class SampleResidualFilter : public AbstractNumberFilter {
+        Q_OBJECT
+
+      public:
+        SampleResidualFilter(FilterEffectivenessFlag flag, int minimumForSuccess = -1);
+        SampleResidualFilter(const SampleResidualFilter &other);
+
+        bool evaluate(const ControlCubeGraphNode *node) const override;
+        bool evaluate(const ControlPoint *point) const override;
+        bool evaluate(const ControlMeasure *measure) const override;
+
+        AbstractFilter *clone() const override;
+
+        QString getImageDescription() const override;
+        QString getPointDescription() const override;
+        QString getMeasureDescription() const override;
+    };
+  }
+}
+
+#endif

@@ -1,0 +1,32 @@
+#ifndef SampleShiftFilter_h
+#define SampleShiftFilter_h
+
+#include "AbstractNumberFilter.h"
+
+namespace Tavi {
+  namespace ZeruRir {
+    /**
+     * Compares the sample of a measure minus its a priori sample with the typed threshold; a point
+     * or an image passes when enough of its measures do.
+     */
+    class SampleShiftFilter : public AbstractNumberFilter {
+        Q_OBJECT
+
+      public:
+        SampleShiftFilter(FilterEffectivenessFlag flag, int minimumForSuccess = -1);
+        SampleShiftFilter(const SampleShiftFilter &other);
+
+        bool evaluate(const ControlCubeGraphNode *node) const override;
+        bool evaluate(const ControlPoint *point) const override;
+        bool evaluate(const ControlMeasure *measure) const override;
+
+        AbstractFilter *clone() const override;
+
+        QString getImageDescription() const override;
+        QString getPointDescription() const override;
+        QString getMeasureDescription() const override;
+    };
+  }
+}
+
+#endif
