@@ -371,6 +371,43 @@ TEST_F(StereoToolTest, TheEditorOfADeletedPointTouchesOnlyTheNextPoint) {
 }
 
 
+// Closing a viewport of the pair frees its cube. The editor lets go of the
+// pair's cubes then: a stretch relayed for the viewport still open, and the
+// next load of the same point with Geom on after the pair is linked again,
+// must not read the freed cube (the sanitizer runs and valgrind show it).
+TEST_F(StereoToolTest, TheEditorLetsGoOfTheCubeOfAClosedViewport) {
+  openPair(pair.elevationModel());
+  setUpPair();
+  ControlPointEdit *editor = tool->pointEditor();
+  ASSERT_NE(rightClickPoint("P1", 30, 34), nullptr);
+  ModalAnswerer::button(editor, "Geom")->click();
+
+  QPointer<MdiCubeViewport> right(viewport(1));
+  QWidget *sub = right->parentWidget()->parentWidget();
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(settle([&right] { return right.isNull(); }));
+  ASSERT_FALSE(tool->toolWindow()->isVisible());
+  emit tool->stretchChipViewport(nullptr, viewport(0));
+  QCoreApplication::processEvents();
+
+  open(rightPath);
+  ASSERT_TRUE(settle([this] { return allLoaded(); }));
+  {
+    ModalAnswerer answers;
+    answers.answer("OK");
+    click(0, 30, 34, Qt::LeftButton);
+  }
+  ASSERT_TRUE(tool->toolWindow()->isVisible());
+  GuiScreenshot::save(tool->toolWindow(), "stereo-window-relinked");
+  ModalAnswerer::button(editor, "Save Measures")->click();
+  ControlPoint *point = tool->controlNet()->GetPoint("P1");
+  EXPECT_NE(point->GetMeasure(0)->GetFocalPlaneMeasuredX(), Null);
+  EXPECT_NE(labelStarting("Elevation:")->text(), "Elevation:  ");
+}
+
+
 TEST_F(StereoToolTest, ThePointIdPromptAsksUntilAnIdIsNewAndRemembersIt) {
   openPair();
   setUpPair();
