@@ -39,16 +39,17 @@ namespace Tavi {
      * the built plug-in folder as its lib/, as an installed one has them,
      * before the common set-up makes the rest of it.
      */
+    inline void useSourceTreeRootWithPlugins(const QTemporaryDir &root, const QString &pluginFolder) {
+      if (!qEnvironmentVariableIsSet("TAVIROOT")) {
+        QFile::link(pluginFolder, root.filePath("lib"));
+        useSourceTreeRoot(root);
+      }
+    }
+
     inline int runBenchmarksWithPlugins(int argc, char **argv, void (*registerAll)(),
                                         const QString &pluginFolder) {
       QTemporaryDir root(QDir::tempPath() + "/tavi-bench-plugins-XXXXXX");
-      if (!qEnvironmentVariableIsSet("TAVIROOT")) {
-        QFile::copy(QString(TAVI_SOURCE_DATA_DIR) + "/TaviPreferences",
-                    root.filePath("TaviPreferences"));
-        QFile::link(QString(TAVI_SOURCE_DATA_DIR), root.filePath("data"));
-        QFile::link(pluginFolder, root.filePath("lib"));
-        qputenv("TAVIROOT", root.path().toLocal8Bit());
-      }
+      useSourceTreeRootWithPlugins(root, pluginFolder);
       return runBenchmarks(argc, argv, registerAll);
     }
   }

@@ -1,6 +1,5 @@
 #include "CubeViewportViewWorkOrder.h"
 
-#include <QInputDialog>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QtDebug>
@@ -8,6 +7,7 @@
 #include "Directory.h"
 #include "ImageList.h"
 #include "Project.h"
+#include "ViewChoice.h"
 #include "Workspace.h"
 
 namespace Tavi {
@@ -56,16 +56,11 @@ namespace Tavi {
     for (Workspace *view : directory()->cubeDnViews()) {
       choices << view->windowTitle();
     }
-    choices << tr("New Cube DN View");
     bool accepted = true;
-    int index = 0;
-    if (choices.count() > 1) {
-      const QString choice = QInputDialog::getItem(
-          nullptr, tr("View to see cubes in"),
-          tr("Which view would you like your\nimage's DN data to be put into?"), choices,
-          choices.count() - 1, false, &accepted);
-      index = choices.indexOf(choice);
-    }
+    const int index = ViewChoice::ask(
+        choices, tr("New Cube DN View"), tr("View to see cubes in"),
+        tr("Which view would you like your\nimage's DN data to be put into?"), &accepted);
+    choices << tr("New Cube DN View");
     const QString name = images ? images->name() : QString();
     const bool newView = index == choices.count() - 1;
     if (newView) {
@@ -88,13 +83,7 @@ namespace Tavi {
   void CubeViewportViewWorkOrder::syncRedo() {
     const int index = internalData().value(0).toInt();
     const QList<Workspace *> views = directory()->cubeDnViews();
-    Workspace *view = nullptr;
-    if (index == views.count()) {
-      view = directory()->addCubeDnView();
-    }
-    else if (index >= 0 && index < views.count()) {
-      view = views[index];
-    }
+    Workspace *view = ViewChoice::viewAt(views, index, [this] { return directory()->addCubeDnView(); });
     if (!view) {
       project()->warn(tr("The cube DN view [%1] to show images in is not open").arg(index + 1));
       return;

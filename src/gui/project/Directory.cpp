@@ -16,11 +16,13 @@
 #include "Control.h"
 #include "ControlDisplayProperties.h"
 #include "CubeViewportViewWorkOrder.h"
+#include "Footprint2DViewWorkOrder.h"
 #include "ImageFileListViewWorkOrder.h"
 #include "ImageFileListWidget.h"
 #include "PointgridViewWorkOrder.h"
 #include "PointgridWidget.h"
 #include "TreeView.h"
+#include "MosaicSceneWidget.h"
 #include "Workspace.h"
 
 #include "ExportControlNetWorkOrder.h"
@@ -56,6 +58,9 @@ namespace Tavi {
         if (result && localName == "imageFileList") {
           m_directory->addImageFileListView()->load(reader());
         }
+        else if (result && localName == "footprint2DView") {
+          m_directory->addFootprint2DView()->load(reader());
+        }
         return result;
       }
 
@@ -82,6 +87,7 @@ namespace Tavi {
     try {
       createWorkOrder<PointgridViewWorkOrder>();
       createWorkOrder<CubeViewportViewWorkOrder>();
+      createWorkOrder<Footprint2DViewWorkOrder>();
       createWorkOrder<ImageFileListViewWorkOrder>();
       m_exportControlNetWorkOrder = createWorkOrder<ExportControlNetWorkOrder>();
       m_exportImagesWorkOrder = createWorkOrder<ExportImagesWorkOrder>();
@@ -156,18 +162,20 @@ namespace Tavi {
 
   void Directory::save(QXmlStreamWriter &stream, FileName newProjectRoot) const {
     stream.writeStartElement("directory");
-    QList<ImageFileListWidget *> fileLists;
-    for (const QPointer<ImageFileListWidget> &view : m_fileListWidgets) {
-      if (view) {
-        fileLists.append(view);
-      }
+    saveViews(stream, "fileListWidgets", living(m_fileListWidgets), newProjectRoot);
+    saveViews(stream, "footprintViews", living(m_footprint2DViewWidgets), newProjectRoot);
+    stream.writeEndElement();
+  }
+
+  template <typename View>
+  void Directory::saveViews(QXmlStreamWriter &stream, const QString &element,
+                            const QList<View *> &views, FileName newProjectRoot) const {
+    if (views.isEmpty()) {
+      return;
     }
-    if (!fileLists.isEmpty()) {
-      stream.writeStartElement("fileListWidgets");
-      for (ImageFileListWidget *view : fileLists) {
-        view->save(stream, m_project, newProjectRoot);
-      }
-      stream.writeEndElement();
+    stream.writeStartElement(element);
+    for (View *view : views) {
+      view->save(stream, m_project, newProjectRoot);
     }
     stream.writeEndElement();
   }
@@ -318,6 +326,44 @@ namespace Tavi {
                     SLOT(cleanupFileListWidgets()), Qt::LeftDockWidgetArea);
   }
 
+  MosaicSceneWidget *Directory::addFootprint2DView() {
+    return announce(new MosaicSceneWidget(nullptr, true, true, this), m_footprint2DViewWidgets,
+                    tr("Footprint View %1"), SLOT(cleanupFootprint2DViewWidgets()),
+                    Qt::RightDockWidgetArea);
+  }
+
+  template <typename View>
+  QList<View *> Directory::living(const QList<QPointer<View>> &views) {
+    QList<View *> result;
+    for (const QPointer<View> &view : views) {
+      if (view) {
+        result.append(view);
+      }
+    }
+    return result;
+  }
+
+  QList<Workspace *> Directory::cubeDnViews() {
+    return living(m_cubeDnViewWidgets);
+  }
+
+  QList<ImageFileListWidget *> Directory::imageFileListViews() {
+    return living(m_fileListWidgets);
+  }
+
+  QList<MosaicSceneWidget *> Directory::footprint2DViews() {
+    return living(m_footprint2DViewWidgets);
+  }
+
+  template <>
+  QList<QPair<QString, QList<QAction *>>> Directory::viewActionPairs<ImageList *>(ImageList *images) {
+    QList<QPair<QString, QList<QAction *>>> pairs;
+    for (MosaicSceneWidget *view : footprint2DViews()) {
+      pairs.append(qMakePair(view->windowTitle(), view->supportedActions(images)));
+    }
+    return pairs;
+  }
+
   namespace {
     //! Drops the entries whose views are gone, without touching what they pointed to.
     template <typename View>
@@ -328,30 +374,10 @@ namespace Tavi {
         }
       }
     }
-
-    //! The views still alive, in creation order.
-    template <typename View>
-    QList<View *> livingViews(const QList<QPointer<View>> &views) {
-      QList<View *> living;
-      for (const QPointer<View> &view : views) {
-        if (view) {
-          living.append(view);
-        }
-      }
-      return living;
-    }
   }
 
   QList<PointgridWidget *> Directory::pointgridViews() {
-    return livingViews(m_pointgridViewWidgets);
-  }
-
-  QList<Workspace *> Directory::cubeDnViews() {
-    return livingViews(m_cubeDnViewWidgets);
-  }
-
-  QList<ImageFileListWidget *> Directory::imageFileListViews() {
-    return livingViews(m_fileListWidgets);
+    return living(m_pointgridViewWidgets);
   }
 
   void Directory::cleanupPointgridViewWidgets() {
@@ -364,6 +390,10 @@ namespace Tavi {
 
   void Directory::cleanupFileListWidgets() {
     dropDeadViews(m_fileListWidgets);
+  }
+
+  void Directory::cleanupFootprint2DViewWidgets() {
+    m_footprint2DViewWidgets.removeAll(QPointer<MosaicSceneWidget>());
   }
 
   bool Directory::actionTextLessThan(QAction *lhs, QAction *rhs) {

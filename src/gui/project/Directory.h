@@ -26,6 +26,7 @@ namespace Tavi {
   class ImageFileListWidget;
   class ImageList;
   class PointgridWidget;
+  class MosaicSceneWidget;
   class Project;
   class ProjectTreeWidget;
   class WarningTreeWidget;
@@ -72,6 +73,8 @@ namespace Tavi {
       QList<PointgridWidget *> pointgridViews();
       QList<Workspace *> cubeDnViews();
       QList<ImageFileListWidget *> imageFileListViews();
+      MosaicSceneWidget *addFootprint2DView();
+      QList<MosaicSceneWidget *> footprint2DViews();
 
       /**
        * Merges the actions several views offer (group name, actions; a null
@@ -123,6 +126,7 @@ namespace Tavi {
       void cleanupPointgridViewWidgets();
       void cleanupCubeDnViewWidgets();
       void cleanupFileListWidgets();
+      void cleanupFootprint2DViewWidgets();
 
     private:
       class XmlHandler;
@@ -135,6 +139,13 @@ namespace Tavi {
       QList<QPair<QString, QList<QAction *>>> viewActionPairs(DataType) {
         return {};
       }
+      //! The views of the list that still exist, in creation order.
+      template <typename View>
+      static QList<View *> living(const QList<QPointer<View>> &views);
+      //! The views' elements wrapped in one element; nothing without views.
+      template <typename View>
+      void saveViews(QXmlStreamWriter &stream, const QString &element, const QList<View *> &views,
+                     FileName newProjectRoot) const;
       //! Titles the view, announces it and returns it.
       template <typename View>
       View *announce(View *view, QList<QPointer<View>> &views, const QString &titlePattern,
@@ -147,6 +158,7 @@ namespace Tavi {
       QList<QPointer<PointgridWidget>> m_pointgridViewWidgets;
       QList<QPointer<Workspace>> m_cubeDnViewWidgets;
       QList<QPointer<ImageFileListWidget>> m_fileListWidgets;
+      QList<QPointer<MosaicSceneWidget>> m_footprint2DViewWidgets;
       QList<QPointer<WorkOrder>> m_workOrders;
       QPointer<WorkOrder> m_exportControlNetWorkOrder;
       QPointer<WorkOrder> m_exportImagesWorkOrder;
@@ -159,6 +171,10 @@ namespace Tavi {
       //! The handlers that load() pushed; the reader does not own them.
       std::vector<std::unique_ptr<XmlHandler>> m_xmlHandlers;
   };
+
+  //! The footprint views' own actions for the images, one pair per view, titled by the view.
+  template <>
+  QList<QPair<QString, QList<QAction *>>> Directory::viewActionPairs<ImageList *>(ImageList *images);
 }
 
 #endif

@@ -1,12 +1,12 @@
 #include "ImageFileListViewWorkOrder.h"
 
-#include <QInputDialog>
 #include <QtDebug>
 
 #include "Directory.h"
 #include "ImageFileListWidget.h"
 #include "ImageList.h"
 #include "Project.h"
+#include "ViewChoice.h"
 
 namespace Tavi {
   ImageFileListViewWorkOrder::ImageFileListViewWorkOrder(Project *project) : WorkOrder(project) {
@@ -36,16 +36,11 @@ namespace Tavi {
     for (ImageFileListWidget *view : directory()->imageFileListViews()) {
       choices << view->windowTitle();
     }
-    choices << tr("New File List View");
     bool accepted = true;
-    int index = 0;
-    if (choices.count() > 1) {
-      const QString choice = QInputDialog::getItem(
-          nullptr, tr("View to see files in"),
-          tr("Which view would you like your\nimage's file names to be put into?"), choices,
-          choices.count() - 1, false, &accepted);
-      index = choices.indexOf(choice);
-    }
+    const int index = ViewChoice::ask(
+        choices, tr("New File List View"), tr("View to see files in"),
+        tr("Which view would you like your\nimage's file names to be put into?"), &accepted);
+    choices << tr("New File List View");
     const QString name = images ? images->name() : QString();
     if (index == choices.count() - 1) {
       QUndoCommand::setText(
@@ -67,13 +62,7 @@ namespace Tavi {
   void ImageFileListViewWorkOrder::syncRedo() {
     const int index = internalData().value(0).toInt();
     const QList<ImageFileListWidget *> views = directory()->imageFileListViews();
-    ImageFileListWidget *view = nullptr;
-    if (index == views.count()) {
-      view = directory()->addImageFileListView();
-    }
-    else if (index >= 0 && index < views.count()) {
-      view = views[index];
-    }
+    ImageFileListWidget *view = ViewChoice::viewAt(views, index, [this] { return directory()->addImageFileListView(); });
     if (!view) {
       project()->warn(tr("The file list view [%1] to show images in is not open").arg(index + 1));
       return;

@@ -3,11 +3,16 @@
 #include "CubeViewportViewWorkOrder.h"
 #include "ExportControlNetWorkOrder.h"
 #include "ExportImagesWorkOrder.h"
+#include "Footprint2DViewWorkOrder.h"
 #include "IException.h"
 #include "ImageFileListViewWorkOrder.h"
 #include "ImageListActionWorkOrder.h"
 #include "ImportControlNetWorkOrder.h"
 #include "ImportImagesWorkOrder.h"
+#include "MoveDownOneSceneWorkOrder.h"
+#include "MoveToBottomSceneWorkOrder.h"
+#include "MoveToTopSceneWorkOrder.h"
+#include "MoveUpOneSceneWorkOrder.h"
 #include "OpenProjectWorkOrder.h"
 #include "PointgridViewWorkOrder.h"
 #include "RenameProjectWorkOrder.h"
@@ -30,10 +35,15 @@ namespace Tavi {
     createIfMatch<CubeViewportViewWorkOrder>(project, type, result);
     createIfMatch<ExportImagesWorkOrder>(project, type, result);
     createIfMatch<ExportControlNetWorkOrder>(project, type, result);
+    createIfMatch<Footprint2DViewWorkOrder>(project, type, result);
     createIfMatch<ImageFileListViewWorkOrder>(project, type, result);
     createIfMatch<ImageListActionWorkOrder>(project, type, result);
     createIfMatch<ImportImagesWorkOrder>(project, type, result);
     createIfMatch<ImportControlNetWorkOrder>(project, type, result);
+    createIfMatch<MoveDownOneSceneWorkOrder>(project, type, result);
+    createIfMatch<MoveToBottomSceneWorkOrder>(project, type, result);
+    createIfMatch<MoveToTopSceneWorkOrder>(project, type, result);
+    createIfMatch<MoveUpOneSceneWorkOrder>(project, type, result);
     createIfMatch<OpenProjectWorkOrder>(project, type, result);
     createIfMatch<PointgridViewWorkOrder>(project, type, result);
     createIfMatch<RenameProjectWorkOrder>(project, type, result);

@@ -74,7 +74,7 @@ TEST_F(ContextMenuTest, TheTreesOfferTheDirectorysActionsForTheirSelection) {
   // The list's work orders end with a separator and the directory's follow one: Qt's menu
   // shows the two as one.
   EXPECT_EQ((QStringList{"&Rename Project...", "Hide Outline", "--", "--", "View Raw &Cubes...",
-                         "View File &Names...", "Export I&mages..."}),
+                         "View &Footprints...", "View File &Names...", "Export I&mages..."}),
             menuOf(tree, "project-tree"));
 
   tree->clearSelection();
@@ -90,7 +90,7 @@ TEST_F(ContextMenuTest, TheTreesOfferTheDirectorysActionsForTheirSelection) {
   images->topLevelItem(0)->child(0)->child(1)->setSelected(true);
   // The image tree's rows support the colour, so the colour actions come too.
   EXPECT_EQ((QStringList{"Change Transparency", "Change Color", "Randomize Color", "Hide Outline",
-                         "--", "--", "View Raw &Cubes...", "View File &Names...",
-                         "Export I&mages...", "--", "Close Cube"}),
+                         "--", "--", "View Raw &Cubes...", "View &Footprints...",
+                         "View File &Names...", "Export I&mages...", "--", "Close Cube"}),
             menuOf(images, "file-list"));
 }

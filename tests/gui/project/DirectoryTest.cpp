@@ -189,7 +189,7 @@ TEST_F(DirectoryTest, MenusGetClonesAndSaveFollowsTheCleanState) {
 TEST_F(DirectoryTest, ContextActionsAreClonesInPrototypeOrder) {
   ImageList *list = images(2);
   const QList<QAction *> forImages = m_directory.supportedActions(list);
-  EXPECT_EQ((QStringList{"View Raw &Cubes...", "View File &Names...", "Export I&mages..."}),
+  EXPECT_EQ((QStringList{"View Raw &Cubes...", "View &Footprints...", "View File &Names...", "Export I&mages..."}),
             texts(forImages));
   qDeleteAll(forImages);
   const QList<QAction *> forProject = m_directory.supportedActions(WorkOrder::ProjectContext);

@@ -1,0 +1,1334 @@
+#include "MosaicSceneWidget.h"
+
+#include <algorithm>
+#include <sstream>
+#include <cmath>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QGraphicsRectItem>
+#include <QGraphicsSceneContextMenuEvent>
+#include <QGraphicsSceneHelpEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsSceneWheelEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QRubberBand>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QXmlStreamWriter>
+
+#include "Camera.h"
+#include "Cube.h"
+#include "Directory.h"
+#include "XmlStackedHandler.h"
+#include "XmlStackedHandlerReader.h"
+#include "Distance.h"
+#include "FileName.h"
+#include "GuiServices.h"
+#include "IException.h"
+#include "IString.h"
+#include "Image.h"
+#include "ImageDisplayProperties.h"
+#include "MosaicAreaTool.h"
+#include "MosaicFindTool.h"
+#include "MosaicGraphicsScene.h"
+#include "MosaicGraphicsView.h"
+#include "MosaicGridTool.h"
+#include "MosaicPanTool.h"
+#include "MosaicSceneItem.h"
+#include "MosaicSelectTool.h"
+#include "MosaicTrackTool.h"
+#include "MosaicZoomTool.h"
+#include "MoveDownOneSceneWorkOrder.h"
+#include "MoveToBottomSceneWorkOrder.h"
+#include "MoveToTopSceneWorkOrder.h"
+#include "MoveUpOneSceneWorkOrder.h"
+#include "Project.h"
+#include "Projection.h"
+#include "ProjectionConfigDialog.h"
+#include "ProjectionFactory.h"
+#include "Pvl.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
+#include "TProjection.h"
+#include "TabBar.h"
+#include "Target.h"
+#include "TextFile.h"
+#include "ToolPad.h"
+
+namespace Tavi {
+  namespace {
+    const double LargestDouble = 1.7976931348623157e308;
+
+    /**
+     * Projections made for the scenes and shared among them: how many
+     * scenes show each one. GUI thread only.
+     */
+    QHash<Projection *, int> &sharedProjections() {
+      static QHash<Projection *, int> holders;
+      return holders;
+    }
+  }
+
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+
+  /**
+   * Reads a "footprint2DView" element back into its scene: the projection,
+   * then the images (added in one batch, then given their z values), then
+   * the view, then the tools' objects, in document order.
+   */
+  class MosaicSceneWidget::XmlHandler : public XmlStackedHandler {
+    public:
+      explicit XmlHandler(MosaicSceneWidget *scene)
+          : m_scene(scene), m_scrollBarXValue(-1), m_scrollBarYValue(-1) {}
+
+      bool startElement(const QString &namespaceURI, const QString &localName,
+                        const QString &qName, const QXmlAttributes &atts) override {
+        XmlStackedHandler::startElement(namespaceURI, localName, qName, atts);
+        m_characters.clear();
+        if (localName == "image" && m_scene->m_directory) {
+          Image *image = m_scene->m_directory->project()->image(atts.value("id"));
+          if (image) {
+            m_imagesToAdd.append(image);
+            m_imageZValues.append(atts.value("zValue").toDouble());
+          }
+        }
+        else if (localName == "viewTransform") {
+          m_scrollBarXValue = atts.value("scrollBarXValue").toInt();
+          m_scrollBarYValue = atts.value("scrollBarYValue").toInt();
+        }
+        return true;
+      }
+
+      bool characters(const QString &text) override {
+        m_characters += text;
+        return true;
+      }
+
+      bool endElement(const QString &namespaceURI, const QString &localName,
+                      const QString &qName) override {
+        const bool result = XmlStackedHandler::endElement(namespaceURI, localName, qName);
+        if (localName == "projection") {
+          std::stringstream text(m_characters.toLatin1().toStdString());
+          PvlGroup mapping;
+          text >> mapping;
+          m_scene->setProjection(mapping);
+        }
+        else if (localName == "images" && !m_imagesToAdd.isEmpty()) {
+          m_scene->addImages(m_imagesToAdd);
+          for (int i = 0; i < m_imagesToAdd.count(); i++) {
+            if (MosaicSceneItem *item = m_scene->cubeToMosaic(m_imagesToAdd[i])) {
+              item->setZValue(m_imageZValues[i]);
+              m_scene->m_minimumZ = std::min(m_scene->m_minimumZ, m_imageZValues[i]);
+              m_scene->m_maximumZ = std::max(m_scene->m_maximumZ, m_imageZValues[i]);
+            }
+          }
+        }
+        else if (localName == "viewTransform") {
+          QTransform transform;
+          if (decodeTransform(m_characters, &transform)) {
+            // The view needs its final size before the transform and scroll values mean anything.
+            m_scene->m_graphicsView->show();
+            QCoreApplication::processEvents();
+            m_scene->m_graphicsView->setTransform(transform);
+            m_scene->m_graphicsView->horizontalScrollBar()->setValue(m_scrollBarXValue);
+            m_scene->m_graphicsView->verticalScrollBar()->setValue(m_scrollBarYValue);
+          }
+          else {
+            m_scene->refit();
+          }
+        }
+        else if (localName == "toolData") {
+          std::stringstream text(m_characters.toLatin1().toStdString());
+          PvlObject toolObject;
+          text >> toolObject;
+          // Exact names here, unlike the PVL form's name comparison.
+          for (MosaicTool *tool : m_scene->m_tools) {
+            if (tool->projectPvlObjectName() == toolObject.name()) {
+              tool->fromPvl(toolObject);
+            }
+          }
+        }
+        m_characters.clear();
+        return result;
+      }
+
+    private:
+      MosaicSceneWidget *m_scene;
+      QString m_characters;
+      int m_scrollBarXValue;
+      int m_scrollBarYValue;
+      ImageList m_imagesToAdd;
+      QList<double> m_imageZValues;
+  };
+
+  QT_WARNING_POP
+
+  MosaicSceneWidget::MosaicSceneWidget(QStatusBar *status, bool showTools,
+                                       bool internalizeToolBarsAndProgress, Directory *directory,
+                                       QWidget *parent)
+      : QWidget(parent), m_directory(directory), m_cubesSelectable(true),
+        m_rubberBandEnabled(false), m_rubberBand(nullptr), m_projection(nullptr),
+        m_outlineRect(nullptr), m_selectionBlocked(false), m_userHasTools(false),
+        m_ownProjection(false), m_selectionQueued(false), m_selectionChangedAgain(false),
+        m_minimumZ(0), m_maximumZ(0) {
+    m_graphicsScene = new MosaicGraphicsScene(this);
+    m_graphicsScene->installEventFilter(this);
+
+    m_graphicsView = new MosaicGraphicsView(m_graphicsScene, this);
+    m_graphicsView->setScene(m_graphicsScene);
+    m_graphicsView->setInteractive(true);
+    m_graphicsView->setResizeAnchor(QGraphicsView::AnchorViewCenter);
+
+    m_progress = new ProgressBar;
+    m_progress->setVisible(false);
+
+    QGridLayout *layout = new QGridLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    setLayout(layout);
+
+    if (!status && internalizeToolBarsAndProgress) {
+      status = new QStatusBar;
+      if (!showTools) {
+        m_unplacedStatusBar.reset(status);
+      }
+    }
+
+    m_tools << new MosaicSelectTool(this) << new MosaicZoomTool(this) << new MosaicPanTool(this)
+            << new MosaicAreaTool(this) << new MosaicFindTool(this) << new MosaicGridTool(this);
+    if (status) {
+      m_tools << new MosaicTrackTool(this, status);
+    }
+    m_tools.first()->activate(true);
+
+    if (showTools) {
+      if (internalizeToolBarsAndProgress) {
+        m_permanentToolBar = new QToolBar("Standard Tools");
+        m_permanentToolBar->setWhatsThis(
+            "This area contains options that are always present in the footprint view");
+        m_activeToolBar = new QToolBar("Active Tool", this);
+        m_activeToolBar->setObjectName("Active Tool");
+        m_activeToolBar->setWhatsThis("The currently selected tool's options will show up here. "
+                                      "Not all tools have options.");
+        QHBoxLayout *top = new QHBoxLayout;
+        top->addWidget(m_permanentToolBar);
+        top->addWidget(m_activeToolBar);
+        layout->addLayout(top, 0, 0, 1, 2);
+
+        layout->addWidget(m_graphicsView, 1, 0);
+
+        m_toolPad = new ToolPad("Tool Pad", this);
+        m_toolPad->setObjectName("Tool Pad");
+        m_toolPad->setOrientation(Qt::Vertical);
+        m_toolPad->setFloatable(true);
+        layout->addWidget(m_toolPad, 1, 1);
+
+        QHBoxLayout *bottom = new QHBoxLayout;
+        bottom->addWidget(m_progress);
+        bottom->addStretch();
+        bottom->addWidget(status);
+        layout->addLayout(bottom, 2, 0, 1, 2);
+
+        addToPermanent(m_permanentToolBar);
+        m_permanentToolBar->addSeparator();
+        addTo(m_activeToolBar);
+        addTo(m_toolPad);
+      }
+      else {
+        layout->addWidget(m_graphicsView, 0, 0);
+      }
+
+      m_userHasTools = true;
+      setWhatsThis("This is the mosaic scene. The opened cubes will be shown here. You can "
+                   "fully interact with the files shown here.");
+      m_graphicsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      m_graphicsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      m_graphicsView->setResizeZooming(false);
+      for (QScrollBar *bar : {m_graphicsView->horizontalScrollBar(), m_graphicsView->verticalScrollBar()}) {
+        connect(bar, SIGNAL(valueChanged(int)), this, SLOT(sendVisibleRectChanged()));
+        connect(bar, SIGNAL(rangeChanged(int, int)), this, SLOT(sendVisibleRectChanged()));
+      }
+    }
+    else {
+      layout->addWidget(m_graphicsView, 0, 0);
+      m_graphicsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      m_graphicsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      setWhatsThis("This is the mosaic world view. The opened cubes will be shown here, but you "
+                   "cannot zoom in. You can select cubes by dragging a box over them, zoom to a "
+                   "particular cube by right clicking on it and selecting 'Zoom Fit', and many "
+                   "other actions are available.");
+    }
+
+    m_minimumZ = 0;
+    m_maximumZ = 0;
+
+    connect(m_graphicsScene, SIGNAL(selectionChanged()), this, SLOT(onSelectionChanged()));
+    connect(this, SIGNAL(queueSelectionChanged()), this, SLOT(onQueuedSelectionChanged()),
+            Qt::QueuedConnection);
+  }
+
+  MosaicSceneWidget::~MosaicSceneWidget() {
+    // The items go with the scene, after this widget's own parts.
+    for (MosaicSceneItem *item : m_items) {
+      disconnect(item, nullptr, this, nullptr);
+    }
+    m_outlineRect = nullptr;
+    qDeleteAll(m_tools);
+    m_tools.clear();
+    if (m_projection) {
+      if (m_ownProjection) {
+        delete m_projection;
+      }
+      else {
+        releaseSharedProjection(m_projection);
+      }
+    }
+    m_projection = nullptr;
+    // A bar nobody placed has no parent.
+    if (m_progress && !m_progress->parent()) {
+      delete m_progress;
+    }
+  }
+
+  QWidget *MosaicSceneWidget::getProgress() {
+    return m_progress;
+  }
+
+  Directory *MosaicSceneWidget::directory() const {
+    return m_directory;
+  }
+
+  void MosaicSceneWidget::enableRubberBand(bool enable) {
+    m_rubberBandEnabled = enable;
+  }
+
+  void MosaicSceneWidget::addToPermanent(QToolBar *permanentToolBar) {
+    m_mapButton = new QToolButton(this);
+    connect(this, SIGNAL(destroyed()), m_mapButton, SLOT(deleteLater()));
+    m_mapButton->setText(tr("View/Edit/Load Map File"));
+    m_mapButton->setToolTip(tr("View/Edit/Load Map File"));
+    m_mapButton->setIcon(QIcon(FileName("$base/icons/ographic.png").expanded()));
+    m_mapButton->setWhatsThis(tr("This is the projection used by the mosaic scene. Cubes can not "
+                                 "be shown in the scene without a projection, so if one is not "
+                                 "selected, a default of Equirectangular will be used. The "
+                                 "selected file should be a map file, examples are available in "
+                                 "$base/templates/maps."));
+    m_mapButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(m_mapButton, SIGNAL(clicked()), this, SLOT(configProjectionParameters()));
+
+    if (m_projection) {
+      PvlGroup mapping = m_projection->Mapping();
+      m_mapButton->setText(mapping["ProjectionName"][0]);
+    }
+
+    m_quickMapAction = new QAction(this);
+    m_quickMapAction->setText(tr("Quick Load Map"));
+    m_quickMapAction->setToolTip(tr("Quick Load Map"));
+    m_quickMapAction->setIcon(QIcon(FileName("$base/icons/quickopen.png").expanded()));
+    m_quickMapAction->setWhatsThis(tr("This is the projection used by the mosaic scene. Cubes "
+                                      "can not be shown in the scene without a projection, so if "
+                                      "one is not selected, a default of Equirectangular will be "
+                                      "used."));
+    connect(m_quickMapAction, SIGNAL(triggered()), this, SLOT(quickConfigProjectionParameters()));
+
+    permanentToolBar->addWidget(m_mapButton);
+    permanentToolBar->addAction(m_quickMapAction);
+  }
+
+  void MosaicSceneWidget::configProjectionParameters() {
+    ProjectionConfigDialog dialog(this, nullptr);
+    dialog.exec();
+  }
+
+  void MosaicSceneWidget::quickConfigProjectionParameters() {
+    ProjectionConfigDialog dialog(this, nullptr);
+    dialog.setQuickConfig(true);
+    dialog.exec();
+  }
+
+  void MosaicSceneWidget::addTo(ToolPad *toolPad) {
+    for (MosaicTool *tool : m_tools) {
+      tool->addTo(toolPad);
+    }
+  }
+
+  void MosaicSceneWidget::addTo(QMenu *menu) {
+    for (MosaicTool *tool : m_tools) {
+      tool->addTo(menu);
+    }
+  }
+
+  void MosaicSceneWidget::addTo(QToolBar *toolBar) {
+    for (MosaicTool *tool : m_tools) {
+      tool->addTo(toolBar);
+    }
+  }
+
+  QList<QAction *> MosaicSceneWidget::getViewActions() {
+    QList<QAction *> actions;
+    for (MosaicTool *tool : m_tools) {
+      actions.append(tool->getViewActions());
+    }
+    return actions;
+  }
+
+  QList<QAction *> MosaicSceneWidget::getExportActions() {
+    QAction *exportView = new QAction(this);
+    exportView->setText("&Export View...");
+    connect(exportView, SIGNAL(triggered()), this, SLOT(exportView()));
+
+    QAction *saveList = new QAction(this);
+    saveList->setText("Save Entire Cube List (ordered by &view)...");
+    connect(saveList, SIGNAL(triggered()), this, SLOT(saveList()));
+
+    return {exportView, saveList};
+  }
+
+  PvlGroup MosaicSceneWidget::createInitialProjection(Image *image) {
+    Cube *cube = image->cube();
+    Pvl *label = cube->label();
+    try {
+      std::unique_ptr<Projection> projection = ProjectionFactory::CreateFromCube(*label);
+      return projection->Mapping();
+    }
+    catch (IException &) {
+      Pvl mapFile(FileName("$base/templates/maps/equirectangular.map").expanded());
+      PvlGroup &mapping = mapFile.findGroup("Mapping");
+      mapping += PvlKeyword("LatitudeType", "Planetocentric");
+      mapping += PvlKeyword("LongitudeDirection", "PositiveEast");
+      mapping += PvlKeyword("LongitudeDomain", "360");
+      mapping += PvlKeyword("CenterLatitude", "0");
+      mapping += PvlKeyword("CenterLongitude", "180");
+      mapping += PvlKeyword("MinimumLatitude", "-90");
+      mapping += PvlKeyword("MaximumLatitude", "90");
+      mapping += PvlKeyword("MinimumLongitude", "0");
+      mapping += PvlKeyword("MaximumLongitude", "360");
+      try {
+        Camera *camera = cube->camera();
+        Distance radii[3];
+        camera->radii(radii);
+        mapping += PvlKeyword("TargetName", camera->target()->name());
+        mapping += PvlKeyword("EquatorialRadius", toString(radii[0].meters()), "meters");
+        mapping += PvlKeyword("PolarRadius", toString(radii[2].meters()), "meters");
+      }
+      catch (IException &) {
+        mapping += label->findGroup("Instrument", Pvl::Traverse)["TargetName"];
+      }
+      return mapping;
+    }
+  }
+
+  void MosaicSceneWidget::setProjection(const PvlGroup &mapping) {
+    Pvl label;
+    label.addGroup(mapping);
+    if (!mapping.hasKeyword("EquatorialRadius")) {
+      PvlGroup radii = TProjection::TargetRadii(mapping["TargetName"]);
+      label.findGroup("Mapping") += radii["EquatorialRadius"];
+      label.findGroup("Mapping") += radii["PolarRadius"];
+    }
+    std::unique_ptr<Projection> projection = ProjectionFactory::Create(label, false);
+    setProjection(projection.release());
+    m_ownProjection = true;
+  }
+
+  void MosaicSceneWidget::setProjection(Projection *projection) {
+    PvlGroup mapping = projection->Mapping();
+    if (m_mapButton) {
+      m_mapButton->setText(tr("View/Edit %1 Projection").arg(mapping["ProjectionName"][0]));
+    }
+
+    Projection *old = m_projection;
+    m_projection = projection;
+    if (old != projection) {
+      holdSharedProjection(projection);
+    }
+    reprojectItems();
+
+    // Linked scenes switch to the new projection before the old one goes.
+    emit projectionChanged(m_projection);
+
+    if (old && old != projection) {
+      if (m_ownProjection) {
+        delete old;
+      }
+      else {
+        releaseSharedProjection(old);
+      }
+    }
+    m_ownProjection = false;
+  }
+
+  void MosaicSceneWidget::shareProjection(Projection *projection) {
+    if (projection && !sharedProjections().contains(projection)) {
+      sharedProjections().insert(projection, 0);
+    }
+  }
+
+  void MosaicSceneWidget::holdSharedProjection(Projection *projection) {
+    auto found = sharedProjections().find(projection);
+    if (found != sharedProjections().end()) {
+      ++found.value();
+    }
+  }
+
+  void MosaicSceneWidget::releaseSharedProjection(Projection *projection) {
+    auto found = sharedProjections().find(projection);
+    if (found != sharedProjections().end() && --found.value() <= 0) {
+      sharedProjections().erase(found);
+      delete projection;
+    }
+  }
+
+  void MosaicSceneWidget::reprojectItems() {
+    if (m_items.isEmpty()) {
+      return;
+    }
+    m_progress->setText(m_userHasTools ? tr("Reprojecting primary scene")
+                                       : tr("Reprojecting secondary scene"));
+    const int count = m_items.count();
+    const int step = std::max(1, count / 20);
+    m_progress->setRange(0, (count - 1) / step + 1);
+    m_progress->setValue(0);
+    m_progress->setVisible(true);
+
+    int untilNextStep = step;
+    const QList<MosaicSceneItem *> items = m_items;
+    for (MosaicSceneItem *item : items) {
+      try {
+        item->reproject();
+      }
+      catch (IException &e) {
+        const QString name = item->image() ? item->image()->displayProperties()->displayName()
+                                           : QString();
+        IException removed(e, IException::ProgrammerError,
+                           tr("The file [%1] is being removed due to not being able to project "
+                              "onto the scene").arg(name),
+                           TAVI_FILEINFO);
+        removed.print();
+        if (item->image()) {
+          item->image()->deleteLater();
+        }
+      }
+      if (--untilNextStep == 0) {
+        m_progress->setValue(m_progress->value() + 1);
+        refit();
+        untilNextStep = step;
+      }
+    }
+    m_progress->setValue(m_progress->maximum());
+    recalcSceneRect();
+    refit();
+    m_progress->setVisible(false);
+  }
+
+  MosaicSceneItem *MosaicSceneWidget::addImage(Image *image) {
+    if (!m_projection) {
+      setProjection(createInitialProjection(image));
+    }
+    if (cubeToMosaic(image)) {
+      return nullptr;
+    }
+
+    MosaicSceneItem *item = new MosaicSceneItem(image, this);
+    connect(item, &MosaicSceneItem::changed, m_graphicsView, &QGraphicsView::updateScene);
+    item->setZValue(takeNewItemZ(image));
+
+    m_graphicsScene->addItem(item);
+    m_items.append(item);
+    m_itemsByProperties[image->displayProperties()] = item;
+
+    connect(item, &QObject::destroyed, this, &MosaicSceneWidget::removeMosItem);
+    ImageDisplayProperties *properties = image->displayProperties();
+    connect(properties, &ImageDisplayProperties::moveDownOne, this,
+            qOverload<>(&MosaicSceneWidget::moveDownOne));
+    connect(properties, &ImageDisplayProperties::moveToBottom, this,
+            qOverload<>(&MosaicSceneWidget::moveToBottom));
+    connect(properties, &ImageDisplayProperties::moveUpOne, this,
+            qOverload<>(&MosaicSceneWidget::moveUpOne));
+    connect(properties, &ImageDisplayProperties::moveToTop, this,
+            qOverload<>(&MosaicSceneWidget::moveToTop));
+    connect(properties, &ImageDisplayProperties::zoomFit, this,
+            qOverload<>(&MosaicSceneWidget::fitInView));
+    return item;
+  }
+
+  double MosaicSceneWidget::takeNewItemZ(Image *image) {
+    if (!m_pendingZValues || !m_pendingZValues->contains(image->id())) {
+      m_maximumZ += 1;
+      return m_maximumZ;
+    }
+    const double z = m_pendingZValues->take(image->id());
+    // A restored value that an item already holds pushes that item to the top.
+    for (MosaicSceneItem *item : m_items) {
+      if (item->zValue() == z) {
+        m_maximumZ += 1;
+        item->setZValue(m_maximumZ);
+      }
+    }
+    m_maximumZ = std::max(m_maximumZ, z);
+    return z;
+  }
+
+  void MosaicSceneWidget::addImages(ImageList images) {
+    m_progress->setText(m_userHasTools ? tr("Loading primary scene")
+                                       : tr("Loading secondary scene"));
+    m_progress->setRange(0, images.count() - 1);
+    m_progress->setValue(0);
+    m_progress->setVisible(true);
+
+    for (Image *image : images) {
+      try {
+        addImage(image);
+      }
+      catch (IException &e) {
+        e.print();
+      }
+      m_progress->setValue(m_progress->value() + 1);
+    }
+
+    recalcSceneRect();
+    if (m_pendingViewState) {
+      applyPendingView();
+    }
+    else {
+      refit();
+    }
+    // The saved view waits until every image it was saved with is back.
+    if (!m_pendingZValues || m_pendingZValues->isEmpty()) {
+      m_pendingViewState.reset();
+    }
+
+    m_progress->setVisible(false);
+    emit cubesChanged();
+  }
+
+  void MosaicSceneWidget::applyPendingView() {
+    QTransform transform;
+    if (!decodeTransform((*m_pendingViewState)["ViewTransform"][0], &transform)) {
+      refit();
+      return;
+    }
+    m_graphicsView->setTransform(transform);
+
+    const PvlKeyword &scroll = (*m_pendingViewState)["ScrollPosition"];
+    m_graphicsView->horizontalScrollBar()->setValue(toInt(scroll[0]));
+    m_graphicsView->verticalScrollBar()->setValue(toInt(scroll[1]));
+  }
+
+  void MosaicSceneWidget::removeMosItem(QObject *item) {
+    MosaicSceneItem *gone = static_cast<MosaicSceneItem *>(item);
+    m_items.removeAll(gone);
+    for (auto entry = m_itemsByProperties.begin(); entry != m_itemsByProperties.end(); ++entry) {
+      if (entry.value() == gone) {
+        m_itemsByProperties.erase(entry);
+        break;
+      }
+    }
+    recalcSceneRect();
+    emit cubesChanged();
+  }
+
+  MosaicSceneItem *MosaicSceneWidget::cubeToMosaic(Image *image) {
+    if (!image) {
+      throw IException(IException::ProgrammerError, tr("Can not find a NULL image in the mosaic"),
+                       TAVI_FILEINFO);
+    }
+    return cubeToMosaic(image->displayProperties());
+  }
+
+  MosaicSceneItem *MosaicSceneWidget::cubeToMosaic(DisplayProperties *displayProperties) {
+    if (!displayProperties) {
+      throw IException(IException::ProgrammerError,
+                       tr("Can not find a NULL Display Properties in the mosaic"), TAVI_FILEINFO);
+    }
+    return m_itemsByProperties.value(displayProperties, nullptr);
+  }
+
+  ImageList MosaicSceneWidget::images() {
+    ImageList images;
+    for (MosaicSceneItem *item : m_items) {
+      if (item->image()) {
+        images.append(item->image());
+      }
+    }
+    return images;
+  }
+
+  ImageList MosaicSceneWidget::getSelectedCubes() const {
+    ImageList selected;
+    for (MosaicSceneItem *item : m_items) {
+      if (item->isSelected() && item->image()) {
+        selected.append(item->image());
+      }
+    }
+    return selected;
+  }
+
+  QStringList MosaicSceneWidget::cubeFileNames() {
+    QStringList names;
+    for (MosaicSceneItem *item : m_items) {
+      if (item->image()) {
+        names.append(item->image()->fileName());
+      }
+    }
+    return names;
+  }
+
+  QRectF MosaicSceneWidget::cubesBoundingRect() const {
+    QRectF bounds;
+    for (MosaicSceneItem *item : m_items) {
+      if (bounds.width() <= 0 || bounds.height() <= 0) {
+        bounds = item->boundingRect();
+      }
+      else {
+        bounds = bounds.united(item->boundingRect());
+      }
+    }
+    if (m_outlineRect) {
+      bounds = bounds.united(m_outlineRect->boundingRect());
+    }
+    return bounds;
+  }
+
+  QRectF MosaicSceneWidget::widened(const QRectF &rect, double fraction) {
+    const double xMargin = rect.width() * fraction;
+    const double yMargin = rect.height() * fraction;
+    return rect.adjusted(-xMargin, -yMargin, xMargin, yMargin);
+  }
+
+  void MosaicSceneWidget::refit() {
+    const QRectF bounds = cubesBoundingRect();
+    if (bounds.width() > 0 && bounds.height() > 0) {
+      m_graphicsView->fitInView(widened(bounds, 0.1), Qt::KeepAspectRatio);
+    }
+  }
+
+  void MosaicSceneWidget::fitInView() {
+    if (!m_userHasTools) {
+      return;
+    }
+    QRectF bounds;
+    if (DisplayProperties *properties = qobject_cast<DisplayProperties *>(sender())) {
+      if (MosaicSceneItem *item = cubeToMosaic(properties)) {
+        bounds = item->boundingRect();
+      }
+    }
+    else if (QAction *action = qobject_cast<QAction *>(sender())) {
+      if (ImageList *images = action->data().value<ImageList *>()) {
+        for (Image *image : *images) {
+          if (MosaicSceneItem *item = cubeToMosaic(image)) {
+            bounds = bounds.united(item->boundingRect());
+          }
+        }
+      }
+    }
+    if (bounds.width() == 0 && bounds.height() == 0) {
+      return;
+    }
+    bounds = widened(bounds, 0.1);
+    m_graphicsView->fitInView(bounds, Qt::KeepAspectRatio);
+    m_graphicsView->centerOn(bounds.center());
+  }
+
+  void MosaicSceneWidget::recalcSceneRect() {
+    if (!m_projection) {
+      return;
+    }
+    double minX, maxX, minY, maxY;
+    m_projection->XYRange(minX, maxX, minY, maxY);
+    QRectF sceneRect(minX, -maxY, maxX - minX, maxY - minY);
+    sceneRect = sceneRect.united(cubesBoundingRect());
+    if (m_outlineRect && m_outlineRect->isVisible()) {
+      sceneRect = sceneRect.united(m_outlineRect->boundingRect());
+    }
+    m_graphicsView->setSceneRect(sceneRect);
+  }
+
+  void MosaicSceneWidget::setOutlineRect(QRectF outline) {
+    const QRectF sceneRect = m_graphicsView->sceneRect();
+    if (sceneRect.united(outline) != sceneRect) {
+      outline = QRectF();
+    }
+    if (m_outlineRect) {
+      m_outlineRect->setRect(outline);
+    }
+    else {
+      // A cosmetic pen: one pixel wide whatever the zoom.
+      m_outlineRect = m_graphicsScene->addRect(outline, QPen(Qt::black, 0), Qt::NoBrush);
+      m_outlineRect->setZValue(LargestDouble);
+    }
+    if (!m_userHasTools) {
+      refit();
+    }
+  }
+
+  void MosaicSceneWidget::sendVisibleRectChanged() {
+    const QPointF topLeft = m_graphicsView->mapToScene(0, 0);
+    const QPointF bottomRight = m_graphicsView->mapToScene(m_graphicsView->width(),
+                                                           m_graphicsView->height());
+    emit visibleRectChanged(QRectF(topLeft, bottomRight));
+  }
+
+  bool MosaicSceneWidget::eventFilter(QObject *watched, QEvent *event) {
+    Q_UNUSED(watched);
+    switch (event->type()) {
+      case QEvent::Enter:
+        emit mouseEnter();
+        return false;
+
+      case QEvent::Leave:
+        emit mouseLeave();
+        return false;
+
+      case QEvent::GraphicsSceneMousePress: {
+        QGraphicsSceneMouseEvent *mouse = static_cast<QGraphicsSceneMouseEvent *>(event);
+        if (m_rubberBandEnabled) {
+          if (!m_rubberBand) {
+            m_rubberBand = new QRubberBand(QRubberBand::Rectangle, m_graphicsView);
+          }
+          if (!m_rubberBandOrigin) {
+            m_rubberBandOrigin = std::make_unique<QPoint>();
+          }
+          *m_rubberBandOrigin = m_graphicsView->mapFromScene(mouse->scenePos());
+          m_rubberBand->setGeometry(QRect(*m_rubberBandOrigin, QSize()));
+          m_rubberBand->show();
+        }
+        emit mouseButtonPress(mouse->scenePos(), mouse->button());
+        return false;
+      }
+
+      case QEvent::GraphicsSceneMouseMove: {
+        QGraphicsSceneMouseEvent *mouse = static_cast<QGraphicsSceneMouseEvent *>(event);
+        bool consumed = false;
+        if (m_rubberBandEnabled && m_rubberBandOrigin && m_rubberBand) {
+          m_rubberBand->setGeometry(
+              QRect(*m_rubberBandOrigin, m_graphicsView->mapFromScene(mouse->scenePos())).normalized());
+          consumed = true;
+        }
+        emit mouseMove(mouse->scenePos());
+        return consumed;
+      }
+
+      case QEvent::GraphicsSceneMouseRelease: {
+        QGraphicsSceneMouseEvent *mouse = static_cast<QGraphicsSceneMouseEvent *>(event);
+        bool completed = false;
+        if (m_rubberBandEnabled && m_rubberBandOrigin && m_rubberBand) {
+          const QRect band = m_rubberBand->geometry();
+          if (band.width() + band.height() > 10) {
+            completed = true;
+            emit rubberBandComplete(m_graphicsView->mapToScene(band).boundingRect(),
+                                    mouse->button());
+          }
+          m_rubberBandOrigin.reset();
+          delete m_rubberBand;
+          m_rubberBand = nullptr;
+        }
+        if (completed) {
+          return true;
+        }
+        emit mouseButtonRelease(mouse->scenePos(), mouse->button());
+        return false;
+      }
+
+      case QEvent::GraphicsSceneMouseDoubleClick:
+        emit mouseDoubleClick(static_cast<QGraphicsSceneMouseEvent *>(event)->scenePos());
+        return false;
+
+      case QEvent::GraphicsSceneHelp: {
+        QGraphicsSceneHelpEvent *help = static_cast<QGraphicsSceneHelpEvent *>(event);
+        setToolTip(QString());
+        for (QGraphicsItem *item : m_graphicsScene->items()) {
+          if (item->contains(help->scenePos()) && !item->toolTip().isEmpty()) {
+            setToolTip(item->toolTip());
+            QToolTip::showText(help->screenPos(), toolTip());
+            break;
+          }
+        }
+        return true;
+      }
+
+      case QEvent::GraphicsSceneWheel: {
+        QGraphicsSceneWheelEvent *wheel = static_cast<QGraphicsSceneWheelEvent *>(event);
+        emit mouseWheel(wheel->scenePos(), wheel->delta());
+        event->accept();
+        return true;
+      }
+
+      default:
+        return false;
+    }
+  }
+
+  bool MosaicSceneWidget::contextMenuEvent(QGraphicsSceneContextMenuEvent *event) {
+    ImageList selectedImages;
+    for (QGraphicsItem *graphicsItem : m_graphicsScene->selectedItems()) {
+      MosaicSceneItem *item = dynamic_cast<MosaicSceneItem *>(graphicsItem);
+      if (!item && graphicsItem->parentItem()) {
+        item = dynamic_cast<MosaicSceneItem *>(graphicsItem->parentItem());
+      }
+      if (item && item->image()) {
+        selectedImages.append(item->image());
+      }
+    }
+    if (selectedImages.isEmpty()) {
+      return false;
+    }
+
+    QMenu menu;
+    QAction *title = menu.addAction(tr("%L1 Selected Images").arg(selectedImages.count()));
+    title->setEnabled(false);
+    menu.addSeparator();
+
+    Project *project = m_directory ? m_directory->project() : nullptr;
+    QList<QAction *> actions = selectedImages.supportedActions(project);
+    if (m_directory) {
+      // The directory's actions refer to their list, which the menu keeps.
+      ImageList *copy = new ImageList(selectedImages);
+      copy->setParent(&menu);
+      actions.append(nullptr);
+      actions.append(m_directory->supportedActions(copy));
+    }
+    addActions(&menu, actions);
+    menu.exec(event->screenPos());
+    return true;
+  }
+
+  void MosaicSceneWidget::addActions(QMenu *menu, const QList<QAction *> &actions) {
+    for (QAction *action : actions) {
+      if (!action) {
+        menu->addSeparator();
+        continue;
+      }
+      if (!action->parent()) {
+        action->setParent(menu);
+      }
+      menu->addAction(action);
+    }
+  }
+
+  QList<QAction *> MosaicSceneWidget::supportedActions(ImageList *images) {
+    QList<QAction *> actions;
+    if (images->isEmpty()) {
+      return actions;
+    }
+    for (Image *image : *images) {
+      if (!cubeToMosaic(image)) {
+        return actions;
+      }
+    }
+    // The z-order moves are project work orders: a scene outside a project has none.
+    if (Project *project = m_directory ? m_directory->project() : nullptr) {
+      const QList<WorkOrder *> moves = {new MoveToTopSceneWorkOrder(this, project),
+                                        new MoveUpOneSceneWorkOrder(this, project),
+                                        new MoveToBottomSceneWorkOrder(this, project),
+                                        new MoveDownOneSceneWorkOrder(this, project)};
+      for (WorkOrder *move : moves) {
+        move->setData(images);
+        actions.append(move);
+      }
+      actions.append(nullptr);
+    }
+    QAction *zoomFit = new QAction(tr("Zoom Fit"), this);
+    zoomFit->setData(QVariant::fromValue(images));
+    connect(zoomFit, SIGNAL(triggered()), this, SLOT(fitInView()));
+    actions.append(zoomFit);
+    return actions;
+  }
+
+  void MosaicSceneWidget::exportView() {
+    QString output = GuiServices::getSaveFileName(
+        parentWidget(), "Choose output file", QDir::currentPath() + "/untitled.png",
+        "Images (*.png *.jpg *.tif)");
+    if (output.isEmpty()) {
+      return;
+    }
+    if (QFileInfo(output).suffix().isEmpty()) {
+      output += ".png";
+    }
+    const QString format = QFileInfo(output).suffix();
+    QPixmap pixmap = m_graphicsScene->views().last()->grab();
+    if (!pixmap.save(output, format.toLatin1().data())) {
+      QMessageBox::information(this, "Error", "Unable to save [" + output + "]");
+    }
+  }
+
+  void MosaicSceneWidget::saveList() {
+    const QString output = GuiServices::getSaveFileName(
+        parentWidget(), "Choose output file", QDir::currentPath() + "/files.lis",
+        "List File (*.lis);;Text File (*.txt);;All Files (*.*)");
+    if (output.isEmpty()) {
+      return;
+    }
+    TextFile file(output, "overwrite", "");
+    QList<MosaicSceneItem *> sorted = m_items;
+    std::sort(sorted.begin(), sorted.end(), zOrderGreaterThan);
+    for (MosaicSceneItem *item : sorted) {
+      if (item->image()) {
+        file.PutLine(item->image()->fileName());
+      }
+    }
+  }
+
+  QString MosaicSceneWidget::encodeTransform(const QTransform &transform) {
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    // Pinned, so that the 72 bytes stay those that older projects hold.
+    stream.setVersion(QDataStream::Qt_4_8);
+    stream << transform;
+    return QString::fromLatin1(bytes.toHex());
+  }
+
+  bool MosaicSceneWidget::decodeTransform(const QString &text, QTransform *transform) {
+    QByteArray bytes = QByteArray::fromHex(text.toLatin1());
+    const int EncodedSize = 9 * int(sizeof(double));
+    if (bytes.size() != EncodedSize) {
+      return false;
+    }
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    stream.setVersion(QDataStream::Qt_4_8);
+    QTransform decoded;
+    stream >> decoded;
+    if (stream.status() != QDataStream::Ok || !decoded.isInvertible()) {
+      return false;
+    }
+    *transform = decoded;
+    return true;
+  }
+
+  PvlObject MosaicSceneWidget::toPvl() const {
+    if (!m_projection) {
+      throw IException(IException::UserError, "Cannot save a scene without a projection to a project file",
+                       TAVI_FILEINFO);
+    }
+    PvlObject output("MosaicScene");
+    output.addGroup(m_projection->Mapping());
+
+    PvlObject position("SceneVisiblePosition");
+    position += PvlKeyword("ViewTransform", encodeTransform(m_graphicsView->transform()));
+    PvlKeyword scroll("ScrollPosition");
+    scroll += toString(m_graphicsView->horizontalScrollBar()->value());
+    scroll += toString(m_graphicsView->verticalScrollBar()->value());
+    position += scroll;
+    output.addObject(position);
+
+    for (MosaicTool *tool : m_tools) {
+      const QString name = tool->projectPvlObjectName();
+      if (!name.isEmpty()) {
+        PvlObject toolObject = tool->toPvl();
+        toolObject.setName(name);
+        output.addObject(toolObject);
+      }
+    }
+
+    PvlObject zOrdering("ZOrdering");
+    for (MosaicSceneItem *item : m_items) {
+      if (item->image()) {
+        PvlKeyword zValue("ZValue");
+        zValue += item->image()->id();
+        zValue += toString(item->zValue(), 14);
+        zOrdering.addKeyword(zValue, PvlContainer::Append);
+      }
+    }
+    output.addObject(zOrdering);
+    return output;
+  }
+
+  void MosaicSceneWidget::fromPvl(const PvlObject &project) {
+    setProjection(project.findGroup("Mapping"));
+    recalcSceneRect();
+
+    for (MosaicTool *tool : m_tools) {
+      const QString name = tool->projectPvlObjectName();
+      if (!name.isEmpty() && project.hasObject(name)) {
+        tool->fromPvl(project.findObject(name));
+      }
+    }
+
+    if (project.hasObject("ZOrdering")) {
+      const PvlObject &zOrdering = project.findObject("ZOrdering");
+      m_pendingZValues = std::make_unique<QHash<QString, double>>();
+      for (int i = 0; i < zOrdering.keywords(); i++) {
+        const PvlKeyword &zValue = zOrdering[i];
+        (*m_pendingZValues)[zValue[0]] = toDouble(zValue[1]);
+      }
+    }
+
+    if (project.hasObject("SceneVisiblePosition")) {
+      m_pendingViewState = std::make_unique<PvlObject>(project.findObject("SceneVisiblePosition"));
+    }
+  }
+
+  void MosaicSceneWidget::load(XmlStackedHandlerReader *xmlReader) {
+    m_xmlHandlers.push_back(std::make_unique<XmlHandler>(this));
+    xmlReader->pushContentHandler(m_xmlHandlers.back().get());
+  }
+
+  void MosaicSceneWidget::save(QXmlStreamWriter &stream, Project *, FileName) const {
+    if (!m_projection) {
+      return;
+    }
+    stream.writeStartElement("footprint2DView");
+
+    PvlGroup mapping = m_projection->Mapping();
+    std::stringstream text;
+    text << mapping;
+    stream.writeTextElement("projection", QString::fromStdString(text.str()));
+
+    stream.writeStartElement("images");
+    for (MosaicSceneItem *item : m_items) {
+      if (item->image()) {
+        stream.writeStartElement("image");
+        stream.writeAttribute("id", item->image()->id());
+        stream.writeAttribute("zValue", toString(item->zValue(), 14));
+        stream.writeEndElement();
+      }
+    }
+    stream.writeEndElement();
+
+    stream.writeStartElement("viewTransform");
+    stream.writeAttribute("scrollBarXValue", QString::number(m_graphicsView->horizontalScrollBar()->value()));
+    stream.writeAttribute("scrollBarYValue", QString::number(m_graphicsView->verticalScrollBar()->value()));
+    stream.writeCharacters(encodeTransform(m_graphicsView->transform()));
+    stream.writeEndElement();
+
+    for (MosaicTool *tool : m_tools) {
+      const QString name = tool->projectPvlObjectName();
+      if (!name.isEmpty()) {
+        PvlObject toolObject = tool->toPvl();
+        toolObject.setName(name);
+        std::stringstream toolText;
+        toolText << toolObject;
+        stream.writeStartElement("toolData");
+        stream.writeAttribute("objectName", name);
+        stream.writeCharacters(QString::fromStdString(toolText.str()));
+        stream.writeEndElement();
+      }
+    }
+
+    stream.writeEndElement();
+  }
+
+  // Z order.
+
+  double MosaicSceneWidget::moveToTop(MosaicSceneItem *item) {
+    const double old = item->zValue();
+    if (old != m_maximumZ) {
+      item->setZValue(std::round(m_maximumZ + 1));
+      m_maximumZ += 1;
+    }
+    return old;
+  }
+
+  double MosaicSceneWidget::moveToBottom(MosaicSceneItem *item) {
+    const double old = item->zValue();
+    if (old != m_minimumZ) {
+      item->setZValue(std::round(m_minimumZ - 1));
+      m_minimumZ -= 1;
+    }
+    return old;
+  }
+
+  MosaicSceneItem *MosaicSceneWidget::getNextItem(MosaicSceneItem *item, bool up) {
+    const QRectF bounds = item->boundingRect();
+    MosaicSceneItem *next = nullptr;
+    for (MosaicSceneItem *other : m_items) {
+      if (other == item || !other->boundingRect().intersects(bounds)) {
+        continue;
+      }
+      const double z = other->zValue();
+      if (up ? z > item->zValue() && (!next || z < next->zValue())
+             : z < item->zValue() && (!next || z > next->zValue())) {
+        next = other;
+      }
+    }
+    return next;
+  }
+
+  double MosaicSceneWidget::moveUpOne(MosaicSceneItem *item) {
+    const double old = item->zValue();
+    if (MosaicSceneItem *next = getNextItem(item, true)) {
+      moveZ(item, next->zValue() + 1, true);
+    }
+    return old;
+  }
+
+  double MosaicSceneWidget::moveDownOne(MosaicSceneItem *item) {
+    const double old = item->zValue();
+    if (MosaicSceneItem *next = getNextItem(item, false)) {
+      moveZ(item, next->zValue() - 1, true);
+    }
+    return old;
+  }
+
+  double MosaicSceneWidget::moveZ(MosaicSceneItem *item, double newZ, bool shiftOthers) {
+    const double old = item->zValue();
+    if (shiftOthers) {
+      m_minimumZ = 0;
+      m_maximumZ = 0;
+      for (MosaicSceneItem *other : m_items) {
+        double z = other->zValue();
+        if (newZ < old && z >= newZ && z < old) {
+          z += 1;
+        }
+        else if (newZ > old && z <= newZ && z > old) {
+          z -= 1;
+        }
+        m_minimumZ = std::min(m_minimumZ, z);
+        m_maximumZ = std::max(m_maximumZ, z);
+        other->setZValue(z);
+      }
+      item->setZValue(newZ);
+    }
+    else {
+      item->setZValue(newZ);
+      if (old == m_maximumZ && old > newZ) {
+        m_maximumZ -= 1;
+      }
+      else if (old == m_minimumZ && old < newZ) {
+        m_minimumZ += 1;
+      }
+    }
+    return old;
+  }
+
+  MosaicSceneItem *MosaicSceneWidget::itemForZMove(Image *image) {
+    MosaicSceneItem *item = cubeToMosaic(image);
+    if (!item) {
+      qWarning() << "The image" << image->displayProperties()->displayName()
+                 << "is not shown in this scene and keeps its place";
+    }
+    return item;
+  }
+
+  double MosaicSceneWidget::moveImage(Image *image, double (MosaicSceneWidget::*move)(MosaicSceneItem *)) {
+    MosaicSceneItem *item = itemForZMove(image);
+    return item ? (this->*move)(item) : 0;
+  }
+
+  QList<double> MosaicSceneWidget::moveImages(ImageList *images,
+                                              double (MosaicSceneWidget::*move)(MosaicSceneItem *)) {
+    QList<double> old;
+    for (Image *image : *images) {
+      old.append(moveImage(image, move));
+    }
+    return old;
+  }
+
+  double MosaicSceneWidget::moveToTop(Image *image) {
+    return moveImage(image, &MosaicSceneWidget::moveToTop);
+  }
+
+  double MosaicSceneWidget::moveToBottom(Image *image) {
+    return moveImage(image, &MosaicSceneWidget::moveToBottom);
+  }
+
+  double MosaicSceneWidget::moveUpOne(Image *image) {
+    return moveImage(image, &MosaicSceneWidget::moveUpOne);
+  }
+
+  double MosaicSceneWidget::moveDownOne(Image *image) {
+    return moveImage(image, &MosaicSceneWidget::moveDownOne);
+  }
+
+  double MosaicSceneWidget::moveZ(Image *image, double newZ, bool shiftOthers) {
+    MosaicSceneItem *item = itemForZMove(image);
+    return item ? moveZ(item, newZ, shiftOthers) : 0;
+  }
+
+  QList<double> MosaicSceneWidget::moveToTop(ImageList *images) {
+    return moveImages(images, &MosaicSceneWidget::moveToTop);
+  }
+
+  QList<double> MosaicSceneWidget::moveToBottom(ImageList *images) {
+    return moveImages(images, &MosaicSceneWidget::moveToBottom);
+  }
+
+  QList<double> MosaicSceneWidget::moveUpOne(ImageList *images) {
+    return moveImages(images, &MosaicSceneWidget::moveUpOne);
+  }
+
+  QList<double> MosaicSceneWidget::moveDownOne(ImageList *images) {
+    return moveImages(images, &MosaicSceneWidget::moveDownOne);
+  }
+
+  bool MosaicSceneWidget::zOrderGreaterThan(MosaicSceneItem *first, MosaicSceneItem *second) {
+    return first->zValue() > second->zValue();
+  }
+
+  void MosaicSceneWidget::moveSenderItem(double (MosaicSceneWidget::*move)(MosaicSceneItem *)) {
+    DisplayProperties *properties = qobject_cast<DisplayProperties *>(sender());
+    if (MosaicSceneItem *item = properties ? cubeToMosaic(properties) : nullptr) {
+      (this->*move)(item);
+    }
+  }
+
+  void MosaicSceneWidget::moveToTop() {
+    moveSenderItem(&MosaicSceneWidget::moveToTop);
+  }
+
+  void MosaicSceneWidget::moveUpOne() {
+    moveSenderItem(&MosaicSceneWidget::moveUpOne);
+  }
+
+  void MosaicSceneWidget::moveToBottom() {
+    moveSenderItem(&MosaicSceneWidget::moveToBottom);
+  }
+
+  void MosaicSceneWidget::moveDownOne() {
+    moveSenderItem(&MosaicSceneWidget::moveDownOne);
+  }
+
+  // Selection.
+
+  void MosaicSceneWidget::setCubesSelectable(bool selectable) {
+    if (m_cubesSelectable == selectable) {
+      return;
+    }
+    m_cubesSelectable = selectable;
+    for (MosaicSceneItem *item : m_items) {
+      item->updateChildren();
+    }
+  }
+
+  bool MosaicSceneWidget::blockSelectionChange(bool block) {
+    const bool previous = m_selectionBlocked;
+    m_selectionBlocked = block;
+    return previous;
+  }
+
+  void MosaicSceneWidget::onSelectionChanged() {
+    if (m_selectionBlocked) {
+      return;
+    }
+    if (m_selectionQueued) {
+      m_selectionChangedAgain = true;
+    }
+    else {
+      m_selectionQueued = true;
+      emit queueSelectionChanged();
+    }
+  }
+
+  void MosaicSceneWidget::onQueuedSelectionChanged() {
+    m_selectionQueued = false;
+    if (m_selectionChangedAgain) {
+      m_selectionChangedAgain = false;
+      onSelectionChanged();
+      return;
+    }
+    for (MosaicSceneItem *item : m_items) {
+      item->updateSelection(true);
+    }
+  }
+}

@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUndoStack>
+#include <QXmlStreamWriter>
+
+#include "Directory.h"
+#include "FileName.h"
+#include "Footprint2DViewWorkOrder.h"
+#include "Image.h"
+#include "ImageList.h"
+#include "ModalAnswerer.h"
+#include "MosaicGraphicsView.h"
+#include "MosaicGridTool.h"
+#include "MosaicSceneItem.h"
+#include "MosaicSceneWidget.h"
+#include "Project.h"
+#include "ProjectFixtures.h"
+#include "QtPrinting.h"
+#include "SceneFixtures.h"
+#include "MoveDownOneSceneWorkOrder.h"
+#include "MoveToBottomSceneWorkOrder.h"
+#include "MoveToTopSceneWorkOrder.h"
+#include "MoveUpOneSceneWorkOrder.h"
+#include "WorkOrderFactory.h"
+#include "XmlStackedHandlerReader.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  //! An order as a damaged history would leave it: its stored data set by hand.
+  class StoredMoveToTop : public MoveToTopSceneWorkOrder {
+    public:
+      StoredMoveToTop(Project *project, const QStringList &data) : MoveToTopSceneWorkOrder(project) {
+        setInternalData(data);
+      }
+      void undoNow() { syncUndo(); }
+      void redoNow() { syncRedo(); }
+  };
+
+  QStringList texts(const QList<QAction *> &actions) {
+    QStringList result;
+    for (QAction *action : actions) result << (action ? action->text() : QString("--"));
+    return result;
+  }
+
+  class FootprintViewTest : public ::testing::Test {
+    protected:
+      void SetUp() override { installCameraPlugins(); }
+      //! Views have no parent; the window program would own them.
+      void TearDown() override { qDeleteAll(m_directory.footprint2DViews()); }
+
+      Project *project() { return m_directory.project(); }
+
+      //! Map-projected images in a new import folder, as an import files them; the last one may lack a footprint.
+      ImageList *images(int count, bool lastWithoutFootprint = false) {
+        const QString folder = project()->imageDataRoot() + QString("/import%1").arg(++m_imports);
+        ImageList batch;
+        for (int i = 0; i < count; i++, m_written++) {
+          const bool without = lastWithoutFootprint && i == count - 1;
+          const QString name = folder + QString("/f%1").arg(m_written);
+          sceneCube(name + ".cub", without ? QString() : squareFootprint(10 + 3 * m_written, 10, 5));
+          batch.append(new Image(writeExternalLabel(name + ".ecub", name + ".cub")));
+        }
+        project()->addImages(batch);
+        return project()->images().last();
+      }
+
+      bool settle() {
+        return QTest::qWaitFor([&] {
+          for (WorkOrder *workOrder : project()->workOrderHistory()) {
+            if (workOrder && !workOrder->isInStableState()) return false;
+          }
+          return true;
+        }, 10000);
+      }
+
+      Footprint2DViewWorkOrder *run(ImageList *list) {
+        auto *order = new Footprint2DViewWorkOrder(project());
+        order->setData(list);
+        project()->addToProject(order);
+        EXPECT_TRUE(settle());
+        return order;
+      }
+
+      PrivateTemp m_temp;
+      Directory m_directory;
+      int m_written = 0;
+      int m_imports = 0;
+  };
+}
+
+TEST_F(FootprintViewTest, FootprintViewsAreNumberedAnnouncedAndMergeTheirActions) {
+  qRegisterMetaType<Qt::DockWidgetArea>();
+  qRegisterMetaType<Qt::Orientation>();
+  QSignalSpy announced(&m_directory,
+                       SIGNAL(newWidgetAvailable(QWidget *, Qt::DockWidgetArea, Qt::Orientation)));
+  MosaicSceneWidget *first = m_directory.addFootprint2DView();
+  MosaicSceneWidget *second = m_directory.addFootprint2DView();
+  EXPECT_EQ("Footprint View 1", first->windowTitle());
+  EXPECT_EQ("Footprint View 2", second->objectName());
+  ASSERT_EQ(2, announced.count());
+  EXPECT_EQ(Qt::RightDockWidgetArea, announced[0][1].value<Qt::DockWidgetArea>());
+  EXPECT_EQ(first->directory(), &m_directory);
+  EXPECT_TRUE(first->userHasTools());
+
+  ImageList *list = images(2);
+  first->addImages(*list);
+  second->addImages(*list);
+  QList<QAction *> actions = m_directory.supportedActions(list);
+  ASSERT_GE(actions.count(), 10);
+  EXPECT_EQ((QStringList{"Bring to Front", "Bring Forward", "Send to Back", "Send Backward", "--", "Zoom Fit"}),
+            texts(actions.mid(0, 6)))
+      << "the z-order moves before Zoom Fit";
+  ASSERT_NE(nullptr, actions[5]->menu());
+  EXPECT_EQ((QStringList{"Footprint View 1", "Footprint View 2", "", "All"}),
+            texts(actions[5]->menu()->actions()));
+  EXPECT_EQ(nullptr, actions[6]) << "a separator before the work orders";
+  EXPECT_EQ((QStringList{"View Raw &Cubes...", "View &Footprints...", "View File &Names..."}),
+            texts(actions.mid(7, 3)))
+      << "the footprint prototype third in the table";
+  for (QAction *action : actions) {
+    if (action && action->menu()) {
+      qDeleteAll(action->menu()->actions());
+      delete action->menu();
+    }
+    delete action;
+  }
+
+  delete first;
+  EXPECT_EQ(QList<MosaicSceneWidget *>{second}, m_directory.footprint2DViews());
+  MosaicSceneWidget *third = m_directory.addFootprint2DView();
+  EXPECT_EQ("Footprint View 2", third->windowTitle()) << "two views live";
+  actions = m_directory.supportedActions(list);
+  EXPECT_EQ("Zoom Fit on Footprint View 2", actions[5]->text())
+      << "only the second shows the images";
+  qDeleteAll(actions);
+}
+
+TEST_F(FootprintViewTest, TheViewOrderAddsTakesAwayAndWarns) {
+  ImageList *list = images(3, true);
+  Footprint2DViewWorkOrder probe(project());
+  EXPECT_TRUE(probe.isExecutable(list));
+  ImageList none;
+  EXPECT_FALSE(probe.isExecutable(&none));
+
+  // No view yet: nothing asked, a new view at index 0; the image without footprint is a warning.
+  Footprint2DViewWorkOrder *order = run(list);
+  EXPECT_EQ(QString("View image footprints of list [%1] in new 2D footprint view").arg(list->name()),
+            order->QUndoCommand::text());
+  ASSERT_EQ(1, m_directory.footprint2DViews().count());
+  MosaicSceneWidget *view = m_directory.footprint2DViews().first();
+  EXPECT_EQ(2, view->images().count());
+  ASSERT_FALSE(project()->warnings().isEmpty());
+  EXPECT_EQ("Image [f2.ecub] does not have and cannot create an associated footprint",
+            project()->warnings().last());
+
+  // An existing view that shows part of the images: only the others go there, and undo takes only them.
+  ImageList *more = images(2);
+  ImageList mixed(QList<Image *>{(*list)[0], (*more)[0]});
+  Footprint2DViewWorkOrder *existing = nullptr;
+  {
+    ModalAnswerer answerer;
+    answerer.answer("OK", [](QDialog *dialog) { dialog->findChild<QComboBox *>()->setCurrentIndex(0); });
+    existing = run(&mixed);
+    ASSERT_EQ(1u, answerer.seen().size());
+    EXPECT_EQ("View to see footprints in", answerer.seen()[0].title);
+  }
+  EXPECT_EQ("View [1] image footprints in footprint view [Footprint View 1]",
+            existing->QUndoCommand::text());
+  EXPECT_EQ(3, view->images().count());
+  project()->undoStack()->undo();
+  ASSERT_TRUE(settle());
+  QTest::qWait(0);
+  EXPECT_EQ(2, view->images().count());
+  EXPECT_NE(nullptr, view->cubeToMosaic((*list)[0])) << "what the view showed before stays";
+
+  // Undo of the first order deletes its new view.
+  project()->undoStack()->undo();
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(m_directory.footprint2DViews().isEmpty());
+
+  // The factory re-creates the order by its class name.
+  std::unique_ptr<WorkOrder> made(WorkOrderFactory::create(project(), "Tavi::Footprint2DViewWorkOrder"));
+  EXPECT_NE(nullptr, qobject_cast<Footprint2DViewWorkOrder *>(made.get()));
+  EXPECT_EQ("View &Footprints...", made->QAction::text());
+}
+
+TEST_F(FootprintViewTest, MoreThanFiftyThousandFootprintsAreAskedAbout) {
+  ImageList *list = images(1);
+  ImageList many;
+  for (int i = 0; i < 50000; i++) many.append((*list)[0]);
+  ModalAnswerer answerer;
+  answerer.answer("No");
+  auto *order = new Footprint2DViewWorkOrder(project());
+  order->setData(&many);
+  EXPECT_TRUE(order->execute()) << "50,000 are not asked about";
+  EXPECT_TRUE(answerer.seen().empty());
+  many.append((*list)[0]);
+  order->setData(&many);
+  EXPECT_FALSE(order->execute());
+  ASSERT_EQ(1u, answerer.seen().size());
+  EXPECT_EQ("Potentially Slow Operation", answerer.seen()[0].title);
+  EXPECT_TRUE(answerer.seen()[0].text.startsWith(
+      QString("You are asking to open %L1 images").arg(50001)));
+  EXPECT_TRUE(answerer.seen()[0].text.contains(QString("more than %L1 footprints").arg(50000)));
+  delete order;
+}
+
+TEST_F(FootprintViewTest, FootprintViewsAreSavedInTheDirectoryFile) {
+  ImageList *list = images(2);
+  MosaicSceneWidget *empty = m_directory.addFootprint2DView();
+  Q_UNUSED(empty);
+  MosaicSceneWidget *view = m_directory.addFootprint2DView();
+  view->addImages(*list);
+  view->moveToBottom((*list)[1]);
+
+  TemporaryFolder target;
+  const QString saved = target.path() + "/saved";
+  project()->save(FileName(saved), true);
+  QFile file(saved + "/directory.xml");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString xml = QString::fromUtf8(file.readAll());
+  EXPECT_EQ(1, xml.count("<footprintViews>"));
+  EXPECT_EQ(1, xml.count("<footprint2DView>")) << "a view without projection writes nothing";
+  EXPECT_TRUE(xml.contains(QString("<image id=\"%1\" zValue=\"1.0\"/>").arg((*list)[0]->id()))) << xml.toStdString();
+  EXPECT_TRUE(xml.contains(QString("<image id=\"%1\" zValue=\"-1.0\"/>").arg((*list)[1]->id()))) << xml.toStdString();
+  EXPECT_TRUE(xml.contains("ProjectionName     = Equirectangular")) << xml.toStdString();
+  const int start = xml.indexOf("scrollBarYValue=\"");
+  const int text = xml.indexOf('>', start) + 1;
+  EXPECT_EQ(144, xml.indexOf('<', text) - text) << "the transform in 72 bytes of hexadecimal";
+  EXPECT_TRUE(xml.contains("<toolData objectName=\"MosaicGridTool\">")) << xml.toStdString();
+
+  // Read back into a new view: the images, their z values, the view's transform and the tools' state.
+  view->getView()->scale(2, 2);
+  QString element;
+  {
+    QXmlStreamWriter writer(&element);
+    view->save(writer, project(), FileName(saved));
+  }
+  // An image the project does not know is skipped without shifting the others' z values.
+  element.replace(QString("<image id=\"%1\"").arg((*list)[1]->id()),
+                  QString("<image id=\"nobody\" zValue=\"9\"/><image id=\"%1\"").arg((*list)[1]->id()));
+  element.replace("<toolData objectName=\"MosaicGridTool\">Object = MosaicGridTool",
+                  "<toolData objectName=\"MosaicGridTool\">Object = MosaicGridTool\n  Density = 321");
+  MosaicSceneWidget *restored = m_directory.addFootprint2DView();
+  restored->resize(view->size());
+  {
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    XmlStackedHandlerReader reader;
+    restored->load(&reader);
+    QXmlInputSource source;
+    source.setData(element);
+    reader.parse(source);
+    QT_WARNING_POP
+  }
+  ASSERT_EQ(2, restored->images().count());
+  EXPECT_EQ(1.0, restored->cubeToMosaic((*list)[0])->zValue());
+  EXPECT_EQ(-1.0, restored->cubeToMosaic((*list)[1])->zValue());
+  EXPECT_EQ(-1.0, restored->minimumZ());
+  EXPECT_EQ(view->getView()->transform(), restored->getView()->transform());
+  MosaicGridTool *grid = nullptr;
+  for (MosaicTool *tool : restored->tools()) {
+    if (auto *found = dynamic_cast<MosaicGridTool *>(tool)) grid = found;
+  }
+  EXPECT_EQ(321, grid->density()) << "the tool's object reaches the tool of that exact name";
+}
+
+TEST_F(FootprintViewTest, ZOrderOrdersMoveUndoAndFindTheirViewByTitle) {
+  MosaicSceneWidget *view = m_directory.addFootprint2DView();
+  ImageList *list = images(3);
+  view->addImages(*list);
+  auto z = [&](int i) { return view->cubeToMosaic((*list)[i])->zValue(); };
+  view->moveZ((*list)[0], 2.5, false);
+  view->moveZ((*list)[1], -2.5, false);
+  ImageList two(QList<Image *>{(*list)[0], (*list)[1]});
+  const QList<QAction *> offered = view->supportedActions(&two);
+  EXPECT_EQ((QStringList{"Bring to Front", "Bring Forward", "Send to Back", "Send Backward", "--", "Zoom Fit"}),
+            texts(offered));
+  EXPECT_EQ("Bring to Front on [Footprint View 1]", static_cast<WorkOrder *>(offered[0])->QUndoCommand::text());
+
+  // Bring to Front, then undo: the fractional values come back rounded, halves upwards.
+  auto run = [&](QAction *prototype) {
+    WorkOrder *order = static_cast<WorkOrder *>(prototype)->clone();
+    project()->addToProject(order);
+    EXPECT_TRUE(settle());
+  };
+  run(offered[0]);
+  EXPECT_GT(z(0), z(2));
+  EXPECT_GT(z(1), z(2));
+  project()->undoStack()->undo();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(3.0, z(0));
+  EXPECT_EQ(-2.0, z(1));
+
+  // Bring Forward's undo shifts the footprints between; Send to Back's only sets the value.
+  ImageList lowest(QList<Image *>{(*list)[1]});
+  const QList<QAction *> forLowest = view->supportedActions(&lowest);
+  const double third = z(2);
+  run(forLowest[1]);
+  project()->undoStack()->undo();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(-2.0, z(1));
+  run(forLowest[2]);
+  const double sentBack = z(1);
+  project()->undoStack()->undo();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(-2.0, z(1));
+  EXPECT_NE(-2.0, sentBack);
+  EXPECT_EQ(third, z(2));
+
+  // The factory re-creates each order by its class name.
+  for (const char *type : {"Tavi::MoveToTopSceneWorkOrder", "Tavi::MoveUpOneSceneWorkOrder",
+                           "Tavi::MoveToBottomSceneWorkOrder", "Tavi::MoveDownOneSceneWorkOrder"}) {
+    std::unique_ptr<WorkOrder> made(WorkOrderFactory::create(project(), type));
+    ASSERT_NE(nullptr, made) << type;
+    EXPECT_STREQ(type, made->metaObject()->className());
+  }
+
+  // A title naming no open view, or fewer values than images: nothing moves, a warning says why.
+  StoredMoveToTop nowhere(project(), {"Footprint View 9", "1", "2"});
+  nowhere.setData(&two);
+  const int warnings = project()->warnings().count();
+  nowhere.redoNow();
+  nowhere.undoNow();
+  EXPECT_EQ(warnings + 2, project()->warnings().count());
+  EXPECT_TRUE(project()->warnings().last().contains("Footprint View 9"));
+  StoredMoveToTop shortList(project(), {"Footprint View 1", "7"});
+  shortList.setData(&two);
+  shortList.undoNow();
+  EXPECT_EQ(3.0, z(0)) << "left as it was";
+  EXPECT_TRUE(project()->warnings().last().contains("holds 1 values for 2 images"));
+  qDeleteAll(offered);
+  qDeleteAll(forLowest);
+}

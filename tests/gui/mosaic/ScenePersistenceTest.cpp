@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QScrollBar>
+
+#include "FailureText.h"
+#include "MosaicGraphicsView.h"
+#include "MosaicGridTool.h"
+#include "MosaicSceneItem.h"
+#include "MosaicSceneWidget.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
+#include "QtPrinting.h"
+#include "SceneFixtures.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  class ScenePersistenceTest : public ::testing::Test {
+    protected:
+      void SetUp() override { installCameraPlugins(); }
+
+      std::unique_ptr<MosaicSceneWidget> scene() {
+        auto made = std::make_unique<MosaicSceneWidget>(nullptr, true, true, nullptr);
+        made->resize(600, 400);
+        made->show();
+        return made;
+      }
+
+      Image *image(const QString &name, double west) {
+        return m_images.add(sceneCube(m_folder.filePath(name + ".cub"), squareFootprint(west, 10, 5)));
+      }
+
+      TemporaryFolder m_folder;
+      SceneImages m_images;
+  };
+}
+
+TEST_F(ScenePersistenceTest, TheSceneObjectHoldsMapViewToolsAndZValues) {
+  auto saved = scene();
+  EXPECT_TRUE(failureOf([&] { saved->toPvl(); }).contains("Cannot save a scene without a projection to a project file"));
+  Image *a = image("a", 10);
+  Image *b = image("b", 20);
+  saved->addImages(ImageList(QList<Image *>{a, b}));
+  saved->moveZ(a, 2.5, false);
+  const PvlObject written = saved->toPvl();
+  EXPECT_EQ("MosaicScene", written.name());
+  EXPECT_TRUE(written.hasGroup("Mapping"));
+  QStringList objects;
+  for (int i = 0; i < written.objects(); i++) objects << written.object(i).name();
+  EXPECT_EQ((QStringList{"SceneVisiblePosition", "MosaicAreaTool", "MosaicFindTool", "MosaicGridTool", "ZOrdering"}),
+            objects);
+  const PvlObject &position = written.findObject("SceneVisiblePosition");
+  EXPECT_EQ(144, position["ViewTransform"][0].size());
+  EXPECT_EQ(2, position["ScrollPosition"].size());
+  const PvlObject &zOrdering = written.findObject("ZOrdering");
+  ASSERT_EQ(2, zOrdering.keywords());
+  EXPECT_EQ(a->id(), zOrdering[0][0]);
+  EXPECT_EQ("2.5", zOrdering[0][1]);
+  EXPECT_EQ(b->id(), zOrdering[1][0]);
+}
+
+TEST_F(ScenePersistenceTest, ZValuesAndTheViewWaitForTheirImagesAcrossBatches) {
+  Image *a = image("a", 10);
+  Image *b = image("b", 20);
+  Image *c = image("c", 30);
+  auto saved = scene();
+  saved->addImages(ImageList(QList<Image *>{a, b, c}));
+  saved->moveZ(a, 7, false);
+  saved->moveZ(b, -3, false);
+  saved->moveZ(c, 5, false);
+  saved->getView()->scale(3, 3);
+  PvlObject written = saved->toPvl();
+  const QTransform transform = saved->getView()->transform();
+  // A tool object whose name differs by case and underscores still reaches its tool.
+  PvlObject grid = written.findObject("MosaicGridTool");
+  written.deleteObject("MosaicGridTool");
+  grid.setName("mosaic_grid_TOOL");
+  grid["Density"].setValue("1234");
+  written.addObject(grid);
+
+  auto restored = scene();
+  restored->fromPvl(written);
+  MosaicGridTool *gridTool = nullptr;
+  for (MosaicTool *tool : restored->tools()) {
+    if (auto *found = dynamic_cast<MosaicGridTool *>(tool)) gridTool = found;
+  }
+  EXPECT_EQ(1234, gridTool->density());
+
+  Image *d = image("d", 40);
+  restored->addImages(ImageList(QList<Image *>{b}));
+  EXPECT_EQ(-3.0, restored->cubeToMosaic(b)->zValue());
+  EXPECT_EQ(transform, restored->getView()->transform()) << "applied after the first batch";
+  restored->getView()->scale(0.5, 0.5);
+  restored->addImages(ImageList(QList<Image *>{a, c}));
+  EXPECT_EQ(7.0, restored->cubeToMosaic(a)->zValue());
+  EXPECT_EQ(5.0, restored->cubeToMosaic(c)->zValue());
+  EXPECT_EQ(transform, restored->getView()->transform()) << "and again until every image is back";
+  restored->getView()->scale(0.5, 0.5);
+  const QTransform moved = restored->getView()->transform();
+  restored->addImages(ImageList(QList<Image *>{d}));
+  EXPECT_NE(transform, restored->getView()->transform()) << "no longer pending: the view refits";
+  EXPECT_NE(moved, restored->getView()->transform());
+  EXPECT_EQ(restored->maximumZ(), restored->cubeToMosaic(d)->zValue());
+}
+
+TEST_F(ScenePersistenceTest, AGarbledTransformRefitsAndBadZValuesReachTheCaller) {
+  Image *a = image("a", 10);
+  auto saved = scene();
+  saved->addImages(ImageList(QList<Image *>{a}));
+  saved->getView()->scale(4, 4);
+  const PvlObject written = saved->toPvl();
+  auto fitted = scene();
+  fitted->addImages(ImageList(QList<Image *>{a}));
+  const QTransform refitted = fitted->getView()->transform();
+
+  // Too short, not hexadecimal, or singular (all zeros): the view is refitted, no error.
+  for (const QString garbled : {QString("abc"), QString("zz"), QString(144, '0')}) {
+    SCOPED_TRACE(garbled.toStdString());
+    PvlObject damaged = written;
+    damaged.findObject("SceneVisiblePosition")["ViewTransform"].setValue(garbled);
+    auto restored = scene();
+    restored->fromPvl(damaged);
+    restored->addImages(ImageList(QList<Image *>{a}));
+    EXPECT_EQ(refitted, restored->getView()->transform());
+  }
+
+  // A ZValue without its value, or one that is no number: the error goes to the caller.
+  for (const QStringList &values : {QStringList{a->id()}, QStringList{a->id(), "high"}}) {
+    PvlObject damaged = written;
+    PvlKeyword zValue("ZValue");
+    for (const QString &value : values) zValue += value;
+    damaged.findObject("ZOrdering").clear();
+    damaged.findObject("ZOrdering") += zValue;
+    auto restored = scene();
+    EXPECT_NE("no failure", failureOf([&] { restored->fromPvl(damaged); }));
+  }
+  PvlObject noMap = written;
+  noMap.deleteGroup("Mapping");
+  auto restored = scene();
+  EXPECT_TRUE(failureOf([&] { restored->fromPvl(noMap); }).contains("Mapping"));
+}
