@@ -555,6 +555,8 @@ namespace Tavi {
     for (const QMetaObject::Connection &watch : m_pairWatches) disconnect(watch);
     m_pairWatches.clear();
     clearFiles();
+    // The viewer frees a cube with its viewport; the editor must not read it after.
+    m_pointEditor->releaseCubes();
     m_leftCube = nullptr;
     m_rightCube = nullptr;
     m_linkedViewports.clear();

@@ -73,6 +73,16 @@ namespace Tavi {
   }
 
 
+  void ChipViewport::releaseChip() {
+    m_chip = nullptr;
+    m_chipCube = nullptr;
+    m_matchChip = nullptr;
+    m_matchChipCube = nullptr;
+    m_paintImage.reset();
+    update();
+  }
+
+
   void ChipViewport::loadView(ChipViewport &view) {
     m_tempView = &view;
     update();

@@ -44,6 +44,8 @@ namespace Tavi {
       ~ChipViewport() override;
 
       void setChip(Chip *chip, Cube *chipCube);
+      //! Back to no chip (dark, nothing to stretch or reload), keeping the modes: the cube is going.
+      void releaseChip();
       //! Shows the other viewport's picture under this one's overlays for the next paint only.
       void loadView(ChipViewport &view);
       //! The cube sample and line under the tack point, the measure position to save.

@@ -505,6 +505,17 @@ namespace Tavi {
   }
 
 
+  // The measures stay: they are the owner's network's, which outlives the cubes.
+  void ControlPointEdit::releaseCubes() {
+    m_leftView->releaseChip();
+    m_rightView->releaseChip();
+    m_leftGroundMap.reset();
+    m_rightGroundMap.reset();
+    m_leftCube = nullptr;
+    m_rightCube = nullptr;
+  }
+
+
   void ControlPointEdit::setRightMeasure(ControlMeasure *rightMeasure, Cube *rightCube,
                                          QString pointId) {
     if (m_autoRegShown) resetRegistration(RegisterTip);

@@ -44,7 +44,9 @@ namespace Tavi {
    * Ownership: the network, the cubes and the measures stay with the
    * owner, who hands measures in (left first) and relays its network and
    * cube-viewer stretch changes into newControlNetwork and
-   * stretchChipViewport. The two 301 x 301 chips, the ground maps and the
+   * stretchChipViewport. An owner whose cubes can go before the next
+   * measures come calls releaseCubes first: the chip viewports and the
+   * ground maps read the cubes on a relayed stretch or a reload. The two 301 x 301 chips, the ground maps and the
    * registration engine are the widget's own. GUI thread only; blinking
    * runs on a timer of the event loop.
    */
@@ -77,6 +79,8 @@ namespace Tavi {
       //! Turns the Save button's text red: the measures differ from what was saved.
       void colorizeSaveButton();
       void refreshChips();
+      //! Forgets the cubes (their chips and ground maps) before they go; the next measures bring new ones.
+      void releaseCubes();
       //! Writes the last registration's chips in the working folder and shows them in the viewer.
       void saveChips();
 

@@ -329,6 +329,85 @@ TEST_F(StereoToolTest, ClicksEditDeleteAndCreatePoints) {
 }
 
 
+// Deleting the point in the editor leaves the editor pointing at its freed
+// measures until the next point is loaded. Nothing that runs in between (a
+// stretch relayed from the viewer, a repaint, the next load under the same id
+// with Geom on and a registration shown) may read them; the sanitizer runs
+// and valgrind report it if one does.
+TEST_F(StereoToolTest, TheEditorOfADeletedPointTouchesOnlyTheNextPoint) {
+  openPair(pair.elevationModel());
+  setUpPair();
+  ControlPointEdit *editor = tool->pointEditor();
+  auto button = [editor](const QString &text) {
+    QAbstractButton *found = ModalAnswerer::button(editor, text);
+    EXPECT_NE(found, nullptr) << text.toStdString();
+    return found;
+  };
+  ASSERT_NE(rightClickPoint("P1", 30, 34), nullptr);
+  button("Geom")->click();
+  {
+    ModalAnswerer answers;
+    answers.answer("OK");
+    button("Register")->click();
+  }
+  ASSERT_NE(ModalAnswerer::button(editor, "Undo Registration"), nullptr);
+
+  click(0, 30, 34, Qt::MiddleButton);
+  ASSERT_FALSE(tool->controlNet()->ContainsPoint("P1"));
+  ASSERT_FALSE(tool->toolWindow()->isVisible());
+  emit tool->stretchChipViewport(nullptr, viewport(0));
+  editor->refreshChips();
+  QCoreApplication::processEvents();
+
+  ControlPoint *again = rightClickPoint("P1", 40, 24);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(tool->toolWindow()->isVisible());
+  EXPECT_NE(ModalAnswerer::button(editor, "Register"), nullptr);
+  button("Save Measures")->click();
+  EXPECT_NEAR(again->GetMeasure(0)->GetSample(), 40.0, 1e-6);
+  EXPECT_NEAR(again->GetMeasure(0)->GetLine(), 24.0, 1e-6);
+  EXPECT_NE(again->GetMeasure(0)->GetFocalPlaneMeasuredX(), Null);
+  EXPECT_NE(labelStarting("Elevation:")->text(), "Elevation:  ");
+}
+
+
+// Closing a viewport of the pair frees its cube. The editor lets go of the
+// pair's cubes then: a stretch relayed for the viewport still open, and the
+// next load of the same point with Geom on after the pair is linked again,
+// must not read the freed cube (the sanitizer runs and valgrind show it).
+TEST_F(StereoToolTest, TheEditorLetsGoOfTheCubeOfAClosedViewport) {
+  openPair(pair.elevationModel());
+  setUpPair();
+  ControlPointEdit *editor = tool->pointEditor();
+  ASSERT_NE(rightClickPoint("P1", 30, 34), nullptr);
+  ModalAnswerer::button(editor, "Geom")->click();
+
+  QPointer<MdiCubeViewport> right(viewport(1));
+  QWidget *sub = right->parentWidget()->parentWidget();
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(settle([&right] { return right.isNull(); }));
+  ASSERT_FALSE(tool->toolWindow()->isVisible());
+  emit tool->stretchChipViewport(nullptr, viewport(0));
+  QCoreApplication::processEvents();
+
+  open(rightPath);
+  ASSERT_TRUE(settle([this] { return allLoaded(); }));
+  {
+    ModalAnswerer answers;
+    answers.answer("OK");
+    click(0, 30, 34, Qt::LeftButton);
+  }
+  ASSERT_TRUE(tool->toolWindow()->isVisible());
+  GuiScreenshot::save(tool->toolWindow(), "stereo-window-relinked");
+  ModalAnswerer::button(editor, "Save Measures")->click();
+  ControlPoint *point = tool->controlNet()->GetPoint("P1");
+  EXPECT_NE(point->GetMeasure(0)->GetFocalPlaneMeasuredX(), Null);
+  EXPECT_NE(labelStarting("Elevation:")->text(), "Elevation:  ");
+}
+
+
 TEST_F(StereoToolTest, ThePointIdPromptAsksUntilAnIdIsNewAndRemembersIt) {
   openPair();
   setUpPair();
