@@ -59,7 +59,11 @@ namespace Tavi {
     QByteArray messageFor(const QStringList &cubeNames) {
       QByteArray message;
       for (const QString &cube : cubeNames) {
-        message += QFile::encodeName(QDir::current().absoluteFilePath(FileName(cube).expanded()));
+        // The running viewer opens the name as given here, so the bands asked for go with it.
+        const FileName name(cube);
+        QString absolute = QDir::current().absoluteFilePath(name.expanded());
+        if (!name.attributes().isEmpty()) absolute += "+" + name.attributes();
+        message += QFile::encodeName(absolute);
         message += Separator;
       }
       return message + "raise";

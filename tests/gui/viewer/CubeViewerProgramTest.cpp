@@ -171,6 +171,14 @@ TEST(CubeViewerProgram, LaterStartsHandTheirCubesToTheListeningViewer) {
   EXPECT_TRUE(settleUntil([&] { return !window->isMinimized(); }));
   ASSERT_TRUE(settleUntil([&] { return loaded(workspace); }));
 
+  // The bands a name asks for travel with it.
+  const QString colour = writeCube(folder.filePath("colour.cub"), 30, 20, 3);
+  EXPECT_TRUE(CubeViewerProgram::passToRunningViewer({colour + "+3,2,1"}));
+  ASSERT_TRUE(settleUntil([&] { return workspace->cubeViewportList()->size() == 2; }));
+  MdiCubeViewport *coloured = workspace->cubeViewportList()->last();
+  EXPECT_TRUE(coloured->isColor());
+  ASSERT_TRUE(settleUntil([&] { return loaded(workspace); }));
+
   // The window gone, its listener has ended and left no socket for the next viewer to trip on.
   window.reset();
   EXPECT_FALSE(QFile::exists(socket));
