@@ -1,15 +1,15 @@
 #include "FilterGroup.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QFont>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "CombinationLogicRow.h"
 #include "FileName.h"
 #include "IException.h"
 #include "ImageImageFilterSelector.h"
@@ -161,31 +161,15 @@ namespace Tavi {
     void FilterGroup::init() {
       m_selectors = new QList<AbstractFilterSelector *>;
 
-      QLabel *logicTypeLabel = new QLabel("Combine filters using logic type: ");
-      logicTypeLabel->setFont(QFont("SansSerif", 11));
-      const QFont logicTypeButtonFont("SansSerif", 12, QFont::Bold);
-      QRadioButton *andButton = new QRadioButton("and");
-      andButton->setFont(logicTypeButtonFont);
-      QRadioButton *orButton = new QRadioButton("or");
-      orButton->setFont(logicTypeButtonFont);
       m_buttonGroup = new QButtonGroup;
-      m_buttonGroup->addButton(andButton, 0);
-      m_buttonGroup->addButton(orButton, 1);
+      m_logicWidget = CombinationLogicRow::create("Combine filters using logic type: ", 11,
+                                                  "and", "or", m_buttonGroup);
+      QMargins margins = m_logicWidget->layout()->contentsMargins();
+      margins.setBottom(4);
+      m_logicWidget->layout()->setContentsMargins(margins);
       connect(m_buttonGroup, &QButtonGroup::idClicked, this,
               &FilterGroup::changeFilterCombinationLogic);
-      andButton->click();
-
-      QHBoxLayout *logicLayout = new QHBoxLayout;
-      QMargins margins = logicLayout->contentsMargins();
-      margins.setBottom(4);
-      logicLayout->setContentsMargins(margins);
-      logicLayout->addStretch();
-      logicLayout->addWidget(logicTypeLabel);
-      logicLayout->addWidget(andButton);
-      logicLayout->addWidget(orButton);
-      logicLayout->addStretch();
-      m_logicWidget = new QWidget;
-      m_logicWidget->setLayout(logicLayout);
+      m_buttonGroup->button(0)->click();
 
       m_addButton = new QPushButton;
       m_addButton->setIcon(QIcon(FileName("$base/icons/add.png").expanded()));

@@ -1,14 +1,15 @@
 #include "FilterWidget.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "CombinationLogicRow.h"
 #include "FileName.h"
 #include "IException.h"
 
@@ -190,28 +191,12 @@ namespace Tavi {
       titleLayout->addWidget(titleLabel);
       titleLayout->addStretch();
 
-      QLabel *logicTypeLabel = new QLabel("Combine groups using logic type: ");
-      logicTypeLabel->setFont(QFont("SansSerif", 12));
-      const QFont logicTypeButtonFont("SansSerif", 12, QFont::Bold);
-      QRadioButton *andButton = new QRadioButton("AND");
-      andButton->setFont(logicTypeButtonFont);
-      QRadioButton *orButton = new QRadioButton("OR");
-      orButton->setFont(logicTypeButtonFont);
       m_buttonGroup = new QButtonGroup;
-      m_buttonGroup->addButton(andButton, 0);
-      m_buttonGroup->addButton(orButton, 1);
+      m_logicWidget = CombinationLogicRow::create("Combine groups using logic type: ", 12,
+                                                  "AND", "OR", m_buttonGroup);
       connect(m_buttonGroup, &QButtonGroup::idClicked, this,
               &FilterWidget::changeGroupCombinationLogic);
-      orButton->click();
-
-      QHBoxLayout *logicLayout = new QHBoxLayout;
-      logicLayout->addStretch();
-      logicLayout->addWidget(logicTypeLabel);
-      logicLayout->addWidget(andButton);
-      logicLayout->addWidget(orButton);
-      logicLayout->addStretch();
-      m_logicWidget = new QWidget;
-      m_logicWidget->setLayout(logicLayout);
+      m_buttonGroup->button(1)->click();
 
       m_addGroupButton = new QPushButton;
       m_addGroupButton->setIcon(QIcon(FileName("$base/icons/add.png").expanded()));

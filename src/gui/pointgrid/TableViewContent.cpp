@@ -18,6 +18,7 @@
 #include "ControlMeasure.h"
 #include "ControlPoint.h"
 #include "IException.h"
+#include "RowScroll.h"
 #include "TableColumn.h"
 #include "TableColumnList.h"
 
@@ -149,16 +150,7 @@ namespace Tavi {
 
     void TableViewContent::scrollTo(AbstractTreeItem *newlySelectedItem) {
       const int row = m_model->indexOfVisibleItem(newlySelectedItem);
-      if (row >= 0) {
-        const int top = verticalScrollBar()->value();
-        const int wholeRows = viewport()->height() / m_rowHeight;
-        if (row < top) {
-          verticalScrollBar()->setValue(row);
-        }
-        else if (row > top + wholeRows) {
-          verticalScrollBar()->setValue(row - wholeRows + 1);
-        }
-      }
+      RowScroll::reveal(this, row, m_rowHeight);
       viewport()->update();
     }
 

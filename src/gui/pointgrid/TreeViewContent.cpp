@@ -10,6 +10,7 @@
 
 #include "AbstractTreeModel.h"
 #include "IException.h"
+#include "RowScroll.h"
 
 namespace Tavi {
   namespace ZeruRir {
@@ -120,16 +121,7 @@ namespace Tavi {
 
       const int row =
           m_model->indexOfVisibleItem(newlySelectedItem, AbstractTreeModel::AllItems, false);
-      if (row >= 0) {
-        const int top = verticalScrollBar()->value();
-        const int wholeRows = viewport()->height() / m_rowHeight;
-        if (row < top) {
-          verticalScrollBar()->setValue(row);
-        }
-        else if (row > top + wholeRows) {
-          verticalScrollBar()->setValue(row - wholeRows + 1);
-        }
-      }
+      RowScroll::reveal(this, row, m_rowHeight);
       viewport()->update();
     }
 
