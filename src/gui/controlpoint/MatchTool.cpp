@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -56,6 +55,7 @@
 #include "SpecialPixel.h"
 #include "ToolActions.h"
 #include "ToolPad.h"
+#include "ToolWindowSettings.h"
 #include "ViewportMainWindow.h"
 
 namespace Tavi {
@@ -465,19 +465,12 @@ namespace Tavi {
 
 
   void MatchTool::readSettings() {
-    QSettings settings(FileName(SettingsFile).expanded(), QSettings::NativeFormat);
-    const QPoint pos = settings.value("pos", QPoint(300, 100)).toPoint();
-    const QSize size = settings.value("size", QSize(900, 500)).toSize();
-    m_toolWindow->resize(size);
-    m_toolWindow->move(pos);
+    ToolWindowSettings::restore(m_toolWindow, SettingsFile);
   }
 
 
   void MatchTool::writeSettings() const {
-    if (!m_toolWindow || !m_toolWindow->isVisible()) return;
-    QSettings settings(FileName(SettingsFile).expanded(), QSettings::NativeFormat);
-    settings.setValue("pos", m_toolWindow->pos());
-    settings.setValue("size", m_toolWindow->size());
+    ToolWindowSettings::store(m_toolWindow, SettingsFile);
   }
 
 

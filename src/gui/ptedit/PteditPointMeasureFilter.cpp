@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QRadioButton>
 
 #include "ControlMeasure.h"
 #include "ControlNet.h"
@@ -33,30 +32,21 @@ namespace Tavi {
 
 
   void PteditPointMeasureFilter::filter() {
-    if (!controlNet()) {
-      message("No points to filter");
-      return;
-    }
-    if (!inputChecked("Input Erro", "You must select at least one measure property to filter",
-                      "Filter by Measure Type is selected. You must choose at least one Measure "
-                      "Type to filter")) {
+    if (!readyToFilter("Input Erro", "You must select at least one measure property to filter",
+                       "Filter by Measure Type is selected. You must choose at least one Measure "
+                       "Type to filter")) {
       return;
     }
     ControlNet &net = *controlNet();
-    const bool byType = m_typeGroup->isChecked();
-    const bool byIgnore = m_ignoreGroup->isChecked();
-    const bool byLock = m_lockGroup->isChecked();
-    const bool ignored = m_ignoredButton->isChecked();
-    const bool notIgnored = m_notIgnoredButton->isChecked();
-    const bool locked = m_lockedButton->isChecked();
-    const bool notLocked = m_notLockedButton->isChecked();
+    const Choices chosen = choices();
     auto passes = [&](const ControlMeasure &measure) {
-      if (byType && !MeasureTypeMatched(measure.GetType())) return false;
-      if (byIgnore && ((ignored && !measure.IsIgnored()) || (notIgnored && measure.IsIgnored()))) {
+      if (chosen.byType && !MeasureTypeMatched(measure.GetType())) return false;
+      if (chosen.byIgnore && ((chosen.ignored && !measure.IsIgnored()) ||
+                              (chosen.notIgnored && measure.IsIgnored()))) {
         return false;
       }
-      if (byLock &&
-          ((locked && !measure.IsEditLocked()) || (notLocked && measure.IsEditLocked()))) {
+      if (chosen.byLock && ((chosen.locked && !measure.IsEditLocked()) ||
+                            (chosen.notLocked && measure.IsEditLocked()))) {
         return false;
       }
       return true;

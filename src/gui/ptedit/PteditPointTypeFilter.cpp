@@ -1,7 +1,6 @@
 #include "PteditPointTypeFilter.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QRadioButton>
 
 #include "ControlMeasure.h"
@@ -32,39 +31,29 @@ namespace Tavi {
 
 
   void PteditPointTypeFilter::filter() {
-    if (!controlNet()) {
-      message("No points to filter");
-      return;
-    }
-    if (!inputChecked("Input Error", "You must select something to filter.",
-                      "Filter by Point Type is selected. You must choose at least one Point "
-                      "Type to filter")) {
+    if (!readyToFilter("Input Error", "You must select something to filter.",
+                       "Filter by Point Type is selected. You must choose at least one Point "
+                       "Type to filter")) {
       return;
     }
     ControlNet &net = *controlNet();
-    const bool byType = m_typeGroup->isChecked();
-    const bool byIgnore = m_ignoreGroup->isChecked();
-    const bool byLock = m_lockGroup->isChecked();
-    const bool ignored = m_ignoredButton->isChecked();
-    const bool notIgnored = m_notIgnoredButton->isChecked();
-    const bool locked = m_lockedButton->isChecked();
-    const bool notLocked = m_notLockedButton->isChecked();
+    const Choices chosen = choices();
     removeFailing(filteredPoints(), [&](int position) {
       const ControlPoint &point = *net[position];
-      if (byType && !PointTypeMatched(point.GetType())) return false;
-      if (byIgnore) {
+      if (chosen.byType && !PointTypeMatched(point.GetType())) return false;
+      if (chosen.byIgnore) {
         int ignoredMeasures = 0;
         for (int m = 0; m < point.GetNumMeasures(); m++) {
           if (point[m]->IsIgnored()) ignoredMeasures++;
         }
         // A point without measures counts as one whose measures are all ignored.
         const bool allIgnored = ignoredMeasures == point.GetNumMeasures();
-        if (ignored && !(point.IsIgnored() || allIgnored)) return false;
-        if (notIgnored && !(!point.IsIgnored() && !allIgnored)) return false;
+        if (chosen.ignored && !(point.IsIgnored() || allIgnored)) return false;
+        if (chosen.notIgnored && !(!point.IsIgnored() && !allIgnored)) return false;
       }
-      if (byLock) {
-        if (locked && !point.IsEditLocked()) return false;
-        if (notLocked && point.IsEditLocked()) return false;
+      if (chosen.byLock) {
+        if (chosen.locked && !point.IsEditLocked()) return false;
+        if (chosen.notLocked && point.IsEditLocked()) return false;
       }
       return true;
     });

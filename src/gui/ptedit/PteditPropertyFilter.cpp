@@ -52,9 +52,13 @@ namespace Tavi {
   }
 
 
-  bool PteditPropertyFilter::inputChecked(const QString &noGroupTitle,
-                                          const QString &noGroupText,
-                                          const QString &noTypeText) {
+  bool PteditPropertyFilter::readyToFilter(const QString &noGroupTitle,
+                                           const QString &noGroupText,
+                                           const QString &noTypeText) {
+    if (!controlNet()) {
+      message("No points to filter");
+      return false;
+    }
     if (!m_typeGroup->isChecked() && !m_ignoreGroup->isChecked() && !m_lockGroup->isChecked()) {
       message(noGroupText, noGroupTitle);
       return false;
@@ -68,5 +72,13 @@ namespace Tavi {
       }
     }
     return true;
+  }
+
+
+  PteditPropertyFilter::Choices PteditPropertyFilter::choices() const {
+    return {m_typeGroup->isChecked(),        m_ignoreGroup->isChecked(),
+            m_lockGroup->isChecked(),        m_ignoredButton->isChecked(),
+            m_notIgnoredButton->isChecked(), m_lockedButton->isChecked(),
+            m_notLockedButton->isChecked()};
   }
 }

@@ -26,11 +26,25 @@ namespace Tavi {
                            const QStringList &typeNames);
 
     protected:
+      //! What the panel asks for, read once before a filter pass.
+      struct Choices {
+        bool byType;
+        bool byIgnore;
+        bool byLock;
+        bool ignored;
+        bool notIgnored;
+        bool locked;
+        bool notLocked;
+      };
+
       //! The type boxes, in the order of their type numbers.
       QList<QCheckBox *> typeBoxes() const;
-      //! Whether a group was chosen and a type group holds a ticked type; else the message.
-      bool inputChecked(const QString &noGroupTitle, const QString &noGroupText,
-                        const QString &noTypeText);
+      //! Whether there are points, a group was chosen and a type group holds a ticked type;
+      //! else the message.
+      bool readyToFilter(const QString &noGroupTitle, const QString &noGroupText,
+                         const QString &noTypeText);
+      //! The groups ticked and the choices made in them.
+      Choices choices() const;
 
       QGroupBox *m_typeGroup;
       QGroupBox *m_ignoreGroup;

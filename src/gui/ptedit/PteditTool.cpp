@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -72,6 +71,7 @@
 #include "SpecialPixel.h"
 #include "SurfacePoint.h"
 #include "ToolPad.h"
+#include "ToolWindowSettings.h"
 #include "UniversalGroundMap.h"
 #include "ViewportMainWindow.h"
 #include "Workspace.h"
@@ -504,19 +504,12 @@ namespace Tavi {
 
 
   void PteditTool::readSettings() {
-    QSettings settings(FileName(SettingsFile).expanded(), QSettings::NativeFormat);
-    const QPoint pos = settings.value("pos", QPoint(300, 100)).toPoint();
-    const QSize size = settings.value("size", QSize(900, 500)).toSize();
-    m_toolWindow->resize(size);
-    m_toolWindow->move(pos);
+    ToolWindowSettings::restore(m_toolWindow, SettingsFile);
   }
 
 
   void PteditTool::writeSettings() const {
-    if (!m_toolWindow || !m_toolWindow->isVisible()) return;
-    QSettings settings(FileName(SettingsFile).expanded(), QSettings::NativeFormat);
-    settings.setValue("pos", m_toolWindow->pos());
-    settings.setValue("size", m_toolWindow->size());
+    ToolWindowSettings::store(m_toolWindow, SettingsFile);
   }
 
 
@@ -2046,62 +2039,52 @@ namespace Tavi {
 
 
   void PteditTool::setLockLeftMeasure(bool lock) {
-    if (!m_editPoint || !m_leftMeasure) return;
-    if (m_editPoint->IsEditLocked()) {
-      m_lockLeftMeasure->setChecked(m_leftMeasure->IsEditLocked());
-      QMessageBox::warning(m_toolWindow, "Point Locked",
-                           "Point is Edit Locked.  You must un-lock point before changing a "
-                           "measure.");
-      return;
-    }
-    m_leftMeasure->SetEditLock(lock);
-    if (m_rightMeasure &&
-        m_rightMeasure->GetCubeSerialNumber() == m_leftMeasure->GetCubeSerialNumber()) {
-      m_rightMeasure->SetEditLock(lock);
-      m_lockRightMeasure->setChecked(lock);
-    }
-    emit measureChanged();
+    setMeasureLock(m_leftMeasure, m_lockLeftMeasure, m_rightMeasure, m_lockRightMeasure, lock);
   }
 
 
   void PteditTool::setLockRightMeasure(bool lock) {
-    if (!m_editPoint || !m_rightMeasure) return;
+    setMeasureLock(m_rightMeasure, m_lockRightMeasure, m_leftMeasure, m_lockLeftMeasure, lock);
+  }
+
+
+  void PteditTool::setIgnoreLeftMeasure(bool ignore) {
+    setMeasureIgnored(m_leftMeasure, m_rightMeasure, m_ignoreRightMeasure, ignore);
+  }
+
+
+  void PteditTool::setIgnoreRightMeasure(bool ignore) {
+    setMeasureIgnored(m_rightMeasure, m_leftMeasure, m_ignoreLeftMeasure, ignore);
+  }
+
+
+  void PteditTool::setMeasureLock(ControlMeasure *measure, QCheckBox *lockBox,
+                                  ControlMeasure *other, QCheckBox *otherLockBox, bool lock) {
+    if (!m_editPoint || !measure) return;
     if (m_editPoint->IsEditLocked()) {
-      m_lockRightMeasure->setChecked(m_rightMeasure->IsEditLocked());
+      lockBox->setChecked(measure->IsEditLocked());
       QMessageBox::warning(m_toolWindow, "Point Locked",
                            "Point is Edit Locked.  You must un-lock point before changing a "
                            "measure.");
       return;
     }
-    m_rightMeasure->SetEditLock(lock);
-    if (m_leftMeasure &&
-        m_leftMeasure->GetCubeSerialNumber() == m_rightMeasure->GetCubeSerialNumber()) {
-      m_leftMeasure->SetEditLock(lock);
-      m_lockLeftMeasure->setChecked(lock);
+    measure->SetEditLock(lock);
+    // Both sides may show the same cube's measure; keep the other side's box in step.
+    if (other && other->GetCubeSerialNumber() == measure->GetCubeSerialNumber()) {
+      other->SetEditLock(lock);
+      otherLockBox->setChecked(lock);
     }
     emit measureChanged();
   }
 
 
-  void PteditTool::setIgnoreLeftMeasure(bool ignore) {
-    if (!m_editPoint || !m_leftMeasure) return;
-    m_leftMeasure->SetIgnored(ignore);
-    if (m_rightMeasure &&
-        m_rightMeasure->GetCubeSerialNumber() == m_leftMeasure->GetCubeSerialNumber()) {
-      m_rightMeasure->SetIgnored(ignore);
-      m_ignoreRightMeasure->setChecked(ignore);
-    }
-    emit measureChanged();
-  }
-
-
-  void PteditTool::setIgnoreRightMeasure(bool ignore) {
-    if (!m_editPoint || !m_rightMeasure) return;
-    m_rightMeasure->SetIgnored(ignore);
-    if (m_leftMeasure &&
-        m_leftMeasure->GetCubeSerialNumber() == m_rightMeasure->GetCubeSerialNumber()) {
-      m_leftMeasure->SetIgnored(ignore);
-      m_ignoreLeftMeasure->setChecked(ignore);
+  void PteditTool::setMeasureIgnored(ControlMeasure *measure, ControlMeasure *other,
+                                     QCheckBox *otherIgnoreBox, bool ignore) {
+    if (!m_editPoint || !measure) return;
+    measure->SetIgnored(ignore);
+    if (other && other->GetCubeSerialNumber() == measure->GetCubeSerialNumber()) {
+      other->SetIgnored(ignore);
+      otherIgnoreBox->setChecked(ignore);
     }
     emit measureChanged();
   }

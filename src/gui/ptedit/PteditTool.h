@@ -197,6 +197,13 @@ namespace Tavi {
       QWidget *createTemplateEditorWidget();
       void readSettings();
       void writeSettings() const;
+      //! Locks or unlocks one side's measure (refused while the point is locked), and the
+      //! other side's when it shows the same cube.
+      void setMeasureLock(ControlMeasure *measure, QCheckBox *lockBox, ControlMeasure *other,
+                          QCheckBox *otherLockBox, bool lock);
+      //! Ignores or restores one side's measure, and the other side's when it shows the same cube.
+      void setMeasureIgnored(ControlMeasure *measure, ControlMeasure *other,
+                             QCheckBox *otherIgnoreBox, bool ignore);
 
       void loadPoint();
       void loadMeasureTable();
