@@ -62,6 +62,7 @@
 #include "Stereo.h"
 #include "SurfacePoint.h"
 #include "Target.h"
+#include "TemplateFileView.h"
 #include "ToolActions.h"
 #include "ToolPad.h"
 #include "UniversalGroundMap.h"
@@ -1295,16 +1296,7 @@ namespace Tavi {
 
 
   void StereoTool::viewTemplateFile() {
-    try {
-      Pvl templatePvl(FileName(m_pointEditor->templateFileName()).expanded());
-      PvlEditDialog dialog(templatePvl, m_toolWindow);
-      dialog.setWindowTitle("View or Edit Template File: " + m_pointEditor->templateFileName());
-      dialog.resize(550, 360);
-      dialog.exec();
-    }
-    catch (IException &e) {
-      QMessageBox::warning(m_toolWindow, "Error", e.toString());
-    }
+    Tavi::viewTemplateFile(m_toolWindow, m_pointEditor->templateFileName(), QMessageBox::Warning);
   }
 
 

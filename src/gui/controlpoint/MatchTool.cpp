@@ -53,6 +53,7 @@
 #include "SerialNumber.h"
 #include "SerialNumberList.h"
 #include "SpecialPixel.h"
+#include "TemplateFileView.h"
 #include "ToolActions.h"
 #include "ToolPad.h"
 #include "ToolWindowSettings.h"
@@ -1728,16 +1729,7 @@ namespace Tavi {
 
 
   void MatchTool::viewTemplateFile() {
-    try {
-      Pvl templatePvl(FileName(m_pointEditor->templateFileName()).expanded());
-      PvlEditDialog dialog(templatePvl, m_toolWindow);
-      dialog.setWindowTitle("View or Edit Template File: " + m_pointEditor->templateFileName());
-      dialog.resize(550, 360);
-      dialog.exec();
-    }
-    catch (IException &e) {
-      QMessageBox::information(m_toolWindow, "Error", e.toString());
-    }
+    Tavi::viewTemplateFile(m_toolWindow, m_pointEditor->templateFileName(), QMessageBox::Information);
   }
 
 
