@@ -16,15 +16,18 @@
 #include <QGraphicsSceneWheelEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QRubberBand>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QVBoxLayout>
 #include <QXmlStreamWriter>
 
 #include "Camera.h"
@@ -1330,5 +1333,74 @@ namespace Tavi {
     for (MosaicSceneItem *item : m_items) {
       item->updateSelection(true);
     }
+  }
+
+  QWidget *MosaicSceneWidget::helpPage(const QString &heading, QWidget *container, const QString &text) {
+    QScrollArea *scrollArea = new QScrollArea;
+    QWidget *page = new QWidget;
+    scrollArea->setWidget(page);
+    QVBoxLayout *layout = new QVBoxLayout;
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    page->setLayout(layout);
+    layout->addWidget(new QLabel("<h2>" + heading + "</h2>"));
+    if (container) {
+      QLabel *picture = new QLabel;
+      picture->setPixmap(container->grab().scaled(500, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+      layout->addWidget(picture);
+    }
+    QLabel *body = new QLabel(text);
+    body->setWordWrap(true);
+    // Wrapped to a fixed width so that the page reads without scrolling sideways.
+    body->setFixedWidth(500);
+    layout->addWidget(body);
+    layout->addStretch();
+    return scrollArea;
+  }
+
+  QWidget *MosaicSceneWidget::getLongHelp(QWidget *mosaicSceneContainer) {
+    return helpPage(
+        tr("Mosaic Scene"), mosaicSceneContainer,
+        tr("The mosaic scene draws the footprint of every open image in one map projection. "
+           "Images opened later are drawn on top of those opened earlier; the stacking order "
+           "can be changed from the right-click menu of a footprint.<h3>Tools</h3>The tool pad "
+           "holds the tools of the scene: select footprints, zoom, pan, draw an area, find a "
+           "point, and show a grid of latitude and longitude lines. The options of the selected "
+           "tool are shown on the active tool bar.<h3>Selection</h3>Footprints selected in the "
+           "scene are selected in the file list too, and the other way round."));
+  }
+
+  QWidget *MosaicSceneWidget::getPreviewHelp(QWidget *worldViewContainer) {
+    return helpPage(
+        tr("Mosaic World View"), worldViewContainer,
+        tr("The world view shows the whole mosaic at once, zoomed out. The part of the mosaic "
+           "that the main scene shows is outlined with a red rectangle, which follows every "
+           "zoom and pan of the main scene."));
+  }
+
+  QWidget *MosaicSceneWidget::getMapHelp(QWidget *mapContainer) {
+    return helpPage(
+        tr("Map File"), mapContainer,
+        tr("The map file gives the projection in which footprints are drawn. When no map file "
+           "is chosen, the first image opened gives one: a map-projected image its own "
+           "projection, a camera image an equirectangular projection of its target. A new map "
+           "file is chosen with the map button of the standard tool bar; examples lie in "
+           "$base/templates/maps. Every footprint is drawn again in the new projection."));
+  }
+
+  QWidget *MosaicSceneWidget::getControlNetHelp(QWidget *cnetContainer) {
+    return helpPage(
+        tr("Control Networks"), cnetContainer,
+        tr("A control network can be drawn over the footprints: each control point is shown "
+           "where it lies, so that the images it ties together can be seen at a glance. Large "
+           "networks take a while to load and use much memory."));
+  }
+
+  QWidget *MosaicSceneWidget::getGridHelp(QWidget *gridContainer) {
+    return helpPage(
+        tr("Mosaic Grid"), gridContainer,
+        tr("The grid tool draws lines of equal latitude and longitude over the scene. Its "
+           "options set where the grid starts, its increments and its extent: the extent of "
+           "the map file, of the open images or one typed in. The density sets how smooth the "
+           "lines are drawn."));
   }
 }

@@ -175,6 +175,17 @@ namespace Tavi {
        */
       static bool decodeTransform(const QString &text, QTransform *transform);
 
+      /**
+       * The help pages of the footprint mosaic program, each a new widget the
+       * caller owns. A container given shows a picture of the live view in
+       * the page; without one the page stands alone.
+       */
+      static QWidget *getLongHelp(QWidget *mosaicSceneContainer = nullptr);
+      static QWidget *getPreviewHelp(QWidget *worldViewContainer = nullptr);
+      static QWidget *getMapHelp(QWidget *mapContainer = nullptr);
+      static QWidget *getControlNetHelp(QWidget *cnetContainer = nullptr);
+      static QWidget *getGridHelp(QWidget *gridContainer = nullptr);
+
     signals:
       void mouseEnter();
       void mouseMove(QPointF);
@@ -231,6 +242,8 @@ namespace Tavi {
       static void releaseSharedProjection(Projection *projection);
       static void holdSharedProjection(Projection *projection);
       void applyPendingView();
+      //! A help page: a heading, a picture of the container when given, and word-wrapped text.
+      static QWidget *helpPage(const QString &heading, QWidget *container, const QString &text);
 
       Directory *m_directory;
       bool m_cubesSelectable;
