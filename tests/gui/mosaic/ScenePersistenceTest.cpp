@@ -50,7 +50,8 @@ TEST_F(ScenePersistenceTest, TheSceneObjectHoldsMapViewToolsAndZValues) {
   EXPECT_TRUE(written.hasGroup("Mapping"));
   QStringList objects;
   for (int i = 0; i < written.objects(); i++) objects << written.object(i).name();
-  EXPECT_EQ((QStringList{"SceneVisiblePosition", "MosaicAreaTool", "MosaicFindTool", "MosaicGridTool", "ZOrdering"}),
+  EXPECT_EQ((QStringList{"SceneVisiblePosition", "MosaicControlNetTool", "MosaicAreaTool", "MosaicFindTool",
+                         "MosaicGridTool", "ZOrdering"}),
             objects);
   const PvlObject &position = written.findObject("SceneVisiblePosition");
   EXPECT_EQ(144, position["ViewTransform"][0].size());
