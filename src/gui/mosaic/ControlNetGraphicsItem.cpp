@@ -1,8 +1,10 @@
 #include "ControlNetGraphicsItem.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QGraphicsScene>
 
 #include "ControlMeasure.h"
@@ -175,18 +177,29 @@ namespace Tavi {
   }
 
   void ControlNetGraphicsItem::buildChildren() {
+    // Out of the scene while its children change: the scene then takes the old marks out and
+    // the new ones in as one subtree each, instead of indexing them one at a time.
+    QGraphicsScene *shownIn = scene();
+    if (shownIn) {
+      shownIn->removeItem(this);
+    }
     const QList<QGraphicsItem *> children = childItems();
     // From the last, so that each removal leaves the sibling list unshifted.
     for (int i = children.count() - 1; i >= 0; i--) {
-      if (children[i]->scene()) {
-        children[i]->scene()->removeItem(children[i]);
-      }
       delete children[i];
     }
-    if (!m_controlNet) {
-      return;
+    if (m_controlNet) {
+      makeChildren();
     }
+    if (shownIn) {
+      shownIn->addItem(this);
+      // The scene polishes new items on a queued call; taking one out before that searches
+      // its whole waiting list, so the next rebuild would cost the points squared.
+      QCoreApplication::sendPostedEvents(shownIn, QEvent::MetaCall);
+    }
+  }
 
+  void ControlNetGraphicsItem::makeChildren() {
     m_serialNumbers = std::make_unique<SerialNumberList>(true);
     for (const QString &fileName : m_sceneWidget->cubeFileNames()) {
       try {
@@ -205,12 +218,14 @@ namespace Tavi {
       progress->setValue(0);
       progress->setVisible(true);
     }
+    // About a thousand steps show every change the bar can draw, for far less than one per point.
+    const int step = std::max(1, count / 1000);
     for (int i = 0; i < count; i++) {
       ControlPoint *point = m_controlNet->GetPoint(i);
       const QPair<QPointF, QPointF> placed = pointToScene(point);
       new ControlPointGraphicsItem(placed.second, placed.first, point, m_serialNumbers.get(),
                                    m_sceneWidget, this);
-      if (progress) {
+      if (progress && (i % step == 0 || i == count - 1)) {
         progress->setValue(i);
       }
     }

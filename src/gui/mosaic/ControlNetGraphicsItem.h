@@ -66,6 +66,8 @@ namespace Tavi {
       //! The reference measure's ground position through its image's ground map; null when none.
       QPointF referenceGround(ControlPoint *point);
       UniversalGroundMap *groundMap(const QString &fileName);
+      //! A new serial number list of the scene's images and one point item per point.
+      void makeChildren();
 
       ControlNet *m_controlNet;
       MosaicSceneWidget *m_sceneWidget;

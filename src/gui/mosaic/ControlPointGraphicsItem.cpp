@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPen>
+#include <QStringBuilder>
 
 #include "ControlMeasure.h"
 #include "ControlPoint.h"
@@ -47,7 +48,7 @@ namespace Tavi {
     }
 
     QString yesNo(bool value) {
-      return value ? "Yes" : "No";
+      return value ? QStringLiteral("Yes") : QStringLiteral("No");
     }
   }
 
@@ -56,7 +57,7 @@ namespace Tavi {
                                                      SerialNumberList *serialNumbers,
                                                      MosaicSceneWidget *sceneWidget,
                                                      QGraphicsItem *parent)
-      : QGraphicsRectItem(parent), m_position(position), m_arrowOrigin(arrowOrigin),
+      : QGraphicsRectItem(nullptr), m_position(position), m_arrowOrigin(arrowOrigin),
         m_sceneWidget(sceneWidget), m_controlPoint(point), m_arrowsShown(false),
         m_colorByMeasureCount(false), m_colorByResidual(false), m_brightestMeasureCount(-1),
         m_brightestResidual(Null) {
@@ -68,6 +69,8 @@ namespace Tavi {
     setBrush(Qt::NoBrush);
     setToolTip(makeToolTip(serialNumbers));
     setRect(calcRect());
+    // Joined last, so that none of the settings above reaches the scene's index one by one.
+    setParentItem(parent);
   }
 
   ControlPointGraphicsItem::~ControlPointGraphicsItem() = default;
@@ -196,36 +199,39 @@ namespace Tavi {
   }
 
   QString ControlPointGraphicsItem::makeToolTip(SerialNumberList *serialNumbers) const {
+    // Built with QStringBuilder: one allocation per part instead of one per piece.
     const ControlPoint *point = m_controlPoint;
-    QString result = "<div>Point ID: " + point->GetId();
-    result += "<br />Point Type: " + point->GetPointTypeString();
-    result += "<br />Number of Measures: " + QString::number(point->GetNumMeasures());
-    result += "<br />Ignored: " + yesNo(point->IsIgnored());
-    result += "<br />Edit Locked: " + yesNo(point->IsEditLocked());
-    result += "<br />";
+    QString result = QStringLiteral("<div>Point ID: ") % point->GetId() %
+                     QStringLiteral("<br />Point Type: ") % point->GetPointTypeString() %
+                     QStringLiteral("<br />Number of Measures: ") %
+                     QString::number(point->GetNumMeasures()) % QStringLiteral("<br />Ignored: ") %
+                     yesNo(point->IsIgnored()) % QStringLiteral("<br />Edit Locked: ") %
+                     yesNo(point->IsEditLocked()) % QStringLiteral("<br />");
 
     const QList<QString> serials = point->getCubeSerialNumbers();
     if (serialNumbers) {
       for (int i = 0; i < serials.count(); i++) {
         const QString &serial = serials[i];
         if (i > 0) {
-          result += "<br />";
+          result += QStringLiteral("<br />");
         }
-        if (serialNumbers->hasSerialNumber(serial)) {
-          result += FileName(serialNumbers->fileName(serial)).name() + " (" + serial + ")";
+        if (serialNumbers->size() > 0 && serialNumbers->hasSerialNumber(serial)) {
+          result += FileName(serialNumbers->fileName(serial)).name() % QStringLiteral(" (") % serial %
+                    QStringLiteral(")");
         }
         else {
           result += serial;
         }
         const double residual = point->GetMeasure(serial)->GetResidualMagnitude();
         if (residual != Null) {
-          result += " [residual: <font color='red'>" + toString(residual) + "</font>]";
+          result += QStringLiteral(" [residual: <font color='red'>") % toString(residual) %
+                    QStringLiteral("</font>]");
         }
       }
     }
     else {
       result += QStringList(serials).join("\n");
     }
-    return result + "</div>";
+    return result % QStringLiteral("</div>");
   }
 }

@@ -25,6 +25,7 @@
 #include "Pvl.h"
 #include "SerialNumber.h"
 #include "SpecialPixel.h"
+#include "TabBar.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -160,7 +161,10 @@ TEST_F(ControlNetGraphicsItemTest, PointsArePlacedAdjustedFirstWithTheirArrowOri
   EXPECT_EQ(DBL_MAX, m_item->zValue());
   EXPECT_EQ(m_scene->getScene(), m_item->scene());
   EXPECT_TRUE(m_item->boundingRect().isEmpty());
-  EXPECT_FALSE(m_scene->getProgress()->isVisible()) << "the progress bar hides after the rebuild";
+  ProgressBar *progress = static_cast<ProgressBar *>(m_scene->getProgress());
+  EXPECT_FALSE(progress->isVisible()) << "the progress bar hides after the rebuild";
+  EXPECT_TRUE(progress->text().startsWith("Calculating CP Locations"));
+  EXPECT_EQ(6, progress->value()) << "the last point's index";
 
   struct Expected {
     QPointF position;
