@@ -96,7 +96,8 @@ namespace Tavi {
       void addTo(QToolBar *toolBar);
       //! Every tool's view actions, in tool order.
       QList<QAction *> getViewActions();
-      //! The tools in their fixed order: select, zoom, pan, area, find, and track with a status bar.
+      //! The tools in their fixed order: select, zoom, pan, control network, area, find,
+      //! grid, and track with a status bar.
       const QList<MosaicTool *> &tools() const {
         return m_tools;
       }
@@ -175,16 +176,12 @@ namespace Tavi {
        */
       static bool decodeTransform(const QString &text, QTransform *transform);
 
-      /**
-       * The help pages of the footprint mosaic program, each a new widget the
-       * caller owns. A container given shows a picture of the live view in
-       * the page; without one the page stands alone.
-       */
-      static QWidget *getLongHelp(QWidget *mosaicSceneContainer = nullptr);
-      static QWidget *getPreviewHelp(QWidget *worldViewContainer = nullptr);
-      static QWidget *getMapHelp(QWidget *mapContainer = nullptr);
-      static QWidget *getControlNetHelp(QWidget *cnetContainer = nullptr);
-      static QWidget *getGridHelp(QWidget *gridContainer = nullptr);
+      //! Help pages, each a new parentless scroll area; the widget, when given, is pictured.
+      static QWidget *getPreviewHelp(QWidget *worldView = nullptr);
+      static QWidget *getLongHelp(QWidget *sceneWidget = nullptr);
+      static QWidget *getMapHelp(QWidget *mapHelp = nullptr);
+      static QWidget *getControlNetHelp(QWidget *unused = nullptr);
+      static QWidget *getGridHelp(QWidget *unused = nullptr);
 
     signals:
       void mouseEnter();
@@ -242,8 +239,6 @@ namespace Tavi {
       static void releaseSharedProjection(Projection *projection);
       static void holdSharedProjection(Projection *projection);
       void applyPendingView();
-      //! A help page: a heading, a picture of the container when given, and word-wrapped text.
-      static QWidget *helpPage(const QString &heading, QWidget *container, const QString &text);
 
       Directory *m_directory;
       bool m_cubesSelectable;

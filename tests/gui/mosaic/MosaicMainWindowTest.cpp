@@ -294,7 +294,9 @@ TEST_F(MosaicMainWindowTest, TheCommandLineOpensCubesListsAndOneProject) {
     auto shown = window(row.arguments);
     EXPECT_EQ(row.boxes, titles(answerer));
     EXPECT_TRUE(answerer.unanswered().isEmpty());
-    if (!row.opened.isEmpty()) ASSERT_TRUE(waitForImages(*shown, row.opened.count()));
+    if (!row.opened.isEmpty()) {
+      ASSERT_TRUE(waitForImages(*shown, row.opened.count()));
+    }
     settle();
     EXPECT_EQ(row.opened, fileNames(*shown->controller()));
     EXPECT_EQ(row.project, shown->projectFileName());
