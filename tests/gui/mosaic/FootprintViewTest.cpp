@@ -346,3 +346,50 @@ TEST_F(FootprintViewTest, ZOrderOrdersMoveUndoAndFindTheirViewByTitle) {
   qDeleteAll(offered);
   qDeleteAll(forLowest);
 }
+
+TEST_F(FootprintViewTest, AnOrderReadFromTheHistoryKeepsItsViewsTitleAndNoImages) {
+  m_directory.addFootprint2DView();
+  MosaicSceneWidget *view = m_directory.addFootprint2DView();
+  ImageList *list = images(2);
+  view->addImages(*list);
+  view->moveZ((*list)[0], -3.4, false);
+  ImageList first(QList<Image *>{(*list)[0]});
+  const QList<QAction *> offered = view->supportedActions(&first);
+  project()->addToProject(static_cast<WorkOrder *>(offered[0])->clone());
+  ASSERT_TRUE(settle());
+  qDeleteAll(offered);
+  const QString movedId = (*list)[0]->id();
+
+  TemporaryFolder target;
+  const QString saved = target.path() + "/saved";
+  project()->save(FileName(saved), true);
+
+  qDeleteAll(m_directory.footprint2DViews());
+  const int undoable = project()->undoStack()->count();
+  testing::internal::CaptureStderr();
+  project()->open(saved);
+  testing::internal::GetCapturedStderr();
+  const QList<MosaicSceneWidget *> views = m_directory.footprint2DViews();
+  ASSERT_EQ(1, views.count()) << "a view without projection is not written";
+  MosaicSceneWidget *restored = views.first();
+  restored->setWindowTitle("Footprint View 2");
+  Image *moved = project()->image(movedId);
+  ASSERT_NE(nullptr, moved);
+  ASSERT_NE(nullptr, restored->cubeToMosaic(moved));
+  EXPECT_LT(0.0, restored->cubeToMosaic(moved)->zValue()) << "brought to the front before saving";
+
+  WorkOrder *order = nullptr;
+  for (WorkOrder *entry : project()->workOrderHistory()) {
+    if (QString(entry->metaObject()->className()) == "Tavi::MoveToTopSceneWorkOrder") order = entry;
+  }
+  ASSERT_NE(nullptr, order) << "the factory re-created the order from the history";
+  EXPECT_EQ(WorkOrder::StatusRedone, order->status());
+  EXPECT_EQ("Bring to Front on [Footprint View 2]", order->bestText());
+  EXPECT_EQ(undoable, project()->undoStack()->count()) << "a restored order is history only";
+
+  // A restored order keeps no image ids, so even an undo asked of it leaves the view as it is.
+  const double front = restored->cubeToMosaic(moved)->zValue();
+  order->undo();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return order->isInStableState(); }, 10000));
+  EXPECT_EQ(front, restored->cubeToMosaic(moved)->zValue());
+}
