@@ -13,17 +13,12 @@
 #include <memory>
 #include <vector>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
-#include <QImage>
-#include <QPainter>
 #include <QPen>
-#include <QTemporaryDir>
 
-#include "../BenchmarkMain.h"
 #include "BenchTiming.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
@@ -33,36 +28,28 @@
 #include "Distance.h"
 #include "Latitude.h"
 #include "Longitude.h"
+#include "MosaicBenchSupport.h"
 #include "MosaicGraphicsScene.h"
 #include "MosaicGraphicsView.h"
 #include "MosaicSceneWidget.h"
+#include "OffscreenBenchApplication.h"
 #include "Projection.h"
-#include "PvlGroup.h"
-#include "PvlKeyword.h"
 #include "SurfacePoint.h"
 
 using namespace Tavi;
 
 namespace {
   const int Points = 100000;
+  const double Radius = 3396190.0;
 
+  //! The scene's projection, on a sphere of the points' radius.
   PvlGroup mapping(double centerLongitude) {
-    PvlGroup group("Mapping");
-    const QList<QPair<QString, QString>> keywords = {
-        {"ProjectionName", "Equirectangular"}, {"TargetName", "Mars"},
-        {"EquatorialRadius", "3396190.0"},     {"PolarRadius", "3396190.0"},
-        {"LatitudeType", "Planetocentric"},    {"LongitudeDirection", "PositiveEast"},
-        {"LongitudeDomain", "360"},            {"MinimumLatitude", "-90"},
-        {"MaximumLatitude", "90"},             {"MinimumLongitude", "0"},
-        {"MaximumLongitude", "360"},           {"CenterLatitude", "0"},
-        {"CenterLongitude", QString::number(centerLongitude)}};
-    for (const auto &keyword : keywords) group += PvlKeyword(keyword.first, keyword.second);
-    return group;
+    return Bench::marsMapping("Equirectangular", centerLongitude, Radius);
   }
 
   //! Points on a 500 x 200 lattice over 60 south to 60 north, each with one measure.
   void fill(ControlNet &net) {
-    const Distance radius(3396190.0, Distance::Meters);
+    const Distance radius(Radius, Distance::Meters);
     for (int i = 0; i < Points; i++) {
       ControlPoint *point = new ControlPoint(QString("P%1").arg(i));
       ControlMeasure *measure = new ControlMeasure;
@@ -93,22 +80,12 @@ namespace {
   }
 
   double render(QGraphicsView *view) {
-    QImage image(1600, 1200, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    return Bench::timeIt([&] {
-      QPainter painter(&image);
-      view->render(&painter);
-    });
+    return Bench::timedRedraw([&](QPainter &painter) { view->render(&painter); });
   }
 }
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir root(QDir::tempPath() + "/tavi-bench-plugins-XXXXXX");
-  Bench::useSourceTreeRootWithPlugins(root, TAVI_PLUGIN_BUILD_DIR);
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  QApplication application(argc, argv);
+  Bench::OffscreenBenchApplication application(argc, argv, TAVI_PLUGIN_BUILD_DIR);
 
   const int runs = Bench::runsPerFigure(3);
   ControlNet net;

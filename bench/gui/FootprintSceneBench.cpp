@@ -9,56 +9,31 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
-#include <QApplication>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsScene>
-#include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <geos/geom/CoordinateSequence.h>
 #include <geos/geom/MultiPolygon.h>
 
-#include "../BenchmarkMain.h"
-#include "BenchCubes.h"
 #include "BenchTiming.h"
-#include "Blob.h"
-#include "Cube.h"
 #include "Image.h"
 #include "ImageList.h"
+#include "MosaicBenchSupport.h"
 #include "MosaicGraphicsScene.h"
 #include "MosaicSceneWidget.h"
+#include "OffscreenBenchApplication.h"
 #include "Projection.h"
 #include "ProjectionFactory.h"
 #include "Pvl.h"
-#include "PvlGroup.h"
-#include "PvlKeyword.h"
 
 using namespace Tavi;
 
 namespace {
   const int ImageCount = 10000;
-
-  //! A footprint blob holding the given WKT text.
-  class TextFootprint : public Blob {
-    public:
-      explicit TextFootprint(const QByteArray &wkt) : Blob("Footprint", "Polygon"), m_wkt(wkt) {}
-
-    protected:
-      void WriteInit() override {
-        delete[] p_buffer;
-        p_nbytes = int(m_wkt.size());
-        p_buffer = new char[p_nbytes];
-        std::memcpy(p_buffer, m_wkt.constData(), size_t(p_nbytes));
-      }
-
-    private:
-      QByteArray m_wkt;
-  };
 
   //! A ring of vertices around a point of a 100 x 100 grid of 2-degree cells.
   QByteArray footprintText(int i) {
@@ -75,30 +50,11 @@ namespace {
     return wkt;
   }
 
-  PvlGroup mapping(double centerLongitude) {
-    PvlGroup group("Mapping");
-    const QList<QPair<QString, QString>> keywords = {
-        {"ProjectionName", "Equirectangular"}, {"TargetName", "Mars"},
-        {"EquatorialRadius", "3396190.0"},     {"PolarRadius", "3376200.0"},
-        {"LatitudeType", "Planetocentric"},    {"LongitudeDirection", "PositiveEast"},
-        {"LongitudeDomain", "360"},            {"MinimumLatitude", "-90"},
-        {"MaximumLatitude", "90"},             {"MinimumLongitude", "0"},
-        {"MaximumLongitude", "360"},           {"CenterLatitude", "0"},
-        {"CenterLongitude", QString::number(centerLongitude)}};
-    for (const auto &keyword : keywords) group += PvlKeyword(keyword.first, keyword.second);
-    return group;
-  }
-
   std::vector<std::unique_ptr<Image>> makeImages(const QString &folder) {
     std::vector<std::unique_ptr<Image>> images;
     for (int i = 0; i < ImageCount; i++) {
       const QString path = folder + QString("/f%1.cub").arg(i);
-      Bench::writtenCube(path, 4, 4, 1, [](int s, int l, int) { return double(s + l); });
-      {
-        Cube cube(path, "rw");
-        TextFootprint footprint(footprintText(i));
-        cube.write(footprint);
-      }
+      Bench::footprintedCube(path, 4, 4, footprintText(i));
       images.push_back(std::make_unique<Image>(path));
       images.back()->closeCube();
     }
@@ -127,22 +83,13 @@ namespace {
   }
 
   double render(QGraphicsScene *scene, const QRectF &source) {
-    QImage picture(1600, 1200, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::white);
-    return Bench::timeIt([&] {
-      QPainter painter(&picture);
-      scene->render(&painter, QRectF(0, 0, 1600, 1200), source);
-    });
+    return Bench::timedRedraw(
+        [&](QPainter &painter) { scene->render(&painter, QRectF(0, 0, 1600, 1200), source); });
   }
 }
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir root(QDir::tempPath() + "/tavi-bench-plugins-XXXXXX");
-  Bench::useSourceTreeRootWithPlugins(root, TAVI_PLUGIN_BUILD_DIR);
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  QApplication application(argc, argv);
+  Bench::OffscreenBenchApplication application(argc, argv, TAVI_PLUGIN_BUILD_DIR);
 
   QTemporaryDir folder;
   std::vector<std::unique_ptr<Image>> owned = makeImages(folder.path());
@@ -150,8 +97,8 @@ int main(int argc, char **argv) {
   for (const auto &image : owned) images.append(image.get());
 
   Pvl firstLabel, secondLabel;
-  firstLabel.addGroup(mapping(180));
-  secondLabel.addGroup(mapping(90));
+  firstLabel.addGroup(Bench::marsMapping("Equirectangular", 180));
+  secondLabel.addGroup(Bench::marsMapping("Equirectangular", 90));
   std::unique_ptr<Projection> first = ProjectionFactory::Create(firstLabel);
   std::unique_ptr<Projection> second = ProjectionFactory::Create(secondLabel);
 
@@ -160,7 +107,7 @@ int main(int argc, char **argv) {
   for (int run = 0; run < runs; run++) {
     MosaicSceneWidget scene(nullptr, true, false, nullptr);
     scene.resize(1600, 1200);
-    scene.setProjection(mapping(180));
+    scene.setProjection(Bench::marsMapping("Equirectangular", 180));
     adding.push_back(Bench::timeIt([&] { scene.addImages(images); }));
 
     QGraphicsScene plain;
@@ -175,7 +122,8 @@ int main(int argc, char **argv) {
     redraw.push_back(render(scene.getScene(), bounds));
     plainRedraw.push_back(render(&plain, plain.itemsBoundingRect()));
 
-    reprojecting.push_back(Bench::timeIt([&] { scene.setProjection(mapping(90)); }));
+    reprojecting.push_back(
+        Bench::timeIt([&] { scene.setProjection(Bench::marsMapping("Equirectangular", 90)); }));
     plainReprojecting.push_back(Bench::timeIt([&] { plainScene(plain, *second, images); }));
   }
 

@@ -9,41 +9,24 @@
 #include <memory>
 #include <vector>
 
-#include <QApplication>
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
 #include <QPen>
-#include <QTemporaryDir>
 
-#include "../BenchmarkMain.h"
 #include "BenchTiming.h"
 #include "GridGraphicsItem.h"
 #include "Latitude.h"
 #include "Longitude.h"
+#include "MosaicBenchSupport.h"
 #include "MosaicGraphicsScene.h"
 #include "MosaicSceneWidget.h"
-#include "PvlGroup.h"
-#include "PvlKeyword.h"
+#include "OffscreenBenchApplication.h"
 #include "TProjection.h"
 
 using namespace Tavi;
 
 namespace {
   const int Density = 100000;
-
-  PvlGroup mapping(const QString &projection) {
-    PvlGroup group("Mapping");
-    const QList<QPair<QString, QString>> keywords = {
-        {"ProjectionName", projection},     {"TargetName", "Mars"},
-        {"EquatorialRadius", "3396190.0"},  {"PolarRadius", "3376200.0"},
-        {"LatitudeType", "Planetocentric"}, {"LongitudeDirection", "PositiveEast"},
-        {"LongitudeDomain", "360"},         {"MinimumLatitude", "-90"},
-        {"MaximumLatitude", "90"},          {"MinimumLongitude", "0"},
-        {"MaximumLongitude", "360"},        {"CenterLatitude", "0"},
-        {"CenterLongitude", "180"}};
-    for (const auto &keyword : keywords) group += PvlKeyword(keyword.first, keyword.second);
-    return group;
-  }
 
   Latitude lat(double degrees) {
     return Latitude(degrees, Angle::Degrees);
@@ -96,18 +79,13 @@ namespace {
 }
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir root(QDir::tempPath() + "/tavi-bench-plugins-XXXXXX");
-  Bench::useSourceTreeRootWithPlugins(root, TAVI_PLUGIN_BUILD_DIR);
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  QApplication application(argc, argv);
+  Bench::OffscreenBenchApplication application(argc, argv, TAVI_PLUGIN_BUILD_DIR);
 
   const int runs = Bench::runsPerFigure(3);
   std::printf("grid lines, density %d over the globe, load %.1f:\n", Density, Bench::loadAverage());
   for (const QString &name : {QString("Equirectangular"), QString("Sinusoidal")}) {
     MosaicSceneWidget scene(nullptr, false, false, nullptr);
-    scene.setProjection(mapping(name));
+    scene.setProjection(Bench::marsMapping(name, 180));
     TProjection &projection = *static_cast<TProjection *>(scene.getProjection());
     std::vector<double> item, plain;
     int itemSegments = 0, plainSegments = 0;

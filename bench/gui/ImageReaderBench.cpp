@@ -6,54 +6,30 @@
 // fails the run. Medians of TAVI_BENCH_RUNS runs (default 5).
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
-#include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
-#include "../BenchmarkMain.h"
-#include "BenchCubes.h"
 #include "BenchTiming.h"
-#include "Blob.h"
-#include "Cube.h"
 #include "Image.h"
-#include "ImageDisplayProperties.h"
 #include "ImageList.h"
 #include "ImageReader.h"
+#include "MosaicBenchSupport.h"
+#include "OffscreenBenchApplication.h"
 
 using namespace Tavi;
 
 namespace {
-  //! The footprint blob of a bench cube: a small square's WKT text.
-  class SquareFootprint : public Blob {
-    public:
-      SquareFootprint() : Blob("Footprint", "Polygon") {}
-
-    protected:
-      void WriteInit() override {
-        static const char wkt[] = "MULTIPOLYGON (((10 20, 11 20, 11 21, 10 21, 10 20)))";
-        delete[] p_buffer;
-        p_nbytes = int(std::strlen(wkt));
-        p_buffer = new char[p_nbytes];
-        std::memcpy(p_buffer, wkt, p_nbytes);
-      }
-  };
-
   QStringList writeCubes(const QString &folder, int count) {
     QStringList names;
     for (int i = 0; i < count; i++) {
       const QString path = folder + QString("/image%1.cub").arg(i);
-      Bench::writtenCube(path, 8, 8, 1, [](int s, int l, int) { return double(s + l); });
-      Cube cube(path, "rw");
-      SquareFootprint footprint;
-      cube.write(footprint);
-      names << path;
+      names << Bench::footprintedCube(path, 8, 8,
+                                      "MULTIPOLYGON (((10 20, 11 20, 11 21, 10 21, 10 20)))");
     }
     return names;
   }
@@ -80,13 +56,7 @@ namespace {
     QMutex mutex;
     QStringList read;
     for (const QString &name : names) {
-      std::unique_ptr<Image> image = std::make_unique<Image>(name);
-      ImageDisplayProperties *properties = image->displayProperties();
-      properties->setShowFill(true);
-      QColor color = properties->getValue(ImageDisplayProperties::Color).value<QColor>();
-      color.setAlpha(60);
-      properties->setColor(color);
-      image->initFootprint(&mutex);
+      std::unique_ptr<Image> image = Bench::imageAsReaderMakesIt(name, &mutex);
       image->closeCube();
       read << image->fileName();
     }
@@ -95,12 +65,7 @@ namespace {
 }
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir root;
-  Bench::useSourceTreeRoot(root);
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  QApplication application(argc, argv);
+  Bench::OffscreenBenchApplication application(argc, argv);
   QThreadPool::globalInstance()->setMaxThreadCount(4);
   QTemporaryDir folder;
   const QStringList names = writeCubes(folder.path(), 1000);

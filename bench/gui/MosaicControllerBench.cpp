@@ -7,11 +7,9 @@
 // TAVI_BENCH_RUNS runs (default 3).
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QMutex>
 #include <QSettings>
@@ -19,43 +17,21 @@
 #include <QThread>
 #include <QTimer>
 
-#include "../BenchmarkMain.h"
-#include "BenchCubes.h"
 #include "BenchTiming.h"
-#include "Blob.h"
-#include "Cube.h"
 #include "Image.h"
-#include "ImageDisplayProperties.h"
 #include "ImageFileListWidget.h"
 #include "ImageList.h"
 #include "ImageTreeWidget.h"
+#include "MosaicBenchSupport.h"
 #include "MosaicController.h"
 #include "MosaicSceneWidget.h"
+#include "OffscreenBenchApplication.h"
 #include "Projection.h"
-#include "PvlGroup.h"
-#include "PvlKeyword.h"
 
 using namespace Tavi;
 
 namespace {
   const int ImageCount = 2000;
-
-  //! The footprint blob of a bench cube: a small square's WKT text.
-  class TextFootprint : public Blob {
-    public:
-      explicit TextFootprint(const QByteArray &wkt) : Blob("Footprint", "Polygon"), m_wkt(wkt) {}
-
-    protected:
-      void WriteInit() override {
-        delete[] p_buffer;
-        p_nbytes = int(m_wkt.size());
-        p_buffer = new char[p_nbytes];
-        std::memcpy(p_buffer, m_wkt.constData(), size_t(p_nbytes));
-      }
-
-    private:
-      QByteArray m_wkt;
-  };
 
   //! A one-degree square on a 50 x 40 grid of two-degree cells.
   QByteArray footprintText(int i) {
@@ -64,29 +40,11 @@ namespace {
         .arg(west).arg(south).arg(west + 1).arg(south + 1).toLatin1();
   }
 
-  PvlGroup mapping() {
-    PvlGroup group("Mapping");
-    const QList<QPair<QString, QString>> keywords = {
-        {"ProjectionName", "Equirectangular"}, {"TargetName", "Mars"},
-        {"EquatorialRadius", "3396190.0"},     {"PolarRadius", "3376200.0"},
-        {"LatitudeType", "Planetocentric"},    {"LongitudeDirection", "PositiveEast"},
-        {"LongitudeDomain", "360"},            {"MinimumLatitude", "-90"},
-        {"MaximumLatitude", "90"},             {"MinimumLongitude", "0"},
-        {"MaximumLongitude", "360"},           {"CenterLatitude", "0"},
-        {"CenterLongitude", "180"}};
-    for (const auto &keyword : keywords) group += PvlKeyword(keyword.first, keyword.second);
-    return group;
-  }
-
   QStringList writeCubes(const QString &folder) {
     QStringList names;
     for (int i = 0; i < ImageCount; i++) {
       const QString path = folder + QString("/m%1.cub").arg(i);
-      Bench::writtenCube(path, 4, 4, 1, [](int s, int l, int) { return double(s + l); });
-      Cube cube(path, "rw");
-      TextFootprint footprint(footprintText(i));
-      cube.write(footprint);
-      names << path;
+      names << Bench::footprintedCube(path, 4, 4, footprintText(i));
     }
     return names;
   }
@@ -114,7 +72,7 @@ namespace {
 
   double throughController(const QStringList &names, QSettings &settings, Outcome *outcome) {
     MosaicController controller(nullptr, settings);
-    controller.getMosaicScene()->setProjection(mapping());
+    controller.getMosaicScene()->setProjection(Bench::marsMapping("Equirectangular", 180));
     QEventLoop loop;
     QObject::connect(&controller, static_cast<void (MosaicController::*)(ImageList)>(&MosaicController::imagesAdded),
                      [&](ImageList) {
@@ -136,21 +94,14 @@ namespace {
     QObject::connect(&scene, &MosaicSceneWidget::projectionChanged, &world,
                      static_cast<void (MosaicSceneWidget::*)(Projection *)>(&MosaicSceneWidget::setProjection));
     QObject::connect(&scene, &MosaicSceneWidget::visibleRectChanged, &world, &MosaicSceneWidget::setOutlineRect);
-    scene.setProjection(mapping());
+    scene.setProjection(Bench::marsMapping("Equirectangular", 180));
     std::vector<std::unique_ptr<Image>> owned;
     ImageList images;
     QMutex mutex;
     const double ms = Bench::timeIt([&] {
       for (const QString &name : names) {
-        owned.push_back(std::make_unique<Image>(name));
-        Image *image = owned.back().get();
-        ImageDisplayProperties *properties = image->displayProperties();
-        properties->setShowFill(true);
-        QColor color = properties->getValue(ImageDisplayProperties::Color).value<QColor>();
-        color.setAlpha(60);
-        properties->setColor(color);
-        image->initFootprint(&mutex);
-        images.append(image);
+        owned.push_back(Bench::imageAsReaderMakesIt(name, &mutex));
+        images.append(owned.back().get());
       }
       scene.addImages(images);
       world.addImages(images);
@@ -163,16 +114,11 @@ namespace {
 }
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir root;
-  Bench::useSourceTreeRootWithPlugins(root, TAVI_PLUGIN_BUILD_DIR);
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  QApplication application(argc, argv);
+  Bench::OffscreenBenchApplication application(argc, argv, TAVI_PLUGIN_BUILD_DIR);
   QTemporaryDir folder;
   const QStringList names = writeCubes(folder.path());
   // No stored limit: the controller gives the pool the machine's ideal thread count.
-  QSettings settings(home.filePath("footmap.config"), QSettings::NativeFormat);
+  QSettings settings(application.homeFilePath("footmap.config"), QSettings::NativeFormat);
 
   const int runs = Bench::runsPerFigure(3);
   std::vector<double> controller, plain;

@@ -17,12 +17,11 @@
 #include "FramerCube.h"
 #include "GuiScreenshot.h"
 #include "ModalAnswerer.h"
+#include "MosaicTesting.h"
 #include "MosaicGraphicsScene.h"
 #include "MosaicGraphicsView.h"
 #include "MosaicSceneWidget.h"
 #include "NetworkScene.h"
-#include "Projection.h"
-#include "Pvl.h"
 #include "SerialNumber.h"
 #include "SpecialPixel.h"
 #include "TabBar.h"
@@ -31,48 +30,18 @@ using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
-  /**
-   * A projection of its own kind that cannot place longitudes beyond a
-   * limit: x and y are the longitude and latitude in kilometres.
-   */
-  class BoundedProjection : public Projection {
+  //! A projection of its own kind that cannot place longitudes beyond a limit.
+  class BoundedProjection : public KilometreProjection {
     public:
-      explicit BoundedProjection(double easternmost) : Projection(label()), m_easternmost(easternmost) {}
+      explicit BoundedProjection(double easternmost)
+          : KilometreProjection("Bounded"), m_easternmost(easternmost) {}
 
-      QString Name() const override { return "Bounded"; }
-      double LocalRadius() const override { return 1000.0; }
-      QString Version() const override { return "1.0"; }
       bool SetGround(double lat, double lon) override {
         if (lon > m_easternmost) return false;
-        SetComputedXY(lon * 1000, lat * 1000);
-        return true;
+        return KilometreProjection::SetGround(lat, lon);
       }
-      bool SetCoordinate(double x, double y) override {
-        SetXY(x, y);
-        return true;
-      }
-      bool SetUniversalGround(double lat, double lon) override { return SetGround(lat, lon); }
-      double Scale() const override { return 1.0; }
-      bool XYRange(double &minX, double &maxX, double &minY, double &maxY) override {
-        minX = 0;
-        maxX = 360000;
-        minY = -90000;
-        maxY = 90000;
-        return true;
-      }
-      PvlGroup Mapping() override {
-        PvlGroup mapping("Mapping");
-        mapping += PvlKeyword("ProjectionName", "Bounded");
-        return mapping;
-      }
-      void XYRangeCheck(double, double) override {}
 
     private:
-      static Pvl &label() {
-        static Pvl pvl;
-        if (!pvl.hasGroup("Mapping")) pvl.addGroup(PvlGroup("Mapping"));
-        return pvl;
-      }
       double m_easternmost;
   };
 
@@ -82,6 +51,15 @@ namespace {
     std::optional<QPointF> apriori;   // latitude, longitude
     std::optional<QPointF> adjusted;  // latitude, longitude
     bool referenceInScene;
+  };
+
+  //! A point's kind and flags, and the colour its mark is drawn in.
+  struct StyledPoint {
+    const char *id;
+    ControlPoint::PointType type;
+    bool ignored;
+    bool locked;
+    QColor color;
   };
 
   class ControlNetGraphicsItemTest : public ::testing::Test {
@@ -111,6 +89,14 @@ namespace {
         if (setup.adjusted) point->SetAdjustedSurfacePoint(groundPoint(setup.adjusted->x(), setup.adjusted->y()));
         m_net.AddPoint(point);
         return point;
+      }
+
+      //! A point of that kind and those flags at the a priori position (latitude, longitude).
+      void addStyledPoint(const StyledPoint &style, const QPointF &apriori) {
+        ControlPoint *point = addPoint({style.id, apriori, std::nullopt, true});
+        point->SetType(style.type);
+        point->SetIgnored(style.ignored);
+        point->SetEditLock(style.locked);
       }
 
       ControlNetGraphicsItem *overlay() {
@@ -272,14 +258,7 @@ TEST_F(ControlNetGraphicsItemTest, ACachedPointTheNewProjectionCannotPlaceGetsNo
 }
 
 TEST_F(ControlNetGraphicsItemTest, PenColoursFollowTheFirstRuleThatHolds) {
-  struct Row {
-    const char *id;
-    ControlPoint::PointType type;
-    bool ignored;
-    bool locked;
-    QColor color;
-  };
-  const Row rows[] = {
+  const StyledPoint rows[] = {
       {"IgnoredLocked", ControlPoint::Fixed, true, true, Qt::red},
       {"Ignored", ControlPoint::Free, true, false, Qt::red},
       {"Locked", ControlPoint::Fixed, false, true, Qt::magenta},
@@ -287,12 +266,7 @@ TEST_F(ControlNetGraphicsItemTest, PenColoursFollowTheFirstRuleThatHolds) {
       {"Constrained", ControlPoint::Constrained, false, false, Qt::darkGreen},
       {"Free", ControlPoint::Free, false, false, Qt::blue},
   };
-  for (const Row &row : rows) {
-    ControlPoint *point = addPoint({row.id, QPointF(15, 15), std::nullopt, true});
-    point->SetType(row.type);
-    point->SetIgnored(row.ignored);
-    point->SetEditLock(row.locked);
-  }
+  for (const StyledPoint &row : rows) addStyledPoint(row, QPointF(15, 15));
   overlay();
   const QList<ControlPointGraphicsItem *> shown = marks();
   for (int i = 0; i < 6; i++) {
@@ -391,26 +365,14 @@ TEST_F(ControlNetGraphicsItemTest, ArrowColoursAreTwoValued) {
 }
 
 TEST_F(ControlNetGraphicsItemTest, CrosshairsAndArrowHeadsArePainted) {
-  struct Row {
-    const char *id;
-    ControlPoint::PointType type;
-    bool ignored;
-    bool locked;
-    QColor color;
-  };
-  const Row rows[] = {
+  const StyledPoint rows[] = {
       {"Ignored", ControlPoint::Free, true, false, Qt::red},
       {"Locked", ControlPoint::Free, false, true, Qt::magenta},
       {"Fixed", ControlPoint::Fixed, false, false, Qt::green},
       {"Constrained", ControlPoint::Constrained, false, false, Qt::darkGreen},
       {"Free", ControlPoint::Free, false, false, Qt::blue},
   };
-  for (int i = 0; i < 5; i++) {
-    ControlPoint *point = addPoint({rows[i].id, QPointF(14, 13 + i), std::nullopt, true});
-    point->SetType(rows[i].type);
-    point->SetIgnored(rows[i].ignored);
-    point->SetEditLock(rows[i].locked);
-  }
+  for (int i = 0; i < 5; i++) addStyledPoint(rows[i], QPointF(14, 13 + i));
   addPoint({"Arrow", QPointF(14.5, 15.5), QPointF(16.5, 15.5), true});  // pointing north
   overlay();
   m_item->setArrowsVisible(true, false, -1, false, Null);

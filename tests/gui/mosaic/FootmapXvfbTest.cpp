@@ -2,15 +2,12 @@
 
 #include <signal.h>
 
-#include <functional>
-
-#include <QDir>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QSize>
 
 #include "GuiTestApplication.h"
+#include "InstalledProgram.h"
 #include "MosaicTesting.h"
 #include "TemporaryFolder.h"
 
@@ -89,17 +86,6 @@ namespace {
 
       Display *m_display;
   };
-
-  //! Waits, while the program runs, until the condition holds; false after the time.
-  bool waitWhileRunning(QProcess &program, const std::function<bool()> &condition, int milliseconds = 30000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds && program.state() == QProcess::Running) {
-      if (condition()) return true;
-      program.waitForFinished(100);
-    }
-    return condition();
-  }
 }
 
 
@@ -109,23 +95,10 @@ TEST(FootmapOnX, TheInstalledProgramMapsItsWindowAndRestoresItsSize) {
   }
   TemporaryFolder folder;
   const QString prefix = folder.filePath("installed");
-  QProcess install;
-  install.setProcessChannelMode(QProcess::MergedChannels);
-  install.start(TAVI_CMAKE_COMMAND, {"--install", TAVI_BUILD_DIR, "--prefix", prefix});
-  ASSERT_TRUE(install.waitForFinished(180000));
-  ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+  ASSERT_NO_FATAL_FAILURE(installBuild(prefix));
   const QStringList cubes = {projectedCube(folder, "a.cub", 10, 10), projectedCube(folder, "b.cub", 16, 12)};
 
-  // Nothing from the environment of the test but the display.
-  QProcessEnvironment environment;
-  environment.insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
-  environment.insert("TAVIROOT", prefix);
-  environment.insert("HOME", folder.filePath("home"));
-  environment.insert("XDG_RUNTIME_DIR", folder.filePath("runtime"));
-  environment.insert("PATH", qEnvironmentVariable("PATH"));
-  QDir().mkpath(folder.filePath("home"));
-  QDir().mkpath(folder.filePath("runtime"));
-  QFile::setPermissions(folder.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QProcessEnvironment environment = installedProgramEnvironment(folder, prefix);
 
   XConnection x;
   ASSERT_TRUE(x.open());

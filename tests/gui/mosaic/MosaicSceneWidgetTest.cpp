@@ -30,6 +30,7 @@
 #include "MosaicGraphicsView.h"
 #include "MosaicSceneItem.h"
 #include "MosaicSceneWidget.h"
+#include "MosaicTesting.h"
 #include "Preference.h"
 #include "Projection.h"
 #include "Pvl.h"
@@ -52,57 +53,24 @@ namespace {
       using MosaicSceneWidget::eventFilter;
   };
 
-  /**
-   * A projection of its own kind, so that a test sees when it is deleted:
-   * x and y are the longitude and latitude in kilometres.
-   */
-  class WatchedProjection : public Projection {
+  //! A projection of its own kind, so that a test sees when it is deleted.
+  class WatchedProjection : public KilometreProjection {
     public:
       //! Refuses, with an error, every longitude beyond refuseBeyond.
       explicit WatchedProjection(bool *deleted, double refuseBeyond = 1e9)
-          : Projection(label()), m_deleted(deleted), m_refuseBeyond(refuseBeyond) {
+          : KilometreProjection("Watched"), m_deleted(deleted), m_refuseBeyond(refuseBeyond) {
         *m_deleted = false;
       }
       ~WatchedProjection() override { *m_deleted = true; }
 
-      QString Name() const override { return "Watched"; }
-      double LocalRadius() const override { return 1000.0; }
-      QString Version() const override { return "1.0"; }
       bool SetGround(double lat, double lon) override {
         if (lon > m_refuseBeyond) {
           throw IException(IException::UnclassifiedError, "No such longitude here", TAVI_FILEINFO);
         }
-        SetComputedXY(lon * 1000, lat * 1000);
-        return true;
+        return KilometreProjection::SetGround(lat, lon);
       }
-      bool SetCoordinate(double x, double y) override {
-        SetXY(x, y);
-        return true;
-      }
-      bool SetUniversalGround(double lat, double lon) override { return SetGround(lat, lon); }
-      double Scale() const override { return 1.0; }
-      bool XYRange(double &minX, double &maxX, double &minY, double &maxY) override {
-        minX = 0;
-        maxX = 360000;
-        minY = -90000;
-        maxY = 90000;
-        return true;
-      }
-      PvlGroup Mapping() override {
-        PvlGroup mapping("Mapping");
-        mapping += PvlKeyword("ProjectionName", "Watched");
-        return mapping;
-      }
-      void XYRangeCheck(double, double) override {}
 
     private:
-      static Pvl &label() {
-        static Pvl pvl;
-        if (!pvl.hasGroup("Mapping")) {
-          pvl.addGroup(PvlGroup("Mapping"));
-        }
-        return pvl;
-      }
       bool *m_deleted;
       double m_refuseBeyond;
   };

@@ -12,6 +12,7 @@
 #include "CameraPlugins.h"
 #include "FootprintText.h"
 #include "FramerCube.h"
+#include "Projection.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -28,6 +29,51 @@ namespace Tavi {
 
       private:
         int m_limit;
+    };
+
+    /**
+     * A projection of a test's own kind under that name: x and y are the
+     * longitude and latitude in kilometres, over the whole globe. A test's
+     * subclass refuses some ground in SetGround.
+     */
+    class KilometreProjection : public Projection {
+      public:
+        explicit KilometreProjection(const QString &name) : Projection(label()), m_name(name) {}
+
+        QString Name() const override { return m_name; }
+        double LocalRadius() const override { return 1000.0; }
+        QString Version() const override { return "1.0"; }
+        bool SetGround(double lat, double lon) override {
+          SetComputedXY(lon * 1000, lat * 1000);
+          return true;
+        }
+        bool SetCoordinate(double x, double y) override {
+          SetXY(x, y);
+          return true;
+        }
+        bool SetUniversalGround(double lat, double lon) override { return SetGround(lat, lon); }
+        double Scale() const override { return 1.0; }
+        bool XYRange(double &minX, double &maxX, double &minY, double &maxY) override {
+          minX = 0;
+          maxX = 360000;
+          minY = -90000;
+          maxY = 90000;
+          return true;
+        }
+        PvlGroup Mapping() override {
+          PvlGroup mapping("Mapping");
+          mapping += PvlKeyword("ProjectionName", m_name);
+          return mapping;
+        }
+        void XYRangeCheck(double, double) override {}
+
+      private:
+        static Pvl &label() {
+          static Pvl pvl;
+          if (!pvl.hasGroup("Mapping")) pvl.addGroup(PvlGroup("Mapping"));
+          return pvl;
+        }
+        QString m_name;
     };
 
     //! A map-projected cube with a square footprint of the given corner (degrees) and size 4.

@@ -3,12 +3,12 @@
 #include <signal.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include "GuiTestApplication.h"
+#include "InstalledProgram.h"
 #include "TemporaryFolder.h"
 #include "ViewerTesting.h"
 
@@ -37,27 +37,13 @@ TEST(CubescopeOnX, TheInstalledViewerShowsItsWindowAndEndsWhenAsked) {
   }
   TemporaryFolder folder;
   const QString prefix = folder.filePath("installed");
-  QProcess install;
-  install.setProcessChannelMode(QProcess::MergedChannels);
-  install.start(TAVI_CMAKE_COMMAND, {"--install", TAVI_BUILD_DIR, "--prefix", prefix});
-  ASSERT_TRUE(install.waitForFinished(180000));
-  ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+  ASSERT_NO_FATAL_FAILURE(installBuild(prefix));
   const QString cube = writeCube(folder.filePath("shown.cub"), 60, 40);
 
-  // Nothing from the environment of the test but the display.
-  QProcessEnvironment environment;
-  environment.insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
-  environment.insert("TAVIROOT", prefix);
-  environment.insert("HOME", folder.filePath("home"));
-  environment.insert("XDG_RUNTIME_DIR", folder.filePath("runtime"));
-  environment.insert("PATH", qEnvironmentVariable("PATH"));
+  QProcessEnvironment environment = installedProgramEnvironment(folder, prefix);
   // A user of the test's own: the viewer's socket is one per user.
   const QString user = "cubescope-test-" + QString::number(QCoreApplication::applicationPid());
   environment.insert("USER", user);
-  QDir().mkpath(folder.filePath("home"));
-  QDir().mkpath(folder.filePath("runtime"));
-  QFile::setPermissions(folder.filePath("runtime"),
-                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
   QProcess viewer;
   viewer.setProcessEnvironment(environment);
@@ -65,15 +51,9 @@ TEST(CubescopeOnX, TheInstalledViewerShowsItsWindowAndEndsWhenAsked) {
   ASSERT_TRUE(viewer.waitForStarted(10000)) << viewer.errorString().toStdString();
 
   // Its window is mapped: the server lists it by its title.
-  QElapsedTimer clock;
-  clock.start();
-  bool mapped = false;
-  while (!mapped && clock.elapsed() < 30000 && viewer.state() == QProcess::Running) {
-    const QString tree = run("xwininfo", {"-root", "-tree"}, 10000);
-    mapped = tree.contains("\"cubescope\"");
-    if (!mapped) viewer.waitForFinished(200);
-  }
-  EXPECT_TRUE(mapped) << viewer.readAllStandardError().toStdString();
+  EXPECT_TRUE(waitWhileRunning(viewer, [] {
+    return run("xwininfo", {"-root", "-tree"}, 10000).contains("\"cubescope\"");
+  })) << viewer.readAllStandardError().toStdString();
 
   // A later start hands its cube to the running viewer and ends at once, saying nothing.
   QProcess later;
