@@ -215,6 +215,7 @@ namespace Tavi {
         m_openFilled(openFilled), m_requireFootprints(requireFootprints) {}
 
   Image *ImageReader::VariantToImageFunctor::operator()(const QVariant &imageData) {
+    m_handOver.takeOver();
     Image *result = nullptr;
     try {
       if (imageData.type() == QVariant::String) {
