@@ -169,9 +169,9 @@ namespace Tavi {
       m_lessThanFunctor = new LessThanFunctor(getColumns()->getSortingOrder().first());
       m_sortFailure = nullptr;
       m_sortStatusPoller->start(SortStatusPeriod);
+      m_itemsToSort = *m_sortedItems;
       handOffFrom(sortToken());
-      m_sortingWatcher->setFuture(
-          QtConcurrent::run(this, &AbstractTableModel::doSort, *m_sortedItems));
+      m_sortingWatcher->setFuture(QtConcurrent::run(this, &AbstractTableModel::doSort));
       emit modelModified();
     }
 
@@ -344,8 +344,9 @@ namespace Tavi {
     }
 
 
-    QList<AbstractTreeItem *> AbstractTableModel::doSort(QList<AbstractTreeItem *> itemsToSort) {
+    QList<AbstractTreeItem *> AbstractTableModel::doSort() {
       handOffTo(sortToken());
+      QList<AbstractTreeItem *> itemsToSort = m_itemsToSort;
       if (isSorting()) {
         handOffFrom(sortToken());
         return itemsToSort;

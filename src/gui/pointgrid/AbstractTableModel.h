@@ -197,13 +197,20 @@ namespace Tavi {
         AbstractTableModel(const AbstractTableModel &) = delete;
         AbstractTableModel &operator=(const AbstractTableModel &) = delete;
 
-        QList<AbstractTreeItem *> doSort(QList<AbstractTreeItem *> itemsToSort);
+        //! The worker's sort of the rows the GUI thread left in m_itemsToSort.
+        QList<AbstractTreeItem *> doSort();
         void setSorting(bool isSorting);
         const void *sortToken() const;
 
         AbstractTreeModel *m_dataModel;
         AbstractTableDelegate *m_delegate;
         QList<AbstractTreeItem *> *m_sortedItems;
+        /**
+         * The rows a sort starts from, set before the sort is handed over:
+         * Qt's stored call then holds no copy of its own that the worker
+         * would read before it takes the sort over.
+         */
+        QList<AbstractTreeItem *> m_itemsToSort;
         BusyLeafItem *m_busyItem;
         TableColumnList *m_columns;
         QTimer *m_sortStatusPoller;

@@ -11,6 +11,7 @@
 #include "ControlMeasure.h"
 #include "ControlPoint.h"
 #include "FilterWidget.h"
+#include "HandedOverCopy.h"
 #include "IException.h"
 #include "RootItem.h"
 #include "ThreadHandOff.h"
@@ -31,14 +32,16 @@ namespace Tavi {
         }
 
         bool operator()(AbstractTreeItem *const &item) const {
+          m_handOver.takeOver();
           handOffTo(m_token);
           filterWorker(item);
           handOffFrom(m_token);
           return true;
         }
 
+        //! The item by value: Qt copies it out of its intermediate results in its own code.
         static void updateTopLevelLinks(QAtomicPointer<AbstractTreeItem> &root,
-                                        AbstractTreeItem *const &item);
+                                        AbstractTreeItem *item);
 
       private:
         void filterWorker(AbstractTreeItem *item) const;
@@ -46,6 +49,8 @@ namespace Tavi {
 
         FilterWidget *m_filter;
         const void *m_token;
+        //! Last: each copy Qt makes hands itself over to the pool thread that calls it.
+        HandedOverCopy m_handOver;
     };
 
 
@@ -103,10 +108,13 @@ namespace Tavi {
 
 
     // The item's subtree is linked (its filter step is over) before it is
-    // linked here and stored, last, as the last visible filtered item.
+    // linked here and stored, last, as the last visible filtered item. The
+    // hand-overs go through the root as a RootItem, as the model and the
+    // filter steps give it: its item base, a virtual one, lies elsewhere.
     void AbstractTreeModel::FilterFunctor::updateTopLevelLinks(
-        QAtomicPointer<AbstractTreeItem> &root, AbstractTreeItem *const &item) {
-      handOffTo(item->parent());
+        QAtomicPointer<AbstractTreeItem> &root, AbstractTreeItem *item) {
+      const RootItem *const rootToken = dynamic_cast<RootItem *>(item->parent());
+      handOffTo(rootToken);
       if (!root.loadRelaxed()) {
         root.storeRelaxed(item->parent());
         root.loadRelaxed()->setFirstVisibleChild(nullptr);
@@ -117,7 +125,7 @@ namespace Tavi {
         linkVisible(root.loadRelaxed(), item);
         root.loadRelaxed()->setLastVisibleFilteredItem(item);
       }
-      handOffFrom(item->parent());
+      handOffFrom(rootToken);
     }
 
 

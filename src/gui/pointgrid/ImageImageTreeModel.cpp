@@ -48,6 +48,7 @@ namespace Tavi {
     // cancelled rebuild's items are never lost.
     ImageParentItem *ImageImageTreeModel::CreateRootItemFunctor::operator()(
         ControlCubeGraphNode *const &node) const {
+      m_handOver.takeOver();
       handOffTo(m_root);
       ImageParentItem *imageItem = new ImageParentItem(node, m_avgCharWidth, m_root);
       imageItem->setSelectable(false);
@@ -59,12 +60,14 @@ namespace Tavi {
         imageItem->addChild(adjacentItem);
       }
       handOffFrom(m_root);
+      handOffFrom(imageItem);
       return imageItem;
     }
 
 
     void ImageImageTreeModel::CreateRootItemFunctor::addToRootItem(QAtomicPointer<RootItem> &root,
-                                                              ImageParentItem *const &item) {
+                                                              ImageParentItem *item) {
+      handOffTo(item);
       TreeModelRebuild::addToRoot(root, item);
     }
   }

@@ -48,6 +48,7 @@ namespace Tavi {
     // cancelled rebuild's items are never lost.
     PointParentItem *PointMeasureTreeModel::CreateRootItemFunctor::operator()(
         ControlPoint *const &point) const {
+      m_handOver.takeOver();
       handOffTo(m_root);
       PointParentItem *pointItem = new PointParentItem(point, m_avgCharWidth, m_root);
       pointItem->moveToThread(m_targetThread);
@@ -58,12 +59,14 @@ namespace Tavi {
         pointItem->addChild(measureItem);
       }
       handOffFrom(m_root);
+      handOffFrom(pointItem);
       return pointItem;
     }
 
 
     void PointMeasureTreeModel::CreateRootItemFunctor::addToRootItem(
-        QAtomicPointer<RootItem> &root, PointParentItem *const &item) {
+        QAtomicPointer<RootItem> &root, PointParentItem *item) {
+      handOffTo(item);
       TreeModelRebuild::addToRoot(root, item);
     }
   }

@@ -4,6 +4,7 @@
 #include <QAtomicPointer>
 
 #include "AbstractTreeModel.h"
+#include "HandedOverCopy.h"
 
 class QThread;
 
@@ -41,14 +42,15 @@ namespace Tavi {
 
             CreateRootItemFunctor(AbstractTreeModel *tm, RootItem *root, QThread *tt);
             PointParentItem *operator()(ControlPoint *const &point) const;
-            static void addToRootItem(QAtomicPointer<RootItem> &root,
-                                      PointParentItem *const &item);
+            static void addToRootItem(QAtomicPointer<RootItem> &root, PointParentItem *item);
 
           private:
             int m_avgCharWidth;
             AbstractTreeModel *m_treeModel;
             QThread *m_targetThread;
             RootItem *m_root;
+            //! Last: each copy Qt makes hands itself over to the pool thread that calls it.
+            HandedOverCopy m_handOver;
         };
     };
   }

@@ -145,6 +145,7 @@ namespace Tavi {
 
   Control *ConcurrentControlNetReader::FileNameToControlFunctor::operator()(
       const QPair<FileName, Progress *> &fileNameAndProgress) const {
+    m_handOver.takeOver();
     const QString fileName = fileNameAndProgress.first.expanded();
     try {
       ControlNet *network = new ControlNet(fileName, fileNameAndProgress.second);

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "FileName.h"
+#include "HandedOverCopy.h"
 
 class QThread;
 class QTimer;
@@ -58,6 +59,8 @@ namespace Tavi {
 
         private:
           QThread *m_targetThread;
+          //! Last: each copy Qt makes hands itself over to the pool thread that calls it.
+          HandedOverCopy m_handOver;
       };
 
       void initProgress();

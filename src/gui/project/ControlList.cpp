@@ -149,6 +149,7 @@ namespace Tavi {
       : m_project(project), m_newProjectRoot(newProjectRoot) {}
 
   void *ControlList::CopyControlDataFunctor::operator()(Control *const &controlToCopy) {
+    m_handOver.takeOver();
     return PoolTaskError::carry([&]() -> void * {
       controlToCopy->copyToNewProjectRoot(m_project, m_newProjectRoot);
       return nullptr;

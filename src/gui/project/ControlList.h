@@ -10,6 +10,7 @@
 
 #include "CountedList.h"
 #include "FileName.h"
+#include "HandedOverCopy.h"
 
 class QXmlStreamWriter;
 
@@ -68,6 +69,8 @@ namespace Tavi {
         private:
           const Project *m_project;
           FileName m_newProjectRoot;
+          //! Last: each copy Qt makes hands itself over to the pool thread that calls it.
+          HandedOverCopy m_handOver;
       };
 
       QString m_name;

@@ -2,7 +2,6 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QMutexLocker>
 #include <QThreadPool>
 #include <QtConcurrentMap>
 
@@ -93,35 +92,34 @@ namespace Tavi {
   }
 
   ExportImagesWorkOrder::ProjectImageExportFunctor::ProjectImageExportFunctor(QString destination)
-      : m_destination(destination), m_errors(std::make_shared<IException>()),
-        m_numErrors(std::make_shared<int>(0)), m_written(std::make_shared<QSet<QString>>()) {}
+      : m_destination(destination), m_outcome(std::make_shared<Outcome>()) {}
 
   ExportImagesWorkOrder::ProjectImageExportFunctor::ProjectImageExportFunctor(
       const ProjectImageExportFunctor &other)
-      : m_destination(other.m_destination), m_errors(other.m_errors),
-        m_numErrors(other.m_numErrors), m_written(other.m_written) {}
+      : m_destination(other.m_destination), m_outcome(other.m_outcome) {}
 
   ExportImagesWorkOrder::ProjectImageExportFunctor::~ProjectImageExportFunctor() = default;
 
   void ExportImagesWorkOrder::ProjectImageExportFunctor::addError(const IException &error) {
-    QMutexLocker locker(&m_errorsLock);
-    m_errors->append(error);
-    (*m_numErrors)++;
+    std::lock_guard<std::mutex> locker(m_outcome->lock);
+    m_outcome->errors.append(error);
+    m_outcome->numErrors++;
   }
 
   void *ExportImagesWorkOrder::ProjectImageExportFunctor::operator()(Image *const &imageToExport) {
+    m_handOver.takeOver();
     try {
       const QString baseName = FileName(imageToExport->fileName()).baseName();
       {
-        QMutexLocker locker(&m_errorsLock);
-        if (m_written->contains(baseName)) {
+        std::lock_guard<std::mutex> locker(m_outcome->lock);
+        if (m_outcome->written.contains(baseName)) {
           throw IException(IException::UserError,
                            tr("The image [%1] has the name of an image exported before it and "
                               "was not exported")
                                .arg(imageToExport->fileName()),
                            TAVI_FILEINFO);
         }
-        m_written->insert(baseName);
+        m_outcome->written.insert(baseName);
       }
       const FileName output(m_destination + "/" + baseName);
       std::unique_ptr<Cube> copy(imageToExport->cube()->copy(output, CubeAttributeOutput()));
@@ -135,11 +133,12 @@ namespace Tavi {
   }
 
   IException ExportImagesWorkOrder::ProjectImageExportFunctor::errors() const {
+    std::lock_guard<std::mutex> locker(m_outcome->lock);
     IException result;
-    result.append(*m_errors);
-    if (*m_numErrors) {
+    result.append(m_outcome->errors);
+    if (m_outcome->numErrors) {
       result.append(IException(IException::UnclassifiedError,
-                               tr("Failed to export [%1] images").arg(*m_numErrors),
+                               tr("Failed to export [%1] images").arg(m_outcome->numErrors),
                                TAVI_FILEINFO));
     }
     return result;

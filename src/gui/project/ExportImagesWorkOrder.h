@@ -2,11 +2,12 @@
 #define ExportImagesWorkOrder_h
 
 #include <memory>
+#include <mutex>
 
-#include <QMutex>
 #include <QSet>
 #include <QString>
 
+#include "HandedOverCopy.h"
 #include "IException.h"
 #include "WorkOrder.h"
 
@@ -39,7 +40,11 @@ namespace Tavi {
       void postSyncRedo() override;
 
     private:
-      //! Exports one image; copies share the collected errors, their count and the names written.
+      /**
+       * Exports one image. Copies share the collected errors, their count and
+       * the names written, under one lock they share with them (a standard
+       * mutex, which the thread sanitizer sees).
+       */
       class ProjectImageExportFunctor {
         public:
           typedef void *result_type;
@@ -54,11 +59,17 @@ namespace Tavi {
         private:
           void addError(const IException &error);
 
+          struct Outcome {
+            std::mutex lock;
+            IException errors;
+            int numErrors = 0;
+            QSet<QString> written;
+          };
+
           QString m_destination;
-          QMutex m_errorsLock;
-          std::shared_ptr<IException> m_errors;
-          std::shared_ptr<int> m_numErrors;
-          std::shared_ptr<QSet<QString>> m_written;
+          std::shared_ptr<Outcome> m_outcome;
+          //! Last: each copy Qt makes hands itself over to the pool thread that calls it.
+          HandedOverCopy m_handOver;
       };
 
       QString m_warning;

@@ -405,6 +405,7 @@ namespace Tavi {
       : m_project(project), m_newProjectRoot(newProjectRoot) {}
 
   void *ImageList::CopyImageDataFunctor::operator()(Image *const &imageToCopy) {
+    m_handOver.takeOver();
     return PoolTaskError::carry([&]() -> void * {
       imageToCopy->copyToNewProjectRoot(m_project, m_newProjectRoot);
       return nullptr;

@@ -12,6 +12,7 @@
 
 #include "CountedList.h"
 #include "FileName.h"
+#include "HandedOverCopy.h"
 #include "ImageDisplayProperties.h"
 
 class QAction;
@@ -110,6 +111,8 @@ namespace Tavi {
         private:
           const Project *m_project;
           FileName m_newProjectRoot;
+          //! Last: each copy Qt makes hands itself over to the pool thread that calls it.
+          HandedOverCopy m_handOver;
       };
 
       void applySwitch(const QStringList &states, int property);

@@ -14,6 +14,7 @@
 #include "PvlKeyword.h"
 #include "PvlObject.h"
 #include "TabBar.h"
+#include "ThreadHandOff.h"
 
 Q_DECLARE_METATYPE(Tavi::PvlObject)
 
@@ -42,7 +43,9 @@ namespace Tavi {
       // A cancelled batch is not delivered; its images are nobody's.
       const QFuture<Image *> batch = m_watcher->future();
       for (int i = 0; i < batch.resultCount(); i++) {
-        delete batch.resultAt(i);
+        Image *image = batch.resultAt(i);
+        handOffTo(image);
+        delete image;
       }
     }
     delete m_watcher;
@@ -148,7 +151,9 @@ namespace Tavi {
     const QFuture<Image *> batch = m_watcher->future();
     QList<Image *> results;
     for (int i = 0; i < batch.resultCount(); i++) {
-      results << batch.resultAt(i);
+      Image *image = batch.resultAt(i);
+      handOffTo(image);
+      results << image;
     }
     ImageList images(results);
     images.removeAll(nullptr);
@@ -215,6 +220,7 @@ namespace Tavi {
         m_openFilled(openFilled), m_requireFootprints(requireFootprints) {}
 
   Image *ImageReader::VariantToImageFunctor::operator()(const QVariant &imageData) {
+    m_handOver.takeOver();
     Image *result = nullptr;
     try {
       if (imageData.type() == QVariant::String) {
@@ -251,6 +257,8 @@ namespace Tavi {
       delete result;
       result = nullptr;
     }
+    // The image reaches the reader's thread through the future, inside Qt.
+    handOffFrom(result);
     return result;
   }
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QVariant>
 
+#include "HandedOverCopy.h"
 #include "ImageList.h"
 #include "PvlObject.h"
 
@@ -73,6 +74,8 @@ namespace Tavi {
           int m_defaultAlpha;
           bool m_openFilled;
           bool m_requireFootprints;
+          //! Last: each copy Qt makes hands itself over to the pool thread that calls it.
+          HandedOverCopy m_handOver;
       };
 
       void initProgress();

@@ -84,9 +84,11 @@ namespace Tavi {
         cnetFileNamesAndProgress, CreateControlsFunctor(project(), destination, thread())));
   }
 
+  // The range is set before the first look, so that reads that are over
+  // before it still leave the bar its 100 units a file.
   void ImportControlNetWorkOrder::asyncRedo() {
-    while (!m_watcher->future().isFinished()) {
-      setProgressRange(0, 100 * m_readProgresses.count());
+    setProgressRange(0, 100 * m_readProgresses.count());
+    do {
       int total = 0;
       for (int i = 0; i < m_readProgresses.count(); i++) {
         const Progress *progress = m_readProgresses[i];
@@ -99,7 +101,7 @@ namespace Tavi {
       }
       setProgressValue(total);
       QThread::yieldCurrentThread();
-    }
+    } while (!m_watcher->future().isFinished());
   }
 
   void ImportControlNetWorkOrder::cnetReady(int ready) {
@@ -151,6 +153,7 @@ namespace Tavi {
 
   Control *ImportControlNetWorkOrder::CreateControlsFunctor::operator()(
       const QPair<FileName, Progress *> &cnetFileNameAndProgress) const {
+    m_handOver.takeOver();
     try {
       const QString cnetFileName = cnetFileNameAndProgress.first.original();
       ControlNet *cnet = new ControlNet;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "FileName.h"
+#include "HandedOverCopy.h"
 #include "WorkOrder.h"
 
 namespace Tavi {
@@ -56,6 +57,8 @@ namespace Tavi {
           Project *m_project;
           QDir m_destinationFolder;
           QThread *m_targetThread;
+          //! Last: each copy Qt makes hands itself over to the pool thread that calls it.
+          HandedOverCopy m_handOver;
       };
 
       void connectWatcher();

@@ -2,7 +2,6 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QMutexLocker>
 #include <QSet>
 #include <QThread>
 #include <QThreadPool>
@@ -214,19 +213,26 @@ namespace Tavi {
   ImportImagesWorkOrder::OriginalFileToProjectCubeFunctor::OriginalFileToProjectCubeFunctor(
       QThread *guiThread, QDir destinationFolder, bool copyDnData)
       : m_destinationFolder(destinationFolder), m_copyDnData(copyDnData), m_guiThread(guiThread),
-        m_errors(std::make_shared<IException>()), m_numErrors(std::make_shared<int>(0)) {}
+        m_outcome(std::make_shared<Outcome>()) {}
 
   ImportImagesWorkOrder::OriginalFileToProjectCubeFunctor::OriginalFileToProjectCubeFunctor(
       const OriginalFileToProjectCubeFunctor &other)
       : m_destinationFolder(other.m_destinationFolder), m_copyDnData(other.m_copyDnData),
-        m_guiThread(other.m_guiThread), m_errors(other.m_errors), m_numErrors(other.m_numErrors) {}
+        m_guiThread(other.m_guiThread), m_outcome(other.m_outcome) {}
 
   ImportImagesWorkOrder::OriginalFileToProjectCubeFunctor::~OriginalFileToProjectCubeFunctor() =
       default;
 
+  // Other copies count their failures meanwhile: the count is read under the lock.
+  bool ImportImagesWorkOrder::OriginalFileToProjectCubeFunctor::tooManyErrors() const {
+    std::lock_guard<std::mutex> locker(m_outcome->lock);
+    return m_outcome->numErrors >= 20;
+  }
+
   Cube *ImportImagesWorkOrder::OriginalFileToProjectCubeFunctor::operator()(
       const FileName &original) {
-    if (*m_numErrors >= 20) {
+    m_handOver.takeOver();
+    if (tooManyErrors()) {
       return nullptr;
     }
     try {
@@ -247,17 +253,18 @@ namespace Tavi {
       return projectCube.release();
     }
     catch (IException &e) {
-      QMutexLocker locker(&m_errorsLock);
-      m_errors->append(e);
-      (*m_numErrors)++;
+      std::lock_guard<std::mutex> locker(m_outcome->lock);
+      m_outcome->errors.append(e);
+      m_outcome->numErrors++;
       return nullptr;
     }
   }
 
   IException ImportImagesWorkOrder::OriginalFileToProjectCubeFunctor::errors() const {
+    std::lock_guard<std::mutex> locker(m_outcome->lock);
     IException result;
-    result.append(*m_errors);
-    if (*m_numErrors >= 20) {
+    result.append(m_outcome->errors);
+    if (m_outcome->numErrors >= 20) {
       result.append(IException(IException::UnclassifiedError,
                                tr("Aborted import images due to a high number of errors"),
                                TAVI_FILEINFO));

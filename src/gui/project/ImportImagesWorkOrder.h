@@ -2,12 +2,13 @@
 #define ImportImagesWorkOrder_h
 
 #include <memory>
+#include <mutex>
 
 #include <QDir>
-#include <QMutex>
 #include <QPointer>
 #include <QString>
 
+#include "HandedOverCopy.h"
 #include "IException.h"
 #include "WorkOrder.h"
 
@@ -47,7 +48,8 @@ namespace Tavi {
     private:
       /**
        * Turns one source file into a project cube in the destination folder;
-       * copies share the collected errors and their count. Null on failure.
+       * copies share the collected errors and their count, under one lock
+       * (a standard mutex, which the thread sanitizer sees). Null on failure.
        */
       class OriginalFileToProjectCubeFunctor {
         public:
@@ -62,12 +64,21 @@ namespace Tavi {
           IException errors() const;
 
         private:
+          //! What the copies share: the errors and their count, under their one lock.
+          struct Outcome {
+            std::mutex lock;
+            IException errors;
+            int numErrors = 0;
+          };
+
+          bool tooManyErrors() const;
+
           QDir m_destinationFolder;
           bool m_copyDnData;
           QThread *m_guiThread;
-          QMutex m_errorsLock;
-          std::shared_ptr<IException> m_errors;
-          std::shared_ptr<int> m_numErrors;
+          std::shared_ptr<Outcome> m_outcome;
+          //! Last: each copy Qt makes hands itself over to the pool thread that calls it.
+          HandedOverCopy m_handOver;
       };
 
       void importConfirmedImages(QStringList confirmedImages, bool copyDnData);

@@ -14,6 +14,7 @@
 #include "ImageList.h"
 #include "Project.h"
 #include "TabBar.h"
+#include "ThreadHandOff.h"
 #include "XmlStackedHandler.h"
 #include "XmlStackedHandlerReader.h"
 
@@ -107,9 +108,9 @@ namespace Tavi {
     m_status = other.m_status;
     m_queuedAction = other.m_queuedAction;
     m_secondsElapsed = other.m_secondsElapsed;
-    m_progressRangeMinValue = other.m_progressRangeMinValue;
-    m_progressRangeMaxValue = other.m_progressRangeMaxValue;
-    m_progressValue = other.m_progressValue;
+    m_progressRangeMinValue = other.m_progressRangeMinValue.load();
+    m_progressRangeMaxValue = other.m_progressRangeMaxValue.load();
+    m_progressValue = other.m_progressValue.load();
     m_transparentConstMutex = std::make_unique<QMutex>();
     m_futureWatcher = new QFutureWatcher<void>;
 
@@ -129,6 +130,7 @@ namespace Tavi {
     // A running phase uses this object; it must end before the object does.
     if (m_futureWatcher) {
       m_futureWatcher->waitForFinished();
+      handOffTo(this);
     }
     delete m_images;
     delete m_futureWatcher;
@@ -482,17 +484,23 @@ namespace Tavi {
   }
 
   void WorkOrder::startAsync(void (WorkOrder::*phase)()) {
-    m_futureWatcher->setFuture(QtConcurrent::run([this, phase]() {
-      // The error of an asynchronous phase is the phase's own to report.
-      try {
-        (this->*phase)();
-      }
-      catch (...) {
-      }
-    }));
+    handOffFrom(this);
+    m_futureWatcher->setFuture(QtConcurrent::run(this, &WorkOrder::runAsync, phase));
+  }
+
+  // The error of an asynchronous phase is the phase's own to report.
+  void WorkOrder::runAsync(void (WorkOrder::*phase)()) {
+    handOffTo(this);
+    try {
+      (this->*phase)();
+    }
+    catch (...) {
+    }
+    handOffFrom(this);
   }
 
   void WorkOrder::asyncFinished() {
+    handOffTo(this);
     delete m_progressBarUpdateTimer;
     const bool undoing = isUndoing();
     if (undoing) {

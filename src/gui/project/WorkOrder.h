@@ -1,6 +1,7 @@
 #ifndef WorkOrder_h
 #define WorkOrder_h
 
+#include <atomic>
 #include <memory>
 
 #include <QAction>
@@ -37,8 +38,11 @@ namespace Tavi {
    *
    * Threads: everything but the asynchronous phases runs on the GUI thread.
    * Those phases may only call setProgressRange() and setProgressValue(),
-   * whose plain ints the GUI thread's 100 ms timer copies into the bar. An
-   * exception in an asynchronous phase stays inside its task.
+   * whose atomic ints the GUI thread's 100 ms timer copies into the bar
+   * while the phase runs. An exception in an asynchronous phase stays
+   * inside its task. The pool and the watcher order the phases inside Qt;
+   * the hand-overs are told to the thread sanitizer through the work order
+   * itself (ThreadHandOff.h).
    */
   class WorkOrder : public QAction, public QUndoCommand {
       Q_OBJECT
@@ -172,15 +176,18 @@ namespace Tavi {
       static QString shortText(const WorkOrder *workOrder);
       //! Runs a phase on the global thread pool under the watcher, keeping its errors inside.
       void startAsync(void (WorkOrder::*phase)());
+      //! The task on the pool: takes the work order over, runs the phase, hands it back.
+      void runAsync(void (WorkOrder::*phase)());
       void connectOwnSignals();
 
       bool m_createsCleanState;
       bool m_modifiesDiskState;
       WorkOrderStatus m_status;
       QueuedAction m_queuedAction;
-      int m_progressRangeMinValue;
-      int m_progressRangeMaxValue;
-      int m_progressValue;
+      //! Written by an asynchronous phase while the GUI thread's timer reads them.
+      std::atomic<int> m_progressRangeMinValue;
+      std::atomic<int> m_progressRangeMaxValue;
+      std::atomic<int> m_progressValue;
       Context m_context;
       QStringList m_imageIds;
       QPointer<ImageList> m_images;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 #include <QSignalSpy>
@@ -158,6 +159,43 @@ TEST_F(WorkOrderTest, CleanStateOrdersAreFinishedAtOnceAndNeverPushed) {
   EXPECT_TRUE(clean->phases.isEmpty());
   EXPECT_EQ("Finished", clean->statusText());
   delete clean;
+}
+
+namespace {
+  //! Reports progress from its asynchronous phase until the GUI thread has seen it move.
+  class CountingWorkOrder : public WorkOrder {
+    public:
+      explicit CountingWorkOrder(Project *project) : WorkOrder(project) {
+        QUndoCommand::setText("Counting");
+      }
+      CountingWorkOrder(const CountingWorkOrder &other) : WorkOrder(other) {}
+      CountingWorkOrder *clone() const override { return new CountingWorkOrder(*this); }
+      int progress() const { return progressValue(); }
+
+      std::atomic<bool> seen{false};
+
+    protected:
+      void asyncRedo() override {
+        setProgressRange(1, 1000);
+        for (int i = 0; !seen.load() && i < 100000000; i++) {
+          setProgressValue(i % 1000 + 1);
+        }
+      }
+  };
+}
+
+// The phase writes its progress while the GUI thread reads it, directly and
+// through the bar's timer (the thread sanitizer run sees any unordered access).
+TEST_F(WorkOrderTest, TheBarFollowsTheProgressOfTheAsynchronousPhaseWhileItRuns) {
+  auto *workOrder = new CountingWorkOrder(project());
+  project()->addToProject(workOrder);
+  ASSERT_TRUE(workOrder->isRedoing());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return workOrder->progressBar()->value() > 0; }, 10000));
+  EXPECT_GT(workOrder->progress(), 0);
+  EXPECT_EQ(1000, workOrder->progressBar()->maximum());
+  workOrder->seen.store(true);
+  ASSERT_TRUE(settle(workOrder));
+  EXPECT_TRUE(workOrder->isRedone());
 }
 
 TEST_F(WorkOrderTest, AnErrorInTheAsynchronousPhaseStaysInsideIt) {
