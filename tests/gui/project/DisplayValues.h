@@ -59,7 +59,7 @@ namespace Tavi {
           if (take(1) != 1) {
             throw std::runtime_error("a colour that is not RGB");
           }
-          char text[16];
+          char text[40];
           const unsigned alpha = take(2), red = take(2), green = take(2), blue = take(2);
           take(2);
           std::snprintf(text, sizeof text, "#%02x%02x%02x%02x", alpha / 257, red / 257,

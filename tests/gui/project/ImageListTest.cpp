@@ -424,7 +424,7 @@ TEST_F(ImageListInProjectTest, HandWrittenAndDamagedListFilesAreReadOrRefused) {
 
   // A damaged footprint is the list's I/O error, not the geometry reader's own exception.
   file.open(QFile::WriteOnly | QFile::Truncate);
-  file.write("<images><image fileName=\"a.cub\"><footprint>MULTIPOLYGON (((10.0\xe90 20"
+  file.write("<images><image fileName=\"a.cub\"><footprint>MULTIPOLYGON (((10.0\xe9" "0 20"
              "</footprint></image></images>");
   file.close();
   const QString damaged =
