@@ -16,6 +16,7 @@
 
 #include "Distance.h"
 #include "InsertionOrderedSet.h"
+#include "PointIdIndex.h"
 
 class QMutex;
 
@@ -215,7 +216,7 @@ namespace Tavi {
       void enterMeasures(ControlPoint *point);
       void clearGraph();
 
-      QHash<QString, ControlPoint *> points;
+      PointIdIndex points;
       QHash<QString, ControlCubeGraphNode *> cubeGraphNodes;
       //! The points in the order they were added (the order of the point ids).
       InsertionOrderedSet<ControlPoint *> pointOrder;
