@@ -165,7 +165,7 @@ namespace Tavi {
   // unlink them.
   void ControlNet::clear() {
     if (m_ownPoints && !points.isEmpty()) {
-      pointOrder.forEach([](ControlPoint *point) { delete point; });
+      deleteOwnPoints();
       for (ControlCubeGraphNode *node : qAsConst(cubeGraphNodes)) {
         delete node;
       }
@@ -174,6 +174,21 @@ namespace Tavi {
     clearGraph();
     points.clear();
     pointOrder.clear();
+  }
+
+
+  // The texts the measures share with the nodes are asked for a few points
+  // ahead of their deletion, so that their counts are not waited for one by
+  // one.
+  void ControlNet::deleteOwnPoints() {
+    const int ahead = 8;
+    std::vector<ControlPoint *> all;
+    all.reserve(size_t(pointOrder.size()));
+    pointOrder.forEach([&all](ControlPoint *point) { all.push_back(point); });
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (i + ahead < all.size()) all[i + ahead]->prefetchMeasureTexts();
+      delete all[i];
+    }
   }
 
 

@@ -215,6 +215,8 @@ namespace Tavi {
       //! The measure-added hook for every measure of a point just entered, in order.
       void enterMeasures(ControlPoint *point);
       void clearGraph();
+      //! Deletes the points the network owns, in the order they were added.
+      void deleteOwnPoints();
 
       PointIdIndex points;
       QHash<QString, ControlCubeGraphNode *> cubeGraphNodes;
