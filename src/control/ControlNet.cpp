@@ -179,15 +179,21 @@ namespace Tavi {
 
   // The texts the measures share with the nodes are asked for a few points
   // ahead of their deletion, so that their counts are not waited for one by
-  // one.
+  // one. The points wait in a ring of their own, so the teardown allocates
+  // nothing.
   void ControlNet::deleteOwnPoints() {
-    const int ahead = 8;
-    std::vector<ControlPoint *> all;
-    all.reserve(size_t(pointOrder.size()));
-    pointOrder.forEach([&all](ControlPoint *point) { all.push_back(point); });
-    for (size_t i = 0; i < all.size(); ++i) {
-      if (i + ahead < all.size()) all[i + ahead]->prefetchMeasureTexts();
-      delete all[i];
+    const size_t ahead = 8;
+    ControlPoint *waiting[ahead] = {};
+    size_t visited = 0;
+    pointOrder.forEach([&](ControlPoint *point) {
+      point->prefetchMeasureTexts();
+      ControlPoint *&place = waiting[visited % ahead];
+      delete place;
+      place = point;
+      ++visited;
+    });
+    for (size_t k = 0; k < ahead; ++k) {
+      delete waiting[(visited + k) % ahead];
     }
   }
 
