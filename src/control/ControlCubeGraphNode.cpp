@@ -9,9 +9,33 @@
 #include "IException.h"
 
 namespace Tavi {
+  // The lowest bit of a joining point's word tells a set from a point.
+  static_assert(alignof(ControlPoint) > 1 && alignof(InsertionOrderedSet<ControlPoint *>) > 1,
+                "a joining point's word needs the lowest bit of both kinds of address");
+
+  ControlCubeGraphNode::JoiningPoints::JoiningPoints(JoiningPoints &&other) noexcept
+      : m_word(other.m_word) {
+    other.m_word = 0;
+  }
+
+
+  ControlCubeGraphNode::JoiningPoints &ControlCubeGraphNode::JoiningPoints::operator=(
+      JoiningPoints &&other) noexcept {
+    if (this != &other) {
+      delete many();
+      m_word = other.m_word;
+      other.m_word = 0;
+    }
+    return *this;
+  }
+
+
   ControlCubeGraphNode::JoiningPoints::JoiningPoints(const JoiningPoints &other)
-      : m_single(other.m_single),
-        m_many(other.m_many ? new InsertionOrderedSet<ControlPoint *>(*other.m_many) : nullptr) {
+      : m_word(other.m_word) {
+    if (other.many()) {
+      m_word = 0;
+      setMany(new PointSet(*other.many()));
+    }
   }
 
 
@@ -25,31 +49,52 @@ namespace Tavi {
   }
 
 
+  ControlCubeGraphNode::JoiningPoints::~JoiningPoints() {
+    delete many();
+  }
+
+
+  ControlCubeGraphNode::JoiningPoints::PointSet *ControlCubeGraphNode::JoiningPoints::many() const {
+    return (m_word & SetBit) ? reinterpret_cast<PointSet *>(m_word & ~SetBit) : nullptr;
+  }
+
+
+  ControlPoint *ControlCubeGraphNode::JoiningPoints::single() const {
+    return (m_word & SetBit) ? nullptr : reinterpret_cast<ControlPoint *>(m_word);
+  }
+
+
+  void ControlCubeGraphNode::JoiningPoints::setMany(PointSet *set) {
+    m_word = reinterpret_cast<std::uintptr_t>(set) | SetBit;
+  }
+
+
   bool ControlCubeGraphNode::JoiningPoints::insert(ControlPoint *point) {
-    if (m_many) {
-      return m_many->insert(point);
+    if (PointSet *set = many()) {
+      return set->insert(point);
     }
-    if (!m_single) {
-      m_single = point;
+    ControlPoint *first = single();
+    if (!first) {
+      m_word = reinterpret_cast<std::uintptr_t>(point);
       return true;
     }
-    if (m_single == point) {
+    if (first == point) {
       return false;
     }
-    m_many.reset(new InsertionOrderedSet<ControlPoint *>);
-    m_many->insert(m_single);
-    m_many->insert(point);
-    m_single = nullptr;
+    std::unique_ptr<PointSet> set(new PointSet);
+    set->insert(first);
+    set->insert(point);
+    setMany(set.release());
     return true;
   }
 
 
   bool ControlCubeGraphNode::JoiningPoints::remove(ControlPoint *point) {
-    if (m_many) {
-      return m_many->remove(point);
+    if (PointSet *set = many()) {
+      return set->remove(point);
     }
-    if (m_single && m_single == point) {
-      m_single = nullptr;
+    if (point && single() == point) {
+      m_word = 0;
       return true;
     }
     return false;
@@ -57,15 +102,17 @@ namespace Tavi {
 
 
   bool ControlCubeGraphNode::JoiningPoints::isEmpty() const {
-    return m_many ? m_many->isEmpty() : !m_single;
+    const PointSet *set = many();
+    return set ? set->isEmpty() : m_word == 0;
   }
 
 
   QList<ControlPoint *> ControlCubeGraphNode::JoiningPoints::toList() const {
-    if (m_many) {
-      return m_many->toList();
+    if (const PointSet *set = many()) {
+      return set->toList();
     }
-    return m_single ? QList<ControlPoint *>{m_single} : QList<ControlPoint *>();
+    ControlPoint *first = single();
+    return first ? QList<ControlPoint *>{first} : QList<ControlPoint *>();
   }
 
 

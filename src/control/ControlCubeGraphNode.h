@@ -1,6 +1,7 @@
 #ifndef ControlCubeGraphNode_h
 #define ControlCubeGraphNode_h
 
+#include <cstdint>
 #include <memory>
 
 #include <QList>
@@ -73,15 +74,20 @@ namespace Tavi {
       /**
        * The points that join this image and one adjacent image, in the
        * order they were first joined: the first alone in place, and two or
-       * more in a set of their own.
+       * more in a set of their own. Either fits one word (a set's address
+       * is told from a point's by its lowest bit, which the alignment of
+       * both leaves clear), so a slot of the adjacent nodes' table takes
+       * two words and four fit a cache line: a network of a million
+       * measures has millions of such slots, looked up all over memory.
        */
       class JoiningPoints {
         public:
           JoiningPoints() = default;
-          JoiningPoints(JoiningPoints &&) = default;
-          JoiningPoints &operator=(JoiningPoints &&) = default;
+          JoiningPoints(JoiningPoints &&other) noexcept;
+          JoiningPoints &operator=(JoiningPoints &&other) noexcept;
           JoiningPoints(const JoiningPoints &other);
           JoiningPoints &operator=(const JoiningPoints &other);
+          ~JoiningPoints();
 
           //! Appends the point unless it is there; false when it was.
           bool insert(ControlPoint *point);
@@ -91,8 +97,15 @@ namespace Tavi {
           QList<ControlPoint *> toList() const;
 
         private:
-          ControlPoint *m_single = nullptr;
-          std::unique_ptr<InsertionOrderedSet<ControlPoint *>> m_many;
+          using PointSet = InsertionOrderedSet<ControlPoint *>;
+          static constexpr std::uintptr_t SetBit = 1;
+
+          PointSet *many() const;
+          ControlPoint *single() const;
+          void setMany(PointSet *set);
+
+          //! Null, a point, or a set's address with SetBit.
+          std::uintptr_t m_word = 0;
       };
 
       ControlMeasure *measureOf(ControlPoint *point) const;

@@ -139,12 +139,8 @@ namespace Tavi {
     p_targetRadii.swap(other.p_targetRadii);
     std::swap(p_invalid, other.p_invalid);
 
-    for (ControlPoint *point : qAsConst(points)) {
-      point->parentNetwork = this;
-    }
-    for (ControlPoint *point : qAsConst(other.points)) {
-      point->parentNetwork = &other;
-    }
+    pointOrder.forEach([this](ControlPoint *point) { point->parentNetwork = this; });
+    other.pointOrder.forEach([&other](ControlPoint *point) { point->parentNetwork = &other; });
   }
 
 
@@ -169,7 +165,7 @@ namespace Tavi {
   // unlink them.
   void ControlNet::clear() {
     if (m_ownPoints && !points.isEmpty()) {
-      pointOrder.forEach([](ControlPoint *point) { delete point; });
+      deleteOwnPoints();
       for (ControlCubeGraphNode *node : qAsConst(cubeGraphNodes)) {
         delete node;
       }
@@ -178,6 +174,27 @@ namespace Tavi {
     clearGraph();
     points.clear();
     pointOrder.clear();
+  }
+
+
+  // The texts the measures share with the nodes are asked for a few points
+  // ahead of their deletion, so that their counts are not waited for one by
+  // one. The points wait in a ring of their own, so the teardown allocates
+  // nothing.
+  void ControlNet::deleteOwnPoints() {
+    const size_t ahead = 8;
+    ControlPoint *waiting[ahead] = {};
+    size_t visited = 0;
+    pointOrder.forEach([&](ControlPoint *point) {
+      point->prefetchMeasureTexts();
+      ControlPoint *&place = waiting[visited % ahead];
+      delete place;
+      place = point;
+      ++visited;
+    });
+    for (size_t k = 0; k < ahead; ++k) {
+      delete waiting[(visited + k) % ahead];
+    }
   }
 
 
@@ -227,7 +244,7 @@ namespace Tavi {
       }
       catch (...) {
         // A point the network took before the failure is the network's to free.
-        if (points.value(point->GetId(), nullptr) == point.get()) {
+        if (points.find(point->GetId()) == point.get()) {
           point.release();
         }
         throw;
@@ -270,12 +287,12 @@ namespace Tavi {
 
     // The point is the network's once it is in both tables, and in neither
     // should either refuse it: the caller keeps it then.
-    points.insert(point->GetId(), point);
+    points.insert(point);
     try {
       pointOrder.insert(point);
     }
     catch (...) {
-      points.remove(point->GetId());
+      points.remove(point->GetId(), point);
       throw;
     }
     point->parentNetwork = this;
@@ -337,7 +354,7 @@ namespace Tavi {
                        "Null pointer passed to ControlNet::DeletePoint!", TAVI_FILEINFO);
     }
     // Looked up by id: a point belongs to the network when its id leads to it.
-    if (points.value(point->GetId(), nullptr) != point) {
+    if (points.find(point->GetId()) != point) {
       throw IException(IException::UserError,
                        "point [" + point->GetId() + "] does not exist in the network",
                        TAVI_FILEINFO);
@@ -349,7 +366,7 @@ namespace Tavi {
   // Every measure passes through the delete hook while the point is still
   // complete, so the hook still sees the point's other measures.
   int ControlNet::DeletePoint(QString pointId) {
-    ControlPoint *point = points.value(pointId, nullptr);
+    ControlPoint *point = points.find(pointId);
     if (!point) {
       throw IException(IException::UserError,
                        "point Id [" + pointId + "] does not exist in the network",
@@ -363,7 +380,7 @@ namespace Tavi {
     for (int i = 0; i < point->GetNumMeasures(); ++i) {
       measureDeleted(point->GetMeasure(i));
     }
-    points.remove(pointId);
+    points.remove(pointId, point);
     pointOrder.remove(point);
     delete point;
 
@@ -386,8 +403,8 @@ namespace Tavi {
 
   // The order holds the point itself, so its place is kept as it is.
   void ControlNet::UpdatePointReference(ControlPoint *point, QString oldId) {
-    points.remove(oldId);
-    points.insert(point->GetId(), point);
+    points.remove(oldId, point);
+    points.insert(point);
   }
 
 
@@ -637,36 +654,36 @@ namespace Tavi {
 
   int ControlNet::GetNumEditLockMeasures() {
     int count = 0;
-    for (const ControlPoint *point : qAsConst(points)) {
+    pointOrder.forEach([&](const ControlPoint *point) {
       count += point->GetNumLockedMeasures();
-    }
+    });
     return count;
   }
 
 
   int ControlNet::GetNumEditLockPoints() {
     int count = 0;
-    for (const ControlPoint *point : qAsConst(points)) {
+    pointOrder.forEach([&](const ControlPoint *point) {
       if (point->IsEditLocked()) ++count;
-    }
+    });
     return count;
   }
 
 
   int ControlNet::GetNumIgnoredMeasures() {
     int count = 0;
-    for (const ControlPoint *point : qAsConst(points)) {
+    pointOrder.forEach([&](const ControlPoint *point) {
       count += point->GetNumMeasures() - point->GetNumValidMeasures();
-    }
+    });
     return count;
   }
 
 
   int ControlNet::GetNumMeasures() const {
     int count = 0;
-    for (const ControlPoint *point : points) {
+    pointOrder.forEach([&](const ControlPoint *point) {
       count += point->GetNumMeasures();
-    }
+    });
     return count;
   }
 
@@ -678,33 +695,33 @@ namespace Tavi {
 
   int ControlNet::GetNumValidMeasures() {
     int count = 0;
-    for (const ControlPoint *point : qAsConst(points)) {
+    pointOrder.forEach([&](const ControlPoint *point) {
       if (!point->IsIgnored()) {
         count += point->GetNumValidMeasures();
       }
-    }
+    });
     return count;
   }
 
 
   int ControlNet::GetNumValidPoints() {
     int count = 0;
-    for (const ControlPoint *point : qAsConst(points)) {
+    pointOrder.forEach([&](const ControlPoint *point) {
       if (!point->IsIgnored()) ++count;
-    }
+    });
     return count;
   }
 
 
   void ControlNet::ClearTrueupRejected() {
-    for (ControlPoint *point : qAsConst(points)) {
+    pointOrder.forEach([&](ControlPoint *point) {
       point->ClearTrueupRejected();
-    }
+    });
   }
 
 
   ControlPoint *ControlNet::pointOf(const QString &pointId) const {
-    ControlPoint *point = points.value(pointId, nullptr);
+    ControlPoint *point = points.find(pointId);
     if (!point) {
       throw IException(IException::ProgrammerError,
                        "The control network has no control points with an ID equal to [" +
@@ -872,34 +889,35 @@ namespace Tavi {
 
 
   void ControlNet::ComputeResiduals() {
-    for (ControlPoint *point : qAsConst(points)) {
+    pointOrder.forEach([&](ControlPoint *point) {
       point->ComputeResiduals();
-    }
+    });
   }
 
 
   void ControlNet::ComputeApriori() {
-    for (ControlPoint *point : qAsConst(points)) {
+    pointOrder.forEach([&](ControlPoint *point) {
       if (!point->IsIgnored()) {
         point->ComputeApriori();
       }
-    }
+    });
   }
 
 
   // A point without a valid residual (never computed, or every measure
   // ignored) has no average; counted as its Null value it would swamp the
-  // mean, so it is left out.
+  // mean, so it is left out. The points are summed in the order they were
+  // added, so the sum rounds the same way in every run.
   double ControlNet::AverageResidual() {
     double sum = 0.0;
     int count = 0;
-    for (const ControlPoint *point : qAsConst(points)) {
-      if (point->IsIgnored()) continue;
+    pointOrder.forEach([&](const ControlPoint *point) {
+      if (point->IsIgnored()) return;
       const double average = point->GetStatistic(&ControlMeasure::GetResidualMagnitude).Average();
-      if (average == Null) continue;
+      if (average == Null) return;
       sum += average;
       count++;
-    }
+    });
     return count == 0 ? 0.0 : sum / count;
   }
 
@@ -908,12 +926,12 @@ namespace Tavi {
   // never the greater.
   double ControlNet::GetMaximumResidual() {
     double maximum = 0.0;
-    for (const ControlPoint *point : qAsConst(points)) {
+    pointOrder.forEach([&](const ControlPoint *point) {
       const double largest = point->GetStatistic(&ControlMeasure::GetResidualMagnitude).Maximum();
       if (largest > maximum) {
         maximum = largest;
       }
-    }
+    });
     return maximum;
   }
 

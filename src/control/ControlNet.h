@@ -16,6 +16,7 @@
 
 #include "Distance.h"
 #include "InsertionOrderedSet.h"
+#include "PointIdIndex.h"
 
 class QMutex;
 
@@ -214,8 +215,10 @@ namespace Tavi {
       //! The measure-added hook for every measure of a point just entered, in order.
       void enterMeasures(ControlPoint *point);
       void clearGraph();
+      //! Deletes the points the network owns, in the order they were added.
+      void deleteOwnPoints();
 
-      QHash<QString, ControlPoint *> points;
+      PointIdIndex points;
       QHash<QString, ControlCubeGraphNode *> cubeGraphNodes;
       //! The points in the order they were added (the order of the point ids).
       InsertionOrderedSet<ControlPoint *> pointOrder;

@@ -330,6 +330,16 @@ namespace Tavi {
   }
 
 
+  // The measures of an image share its node's serial number text, so the
+  // deletion of a network's points in their order decrements the counts of
+  // texts all over memory, one per measure.
+  void ControlPoint::prefetchMeasureTexts() const {
+    for (const ControlMeasure *measure : measures) {
+      __builtin_prefetch(const_cast<QString &>(measure->p_serialNumber).data_ptr(), 1);
+    }
+  }
+
+
   // A point of a network may take another id only when the network has no
   // other point of that id: the network finds its points by id, and two
   // under one id would lose one of them.

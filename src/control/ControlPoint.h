@@ -221,6 +221,8 @@ namespace Tavi {
       ControlMeasure *measureOf(const QString &serialNumber) const;
       ControlMeasure *measureAt(int index) const;
       void deleteMeasures();
+      //! Asks for the lines the deletion of the measures writes outside the point: their serial numbers' counts.
+      void prefetchMeasureTexts() const;
       void requireCameras(const char *purpose) const;
 
       ControlNet *parentNetwork;

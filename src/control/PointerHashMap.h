@@ -46,15 +46,22 @@ namespace Tavi {
       bool contains(const Key *key) const { return slotOf(key) != NotFound; }
 
       /**
-       * Asks for the cache line where the key's search starts, ahead of a
+       * Asks for the cache lines where the key's search starts, ahead of a
        * look-up: a caller that knows the keys it will touch next can have
        * their lines on the way together instead of waiting for each in
-       * turn. Changes nothing.
+       * turn. A search at three quarters full runs over several slots, so
+       * the line after the first is asked for too. Changes nothing.
        */
       void prefetch(const Key *key) const {
-        if (!m_slots.empty()) {
-          __builtin_prefetch(&m_slots[firstSlot(key)]);
-        }
+        if (m_slots.empty()) return;
+        const Slot *first = &m_slots[firstSlot(key)];
+        const Slot *next = &m_slots[(std::size_t(first - m_slots.data()) + SlotsPerLine) & mask()];
+        __builtin_prefetch(first);
+        __builtin_prefetch(next);
+        // GCC takes a function that does nothing but prefetch for one
+        // without effects and drops its calls once it is inlined; the empty
+        // statement, which uses the addresses, keeps the prefetches.
+        asm volatile("" : : "r"(first), "r"(next));
       }
 
       //! The value of the key, made (default-constructed) when it has none.
@@ -129,6 +136,8 @@ namespace Tavi {
         Key *key = nullptr;
         Value value = Value();
       };
+
+      static constexpr std::size_t SlotsPerLine = 64 / sizeof(Slot) > 0 ? 64 / sizeof(Slot) : 1;
 
       std::size_t mask() const { return m_slots.size() - 1; }
 
