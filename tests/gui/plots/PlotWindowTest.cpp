@@ -221,7 +221,9 @@ TEST(PlotWindow, ABandAxisStepsByWholeBands) {
     EXPECT_LE(major.size(), 30);
     EXPECT_GE(major.size(), 1);
     for (double tick : major) EXPECT_EQ(tick, std::round(tick)) << tick;
-    if (!c.ticks.isEmpty()) EXPECT_EQ(c.ticks, major);
+    if (!c.ticks.isEmpty()) {
+      EXPECT_EQ(c.ticks, major);
+    }
   }
 }
 

@@ -298,7 +298,9 @@ TEST_F(PteditGroundTest, SourcesThatCannotServeGiveTheirBoxesAndLeaveNoSource) {
     openGround(c.file);
     ASSERT_EQ(answerer.seen().size(), 1u);
     EXPECT_EQ(answerer.seen()[0].title, "Error");
-    if (!c.text.isEmpty()) EXPECT_EQ(answerer.seen()[0].text, c.text);
+    if (!c.text.isEmpty()) {
+      EXPECT_EQ(answerer.seen()[0].text, c.text);
+    }
     EXPECT_EQ(refreshes, before + 1);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(labelText("Ground Source File: "), QString("Ground Source File: ") +

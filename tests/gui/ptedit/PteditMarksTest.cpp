@@ -180,7 +180,9 @@ TEST_F(PteditMarksTest, RefreshDropsAnEditPointThatLeftTheNetwork) {
   EXPECT_EQ(edits, QStringList({"FX", ""}));
   EXPECT_TRUE(toolWindow()->isHidden());
   for (QWidget *w : QApplication::topLevelWidgets()) {
-    if (w->inherits("QMainWindow") && w->windowTitle().isEmpty()) EXPECT_TRUE(w->isHidden());
+    if (w->inherits("QMainWindow") && w->windowTitle().isEmpty()) {
+      EXPECT_TRUE(w->isHidden());
+    }
   }
   // No edit point: no red cross anywhere.
   const QImage image = picture(viewport(0));

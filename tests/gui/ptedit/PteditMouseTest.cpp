@@ -137,8 +137,8 @@ TEST_F(PteditMouseTest, TheButtonValueDecidesAndAnyModifierMakesItNoClick) {
       {"left", Qt::LeftButton, ""},
       {"middle", Qt::MiddleButton, "Delete ControlPoint"},
       {"right", Qt::RightButton, "Create New ControlPoint"},
-      {"left with Shift", Qt::LeftButton | Qt::ShiftModifier, ""},
-      {"right with Control", Qt::RightButton | Qt::ControlModifier, ""},
+      {"left with Shift", int(Qt::LeftButton) | int(Qt::ShiftModifier), ""},
+      {"right with Control", int(Qt::RightButton) | int(Qt::ControlModifier), ""},
   };
   for (bool synthesised : {false, true}) {
     for (const Case &c : cases) {

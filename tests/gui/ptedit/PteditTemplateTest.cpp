@@ -230,7 +230,9 @@ TEST_F(PteditTemplateTest, SavingChecksThePvlWritesTheTextAsTypedAndHandsItOn) {
           << answerer.seen()[0].text.toStdString();
     }
     EXPECT_EQ(QFile::exists(c.chosen), c.written);
-    if (c.written) EXPECT_EQ(readText(c.chosen), c.text);
+    if (c.written) {
+      EXPECT_EQ(readText(c.chosen), c.text);
+    }
     EXPECT_EQ(saveEnabled(), !c.clean);
   }
   EXPECT_EQ(currentTemplate(), mine);
