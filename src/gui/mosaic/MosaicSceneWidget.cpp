@@ -597,6 +597,15 @@ namespace Tavi {
       m_progress->setValue(m_progress->value() + 1);
     }
 
+    // A progress bar in this widget's own layout takes height from the view:
+    // the view gets back the size its saved state was taken at before that
+    // state (or the fit) is applied, else a restored scroll position would
+    // move by half the bar's height with every save and restore.
+    m_progress->setVisible(false);
+    if (layout()) {
+      layout()->activate();
+    }
+
     recalcSceneRect();
     if (m_pendingViewState) {
       applyPendingView();
@@ -609,7 +618,6 @@ namespace Tavi {
       m_pendingViewState.reset();
     }
 
-    m_progress->setVisible(false);
     emit cubesChanged();
   }
 

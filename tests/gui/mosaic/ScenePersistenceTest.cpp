@@ -142,3 +142,35 @@ TEST_F(ScenePersistenceTest, AGarbledTransformRefitsAndBadZValuesReachTheCaller)
   auto restored = scene();
   EXPECT_TRUE(failureOf([&] { restored->fromPvl(noMap); }).contains("Mapping"));
 }
+
+// The scene shows its progress bar below the view while images load: the
+// saved view must be applied once the bar is gone and the view has the size
+// it was saved at, else the restored scroll position moves by half the
+// bar's height, and on with every save and restore.
+TEST_F(ScenePersistenceTest, TheRestoredScrollPositionIsTheSavedOne) {
+  Image *a = image("a", 10);
+  Image *b = image("b", 20);
+  auto saved = scene();
+  saved->addImages(ImageList(QList<Image *>{a, b}));
+  saved->getView()->scale(3, 3);
+  QScrollBar *horizontal = saved->getView()->horizontalScrollBar();
+  QScrollBar *vertical = saved->getView()->verticalScrollBar();
+  horizontal->setValue(horizontal->minimum() + (horizontal->maximum() - horizontal->minimum()) / 3);
+  vertical->setValue(vertical->minimum() + (vertical->maximum() - vertical->minimum()) / 2);
+  settle();
+  const PvlObject written = saved->toPvl();
+  const PvlKeyword &savedScroll = written.findObject("SceneVisiblePosition")["ScrollPosition"];
+
+  PvlObject state = written;
+  for (int round = 0; round < 2; round++) {
+    SCOPED_TRACE(round);
+    auto restored = scene();
+    restored->fromPvl(state);
+    restored->addImages(ImageList(QList<Image *>{a, b}));
+    settle();
+    EXPECT_EQ(saved->getView()->transform(), restored->getView()->transform());
+    EXPECT_EQ(savedScroll[0].toInt(), restored->getView()->horizontalScrollBar()->value());
+    EXPECT_EQ(savedScroll[1].toInt(), restored->getView()->verticalScrollBar()->value());
+    state = restored->toPvl();
+  }
+}

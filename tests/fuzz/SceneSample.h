@@ -1,0 +1,35 @@
+#ifndef SceneSample_h
+#define SceneSample_h
+
+#include <memory>
+
+#include <QString>
+
+#include "ImageList.h"
+
+namespace Tavi {
+  class Directory;
+  class MosaicSceneWidget;
+
+  namespace Fuzzing {
+    /**
+     * The footprint scene's sample: three map-projected 10 x 10 cubes with
+     * square footprints of 5 degrees, filed in a directory's project under
+     * fixed ids (so that a saved scene state names them in every process),
+     * and scenes made as the project window makes its footprint views. The
+     * fuzz targets restore inputs into such scenes; the seed program saves
+     * an arranged one. Needs a QApplication on the GUI thread.
+     */
+    class SceneSample {
+      public:
+        //! Writes the cubes below the project's image folder and adds their images to it.
+        static ImageList addImages(Directory &directory);
+        //! A shown 600 x 400 scene with its tools, reading image ids through the directory.
+        static std::unique_ptr<MosaicSceneWidget> makeScene(Directory *directory);
+        //! The id the sample gives its image of that index.
+        static QString imageId(int index);
+    };
+  }
+}
+
+#endif
