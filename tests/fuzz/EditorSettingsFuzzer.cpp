@@ -5,7 +5,8 @@
 // (column widths, directions, sorting order); the tool window's file of the
 // point editor and the match tool, read by ToolWindowSettings::restore
 // (place and size); and the point editor navigator's file, read by the
-// PteditNavTool its window opens with. Nothing may raise or crash. Each
+// PteditNavTool its window opens with. Nothing may raise or crash (a
+// message box is answered "Ok"). Each
 // reader writes its file again as it goes; the written file read once more
 // by a fresh reader and written again must be the same file. Every stored
 // sorting limit must read back positive.
@@ -26,6 +27,7 @@
 #include "FileName.h"
 #include "FuzzEnvironment.h"
 #include "IException.h"
+#include "MessageBoxCloser.h"
 #include "PointgridWidget.h"
 #include "PteditNavTool.h"
 #include "PteditTool.h"
@@ -131,6 +133,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
   qputenv("TMPDIR", FuzzEnvironment::scratchFolder().toUtf8());
   static int applicationArgc = 1;
   static QApplication application(applicationArgc, *argv);
+  static Fuzzing::MessageBoxCloser closer;
+  application.installEventFilter(&closer);
   network = makeNetwork();
   editorWindow = new ViewportMainWindow("ptedit");
   pointEditor = new PteditTool(editorWindow);

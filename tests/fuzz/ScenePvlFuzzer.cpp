@@ -4,8 +4,9 @@
 // by MosaicSceneWidget::fromPvl into a fresh scene, which then receives the
 // sample's three images (tests/fuzz/SceneSample.h) that the z order and view
 // wait for. Errors (IException) are the only allowed outcome besides
-// success. What restores is saved again (toPvl); that object restored into
-// another fresh scene with the same images must save the same text.
+// success; a warning box a restored tool shows is answered "Ok". What
+// restores is saved again (toPvl); that object restored into another fresh
+// scene with the same images must save the same text.
 #include <sstream>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include "Directory.h"
 #include "FuzzEnvironment.h"
 #include "IException.h"
+#include "MessageBoxCloser.h"
 #include "MosaicSceneWidget.h"
 #include "Pvl.h"
 #include "PvlObject.h"
@@ -57,6 +59,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
   qputenv("TMPDIR", FuzzEnvironment::scratchFolder().toUtf8());
   static int applicationArgc = 1;
   static QApplication application(applicationArgc, *argv);
+  static Fuzzing::MessageBoxCloser closer;
+  application.installEventFilter(&closer);
   directory = new Directory;
   images = new ImageList(SceneSample::addImages(*directory));
   return 0;

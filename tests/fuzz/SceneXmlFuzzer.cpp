@@ -5,7 +5,8 @@
 // handler (MosaicSceneWidget::load) into a fresh scene of a directory whose
 // project holds the sample's three images (tests/fuzz/SceneSample.h).
 // Errors (IException, or the reader refusing the XML) are the only allowed
-// outcomes besides success. What reads is saved again
+// outcomes besides success; a warning box a restored tool shows is answered
+// "Ok". What reads is saved again
 // (MosaicSceneWidget::save); that element read into another fresh scene
 // must read and save the same element.
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include "FileName.h"
 #include "FuzzEnvironment.h"
 #include "IException.h"
+#include "MessageBoxCloser.h"
 #include "MosaicSceneWidget.h"
 #include "Project.h"
 #include "SceneSample.h"
@@ -57,6 +59,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
   qputenv("TMPDIR", FuzzEnvironment::scratchFolder().toUtf8());
   static int applicationArgc = 1;
   static QApplication application(applicationArgc, *argv);
+  static Fuzzing::MessageBoxCloser closer;
+  application.installEventFilter(&closer);
   directory = new Directory;
   SceneSample::addImages(*directory);
   return 0;
