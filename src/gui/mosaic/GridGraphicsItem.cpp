@@ -24,6 +24,9 @@ namespace Tavi {
     /**
      * One grid line being walked: each projected point is joined to the
      * previous one by a child segment when both could be placed and differ.
+     * The walk unites the segments' bounds in the order it makes them, the
+     * order of the grid's children, which is what calcRect() unites; asking
+     * the children again would sort all of them first.
      */
     class LineWalk {
       public:
@@ -34,8 +37,8 @@ namespace Tavi {
           m_hasPrevious = false;
         }
 
-        void add(const Angle &latitude, const Angle &longitude) {
-          if (!m_projection->SetUniversalGround(latitude.degrees(), longitude.degrees())) {
+        void add(double latitudeDegrees, double longitudeDegrees) {
+          if (!m_projection->SetUniversalGround(latitudeDegrees, longitudeDegrees)) {
             m_hasPrevious = false;
             return;
           }
@@ -44,9 +47,15 @@ namespace Tavi {
           if (m_hasPrevious && !(point.x() == m_previous.x() && point.y() == m_previous.y())) {
             QGraphicsLineItem *segment = new QGraphicsLineItem(QLineF(m_previous, point), m_grid);
             segment->setPen(m_pen);
+            m_bounds = m_bounds.united(segment->boundingRect());
           }
           m_previous = point;
           m_hasPrevious = true;
+        }
+
+        //! The union of the bounds of the segments made so far.
+        QRectF bounds() const {
+          return m_bounds;
         }
 
       private:
@@ -55,11 +64,34 @@ namespace Tavi {
         QPen m_pen;
         QPointF m_previous;
         bool m_hasPrevious;
+        QRectF m_bounds;
     };
 
     double snapped(double degrees, double pole) {
       return qFuzzyCompare(degrees, pole) ? pole : degrees;
     }
+
+    /**
+     * The walks step along a line in plain radians, as Angle sums them, and
+     * compare with Angle's own tolerance, so that every point is the one an
+     * Angle walk reaches without making an object per point.
+     */
+    struct Radians : Angle {
+      //! Angle's a == b.
+      static bool same(double a, double b) {
+        return tolerantlyEqual(a, b);
+      }
+
+      //! Angle's a > b.
+      static bool above(double a, double b) {
+        return a > b && !tolerantlyEqual(a, b);
+      }
+
+      //! Angle's a < b.
+      static bool below(double a, double b) {
+        return a < b && !tolerantlyEqual(a, b);
+      }
+    };
   }
 
   GridGraphicsItem::GridGraphicsItem(Latitude baseLat, Longitude baseLon, Angle latInc,
@@ -68,17 +100,16 @@ namespace Tavi {
                                      Longitude lonMax)
       : QGraphicsItem(), m_refusedLineCount(0) {
     setZValue(1.7976931348623157e308);
-    buildLines(baseLat, baseLon, latInc, lonInc, projectionSrc, density, latMin, latMax, lonMin,
-               lonMax);
-    setRect(calcRect());
+    setRect(buildLines(baseLat, baseLon, latInc, lonInc, projectionSrc, density, latMin, latMax,
+                       lonMin, lonMax));
   }
 
   GridGraphicsItem::~GridGraphicsItem() = default;
 
-  void GridGraphicsItem::buildLines(Latitude baseLat, Longitude baseLon, Angle latInc,
-                                    Angle lonInc, MosaicSceneWidget *projectionSrc, int density,
-                                    Latitude latMin, Latitude latMax, Longitude lonMin,
-                                    Longitude lonMax) {
+  QRectF GridGraphicsItem::buildLines(Latitude baseLat, Longitude baseLon, Angle latInc,
+                                      Angle lonInc, MosaicSceneWidget *projectionSrc, int density,
+                                      Latitude latMin, Latitude latMax, Longitude lonMin,
+                                      Longitude lonMax) {
     Projection *projection = projectionSrc ? projectionSrc->getProjection() : nullptr;
     TProjection *triaxial = projection && projection->projectionType() == Projection::Triaxial
                                 ? dynamic_cast<TProjection *>(projection)
@@ -88,11 +119,11 @@ namespace Tavi {
                                                          &latMin, &latMax, &lonMin, &lonMax};
     for (const Angle *angle : angles) {
       if (!angle->isValid()) {
-        return;
+        return QRectF();
       }
     }
     if (!(latInc > zero) || !(lonInc > zero) || !triaxial || !(lonMin < lonMax) || !(latMin < latMax)) {
-      return;
+      return QRectF();
     }
 
     PvlGroup mapping = triaxial->Mapping();
@@ -157,7 +188,7 @@ namespace Tavi {
       std::swap(startLon, endLon);
     }
     if (!(startLon < endLon)) {
-      return;
+      return QRectF();
     }
     const Angle firstGridLon = baseLon - lonInc * std::floor((baseLon - startLon) / lonInc);
     Angle lastGridLon = firstGridLon + lonInc * std::trunc((endLon - firstGridLon) / lonInc);
@@ -167,14 +198,14 @@ namespace Tavi {
 
     // Increments too small to move the values build nothing.
     if (firstGridLat + latInc == firstGridLat || firstGridLon + lonInc == firstGridLon) {
-      return;
+      return QRectF();
     }
 
     const double latLines = std::ceil((endLat - startLat) / latInc + 1);
     const double lonLines = std::ceil((endLon - startLon) / lonInc + 1);
     if (!(latLines + lonLines <= MaximumLines)) {
       m_refusedLineCount = std::isfinite(latLines + lonLines) ? long(latLines + lonLines) : -1;
-      return;
+      return QRectF();
     }
     const long n = std::max(0, density) / long(latLines + lonLines) + 1;
     const Angle lonStep = (endLon - startLon) / double(n);
@@ -184,26 +215,32 @@ namespace Tavi {
                                Angle::Degrees)
                        : (endLat - startLat) / double(n);
     if (!(lonStep > zero) || !(latStep > zero)) {
-      return;
+      return QRectF();
     }
 
     LineWalk walk(triaxial, this);
     // Every walk is bounded by the points and lines its counts allow.
     const long pointLimit = n + 3;
+    // Angle's own factor: degrees are radians times it, as Angle converts them.
+    const double toDegrees = Angle(1.0, Angle::Radians).degrees();
+    const double startLonRadians = startLon.radians();
+    const double endLonRadians = endLon.radians();
+    const double lonStepRadians = lonStep.radians();
 
     Latitude latitude = startLat;
     for (long line = 0; line < long(latLines) + 3; line++) {
       walk.start();
-      Angle longitude = startLon;
+      const double latitudeDegrees = latitude.degrees();
+      double longitude = startLonRadians;
       bool clamped = false;
-      const Angle stop = endLon + lonStep;
-      for (long point = 0; point < pointLimit && !(longitude == stop); point++) {
-        if (longitude > endLon && !clamped) {
-          longitude = endLon;
+      const double stop = endLonRadians + lonStepRadians;
+      for (long point = 0; point < pointLimit && !Radians::same(longitude, stop); point++) {
+        if (Radians::above(longitude, endLonRadians) && !clamped) {
+          longitude = endLonRadians;
           clamped = true;
         }
-        walk.add(latitude, longitude);
-        longitude = longitude + lonStep;
+        walk.add(latitudeDegrees, longitude * toDegrees);
+        longitude = longitude + lonStepRadians;
       }
 
       Latitude next;
@@ -227,8 +264,11 @@ namespace Tavi {
       latitude = next;
     }
 
-    const Angle northPole(90.0, Angle::Degrees);
-    const Angle southPole(-90.0, Angle::Degrees);
+    const double northPole = Angle(90.0, Angle::Degrees).radians();
+    const double southPole = Angle(-90.0, Angle::Degrees).radians();
+    const double startLatRadians = startLat.radians();
+    const double endLatRadians = endLat.radians();
+    const double latStepRadians = latStep.radians();
     Angle longitude = startLon;
     bool clamped = false;
     bool firstLine = true;
@@ -239,32 +279,35 @@ namespace Tavi {
         clamped = true;
       }
       walk.start();
-      Latitude along = startLat;
+      const double longitudeDegrees = longitude.degrees();
+      double along = startLatRadians;
       for (long point = 0; point < pointLimit; point++) {
-        walk.add(along, longitude);
-        if (along > endLat || along == endLat) {
+        walk.add(along * toDegrees, longitudeDegrees);
+        if (Radians::above(along, endLatRadians) || Radians::same(along, endLatRadians)) {
           break;
         }
         if (planetographic) {
+          // The planetographic step converts through the radii, from the latitude the walk holds.
           try {
-            along = along.add(latStep, equatorial, polar, latitudeType);
+            along = Latitude(along, equatorial, polar, Latitude::Planetocentric, Angle::Radians)
+                        .add(latStep, equatorial, polar, latitudeType)
+                        .radians();
           }
           catch (IException &) {
             break;
           }
         }
         else {
-          // The planetocentric step is a plain sum with the latitude's own pole check, without
-          // copying radii for every point.
-          const Angle next = along + latStep;
-          if (next > northPole || next < southPole) {
+          // A step past a pole ends the line, as the latitude's own check would.
+          const double next = along + latStepRadians;
+          if (Radians::above(next, northPole) || Radians::below(next, southPole)) {
             break;
           }
-          along = Latitude(next, Latitude::PermitPastPole);
+          along = next;
         }
         // The last step may land a rounding error past the end, where a pole would refuse it.
-        if (along == endLat) {
-          along = endLat;
+        if (Radians::same(along, endLatRadians)) {
+          along = endLatRadians;
         }
       }
       if (firstLine) {
@@ -273,6 +316,7 @@ namespace Tavi {
       }
       longitude = longitude + lonInc;
     }
+    return walk.bounds();
   }
 
   QRectF GridGraphicsItem::boundingRect() const {

@@ -22,6 +22,10 @@ namespace Tavi {
    * stops after the points its step count allows. The longitude extents of a
    * positive-west mapping are walked over the same ground in positive-east
    * terms.
+   *
+   * Along a line the walks hold plain radians, summed as Angle sums them and
+   * compared with Angle's tolerance, so they reach the very points a walk of
+   * Angle values reaches; the bounds are gathered as the segments are made.
    */
   class GridGraphicsItem : public QGraphicsItem {
     public:
@@ -46,9 +50,10 @@ namespace Tavi {
       }
 
     private:
-      void buildLines(Latitude baseLat, Longitude baseLon, Angle latInc, Angle lonInc,
-                      MosaicSceneWidget *projectionSrc, int density, Latitude latMin,
-                      Latitude latMax, Longitude lonMin, Longitude lonMax);
+      //! Makes the segments; returns the union of their bounds, as calcRect() would give it.
+      QRectF buildLines(Latitude baseLat, Longitude baseLon, Angle latInc, Angle lonInc,
+                        MosaicSceneWidget *projectionSrc, int density, Latitude latMin,
+                        Latitude latMax, Longitude lonMin, Longitude lonMax);
 
       QRectF m_boundingRect;
       long m_refusedLineCount;

@@ -16,15 +16,18 @@
 #include <QGraphicsSceneWheelEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QRubberBand>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QVBoxLayout>
 #include <QXmlStreamWriter>
 
 #include "Camera.h"
@@ -40,6 +43,7 @@
 #include "Image.h"
 #include "ImageDisplayProperties.h"
 #include "MosaicAreaTool.h"
+#include "MosaicControlNetTool.h"
 #include "MosaicFindTool.h"
 #include "MosaicGraphicsScene.h"
 #include "MosaicGraphicsView.h"
@@ -206,7 +210,7 @@ namespace Tavi {
     }
 
     m_tools << new MosaicSelectTool(this) << new MosaicZoomTool(this) << new MosaicPanTool(this)
-            << new MosaicAreaTool(this) << new MosaicFindTool(this) << new MosaicGridTool(this);
+            << new MosaicControlNetTool(this) << new MosaicAreaTool(this) << new MosaicFindTool(this) << new MosaicGridTool(this);
     if (status) {
       m_tools << new MosaicTrackTool(this, status);
     }
@@ -1338,5 +1342,234 @@ namespace Tavi {
     for (MosaicSceneItem *item : m_items) {
       item->updateSelection(true);
     }
+  }
+
+  namespace {
+    //! The address the map page sends the reader to for more on map projections.
+    const char *const MapProjectionsPage = "https://en.wikipedia.org/wiki/Map_projection";
+
+    QLabel *helpTitle(const QString &text) {
+      QLabel *title = new QLabel(text);
+      title->setWordWrap(false);
+      return title;
+    }
+
+    QLabel *helpText(const QString &text) {
+      QLabel *label = new QLabel(text);
+      label->setTextFormat(Qt::RichText);
+      label->setWordWrap(true);
+      // A wrapped label in a fixed-size layout would take its one-line width.
+      label->setFixedWidth(500);
+      return label;
+    }
+
+    //! A page whose inner widget lays out the labels from top to bottom.
+    QScrollArea *helpPage(const QList<QLabel *> &labels) {
+      QScrollArea *page = new QScrollArea;
+      QWidget *inner = new QWidget;
+      QVBoxLayout *layout = new QVBoxLayout;
+      layout->setSizeConstraint(QLayout::SetFixedSize);
+      for (QLabel *label : labels) {
+        layout->addWidget(label);
+      }
+      inner->setLayout(layout);
+      page->setWidget(inner);
+      return page;
+    }
+
+    //! The widget's snapshot within 500 by 200 pixels; nothing without a widget.
+    QList<QLabel *> widgetPicture(QWidget *widget) {
+      if (!widget) {
+        return {};
+      }
+      QLabel *picture = new QLabel;
+      picture->setPixmap(
+          widget->grab().scaled(500, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+      return {picture};
+    }
+
+    //! A 32 by 32 picture of an example pad holding the pad button of a tool made without a scene.
+    QLabel *toolPadPicture(MosaicTool *tool) {
+      ToolPad pad("Example Tool Pad", nullptr);
+      pad.setIconSize(QSize(22, 22));
+      tool->addTo(&pad);
+      // Fixed, so that the bar's layout cannot widen it to its own minimum.
+      pad.setFixedSize(32, 32);
+      QLabel *picture = new QLabel;
+      picture->setPixmap(pad.grab());
+      delete tool;
+      return picture;
+    }
+  }
+
+  QWidget *MosaicSceneWidget::getPreviewHelp(QWidget *worldView) {
+    return helpPage(QList<QLabel *>{helpTitle("<h2>Mosaic World View</h2>")} +
+                    widgetPicture(worldView) +
+                    QList<QLabel *>{helpText(
+                        "The mosaic world view displays cube footprints to show you where your "
+                        "files are on a target and their general arrangement. The world view "
+                        "does not have tools like mosaic scenes, but otherwise they are very "
+                        "similar.")});
+  }
+
+  QWidget *MosaicSceneWidget::getLongHelp(QWidget *sceneWidget) {
+    return helpPage(
+        QList<QLabel *>{helpTitle("<h2>Mosaic Scene</h2>")} + widgetPicture(sceneWidget) +
+        QList<QLabel *>{helpText(
+            "The mosaic scene displays cube footprints to show where files are on a target and "
+            "how they overlap. The scene always represents projected image space and cannot "
+            "show raw or unprojected images; images will be projected on the fly.<h3>Tools</h3>"
+            "<p>Interact with the mosaic scene in different ways using the tools. The tools are "
+            "usually in a toolbar next to the scene. The tools define what is displayed and what "
+            "happens when you click in the mosaic scene. The tools include</p><ul><li>Select "
+            "Tool</li><li>Zoom Tool</li><li>Pan Tool</li><li>Control Network Tool</li><li>Show "
+            "Area Tool</li><li>Find Tool</li><li>Grid Tool</li></ul><h3>Context Menus</h3>Right "
+            "click on anything in the mosaic scene and a context menu will pop up showing a list "
+            "of actions or information relevant to the item you clicked on. <p>Note:  The "
+            "context menu is not associated with any selection, only the item clicked on.</p>")});
+  }
+
+  QWidget *MosaicSceneWidget::getMapHelp(QWidget *mapHelp) {
+    QLabel *icon = new QLabel;
+    icon->setPixmap(QPixmap(FileName("$base/icons/ographic.png").expanded())
+                        .scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QLabel *preparing = helpText(
+        tr("<h3>Preparing a Map File</h3>Please refer to Tavi applications such as 'projsetup' "
+           "or 'extentcalc' for more details on creating a custom map file that defines the "
+           "desired projection, latitude system, and longitude direction and domain. This "
+           "program will use the latitude range and longitude range if they exist in the loaded "
+           "file. A choice of map templates that can be used as a starting point for supported "
+           "map projections can be found in $base/templates/maps (refer to projsetup or "
+           "extentcalc for more details and information on the required parameters for a "
+           "projection). Note that through the file name selection box, $base will need to be "
+           "replaced with the specific Tavi3 system path. The website: <a href='%1'>%1</a> also "
+           "provides useful information about map projections.")
+            .arg(MapProjectionsPage));
+    preparing->setOpenExternalLinks(true);
+    return helpPage(
+        QList<QLabel *>{helpTitle(tr("<h2>Map File</h2>"))} + widgetPicture(mapHelp) +
+        QList<QLabel *>{
+            icon,
+            helpText(tr("<h3>Default Map File</h3>The mosaic scene's projection is defined by a "
+                        "\"Map File\" that consists of keywords that describe the map layout to "
+                        "be used. If a cube or a list of cubes are loaded before a map file is "
+                        "selected, the default map file defines the equirectangular projection, "
+                        "planetocentric latitude, positive longitude east, 360 longitude domain, "
+                        "latitude range=90S-90N, longitude range=0-360E. The radius will default "
+                        "to the IAU standards (ellipsoid or sphere) for the specific planetary "
+                        "body defined for the \"TargetName\" in the labels of the image "
+                        "cube(s).")),
+            helpText(tr("<h3>User Defined Map File</h3>You can load an existing \"Map File\" "
+                        "before loading images into %1 by selecting the \"View/Edit/Load Map "
+                        "File\" option. You will be greeted with a dialog box that will enable "
+                        "you to select an existing map file by clicking on \"Load Map File.\" "
+                        "Once the map file is selected, the contents is displayed in the dialog "
+                        "box where modifications can be made as well. If the modified map file "
+                        "is to be used later, save the map file by clicking on \"Save Map File\" "
+                        "button.")
+                         .arg(QCoreApplication::applicationName())),
+            helpText(tr("The \"Quick Load Map\" option (lightning icon) allows you to "
+                        "efficiently select a prepared \"Map File\" without an immediate need to "
+                        "view or edit the contents.")),
+            helpText(tr("At any point, you have access to the \"View/Edit\" functionality to "
+                        "modify or load a different map file.")),
+            preparing,
+            helpText(tr("<h3>Display Results with the Map File</h3>The footprints and image data "
+                        "that are displayed in the mosaic scene are defined by the loaded \"Map "
+                        "File\" regardless of whether the opened cubes are Level1 (raw camera "
+                        "space) or Level2 (map projected). The associated footprint polygons for "
+                        "Level2 cubes will be re-mapped as needed based on the loaded map "
+                        "file.")),
+            helpText(tr("<h3>Editing a Map File</h3>Editing a map file is possible through the "
+                        "dialog box displayed by clicking on the 'View/Edit/Load Map File' "
+                        "icon/button. The edits are applied to the current session and will be "
+                        "included with a 'Saved Project' (refer to the help under File-Save "
+                        "Project or Save Project as).")),
+            helpText(tr("<ul><li>To save or write the changes to a map file on disk, choose "
+                        "'Save Map File' button. Map files can be saved to an existing map file "
+                        "(overwrites) or to a new file. This program always saves "
+                        "<strong>exactly</strong> what you see, the text, in the dialog "
+                        "box.</li></ul>")),
+            helpText(tr("<ul><li>As you modify the contents of a loaded map file in the dialog "
+                        "box, the entry is verified as you type with a bold black indicator "
+                        "message displaying whether the text is valid or is not valid. If you "
+                        "want to see the actual error messages, select the 'Show Errors' box and "
+                        "the errors will be displayed in red font along with the black bolded "
+                        "message. The errors will update as you type.</li></ul>")),
+            helpText(tr("<ul><li>Map files may contain 'commented-out' lines (text that starts "
+                        "with \"#\" at the beginning of the line). These are referred to as "
+                        "\"unnecessary\"or \"unknown\" keywords, they are simply ignored. If "
+                        "these lines are to be saved to the output map file on disk, click 'Save "
+                        "Map File' BEFORE clicking 'Ok' or 'Apply.' The comments are removed "
+                        "from the dialog box when you hit 'Ok' or 'Apply,' if they are just "
+                        "above \"End_Group\" or follow \"End_Group\" or \"End\".<br/><br/>If you "
+                        "want these comments retained, make sure they are immediately above a "
+                        "valid keyword inside of \"Group = Mapping.\" Note that any lines "
+                        "(commented or not) will not be saved if they are placed outside of "
+                        "\"Group = Mapping\" and \"End_Group\".</li></ul>"))});
+  }
+
+  QWidget *MosaicSceneWidget::getControlNetHelp(QWidget *) {
+    return helpPage(
+        {helpTitle("<h2>Control Networks</h2>"), toolPadPicture(new MosaicControlNetTool(nullptr)),
+         helpText(
+             "The mosaic scene can display control points in addition to the usual cube "
+             "footprints. This feature is currently offered as one of the Mosaic Scene's tools. "
+             "To open a network, click on the control network tool. It will immediately prompt "
+             "you for a control network file if one is not open. Only control points for which "
+             "the latitude and longitude can be established will be displayed. Other control "
+             "points will be ignored by footmap.<br><br><b>Warning: Opening large control "
+             "networks is slow.</b><h3>Control Network Tool Options</h3><ul><li>The control "
+             "network tool opens control networks in two ways. First, if you select the control "
+             "network tool and no network is open, then it will prompt you for one. Second, if "
+             "there is an open network, the buttons for the available options are displayed in "
+             "the active tool area.</li><li>The control network tool can toggle whether or not "
+             "control points are displayed on the screen using the 'Display' button. Control "
+             "points are always on top and colored based on their ignored, locked and type "
+             "values.</li><li>This tool can also change the color of your footprints based on "
+             "connectivity through control points. This is available through the 'Color "
+             "Islands' button. When you press color islands, all of the current cube coloring "
+             "information is lost and re-done based on how the control network connects the "
+             "files. Each set of connected cubes are colored differently; generally speaking, "
+             "islands are not a good thing to have in your control network.</li><li>This tool "
+             "will color your footprints on a per-image basis if you click color images, "
+             "effectively reversing color islands.</li><li>The show movement option under "
+             "'Configure Movement Display' only displays data when the control network has "
+             "adjusted values. This means that show movement only works after you have done a "
+             "trueup solution on the control network. This displays arrows emanating from the "
+             "apriori latitude/longitude and pointing toward the adjusted latitude/longitude."
+             "</li>")});
+  }
+
+  QWidget *MosaicSceneWidget::getGridHelp(QWidget *) {
+    return helpPage(
+        {helpTitle("<h2>Map Grid Tool</h2>"), toolPadPicture(new MosaicGridTool(nullptr)),
+         helpText(
+             "Superimpose a map grid over the area of displayed footprints in the 'mosaic "
+             "scene.'<h2>Overview</h2><ul><li>The Map Grid Tool is activated by selecting the "
+             "'cross-hatch' icon or typing 'g' at the keyboard.</li><li>The parameter options "
+             "are displayed below the menubar. Clicking the 'Grid Options' button will open the "
+             "dialog. Checking 'Auto Grid' will draw a grid based on the open cubes. Hitting "
+             "'Show Grid' will display or hide the grid.</li><li>The map grid is defined by the "
+             "loaded Map File (just as the footprints and image data are), the opened cubes, or "
+             "the grid tool parameters.</li><li>If a Map File has not been selected, the default "
+             "Equirectangular projection will be used. The resulting grid lines in the default "
+             "'Equi' map file will be drawn for the full global range (latitude range = -90,90; "
+             "longitude range = 0,360) at the default latitude and longitude increment values."
+             "</li><li>If the grid lines are not immediately visible, try to 'zoom out' in the "
+             "'mosaic scene' window and modify the Latitude and Longitude Increment parameters."
+             "</li></ul><strong>Options:</strong><ul><li>The 'Show Grid' option draws (checked) "
+             "or clears (unchecked) the grid.</li><li>The 'Auto Grid' option draws a grid with "
+             "extents and increments computed from the set of images that are opened. The "
+             "values displayed in the dialog will reflect those used to draw the grid.</li><li>"
+             "The expected units for each entry are displayed to the right of the dialog box."
+             "</li><li>The 'Extent Type' combo boxes allow you to pick the source of the grid "
+             "extents from the map file, from the open cubes <default>, or manually entered."
+             "</li><li>The 'Auto Apply' checkbox, inside the 'Grid Options' dialog box, allows "
+             "you to see real time updates in the grid when you change the parameters.</li><li> "
+             "Depending on the projection, the grid may not behave as expected. For instance, "
+             "with a polarstereographic projection, the pole will not be included in the 'Auto "
+             "Grid' if it is not in the cube region. In this case the 'Manual' option for "
+             "latitude extents allows you to force the grid to the pole.</li></ul>")});
   }
 }

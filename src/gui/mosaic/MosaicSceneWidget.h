@@ -96,7 +96,8 @@ namespace Tavi {
       void addTo(QToolBar *toolBar);
       //! Every tool's view actions, in tool order.
       QList<QAction *> getViewActions();
-      //! The tools in their fixed order: select, zoom, pan, area, find, and track with a status bar.
+      //! The tools in their fixed order: select, zoom, pan, control network, area, find,
+      //! grid, and track with a status bar.
       const QList<MosaicTool *> &tools() const {
         return m_tools;
       }
@@ -174,6 +175,13 @@ namespace Tavi {
        * such a view would be blank and its zoom would divide by zero.
        */
       static bool decodeTransform(const QString &text, QTransform *transform);
+
+      //! Help pages, each a new parentless scroll area; the widget, when given, is pictured.
+      static QWidget *getPreviewHelp(QWidget *worldView = nullptr);
+      static QWidget *getLongHelp(QWidget *sceneWidget = nullptr);
+      static QWidget *getMapHelp(QWidget *mapHelp = nullptr);
+      static QWidget *getControlNetHelp(QWidget *unused = nullptr);
+      static QWidget *getGridHelp(QWidget *unused = nullptr);
 
     signals:
       void mouseEnter();

@@ -238,6 +238,10 @@ TEST_F(FootprintViewTest, FootprintViewsAreSavedInTheDirectoryFile) {
   const int text = xml.indexOf('>', start) + 1;
   EXPECT_EQ(144, xml.indexOf('<', text) - text) << "the transform in 72 bytes of hexadecimal";
   EXPECT_TRUE(xml.contains("<toolData objectName=\"MosaicGridTool\">")) << xml.toStdString();
+  EXPECT_LT(xml.indexOf("<toolData objectName=\"MosaicControlNetTool\">"),
+            xml.indexOf("<toolData objectName=\"MosaicAreaTool\">"))
+      << "the network tool's data in its place of the tool order";
+  EXPECT_TRUE(xml.contains("<toolData objectName=\"MosaicControlNetTool\">")) << xml.toStdString();
 
   // Read back into a new view: the images, their z values, the view's transform and the tools' state.
   view->getView()->scale(2, 2);

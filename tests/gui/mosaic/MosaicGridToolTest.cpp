@@ -88,7 +88,9 @@ TEST_F(MosaicGridToolTest, IncrementsAreChosenFromTheRanges) {
     m_tool->setLonExtents(MosaicGridTool::Manual, lon(0), lon(row.range));
     m_tool->autoGrid(true);
     EXPECT_NEAR(row.increment, m_tool->lonInc().degrees(), 1e-12);
-    if (row.range <= 180) EXPECT_NEAR(row.increment, m_tool->latInc().degrees(), 1e-12);
+    if (row.range <= 180) {
+      EXPECT_NEAR(row.increment, m_tool->latInc().degrees(), 1e-12);
+    }
   }
   // A range of nothing leaves the increments as they were.
   m_tool->setLonExtents(MosaicGridTool::Manual, lon(30), lon(30));

@@ -185,7 +185,7 @@ TEST_F(MosaicToolTest, TheSceneAttachesItsToolsInOrderWithTheirButtons) {
   QStringList kinds;
   for (MosaicTool *each : scene->tools()) kinds << each->metaObject()->className();
   EXPECT_EQ((QStringList{"Tavi::MosaicSelectTool", "Tavi::MosaicZoomTool", "Tavi::MosaicPanTool",
-                         "Tavi::MosaicAreaTool", "Tavi::MosaicFindTool", "Tavi::MosaicGridTool",
+                         "Tavi::MosaicControlNetTool", "Tavi::MosaicAreaTool", "Tavi::MosaicFindTool", "Tavi::MosaicGridTool",
                          "Tavi::MosaicTrackTool"}),
             kinds);
   EXPECT_TRUE(scene->tools().first()->isActive());
@@ -202,11 +202,12 @@ TEST_F(MosaicToolTest, TheSceneAttachesItsToolsInOrderWithTheirButtons) {
   const Row rows[] = {{"Select (s)", Qt::Key_S, "<b>Function:</b>  Select cubes in a mosaic."},
                       {"Zoom (z)", Qt::Key_Z, "<b>Function:</b>  Zoom in or out of the current cube."},
                       {"Pan (p)", Qt::Key_P, "<b>Function:</b>  Pan around the current mosaic."},
+                      {"Control Net (c)", Qt::Key_C, "<b>Function:</b>  Display and analyze a control network"},
                       {"Show Area (a)", Qt::Key_A, "<b>Function:</b>  Draw a box given a distance"},
                       {"Find (f)", Qt::Key_F, "<b>Function:</b>  Find a specific latitude/longitude"},
                       {"Grid (g)", Qt::Key_G, "<b>Function:</b>  Superimpose a map grid"}};
-  ASSERT_EQ(6, pad->actions().count());
-  for (int i = 0; i < 6; i++) {
+  ASSERT_EQ(7, pad->actions().count());
+  for (int i = 0; i < 7; i++) {
     SCOPED_TRACE(rows[i].toolTip);
     QAction *action = pad->actions()[i];
     EXPECT_EQ(rows[i].toolTip, action->toolTip());

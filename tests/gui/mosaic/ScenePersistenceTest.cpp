@@ -50,7 +50,8 @@ TEST_F(ScenePersistenceTest, TheSceneObjectHoldsMapViewToolsAndZValues) {
   EXPECT_TRUE(written.hasGroup("Mapping"));
   QStringList objects;
   for (int i = 0; i < written.objects(); i++) objects << written.object(i).name();
-  EXPECT_EQ((QStringList{"SceneVisiblePosition", "MosaicAreaTool", "MosaicFindTool", "MosaicGridTool", "ZOrdering"}),
+  EXPECT_EQ((QStringList{"SceneVisiblePosition", "MosaicControlNetTool", "MosaicAreaTool", "MosaicFindTool",
+                         "MosaicGridTool", "ZOrdering"}),
             objects);
   const PvlObject &position = written.findObject("SceneVisiblePosition");
   EXPECT_EQ(144, position["ViewTransform"][0].size());
@@ -117,7 +118,7 @@ TEST_F(ScenePersistenceTest, AGarbledTransformRefitsAndBadZValuesReachTheCaller)
   const QTransform refitted = fitted->getView()->transform();
 
   // Too short, not hexadecimal, or singular (all zeros): the view is refitted, no error.
-  for (const QString garbled : {QString("abc"), QString("zz"), QString(144, '0')}) {
+  for (const QString &garbled : {QString("abc"), QString("zz"), QString(144, '0')}) {
     SCOPED_TRACE(garbled.toStdString());
     PvlObject damaged = written;
     damaged.findObject("SceneVisiblePosition")["ViewTransform"].setValue(garbled);

@@ -1,0 +1,108 @@
+#ifndef MosaicController_h
+#define MosaicController_h
+
+#include <memory>
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include "ImageList.h"
+#include "PvlObject.h"
+
+class QAction;
+class QMenu;
+class QMutex;
+class QSettings;
+class QStatusBar;
+class QString;
+class QStringList;
+class QWidget;
+
+namespace Tavi {
+  class ImageFileListWidget;
+  class ImageReader;
+  class MosaicSceneWidget;
+  class Pvl;
+
+  /**
+   * The hub of one open footprint mosaic: the images handed to it, the
+   * reader that loads them, the image file list and two footprint scenes
+   * (the main scene with its tools and a world view that follows it). It
+   * hands each batch the reader delivers to the three widgets, applies the
+   * user's thread limit to the process-wide pool, and reads and writes the
+   * ".mos" project file (version 2, and version 1 converted in memory).
+   *
+   * Ownership: the controller owns the widgets, the reader and the mutex;
+   * the widgets are deleted with it, and so are the images still in its
+   * list, which nobody else holds once their widgets are gone. The image
+   * list owns nothing: an image leaves it when it is destroyed.
+   *
+   * Locking: the one mutex is the reader's, which holds it while it
+   * computes a footprint the cube does not store. The controller holds it
+   * while it announces a batch and closes the batch's cubes. It is not
+   * recursive: nothing reached from the imagesAdded slots may lock it.
+   * Everything else runs on the GUI thread.
+   */
+  class MosaicController : public QObject {
+      Q_OBJECT
+
+    public:
+      MosaicController(QStatusBar *status, QSettings &settings);
+      ~MosaicController() override;
+
+      //! The reader's progress bar.
+      QWidget *getProgress();
+      ImageFileListWidget *getImageFileList();
+      MosaicSceneWidget *getMosaicScene();
+      MosaicSceneWidget *getMosaicWorldScene();
+
+      //! The main scene's export actions, then the file list's.
+      void addExportActions(QMenu &fileMenu);
+      //! The reader's actions, the file list's, then a new "Set &Thread Limit" action.
+      QList<QAction *> getSettingsActions();
+      void saveSettings(QSettings &settings);
+
+      //! The limit chosen by the user: 0 or 1 mean all threads, N >= 2 means N threads in all.
+      int maxThreads() const {
+        return m_maxThreads;
+      }
+      //! The images handed over so far, in arrival order.
+      const ImageList &images() const {
+        return *m_images;
+      }
+
+      //! The whole version-1 to version-2 conversion of a read project, in place.
+      static void convertV1ToV2(Pvl &project);
+
+    signals:
+      void imagesAdded(ImageList images);
+      void imagesAdded(ImageList *images);
+      void allImagesClosed();
+
+    public slots:
+      void saveProject(QString filename);
+      void readProject(QString filename);
+      void openImages(QStringList filenames);
+      void openProjectImages(PvlObject projectImages);
+
+    private slots:
+      void changeMaxThreads();
+      void imageClosed(QObject *image);
+      void imagesReady(ImageList images);
+      void saveList();
+
+    private:
+      void applyMaxThreadCount();
+
+      std::unique_ptr<ImageList> m_images;
+      QPointer<ImageFileListWidget> m_fileList;
+      QPointer<MosaicSceneWidget> m_scene;
+      QPointer<MosaicSceneWidget> m_worldScene;
+      QPointer<ImageReader> m_imageReader;
+      int m_maxThreads;
+      std::unique_ptr<QMutex> m_mutex;
+  };
+}
+
+#endif

@@ -1,0 +1,423 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMenu>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QThread>
+#include <QUuid>
+
+#include "DisplayProperties.h"
+#include "EventLoopWait.h"
+#include "FailureText.h"
+#include "GuiScreenshot.h"
+#include "Image.h"
+#include "ImageDisplayProperties.h"
+#include "ImageFileListWidget.h"
+#include "ImageTreeWidget.h"
+#include "ModalAnswerer.h"
+#include "MosaicController.h"
+#include "MosaicGraphicsView.h"
+#include "MosaicSceneItem.h"
+#include "MosaicSceneWidget.h"
+#include "MosaicTesting.h"
+#include "Projection.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  class MosaicControllerTest : public ::testing::Test {
+    protected:
+      void SetUp() override { installCameraPlugins(); }
+
+      std::unique_ptr<MosaicController> controller() {
+        return std::make_unique<MosaicController>(nullptr, m_settings);
+      }
+
+      //! Opens the cubes and waits until the controller holds that many images in all.
+      static bool openAndWait(MosaicController &mosaic, const QStringList &cubes, int total) {
+        mosaic.openImages(cubes);
+        return settleUntil([&] { return mosaic.images().count() >= total; });
+      }
+
+      QStringList fourCubes() {
+        return {projectedCube(m_folder, "a.cub", 10, 10), projectedCube(m_folder, "b.cub", 12, 11),
+                projectedCube(m_folder, "c.cub", 14, 12), framerCube(m_folder, "framer.cub", 13, 9)};
+      }
+
+      PoolLimitKeeper m_pool;
+      TemporaryFolder m_folder;
+      QSettings m_settings{m_folder.filePath("footmap.config"), QSettings::NativeFormat};
+  };
+
+  //! The image of the controller whose file name ends so.
+  Image *imageNamed(const MosaicController &mosaic, const QString &suffix) {
+    for (Image *image : mosaic.images()) {
+      if (image->fileName().endsWith(suffix)) return image;
+    }
+    return nullptr;
+  }
+
+  //! How many files below the folder this process holds open.
+  int openFilesIn(const QString &folder) {
+    int count = 0;
+    for (const QFileInfo &descriptor : QDir("/proc/self/fd").entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+      if (descriptor.symLinkTarget().startsWith(QFileInfo(folder).canonicalFilePath())) count++;
+    }
+    return count;
+  }
+
+  QStringList texts(const QList<QAction *> &actions) {
+    QStringList result;
+    for (QAction *action : actions) result << (action ? action->text() : QString("|"));
+    return result;
+  }
+}
+
+
+TEST_F(MosaicControllerTest, BatchesReachBothScenesAndTheFileListWithTheirCubesClosed) {
+  auto mosaic = controller();
+  QSignalSpy byValue(mosaic.get(), SIGNAL(imagesAdded(ImageList)));
+  QSignalSpy byPointer(mosaic.get(), SIGNAL(imagesAdded(ImageList *)));
+  // A cube without a footprint and no camera to make one is left out by the reader.
+  const QString bare = sceneCube(m_folder.filePath("bare.cub"), QString(), PvlGroup("Mapping"));
+  QStringList cubes = fourCubes();
+  cubes.insert(2, bare);
+  ASSERT_TRUE(openAndWait(*mosaic, cubes, 4));
+  settle();
+  EXPECT_EQ(4, mosaic->images().count());
+  EXPECT_EQ(nullptr, imageNamed(*mosaic, "bare.cub"));
+  EXPECT_EQ(1, byValue.count());
+  EXPECT_EQ(1, byPointer.count());
+
+  for (Image *image : mosaic->images()) {
+    EXPECT_NE(nullptr, mosaic->getMosaicScene()->cubeToMosaic(image)) << image->fileName().toStdString();
+    EXPECT_NE(nullptr, mosaic->getMosaicWorldScene()->cubeToMosaic(image));
+  }
+  EXPECT_EQ(0, openFilesIn(m_folder.path())) << "handed over with their cubes closed";
+  EXPECT_EQ(4, mosaic->getImageFileList()->findChild<ImageTreeWidget *>()->imagesInView().count());
+  // The world view follows the main scene's projection.
+  ASSERT_NE(nullptr, mosaic->getMosaicScene()->getProjection());
+  EXPECT_EQ(mosaic->getMosaicScene()->getProjection(), mosaic->getMosaicWorldScene()->getProjection());
+
+  // The same file opened again is a second image: nothing is compared.
+  ASSERT_TRUE(openAndWait(*mosaic, {cubes[0]}, 5));
+  EXPECT_EQ(2, mosaic->getMosaicScene()->cubeFileNames().filter("a.cub").count());
+
+  mosaic->getMosaicScene()->resize(500, 400);
+  mosaic->getMosaicScene()->show();
+  GuiScreenshot::save(mosaic->getMosaicScene(), "main-scene");
+}
+
+TEST_F(MosaicControllerTest, DestructionNoticesRemoveOneEntryEachAndTheLastOneIsAnnounced) {
+  auto mosaic = controller();
+  ASSERT_TRUE(openAndWait(*mosaic, {projectedCube(m_folder, "a.cub", 10, 10),
+                                    projectedCube(m_folder, "b.cub", 20, 10)}, 2));
+  QSignalSpy closed(mosaic.get(), SIGNAL(allImagesClosed()));
+  Image *a = imageNamed(*mosaic, "a.cub");
+  Image *b = imageNamed(*mosaic, "b.cub");
+
+  // One image handed over twice: two entries, two connections, both removed by its one destruction.
+  QMetaObject::invokeMethod(mosaic.get(), "imagesReady", Q_ARG(ImageList, ImageList(QList<Image *>{b})));
+  EXPECT_EQ(3, mosaic->images().count());
+  QObject stranger;
+  QMetaObject::invokeMethod(mosaic.get(), "imageClosed", Q_ARG(QObject *, &stranger));
+  QMetaObject::invokeMethod(mosaic.get(), "imageClosed", Q_ARG(QObject *, nullptr));
+  EXPECT_EQ(3, mosaic->images().count()) << "neither a stranger nor null removes anything";
+
+  delete b;
+  EXPECT_TRUE(QList<Image *>{a} == QList<Image *>(mosaic->images()));
+  EXPECT_EQ(0, closed.count());
+  delete a;
+  EXPECT_TRUE(mosaic->images().isEmpty());
+  EXPECT_EQ(1, closed.count());
+  settle();
+}
+
+TEST_F(MosaicControllerTest, TheStoredThreadLimitSetsTheGlobalPoolAndTheChoosersPreselection) {
+  struct Row {
+    int stored;
+    int poolSize;
+    int preselected;
+  };
+  const int ideal = QThread::idealThreadCount();
+  // Stored limits are used as they stand, 30 included; only the chooser's 24 items can be picked.
+  const Row rows[] = {{0, ideal, 0}, {1, ideal, 0}, {2, 1, 1}, {7, 6, 6}, {24, 23, 23}, {30, 29, 0}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.stored);
+    m_settings.setValue("MosaicController/maxThreads", row.stored);
+    auto mosaic = controller();
+    EXPECT_EQ(row.poolSize, QThreadPool::globalInstance()->maxThreadCount());
+
+    QList<QAction *> actions = mosaic->getSettingsActions();
+    ASSERT_EQ("Set &Thread Limit", actions.last()->text());
+    int preselected = -1;
+    QStringList items;
+    ModalAnswerer answerer;
+    answerer.answer("Cancel", [&](QDialog *dialog) {
+      QComboBox *box = dialog->findChild<QComboBox *>();
+      preselected = box->currentIndex();
+      for (int i = 0; i < box->count(); i++) items << box->itemText(i);
+      EXPECT_FALSE(box->isEditable());
+    });
+    actions.last()->trigger();
+    EXPECT_EQ(row.preselected, preselected);
+    ASSERT_EQ(24, items.count());
+    EXPECT_EQ("Use all available", items.first());
+    EXPECT_EQ("Use 2 threads", items[1]);
+    EXPECT_EQ("Use 24 threads", items.last());
+    ASSERT_EQ(1u, answerer.seen().size());
+    EXPECT_EQ("Concurrency", answerer.seen()[0].title);
+    EXPECT_EQ(row.stored, mosaic->maxThreads()) << "a cancelled chooser changes nothing";
+  }
+}
+
+TEST_F(MosaicControllerTest, AChosenLimitAppliesAtOnceAndIsStoredOnlyWhenSaved) {
+  m_settings.setValue("MosaicController/maxThreads", 7);
+  auto mosaic = controller();
+  const auto choose = [&](int index) {
+    ModalAnswerer answerer;
+    answerer.answer("OK", [index](QDialog *dialog) { dialog->findChild<QComboBox *>()->setCurrentIndex(index); });
+    mosaic->getSettingsActions().last()->trigger();
+  };
+  choose(4);
+  EXPECT_EQ(5, mosaic->maxThreads());
+  EXPECT_EQ(4, QThreadPool::globalInstance()->maxThreadCount());
+  EXPECT_EQ(7, m_settings.value("MosaicController/maxThreads").toInt());
+  // "Use all available" is index 0: the limit becomes 1, not 0.
+  choose(0);
+  EXPECT_EQ(1, mosaic->maxThreads());
+  EXPECT_EQ(QThread::idealThreadCount(), QThreadPool::globalInstance()->maxThreadCount());
+  mosaic->saveSettings(m_settings);
+  EXPECT_EQ(1, m_settings.value("MosaicController/maxThreads").toInt());
+  // The pool keeps the last limit after the controller goes.
+  choose(3);
+  mosaic.reset();
+  EXPECT_EQ(3, QThreadPool::globalInstance()->maxThreadCount());
+}
+
+TEST_F(MosaicControllerTest, SettingsAndExportActionsComeInTheirOwnersOrder) {
+  auto mosaic = controller();
+  const QList<QAction *> settings = mosaic->getSettingsActions();
+  EXPECT_EQ((QStringList{"&Safe File Open", "Default Images &Filled", "Set Default &Transparency"}),
+            texts(settings).mid(0, 3));
+  EXPECT_EQ(texts(mosaic->getImageFileList()->actions()), texts(settings).mid(3, settings.count() - 4));
+  EXPECT_EQ("Set &Thread Limit", settings.last()->text());
+  EXPECT_NE(settings.last(), mosaic->getSettingsActions().last()) << "a new limit action on each call";
+
+  QMenu exports;
+  mosaic->addExportActions(exports);
+  EXPECT_EQ((QStringList{"&Export View...", "Save Entire Cube List (ordered by &view)...",
+                         "Save Entire Cube List (ordered by &file list/groups)..."}),
+            texts(exports.actions()));
+}
+
+TEST_F(MosaicControllerTest, TheCubeListKeepsItsOutputModeAndRefusesAnExistingFile) {
+  auto mosaic = controller();
+  const QStringList cubes = {projectedCube(m_folder, "a.cub", 10, 10), projectedCube(m_folder, "b.cub", 20, 10)};
+  ASSERT_TRUE(openAndWait(*mosaic, cubes, 2));
+  const QString output = m_folder.filePath("files.lis");
+  {
+    ModalAnswerer answerer;
+    answerer.answer("Save", [&](QDialog *dialog) { static_cast<QFileDialog *>(dialog)->selectFile(output); });
+    QMetaObject::invokeMethod(mosaic.get(), "saveList");
+    ASSERT_EQ(1u, answerer.seen().size());
+    EXPECT_EQ("Choose output file", answerer.seen()[0].title);
+  }
+  QFile written(output);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ((mosaic->images()[0]->fileName() + "\n" + mosaic->images()[1]->fileName() + "\n").toUtf8(),
+            written.readAll());
+  written.close();
+
+  // The dialog asks about overwriting; a yes still meets the list file's refusal.
+  ModalAnswerer answerer;
+  answerer.answer("Save", [&](QDialog *dialog) { static_cast<QFileDialog *>(dialog)->selectFile(output); });
+  answerer.answer("Yes");
+  const QString failure = failureOf([&] { QMetaObject::invokeMethod(mosaic.get(), "saveList"); });
+  EXPECT_TRUE(failure.contains("Output file already exists")) << failure.toStdString();
+  EXPECT_EQ(0, answerer.pending());
+}
+
+TEST_F(MosaicControllerTest, AProjectRoundTripKeepsImagesGroupsAndStacking) {
+  const QString project = m_folder.filePath("round.mos");
+  auto saved = controller();
+  EXPECT_EQ("**USER ERROR** Cannot save a scene without a projection to a project file.",
+            failureOf([&] { saved->saveProject(project); }));
+  EXPECT_FALSE(QFile::exists(project)) << "nothing is written without a projection";
+
+  ASSERT_TRUE(openAndWait(*saved, fourCubes(), 4));
+  Image *b = imageNamed(*saved, "b.cub");
+  b->displayProperties()->setColor(QColor(10, 200, 30, 90));
+  saved->getMosaicScene()->moveZ(b, 42.5, false);
+  saved->saveProject(project);
+
+  const Pvl written(project);
+  EXPECT_EQ((QStringList{"Images", "ImageFileList", "MosaicScene"}), objectNames(written));
+  const PvlObject &images = written.findObject("Images");
+  ASSERT_EQ(4, images.objects());
+  for (int i = 0; i < images.objects(); i++) {
+    const PvlObject &image = images.object(i);
+    EXPECT_EQ(saved->images()[i]->fileName(), image["FileName"][0]);
+    EXPECT_EQ(32, image["ID"][0].size());
+    EXPECT_TRUE(image.hasObject("DisplayProperties"));
+  }
+
+  // A project name without extension is written exactly so.
+  saved->saveProject(m_folder.filePath("plain"));
+  EXPECT_TRUE(QFile::exists(m_folder.filePath("plain")));
+  EXPECT_FALSE(QFile::exists(m_folder.filePath("plain.mos")));
+
+  auto restored = controller();
+  restored->readProject(project);
+  ASSERT_TRUE(settleUntil([&] { return restored->images().count() == 4; }));
+  settle();
+  Image *restoredB = imageNamed(*restored, "b.cub");
+  EXPECT_EQ(b->id(), restoredB->id());
+  EXPECT_EQ(QColor(10, 200, 30, 90), restoredB->displayProperties()->getValue(ImageDisplayProperties::Color).value<QColor>());
+  EXPECT_EQ(42.5, restored->getMosaicScene()->cubeToMosaic(restoredB)->zValue());
+
+  const QString again = m_folder.filePath("again.mos");
+  restored->saveProject(again);
+  const Pvl rewritten(again);
+  EXPECT_EQ(written.findObject("Images"), rewritten.findObject("Images"));
+  EXPECT_EQ(written.findObject("ImageFileList"), rewritten.findObject("ImageFileList"));
+  EXPECT_EQ(written.findObject("MosaicScene").findObject("ZOrdering"),
+            rewritten.findObject("MosaicScene").findObject("ZOrdering"));
+  EXPECT_EQ(written.findObject("MosaicScene").findGroup("Mapping"),
+            rewritten.findObject("MosaicScene").findGroup("Mapping"));
+}
+
+TEST_F(MosaicControllerTest, AFirstFormatProjectIsConvertedInMemory) {
+  const QString a = projectedCube(m_folder, "a.cub", 10, 10);
+  const QString b = projectedCube(m_folder, "b.cub", 20, 10);
+  const QMap<int, QVariant> old = {{0, QColor(1, 2, 3, 4)}, {1, true}, {2, true}, {3, false}, {4, true}, {5, false}};
+  const QMap<int, QVariant> partial = {{0, QColor(9, 9, 9)}};
+  // b appears twice: the later object wins every reference; "gone.cub" is no image at all.
+  const Pvl original = oldProject({{"Cube1", a, old}, {"SomethingElse", b, partial}, {"Cube3", b, old}},
+                                  {a, b, m_folder.filePath("gone.cub")}, {{a, 3}, {b, 7}}, sceneMapping());
+  Pvl converted = original;
+  MosaicController::convertV1ToV2(converted);
+
+  EXPECT_EQ((QStringList{"Images", "ImageFileList", "MosaicScene"}), objectNames(converted));
+  const PvlObject &images = converted.findObject("Images");
+  ASSERT_EQ(3, images.objects());
+  QStringList bareIds;
+  for (int i = 0; i < 3; i++) {
+    const PvlObject &image = images.object(i);
+    EXPECT_EQ("Image", image.name());
+    QStringList keywords;
+    for (int k = 0; k < image.keywords(); k++) keywords << image[k].name();
+    EXPECT_EQ((QStringList{"FileName", "ID"}), keywords) << "Values moved out, ID after FileName";
+    EXPECT_EQ((QStringList{"DisplayProperties"}), objectNames(image));
+    const QByteArray idBytes = QByteArray::fromHex(image["ID"][0].toLatin1());
+    ASSERT_EQ(16, idBytes.size());
+    bareIds << QUuid::fromRfc4122(idBytes).toString().remove("{").remove("}");
+  }
+  EXPECT_NE(bareIds[1], bareIds[2]) << "two objects of one file get two identifiers";
+
+  const PvlObject &properties = images.object(0).findObject("DisplayProperties");
+  EXPECT_EQ("a.cub", properties["DisplayName"][0]);
+  const QMap<int, QVariant> values = DisplayProperties::decodeValues(properties["Values"][0]);
+  EXPECT_EQ((QList<int>{1, 4, 8, 16, 32}), values.keys()) << "old key 1 (selected) is not carried over";
+  EXPECT_EQ(QColor(1, 2, 3, 4), values[1].value<QColor>());
+  EXPECT_EQ(true, values[4].toBool());
+  EXPECT_EQ(false, values[8].toBool());
+  EXPECT_EQ(true, values[16].toBool());
+  EXPECT_EQ(false, values[32].toBool());
+  const QMap<int, QVariant> sparse =
+      DisplayProperties::decodeValues(images.object(1).findObject("DisplayProperties")["Values"][0]);
+  EXPECT_EQ((QList<int>{1, 4, 8, 16, 32}), sparse.keys());
+  EXPECT_FALSE(sparse[4].isValid()) << "a missing old key gives an invalid value";
+
+  const PvlObject &group = converted.findObject("ImageFileList").object(0);
+  ASSERT_EQ(4, group.keywords());
+  EXPECT_EQ("Expanded", group[0].name());
+  EXPECT_EQ("Image", group[1].name());
+  EXPECT_EQ(bareIds[0], group[1][0]);
+  EXPECT_EQ(bareIds[2], group[2][0]);
+  EXPECT_EQ("", group[3][0]) << "a file no image has";
+  const PvlObject &zOrdering = converted.findObject("MosaicScene").findObject("ZOrdering");
+  EXPECT_EQ(bareIds[0], zOrdering[0][0]);
+  EXPECT_EQ(bareIds[2], zOrdering[1][0]);
+  EXPECT_EQ("7", zOrdering[1][1]);
+
+  Pvl second = original;
+  MosaicController::convertV1ToV2(second);
+  EXPECT_NE(converted.findObject("Images").object(0)["ID"][0], second.findObject("Images").object(0)["ID"][0])
+      << "fresh identifiers on every load";
+
+  // Read through the controller, the images arrive with their converted properties and z values.
+  const QString file = m_folder.filePath("old.mos");
+  Pvl(original).write(file);
+  auto mosaic = controller();
+  mosaic->readProject(file);
+  ASSERT_TRUE(settleUntil([&] { return mosaic->images().count() == 3; }));
+  settle();
+  Image *first = imageNamed(*mosaic, "a.cub");
+  EXPECT_EQ(QColor(1, 2, 3, 4), first->displayProperties()->getValue(ImageDisplayProperties::Color).value<QColor>());
+  EXPECT_EQ(3.0, mosaic->getMosaicScene()->cubeToMosaic(first)->zValue());
+  EXPECT_FALSE(Pvl(file).hasObject("Images")) << "the file itself is not rewritten";
+}
+
+TEST_F(MosaicControllerTest, UnreadableProjectsWrapTheirCauseAndKeepWhatWasTaken) {
+  const QString a = projectedCube(m_folder, "a.cub", 10, 10);
+  const Pvl valid = oldProject({{"Cube1", a, {}}}, {a}, {{a, 1}}, sceneMapping());
+  struct Row {
+    const char *name;
+    std::function<void(Pvl &)> damage;
+    QString cause;
+  };
+  const Row rows[] = {
+      {"no Images", [](Pvl &p) { p.findObject("Cubes").setName("Other"); }, "Images"},
+      {"no MosaicFileList", [](Pvl &p) { p.deleteObject("MosaicFileList"); }, "MosaicFileList"},
+      {"no MosaicScene", [](Pvl &p) { p.deleteObject("MosaicScene"); }, "MosaicScene"},
+      {"no FileName", [](Pvl &p) { p.findObject("Cubes").object(0).deleteKeyword("FileName"); }, "FileName"},
+      {"no Values", [](Pvl &p) { p.findObject("Cubes").object(0).deleteKeyword("Values"); }, "Values"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    Pvl damaged = valid;
+    row.damage(damaged);
+    const QString file = m_folder.filePath(QString(row.name).replace(' ', '_') + ".mos");
+    damaged.write(file);
+    auto mosaic = controller();
+    const QString failure = failureOf([&] { mosaic->readProject(file); });
+    EXPECT_TRUE(failure.startsWith("**ERROR** Input file is not a valid footmap project.\n")) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(row.cause)) << failure.toStdString();
+  }
+
+  auto mosaic = controller();
+  m_folder.writeFile("syntax.mos", "Object = Images\n  End_Group\n");
+  EXPECT_TRUE(failureOf([&] { mosaic->readProject(m_folder.filePath("syntax.mos")); })
+                  .startsWith("**ERROR** Input file is not a valid footmap project.\n"));
+  EXPECT_TRUE(failureOf([&] { mosaic->readProject(m_folder.filePath("missing.mos")); })
+                  .startsWith("**ERROR** Input file is not a valid footmap project.\n"));
+
+  // A second-format file without its optional objects is read; the widgets keep their defaults.
+  Pvl bare;
+  PvlObject images("Images");
+  bare.addObject(images);
+  bare.write(m_folder.filePath("bare.mos"));
+  EXPECT_EQ("no failure", failureOf([&] { mosaic->readProject(m_folder.filePath("bare.mos")); }));
+  EXPECT_EQ(nullptr, mosaic->getMosaicScene()->getProjection());
+
+  // The scene is restored before the file list fails: what it took stays.
+  Pvl converted = valid;
+  MosaicController::convertV1ToV2(converted);
+  converted.findObject("ImageFileList").deleteKeyword("SortColumn");
+  converted.write(m_folder.filePath("late.mos"));
+  EXPECT_TRUE(failureOf([&] { mosaic->readProject(m_folder.filePath("late.mos")); }).contains("SortColumn"));
+  EXPECT_NE(nullptr, mosaic->getMosaicScene()->getProjection());
+  settle();
+  EXPECT_TRUE(mosaic->images().isEmpty()) << "no images are read from a failed project";
+}

@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QThread>
+#include <QToolBar>
+
+#include "CurrentFolder.h"
+#include "EventLoopWait.h"
+#include "FootmapProgram.h"
+#include "GuiScreenshot.h"
+#include "GuiTestApplication.h"
+#include "Image.h"
+#include "ImageFileListWidget.h"
+#include "ModalAnswerer.h"
+#include "MosaicController.h"
+#include "MosaicMainWindow.h"
+#include "MosaicSceneWidget.h"
+#include "MosaicTesting.h"
+#include "ToolPad.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  //! Posts the call, so that an error it raises reaches the application object as a menu slot's would.
+  void fromTheEventLoop(const std::function<void()> &call) {
+    QMetaObject::invokeMethod(qApp, call, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+  }
+
+  QAction *menuEntry(QMainWindow &window, const QString &text) {
+    for (QAction *action : window.menuBar()->actions()) {
+      if (action->text() == text) return action;
+    }
+    return nullptr;
+  }
+
+  //! The action of that text among the window's own and those its menus hold (the controller's too).
+  QAction *actionNamed(QWidget &window, const QString &text) {
+    QList<QAction *> actions = window.findChildren<QAction *>();
+    for (QMenu *menu : window.findChildren<QMenu *>()) actions += menu->actions();
+    for (QAction *action : actions) {
+      if (action->text() == text) return action;
+    }
+    return nullptr;
+  }
+
+  QStringList texts(const QList<QAction *> &actions) {
+    QStringList result;
+    for (QAction *action : actions) result << (action->isSeparator() ? QString("|") : action->text());
+    return result;
+  }
+
+  QStringList fileNames(const MosaicController &mosaic) {
+    QStringList names;
+    for (Image *image : mosaic.images()) names << QFileInfo(image->fileName()).fileName();
+    return names;
+  }
+
+  QStringList titles(const ModalAnswerer &answerer) {
+    QStringList result;
+    for (const ModalAnswerer::Seen &seen : answerer.seen()) result << seen.title;
+    return result;
+  }
+
+  class MosaicMainWindowTest : public ::testing::Test {
+    protected:
+      void SetUp() override {
+        installCameraPlugins();
+        QCoreApplication::setApplicationName("footmap");
+      }
+
+      std::unique_ptr<MosaicMainWindow> window(const QStringList &arguments = {}) {
+        std::unique_ptr<MosaicMainWindow> made(FootmapProgram::createWindow(arguments));
+        made->show();
+        return made;
+      }
+
+      static bool waitForImages(MosaicMainWindow &window, int count) {
+        const bool arrived = settleUntil([&] { return window.controller()->images().count() >= count; });
+        settle();
+        return arrived;
+      }
+
+      //! A project of the given cubes, saved by a controller of its own.
+      QString project(const QString &name, const QStringList &cubes) {
+        QSettings settings(m_folder.filePath("other.config"), QSettings::NativeFormat);
+        MosaicController mosaic(nullptr, settings);
+        mosaic.openImages(cubes);
+        settleUntil([&] { return mosaic.images().count() == cubes.count(); });
+        mosaic.saveProject(m_folder.filePath(name));
+        return m_folder.filePath(name);
+      }
+
+      PoolLimitKeeper m_pool;
+      TemporaryFolder m_folder;
+  };
+}
+
+
+TEST_F(MosaicMainWindowTest, TheWindowAfterStartHoldsAnEmptyDisplayedMosaic) {
+  auto shown = window();
+  settle();
+  GuiScreenshot::save(shown.get(), "after-start");
+  EXPECT_EQ("MosaicMainWindow", shown->objectName());
+  EXPECT_EQ("footmap", shown->windowTitle());
+  EXPECT_EQ("Ready", shown->statusBar()->currentMessage());
+  ToolPad *pad = shown->findChild<ToolPad *>("Tool Pad");
+  ASSERT_NE(nullptr, pad);
+  EXPECT_EQ(Qt::RightToolBarArea, shown->toolBarArea(pad));
+  EXPECT_FALSE(pad->actions().isEmpty()) << "the scene's tools";
+  ASSERT_NE(nullptr, shown->findChild<QToolBar *>("Standard Tools"));
+  ASSERT_NE(nullptr, shown->findChild<QToolBar *>("Active Tool"));
+  QDockWidget *fileList = shown->findChild<QDockWidget *>("FileListDock");
+  QDockWidget *preview = shown->findChild<QDockWidget *>("MosaicPreviewDock");
+  ASSERT_NE(nullptr, fileList);
+  ASSERT_NE(nullptr, preview);
+  EXPECT_EQ("File List", fileList->windowTitle());
+  EXPECT_EQ("Mosaic World View", preview->windowTitle());
+  EXPECT_EQ(Qt::LeftDockWidgetArea, shown->dockWidgetArea(fileList));
+  EXPECT_EQ(shown->controller()->getImageFileList(), fileList->widget());
+  EXPECT_EQ(shown->controller()->getMosaicWorldScene(), preview->widget());
+
+  EXPECT_EQ((QStringList{"&File", "&View", "&Settings", "&Help"}), texts(shown->menuBar()->actions()));
+  for (QAction *entry : shown->menuBar()->actions()) EXPECT_TRUE(entry->isVisible()) << entry->text().toStdString();
+  QMenu *file = menuEntry(*shown, "&File")->menu();
+  EXPECT_EQ((QStringList{"Open Cube...", "Open Cube List...", "|", "Load Project...", "Save Project",
+                         "Save Project As...", "Close Project", "|", "&Export", "Exit"}),
+            texts(file->actions()));
+  EXPECT_EQ(QKeySequence("Ctrl+S"), actionNamed(*shown, "Save Project")->shortcut());
+  for (const char *needsProject : {"Save Project", "Save Project As...", "Close Project"}) {
+    EXPECT_TRUE(actionNamed(*shown, needsProject)->isEnabled()) << needsProject;
+  }
+  EXPECT_EQ("Set &Thread Limit", menuEntry(*shown, "&Settings")->menu()->actions().last()->text());
+  EXPECT_EQ((QStringList{"&What's This", "footmap &Help"}), texts(menuEntry(*shown, "&Help")->menu()->actions()));
+
+  // A menu whose actions all go is hidden, a submenu judged by its own actions.
+  QMenu *exportMenu = actionNamed(*shown, "&Export")->menu();
+  ASSERT_EQ(3, exportMenu->actions().count());
+  qDeleteAll(exportMenu->actions());
+  EXPECT_FALSE(exportMenu->menuAction()->isVisible());
+  EXPECT_TRUE(menuEntry(*shown, "&File")->isVisible()) << "separators still count";
+  // Hidden actions alone do not show a menu, once a departure has it judged again.
+  QMenu *settings = menuEntry(*shown, "&Settings")->menu();
+  for (QAction *action : settings->actions()) action->setVisible(false);
+  EXPECT_TRUE(menuEntry(*shown, "&Settings")->isVisible());
+  delete settings->actions().last();
+  EXPECT_FALSE(menuEntry(*shown, "&Settings")->isVisible());
+
+  // A close leaves a fresh mosaic whose actions fill the menus again.
+  shown->closeMosaic();
+  EXPECT_TRUE(exportMenu->menuAction()->isVisible());
+  EXPECT_EQ(3, exportMenu->actions().count());
+  EXPECT_TRUE(menuEntry(*shown, "&Settings")->isVisible());
+  EXPECT_EQ(texts(menuEntry(*shown, "&View")->menu()->actions()).count("|"), 1) << "no separator is left behind";
+  settle();
+  EXPECT_EQ(4, shown->statusBar()->findChildren<QProgressBar *>().count()) << "nor progress bars";
+  EXPECT_TRUE(shown->controller()->getMosaicScene()->isVisible());
+  GuiScreenshot::save(shown.get(), "after-close");
+}
+
+TEST_F(MosaicMainWindowTest, CubesFromTheDialogFillTheListTheWorldViewAndTheScene) {
+  const QStringList cubes = {projectedCube(m_folder, "a.cub", 10, 10), projectedCube(m_folder, "b.cub", 13, 11),
+                             projectedCube(m_folder, "c.cub", 16, 9), framerCube(m_folder, "framer.cub", 12, 13)};
+  auto shown = window();
+  shown->resize(1000, 700);
+  {
+    ModalAnswerer answerer;
+    answerer.answer("Open", [&](QDialog *dialog) {
+      auto *files = static_cast<QFileDialog *>(dialog);
+      files->setDirectory(m_folder.path());
+      files->selectFile("\"a.cub\" \"b.cub\" \"c.cub\" \"framer.cub\"");
+    });
+    actionNamed(*shown, "Open Cube...")->trigger();
+    ASSERT_EQ(1u, answerer.seen().size());
+    EXPECT_EQ("Open Cubes", answerer.seen()[0].title);
+  }
+  ASSERT_TRUE(waitForImages(*shown, 4));
+  EXPECT_EQ((QStringList{"a.cub", "b.cub", "c.cub", "framer.cub"}), fileNames(*shown->controller()));
+  settle();
+  GuiScreenshot::save(shown.get(), "four-cubes");
+
+  // An unsaved mosaic: the first save asks for a name, used as given; later saves do not ask.
+  const QString plain = m_folder.filePath("saved");
+  {
+    ModalAnswerer answerer;
+    answerer.answer("Save", [&](QDialog *dialog) { static_cast<QFileDialog *>(dialog)->selectFile(plain); });
+    actionNamed(*shown, "Save Project")->trigger();
+    EXPECT_EQ((QStringList{"Save Project"}), titles(answerer));
+  }
+  EXPECT_EQ(plain, shown->projectFileName());
+  ASSERT_TRUE(QFile::exists(plain));
+  QFile::remove(plain);
+  {
+    ModalAnswerer answerer;
+    actionNamed(*shown, "Save Project")->trigger();
+    EXPECT_TRUE(answerer.seen().empty());
+  }
+  EXPECT_TRUE(QFile::exists(plain));
+
+  // Closing discards without a question and stores the limit; the empty mosaic asks again.
+  {
+    ModalAnswerer answerer;
+    answerer.answer("OK", [](QDialog *dialog) { dialog->findChild<QComboBox *>()->setCurrentIndex(2); });
+    actionNamed(*shown, "Set &Thread Limit")->trigger();
+  }
+  actionNamed(*shown, "Close Project")->trigger();
+  settle();
+  EXPECT_TRUE(shown->controller()->images().isEmpty());
+  EXPECT_EQ("", shown->projectFileName());
+  EXPECT_TRUE(actionNamed(*shown, "Save Project")->isEnabled());
+  QSettings stored(QDir::homePath() + "/.Tavi/footmap/footmap.config", QSettings::NativeFormat);
+  EXPECT_EQ(3, stored.value("MosaicController/maxThreads").toInt());
+  {
+    ModalAnswerer answerer;
+    answerer.answer("Cancel");
+    actionNamed(*shown, "Save Project")->trigger();
+    EXPECT_EQ((QStringList{"Save Project"}), titles(answerer));
+  }
+
+  // Loading the saved project brings the four back.
+  {
+    ModalAnswerer answerer;
+    answerer.answer("Open", [&](QDialog *dialog) { static_cast<QFileDialog *>(dialog)->selectFile(plain); });
+    actionNamed(*shown, "Load Project...")->trigger();
+    EXPECT_EQ((QStringList{"Load Project"}), titles(answerer));
+  }
+  ASSERT_TRUE(waitForImages(*shown, 4));
+  EXPECT_EQ(plain, shown->projectFileName());
+  EXPECT_EQ((QStringList{"a.cub", "b.cub", "c.cub", "framer.cub"}), fileNames(*shown->controller()));
+
+  // Closing the window closes the mosaic first, so a limit chosen since is stored.
+  {
+    ModalAnswerer answerer;
+    answerer.answer("OK", [](QDialog *dialog) { dialog->findChild<QComboBox *>()->setCurrentIndex(5); });
+    actionNamed(*shown, "Set &Thread Limit")->trigger();
+  }
+  shown->close();
+  stored.sync();
+  EXPECT_EQ(6, stored.value("MosaicController/maxThreads").toInt());
+}
+
+TEST_F(MosaicMainWindowTest, TheCommandLineOpensCubesListsAndOneProject) {
+  const QString a = projectedCube(m_folder, "a.cub", 10, 10);
+  const QString b = projectedCube(m_folder, "b.cub", 15, 10);
+  const QString c = projectedCube(m_folder, "c.cub", 20, 10);
+  QFile::rename(a, m_folder.filePath("a.CUB"));
+  m_folder.writeFile("b.Lis", (b + "\n# a comment\n" + c + "\n").toUtf8());
+  m_folder.writeFile("comments.lis", "# only\n  # comments\n");
+  m_folder.writeFile("blank.txt", (b + "\n\n").toUtf8());
+  m_folder.writeFile("damaged.mos", "Object = Images\n  End_Group\n");
+  const QString p1 = project("p1.mos", {b});
+  const QString p2 = project("p2.mos", {c});
+  CurrentFolder here(m_folder.path());
+
+  struct Row {
+    QStringList arguments;
+    QStringList boxes;
+    QStringList opened;
+    QString project;
+  };
+  const Row rows[] = {
+      {{"a.CUB", "b.Lis"}, {}, {"a.CUB", "b.cub", "c.cub"}, ""},
+      {{"p1.mos", "p2.mos"}, {"Multiple Projects Specified"}, {"b.cub"}, "p1.mos"},
+      {{"damaged.mos", "p2.mos"}, {"Problem Loading File"}, {"c.cub"}, "p2.mos"},
+      // The project is read before the cubes, wherever it stands.
+      {{"a.CUB", "P1.MOS"}, {}, {"b.cub", "a.CUB"}, "P1.MOS"},
+      {{"x.cub+1", "notes.doc", "comments.lis"}, {}, {}, ""},
+      // A blank line is an empty name, which the reader cannot open; the rest opens.
+      {{"blank.txt"}, {}, {"b.cub"}, ""},
+      {{"missing.lis", "a.CUB"}, {"Problem Loading File"}, {"a.CUB"}, ""},
+  };
+  QFile::copy(p1, m_folder.filePath("P1.MOS"));
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.arguments.join(" ").toStdString());
+    ModalAnswerer answerer;
+    for (int i = 0; i < row.boxes.count(); i++) answerer.answer("OK");
+    auto shown = window(row.arguments);
+    EXPECT_EQ(row.boxes, titles(answerer));
+    EXPECT_TRUE(answerer.unanswered().isEmpty());
+    if (!row.opened.isEmpty()) {
+      ASSERT_TRUE(waitForImages(*shown, row.opened.count()));
+    }
+    settle();
+    EXPECT_EQ(row.opened, fileNames(*shown->controller()));
+    EXPECT_EQ(row.project, shown->projectFileName());
+    if (row.arguments.first() == "damaged.mos") {
+      EXPECT_TRUE(answerer.seen()[0].text.contains("Input file is not a valid footmap project"));
+    }
+  }
+}
+
+TEST_F(MosaicMainWindowTest, DamagedFilesFromTheMenusShowTheirBoxAndTheWindowGoesOn) {
+  m_folder.writeFile("damaged.mos", "Object = Images\n  End_Group\n");
+  m_folder.writeFile("comments.lis", "# nothing\n");
+  const QString a = projectedCube(m_folder, "a.cub", 10, 10);
+  auto shown = window();
+  ModalAnswerer answerer("damaged");
+  GuiTestApplication::showErrorBoxes(true);
+  answerer.answer("Open", [&](QDialog *dialog) {
+    static_cast<QFileDialog *>(dialog)->selectFile(m_folder.filePath("damaged.mos"));
+  });
+  answerer.answer("OK");
+  fromTheEventLoop([&] { actionNamed(*shown, "Load Project...")->trigger(); });
+  answerer.answer("Open", [&](QDialog *dialog) {
+    static_cast<QFileDialog *>(dialog)->selectFile(m_folder.filePath("comments.lis"));
+  });
+  answerer.answer("OK");
+  fromTheEventLoop([&] { actionNamed(*shown, "Open Cube List...")->trigger(); });
+  GuiTestApplication::showErrorBoxes(false);
+  ASSERT_EQ((QStringList{"Load Project", "Error", "Open Cube List", "Error"}), titles(answerer));
+  EXPECT_TRUE(answerer.seen()[1].text.contains("Input file is not a valid footmap project"));
+  EXPECT_TRUE(answerer.seen()[3].text.contains("No files were found inside the file list"));
+  EXPECT_EQ("", shown->projectFileName()) << "a failed load names no project";
+
+  answerer.answer("Open", [&](QDialog *dialog) { static_cast<QFileDialog *>(dialog)->selectFile(a); });
+  actionNamed(*shown, "Open Cube...")->trigger();
+  ASSERT_TRUE(waitForImages(*shown, 1));
+  EXPECT_EQ((QStringList{"a.cub"}), fileNames(*shown->controller()));
+}
+
+TEST_F(MosaicMainWindowTest, TheHelpDialogHasItsNineTabs) {
+  auto shown = window();
+  const auto helpDialog = [&]() -> QDialog * {
+    for (QDialog *dialog : shown->findChildren<QDialog *>()) {
+      if (dialog->findChild<QTabWidget *>()) return dialog;
+    }
+    return nullptr;
+  };
+  actionNamed(*shown, "footmap &Help")->trigger();
+  QDialog *help = helpDialog();
+  ASSERT_NE(nullptr, help);
+  EXPECT_FALSE(help->isModal());
+  QTabWidget *tabs = help->findChild<QTabWidget *>();
+  QStringList tabTexts;
+  for (int i = 0; i < tabs->count(); i++) tabTexts << tabs->tabText(i);
+  EXPECT_EQ((QStringList{"&Overview", "Preparing &Input Cubes", "File &List", "Mosaic &Scene",
+                         "Mosaic &World View", "&Map File", "&Project Files", "&Control Networks",
+                         "Mosaic &Grid"}),
+            tabTexts);
+  EXPECT_EQ("<h1>footmap</h1>", help->findChildren<QLabel *>().first()->text());
+  help->resize(640, 700);
+  settle();
+  GuiScreenshot::save(help, "help");
+  tabs->setCurrentIndex(3);
+  settle();
+  GuiScreenshot::save(help, "help-scene");
+  ASSERT_NE(nullptr, ModalAnswerer::button(help, "Close"));
+  ModalAnswerer::button(help, "Close")->click();
+  settle();
+  EXPECT_EQ(nullptr, helpDialog()) << "closed, it goes";
+}
