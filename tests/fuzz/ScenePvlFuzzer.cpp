@@ -1,6 +1,7 @@
 // The footprint scene's saved state in its PVL form: a "MosaicScene" object
 // (the projection's Mapping group, the view's transform and scroll position,
-// the area, find and grid tools' objects and the images' z order) restored
+// the network overlay's, area, find and grid tools' objects and the images'
+// z order; the sample's network lies at "$HOME/scene.net") restored
 // by MosaicSceneWidget::fromPvl into a fresh scene, which then receives the
 // sample's three images (tests/fuzz/SceneSample.h) that the z order and view
 // wait for. Errors (IException) are the only allowed outcome besides
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
   static QApplication application(applicationArgc, *argv);
   static Fuzzing::MessageBoxCloser closer;
   application.installEventFilter(&closer);
+  SceneSample::writeNetwork();
   directory = new Directory;
   images = new ImageList(SceneSample::addImages(*directory));
   return 0;

@@ -1,18 +1,27 @@
 #include "SceneSample.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QDir>
 
+#include "ControlMeasure.h"
+#include "ControlNet.h"
+#include "ControlPoint.h"
 #include "Cube.h"
+#include "Distance.h"
 #include "Directory.h"
+#include "FileName.h"
 #include "FootprintText.h"
 #include "Image.h"
+#include "Latitude.h"
 #include "LineManager.h"
+#include "Longitude.h"
 #include "MosaicSceneWidget.h"
 #include "Project.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "SurfacePoint.h"
 
 namespace Tavi {
   namespace Fuzzing {
@@ -71,13 +80,51 @@ namespace Tavi {
       return QString("00000000-0000-4000-8000-%1").arg(index + 1, 12, 10, QChar('0'));
     }
 
+    QString SceneSample::networkName() {
+      return "$HOME/scene.net";
+    }
+
+    QString SceneSample::writeNetwork() {
+      ControlNet net;
+      net.SetNetworkId("Scene");
+      net.SetTarget("Mars");
+      for (int i = 0; i < 4; i++) {
+        ControlPoint *point = new ControlPoint(QString("Scene%1").arg(i + 1));
+        const double latitude = 12 + i;
+        const double longitude = 11.5 + 2.5 * i;
+        const Distance radius(Radius, Distance::Meters);
+        point->SetAprioriSurfacePoint(SurfacePoint(Latitude(latitude, Angle::Degrees),
+                                                   Longitude(longitude, Angle::Degrees), radius));
+        point->SetAdjustedSurfacePoint(SurfacePoint(Latitude(latitude + 0.2, Angle::Degrees),
+                                                    Longitude(longitude + 0.3, Angle::Degrees), radius));
+        for (int image = i % 3; image <= std::min(2, i % 3 + 1); image++) {
+          ControlMeasure *measure = new ControlMeasure;
+          measure->SetCubeSerialNumber(QString("scene%1").arg(image));
+          measure->SetCoordinate(2 + i, 3 + i);
+          point->Add(measure);
+        }
+        net.AddPoint(point);
+      }
+      const QString path = FileName(networkName()).expanded();
+      net.Write(path);
+      return path;
+    }
+
+    QStringList SceneSample::writeCubes(const QString &folder) {
+      QDir().mkpath(folder);
+      QStringList paths;
+      for (int i = 0; i < 3; i++) {
+        paths << writeCube(folder + QString("/scene%1.cub").arg(i), 10 + 3 * i, 10 + i);
+      }
+      return paths;
+    }
+
     ImageList SceneSample::addImages(Directory &directory) {
       Project *project = directory.project();
-      const QString folder = project->imageDataRoot() + "/import1";
-      QDir().mkpath(folder);
+      const QStringList paths = writeCubes(project->imageDataRoot() + "/import1");
       ImageList images;
-      for (int i = 0; i < 3; i++) {
-        Image *image = new Image(writeCube(folder + QString("/scene%1.cub").arg(i), 10 + 3 * i, 10 + i));
+      for (int i = 0; i < paths.size(); i++) {
+        Image *image = new Image(paths[i]);
         image->setId(imageId(i));
         images.append(image);
       }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QString>
+#include <QStringList>
 
 #include "ImageList.h"
 
@@ -22,12 +23,22 @@ namespace Tavi {
      */
     class SceneSample {
       public:
+        //! Writes the three cubes into the folder (scene0.cub to scene2.cub); their paths.
+        static QStringList writeCubes(const QString &folder);
         //! Writes the cubes below the project's image folder and adds their images to it.
         static ImageList addImages(Directory &directory);
         //! A shown 600 x 400 scene with its tools, reading image ids through the directory.
         static std::unique_ptr<MosaicSceneWidget> makeScene(Directory *directory);
         //! The id the sample gives its image of that index.
         static QString imageId(int index);
+        /**
+         * Writes the network the arranged seed's overlay shows: four points
+         * over the images, measured on them, with a priori and adjusted
+         * ground positions a little apart. Its name, under the private HOME.
+         */
+        static QString writeNetwork();
+        //! The network's name as a saved scene state names it.
+        static QString networkName();
     };
   }
 }

@@ -61,6 +61,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
   static QApplication application(applicationArgc, *argv);
   static Fuzzing::MessageBoxCloser closer;
   application.installEventFilter(&closer);
+  SceneSample::writeNetwork();
   directory = new Directory;
   SceneSample::addImages(*directory);
   return 0;

@@ -238,6 +238,12 @@ namespace Tavi {
         m_toolPad->setFloatable(true);
         layout->addWidget(m_toolPad, 1, 1);
 
+        // The bar keeps its place while hidden: were the view to grow and
+        // shrink with every load (the scene's and the network overlay's), its
+        // scroll position would move each time, and a restored view with it.
+        QSizePolicy keepPlace = m_progress->sizePolicy();
+        keepPlace.setRetainSizeWhenHidden(true);
+        m_progress->setSizePolicy(keepPlace);
         QHBoxLayout *bottom = new QHBoxLayout;
         bottom->addWidget(m_progress);
         bottom->addStretch();
@@ -436,10 +442,19 @@ namespace Tavi {
   void MosaicSceneWidget::setProjection(const PvlGroup &mapping) {
     Pvl label;
     label.addGroup(mapping);
-    if (!mapping.hasKeyword("EquatorialRadius")) {
+    // The grid and the saved state read both radii from the projection's
+    // mapping, which keeps only what it was given: a lone radius is dropped
+    // and both come from the target, as a cube's mapping gets them.
+    PvlGroup &group = label.findGroup("Mapping");
+    if (!group.hasKeyword("EquatorialRadius") || !group.hasKeyword("PolarRadius")) {
+      for (const char *radius : {"EquatorialRadius", "PolarRadius"}) {
+        if (group.hasKeyword(radius)) {
+          group.deleteKeyword(radius);
+        }
+      }
       PvlGroup radii = TProjection::TargetRadii(mapping["TargetName"]);
-      label.findGroup("Mapping") += radii["EquatorialRadius"];
-      label.findGroup("Mapping") += radii["PolarRadius"];
+      group += radii["EquatorialRadius"];
+      group += radii["PolarRadius"];
     }
     std::unique_ptr<Projection> projection = ProjectionFactory::Create(label, false);
     setProjection(projection.release());
@@ -601,15 +616,6 @@ namespace Tavi {
       m_progress->setValue(m_progress->value() + 1);
     }
 
-    // A progress bar in this widget's own layout takes height from the view:
-    // the view gets back the size its saved state was taken at before that
-    // state (or the fit) is applied, else a restored scroll position would
-    // move by half the bar's height with every save and restore.
-    m_progress->setVisible(false);
-    if (layout()) {
-      layout()->activate();
-    }
-
     recalcSceneRect();
     if (m_pendingViewState) {
       applyPendingView();
@@ -622,6 +628,7 @@ namespace Tavi {
       m_pendingViewState.reset();
     }
 
+    m_progress->setVisible(false);
     emit cubesChanged();
   }
 

@@ -3,7 +3,7 @@
 // "footprint2DView" element of MosaicSceneWidget::save for SceneXmlFuzzer)
 // from scenes over the sample's three images (tests/fuzz/SceneSample.h):
 // the images as added; the images moved in z order, the view zoomed and
-// scrolled, the grid drawn with its own increments, extents and density,
+// scrolled, the sample's network overlaid, the grid drawn with its own increments, extents and density,
 // the find spot and the area box shown; a scene with a projection and no
 // image; and the arranged scene's state with 20,000 more z values (near
 // 1 MiB in PVL).
@@ -62,7 +62,8 @@ namespace {
   }
 
   /**
-   * Sets the tools by their own readers: the grid drawn with its own
+   * Sets the tools by their own readers: the sample's network shown with
+   * its movement coloured by residual magnitude, the grid drawn with its own
    * increments, extents and density, the find spot and the area box shown.
    */
   void setTools(MosaicSceneWidget &scene) {
@@ -76,6 +77,11 @@ namespace {
     area += PvlKeyword("Longitude", "17");
     area += PvlKeyword("Area", "50");
     area += PvlKeyword("Visible", "1");
+    PvlObject &network = state.findObject("MosaicControlNetTool");
+    network["FileName"].setValue(SceneSample::networkName());
+    network["Visible"].setValue("1");
+    network["Movement"].setValue("Movement arrows colored by residual magnitude");
+    network += PvlKeyword("MovementColorMaxResidualMagnitude", "0.5");
     PvlObject &grid = state.findObject("MosaicGridTool");
     const QList<QPair<const char *, const char *>> gridValues = {
         {"BaseLatitude", "5"},        {"BaseLongitude", "7.5"},      {"LatitudeIncrement", "2"},
@@ -114,6 +120,7 @@ int main(int argc, char **argv) {
   int applicationArgc = 1;
   QApplication application(applicationArgc, argv);
   try {
+    SceneSample::writeNetwork();
     Directory directory;
     ImageList images = SceneSample::addImages(directory);
 

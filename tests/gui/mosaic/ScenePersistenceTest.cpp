@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include "FailureText.h"
+#include "IString.h"
 #include "MosaicGraphicsView.h"
 #include "MosaicGridTool.h"
 #include "MosaicSceneItem.h"
@@ -144,10 +145,10 @@ TEST_F(ScenePersistenceTest, AGarbledTransformRefitsAndBadZValuesReachTheCaller)
   EXPECT_TRUE(failureOf([&] { restored->fromPvl(noMap); }).contains("Mapping"));
 }
 
-// The scene shows its progress bar below the view while images load: the
-// saved view must be applied once the bar is gone and the view has the size
-// it was saved at, else the restored scroll position moves by half the
-// bar's height, and on with every save and restore.
+// The scene shows its progress bar below the view while images or a
+// network overlay load: the bar keeps its place when hidden, so the view's
+// size never changes with it; else the restored scroll position moved by
+// half the bar's height, and on with every save and restore.
 TEST_F(ScenePersistenceTest, TheRestoredScrollPositionIsTheSavedOne) {
   Image *a = image("a", 10);
   Image *b = image("b", 20);
@@ -172,6 +173,40 @@ TEST_F(ScenePersistenceTest, TheRestoredScrollPositionIsTheSavedOne) {
     EXPECT_EQ(saved->getView()->transform(), restored->getView()->transform());
     EXPECT_EQ(savedScroll[0].toInt(), restored->getView()->horizontalScrollBar()->value());
     EXPECT_EQ(savedScroll[1].toInt(), restored->getView()->verticalScrollBar()->value());
+    const QSize viewSize = restored->getView()->size();
+    restored->getProgress()->setVisible(true);
+    settle();
+    EXPECT_EQ(viewSize, restored->getView()->size()) << "while a load shows its progress";
+    restored->getProgress()->setVisible(false);
+    settle();
     state = restored->toPvl();
   }
+}
+
+// A Mapping group with one radius (hand-written or damaged) takes both from
+// its target: the grid, which reads both, draws, and the state saved from it
+// restores again (before, the saved state named one radius and was refused).
+TEST_F(ScenePersistenceTest, AMappingWithOneRadiusTakesBothFromItsTarget) {
+  Image *a = image("a", 10);
+  auto saved = scene();
+  saved->addImages(ImageList(QList<Image *>{a}));
+  PvlObject state = saved->toPvl();
+  state.findGroup("Mapping").deleteKeyword("PolarRadius");
+  state.findObject("MosaicGridTool")["Visible"].setValue("1");
+
+  auto restored = scene();
+  EXPECT_EQ("no failure", failureOf([&] {
+    restored->fromPvl(state);
+    restored->addImages(ImageList(QList<Image *>{a}));
+  }));
+  const PvlObject again = restored->toPvl();
+  const PvlGroup &mapping = again.findGroup("Mapping");
+  ASSERT_TRUE(mapping.hasKeyword("PolarRadius"));
+  EXPECT_GT(toDouble(mapping["EquatorialRadius"][0]), toDouble(mapping["PolarRadius"][0]))
+      << "both radii are the target's";
+  auto third = scene();
+  EXPECT_EQ("no failure", failureOf([&] {
+    third->fromPvl(again);
+    third->addImages(ImageList(QList<Image *>{a}));
+  }));
 }
