@@ -1085,6 +1085,12 @@ namespace Tavi {
 
     if (project.hasObject("SceneVisiblePosition")) {
       m_pendingViewState = std::make_unique<PvlObject>(project.findObject("SceneVisiblePosition"));
+      // A state that orders no image waits for none: its view applies now (a
+      // project whose images are all gone would otherwise save the identity
+      // view), and again with the first images that still arrive.
+      if (!m_pendingZValues || m_pendingZValues->isEmpty()) {
+        applyPendingView();
+      }
     }
   }
 

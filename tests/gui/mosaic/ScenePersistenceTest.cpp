@@ -210,3 +210,20 @@ TEST_F(ScenePersistenceTest, AMappingWithOneRadiusTakesBothFromItsTarget) {
     third->addImages(ImageList(QList<Image *>{a}));
   }));
 }
+
+// A state that orders no image (its project's images all gone) applies its
+// view at once; it waited for images that never came, and the view saved
+// next was the identity.
+TEST_F(ScenePersistenceTest, AStateWithoutImagesAppliesItsViewAtOnce) {
+  Image *a = image("a", 10);
+  auto saved = scene();
+  saved->addImages(ImageList(QList<Image *>{a}));
+  saved->getView()->scale(3, 3);
+  PvlObject state = saved->toPvl();
+  state.findObject("ZOrdering").clear();
+  auto restored = scene();
+  restored->fromPvl(state);
+  EXPECT_EQ(saved->getView()->transform(), restored->getView()->transform());
+  EXPECT_EQ(state.findObject("SceneVisiblePosition")["ViewTransform"][0],
+            restored->toPvl().findObject("SceneVisiblePosition")["ViewTransform"][0]);
+}
