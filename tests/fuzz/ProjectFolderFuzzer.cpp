@@ -135,9 +135,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
   // An input copies, writes, syncs and removes some 160 files of a project
   // folder: on a disk's file system the inode churn and the syncs took about
   // two thirds of the target's time. A memory file system runs the same
-  // reads, writes, syncs and renames (a sync returns at once there).
+  // reads, writes, syncs and renames (a sync returns at once there). A
+  // temporary folder the caller names (TMPDIR) is kept.
   const QFileInfo memory(MemoryFolder);
-  if (memory.isDir() && memory.isWritable()) {
+  if (qEnvironmentVariableIsEmpty("TMPDIR") && memory.isDir() && memory.isWritable()) {
     qputenv("TMPDIR", MemoryFolder);
   }
   FuzzEnvironment::prepare();
