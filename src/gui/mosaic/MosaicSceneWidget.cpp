@@ -141,7 +141,7 @@ namespace Tavi {
         }
         else if (localName == "viewTransform") {
           QTransform transform;
-          if (decodeTransform(m_characters, &transform)) {
+          if (decodeTransform(m_characters, &transform) && m_scene->viewFits(transform)) {
             // The view needs its final size before the transform and scroll values mean anything.
             m_scene->m_graphicsView->show();
             QCoreApplication::processEvents();
@@ -634,7 +634,8 @@ namespace Tavi {
 
   void MosaicSceneWidget::applyPendingView() {
     QTransform transform;
-    if (!decodeTransform((*m_pendingViewState)["ViewTransform"][0], &transform)) {
+    if (!decodeTransform((*m_pendingViewState)["ViewTransform"][0], &transform) ||
+        !viewFits(transform)) {
       refit();
       return;
     }
@@ -643,6 +644,19 @@ namespace Tavi {
     const PvlKeyword &scroll = (*m_pendingViewState)["ScrollPosition"];
     m_graphicsView->horizontalScrollBar()->setValue(toInt(scroll[0]));
     m_graphicsView->verticalScrollBar()->setValue(toInt(scroll[1]));
+  }
+
+  bool MosaicSceneWidget::viewFits(const QTransform &transform) const {
+    // The view's scroll bars count pixels in ints: a scene this transform
+    // makes wider than that gives them a range Qt's style divides by zero.
+    const double limit = 1e9;
+    const QRectF shown = transform.mapRect(m_graphicsView->sceneRect());
+    for (double edge : {shown.left(), shown.right(), shown.top(), shown.bottom()}) {
+      if (!std::isfinite(edge) || std::abs(edge) > limit) {
+        return false;
+      }
+    }
+    return true;
   }
 
   void MosaicSceneWidget::removeMosItem(QObject *item) {

@@ -119,7 +119,9 @@ TEST_F(ScenePersistenceTest, AGarbledTransformRefitsAndBadZValuesReachTheCaller)
   const QTransform refitted = fitted->getView()->transform();
 
   // Too short, not hexadecimal, or singular (all zeros): the view is refitted, no error.
-  for (const QString &garbled : {QString("abc"), QString("zz"), QString(144, '0')}) {
+  // A zoom past what the scroll bars' ints hold (Qt's style then divided by zero) is refitted too.
+  for (const QString &garbled : {QString("abc"), QString("zz"), QString(144, '0'),
+                                 MosaicSceneWidget::encodeTransform(QTransform::fromScale(1e70, 1e70))}) {
     SCOPED_TRACE(garbled.toStdString());
     PvlObject damaged = written;
     damaged.findObject("SceneVisiblePosition")["ViewTransform"].setValue(garbled);
@@ -226,4 +228,21 @@ TEST_F(ScenePersistenceTest, AStateWithoutImagesAppliesItsViewAtOnce) {
   EXPECT_EQ(saved->getView()->transform(), restored->getView()->transform());
   EXPECT_EQ(state.findObject("SceneVisiblePosition")["ViewTransform"][0],
             restored->toPvl().findObject("SceneVisiblePosition")["ViewTransform"][0]);
+}
+
+// A grid extent source the tool does not have (a damaged file) is the
+// caller's error, not a value the tool holds.
+TEST_F(ScenePersistenceTest, AGridExtentSourceOutsideTheThreeIsRefused) {
+  Image *a = image("a", 10);
+  auto saved = scene();
+  saved->addImages(ImageList(QList<Image *>{a}));
+  for (const char *keyword : {"LatitudeExtentType", "LongitudeExtentType"}) {
+    for (const char *value : {"4", "-1"}) {
+      SCOPED_TRACE(std::string(keyword) + " " + value);
+      PvlObject state = saved->toPvl();
+      state.findObject("MosaicGridTool")[keyword].setValue(value);
+      auto restored = scene();
+      EXPECT_TRUE(failureOf([&] { restored->fromPvl(state); }).contains("names no extent source"));
+    }
+  }
 }
