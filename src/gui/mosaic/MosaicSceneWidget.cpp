@@ -649,6 +649,10 @@ namespace Tavi {
   bool MosaicSceneWidget::viewFits(const QTransform &transform) const {
     // The view's scroll bars count pixels in ints: a scene this transform
     // makes wider than that gives them a range Qt's style divides by zero.
+    // A view only zooms and pans, so a perspective transform is none it saved.
+    if (!transform.isAffine()) {
+      return false;
+    }
     const double limit = 1e9;
     const QRectF shown = transform.mapRect(m_graphicsView->sceneRect());
     for (double edge : {shown.left(), shown.right(), shown.top(), shown.bottom()}) {

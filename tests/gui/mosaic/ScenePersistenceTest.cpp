@@ -119,9 +119,11 @@ TEST_F(ScenePersistenceTest, AGarbledTransformRefitsAndBadZValuesReachTheCaller)
   const QTransform refitted = fitted->getView()->transform();
 
   // Too short, not hexadecimal, or singular (all zeros): the view is refitted, no error.
-  // A zoom past what the scroll bars' ints hold (Qt's style then divided by zero) is refitted too.
+  // A zoom past what the scroll bars' ints hold (Qt's style then divided by zero), and a
+  // perspective no view makes, are refitted too.
   for (const QString &garbled : {QString("abc"), QString("zz"), QString(144, '0'),
-                                 MosaicSceneWidget::encodeTransform(QTransform::fromScale(1e70, 1e70))}) {
+                                 MosaicSceneWidget::encodeTransform(QTransform::fromScale(1e70, 1e70)),
+                                 MosaicSceneWidget::encodeTransform(QTransform(1, 0, 0, 0, 1, 0, 0, 0, 1e232))}) {
     SCOPED_TRACE(garbled.toStdString());
     PvlObject damaged = written;
     damaged.findObject("SceneVisiblePosition")["ViewTransform"].setValue(garbled);
