@@ -96,7 +96,7 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	@scripts/install-deps --fuzz
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DTAVI_SANITIZE=fuzzer -DTAVI_BUILD_TESTS=OFF > $(FUZZ_BUILD).configure.log 2>&1 || (cat $(FUZZ_BUILD).configure.log; exit 1)
-	@cmake --build $(FUZZ_BUILD) --target tavi_fuzzers tavi_fuzz_kernel_seeds tavi_fuzz_format_seeds tavi_fuzz_control_seeds tavi_fuzz_geometry_seeds tavi_fuzz_project_seeds tavi_fuzz_viewer_seeds tavi_fuzz_stereo_seeds -j $(JOBS)
+	@cmake --build $(FUZZ_BUILD) --target tavi_fuzzers tavi_fuzz_kernel_seeds tavi_fuzz_format_seeds tavi_fuzz_control_seeds tavi_fuzz_geometry_seeds tavi_fuzz_project_seeds tavi_fuzz_viewer_seeds tavi_fuzz_stereo_seeds tavi_fuzz_scene_seeds tavi_fuzz_editor_seeds tavi_fuzz_mos_seeds -j $(JOBS)
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzzers $(FUZZ_BUILD)
 
 clean:

@@ -94,6 +94,17 @@ namespace Tavi {
       }
     }
 
+    void FuzzEnvironment::installAdaptiveMatcher() {
+      const QString lib = theFolder->path() + "/root/lib";
+      QDir().mkpath(lib);
+      QFile::remove(lib + "/libtavi.so");
+      if (!QFile::link(TAVI_FUZZ_TAVI_LIBRARY, lib + "/libtavi.so")) {
+        fail("cannot place the library as a plug-in", TAVI_FUZZ_TAVI_LIBRARY);
+      }
+      writeOrDie(lib + "/AutoReg.plugin",
+                 "Group = Gruen\n  Library = tavi\n  Routine = GruenPlugin\nEnd_Group\nEnd\n");
+    }
+
     std::string FuzzEnvironment::text(const uint8_t *data, size_t size) {
       return std::string(reinterpret_cast<const char *>(data), size);
     }

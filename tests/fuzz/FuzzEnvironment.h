@@ -27,6 +27,12 @@ namespace Tavi {
         static void prepareToolkit();
         //! Places the built projection plug-ins and their registry in the private TAVIROOT's lib/.
         static void installProjectionPlugins();
+        /**
+         * Registers the library's adaptive matcher ("Gruen", whose routine
+         * lies in the library itself) in the private TAVIROOT's lib/, as the
+         * measuring widgets' default registration template names it.
+         */
+        static void installAdaptiveMatcher();
 
         static std::string text(const uint8_t *data, size_t size);
         //! A hash of the input, to seed the choices a target makes for it.

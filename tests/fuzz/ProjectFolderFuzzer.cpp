@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include "Directory.h"
@@ -27,6 +28,8 @@ using Tavi::Fuzzing::FuzzEnvironment;
 using Tavi::Fuzzing::ProjectSample;
 
 namespace {
+  const char *const MemoryFolder = "/dev/shm";
+
   QString folder(const QString &name) {
     return FuzzEnvironment::scratchFolder() + "/" + name;
   }
@@ -129,6 +132,15 @@ namespace {
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
+  // An input copies, writes, syncs and removes some 160 files of a project
+  // folder: on a disk's file system the inode churn and the syncs took about
+  // two thirds of the target's time. A memory file system runs the same
+  // reads, writes, syncs and renames (a sync returns at once there). A
+  // temporary folder the caller names (TMPDIR) is kept.
+  const QFileInfo memory(MemoryFolder);
+  if (qEnvironmentVariableIsEmpty("TMPDIR") && memory.isDir() && memory.isWritable()) {
+    qputenv("TMPDIR", MemoryFolder);
+  }
   FuzzEnvironment::prepare();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("TMPDIR", FuzzEnvironment::scratchFolder().toUtf8());

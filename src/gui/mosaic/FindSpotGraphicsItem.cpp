@@ -1,7 +1,10 @@
 #include "FindSpotGraphicsItem.h"
 
+#include <cmath>
+
 #include <QBrush>
 #include <QPen>
+#include <QTransform>
 
 #include "MosaicGraphicsView.h"
 #include "MosaicSceneWidget.h"
@@ -32,9 +35,12 @@ namespace Tavi {
     if (m_centerPoint.x() == 0.0 && m_centerPoint.y() == 0.0) {
       return QRectF();
     }
-    MosaicGraphicsView *view = m_mosaicScene->getView();
-    const QPoint center = view->mapFromScene(m_centerPoint);
-    const QRect pixels(QPoint(center.x() - 4, center.y() - 4), QPoint(center.x() + 3, center.y() + 3));
-    return view->mapToScene(pixels).boundingRect();
+    // The view's own mapping, rounded as it rounds a point, in floating point:
+    // a spot far outside a zoomed view lies past an int's range.
+    const QTransform toView = m_mosaicScene->getView()->viewportTransform();
+    const QPointF mapped = toView.map(m_centerPoint);
+    const QPointF center(std::round(mapped.x()), std::round(mapped.y()));
+    const QRectF pixels(center - QPointF(4, 4), center + QPointF(4, 4));
+    return toView.inverted().mapRect(pixels);
   }
 }

@@ -53,6 +53,17 @@ namespace Tavi {
       QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
     }
 
+    //! The extent source a stored number names; a user error for a number that names none.
+    MosaicGridTool::GridExtentSource extentSource(const QString &value, const char *keyword) {
+      const int source = toInt(value);
+      if (source < MosaicGridTool::ReadMapFile || source > MosaicGridTool::Manual) {
+        throw IException(IException::UserError,
+                         QString("The grid's [%1] = [%2] names no extent source").arg(keyword).arg(value),
+                         TAVI_FILEINFO);
+      }
+      return MosaicGridTool::GridExtentSource(source);
+    }
+
     //! The value of an optional keyword, or empty when it is absent or "Null".
     QString presentValue(const PvlObject &obj, const char *keyword, bool required) {
       if (!required && !obj.hasKeyword(keyword)) {
@@ -577,12 +588,12 @@ namespace Tavi {
       m_lonInc = Angle(toDouble(value), Angle::Degrees);
     }
     if (!(value = presentValue(obj, "LatitudeExtentType", false)).isEmpty()) {
-      m_latExtents = GridExtentSource(toInt(value));
+      m_latExtents = extentSource(value, "LatitudeExtentType");
     }
     if (!(value = presentValue(obj, "MinimumLatitude", false)).isEmpty()) m_minLat = latitude(value);
     if (!(value = presentValue(obj, "MaximumLatitude", false)).isEmpty()) m_maxLat = latitude(value);
     if (!(value = presentValue(obj, "LongitudeExtentType", false)).isEmpty()) {
-      m_lonExtents = GridExtentSource(toInt(value));
+      m_lonExtents = extentSource(value, "LongitudeExtentType");
     }
     if (!(value = presentValue(obj, "MinimumLongitude", false)).isEmpty()) m_minLon = positiveEast360(toDouble(value));
     if (!(value = presentValue(obj, "MaximumLongitude", false)).isEmpty()) m_maxLon = positiveEast360(toDouble(value));

@@ -141,7 +141,7 @@ namespace Tavi {
         }
         else if (localName == "viewTransform") {
           QTransform transform;
-          if (decodeTransform(m_characters, &transform)) {
+          if (decodeTransform(m_characters, &transform) && m_scene->viewFits(transform)) {
             // The view needs its final size before the transform and scroll values mean anything.
             m_scene->m_graphicsView->show();
             QCoreApplication::processEvents();
@@ -238,6 +238,12 @@ namespace Tavi {
         m_toolPad->setFloatable(true);
         layout->addWidget(m_toolPad, 1, 1);
 
+        // The bar keeps its place while hidden: were the view to grow and
+        // shrink with every load (the scene's and the network overlay's), its
+        // scroll position would move each time, and a restored view with it.
+        QSizePolicy keepPlace = m_progress->sizePolicy();
+        keepPlace.setRetainSizeWhenHidden(true);
+        m_progress->setSizePolicy(keepPlace);
         QHBoxLayout *bottom = new QHBoxLayout;
         bottom->addWidget(m_progress);
         bottom->addStretch();
@@ -436,10 +442,19 @@ namespace Tavi {
   void MosaicSceneWidget::setProjection(const PvlGroup &mapping) {
     Pvl label;
     label.addGroup(mapping);
-    if (!mapping.hasKeyword("EquatorialRadius")) {
+    // The grid and the saved state read both radii from the projection's
+    // mapping, which keeps only what it was given: a lone radius is dropped
+    // and both come from the target, as a cube's mapping gets them.
+    PvlGroup &group = label.findGroup("Mapping");
+    if (!group.hasKeyword("EquatorialRadius") || !group.hasKeyword("PolarRadius")) {
+      for (const char *radius : {"EquatorialRadius", "PolarRadius"}) {
+        if (group.hasKeyword(radius)) {
+          group.deleteKeyword(radius);
+        }
+      }
       PvlGroup radii = TProjection::TargetRadii(mapping["TargetName"]);
-      label.findGroup("Mapping") += radii["EquatorialRadius"];
-      label.findGroup("Mapping") += radii["PolarRadius"];
+      group += radii["EquatorialRadius"];
+      group += radii["PolarRadius"];
     }
     std::unique_ptr<Projection> projection = ProjectionFactory::Create(label, false);
     setProjection(projection.release());
@@ -619,7 +634,8 @@ namespace Tavi {
 
   void MosaicSceneWidget::applyPendingView() {
     QTransform transform;
-    if (!decodeTransform((*m_pendingViewState)["ViewTransform"][0], &transform)) {
+    if (!decodeTransform((*m_pendingViewState)["ViewTransform"][0], &transform) ||
+        !viewFits(transform)) {
       refit();
       return;
     }
@@ -628,6 +644,23 @@ namespace Tavi {
     const PvlKeyword &scroll = (*m_pendingViewState)["ScrollPosition"];
     m_graphicsView->horizontalScrollBar()->setValue(toInt(scroll[0]));
     m_graphicsView->verticalScrollBar()->setValue(toInt(scroll[1]));
+  }
+
+  bool MosaicSceneWidget::viewFits(const QTransform &transform) const {
+    // The view's scroll bars count pixels in ints: a scene this transform
+    // makes wider than that gives them a range Qt's style divides by zero.
+    // A view only zooms and pans, so a perspective transform is none it saved.
+    if (!transform.isAffine()) {
+      return false;
+    }
+    const double limit = 1e9;
+    const QRectF shown = transform.mapRect(m_graphicsView->sceneRect());
+    for (double edge : {shown.left(), shown.right(), shown.top(), shown.bottom()}) {
+      if (!std::isfinite(edge) || std::abs(edge) > limit) {
+        return false;
+      }
+    }
+    return true;
   }
 
   void MosaicSceneWidget::removeMosItem(QObject *item) {
@@ -1070,6 +1103,12 @@ namespace Tavi {
 
     if (project.hasObject("SceneVisiblePosition")) {
       m_pendingViewState = std::make_unique<PvlObject>(project.findObject("SceneVisiblePosition"));
+      // A state that orders no image waits for none: its view applies now (a
+      // project whose images are all gone would otherwise save the identity
+      // view), and again with the first images that still arrive.
+      if (!m_pendingZValues || m_pendingZValues->isEmpty()) {
+        applyPendingView();
+      }
     }
   }
 

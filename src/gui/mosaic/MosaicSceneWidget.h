@@ -175,6 +175,8 @@ namespace Tavi {
        * such a view would be blank and its zoom would divide by zero.
        */
       static bool decodeTransform(const QString &text, QTransform *transform);
+      //! Whether the transform is affine and keeps the scene within a billion view pixels, as the scroll bars' ints need.
+      bool viewFits(const QTransform &transform) const;
 
       //! Help pages, each a new parentless scroll area; the widget, when given, is pictured.
       static QWidget *getPreviewHelp(QWidget *worldView = nullptr);

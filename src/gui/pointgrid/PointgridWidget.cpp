@@ -550,8 +550,7 @@ namespace Tavi {
       m_workingVersion->clear();
     }
 
-    m_mainSplitter->restoreState(known ? settings.value("mainSplitter").toByteArray()
-                                       : QByteArray());
+    restoreSplitter(known ? settings.value("mainSplitter").toByteArray() : QByteArray());
     for (TableView *table : {m_measureTableView, m_pointTableView}) {
       for (QAction *action : table->getHorizontalHeader()->actions()) {
         action->setChecked(!known ||
@@ -567,6 +566,28 @@ namespace Tavi {
         !known || EditorSettings::flag(settings, "pointTableSortingEnabled", true));
     setPointTableSortLimit(
         known ? EditorSettings::positiveInt(settings, "pointTableSortLimit", 100000) : 100000);
+  }
+
+
+  // A stored layout may change only what dragging the handle changes: the
+  // two tables' sizes. The splitter's own orientation, handle width and
+  // resize options stay as built whatever the state holds, so that a damaged
+  // file (a handle of millions of pixels makes the editor larger than
+  // anything can paint) leaves the editor as it lays itself out.
+  void PointgridWidget::restoreSplitter(const QByteArray &state) {
+    const Qt::Orientation orientation = m_mainSplitter->orientation();
+    const int handleWidth = m_mainSplitter->handleWidth();
+    const bool collapsible = m_mainSplitter->childrenCollapsible();
+    const bool opaque = m_mainSplitter->opaqueResize();
+    m_mainSplitter->restoreState(state);
+    if (m_mainSplitter->orientation() != orientation) {
+      m_mainSplitter->setOrientation(orientation);
+    }
+    if (m_mainSplitter->handleWidth() != handleWidth) {
+      m_mainSplitter->setHandleWidth(handleWidth);
+    }
+    m_mainSplitter->setChildrenCollapsible(collapsible);
+    m_mainSplitter->setOpaqueResize(opaque);
   }
 
 

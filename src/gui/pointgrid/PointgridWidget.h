@@ -1,6 +1,7 @@
 #ifndef PointgridWidget_h
 #define PointgridWidget_h
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -106,6 +107,8 @@ namespace Tavi {
                                           QString initialText);
       QString columnKey(ZeruRir::TableView *table, const QString &title) const;
       void readSettings();
+      //! The stored sizes of the two tables, and nothing else of the splitter's state.
+      void restoreSplitter(const QByteArray &state);
       void writeSettings();
       void upgradeVersion();
 

@@ -447,3 +447,16 @@ TEST_F(MosaicAreaFindToolTest, ABoxAroundAPoleWalksOnlyTheGroundThatExists) {
               WarningLog::lines());
   }
 }
+
+// A spot whose view position lies past an int's range (the view zoomed a
+// billion times, centred far from it) keeps its 8 by 8 pixels; the view
+// position of the spot was rounded into an int and overflowed.
+TEST_F(MosaicAreaFindToolTest, ASpotFarOutsideAZoomedViewKeepsItsSize) {
+  m_scene->getView()->scale(1e9, 1e9);
+  m_scene->getView()->centerOn(at(10, 10));
+  FindSpotGraphicsItem spot(at(15, 15), m_scene.get());
+  const QRectF inView = m_scene->getView()->viewportTransform().mapRect(spot.rect());
+  EXPECT_NEAR(8.0, inView.width(), 0.01);
+  EXPECT_NEAR(8.0, inView.height(), 0.01);
+  GuiScreenshot::save(m_scene.get(), "farSpot");
+}

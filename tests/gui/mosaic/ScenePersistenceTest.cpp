@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include "FailureText.h"
+#include "IString.h"
 #include "MosaicGraphicsView.h"
 #include "MosaicGridTool.h"
 #include "MosaicSceneItem.h"
@@ -118,7 +119,11 @@ TEST_F(ScenePersistenceTest, AGarbledTransformRefitsAndBadZValuesReachTheCaller)
   const QTransform refitted = fitted->getView()->transform();
 
   // Too short, not hexadecimal, or singular (all zeros): the view is refitted, no error.
-  for (const QString &garbled : {QString("abc"), QString("zz"), QString(144, '0')}) {
+  // A zoom past what the scroll bars' ints hold (Qt's style then divided by zero), and a
+  // perspective no view makes, are refitted too.
+  for (const QString &garbled : {QString("abc"), QString("zz"), QString(144, '0'),
+                                 MosaicSceneWidget::encodeTransform(QTransform::fromScale(1e70, 1e70)),
+                                 MosaicSceneWidget::encodeTransform(QTransform(1, 0, 0, 0, 1, 0, 0, 0, 1e232))}) {
     SCOPED_TRACE(garbled.toStdString());
     PvlObject damaged = written;
     damaged.findObject("SceneVisiblePosition")["ViewTransform"].setValue(garbled);
@@ -142,4 +147,104 @@ TEST_F(ScenePersistenceTest, AGarbledTransformRefitsAndBadZValuesReachTheCaller)
   noMap.deleteGroup("Mapping");
   auto restored = scene();
   EXPECT_TRUE(failureOf([&] { restored->fromPvl(noMap); }).contains("Mapping"));
+}
+
+// The scene shows its progress bar below the view while images or a
+// network overlay load: the bar keeps its place when hidden, so the view's
+// size never changes with it; else the restored scroll position moved by
+// half the bar's height, and on with every save and restore.
+TEST_F(ScenePersistenceTest, TheRestoredScrollPositionIsTheSavedOne) {
+  Image *a = image("a", 10);
+  Image *b = image("b", 20);
+  auto saved = scene();
+  saved->addImages(ImageList(QList<Image *>{a, b}));
+  saved->getView()->scale(3, 3);
+  QScrollBar *horizontal = saved->getView()->horizontalScrollBar();
+  QScrollBar *vertical = saved->getView()->verticalScrollBar();
+  horizontal->setValue(horizontal->minimum() + (horizontal->maximum() - horizontal->minimum()) / 3);
+  vertical->setValue(vertical->minimum() + (vertical->maximum() - vertical->minimum()) / 2);
+  settle();
+  const PvlObject written = saved->toPvl();
+  const PvlKeyword &savedScroll = written.findObject("SceneVisiblePosition")["ScrollPosition"];
+
+  PvlObject state = written;
+  for (int round = 0; round < 2; round++) {
+    SCOPED_TRACE(round);
+    auto restored = scene();
+    restored->fromPvl(state);
+    restored->addImages(ImageList(QList<Image *>{a, b}));
+    settle();
+    EXPECT_EQ(saved->getView()->transform(), restored->getView()->transform());
+    EXPECT_EQ(savedScroll[0].toInt(), restored->getView()->horizontalScrollBar()->value());
+    EXPECT_EQ(savedScroll[1].toInt(), restored->getView()->verticalScrollBar()->value());
+    const QSize viewSize = restored->getView()->size();
+    restored->getProgress()->setVisible(true);
+    settle();
+    EXPECT_EQ(viewSize, restored->getView()->size()) << "while a load shows its progress";
+    restored->getProgress()->setVisible(false);
+    settle();
+    state = restored->toPvl();
+  }
+}
+
+// A Mapping group with one radius (hand-written or damaged) takes both from
+// its target: the grid, which reads both, draws, and the state saved from it
+// restores again (before, the saved state named one radius and was refused).
+TEST_F(ScenePersistenceTest, AMappingWithOneRadiusTakesBothFromItsTarget) {
+  Image *a = image("a", 10);
+  auto saved = scene();
+  saved->addImages(ImageList(QList<Image *>{a}));
+  PvlObject state = saved->toPvl();
+  state.findGroup("Mapping").deleteKeyword("PolarRadius");
+  state.findObject("MosaicGridTool")["Visible"].setValue("1");
+
+  auto restored = scene();
+  EXPECT_EQ("no failure", failureOf([&] {
+    restored->fromPvl(state);
+    restored->addImages(ImageList(QList<Image *>{a}));
+  }));
+  const PvlObject again = restored->toPvl();
+  const PvlGroup &mapping = again.findGroup("Mapping");
+  ASSERT_TRUE(mapping.hasKeyword("PolarRadius"));
+  EXPECT_GT(toDouble(mapping["EquatorialRadius"][0]), toDouble(mapping["PolarRadius"][0]))
+      << "both radii are the target's";
+  auto third = scene();
+  EXPECT_EQ("no failure", failureOf([&] {
+    third->fromPvl(again);
+    third->addImages(ImageList(QList<Image *>{a}));
+  }));
+}
+
+// A state that orders no image (its project's images all gone) applies its
+// view at once; it waited for images that never came, and the view saved
+// next was the identity.
+TEST_F(ScenePersistenceTest, AStateWithoutImagesAppliesItsViewAtOnce) {
+  Image *a = image("a", 10);
+  auto saved = scene();
+  saved->addImages(ImageList(QList<Image *>{a}));
+  saved->getView()->scale(3, 3);
+  PvlObject state = saved->toPvl();
+  state.findObject("ZOrdering").clear();
+  auto restored = scene();
+  restored->fromPvl(state);
+  EXPECT_EQ(saved->getView()->transform(), restored->getView()->transform());
+  EXPECT_EQ(state.findObject("SceneVisiblePosition")["ViewTransform"][0],
+            restored->toPvl().findObject("SceneVisiblePosition")["ViewTransform"][0]);
+}
+
+// A grid extent source the tool does not have (a damaged file) is the
+// caller's error, not a value the tool holds.
+TEST_F(ScenePersistenceTest, AGridExtentSourceOutsideTheThreeIsRefused) {
+  Image *a = image("a", 10);
+  auto saved = scene();
+  saved->addImages(ImageList(QList<Image *>{a}));
+  for (const char *keyword : {"LatitudeExtentType", "LongitudeExtentType"}) {
+    for (const char *value : {"4", "-1"}) {
+      SCOPED_TRACE(std::string(keyword) + " " + value);
+      PvlObject state = saved->toPvl();
+      state.findObject("MosaicGridTool")[keyword].setValue(value);
+      auto restored = scene();
+      EXPECT_TRUE(failureOf([&] { restored->fromPvl(state); }).contains("names no extent source"));
+    }
+  }
 }

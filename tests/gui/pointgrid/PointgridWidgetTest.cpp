@@ -471,3 +471,40 @@ TEST_F(Editor, ScreenshotOfTheEditor) {
   m_editor->setParent(nullptr);
   m_editor.reset();
 }
+
+// A damaged stored layout (here a splitter handle of 520 million pixels and
+// no orientation) changes only the tables' sizes: the editor keeps its own
+// vertical splitter and paints, instead of growing larger than anything can
+// draw (Qt's style then drew a frame from a null picture and crashed).
+TEST_F(Editor, ADamagedLayoutChangesOnlyTheTablesSizes) {
+  open(2);
+  close();
+  QFile file(m_settings);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QByteArray text = file.readAll();
+  file.close();
+  const int start = text.indexOf("mainSplitter=");
+  const int end = text.indexOf('\n', start);
+  ASSERT_GE(start, 0);
+  text.replace(start, end - start,
+               "mainSplitter=@ByteArray(\\0\\0\\0\\xff\\0\\0\\0\\x1\\0\\0\\0\\x2\\0\\w_A0\\x1\\x1f"
+               "\\0\\0\\x1\\x1f\\x1\\xff\\xff\\xff\\xff\\x1\\0\\0\\0\\x2\\0)");
+  m_folder.writeFile("editor.config", text);
+
+  open(2);
+  m_editor->resize(800, 600);
+  m_editor->show();
+  settlePool();
+  QSplitter *splitter = m_editor->findChild<QSplitter *>();
+  ASSERT_NE(nullptr, splitter);
+  EXPECT_EQ(Qt::Vertical, splitter->orientation());
+  EXPECT_LT(splitter->handleWidth(), 100);
+  for (int size : splitter->sizes()) {
+    EXPECT_GE(size, 0);
+    EXPECT_LE(size, 600);
+  }
+  for (QGroupBox *box : m_editor->findChildren<QGroupBox *>()) {
+    EXPECT_LE(box->height(), 600) << box->title().toStdString();
+  }
+  GuiScreenshot::save(m_editor.get(), "editorDamagedLayout");
+}

@@ -1,0 +1,106 @@
+// A footprint mosaic program's ".mos" project file, of either version (the
+// second, or the first with its "Cubes" object, converted in memory), read
+// by MosaicController::readProject into a fresh controller, whose reader then
+// loads the images it names (the three cubes of tests/fuzz/SceneSample.h lie
+// at "mosaic/scene0.cub" to "scene2.cub" of the scratch folder, the target's
+// current folder, so that saved files name them alike in every process; an
+// image's name is compared with the file's as written). Errors (IException) are the
+// only allowed outcome besides success; a message box is answered "Ok".
+// What reads, once its images have arrived, is saved (saveProject; a save
+// refused for want of a projection is allowed); the saved file read into
+// another fresh controller and saved again must be the same file.
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QSettings>
+#include <QThreadPool>
+
+#include "FuzzEnvironment.h"
+#include "IException.h"
+#include "MessageBoxCloser.h"
+#include "MosaicController.h"
+#include "SceneSample.h"
+
+using namespace Tavi;
+using Tavi::Fuzzing::FuzzEnvironment;
+using Tavi::Fuzzing::SceneSample;
+
+namespace {
+  QSettings *settings = nullptr;
+
+  //! Lets the image reader's batches end on the pool and hand in their images.
+  void settlePool() {
+    for (int quiet = 0; quiet < 3;) {
+      QThreadPool::globalInstance()->waitForDone();
+      QCoreApplication::processEvents();
+      quiet = QThreadPool::globalInstance()->activeThreadCount() == 0 ? quiet + 1 : 0;
+    }
+  }
+
+  QByteArray contents(const QString &path) {
+    QFile file(path);
+    file.open(QFile::ReadOnly);
+    return file.readAll();
+  }
+
+  //! Reads the project into a fresh controller and saves it; false when the save is refused.
+  bool readAndSave(const QString &project, const QString &saved) {
+    MosaicController controller(nullptr, *settings);
+    controller.readProject(project);
+    settlePool();
+    QFile::remove(saved);
+    try {
+      controller.saveProject(saved);
+    }
+    catch (IException &) {
+      return false;
+    }
+    return true;
+  }
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
+  FuzzEnvironment::prepare();
+  FuzzEnvironment::installProjectionPlugins();
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("TMPDIR", FuzzEnvironment::scratchFolder().toUtf8());
+  static int applicationArgc = 1;
+  static QApplication application(applicationArgc, *argv);
+  static Fuzzing::MessageBoxCloser closer;
+  application.installEventFilter(&closer);
+  QDir::setCurrent(FuzzEnvironment::scratchFolder());
+  SceneSample::writeCubes("mosaic");
+  settings = new QSettings(FuzzEnvironment::scratchFolder() + "/footmap.config", QSettings::NativeFormat);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const QString input = FuzzEnvironment::writeScratchFile("input.mos", data, size);
+  const QString first = FuzzEnvironment::scratchFolder() + "/first.mos";
+  const QString second = FuzzEnvironment::scratchFolder() + "/second.mos";
+  bool saved = false;
+  try {
+    saved = readAndSave(input, first);
+  }
+  catch (IException &) {
+  }
+  if (saved) {
+    try {
+      if (!readAndSave(first, second)) {
+        FuzzEnvironment::fail("a project the controller saved cannot be saved again",
+                              contents(first).toStdString());
+      }
+    }
+    catch (IException &e) {
+      FuzzEnvironment::fail("a project the controller saved does not read",
+                            contents(first).toStdString() + "\n----\n" + e.toString().toStdString());
+    }
+    if (contents(first) != contents(second)) {
+      FuzzEnvironment::fail("a project read and saved again differs",
+                            (contents(first) + "\n----\n" + contents(second)).toStdString());
+    }
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return 0;
+}
