@@ -15,7 +15,6 @@
 // name, which names the navigator's folder too): Qt keeps read settings
 // files in a cache that a file rewritten within the same millisecond at the
 // same size would not refresh.
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
@@ -27,7 +26,7 @@
 #include "FileName.h"
 #include "FuzzEnvironment.h"
 #include "IException.h"
-#include "MessageBoxCloser.h"
+#include "OffscreenApplication.h"
 #include "PointgridWidget.h"
 #include "PteditNavTool.h"
 #include "PteditTool.h"
@@ -129,12 +128,7 @@ namespace {
 extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
   FuzzEnvironment::prepare();
   FuzzEnvironment::installAdaptiveMatcher();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("TMPDIR", FuzzEnvironment::scratchFolder().toUtf8());
-  static int applicationArgc = 1;
-  static QApplication application(applicationArgc, *argv);
-  static Fuzzing::MessageBoxCloser closer;
-  application.installEventFilter(&closer);
+  Fuzzing::startOffscreenApplication(*argv);
   network = makeNetwork();
   editorWindow = new ViewportMainWindow("ptedit");
   pointEditor = new PteditTool(editorWindow);

@@ -9,7 +9,6 @@
 // What reads, once its images have arrived, is saved (saveProject; a save
 // refused for want of a projection is allowed); the saved file read into
 // another fresh controller and saved again must be the same file.
-#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -18,7 +17,7 @@
 
 #include "FuzzEnvironment.h"
 #include "IException.h"
-#include "MessageBoxCloser.h"
+#include "OffscreenApplication.h"
 #include "MosaicController.h"
 #include "SceneSample.h"
 
@@ -63,12 +62,7 @@ namespace {
 extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
   FuzzEnvironment::prepare();
   FuzzEnvironment::installProjectionPlugins();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("TMPDIR", FuzzEnvironment::scratchFolder().toUtf8());
-  static int applicationArgc = 1;
-  static QApplication application(applicationArgc, *argv);
-  static Fuzzing::MessageBoxCloser closer;
-  application.installEventFilter(&closer);
+  Fuzzing::startOffscreenApplication(*argv);
   QDir::setCurrent(FuzzEnvironment::scratchFolder());
   SceneSample::writeCubes("mosaic");
   settings = new QSettings(FuzzEnvironment::scratchFolder() + "/footmap.config", QSettings::NativeFormat);

@@ -10,13 +10,12 @@
 // scene with the same images must save the same text.
 #include <sstream>
 
-#include <QApplication>
 #include <QEvent>
 
 #include "Directory.h"
 #include "FuzzEnvironment.h"
 #include "IException.h"
-#include "MessageBoxCloser.h"
+#include "OffscreenApplication.h"
 #include "MosaicSceneWidget.h"
 #include "Pvl.h"
 #include "PvlObject.h"
@@ -56,12 +55,7 @@ namespace {
 extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
   FuzzEnvironment::prepare();
   FuzzEnvironment::installProjectionPlugins();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("TMPDIR", FuzzEnvironment::scratchFolder().toUtf8());
-  static int applicationArgc = 1;
-  static QApplication application(applicationArgc, *argv);
-  static Fuzzing::MessageBoxCloser closer;
-  application.installEventFilter(&closer);
+  Fuzzing::startOffscreenApplication(*argv);
   SceneSample::writeNetwork();
   directory = new Directory;
   images = new ImageList(SceneSample::addImages(*directory));

@@ -9,7 +9,6 @@
 // "Ok". What reads is saved again
 // (MosaicSceneWidget::save); that element read into another fresh scene
 // must read and save the same element.
-#include <QApplication>
 #include <QEvent>
 #include <QXmlInputSource>
 #include <QXmlStreamWriter>
@@ -18,7 +17,7 @@
 #include "FileName.h"
 #include "FuzzEnvironment.h"
 #include "IException.h"
-#include "MessageBoxCloser.h"
+#include "OffscreenApplication.h"
 #include "MosaicSceneWidget.h"
 #include "Project.h"
 #include "SceneSample.h"
@@ -55,12 +54,7 @@ namespace {
 extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
   FuzzEnvironment::prepare();
   FuzzEnvironment::installProjectionPlugins();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("TMPDIR", FuzzEnvironment::scratchFolder().toUtf8());
-  static int applicationArgc = 1;
-  static QApplication application(applicationArgc, *argv);
-  static Fuzzing::MessageBoxCloser closer;
-  application.installEventFilter(&closer);
+  Fuzzing::startOffscreenApplication(*argv);
   SceneSample::writeNetwork();
   directory = new Directory;
   SceneSample::addImages(*directory);
