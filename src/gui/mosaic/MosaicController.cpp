@@ -207,9 +207,11 @@ namespace Tavi {
 
   void MosaicController::imageClosed(QObject *image) {
     if (!image) return;
-    // Destroyed: only its address is left to compare.
-    const int index = m_images->indexOf(static_cast<Image *>(image));
-    if (index < 0) return;
+    // Destroyed: only its address is left to compare, so the live entries are
+    // seen as objects, never the dead one as an image.
+    int index = 0;
+    while (index < m_images->count() && static_cast<QObject *>((*m_images)[index]) != image) index++;
+    if (index == m_images->count()) return;
     m_images->removeAt(index);
     if (m_images->isEmpty()) emit allImagesClosed();
   }

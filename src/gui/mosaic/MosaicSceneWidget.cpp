@@ -664,10 +664,12 @@ namespace Tavi {
   }
 
   void MosaicSceneWidget::removeMosItem(QObject *item) {
-    MosaicSceneItem *gone = static_cast<MosaicSceneItem *>(item);
-    m_items.removeAll(gone);
+    // The item is destroyed: its entries are found by address as objects,
+    // never by casting the dead object back to an item.
+    auto isGone = [item](MosaicSceneItem *entry) { return static_cast<QObject *>(entry) == item; };
+    m_items.erase(std::remove_if(m_items.begin(), m_items.end(), isGone), m_items.end());
     for (auto entry = m_itemsByProperties.begin(); entry != m_itemsByProperties.end(); ++entry) {
-      if (entry.value() == gone) {
+      if (isGone(entry.value())) {
         m_itemsByProperties.erase(entry);
         break;
       }
