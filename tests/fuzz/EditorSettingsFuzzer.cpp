@@ -58,15 +58,6 @@ namespace {
     return net;
   }
 
-  //! Lets the editor's tree rebuilds and filter passes end and hand in their results.
-  void settlePool() {
-    for (int quiet = 0; quiet < 3;) {
-      QThreadPool::globalInstance()->waitForDone();
-      QCoreApplication::processEvents();
-      quiet = QThreadPool::globalInstance()->activeThreadCount() == 0 ? quiet + 1 : 0;
-    }
-  }
-
   void writeFile(const QString &path, const std::string &bytes) {
     QFile file(path);
     if (!file.open(QFile::WriteOnly | QFile::Truncate) ||
@@ -75,24 +66,18 @@ namespace {
     }
   }
 
-  QByteArray contents(const QString &path) {
-    QFile file(path);
-    file.open(QFile::ReadOnly);
-    return file.readAll();
-  }
-
   void openNetworkEditor(const QString &settings) {
     std::unique_ptr<PointgridWidget> editor(new PointgridWidget(network, settings));
     // Shown as its window shows it: a splitter never laid out stores no sizes of its own.
     editor->resize(800, 600);
     editor->show();
-    settlePool();
+    FuzzEnvironment::settlePool();
     if (editor->pointTableSortLimit() <= 0 || editor->measureTableSortLimit() <= 0) {
       FuzzEnvironment::fail("a sorting limit read from the settings is not positive",
-                            contents(settings).toStdString());
+                            FuzzEnvironment::contents(settings).toStdString());
     }
     editor.reset();
-    settlePool();
+    FuzzEnvironment::settlePool();
   }
 
   void openToolWindow(const QString &settings) {
@@ -115,9 +100,9 @@ namespace {
   //! The reader opened on the file twice: the file it writes must write itself again.
   void checkRoundTrip(const char *what, const QString &path, void (*open)(const QString &)) {
     open(path);
-    const QByteArray first = contents(path);
+    const QByteArray first = FuzzEnvironment::contents(path);
     open(path);
-    const QByteArray second = contents(path);
+    const QByteArray second = FuzzEnvironment::contents(path);
     if (first != second) {
       FuzzEnvironment::fail(std::string("the ") + what + " settings written again differ",
                             (first + "\n----\n" + second).toStdString());

@@ -5,10 +5,12 @@
 #include <memory>
 #include <sstream>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include "IException.h"
 #include "NaifToolkit.h"
@@ -147,6 +149,20 @@ namespace Tavi {
 
     QString FuzzEnvironment::scratchFolder() {
       return theFolder->path() + "/scratch";
+    }
+
+    QByteArray FuzzEnvironment::contents(const QString &path) {
+      QFile file(path);
+      file.open(QFile::ReadOnly);
+      return file.readAll();
+    }
+
+    void FuzzEnvironment::settlePool() {
+      for (int quiet = 0; quiet < 3;) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        quiet = QThreadPool::globalInstance()->activeThreadCount() == 0 ? quiet + 1 : 0;
+      }
     }
 
     QString FuzzEnvironment::writeScratchFile(const QString &name, const uint8_t *data,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 
 namespace Tavi {
@@ -42,6 +43,11 @@ namespace Tavi {
         static QString writeScratchFile(const QString &name, const uint8_t *data, size_t size);
         static QString writeScratchFile(const QString &name, const std::string &bytes);
         static QString scratchFolder();
+        //! The whole file, or nothing when it cannot be read.
+        static QByteArray contents(const QString &path);
+        //! Lets the global pool's tasks end and the events they posted be delivered,
+        //! until the pool stays idle through three rounds.
+        static void settlePool();
 
         //! The parts of an input that holds several texts, separated by lines of "%%".
         static std::vector<std::string> parts(const std::string &text, size_t count);

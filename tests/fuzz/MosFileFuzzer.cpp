@@ -28,26 +28,11 @@ using Tavi::Fuzzing::SceneSample;
 namespace {
   QSettings *settings = nullptr;
 
-  //! Lets the image reader's batches end on the pool and hand in their images.
-  void settlePool() {
-    for (int quiet = 0; quiet < 3;) {
-      QThreadPool::globalInstance()->waitForDone();
-      QCoreApplication::processEvents();
-      quiet = QThreadPool::globalInstance()->activeThreadCount() == 0 ? quiet + 1 : 0;
-    }
-  }
-
-  QByteArray contents(const QString &path) {
-    QFile file(path);
-    file.open(QFile::ReadOnly);
-    return file.readAll();
-  }
-
   //! Reads the project into a fresh controller and saves it; false when the save is refused.
   bool readAndSave(const QString &project, const QString &saved) {
     MosaicController controller(nullptr, *settings);
     controller.readProject(project);
-    settlePool();
+    FuzzEnvironment::settlePool();
     QFile::remove(saved);
     try {
       controller.saveProject(saved);
@@ -83,16 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     try {
       if (!readAndSave(first, second)) {
         FuzzEnvironment::fail("a project the controller saved cannot be saved again",
-                              contents(first).toStdString());
+                              FuzzEnvironment::contents(first).toStdString());
       }
     }
     catch (IException &e) {
       FuzzEnvironment::fail("a project the controller saved does not read",
-                            contents(first).toStdString() + "\n----\n" + e.toString().toStdString());
+                            FuzzEnvironment::contents(first).toStdString() + "\n----\n" + e.toString().toStdString());
     }
-    if (contents(first) != contents(second)) {
+    if (FuzzEnvironment::contents(first) != FuzzEnvironment::contents(second)) {
       FuzzEnvironment::fail("a project read and saved again differs",
-                            (contents(first) + "\n----\n" + contents(second)).toStdString());
+                            (FuzzEnvironment::contents(first) + "\n----\n" + FuzzEnvironment::contents(second)).toStdString());
     }
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -33,20 +33,6 @@ using namespace Tavi;
 using Tavi::Fuzzing::FuzzEnvironment;
 
 namespace {
-  void settlePool() {
-    for (int quiet = 0; quiet < 3;) {
-      QThreadPool::globalInstance()->waitForDone();
-      QCoreApplication::processEvents();
-      quiet = QThreadPool::globalInstance()->activeThreadCount() == 0 ? quiet + 1 : 0;
-    }
-  }
-
-  QByteArray contents(const QString &path) {
-    QFile file(path);
-    file.open(QFile::ReadOnly);
-    return file.readAll();
-  }
-
   //! Hides the first n columns the table's header offers.
   void hideColumns(PointgridWidget &editor, const char *table, int n) {
     auto *view = editor.findChild<ZeruRir::TableView *>(table);
@@ -60,7 +46,7 @@ namespace {
       PointgridWidget editor(network, path);
       editor.resize(800, 600);
       editor.show();
-      settlePool();
+      FuzzEnvironment::settlePool();
       if (changed) {
         editor.setPointTableSortLimit(250);
         editor.setMeasureTableSortLimit(12345);
@@ -68,8 +54,8 @@ namespace {
         hideColumns(editor, "m_pointTableView", 2);
       }
     }
-    settlePool();
-    return contents(path);
+    FuzzEnvironment::settlePool();
+    return FuzzEnvironment::contents(path);
   }
 
   QByteArray toolWindowFile(const QString &path, bool changed) {
@@ -82,7 +68,7 @@ namespace {
       window.move(20, 30);
     }
     ToolWindowSettings::store(&window, path);
-    return contents(path);
+    return FuzzEnvironment::contents(path);
   }
 
   QByteArray navigatorFile(PteditTool *pointEditor, bool changed) {
@@ -99,7 +85,7 @@ namespace {
         dialog->move(60, 70);
       }
     }
-    return contents(path);
+    return FuzzEnvironment::contents(path);
   }
 }
 

@@ -38,14 +38,6 @@ using Tavi::Fuzzing::SceneSample;
 namespace {
   QString corpus;
 
-  void settlePool() {
-    for (int quiet = 0; quiet < 3;) {
-      QThreadPool::globalInstance()->waitForDone();
-      QCoreApplication::processEvents();
-      quiet = QThreadPool::globalInstance()->activeThreadCount() == 0 ? quiet + 1 : 0;
-    }
-  }
-
   void writeSeed(const QString &saved, const QString &name) {
     QFile file(saved);
     file.open(QFile::ReadOnly);
@@ -118,13 +110,13 @@ int main(int argc, char **argv) {
 
     MosaicController plain(nullptr, settings);
     plain.openImages(cubes);
-    settlePool();
+    FuzzEnvironment::settlePool();
     plain.saveProject(saved);
     writeSeed(saved, "saved-plain.mos");
 
     MosaicController arranged(nullptr, settings);
     arranged.openImages(cubes);
-    settlePool();
+    FuzzEnvironment::settlePool();
     const ImageList &images = arranged.images();
     images[0]->displayProperties()->setColor(QColor(10, 200, 30, 90));
     images[1]->displayProperties()->setShowFill(false);
