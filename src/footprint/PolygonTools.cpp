@@ -118,6 +118,21 @@ namespace Tavi {
       return geometry.getArea() - DBL_EPSILON <= DBL_EPSILON;
     }
 
+    /**
+     * The geometry as MakeMultiPolygon() gives it, without its copy where
+     * that would be a copy of the geometry itself (a multipolygon with
+     * area): the overlays only read their inputs. Otherwise the converted
+     * geometry, kept by the holder.
+     */
+    const Geometry *asMultiPolygon(const Geometry &geometry, std::unique_ptr<Geometry> &holder) {
+      if (geometry.getGeometryTypeId() == geos::geom::GEOS_MULTIPOLYGON && !geometry.isEmpty() &&
+          !withoutArea(geometry)) {
+        return &geometry;
+      }
+      holder = PolygonTools::MakeMultiPolygon(&geometry);
+      return holder.get();
+    }
+
     //! Rounds half away from zero to a 64-bit integer.
     std::int64_t rounded(double value) {
       return std::int64_t(value >= 0.0 ? value + 0.5 : value - 0.5);
@@ -335,18 +350,20 @@ namespace Tavi {
 
     //! Cuts one geometry with the guarded overlay, its errors named after the operation.
     std::unique_ptr<Geometry> guardedOverlay(const Geometry *first, const Geometry *second,
-                                             unsigned int operation, const QString &name) {
+                                             unsigned int operation, const char *name) {
       try {
         return PolygonTools::Operate(first, second, operation);
       }
       catch (const GEOSException &e) {
-        throw programmerError(name + " operation failed. The reason given was [" + e.what() + "]");
+        throw programmerError(QString(name) + " operation failed. The reason given was [" + e.what() +
+                              "]");
       }
       catch (const IException &e) {
-        throw IException(e, IException::ProgrammerError, name + " operation failed", TAVI_FILEINFO);
+        throw IException(e, IException::ProgrammerError, QString(name) + " operation failed",
+                         TAVI_FILEINFO);
       }
       catch (...) {
-        throw programmerError(name + " operation failed for an unknown reason");
+        throw programmerError(QString(name) + " operation failed for an unknown reason");
       }
     }
 
@@ -992,14 +1009,20 @@ namespace Tavi {
 
   std::unique_ptr<Geometry> PolygonTools::Operate(const Geometry *first, const Geometry *second,
                                                   unsigned int operation) {
-    const QString failed = "Operation [" + QString::number(operation) + "] failed";
+    // The message is made only when it is raised: the overlap search runs
+    // many thousands of overlays that succeed.
+    const auto failed = [operation] {
+      return "Operation [" + QString::number(operation) + "] failed";
+    };
     // GEOS answers a code it does not know with an empty result, as if the
     // operation had found nothing.
     if (operation < 1 || operation > 4) {
-      throw programmerError(failed);
+      throw programmerError(failed());
     }
-    std::unique_ptr<Geometry> a = MakeMultiPolygon(&given(first, "Operate"));
-    std::unique_ptr<Geometry> b = MakeMultiPolygon(&given(second, "Operate"));
+    std::unique_ptr<Geometry> ownA;
+    std::unique_ptr<Geometry> ownB;
+    const Geometry *a = asMultiPolygon(given(first, "Operate"), ownA);
+    const Geometry *b = asMultiPolygon(given(second, "Operate"), ownB);
     // Edges that the two share up to the last digits become one edge. The
     // snap is left out where it could move no vertex: the overlay then sees
     // the same first polygon without its cost.
@@ -1007,13 +1030,14 @@ namespace Tavi {
       geos::operation::overlay::snap::GeometrySnapper snapper(*a);
       std::unique_ptr<Geometry> snapped = snapper.snapTo(*b, 1e-10);
       if (ValidityMemo::isValid(*snapped)) {
-        a = std::move(snapped);
+        ownA = std::move(snapped);
+        a = ownA.get();
       }
     }
     std::unique_ptr<Geometry> result;
     for (unsigned int precision = 15;; --precision) {
       try {
-        result = geos::geom::HeuristicOverlay(a.get(), b.get(), int(operation));
+        result = geos::geom::HeuristicOverlay(a, b, int(operation));
         break;
       }
       catch (const GEOSException &) {
@@ -1026,13 +1050,15 @@ namespace Tavi {
           throw programmerError("An unknown geos error occurred");
         }
       }
-      a = ReducePrecision(a.get(), precision - 1);
-      b = ReducePrecision(b.get(), precision - 1);
+      ownA = ReducePrecision(a, precision - 1);
+      ownB = ReducePrecision(b, precision - 1);
+      a = ownA.get();
+      b = ownB.get();
     }
-    a.reset();
-    b.reset();
+    ownA.reset();
+    ownB.reset();
     if (!result) {
-      throw programmerError(failed);
+      throw programmerError(failed());
     }
     if (!ValidityMemo::isValid(*result)) {
       std::unique_ptr<Geometry> repaired;
@@ -1040,10 +1066,10 @@ namespace Tavi {
         repaired = FixGeometry(result.get());
       }
       catch (const IException &) {
-        throw programmerError(failed);
+        throw programmerError(failed());
       }
       if (std::fabs(repaired->getArea() / result->getArea() - 1.0) > 0.5) {
-        throw programmerError(failed);
+        throw programmerError(failed());
       }
       result = std::move(repaired);
     }

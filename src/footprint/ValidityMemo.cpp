@@ -19,6 +19,8 @@ namespace Tavi {
     //! Geometries of more coordinates than this are not remembered.
     constexpr std::size_t LargestRemembered = 1 << 18;
     constexpr std::size_t Remembered = 16;
+    //! A valid geometry's polygons and rings are remembered too when it has no more than this.
+    constexpr std::size_t PartsRemembered = 6;
 
     void appendRing(const geos::geom::CoordinateSequence &ring, std::vector<double> &shape) {
       shape.push_back(double(ring.size()));
@@ -99,6 +101,52 @@ namespace Tavi {
     };
   }
 
+  namespace {
+    void remember(Answers &memory, std::uint64_t hash, std::vector<double> &shape, bool valid) {
+      Answer &kept = memory.answers[memory.next];
+      memory.next = (memory.next + 1) % Remembered;
+      kept.hash = hash;
+      kept.shape.swap(shape);
+      kept.valid = valid;
+    }
+
+    /**
+     * The parts of a valid polygon are valid: a multipolygon is valid only
+     * when each of its polygons is, and a polygon only when each of its
+     * rings is closed, has enough distinct vertices and neither crosses nor
+     * touches itself, which is all a ring's validity asks. Despiking asks
+     * it of every ring and polygon of what an overlay has just made, so the
+     * parts of a valid geometry of a few parts are remembered with it
+     * (before it, which stays the longer).
+     */
+    void rememberPartsOf(const Geometry &geometry, Answers &memory) {
+      std::vector<const Geometry *> parts;
+      const geos::geom::GeometryTypeId type = geometry.getGeometryTypeId();
+      if (type != geos::geom::GEOS_POLYGON && type != geos::geom::GEOS_MULTIPOLYGON) {
+        return;
+      }
+      for (std::size_t g = 0; g < geometry.getNumGeometries(); ++g) {
+        const auto &polygon = static_cast<const geos::geom::Polygon &>(*geometry.getGeometryN(g));
+        if (polygon.isEmpty()) continue;
+        if (geometry.getNumGeometries() > 1) {
+          parts.push_back(&polygon);
+        }
+        parts.push_back(polygon.getExteriorRing());
+        for (std::size_t h = 0; h < polygon.getNumInteriorRing(); ++h) {
+          parts.push_back(polygon.getInteriorRingN(h));
+        }
+      }
+      if (parts.size() > PartsRemembered) {
+        return;
+      }
+      std::vector<double> shape;
+      for (const Geometry *part : parts) {
+        shapeOf(*part, shape);
+        remember(memory, hashOf(shape), shape, true);
+      }
+    }
+  }
+
   bool ValidityMemo::isValid(const Geometry &geometry) {
     thread_local Answers memory;
     if (!shapeOf(geometry, memory.shape)) {
@@ -113,11 +161,10 @@ namespace Tavi {
       }
     }
     const bool valid = geometry.isValid();
-    Answer &kept = memory.answers[memory.next];
-    memory.next = (memory.next + 1) % Remembered;
-    kept.hash = hash;
-    kept.shape.swap(memory.shape);
-    kept.valid = valid;
+    if (valid) {
+      rememberPartsOf(geometry, memory);
+    }
+    remember(memory, hash, memory.shape, valid);
     return valid;
   }
 }
