@@ -498,7 +498,15 @@ namespace Tavi {
       if (offLine / back < 0.05 && offLine <= length / 100.0) {
         return true;
       }
-      return geos::algorithm::Area::ofRing(Vertices{a, b, c, a}) < 1e-10;
+      // The triangle's ring goes into one buffer a thread keeps: despiking
+      // asks this of every vertex, and a new vector each time costs more
+      // than the area.
+      thread_local Vertices triangle(4);
+      triangle[0] = a;
+      triangle[1] = b;
+      triangle[2] = c;
+      triangle[3] = a;
+      return geos::algorithm::Area::ofRing(triangle) < 1e-10;
     }
     return TestSpikedAsGeometries(first, middle, last);
   }
