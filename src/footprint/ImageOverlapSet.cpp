@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -86,6 +87,64 @@ namespace Tavi {
         return plain;
       }
       return clean;
+    }
+
+    //! The polygons of a polygon or multipolygon; false for any other geometry.
+    bool polygonsOf(const Geometry &geometry, std::vector<const geos::geom::Polygon *> &polygons) {
+      const geos::geom::GeometryTypeId type = geometry.getGeometryTypeId();
+      if (type != geos::geom::GEOS_POLYGON && type != geos::geom::GEOS_MULTIPOLYGON) {
+        return false;
+      }
+      for (std::size_t g = 0; g < geometry.getNumGeometries(); ++g) {
+        polygons.push_back(static_cast<const geos::geom::Polygon *>(geometry.getGeometryN(g)));
+      }
+      return true;
+    }
+
+    bool sameBits(double a, double b) {
+      return std::memcmp(&a, &b, sizeof(double)) == 0;
+    }
+
+    bool sameRing(const geos::geom::LinearRing &a, const geos::geom::LinearRing &b) {
+      const geos::geom::CoordinateSequence &va = *a.getCoordinatesRO();
+      const geos::geom::CoordinateSequence &vb = *b.getCoordinatesRO();
+      if (va.size() != vb.size()) {
+        return false;
+      }
+      for (std::size_t i = 0; i < va.size(); ++i) {
+        const geos::geom::Coordinate &ca = va.getAt(i);
+        const geos::geom::Coordinate &cb = vb.getAt(i);
+        if (!sameBits(ca.x, cb.x) || !sameBits(ca.y, cb.y) || !sameBits(ca.z, cb.z)) {
+          return false;
+        }
+      }
+      return true;
+    }
+
+    /**
+     * Whether the multipolygon holds the geometry's polygons, rings and
+     * vertices (all three coordinates) bit for bit: despiking, which reads
+     * nothing else, then sees the two alike.
+     */
+    bool sameVertices(const Geometry &geometry, const MultiPolygon &multiPolygon) {
+      std::vector<const geos::geom::Polygon *> a;
+      std::vector<const geos::geom::Polygon *> b;
+      if (!polygonsOf(geometry, a) || !polygonsOf(multiPolygon, b) || a.size() != b.size()) {
+        return false;
+      }
+      for (std::size_t p = 0; p < a.size(); ++p) {
+        if (a[p]->isEmpty() || b[p]->isEmpty() ||
+            a[p]->getNumInteriorRing() != b[p]->getNumInteriorRing() ||
+            !sameRing(*a[p]->getExteriorRing(), *b[p]->getExteriorRing())) {
+          return false;
+        }
+        for (std::size_t h = 0; h < a[p]->getNumInteriorRing(); ++h) {
+          if (!sameRing(*a[p]->getInteriorRingN(h), *b[p]->getInteriorRingN(h))) {
+            return false;
+          }
+        }
+      }
+      return true;
     }
 
     //! The ring's vertices, reversed when they do not turn the way wanted.
@@ -708,8 +767,12 @@ namespace Tavi {
       }
 
       std::unique_ptr<MultiPolygon> overlap;
+      // Whether despiking left the intersection as it was: then despiking
+      // the overlap again, as storing it does, gives the overlap itself.
+      bool settled = false;
       try {
         overlap = despiked(intersected.get());
+        settled = p_useEnvelopeTest && sameVertices(*intersected, *overlap);
       }
       catch (IException &e) {
         if (!ValidityMemo::isValid(*intersected)) {
@@ -745,7 +808,7 @@ namespace Tavi {
           inside = outside;
           return;
         }
-        SetPolygon(overlap.release(), outside, b);
+        storePolygon(overlap.release(), outside, b, false, settled);
       }
       else if (PolygonTools::Equal(pb, overlap.get())) {
         // B lies inside A.
@@ -760,7 +823,7 @@ namespace Tavi {
           --inside;
           return;
         }
-        SetPolygon(overlap.release(), inside, a);
+        storePolygon(overlap.release(), inside, a, false, settled);
       }
       else {
         std::unique_ptr<Geometry> rest;
@@ -782,7 +845,8 @@ namespace Tavi {
         // The overlap follows B with A's serial numbers; B still covers it
         // and gets its share when it meets the new area as the outside one.
         const int before = areaCount();
-        if (SetPolygon(overlap.release(), inside + 1, a, true) && areaCount() > before) {
+        if (storePolygon(overlap.release(), inside + 1, a, true, settled) &&
+            areaCount() > before) {
           progress.AddSteps(areaCount() - before);
           ++inside;
         }
@@ -872,6 +936,11 @@ namespace Tavi {
 
   bool ImageOverlapSet::SetPolygon(Geometry *poly, int position, ImageOverlap *sncopy,
                                    bool insert) {
+    return storePolygon(poly, position, sncopy, insert, false);
+  }
+
+  bool ImageOverlapSet::storePolygon(Geometry *poly, int position, ImageOverlap *sncopy,
+                                     bool insert, bool despikedAlready) {
     std::unique_ptr<MultiPolygon> polygon;
     {
       const std::unique_ptr<Geometry> given(poly);
@@ -882,7 +951,7 @@ namespace Tavi {
       polygon = PolygonTools::globalFactory().createMultiPolygon();
     }
     position = std::min(position, areaCount());
-    if (!polygon->isEmpty()) {
+    if (!polygon->isEmpty() && !despikedAlready) {
       try {
         polygon = despiked(polygon.get());
       }

@@ -147,6 +147,13 @@ namespace Tavi {
     private:
       void run() override;
 
+      /**
+       * SetPolygon(), told whether the polygon is one that despiking
+       * leaves as it is (despiking it gave itself): then its despiking is
+       * left out.
+       */
+      bool storePolygon(geos::geom::Geometry *poly, int position, ImageOverlap *sncopy,
+                        bool insert, bool despikedAlready);
       //! One comparison of the search; inside moves as areas are removed and inserted.
       void comparePair(int outside, int &inside, SerialNumberList *snlist, Progress &progress);
       //! The comparisons of one outside area with the later areas the index gives, in order.
