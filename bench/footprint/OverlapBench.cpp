@@ -18,6 +18,11 @@
 //             and each face labelled through a GEOS STR tree of the
 //             footprints and their prepared forms (the goal: Tavi within 2
 //             times at 10^4 footprints).
+// All three run on one thread, one after the other. The peers' clocks start
+// once their footprints are read; Tavi's includes its copies of the
+// footprints and their despiking, which the peers do not do (a few per cent
+// of its time), and its search leaves every area as a multipolygon of its
+// own, where the peers label faces.
 // Both give, for every set of images, the area covered by exactly those
 // images; "area_diff" is the largest difference (it must stay below 1e-9)
 // and "tavi_over_shapely" the ratio of the times, each the best of three

@@ -119,8 +119,12 @@ namespace {
     return areas;
   }
 
-  //! Overlapping quadrilaterals on a jittered grid, each meeting about eight others.
-  Footprints jitteredGrid(int columns, int rows, unsigned seed) {
+  /**
+   * Overlapping quadrilaterals on a jittered grid, each meeting about eight
+   * others; with steps above 1, each edge carries that many vertices, as
+   * traced footprints do (which despiking takes for spikes).
+   */
+  Footprints jitteredGrid(int columns, int rows, unsigned seed, int steps = 1) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> jitter(-0.3, 0.3);
     Footprints footprints;
@@ -135,10 +139,16 @@ namespace {
                                       {x + 2.2 + jitter(random), y + 2.2 + jitter(random)},
                                       {x + jitter(random), y + 2.2 + jitter(random)}};
         text << "MULTIPOLYGON (((";
-        for (int k = 0; k <= 4; ++k) {
-          text << (k ? ", " : "") << corners[k % 4][0] << " " << corners[k % 4][1];
+        for (int k = 0; k < 4; ++k) {
+          const double *from = corners[k];
+          const double *to = corners[(k + 1) % 4];
+          for (int t = 0; t < steps; ++t) {
+            const double f = double(t) / steps;
+            text << (k || t ? ", " : "") << from[0] + f * (to[0] - from[0]) << " "
+                 << from[1] + f * (to[1] - from[1]);
+          }
         }
-        text << ")))";
+        text << ", " << corners[0][0] << " " << corners[0][1] << ")))";
         footprints.push_back({QString("IMAGE/%1").arg(r * columns + c), text.str()});
       }
     }
@@ -270,11 +280,14 @@ TEST_F(ImageOverlapSetTest, TheEnvelopeTestKeepsThePlainSearchsAreasAndOrder) {
   const struct {
     const char *kind;
     unsigned seed;
-  } cases[] = {{"grid", 1}, {"grid", 2}, {"mixed", 3}, {"mixed", 4}, {"mixed", 5}, {"mixed", 6}};
+  } cases[] = {{"grid", 1}, {"grid", 2}, {"traced grid", 7}, {"traced grid", 8},
+               {"mixed", 3}, {"mixed", 4}, {"mixed", 5}, {"mixed", 6}};
   for (const auto &row : cases) {
     SCOPED_TRACE(std::string(row.kind) + " " + std::to_string(row.seed));
     const Footprints footprints =
-        std::string(row.kind) == "grid" ? jitteredGrid(6, 5, row.seed) : mixedFootprints(row.seed);
+        std::string(row.kind) == "grid"          ? jitteredGrid(6, 5, row.seed)
+        : std::string(row.kind) == "traced grid" ? jitteredGrid(6, 5, row.seed, 9)
+                                                 : mixedFootprints(row.seed);
     ImageOverlapSet plain(true);
     plain.UseEnvelopeTest(false);
     search(plain, footprints);
@@ -289,7 +302,7 @@ TEST_F(ImageOverlapSetTest, TheEnvelopeTestKeepsThePlainSearchsAreasAndOrder) {
       found << fast.Errors()[e];
       EXPECT_EQ(expected.str(), found.str());
     }
-    if (std::string(row.kind) == "grid") {
+    if (std::string(row.kind) != "mixed") {
       expectPartition(fast, footprints);
     }
   }
