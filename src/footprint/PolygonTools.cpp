@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <locale>
 #include <sstream>
 #include <utility>
@@ -117,6 +118,82 @@ namespace Tavi {
     bool withoutArea(const Geometry &geometry) {
       return geometry.getArea() - DBL_EPSILON <= DBL_EPSILON;
     }
+
+    //! A polygon's structure and every coordinate (z too), for comparing bit for bit.
+    void appendShape(const Geometry &geometry, std::vector<double> &shape) {
+      shape.push_back(double(geometry.getGeometryTypeId()));
+      shape.push_back(double(geometry.getNumGeometries()));
+      for (std::size_t g = 0; g < geometry.getNumGeometries(); ++g) {
+        const Polygon &polygon = static_cast<const Polygon &>(*geometry.getGeometryN(g));
+        shape.push_back(double(polygon.getNumInteriorRing()));
+        if (polygon.isEmpty()) {
+          shape.push_back(-1.0);
+          continue;
+        }
+        const auto appendRing = [&shape](const LinearRing &ring) {
+          const CoordinateSequence &vertices = *ring.getCoordinatesRO();
+          shape.push_back(double(vertices.size()));
+          for (std::size_t v = 0; v < vertices.size(); ++v) {
+            const Coordinate &c = vertices.getAt(v);
+            shape.push_back(c.x);
+            shape.push_back(c.y);
+            shape.push_back(c.z);
+          }
+        };
+        appendRing(*polygon.getExteriorRing());
+        for (std::size_t h = 0; h < polygon.getNumInteriorRing(); ++h) {
+          appendRing(*polygon.getInteriorRingN(h));
+        }
+      }
+    }
+
+    /**
+     * The snap of a thread's last overlay, for its next: the overlap search
+     * asks for the intersection of two polygons and then, when one lies
+     * inside the other, for their difference, and the snap of the first
+     * onto the second (whether it can move a vertex, the snapped polygon
+     * and its validity) is the same both times. The snap reads nothing but
+     * the two polygons' structure and coordinates and the first one's
+     * factory, which are kept and compared bit for bit.
+     *
+     * Each thread has its own; an overlay replaces it only as it starts,
+     * and no overlay runs inside another, so the snapped polygon it holds
+     * lives as long as the overlay that uses it.
+     */
+    class LastSnap {
+      public:
+        //! The polygon the overlay takes for the first one: the first or its snap onto the second.
+        const Geometry *firstFor(const Geometry &first, const Geometry &second, double tolerance) {
+          m_asked.clear();
+          m_asked.push_back(tolerance);
+          appendShape(first, m_asked);
+          appendShape(second, m_asked);
+          if (m_factory != first.getFactory() || m_asked.size() != m_shape.size() ||
+              std::memcmp(m_asked.data(), m_shape.data(), m_asked.size() * sizeof(double)) != 0) {
+            m_shape.swap(m_asked);
+            m_factory = first.getFactory();
+            m_snapped = snapOf(first, second, tolerance);
+          }
+          return m_snapped ? m_snapped.get() : &first;
+        }
+
+      private:
+        //! The snapped first polygon when the snap moves a vertex and its result is valid.
+        static std::unique_ptr<Geometry> snapOf(const Geometry &first, const Geometry &second,
+                                                double tolerance) {
+          if (!SnapReach::canMove(first, second, tolerance)) {
+            return nullptr;
+          }
+          geos::operation::overlay::snap::GeometrySnapper snapper(first);
+          std::unique_ptr<Geometry> snapped = snapper.snapTo(second, tolerance);
+          return ValidityMemo::isValid(*snapped) ? std::move(snapped) : nullptr;
+        }
+
+        std::vector<double> m_shape;
+        std::vector<double> m_asked;
+        const GeometryFactory *m_factory = nullptr;
+        std::unique_ptr<Geometry> m_snapped;
+    };
 
     /**
      * The geometry as MakeMultiPolygon() gives it, without its copy where
@@ -1034,14 +1111,8 @@ namespace Tavi {
     // Edges that the two share up to the last digits become one edge. The
     // snap is left out where it could move no vertex: the overlay then sees
     // the same first polygon without its cost.
-    if (SnapReach::canMove(*a, *b, 1e-10)) {
-      geos::operation::overlay::snap::GeometrySnapper snapper(*a);
-      std::unique_ptr<Geometry> snapped = snapper.snapTo(*b, 1e-10);
-      if (ValidityMemo::isValid(*snapped)) {
-        ownA = std::move(snapped);
-        a = ownA.get();
-      }
-    }
+    thread_local LastSnap lastSnap;
+    a = lastSnap.firstFor(*a, *b, 1e-10);
     std::unique_ptr<Geometry> result;
     for (unsigned int precision = 15;; --precision) {
       try {

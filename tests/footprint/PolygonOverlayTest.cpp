@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <geos/geom/Coordinate.h>
@@ -176,6 +178,61 @@ TEST(PolygonOverlay, FootprintsWithNearlyIdenticalLongEdgesAreCut) {
       EXPECT_NEAR(c.intersection, inBoth->getArea(), 1e-9);
       EXPECT_NEAR(first->getArea(), inBoth->getArea() + firstOnly->getArea(), 1e-9);
       EXPECT_NEAR(second->getArea(), inBoth->getArea() + secondOnly->getArea(), 1e-9);
+    }
+  }
+}
+
+namespace {
+  //! Every coordinate of the geometry, x, y and z, in order.
+  std::vector<double> coordinatesOf(const Geometry &geometry) {
+    std::vector<double> values{double(geometry.getGeometryTypeId()), double(geometry.getNumGeometries())};
+    const std::unique_ptr<geos::geom::CoordinateSequence> vertices = geometry.getCoordinates();
+    for (std::size_t i = 0; i < vertices->size(); ++i) {
+      values.push_back(vertices->getAt(i).x);
+      values.push_back(vertices->getAt(i).y);
+      values.push_back(vertices->getAt(i).z);
+    }
+    return values;
+  }
+
+  bool sameBits(const std::vector<double> &a, const std::vector<double> &b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+  }
+
+  //! The polygon with every vertex's z set.
+  std::unique_ptr<Polygon> withHeight(const Polygon &polygon, double z) {
+    std::vector<Coordinate> vertices;
+    const std::unique_ptr<geos::geom::CoordinateSequence> given = polygon.getCoordinates();
+    for (std::size_t i = 0; i < given->size(); ++i) {
+      vertices.emplace_back(given->getAt(i).x, given->getAt(i).y, z);
+    }
+    return PolygonTools::globalFactory().createPolygon(std::move(vertices));
+  }
+}
+
+// A thread snaps the first polygon onto the second once for the overlays of
+// the same two in a row (the search's intersection and then difference):
+// the difference that follows an intersection of the pair, of another pair
+// that differs from it only in heights, or of an unrelated pair, is what a
+// thread that never overlaid anything gives, coordinate for coordinate.
+TEST(PolygonOverlay, AnOverlayAfterAnotherOfTheSamePairIsAFreshOne) {
+  const std::unique_ptr<Polygon> unrelated = strip(50.0, 1.0, 0.0, 99);
+  for (const double bottom : {0.5, 1.0, 0.0}) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE("bottom " + std::to_string(bottom) + ", seed " + std::to_string(seed));
+      const std::unique_ptr<Polygon> first = strip(0.0, 1.0, 0.0, seed);
+      const std::unique_ptr<Polygon> raised = withHeight(*first, 5.0);
+      const std::unique_ptr<Polygon> second = strip(bottom, 1.0, 1e-11, seed + 100);
+      for (const Polygon *taken : {first.get(), raised.get()}) {
+        std::vector<double> fresh;
+        std::thread([&] {
+          fresh = coordinatesOf(*PolygonTools::Difference(taken, second.get()));
+        }).join();
+        for (const Polygon *before : {first.get(), raised.get(), unrelated.get()}) {
+          PolygonTools::Intersect(before, second.get());
+          EXPECT_TRUE(sameBits(fresh, coordinatesOf(*PolygonTools::Difference(taken, second.get()))));
+        }
+      }
     }
   }
 }
