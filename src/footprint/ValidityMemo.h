@@ -22,8 +22,10 @@ namespace Tavi {
    * answers with the shape and coordinates they were given for, compared
    * whole before an answer is reused; a multipolygon of one polygon counts
    * as that polygon, whose validity it shares. Rings and line strings are
-   * remembered too; other geometries, and very large ones, are asked of
-   * GEOS every time.
+   * remembered too, and a geometry found valid leaves its polygons and
+   * rings (when it has a few) remembered as valid, which its validity
+   * implies; other geometries, and very large ones, are asked of GEOS
+   * every time.
    */
   class ValidityMemo {
     public:
