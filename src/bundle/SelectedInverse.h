@@ -1,6 +1,7 @@
 #ifndef SelectedInverse_h
 #define SelectedInverse_h
 
+#include <cstddef>
 #include <vector>
 
 #include <suitesparse/cholmod.h>
@@ -45,6 +46,9 @@ namespace Tavi {
     private:
       //! Fills m_values column by column from the last, as the class comment says.
       void invert(bool unitFactor);
+      //! Copies Z at every pair of the rows into the window, at offset + their places.
+      void gatherBelow(const int *below, int count, size_t offset, size_t size,
+                       std::vector<int> &placeBelow, std::vector<double> &window) const;
 
       const cholmod_factor &m_factor;
       const int *m_columnStarts;
