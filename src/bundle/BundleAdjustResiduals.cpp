@@ -399,4 +399,3 @@ namespace Tavi {
     std::fflush(stdout);
   }
 }
-

@@ -32,15 +32,18 @@ namespace Tavi {
   // Column j needs Z at every pair of its rows below the diagonal. The
   // columns are taken a chain at a time: consecutive columns each of whose
   // rows below the diagonal are the next column and that column's rows
-  // (a supernode). All of a chain's columns need Z at the pairs of the
-  // last one's rows, which are gathered once into a dense window beside the
-  // chain's own columns; each column of the chain, last first, is then a
-  // dense product with the window and goes into it for the columns before.
+  // (a supernode). Every column of a chain needs Z at the pairs of the last
+  // one's rows R, gathered once into a dense window beside the chain's own
+  // columns, and their products with the chain's factor entries in R are
+  // taken in one pass over that block (each of its rows read once for the
+  // whole chain). Each column of the chain, last first, then adds what the
+  // chain's later columns give and goes into the window.
   void SelectedInverse::invert(bool unitFactor) {
     const int n = int(m_factor.n);
     m_values.assign(m_factor.nzmax, 0.0);
     std::vector<int> placeBelow(size_t(n), -1);
     std::vector<double> window;
+    std::vector<double> products;
     std::vector<double> sums;
     for (int last = n - 1; last >= 0;) {
       int first = last;
@@ -48,40 +51,79 @@ namespace Tavi {
              m_rows[m_columnStarts[first - 1] + 1] == first) {
         first--;
       }
-      // Window places: 0 to s - 1 the chain's columns, s + a the a-th row below it.
-      const int s = last - first + 1;
+      // Window places: 0 to s - 1 the chain's columns, s + a the a-th row of R.
+      const size_t s = size_t(last - first + 1);
       const int *below = m_rows + m_columnStarts[last] + 1;
-      const int r = m_columnCounts[last] - 1;
-      const size_t size = size_t(s + r);
-      window.assign(size * size, 0.0);
-      gatherBelow(below, r, size_t(s), size, placeBelow, window);
+      const size_t r = size_t(m_columnCounts[last] - 1);
+      const size_t size = s + r;
+      // Every place of the window is written before it is read: no clearing.
+      if (window.size() < size * size) window.resize(size * size);
+      gatherBelow(below, int(r), s, size, placeBelow, window);
 
-      for (int t = s - 1; t >= 0; t--) {
-        const int begin = m_columnStarts[first + t] + 1;
-        const size_t next = size_t(t) + 1;
-        const size_t count = size - next;
+      // products(a, t) = sum over b of Z(R_a, R_b) L(R_b, first + t).
+      products.assign(s * r, 0.0);
+      for (size_t t = 0; t < s; t++) {
+        const double *factorBelow = m_factorValues + m_columnStarts[first + int(t)] + 1 + (s - 1 - t);
+        addRowsTimes(window.data() + s * size + s, size, factorBelow, r, r,
+                     products.data() + t * r);
+      }
+
+      for (size_t t = s; t-- > 0;) {
+        const size_t begin = size_t(m_columnStarts[first + int(t)]) + 1;
+        const size_t next = t + 1;
+        const size_t inChain = s - next;
+        const size_t count = inChain + r;
         const double *column = m_factorValues + begin;
         sums.assign(count, 0.0);
-        for (size_t f = 0; f < count; f++) {
-          const double lf = column[f];
-          const double *w = window.data() + (next + f) * size + next;
-          for (size_t e = 0; e < count; e++) sums[e] += w[e] * lf;
-        }
+        // Rows of R take the product above; the chain's later columns give
+        // to every row, R's rows to the chain's (the window is symmetric,
+        // so each sum runs along rows of it).
+        std::copy(products.begin() + std::ptrdiff_t(t * r),
+                  products.begin() + std::ptrdiff_t((t + 1) * r),
+                  sums.begin() + std::ptrdiff_t(inChain));
+        addRowsTimes(window.data() + next * size + next, size, column, inChain, count,
+                     sums.data());
+        addRowsTimes(window.data() + s * size + next, size, column + inChain, r, inChain,
+                     sums.data());
         // The factor's diagonal: d_j of a unit factor, L(j, j) of L L^T.
         const double pivot = m_factorValues[begin - 1];
         double diagonal = 1.0 / pivot;
         for (size_t e = 0; e < count; e++) {
           const double z = unitFactor ? -sums[e] : -sums[e] / pivot;
-          m_values[size_t(begin) + e] = z;
-          window[(next + e) * size + size_t(t)] = z;
-          window[size_t(t) * size + next + e] = z;
+          m_values[begin + e] = z;
+          window[(next + e) * size + t] = z;
+          window[t * size + next + e] = z;
           diagonal -= column[e] * z;
         }
         const double zjj = unitFactor ? diagonal : diagonal / pivot;
-        m_values[size_t(begin) - 1] = zjj;
-        window[size_t(t) * size + size_t(t)] = zjj;
+        m_values[begin - 1] = zjj;
+        window[t * size + t] = zjj;
       }
       last = first - 1;
+    }
+  }
+
+
+  // Four rows at a time, added to each sum one after the other as a row at
+  // a time would add them: the same sums, with a quarter of the passes over
+  // them.
+  void SelectedInverse::addRowsTimes(const double *rows, size_t stride, const double *factors,
+                                     size_t count, size_t length, double *sums) {
+    size_t f = 0;
+    for (; f + 4 <= count; f += 4) {
+      const double *w0 = rows + f * stride;
+      const double *w1 = w0 + stride;
+      const double *w2 = w1 + stride;
+      const double *w3 = w2 + stride;
+      const double l0 = factors[f], l1 = factors[f + 1], l2 = factors[f + 2], l3 = factors[f + 3];
+      for (size_t e = 0; e < length; e++) {
+        sums[e] = sums[e] + w0[e] * l0 + w1[e] * l1 + w2[e] * l2 + w3[e] * l3;
+      }
+    }
+    for (; f < count; f++) {
+      const double *w = rows + f * stride;
+      const double lf = factors[f];
+      for (size_t e = 0; e < length; e++) sums[e] += w[e] * lf;
     }
   }
 
