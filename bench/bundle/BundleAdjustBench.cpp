@@ -6,7 +6,8 @@
 //   tavi_bench_bundle                      every case below
 //   tavi_bench_bundle strip|grid|overlap IMAGES sparse|dense
 //   tavi_bench_bundle propagation          the CHOLMOD cases of 200 and 800 images,
-//                                          then error propagation's growth
+//                                          three times each, then error
+//                                          propagation's growth
 //   tavi_bench_bundle converge [ROWS COLUMNS]   the solve loop's grid (20 x 40)
 //                                              to convergence beside Ceres with
 //                                              ceres::Covariance
@@ -417,8 +418,8 @@ namespace {
     return config;
   }
 
-  //! The CHOLMOD path's error propagation processor time of each case run (one thread, so
-  //! steadier than the wall time under load), by shape and image count.
+  //! The CHOLMOD path's error propagation processor time of each case (one thread, so steadier
+  //! than the wall time under load; the least of its runs), by shape and image count.
   std::map<std::pair<QString, int>, double> propagationSeconds;
 
   //! Error propagation at 800 images over 200, for each shape run at both.
@@ -538,7 +539,10 @@ namespace {
       propagation = seconds(start);
       propagationProcessor = double(std::clock() - processorStart) / CLOCKS_PER_SEC;
     }
-    if (sparse) propagationSeconds[{shape, images}] = propagationProcessor;
+    if (sparse) {
+      auto known = propagationSeconds.emplace(std::make_pair(shape, images), propagationProcessor);
+      known.first->second = std::min(known.first->second, propagationProcessor);
+    }
     const double peak = memory->megabytes();
 
     Phases later;
@@ -895,9 +899,12 @@ int main(int argc, char **argv) {
     return 0;
   }
   if (argc >= 2 && std::strcmp(argv[1], "propagation") == 0) {
+    // Three runs of each: the 200-image cases take a few hundredths of a second.
     for (const char *shape : {"strip", "grid", "overlap"}) {
-      runCase(shape, 200, true);
-      runCase(shape, 800, true);
+      for (int run = 0; run < 3; run++) {
+        runCase(shape, 200, true);
+        runCase(shape, 800, true);
+      }
     }
     printPropagationGrowth();
     return 0;

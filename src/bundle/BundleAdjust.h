@@ -357,10 +357,14 @@ namespace Tavi {
        * Reads the entries of the inverse of the last reduced matrix that the
        * points and the image variances need from the last factor, through
        * its selected inverse (SelectedInverse), and hands them to
-       * propagateErrorsFrom. The inverse is that of solves for every column
-       * of it to rounding, not to the bit: a differential test holds every
-       * image variance and point sigma to 1e-12 relative of those of the
-       * column solves over the tests' networks.
+       * propagateErrorsFrom, in place of a solve for every column of the
+       * inverse: about the factorisation's cost instead of the rank times a
+       * solve. Its sums run in another order than the column solves', so the
+       * outputs agree with theirs to rounding, not to the bit: a
+       * differential test holds every image variance and every point's
+       * covariance and sigmas to 1e-12 relative of the column solves' over
+       * the tests' networks (and to 1e-11 over random grids). The factor is
+       * left in simplicial form.
        */
       bool errorPropagation_CHOLMOD();
       /**

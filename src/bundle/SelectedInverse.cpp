@@ -34,10 +34,10 @@ namespace Tavi {
   // rows below the diagonal are the next column and that column's rows
   // (a supernode). Every column of a chain needs Z at the pairs of the last
   // one's rows R, gathered once into a dense window beside the chain's own
-  // columns, and their products with the chain's factor entries in R are
-  // taken in one pass over that block (each of its rows read once for the
-  // whole chain). Each column of the chain, last first, then adds what the
-  // chain's later columns give and goes into the window.
+  // columns, and its products with the chain's factor entries in R are
+  // taken first, column by column of the chain. Each column of the chain,
+  // last first, then adds what the chain's later columns give and goes into
+  // the window.
   void SelectedInverse::invert(bool unitFactor) {
     const int n = int(m_factor.n);
     m_values.assign(m_factor.nzmax, 0.0);
@@ -63,9 +63,9 @@ namespace Tavi {
       // products(a, t) = sum over b of Z(R_a, R_b) L(R_b, first + t).
       products.assign(s * r, 0.0);
       for (size_t t = 0; t < s; t++) {
-        const double *factorBelow = m_factorValues + m_columnStarts[first + int(t)] + 1 + (s - 1 - t);
-        addRowsTimes(window.data() + s * size + s, size, factorBelow, r, r,
-                     products.data() + t * r);
+        // Column first + t has the chain's s - 1 - t later columns, then R.
+        const double *inR = m_factorValues + m_columnStarts[first + int(t)] + 1 + (s - 1 - t);
+        addRowsTimes(window.data() + s * size + s, size, inR, r, r, products.data() + t * r);
       }
 
       for (size_t t = s; t-- > 0;) {

@@ -758,7 +758,8 @@ TEST_F(Loop, ErrorPropagationFromTheSelectedInverseGivesTheColumnSolves) {
       EXPECT_LE(difference, tolerance * std::fabs(plain)) << "output " << k << ": " << plain;
       if (plain != 0.0) worst[random] = std::max(worst[random], difference / std::fabs(plain));
     }
-    EXPECT_TRUE(std::any_of(outputs[0].begin(), outputs[0].end(), [](double v) { return v > 0.0; }));
+    EXPECT_TRUE(
+        std::any_of(outputs[0].begin(), outputs[0].end(), [](double v) { return v > 0.0; }));
   }
   std::printf("largest relative difference: %.3g (tests' networks), %.3g (random grids)\n",
               worst[0], worst[1]);
