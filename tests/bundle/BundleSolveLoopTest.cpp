@@ -721,8 +721,8 @@ namespace {
 // convergence twice, once for each. The inverse's sums run in another
 // order, so the outputs differ in their last bits: every image variance and
 // every point's covariance and sigmas agree to 1e-12 relative over the
-// tests' networks, and to 1e-11 over random grids, one of which differs by
-// 1.5e-12 (the column solves themselves are only that exact there).
+// tests' networks, and to 1e-11 over random grids (one of them differs by
+// 1.5e-12).
 TEST_F(Loop, ErrorPropagationFromTheSelectedInverseGivesTheColumnSolves) {
   double worst[2] = {0.0, 0.0};
   for (const BundleNetworkConfiguration &config : propagationNetworks()) {
