@@ -5,6 +5,9 @@
 //
 //   tavi_bench_bundle                      every case below
 //   tavi_bench_bundle strip|grid|overlap IMAGES sparse|dense
+//   tavi_bench_bundle propagation          the CHOLMOD cases of 200 and 800 images,
+//                                          three times each, then error
+//                                          propagation's growth
 //   tavi_bench_bundle converge [ROWS COLUMNS]   the solve loop's grid (20 x 40)
 //                                              to convergence beside Ceres with
 //                                              ceres::Covariance
@@ -43,6 +46,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <malloc.h>
+#include <map>
 #include <sched.h>
 #include <memory>
 #include <string>
@@ -414,6 +418,22 @@ namespace {
     return config;
   }
 
+  //! The CHOLMOD path's error propagation processor time of each case (one thread, so steadier
+  //! than the wall time under load; the least of its runs), by shape and image count.
+  std::map<std::pair<QString, int>, double> propagationSeconds;
+
+  //! Error propagation at 800 images over 200, for each shape run at both.
+  void printPropagationGrowth() {
+    for (const char *shape : {"strip", "grid", "overlap"}) {
+      auto small = propagationSeconds.find({shape, 200});
+      auto large = propagationSeconds.find({shape, 800});
+      if (small == propagationSeconds.end() || large == propagationSeconds.end()) continue;
+      std::printf("error propagation, %s: %.3f processor s at 200 images, %.3f at 800: %.1f times "
+                  "(goal: at most 5)\n",
+                  shape, small->second, large->second, large->second / small->second);
+    }
+  }
+
   void runCase(const QString &shape, int images, bool sparse) {
     const BundleNetworkConfiguration config = configuration(shape, images);
     TemporaryFolder folder;
@@ -510,11 +530,18 @@ namespace {
       cnet.GetPoint(p)->SetAdjustedSurfacePoint(adjusted);
     }
     double propagation = 0.0;
+    double propagationProcessor = 0.0;
     {
       Quiet quiet;
       start = Clock::now();
+      const std::clock_t processorStart = std::clock();
       bundle->errorPropagation();
       propagation = seconds(start);
+      propagationProcessor = double(std::clock() - processorStart) / CLOCKS_PER_SEC;
+    }
+    if (sparse) {
+      auto known = propagationSeconds.emplace(std::make_pair(shape, images), propagationProcessor);
+      known.first->second = std::min(known.first->second, propagationProcessor);
     }
     const double peak = memory->megabytes();
 
@@ -546,9 +573,9 @@ namespace {
                   "%.3g flops\n",
                   lnz, lnz / double(std::max<size_t>(1, stored)), stored, flops);
     }
-    std::printf("  error propagation %.3f s; peak memory above the start %.1f MB (solve), "
-                "%.1f MB (with error propagation)\n",
-                propagation, solveMemory, peak);
+    std::printf("  error propagation %.3f s (processor %.3f s); peak memory above the start "
+                "%.1f MB (solve), %.1f MB (with error propagation)\n",
+                propagation, propagationProcessor, solveMemory, peak);
 
     const CeresFigures ceres = solveWithCeres(problem, sparse, int(phases.size()) + 2);
     const double tavi = later.total() / n;
@@ -871,6 +898,17 @@ int main(int argc, char **argv) {
     runCase(argv[1], std::atoi(argv[2]), std::strcmp(argv[3], "dense") != 0);
     return 0;
   }
+  if (argc >= 2 && std::strcmp(argv[1], "propagation") == 0) {
+    // Three runs of each: the 200-image cases take a few hundredths of a second.
+    for (const char *shape : {"strip", "grid", "overlap"}) {
+      for (int run = 0; run < 3; run++) {
+        runCase(shape, 200, true);
+        runCase(shape, 800, true);
+      }
+    }
+    printPropagationGrowth();
+    return 0;
+  }
   runCase("strip", 200, true);
   runCase("grid", 200, true);
   runCase("strip", 200, false);
@@ -880,5 +918,6 @@ int main(int argc, char **argv) {
   runCase("grid", 800, true);
   runCase("overlap", 200, true);
   runCase("overlap", 800, true);
+  printPropagationGrowth();
   return 0;
 }

@@ -353,7 +353,29 @@ namespace Tavi {
       void applyParameterCorrections_CHOLMOD();
       void product_AV(double alpha, PointVector &v, SparseBlockRowMatrix &Q, const Vector &x);
       bool cholmod_Inverse();
+      /**
+       * Reads the entries of the inverse of the last reduced matrix that the
+       * points and the image variances need from the last factor, through
+       * its selected inverse (SelectedInverse), and hands them to
+       * propagateErrorsFrom, in place of a solve for every column of the
+       * inverse: about the factorisation's cost instead of the rank times a
+       * solve. Its sums run in another order than the column solves', so the
+       * outputs agree with theirs to rounding, not to the bit: a
+       * differential test holds every image variance and every point's
+       * covariance and sigmas to 1e-12 relative of the column solves' over
+       * the tests' networks (and to 1e-11 over random grids). The factor is
+       * left in simplicial form.
+       */
       bool errorPropagation_CHOLMOD();
+      /**
+       * The CHOLMOD path's error propagation from entries of the inverse of
+       * the reduced matrix, asked for by (row, column) of the reduced
+       * matrix, block (j, i) for each block column i and each image block
+       * j < i stored in that column, and block (i, i): the image variances,
+       * every solved point's accumulator and its sigmas; the block normals
+       * are emptied.
+       */
+      void propagateErrorsFrom(const std::function<double(int row, int column)> &inverseEntry);
       /**
        * Adds one point's share of a block column of the inverse to its
        * accumulator: every pair of the point's image blocks up to the
@@ -422,6 +444,8 @@ namespace Tavi {
       double RejectionLimit() const { return m_rejectionLimit; }
       const cholmod_triplet *CholmodTriplet() const { return m_cholmodTriplet; }
       const cholmod_common &CholmodCommon() const { return m_cholmodCommon; }
+      //! The factor of the last iteration after convergence, or null.
+      const cholmod_factor *CholmodFactor() const { return m_cholmodFactor; }
       void SetIteration(int iteration) { m_iteration = iteration; }
 
       /**

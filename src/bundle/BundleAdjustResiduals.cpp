@@ -14,6 +14,8 @@
 #include "ControlNet.h"
 #include "ControlPoint.h"
 #include "Distance.h"
+#include "IException.h"
+#include "SelectedInverse.h"
 #include "SparseBlockColumnMatrix.h"
 #include "SurfacePoint.h"
 #include "iTime.h"
@@ -277,28 +279,40 @@ namespace Tavi {
   bool BundleAdjust::errorPropagation_CHOLMOD() {
     cholmod_free_triplet(&m_cholmodTriplet, &m_cholmodCommon);
     cholmod_free_sparse(&m_cholmodNormal, &m_cholmodCommon);
-
-    const int count = m_controlNet->GetNumPoints();
     std::printf("     Time: %s\n\n", iTime::CurrentLocalTime().toLatin1().constData());
+    if (!m_cholmodFactor) {
+      throw IException(IException::ProgrammerError,
+                       "Error propagation needs the factor of the last iteration", TAVI_FILEINFO);
+    }
+    const SelectedInverse inverse(*m_cholmodFactor, m_cholmodCommon);
+    propagateErrorsFrom([&inverse](int row, int column) { return inverse(row, column); });
+    return true;
+  }
 
+
+  void BundleAdjust::propagateErrorsFrom(
+      const std::function<double(int row, int column)> &inverseEntry) {
+    const int count = m_controlNet->GetNumPoints();
     std::vector<SymmetricMatrix> accumulators(m_pointQSparse.size(),
                                               ublas::zero_matrix<double>(3, 3));
     const int blockColumns = m_sparseNormals.size();
     m_imageAdjustedSigmas.resize(size_t(blockColumns));
-    cholmod_dense *r = cholmod_zeros(size_t(m_rank), 1, CHOLMOD_REAL, &m_cholmodCommon);
-    if (!r) {
-      raiseRecordedCholmodError();
-    }
-    double *rx = static_cast<double *>(r->x);
 
-    // Row counts of the image blocks: those of their diagonal blocks.
+    // Row counts of the image blocks (those of their diagonal blocks) and
+    // column counts, with the first row and column of each block.
     std::vector<int> rows(size_t(blockColumns), m_numImagePartials);
+    std::vector<int> widths(size_t(blockColumns), m_numImagePartials);
+    std::vector<int> firstRows(size_t(blockColumns) + 1, 0);
+    std::vector<int> firstColumns(size_t(blockColumns) + 1, 0);
     for (int b = 0; b < blockColumns; b++) {
-      SparseBlockColumnMatrix *column = m_sparseNormals.at(b);
+      const SparseBlockColumnMatrix *column = m_sparseNormals.at(b);
       auto diagonal = column->constFind(b);
       if (diagonal != column->constEnd() && diagonal.value()) {
         rows[size_t(b)] = int(diagonal.value()->size1());
       }
+      if (column->numberOfColumns() > 0) widths[size_t(b)] = column->numberOfColumns();
+      firstRows[size_t(b) + 1] = firstRows[size_t(b)] + rows[size_t(b)];
+      firstColumns[size_t(b) + 1] = firstColumns[size_t(b)] + widths[size_t(b)];
     }
 
     // The points measured in each image block, in network order, and the
@@ -320,42 +334,27 @@ namespace Tavi {
       });
     }
 
+    // A point measured in images j <= i needs block (j, i) of the inverse
+    // at block column i, and the formation stored block (j, i) of the
+    // reduced matrix for it: those blocks, and the diagonal one, are all
+    // the local block column holds.
     SparseBlockColumnMatrix local;
-    int g = 0;
-    int previousWidth = -1;
     for (int i = 0; i < blockColumns; i++) {
-      const int w = m_sparseNormals.at(i)->numberOfColumns() > 0
-                        ? m_sparseNormals.at(i)->numberOfColumns()
-                        : m_numImagePartials;
-      if (i == 0 || w == previousWidth) {
-        local.insertMatrixBlock(i, rows[size_t(i)], w);
-        local.zeroBlocks();
+      const int w = widths[size_t(i)];
+      local.wipe();
+      const SparseBlockColumnMatrix &normals = *m_sparseNormals.at(i);
+      for (auto it = normals.constBegin(); it != normals.constEnd() && it.key() < i; ++it) {
+        if (it.value()) local.insertMatrixBlock(it.key(), rows[size_t(it.key())], w);
       }
-      else {
-        local.wipe();
-        for (int j = 0; j <= i; j++) local.insertMatrixBlock(j, rows[size_t(j)], w);
-      }
-      previousWidth = w;
-
-      for (int c = 0; c < w; c++) {
-        if (g > 0) rx[g - 1] = 0.0;
-        rx[g] = 1.0;
-        cholmod_dense *x = cholmod_solve(CHOLMOD_A, m_cholmodFactor, r, &m_cholmodCommon);
-        if (!x) {
-          cholmod_free_dense(&r, &m_cholmodCommon);
-          raiseRecordedCholmodError();
-        }
-        const double *xx = static_cast<const double *>(x->x);
-        int offset = 0;
-        for (int j = 0; j <= i; j++) {
-          Block *block = local[j];
-          for (int z = 0; z < rows[size_t(j)]; z++) {
-            (*block)(size_t(z), size_t(c)) = xx[offset + z];
+      local.insertMatrixBlock(i, rows[size_t(i)], w);
+      for (auto it = local.begin(); it != local.end(); ++it) {
+        Block &block = *it.value();
+        const int firstRow = firstRows[size_t(it.key())];
+        for (size_t z = 0; z < block.size1(); z++) {
+          for (int c = 0; c < w; c++) {
+            block(z, size_t(c)) = inverseEntry(firstRow + int(z), firstColumns[size_t(i)] + c);
           }
-          offset += rows[size_t(j)];
         }
-        cholmod_free_dense(&x, &m_cholmodCommon);
-        g++;
       }
 
       Vector &sigmas = m_imageAdjustedSigmas[size_t(i)];
@@ -382,7 +381,6 @@ namespace Tavi {
         });
       }
     }
-    cholmod_free_dense(&r, &m_cholmodCommon);
     local.wipe();
 
     m_sparseNormals.wipe();
@@ -399,7 +397,5 @@ namespace Tavi {
       setPointSigmas(j, accumulators[p]);
     });
     std::fflush(stdout);
-    raiseRecordedCholmodError();
-    return true;
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -651,4 +652,115 @@ TEST_F(LoopFastPaths, ErrorPropagationByImageGivesTheWalkOverEveryPoint) {
   expectTheSameSolve("SPARSE", [](BundleAdjust &bundle, bool fast) {
     bundle.SetErrorPropagationByImage(fast);
   });
+}
+
+namespace {
+  //! The inverse of the last reduced matrix, column by column: one solve with the factor each.
+  std::vector<double> inverseByColumnSolves(BundleAdjust &bundle) {
+    auto *factor = const_cast<cholmod_factor *>(bundle.CholmodFactor());
+    auto *common = const_cast<cholmod_common *>(&bundle.CholmodCommon());
+    const size_t rank = size_t(bundle.Rank());
+    std::vector<double> inverse(rank * rank);
+    cholmod_dense *unit = cholmod_zeros(rank, 1, CHOLMOD_REAL, common);
+    double *u = static_cast<double *>(unit->x);
+    for (size_t column = 0; column < rank; column++) {
+      if (column > 0) u[column - 1] = 0.0;
+      u[column] = 1.0;
+      cholmod_dense *x = cholmod_solve(CHOLMOD_A, factor, unit, common);
+      const double *xx = static_cast<const double *>(x->x);
+      std::copy(xx, xx + rank, inverse.begin() + std::ptrdiff_t(column * rank));
+      cholmod_free_dense(&x, common);
+    }
+    cholmod_free_dense(&unit, common);
+    return inverse;
+  }
+
+  //! Every output of error propagation: image variances, and each point's covariance and sigmas.
+  std::vector<double> propagatedOutputs(BundleAdjust &bundle, ControlNet &cnet) {
+    std::vector<double> outputs;
+    for (const auto &variances : bundle.ImageAdjustedSigmas()) {
+      outputs.insert(outputs.end(), variances.begin(), variances.end());
+    }
+    for (int i = 0; i < cnet.GetNumPoints(); i++) {
+      const SurfacePoint point = cnet.GetPoint(i)->GetAdjustedSurfacePoint();
+      const SurfacePoint::CovarianceMatrix covariance = point.GetSphericalMatrix();
+      for (size_t r = 0; r < 3; r++) {
+        for (size_t c = 0; c < 3; c++) outputs.push_back(covariance(r, c));
+      }
+      if (!point.Valid()) continue;
+      outputs.push_back(point.GetLatSigmaDistance().meters());
+      outputs.push_back(point.GetLonSigmaDistance().meters());
+      outputs.push_back(point.GetLocalRadiusSigma().meters());
+    }
+    return outputs;
+  }
+
+  //! The tests' networks and random grids of noisy images, with pointing or pointing and position.
+  std::vector<BundleNetworkConfiguration> propagationNetworks() {
+    std::vector<BundleNetworkConfiguration> networks = differentialNetworks();
+    std::mt19937 random(86);
+    for (int n = 0; n < 4; n++) {
+      BundleNetworkConfiguration config =
+          BundleNetwork::configuration(n % 2 ? "PointingAndPosition" : "Noisy");
+      config.name = "Random" + QString::number(n);
+      config.rows = 2 + int(random() % 3);
+      config.columns = 3 + int(random() % 3);
+      config.pointSpacing = 0.2 + 0.05 * double(random() % 4);
+      config.measureNoise = 0.05 + 0.05 * double(random() % 4);
+      config.seed = unsigned(random());
+      if (n == 3) config.heldImage = int(random() % unsigned(config.rows * config.columns));
+      networks.push_back(config);
+    }
+    return networks;
+  }
+}
+
+// The CHOLMOD path's error propagation reads the inverse from the selected
+// inverse of the factor; the plain form solves for every column of the
+// inverse and walks every point for every image. Each network is solved to
+// convergence twice, once for each. The inverse's sums run in another
+// order, so the outputs differ in their last bits: every image variance and
+// every point's covariance and sigmas agree to 1e-12 relative over the
+// tests' networks, and to 1e-11 over random grids (one of them differs by
+// 1.5e-12).
+TEST_F(Loop, ErrorPropagationFromTheSelectedInverseGivesTheColumnSolves) {
+  double worst[2] = {0.0, 0.0};
+  for (const BundleNetworkConfiguration &config : propagationNetworks()) {
+    SCOPED_TRACE(config.name.toStdString());
+    const bool random = config.name.startsWith("Random");
+    std::vector<double> outputs[2];
+    for (bool selected : {false, true}) {
+      m_generated.clear();
+      BundleNetwork &net = make(config);
+      std::unique_ptr<BundleAdjust> bundle = adjust(net, "SPARSE");
+      giveDatum(*bundle, config);
+      bundle->SetErrorPropagation(selected);
+      bundle->SetConvergenceThreshold(1e-8);
+      solve(*bundle);
+      ASSERT_TRUE(bundle->Converged());
+      if (!selected) {
+        const std::vector<double> inverse = inverseByColumnSolves(*bundle);
+        const size_t rank = size_t(bundle->Rank());
+        bundle->SetErrorPropagationByImage(false);
+        ::testing::internal::CaptureStdout();
+        bundle->propagateErrorsFrom([&](int row, int column) {
+          return inverse[size_t(column) * rank + size_t(row)];
+        });
+        ::testing::internal::GetCapturedStdout();
+      }
+      outputs[selected] = propagatedOutputs(*bundle, net.network());
+    }
+    ASSERT_EQ(outputs[0].size(), outputs[1].size());
+    const double tolerance = random ? 1e-11 : 1e-12;
+    for (size_t k = 0; k < outputs[0].size(); k++) {
+      const double plain = outputs[0][k];
+      const double difference = std::fabs(outputs[1][k] - plain);
+      EXPECT_LE(difference, tolerance * std::fabs(plain)) << "output " << k << ": " << plain;
+      if (plain != 0.0) worst[random] = std::max(worst[random], difference / std::fabs(plain));
+    }
+    EXPECT_TRUE(
+        std::any_of(outputs[0].begin(), outputs[0].end(), [](double v) { return v > 0.0; }));
+  }
+  std::printf("largest relative difference: %.3g (tests' networks), %.3g (random grids)\n",
+              worst[0], worst[1]);
 }

@@ -17,5 +17,7 @@ foreach(file IN LISTS bundle_tests)
   get_filename_component(stem "${file}" NAME_WE)
   set(TAVI_TEST_EXTRA_LIBS_${stem} tavi_bundle_network)
 endforeach()
-# The solve's tests call CHOLMOD's error handling directly.
+# The solve's tests call CHOLMOD's error handling directly, and the loop's solves
+# for columns of the inverse with the factor.
 list(APPEND TAVI_TEST_EXTRA_LIBS_BundleAdjustSolveTest ${TAVI_CHOLMOD_LIBRARY})
+list(APPEND TAVI_TEST_EXTRA_LIBS_BundleSolveLoopTest ${TAVI_CHOLMOD_LIBRARY})
