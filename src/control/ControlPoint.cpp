@@ -1,5 +1,6 @@
 #include "ControlPoint.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Application.h"
@@ -863,12 +864,24 @@ namespace Tavi {
     requireCameras("residuals");
     PointModified();
 
+    // The millimetre step runs for every measure. When all cameras are
+    // framing ones, none is moved to a measure's image position, so every
+    // run after the first repeats its results to the bit: it runs once.
+    const bool framingOnly = std::all_of(measures.cbegin(), measures.cend(),
+                                         [](const ControlMeasure *measure) {
+      return measure->IsIgnored() ||
+             measure->Camera()->GetCameraType() == Tavi::Camera::Framing;
+    });
+    bool projected = false;
     for (ControlMeasure *measure : qAsConst(measures)) {
       if (measure->IsIgnored()) continue;
       Tavi::Camera *camera = measure->Camera();
       CameraFocalPlaneMap *focalPlaneMap = camera->FocalPlaneMap();
 
-      ComputeResiduals_Millimeters();
+      if (!framingOnly || !projected) {
+        ComputeResiduals_Millimeters();
+        projected = true;
+      }
 
       const bool radar = camera->GetCameraType() == Tavi::Camera::Radar;
       double computedSample = 0.0, computedLine = 0.0;

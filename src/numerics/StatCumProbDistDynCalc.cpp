@@ -139,23 +139,29 @@ namespace Tavi {
 
     const int last = int(m_numberCells);
     m_numberObservations++;
-    m_actualNumObsBelowQuantile[last] = int(m_numberObservations);
+    // The nodes' storage, taken once: indexing a vector for writing checks
+    // whether it is shared at every element.
+    int *position = m_actualNumObsBelowQuantile.data();
+    double *height = m_dataValues.data();
+    double *ideal = m_idealNumObsBelowQuantile.data();
+    const double *quantiles = m_quantiles.constData();
+    position[last] = int(m_numberObservations);
 
-    if (value > m_dataValues[last]) m_dataValues[last] = value;
-    if (m_dataValues[0] > value) m_dataValues[0] = value;
+    if (value > height[last]) height[last] = value;
+    if (height[0] > value) height[0] = value;
 
     // A value equal to a node's height counts as below it.
     for (int i = 1; i < last; i++) {
-      if (value <= m_dataValues[i]) {
+      if (value <= height[i]) {
         for (int j = i; j < last; j++) {
-          m_actualNumObsBelowQuantile[j]++;
+          position[j]++;
         }
         break;
       }
     }
 
     for (int i = 1; i <= last; i++) {
-      m_idealNumObsBelowQuantile[i] += m_quantiles[i];
+      ideal[i] += quantiles[i];
     }
 
     moveInteriorNodes();
@@ -169,11 +175,12 @@ namespace Tavi {
    */
   void StatCumProbDistDynCalc::moveInteriorNodes() {
     const int last = int(m_numberCells);
-    QList<int> &position = m_actualNumObsBelowQuantile;
-    QList<double> &height = m_dataValues;
+    int *position = m_actualNumObsBelowQuantile.data();
+    double *height = m_dataValues.data();
+    const double *ideal = m_idealNumObsBelowQuantile.constData();
 
     for (int i = 1; i < last; i++) {
-      double offset = m_idealNumObsBelowQuantile[i] - position[i];
+      double offset = ideal[i] - position[i];
       if (!(std::fabs(offset) > 1.0)) continue;
 
       int step = 0;
@@ -199,8 +206,8 @@ namespace Tavi {
   }
 
   double StatCumProbDistDynCalc::parabolicHeight(int i, int step) const {
-    const QList<int> &pos = m_actualNumObsBelowQuantile;
-    const QList<double> &q = m_dataValues;
+    const QVector<int> &pos = m_actualNumObsBelowQuantile;
+    const QVector<double> &q = m_dataValues;
     double s = step;
     return q[i] + s / double(pos[i + 1] - pos[i - 1]) *
            ((double(pos[i] - pos[i - 1]) + s) * (q[i + 1] - q[i]) / double(pos[i + 1] - pos[i]) +
@@ -208,8 +215,8 @@ namespace Tavi {
   }
 
   double StatCumProbDistDynCalc::linearHeight(int i, int step) const {
-    const QList<int> &pos = m_actualNumObsBelowQuantile;
-    const QList<double> &q = m_dataValues;
+    const QVector<int> &pos = m_actualNumObsBelowQuantile;
+    const QVector<double> &q = m_dataValues;
     return q[i] + step * (q[i + step] - q[i]) / double(pos[i + step] - pos[i]);
   }
 
@@ -284,8 +291,8 @@ namespace Tavi {
    * replaced by the straight line between them otherwise. With two equal
    * keys among the three the closest node's answer is taken.
    */
-  double StatCumProbDistDynCalc::interpolate(double key, const QList<double> &keys,
-                                             const QList<double> &answers) const {
+  double StatCumProbDistDynCalc::interpolate(double key, const QVector<double> &keys,
+                                             const QVector<double> &answers) const {
     const int last = int(m_numberCells);
 
     int closest = 0;
