@@ -5,6 +5,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <QList>
@@ -748,6 +749,14 @@ namespace Tavi {
        * index in order, as the matrix product gives it.
        */
       static void subtractProduct(Block &block, const Block &imagePoint, const Block &q);
+      //! A block of the reduced normal matrix, made (zero) when absent.
+      SparseBlockMatrix::Block &normalsBlock(int column, int row);
+      /**
+       * The position of a measure's image in the image list: through its
+       * camera when that is one image's alone and the image has the
+       * measure's serial number, else looked up by the serial number.
+       */
+      int imagePosition(const ControlMeasure &measure) const;
 
       // Formation's work storage (one measure's products and one point's terms).
       DenseMatrix m_workCoeffImage;
@@ -762,6 +771,12 @@ namespace Tavi {
       Vector m_workN1Image;
       //! Per image position: the terms its measures share, made afresh at every formation.
       std::vector<FramingImagePartials> m_framingPartials;
+      //! The image list's position and serial number of each image's camera, made at every formation.
+      struct ImageOfCamera {
+        int position;
+        QString serialNumber;
+      };
+      std::unordered_map<const Camera *, ImageOfCamera> m_cameraImages;
 
       std::unique_ptr<MaximumLikelihoodWFunctions> m_weightFunctions[3];
       std::unique_ptr<StatCumProbDistDynCalc> m_r2ResidualDistribution;

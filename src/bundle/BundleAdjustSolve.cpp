@@ -106,12 +106,13 @@ namespace Tavi {
     geometry.body[0] = geometry.surface.GetX().kilometers();
     geometry.body[1] = geometry.surface.GetY().kilometers();
     geometry.body[2] = geometry.surface.GetZ().kilometers();
-    geometry.partials[0] =
-        CameraGroundMap::PointPartial(geometry.surface, CameraGroundMap::PartialLatitude);
-    geometry.partials[1] =
-        CameraGroundMap::PointPartial(geometry.surface, CameraGroundMap::PartialLongitude);
-    geometry.partials[2] =
-        CameraGroundMap::PointPartial(geometry.surface, CameraGroundMap::PartialRadius);
+    const double latitude = geometry.surface.GetLatitude().radians();
+    const double longitude = geometry.surface.GetLongitude().radians();
+    const double radius = geometry.surface.GetLocalRadius().kilometers();
+    for (int wrt = 0; wrt < 3; wrt++) {
+      geometry.partials[wrt] = CameraGroundMap::PointPartial(
+          latitude, longitude, radius, CameraGroundMap::PartialType(wrt));
+    }
     return geometry;
   }
 
@@ -429,6 +430,26 @@ namespace Tavi {
     m_workN22.clear();
     m_workN2.clear();
     m_framingPartials.assign(size_t(m_serialNumberList->size()), FramingImagePartials());
+    m_cameraImages.clear();
+    for (int i = 0; i < m_serialNumberList->size(); i++) {
+      const auto entry = m_cameraImages.emplace(
+          m_controlNet->Camera(i), ImageOfCamera{i, m_serialNumberList->serialNumber(i)});
+      if (!entry.second) {
+        // A camera that two images share names neither of them.
+        entry.first->second.position = -1;
+      }
+    }
+  }
+
+
+  int BundleAdjust::imagePosition(const ControlMeasure &measure) const {
+    const QString serialNumber = measure.GetCubeSerialNumber();
+    const auto found = m_cameraImages.find(measure.Camera());
+    if (found != m_cameraImages.end() && found->second.position >= 0 &&
+        found->second.serialNumber == serialNumber) {
+      return found->second.position;
+    }
+    return m_serialNumberList->serialNumberIndex(serialNumber);
   }
 
 
@@ -484,8 +505,7 @@ namespace Tavi {
     const double rhsX = coeff_RHS(0);
     const double rhsY = coeff_RHS(1);
 
-    m_sparseNormals.insertMatrixBlock(imageBlock, imageBlock, int(n), int(n));
-    SparseBlockMatrix::Block &diagonal = *m_sparseNormals.getBlock(imageBlock, imageBlock);
+    SparseBlockMatrix::Block &diagonal = normalsBlock(imageBlock, imageBlock);
     for (size_t r = 0; r < n; r++) {
       for (size_t c = r; c < n; c++) {
         double sum = 0.0;
@@ -641,7 +661,6 @@ namespace Tavi {
                        "factor -1",
                        TAVI_FILEINFO);
     }
-    const int n = m_numImagePartials;
     for (auto row = N12.begin(); row != N12.end(); ++row) {
       if (!row.value()) {
         continue;
@@ -650,11 +669,20 @@ namespace Tavi {
         if (!column.value() || column.key() < row.key()) {
           continue;
         }
-        m_sparseNormals.insertMatrixBlock(column.key(), row.key(), n, n);
-        subtractProduct(*m_sparseNormals.getBlock(column.key(), row.key()), *row.value(),
-                        *column.value());
+        subtractProduct(normalsBlock(column.key(), row.key()), *row.value(), *column.value());
       }
     }
+  }
+
+
+  SparseBlockMatrix::Block &BundleAdjust::normalsBlock(int column, int row) {
+    SparseBlockMatrix::Block *block = m_sparseNormals.getBlock(column, row);
+    if (!block) {
+      const int n = m_numImagePartials;
+      m_sparseNormals.insertMatrixBlock(column, row, n, n);
+      block = m_sparseNormals.getBlock(column, row);
+    }
+    return *block;
   }
 
 
@@ -905,7 +933,7 @@ namespace Tavi {
       if (!geometry) {
         geometry = pointGeometry(point);
       }
-      const int image = m_serialNumberList->serialNumberIndex(measure->GetCubeSerialNumber());
+      const int image = imagePosition(*measure);
       const int block = imageBlockIndex(image);
       status = measurePartials(m_workCoeffImage, m_workCoeffPoint3D, m_workCoeffRhs, *measure,
                                point, *geometry, image);

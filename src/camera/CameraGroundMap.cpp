@@ -117,9 +117,12 @@ namespace Tavi {
   }
 
   std::vector<double> CameraGroundMap::PointPartial(const SurfacePoint &point, PartialType wrt) {
-    const double lat = point.GetLatitude().radians();
-    const double lon = point.GetLongitude().radians();
-    const double r = point.GetLocalRadius().kilometers();
+    return PointPartial(point.GetLatitude().radians(), point.GetLongitude().radians(),
+                        point.GetLocalRadius().kilometers(), wrt);
+  }
+
+  std::vector<double> CameraGroundMap::PointPartial(double lat, double lon, double r,
+                                                    PartialType wrt) {
     switch (wrt) {
       case PartialLatitude:
         return {-r * std::sin(lat) * std::cos(lon), -r * std::sin(lat) * std::sin(lon),

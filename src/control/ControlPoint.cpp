@@ -758,7 +758,9 @@ namespace Tavi {
 
 
   void ControlPoint::PointModified() {
-    dateTime = "";
+    // One shared empty text: every residual of every iteration marks its point.
+    static const QString empty = QStringLiteral("");
+    dateTime = empty;
   }
 
 
@@ -852,7 +854,7 @@ namespace Tavi {
         camera->SetImage(measure->GetSample(), measure->GetLine());
       }
       double computedX = 0.0, computedY = 0.0;
-      camera->GroundMap()->GetXY(GetAdjustedSurfacePoint(), &computedX, &computedY);
+      camera->GroundMap()->GetXY(adjustedSurfacePoint, &computedX, &computedY);
       measure->SetFocalPlaneComputed(computedX, computedY);
     }
     return Success;

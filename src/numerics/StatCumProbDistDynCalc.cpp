@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QDataStream>
+#include <QVarLengthArray>
 #include <QXmlStreamWriter>
 
 #include "IException.h"
@@ -171,7 +172,10 @@ namespace Tavi {
    * A node more than one position away from its ideal moves one position
    * toward it when its neighbour leaves room, taking the parabolic height
    * when that stays between its neighbours and the linear one otherwise.
-   * Each node sees the nodes already moved in this pass.
+   * Each node sees the nodes already moved in this pass. A node's offset
+   * depends on its own ideal and position only, which no other node's move
+   * changes, so the nodes far enough from their ideals are found first, in
+   * one pass without branches, and only they are visited in order.
    */
   void StatCumProbDistDynCalc::moveInteriorNodes() {
     const int last = int(m_numberCells);
@@ -179,9 +183,16 @@ namespace Tavi {
     double *height = m_dataValues.data();
     const double *ideal = m_idealNumObsBelowQuantile.constData();
 
+    QVarLengthArray<int, 256> away(std::max(last, 1));
+    int count = 0;
     for (int i = 1; i < last; i++) {
+      away[count] = i;
+      count += std::fabs(ideal[i] - position[i]) > 1.0;
+    }
+
+    for (int k = 0; k < count; k++) {
+      const int i = away[k];
       double offset = ideal[i] - position[i];
-      if (!(std::fabs(offset) > 1.0)) continue;
 
       int step = 0;
       if (offset > 0.0 && position[i + 1] - position[i] > 1) {
