@@ -637,7 +637,7 @@ namespace {
 // and position, in the distribution's stream form, are the reference's.
 TEST_F(SharedImageTerms, ResidualDistributionNodesMoveAsTheListUpdateMovesThem) {
   std::mt19937 random(5);
-  for (int nodes : {3, 11, 101}) {
+  for (int nodes : {3, 8, 9, 11, 16, 17, 101}) {
     for (int kind = 0; kind < 4; kind++) {
       SCOPED_TRACE(std::to_string(nodes) + " nodes, stream " + std::to_string(kind));
       StatCumProbDistDynCalc distribution(20);
