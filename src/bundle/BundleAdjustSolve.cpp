@@ -641,8 +641,17 @@ namespace Tavi {
       if (!it.value()) {
         continue;
       }
-      Q.insertMatrixBlock(it.key(), 3, int(it.value()->size1()));
-      *Q[it.key()] = ublas::prod(N22, ublas::trans(*it.value()));
+      const Block &imagePoint = *it.value();
+      Q.insertMatrixBlock(it.key(), 3, int(imagePoint.size1()));
+      // Each element the matrix product's sum, written into the block in place.
+      Block &q = *Q[it.key()];
+      for (size_t i = 0; i < 3; i++) {
+        for (size_t j = 0; j < imagePoint.size1(); j++) {
+          double sum = 0.0;
+          for (size_t k = 0; k < 3; k++) sum += N22(i, k) * imagePoint(j, k);
+          q(i, j) = sum;
+        }
+      }
     }
     return true;
   }
@@ -710,9 +719,11 @@ namespace Tavi {
       if (!it.value()) {
         continue;
       }
-      const Vector v = ublas::prod(ublas::trans(*it.value()), n2);
+      const Block &q = *it.value();
       for (int k = 0; k < n; k++) {
-        nj(size_t(it.key() * n + k)) += alpha * v(size_t(k));
+        double sum = 0.0;
+        for (size_t i = 0; i < 3; i++) sum += q(i, size_t(k)) * n2(i);
+        nj(size_t(it.key() * n + k)) += alpha * sum;
       }
     }
   }
@@ -970,9 +981,12 @@ namespace Tavi {
         continue;
       }
       const size_t start = size_t(it.key()) * n;
-      Vector part(n);
-      for (size_t k = 0; k < n; k++) part(k) = x(start + k);
-      v += alpha * ublas::prod(*it.value(), part);
+      const Block &q = *it.value();
+      for (size_t i = 0; i < q.size1(); i++) {
+        double sum = 0.0;
+        for (size_t k = 0; k < n; k++) sum += q(i, k) * x(start + k);
+        v(i) += alpha * sum;
+      }
     }
   }
 

@@ -535,6 +535,74 @@ TEST_F(SharedImageTerms, PointEliminationSubtractsAsTheMatrixProductDoes) {
   }
 }
 
+// A point's Q = N22 N12' written into its blocks, its share of the reduced
+// right-hand side and its back-substitution, against the matrix products.
+TEST_F(SharedImageTerms, PointTermsAreTheMatrixProducts) {
+  std::mt19937 random(34);
+  BundleNetwork &net = m_generated.make(BundleNetwork::configuration("PointingAndPosition"));
+  BundleAdjust bundle(net.network(), net.images(), net.held(), false);
+  bundle.SetDecompositionMethod(BundleAdjust::CHOLMOD);
+  bundle.SetSolutionMethod("SPARSE");
+  bundle.SetSolveSpacecraftPosition(BundleAdjust::PositionOnly);
+  bundle.SetStandardOutput(false);
+  ::testing::internal::CaptureStdout();
+  bundle.beginSolve();
+  ::testing::internal::GetCapturedStdout();
+  const int n = bundle.NumberImagePartials();
+  const int blocks = bundle.SparseNormals().size();
+  for (int trial = 0; trial < 30; trial++) {
+    BundleAdjust::SymmetricMatrix N22(3);
+    for (size_t i = 0; i < 3; i++) {
+      for (size_t j = i; j < 3; j++) N22(i, j) = awkward(random);
+    }
+    SparseBlockColumnMatrix N12;
+    SparseBlockRowMatrix Q;
+    for (int b = 0; b < blocks; b++) {
+      if (std::uniform_int_distribution<int>(0, 1)(random) == 0) continue;
+      N12.insertMatrixBlock(b, n, 3);
+      fill(*N12[b], random);
+      // A block left from an earlier iteration is overwritten.
+      if (trial % 2) {
+        Q.insertMatrixBlock(b, 3, n);
+        fill(*Q[b], random);
+      }
+    }
+    bundle.product_ATransB(N22, N12, Q);
+    for (auto it = N12.begin(); it != N12.end(); ++it) {
+      const ublas::matrix<double> expected = ublas::prod(N22, ublas::trans(*it.value()));
+      EXPECT_TRUE(sameBits(*Q[it.key()], expected)) << it.key();
+    }
+
+    BundleAdjust::Vector n2(3), nj(size_t(bundle.Rank())), x(size_t(bundle.Rank()));
+    for (size_t k = 0; k < 3; k++) n2(k) = awkward(random);
+    for (size_t k = 0; k < nj.size(); k++) {
+      nj(k) = awkward(random);
+      x(k) = awkward(random);
+    }
+    BundleAdjust::Vector expectedNj = nj;
+    for (auto it = Q.begin(); it != Q.end(); ++it) {
+      const BundleAdjust::Vector v = ublas::prod(ublas::trans(*it.value()), n2);
+      for (int k = 0; k < n; k++) expectedNj(size_t(it.key() * n + k)) += -1.0 * v(size_t(k));
+    }
+    bundle.transA_NZ_multAdd_CHOLMOD(-1.0, Q, n2, nj);
+    EXPECT_TRUE(sameBits(std::vector<double>(nj.begin(), nj.end()),
+                         std::vector<double>(expectedNj.begin(), expectedNj.end())));
+
+    BundleAdjust::PointVector v, expectedV;
+    for (size_t k = 0; k < 3; k++) v(k) = expectedV(k) = awkward(random);
+    for (auto it = Q.begin(); it != Q.end(); ++it) {
+      BundleAdjust::Vector part(static_cast<size_t>(n));
+      for (int k = 0; k < n; k++) part(size_t(k)) = x(size_t(it.key() * n + k));
+      expectedV += -1.0 * ublas::prod(*it.value(), part);
+    }
+    bundle.product_AV(-1.0, v, Q, x);
+    EXPECT_TRUE(sameBits(std::vector<double>(v.begin(), v.end()),
+                         std::vector<double>(expectedV.begin(), expectedV.end())));
+    N12.wipe();
+    Q.wipe();
+  }
+}
+
 namespace {
   /**
    * The residual distribution's node update as it was written over lists
