@@ -27,10 +27,8 @@
 // region so wide that its steps are Gauss-Newton steps; CHOLMOD, which
 // factors the sparse systems of both sides, runs OpenMP threads of its own
 // (as many as OMP_NUM_THREADS or the processors the run is pinned to
-// allow; the run prints which at its start, and each case the threads the
-// process holds after each side: the adjustment's one, or it and CHOLMOD's
-// workers, which stay for Ceres's steps); the dense factorisation of each
-// side runs on one thread. Ceres's image parameters are the a priori
+// allow; the run prints which at its start), and the dense factorisation
+// of each side runs on one thread. Ceres's image parameters are the a priori
 // position's offset (km, J2000) and a small rotation of the a priori
 // pointing; points are latitude, longitude (radians) and radius (km); both
 // start from the adjustment's initial state and use its weights.
@@ -136,11 +134,6 @@ namespace {
     private:
       int m_saved;
   };
-
-  //! The threads the process holds: CHOLMOD's OpenMP workers stay once its first call starts them.
-  int threadCount() {
-    return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-  }
 
   //! One image's state as the adjustment starts, as the camera computes it.
   struct ImageState {
@@ -504,7 +497,6 @@ namespace {
       if (std::fabs(previous - sigma0) <= 1e-10 * sigma0) break;
       previous = sigma0;
     }
-    const int threadsAfterIterations = threadCount();
     const double solveMemory = memory->megabytes();
     const double lnz = bundle->CholmodCommon().lnz;
     const size_t stored = sparse && bundle->CholmodTriplet() ? bundle->CholmodTriplet()->nnz : 0;
@@ -566,9 +558,6 @@ namespace {
                 ceres.linearPerStep, ceres.setup, ceres.peakMegabytes, ceres.sigma0);
     std::printf("Tavi / Ceres time a step: %.2f; sigma0 relative difference %.2g\n",
                 tavi / ceres.perStep, std::fabs(sigma0 - ceres.sigma0) / sigma0);
-    std::printf("threads of the process: %d after the adjustment's iterations, %d after "
-                "Ceres's steps\n",
-                threadsAfterIterations, threadCount());
     std::fflush(stdout);
   }
 }
