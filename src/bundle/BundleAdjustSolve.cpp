@@ -120,7 +120,11 @@ namespace Tavi {
   bool BundleAdjust::ComputePartials_DC(DenseMatrix &coeff_image, DenseMatrix &coeff_point3D,
                                         Vector &coeff_RHS, const ControlMeasure &measure,
                                         const ControlPoint &point) {
-    const int image = m_serialNumberList->serialNumberIndex(measure.GetCubeSerialNumber());
+    // A measure of an image outside the list is taken through its ground map.
+    const QString serialNumber = measure.GetCubeSerialNumber();
+    const int image = m_serialNumberList->hasSerialNumber(serialNumber)
+                          ? m_serialNumberList->serialNumberIndex(serialNumber)
+                          : -1;
     return measurePartials(coeff_image, coeff_point3D, coeff_RHS, measure, point,
                            pointGeometry(point), image);
   }
