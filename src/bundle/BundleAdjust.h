@@ -5,6 +5,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <QList>
@@ -18,12 +19,15 @@
 #include <suitesparse/cholmod.h>
 
 #include "Distance.h"
+#include "FramingImagePartials.h"
 #include "SparseBlockMatrix.h"
 #include "SparseBlockRowMatrix.h"
 #include "Statistics.h"
+#include "SurfacePoint.h"
 
 namespace Tavi {
   class BasisFunction;
+  class Camera;
   class ControlMeasure;
   class PvlGroup;
   class ControlNet;
@@ -718,8 +722,35 @@ namespace Tavi {
        * false when none was.
        */
       bool formPointMeasures(const ControlPoint &point, const std::function<void(int)> &add);
-      //! The block index (image, or observation in observation mode) of a measure's image.
-      int imageBlockIndex(const ControlMeasure &measure) const;
+      //! The block index (image, or observation in observation mode) of an image's position.
+      int imageBlockIndex(int position) const;
+      //! A point's adjusted ground position, body-fixed, and its derivatives by its coordinates.
+      struct PointGeometry {
+        SurfacePoint surface;
+        double body[3];                   //!< km
+        std::vector<double> partials[3];  //!< by latitude, longitude, radius
+      };
+      static PointGeometry pointGeometry(const ControlPoint &point);
+      /**
+       * ComputePartials_DC for a point whose geometry is taken, and the
+       * measure's image position (-1 when unknown): framing images with the
+       * plain ground map through the image's shared terms, every other
+       * camera through its ground map.
+       */
+      bool measurePartials(DenseMatrix &coeff_image, DenseMatrix &coeff_point3D,
+                           Vector &coeff_RHS, const ControlMeasure &measure,
+                           const ControlPoint &point, const PointGeometry &geometry, int image);
+      void framingGeometryPartials(DenseMatrix &coeff_image, DenseMatrix &coeff_point3D,
+                                   double *computedX, double *computedY, Camera &camera,
+                                   const ControlMeasure &measure, const ControlPoint &point,
+                                   const PointGeometry &geometry, int image);
+      void groundMapGeometryPartials(DenseMatrix &coeff_image, DenseMatrix &coeff_point3D,
+                                     double *computedX, double *computedY, Camera &camera,
+                                     const ControlMeasure &measure, const ControlPoint &point,
+                                     const PointGeometry &geometry);
+      [[noreturn]] static void unmappedMeasure(const ControlMeasure &measure,
+                                               const ControlPoint &point);
+      FramingImagePartials::Columns framingColumns() const;
       void prepareFormationStorage();
       void constrainPoint(SymmetricMatrix &N22, Vector &n2, size_t p);
       //! Marks the parameter blocks of held images for imageParameterWeight.
@@ -737,6 +768,19 @@ namespace Tavi {
       //! Sets a point's sigmas in meters from its stored covariance plus K, scaled by sigma0².
       void setPointSigmas(int netPointIndex, const SymmetricMatrix &K);
       using Block = SparseBlockMap::Block;
+      /**
+       * block -= imagePoint q, each element's sum from zero over the inner
+       * index in order, as the matrix product gives it.
+       */
+      static void subtractProduct(Block &block, const Block &imagePoint, const Block &q);
+      //! A block of the reduced normal matrix, made (zero) when absent.
+      SparseBlockMatrix::Block &normalsBlock(int column, int row);
+      /**
+       * The position of a measure's image in the image list: through its
+       * camera when that is one image's alone and the image has the
+       * measure's serial number, else looked up by the serial number.
+       */
+      int imagePosition(const ControlMeasure &measure) const;
 
       // Formation's work storage (one measure's products and one point's terms).
       DenseMatrix m_workCoeffImage;
@@ -749,6 +793,14 @@ namespace Tavi {
       SymmetricMatrix m_workN11;
       DenseMatrix m_workN12Image;
       Vector m_workN1Image;
+      //! Per image position: the terms its measures share, made afresh at every formation.
+      std::vector<FramingImagePartials> m_framingPartials;
+      //! The image list's position and serial number of each image's camera, made at every formation.
+      struct ImageOfCamera {
+        int position;
+        QString serialNumber;
+      };
+      std::unordered_map<const Camera *, ImageOfCamera> m_cameraImages;
 
       std::unique_ptr<MaximumLikelihoodWFunctions> m_weightFunctions[3];
       std::unique_ptr<StatCumProbDistDynCalc> m_r2ResidualDistribution;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include <boost/numeric/ublas/matrix_proxy.hpp>
@@ -30,6 +31,7 @@
 #include "SparseBlockColumnMatrix.h"
 #include "StatCumProbDistDynCalc.h"
 #include "SurfacePoint.h"
+#include "Target.h"
 
 namespace ublas = boost::numeric::ublas;
 
@@ -98,39 +100,101 @@ namespace Tavi {
   }
 
 
-  // The ground map keeps the look direction of GetXY and its partials use
-  // it, so the image is set first (cameras whose time depends on the pixel
-  // only), then the point is projected, then the partials are taken.
+  BundleAdjust::PointGeometry BundleAdjust::pointGeometry(const ControlPoint &point) {
+    PointGeometry geometry;
+    geometry.surface = point.GetAdjustedSurfacePoint();
+    geometry.body[0] = geometry.surface.GetX().kilometers();
+    geometry.body[1] = geometry.surface.GetY().kilometers();
+    geometry.body[2] = geometry.surface.GetZ().kilometers();
+    const double latitude = geometry.surface.GetLatitude().radians();
+    const double longitude = geometry.surface.GetLongitude().radians();
+    const double radius = geometry.surface.GetLocalRadius().kilometers();
+    for (int wrt = 0; wrt < 3; wrt++) {
+      geometry.partials[wrt] = CameraGroundMap::PointPartial(
+          latitude, longitude, radius, CameraGroundMap::PartialType(wrt));
+    }
+    return geometry;
+  }
+
+
   bool BundleAdjust::ComputePartials_DC(DenseMatrix &coeff_image, DenseMatrix &coeff_point3D,
                                         Vector &coeff_RHS, const ControlMeasure &measure,
                                         const ControlPoint &point) {
-    Camera *camera = measure.Camera();
-    coeff_image.clear();
-    coeff_point3D.clear();
-    coeff_RHS.clear();
+    // A measure of an image outside the list is taken through its ground map.
+    const QString serialNumber = measure.GetCubeSerialNumber();
+    const int image = m_serialNumberList->hasSerialNumber(serialNumber)
+                          ? m_serialNumberList->serialNumberIndex(serialNumber)
+                          : -1;
+    return measurePartials(coeff_image, coeff_point3D, coeff_RHS, measure, point,
+                           pointGeometry(point), image);
+  }
 
-    if (camera->GetCameraType() != 0) {
-      camera->SetImage(measure.GetSample(), measure.GetLine());
+
+  void BundleAdjust::unmappedMeasure(const ControlMeasure &measure, const ControlPoint &point) {
+    throw IException(IException::UserError,
+                     "Unable to map apriori surface point for measure " +
+                         measure.GetCubeSerialNumber() + " on point " + point.GetId() +
+                         " into focal plane",
+                     TAVI_FILEINFO);
+  }
+
+
+  FramingImagePartials::Columns BundleAdjust::framingColumns() const {
+    FramingImagePartials::Columns columns;
+    if (m_positionSolveType != PositionNone) {
+      columns.positionCoefficients = m_numPositionCoefficients;
+    }
+    if (m_cmatrixSolveType != CmatrixNone) {
+      columns.angles = m_solveTwist ? 3 : 2;
+      columns.pointingCoefficients = m_numPointingCoefficients;
+    }
+    return columns;
+  }
+
+
+  void BundleAdjust::framingGeometryPartials(DenseMatrix &coeff_image, DenseMatrix &coeff_point3D,
+                                             double *computedX, double *computedY,
+                                             Camera &camera, const ControlMeasure &measure,
+                                             const ControlPoint &point,
+                                             const PointGeometry &geometry, int image) {
+    if (m_framingPartials.size() < size_t(m_serialNumberList->size())) {
+      m_framingPartials.resize(size_t(m_serialNumberList->size()));
+    }
+    FramingImagePartials &partials = m_framingPartials[size_t(image)];
+    partials.refresh(camera, framingColumns());
+    double lookJ[3];
+    double lookC[3];
+    if (camera.target()->isSky() ||
+        !partials.projection().project(geometry.body, lookJ, lookC, computedX, computedY)) {
+      unmappedMeasure(measure, point);
+    }
+    partials.imagePartials(camera, lookJ, lookC, &coeff_image(0, 0), &coeff_image(1, 0));
+    for (size_t c = 0; c < 3; c++) {
+      double dlookC[3];
+      partials.projection().bodyToCamera(geometry.partials[c].data(), dlookC);
+      partials.projection().focalPlaneDerivative(lookC, dlookC, &coeff_point3D(0, c),
+                                                 &coeff_point3D(1, c));
+    }
+  }
+
+
+  // The ground map keeps the look direction of GetXY and its partials use
+  // it, so the image is set first (cameras whose time depends on the pixel
+  // only), then the point is projected, then the partials are taken.
+  void BundleAdjust::groundMapGeometryPartials(DenseMatrix &coeff_image,
+                                               DenseMatrix &coeff_point3D, double *computedX,
+                                               double *computedY, Camera &camera,
+                                               const ControlMeasure &measure,
+                                               const ControlPoint &point,
+                                               const PointGeometry &geometry) {
+    if (camera.GetCameraType() != 0) {
+      camera.SetImage(measure.GetSample(), measure.GetLine());
     }
 
-    CameraGroundMap *groundMap = camera->GroundMap();
-    const SurfacePoint surfacePoint = point.GetAdjustedSurfacePoint();
-    double computedX = 0.0;
-    double computedY = 0.0;
-    if (!groundMap->GetXY(surfacePoint, &computedX, &computedY)) {
-      throw IException(IException::UserError,
-                       "Unable to map apriori surface point for measure " +
-                           measure.GetCubeSerialNumber() + " on point " + point.GetId() +
-                           " into focal plane",
-                       TAVI_FILEINFO);
+    CameraGroundMap *groundMap = camera.GroundMap();
+    if (!groundMap->GetXY(geometry.surface, computedX, computedY)) {
+      unmappedMeasure(measure, point);
     }
-
-    const std::vector<double> latitudePartial =
-        CameraGroundMap::PointPartial(surfacePoint, CameraGroundMap::PartialLatitude);
-    const std::vector<double> longitudePartial =
-        CameraGroundMap::PointPartial(surfacePoint, CameraGroundMap::PartialLongitude);
-    const std::vector<double> radiusPartial =
-        CameraGroundMap::PointPartial(surfacePoint, CameraGroundMap::PartialRadius);
 
     size_t column = 0;
     if (m_positionSolveType != PositionNone) {
@@ -153,9 +217,31 @@ namespace Tavi {
       }
     }
 
-    groundMap->GetdXYdPoint(latitudePartial, &coeff_point3D(0, 0), &coeff_point3D(1, 0));
-    groundMap->GetdXYdPoint(longitudePartial, &coeff_point3D(0, 1), &coeff_point3D(1, 1));
-    groundMap->GetdXYdPoint(radiusPartial, &coeff_point3D(0, 2), &coeff_point3D(1, 2));
+    for (size_t c = 0; c < 3; c++) {
+      groundMap->GetdXYdPoint(geometry.partials[c], &coeff_point3D(0, c), &coeff_point3D(1, c));
+    }
+  }
+
+
+  bool BundleAdjust::measurePartials(DenseMatrix &coeff_image, DenseMatrix &coeff_point3D,
+                                     Vector &coeff_RHS, const ControlMeasure &measure,
+                                     const ControlPoint &point, const PointGeometry &geometry,
+                                     int image) {
+    Camera *camera = measure.Camera();
+    coeff_image.clear();
+    coeff_point3D.clear();
+    coeff_RHS.clear();
+
+    double computedX = 0.0;
+    double computedY = 0.0;
+    if (image >= 0 && FramingImagePartials::serves(*camera)) {
+      framingGeometryPartials(coeff_image, coeff_point3D, &computedX, &computedY, *camera,
+                              measure, point, geometry, image);
+    }
+    else {
+      groundMapGeometryPartials(coeff_image, coeff_point3D, &computedX, &computedY, *camera,
+                                measure, point, geometry);
+    }
 
     const double dx = measure.GetFocalPlaneMeasuredX() - computedX;
     const double dy = measure.GetFocalPlaneMeasuredY() - computedY;
@@ -324,8 +410,7 @@ namespace Tavi {
   }
 
 
-  int BundleAdjust::imageBlockIndex(const ControlMeasure &measure) const {
-    const int position = m_serialNumberList->serialNumberIndex(measure.GetCubeSerialNumber());
+  int BundleAdjust::imageBlockIndex(int position) const {
     if (m_observationMode) {
       return ImageIndex(position) / m_numImagePartials;
     }
@@ -348,6 +433,27 @@ namespace Tavi {
     m_workCoeffRhs.clear();
     m_workN22.clear();
     m_workN2.clear();
+    m_framingPartials.assign(size_t(m_serialNumberList->size()), FramingImagePartials());
+    m_cameraImages.clear();
+    for (int i = 0; i < m_serialNumberList->size(); i++) {
+      const auto entry = m_cameraImages.emplace(
+          m_controlNet->Camera(i), ImageOfCamera{i, m_serialNumberList->serialNumber(i)});
+      if (!entry.second) {
+        // A camera that two images share names neither of them.
+        entry.first->second.position = -1;
+      }
+    }
+  }
+
+
+  int BundleAdjust::imagePosition(const ControlMeasure &measure) const {
+    const QString serialNumber = measure.GetCubeSerialNumber();
+    const auto found = m_cameraImages.find(measure.Camera());
+    if (found != m_cameraImages.end() && found->second.position >= 0 &&
+        found->second.serialNumber == serialNumber) {
+      return found->second.position;
+    }
+    return m_serialNumberList->serialNumberIndex(serialNumber);
   }
 
 
@@ -388,32 +494,62 @@ namespace Tavi {
   }
 
 
+  // The products of the measure's rows are summed into the blocks where
+  // they stand. Each element is the sum the matrix product gives, from
+  // zero over the two rows in order, then added to the block's element.
   bool BundleAdjust::formNormals1_CHOLMOD(SymmetricMatrix &N22, SparseBlockColumnMatrix &N12,
                                           SparseVector &imageRhs, Vector &n2,
                                           DenseMatrix &coeff_image, DenseMatrix &coeff_point3D,
                                           Vector &coeff_RHS, int imageBlock) {
-    const int n = m_numImagePartials;
-    m_workN11 = ublas::prod(ublas::trans(coeff_image), coeff_image);
+    const size_t n = size_t(m_numImagePartials);
+    const double *imageX = &coeff_image(0, 0);
+    const double *imageY = &coeff_image(1, 0);
+    const double *pointX = &coeff_point3D(0, 0);
+    const double *pointY = &coeff_point3D(1, 0);
+    const double rhsX = coeff_RHS(0);
+    const double rhsY = coeff_RHS(1);
 
-    m_sparseNormals.insertMatrixBlock(imageBlock, imageBlock, n, n);
-    SparseBlockMatrix::Block *diagonal = m_sparseNormals.getBlock(imageBlock, imageBlock);
-    for (int r = 0; r < n; r++) {
-      for (int c = 0; c < n; c++) {
-        (*diagonal)(size_t(r), size_t(c)) += m_workN11(size_t(r), size_t(c));
+    SparseBlockMatrix::Block &diagonal = normalsBlock(imageBlock, imageBlock);
+    for (size_t r = 0; r < n; r++) {
+      for (size_t c = r; c < n; c++) {
+        double sum = 0.0;
+        sum += imageX[r] * imageX[c];
+        sum += imageY[r] * imageY[c];
+        diagonal(r, c) += sum;
+        if (c != r) diagonal(c, r) += sum;
       }
     }
 
-    m_workN12Image = ublas::prod(ublas::trans(coeff_image), coeff_point3D);
-    N12.insertMatrixBlock(imageBlock, n, 3);
-    *N12[imageBlock] += m_workN12Image;
-
-    m_workN1Image = ublas::prod(ublas::trans(coeff_image), coeff_RHS);
-    for (int k = 0; k < n; k++) {
-      imageRhs(size_t(imageBlock * n + k)) += m_workN1Image(size_t(k));
+    N12.insertMatrixBlock(imageBlock, int(n), 3);
+    SparseBlockMap::Block &imagePoint = *N12[imageBlock];
+    for (size_t r = 0; r < n; r++) {
+      for (size_t c = 0; c < 3; c++) {
+        double sum = 0.0;
+        sum += imageX[r] * pointX[c];
+        sum += imageY[r] * pointY[c];
+        imagePoint(r, c) += sum;
+      }
     }
 
-    N22 += ublas::prod(ublas::trans(coeff_point3D), coeff_point3D);
-    n2 += ublas::prod(ublas::trans(coeff_point3D), coeff_RHS);
+    for (size_t k = 0; k < n; k++) {
+      double sum = 0.0;
+      sum += imageX[k] * rhsX;
+      sum += imageY[k] * rhsY;
+      imageRhs(size_t(imageBlock) * n + k) += sum;
+    }
+
+    for (size_t r = 0; r < 3; r++) {
+      for (size_t c = r; c < 3; c++) {
+        double sum = 0.0;
+        sum += pointX[r] * pointX[c];
+        sum += pointY[r] * pointY[c];
+        N22(r, c) += sum;
+      }
+      double sum = 0.0;
+      sum += pointX[r] * rhsX;
+      sum += pointY[r] * rhsY;
+      n2(r) += sum;
+    }
     return true;
   }
 
@@ -509,8 +645,17 @@ namespace Tavi {
       if (!it.value()) {
         continue;
       }
-      Q.insertMatrixBlock(it.key(), 3, int(it.value()->size1()));
-      *Q[it.key()] = ublas::prod(N22, ublas::trans(*it.value()));
+      const Block &imagePoint = *it.value();
+      Q.insertMatrixBlock(it.key(), 3, int(imagePoint.size1()));
+      // Each element the matrix product's sum, written into the block in place.
+      Block &q = *Q[it.key()];
+      for (size_t i = 0; i < 3; i++) {
+        for (size_t j = 0; j < imagePoint.size1(); j++) {
+          double sum = 0.0;
+          for (size_t k = 0; k < 3; k++) sum += N22(i, k) * imagePoint(j, k);
+          q(i, j) = sum;
+        }
+      }
     }
     return true;
   }
@@ -529,7 +674,6 @@ namespace Tavi {
                        "factor -1",
                        TAVI_FILEINFO);
     }
-    const int n = m_numImagePartials;
     for (auto row = N12.begin(); row != N12.end(); ++row) {
       if (!row.value()) {
         continue;
@@ -538,9 +682,32 @@ namespace Tavi {
         if (!column.value() || column.key() < row.key()) {
           continue;
         }
-        m_sparseNormals.insertMatrixBlock(column.key(), row.key(), n, n);
-        SparseBlockMatrix::Block *block = m_sparseNormals.getBlock(column.key(), row.key());
-        ublas::noalias(*block) -= ublas::prod(*row.value(), *column.value());
+        subtractProduct(normalsBlock(column.key(), row.key()), *row.value(), *column.value());
+      }
+    }
+  }
+
+
+  SparseBlockMatrix::Block &BundleAdjust::normalsBlock(int column, int row) {
+    SparseBlockMatrix::Block *block = m_sparseNormals.getBlock(column, row);
+    if (!block) {
+      const int n = m_numImagePartials;
+      m_sparseNormals.insertMatrixBlock(column, row, n, n);
+      block = m_sparseNormals.getBlock(column, row);
+    }
+    return *block;
+  }
+
+
+  void BundleAdjust::subtractProduct(Block &block, const Block &imagePoint, const Block &q) {
+    const size_t rows = block.size1();
+    const size_t columns = block.size2();
+    const size_t inner = imagePoint.size2();
+    for (size_t i = 0; i < rows; i++) {
+      for (size_t j = 0; j < columns; j++) {
+        double sum = 0.0;
+        for (size_t k = 0; k < inner; k++) sum += imagePoint(i, k) * q(k, j);
+        block(i, j) -= sum;
       }
     }
   }
@@ -556,9 +723,11 @@ namespace Tavi {
       if (!it.value()) {
         continue;
       }
-      const Vector v = ublas::prod(ublas::trans(*it.value()), n2);
+      const Block &q = *it.value();
       for (int k = 0; k < n; k++) {
-        nj(size_t(it.key() * n + k)) += alpha * v(size_t(k));
+        double sum = 0.0;
+        for (size_t i = 0; i < 3; i++) sum += q(i, size_t(k)) * n2(i);
+        nj(size_t(it.key() * n + k)) += alpha * sum;
       }
     }
   }
@@ -770,14 +939,19 @@ namespace Tavi {
   bool BundleAdjust::formPointMeasures(const ControlPoint &point,
                                        const std::function<void(int)> &add) {
     bool status = false;
+    std::optional<PointGeometry> geometry;
     for (int j = 0; j < point.GetNumMeasures(); j++) {
       const ControlMeasure *measure = point.GetMeasure(j);
       if (measure->IsIgnored() || measure->IsRejected()) {
         continue;
       }
-      const int block = imageBlockIndex(*measure);
-      status = ComputePartials_DC(m_workCoeffImage, m_workCoeffPoint3D, m_workCoeffRhs, *measure,
-                                  point);
+      if (!geometry) {
+        geometry = pointGeometry(point);
+      }
+      const int image = imagePosition(*measure);
+      const int block = imageBlockIndex(image);
+      status = measurePartials(m_workCoeffImage, m_workCoeffPoint3D, m_workCoeffRhs, *measure,
+                               point, *geometry, image);
       if (status) {
         m_numObservations += 2;
         add(block);
@@ -811,9 +985,12 @@ namespace Tavi {
         continue;
       }
       const size_t start = size_t(it.key()) * n;
-      Vector part(n);
-      for (size_t k = 0; k < n; k++) part(k) = x(start + k);
-      v += alpha * ublas::prod(*it.value(), part);
+      const Block &q = *it.value();
+      for (size_t i = 0; i < q.size1(); i++) {
+        double sum = 0.0;
+        for (size_t k = 0; k < n; k++) sum += q(i, k) * x(start + k);
+        v(i) += alpha * sum;
+      }
     }
   }
 

@@ -5,9 +5,9 @@
 #include "Camera.h"
 #include "CameraDistortionMap.h"
 #include "Distance.h"
+#include "FocalPlaneProjection.h"
 #include "Latitude.h"
 #include "Longitude.h"
-#include "NaifToolkit.h"
 #include "ShapeModel.h"
 #include "SpacecraftPosition.h"
 #include "SurfacePoint.h"
@@ -62,33 +62,14 @@ namespace Tavi {
     if (p_camera->target()->isSky()) {
       return false;
     }
-    const std::vector<double> pB = {point.GetX().kilometers(), point.GetY().kilometers(),
-                                    point.GetZ().kilometers()};
-    const std::vector<double> sB = p_camera->bodyRotation()->ReferenceVector(
-        p_camera->instrumentPosition()->Coordinate());
-    std::vector<double> lookB = {pB[0] - sB[0], pB[1] - sB[1], pB[2] - sB[2]};
-
-    // Seen from the spacecraft, a point whose radius turns more than 90
-    // degrees away from it lies behind the limb.
-    double toSpacecraft[3];
-    double unitToSpacecraft[3];
-    double magnitude = 0.0;
-    vminus_c(lookB.data(), toSpacecraft);
-    unorm_c(toSpacecraft, unitToSpacecraft, &magnitude);
-    double radial[3];
-    unorm_c(pB.data(), radial, &magnitude);
-    const double cosine = vdot_c(radial, unitToSpacecraft);
-    if (!(cosine > 1.0)) {
-      if (cosine < -1.0 || std::fabs(std::acos(cosine) * 180.0 / M_PI) > 90.0) {
-        return false;
-      }
+    const double pB[3] = {point.GetX().kilometers(), point.GetY().kilometers(),
+                          point.GetZ().kilometers()};
+    double lookJ[3];
+    double lookC[3];
+    if (!FocalPlaneProjection(*p_camera).project(pB, lookJ, lookC, cudx, cudy)) {
+      return false;
     }
-
-    p_lookJ = p_camera->bodyRotation()->J2000Vector(lookB);
-    const std::vector<double> lookC = p_camera->instrumentRotation()->ReferenceVector(p_lookJ);
-    const double scale = signedFocalLength() / lookC[2];
-    *cudx = lookC[0] * scale;
-    *cudy = lookC[1] * scale;
+    p_lookJ.assign(lookJ, lookJ + 3);
     return true;
   }
 
@@ -136,9 +117,12 @@ namespace Tavi {
   }
 
   std::vector<double> CameraGroundMap::PointPartial(const SurfacePoint &point, PartialType wrt) {
-    const double lat = point.GetLatitude().radians();
-    const double lon = point.GetLongitude().radians();
-    const double r = point.GetLocalRadius().kilometers();
+    return PointPartial(point.GetLatitude().radians(), point.GetLongitude().radians(),
+                        point.GetLocalRadius().kilometers(), wrt);
+  }
+
+  std::vector<double> CameraGroundMap::PointPartial(double lat, double lon, double r,
+                                                    PartialType wrt) {
     switch (wrt) {
       case PartialLatitude:
         return {-r * std::sin(lat) * std::cos(lon), -r * std::sin(lat) * std::sin(lon),

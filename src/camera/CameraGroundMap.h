@@ -49,6 +49,8 @@ namespace Tavi {
 
       //! Body-fixed kilometres per radian (or per kilometre of radius) of one ground coordinate.
       static std::vector<double> PointPartial(const SurfacePoint &point, PartialType wrt);
+      //! The same at a latitude and longitude in radians and a radius in kilometres.
+      static std::vector<double> PointPartial(double lat, double lon, double r, PartialType wrt);
       //! The derivative of c[index] / c[2] for the derivative dc of c.
       static double DQuotient(const std::vector<double> &look, const std::vector<double> &dlook,
                               int index);

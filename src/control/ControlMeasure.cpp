@@ -331,8 +331,10 @@ namespace Tavi {
 
 
   void ControlMeasure::MeasureModified() {
-    p_dateTime = "";
-    p_chooserName = "";
+    // One shared empty text: every residual of every iteration marks its measure.
+    static const QString empty = QStringLiteral("");
+    p_dateTime = empty;
+    p_chooserName = empty;
   }
 
 

@@ -1,5 +1,6 @@
 #include "ControlPoint.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Application.h"
@@ -757,7 +758,9 @@ namespace Tavi {
 
 
   void ControlPoint::PointModified() {
-    dateTime = "";
+    // One shared empty text: every residual of every iteration marks its point.
+    static const QString empty = QStringLiteral("");
+    dateTime = empty;
   }
 
 
@@ -851,7 +854,7 @@ namespace Tavi {
         camera->SetImage(measure->GetSample(), measure->GetLine());
       }
       double computedX = 0.0, computedY = 0.0;
-      camera->GroundMap()->GetXY(GetAdjustedSurfacePoint(), &computedX, &computedY);
+      camera->GroundMap()->GetXY(adjustedSurfacePoint, &computedX, &computedY);
       measure->SetFocalPlaneComputed(computedX, computedY);
     }
     return Success;
@@ -863,12 +866,24 @@ namespace Tavi {
     requireCameras("residuals");
     PointModified();
 
+    // The millimetre step runs for every measure. When all cameras are
+    // framing ones, none is moved to a measure's image position, so every
+    // run after the first repeats its results to the bit: it runs once.
+    const bool framingOnly = std::all_of(measures.cbegin(), measures.cend(),
+                                         [](const ControlMeasure *measure) {
+      return measure->IsIgnored() ||
+             measure->Camera()->GetCameraType() == Tavi::Camera::Framing;
+    });
+    bool projected = false;
     for (ControlMeasure *measure : qAsConst(measures)) {
       if (measure->IsIgnored()) continue;
       Tavi::Camera *camera = measure->Camera();
       CameraFocalPlaneMap *focalPlaneMap = camera->FocalPlaneMap();
 
-      ComputeResiduals_Millimeters();
+      if (!framingOnly || !projected) {
+        ComputeResiduals_Millimeters();
+        projected = true;
+      }
 
       const bool radar = camera->GetCameraType() == Tavi::Camera::Radar;
       double computedSample = 0.0, computedLine = 0.0;

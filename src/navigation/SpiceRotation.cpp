@@ -1312,12 +1312,23 @@ namespace Tavi {
 
   std::vector<double> SpiceRotation::ToReferencePartial(std::vector<double> &lookJ, PartialType partialVar,
                                                         int coeffIndex) {
-    const std::vector<double> angles = Angles(m_axis3, m_axis2, m_axis1);
-    const std::vector<double> partial = chainWithDerivative(angles, partialVar, DPolynomial(coeffIndex));
-    std::vector<double> inFrame(3), result(3);
-    mxv_c(rows(partial), lookJ.data(), inFrame.data());
-    mxv_c(rows(m_constantMatrix), inFrame.data(), result.data());
+    std::vector<double> result(3);
+    applyPartialMatrix(partialMatrix(partialVar, coeffIndex), lookJ.data(), result.data());
     return result;
+  }
+
+
+  std::vector<double> SpiceRotation::partialMatrix(PartialType partialVar, int coeffIndex) {
+    const std::vector<double> angles = Angles(m_axis3, m_axis2, m_axis1);
+    return chainWithDerivative(angles, partialVar, DPolynomial(coeffIndex));
+  }
+
+
+  void SpiceRotation::applyPartialMatrix(const std::vector<double> &partial, const double lookJ[3],
+                                         double result[3]) const {
+    double inFrame[3];
+    mxv_c(rows(partial), lookJ, inFrame);
+    mxv_c(rows(m_constantMatrix), inFrame, result);
   }
 
 

@@ -120,6 +120,16 @@ namespace Tavi {
       std::vector<double> EvaluatePolyFunction();
       double DPolynomial(int coeffIndex);
       std::vector<double> ToReferencePartial(std::vector<double> &lookJ, PartialType partialVar, int coeffIndex);
+      /**
+       * The derivative, by one angle's coefficient at the current time, of
+       * the time-based rotation: what ToReferencePartial turns a J2000 look
+       * with. It depends on the rotation's state alone, so one matrix serves
+       * every look at that state.
+       */
+      std::vector<double> partialMatrix(PartialType partialVar, int coeffIndex);
+      //! ToReferencePartial's look derivative from a matrix of partialMatrix.
+      void applyPartialMatrix(const std::vector<double> &partial, const double lookJ[3],
+                              double result[3]) const;
       void DCJdt(std::vector<double> &dCJ);
       void ComputeAv();
       std::vector<double> Extrapolate(double timeEt);

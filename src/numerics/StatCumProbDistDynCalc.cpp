@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QDataStream>
+#include <QVarLengthArray>
 #include <QXmlStreamWriter>
 
 #include "IException.h"
@@ -139,23 +140,29 @@ namespace Tavi {
 
     const int last = int(m_numberCells);
     m_numberObservations++;
-    m_actualNumObsBelowQuantile[last] = int(m_numberObservations);
+    // The nodes' storage, taken once: indexing a vector for writing checks
+    // whether it is shared at every element.
+    int *position = m_actualNumObsBelowQuantile.data();
+    double *height = m_dataValues.data();
+    double *ideal = m_idealNumObsBelowQuantile.data();
+    const double *quantiles = m_quantiles.constData();
+    position[last] = int(m_numberObservations);
 
-    if (value > m_dataValues[last]) m_dataValues[last] = value;
-    if (m_dataValues[0] > value) m_dataValues[0] = value;
+    if (value > height[last]) height[last] = value;
+    if (height[0] > value) height[0] = value;
 
     // A value equal to a node's height counts as below it.
     for (int i = 1; i < last; i++) {
-      if (value <= m_dataValues[i]) {
+      if (value <= height[i]) {
         for (int j = i; j < last; j++) {
-          m_actualNumObsBelowQuantile[j]++;
+          position[j]++;
         }
         break;
       }
     }
 
     for (int i = 1; i <= last; i++) {
-      m_idealNumObsBelowQuantile[i] += m_quantiles[i];
+      ideal[i] += quantiles[i];
     }
 
     moveInteriorNodes();
@@ -165,16 +172,27 @@ namespace Tavi {
    * A node more than one position away from its ideal moves one position
    * toward it when its neighbour leaves room, taking the parabolic height
    * when that stays between its neighbours and the linear one otherwise.
-   * Each node sees the nodes already moved in this pass.
+   * Each node sees the nodes already moved in this pass. A node's offset
+   * depends on its own ideal and position only, which no other node's move
+   * changes, so the nodes far enough from their ideals are found first, in
+   * one pass without branches, and only they are visited in order.
    */
   void StatCumProbDistDynCalc::moveInteriorNodes() {
     const int last = int(m_numberCells);
-    QList<int> &position = m_actualNumObsBelowQuantile;
-    QList<double> &height = m_dataValues;
+    int *position = m_actualNumObsBelowQuantile.data();
+    double *height = m_dataValues.data();
+    const double *ideal = m_idealNumObsBelowQuantile.constData();
 
+    QVarLengthArray<int, 256> away(std::max(last, 1));
+    int count = 0;
     for (int i = 1; i < last; i++) {
-      double offset = m_idealNumObsBelowQuantile[i] - position[i];
-      if (!(std::fabs(offset) > 1.0)) continue;
+      away[count] = i;
+      count += std::fabs(ideal[i] - position[i]) > 1.0;
+    }
+
+    for (int k = 0; k < count; k++) {
+      const int i = away[k];
+      double offset = ideal[i] - position[i];
 
       int step = 0;
       if (offset > 0.0 && position[i + 1] - position[i] > 1) {
@@ -199,8 +217,8 @@ namespace Tavi {
   }
 
   double StatCumProbDistDynCalc::parabolicHeight(int i, int step) const {
-    const QList<int> &pos = m_actualNumObsBelowQuantile;
-    const QList<double> &q = m_dataValues;
+    const QVector<int> &pos = m_actualNumObsBelowQuantile;
+    const QVector<double> &q = m_dataValues;
     double s = step;
     return q[i] + s / double(pos[i + 1] - pos[i - 1]) *
            ((double(pos[i] - pos[i - 1]) + s) * (q[i + 1] - q[i]) / double(pos[i + 1] - pos[i]) +
@@ -208,8 +226,8 @@ namespace Tavi {
   }
 
   double StatCumProbDistDynCalc::linearHeight(int i, int step) const {
-    const QList<int> &pos = m_actualNumObsBelowQuantile;
-    const QList<double> &q = m_dataValues;
+    const QVector<int> &pos = m_actualNumObsBelowQuantile;
+    const QVector<double> &q = m_dataValues;
     return q[i] + step * (q[i + step] - q[i]) / double(pos[i + step] - pos[i]);
   }
 
@@ -284,8 +302,8 @@ namespace Tavi {
    * replaced by the straight line between them otherwise. With two equal
    * keys among the three the closest node's answer is taken.
    */
-  double StatCumProbDistDynCalc::interpolate(double key, const QList<double> &keys,
-                                             const QList<double> &answers) const {
+  double StatCumProbDistDynCalc::interpolate(double key, const QVector<double> &keys,
+                                             const QVector<double> &answers) const {
     const int last = int(m_numberCells);
 
     int closest = 0;

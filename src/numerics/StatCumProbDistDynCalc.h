@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include <QList>
+#include <QVector>
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -58,7 +58,7 @@ namespace Tavi {
       void moveInteriorNodes();
       double parabolicHeight(int node, int step) const;
       double linearHeight(int node, int step) const;
-      double interpolate(double key, const QList<double> &keys, const QList<double> &answers) const;
+      double interpolate(double key, const QVector<double> &keys, const QVector<double> &answers) const;
       QString idText() const;
       static std::optional<QUuid> idFromText(const QString &text);
 
@@ -66,10 +66,10 @@ namespace Tavi {
       unsigned int m_numberCells;
       unsigned int m_numberQuantiles;
       unsigned int m_numberObservations;
-      QList<double> m_quantiles;
-      QList<double> m_dataValues;
-      QList<double> m_idealNumObsBelowQuantile;
-      QList<int> m_actualNumObsBelowQuantile;
+      QVector<double> m_quantiles;
+      QVector<double> m_dataValues;
+      QVector<double> m_idealNumObsBelowQuantile;
+      QVector<int> m_actualNumObsBelowQuantile;
       //! Reads this object's XML element; kept until the object goes.
       std::unique_ptr<XmlHandler> m_xmlHandler;
   };
