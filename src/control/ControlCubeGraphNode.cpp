@@ -6,6 +6,7 @@
 
 #include "ControlMeasure.h"
 #include "ControlPoint.h"
+#include "DeferredJoins.h"
 #include "IException.h"
 
 namespace Tavi {
@@ -116,12 +117,14 @@ namespace Tavi {
   }
 
 
-  ControlCubeGraphNode::ControlCubeGraphNode(QString sn) : QObject(), serialNumber(sn) {
+  ControlCubeGraphNode::ControlCubeGraphNode(QString sn, DeferredJoins *deferredJoins)
+      : QObject(), serialNumber(sn), m_deferredJoins(deferredJoins) {
   }
 
 
   ControlCubeGraphNode::ControlCubeGraphNode(const ControlCubeGraphNode &other)
-      : QObject(), serialNumber(other.serialNumber), measures(other.measures) {
+      : QObject(), serialNumber(other.serialNumber), m_deferredJoins(nullptr),
+        measures(other.measures) {
   }
 
 
@@ -129,8 +132,12 @@ namespace Tavi {
   }
 
 
+  // Both backlogs are completed: this node's owed joins must not land on
+  // the copied connections later.
   const ControlCubeGraphNode &ControlCubeGraphNode::operator=(const ControlCubeGraphNode &other) {
     if (this != &other) {
+      completeJoins();
+      other.completeJoins();
       serialNumber = other.serialNumber;
       measures = other.measures;
       connections = other.connections;
@@ -161,7 +168,25 @@ namespace Tavi {
   }
 
 
+  void ControlCubeGraphNode::completeJoins() const {
+    if (m_deferredJoins && !m_deferredJoins->isEmpty()) {
+      m_deferredJoins->complete();
+    }
+  }
+
+
+  void ControlCubeGraphNode::joinNoted(ControlPoint *point, ControlCubeGraphNode *const *nodes,
+                                       std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (nodes[i] != this) {
+        connections[nodes[i]].insert(point);
+      }
+    }
+  }
+
+
   void ControlCubeGraphNode::addConnection(ControlCubeGraphNode *node, ControlPoint *point) {
+    completeJoins();
     connections[node].insert(point);
   }
 
@@ -174,6 +199,7 @@ namespace Tavi {
 
 
   void ControlCubeGraphNode::removeConnection(ControlCubeGraphNode *node, ControlPoint *point) {
+    completeJoins();
     JoiningPoints *adjacent = connections.find(node);
     if (adjacent && adjacent->remove(point) && adjacent->isEmpty()) {
       connections.remove(node);
@@ -187,6 +213,7 @@ namespace Tavi {
 
 
   bool ControlCubeGraphNode::isConnected(ControlCubeGraphNode *other) const {
+    completeJoins();
     return connections.contains(other);
   }
 
@@ -228,6 +255,7 @@ namespace Tavi {
 
 
   void ControlCubeGraphNode::adjacentNodes(QList<ControlCubeGraphNode *> &adjacent) const {
+    completeJoins();
     adjacent.clear();
     adjacent.reserve(connections.size());
     connections.forEach(
@@ -236,6 +264,7 @@ namespace Tavi {
 
 
   QList<ControlPoint *> ControlCubeGraphNode::getConnectingPoints(ControlCubeGraphNode *other) const {
+    completeJoins();
     const JoiningPoints *adjacent = connections.find(other);
     return adjacent ? adjacent->toList() : QList<ControlPoint *>();
   }
@@ -273,6 +302,7 @@ namespace Tavi {
 
 
   QString ControlCubeGraphNode::connectionsToString() const {
+    completeJoins();
     QStringList lines;
     connections.forEach([&lines](ControlCubeGraphNode *node, const JoiningPoints &points) {
       QStringList ids;

@@ -1,6 +1,7 @@
 #ifndef ControlCubeGraphNode_h
 #define ControlCubeGraphNode_h
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -14,6 +15,7 @@
 namespace Tavi {
   class ControlMeasure;
   class ControlPoint;
+  class DeferredJoins;
 
   /**
    * The node of one image in a control network's image graph: the image's
@@ -30,11 +32,17 @@ namespace Tavi {
    * points joining two images are kept in insertion order: one point in
    * the table's own slot, more in an insertion-ordered set, so that images
    * sharing many points join and part in constant time per point.
+   *
+   * A network's nodes share its backlog of the joins owed by points entered
+   * whole (DeferredJoins): every operation that reads or changes a node's
+   * joins completes the backlog first, so a node answers as if each join had
+   * been made when its point entered. Its measures are entered at once.
    */
   class ControlCubeGraphNode : public QObject {
     public:
-      explicit ControlCubeGraphNode(QString sn);
-      //! Copies the serial number and the measures, not the connections.
+      //! A node of a network, which owes its joins to the backlog given (none: owes none).
+      explicit ControlCubeGraphNode(QString sn, DeferredJoins *deferredJoins = nullptr);
+      //! Copies the serial number and the measures, not the connections nor the backlog.
       ControlCubeGraphNode(const ControlCubeGraphNode &other);
       ~ControlCubeGraphNode() override;
 
@@ -71,6 +79,8 @@ namespace Tavi {
       QString connectionsToString() const;
 
     private:
+      friend class DeferredJoins;
+
       /**
        * The points that join this image and one adjacent image, in the
        * order they were first joined: the first alone in place, and two or
@@ -109,8 +119,13 @@ namespace Tavi {
       };
 
       ControlMeasure *measureOf(ControlPoint *point) const;
+      //! Makes the joins the backlog owes, so that the connections are current.
+      void completeJoins() const;
+      //! Joins the image, through the point, with each of the nodes but itself, in their order.
+      void joinNoted(ControlPoint *point, ControlCubeGraphNode *const *nodes, std::size_t count);
 
       QString serialNumber;
+      DeferredJoins *m_deferredJoins;
       PointerHashMap<ControlPoint, ControlMeasure *> measures;
       PointerHashMap<ControlCubeGraphNode, JoiningPoints> connections;
   };
