@@ -6,7 +6,7 @@
 
 #include "ControlMeasure.h"
 #include "ControlPoint.h"
-#include "DeferredJoins.h"
+#include "GraphBacklog.h"
 #include "IException.h"
 
 namespace Tavi {
@@ -117,14 +117,15 @@ namespace Tavi {
   }
 
 
-  ControlCubeGraphNode::ControlCubeGraphNode(QString sn, DeferredJoins *deferredJoins)
-      : QObject(), serialNumber(sn), m_deferredJoins(deferredJoins) {
+  ControlCubeGraphNode::ControlCubeGraphNode(QString sn, GraphBacklog *backlog)
+      : QObject(), serialNumber(sn), m_backlog(backlog) {
   }
 
 
   ControlCubeGraphNode::ControlCubeGraphNode(const ControlCubeGraphNode &other)
-      : QObject(), serialNumber(other.serialNumber), m_deferredJoins(nullptr),
-        measures(other.measures) {
+      : QObject(), serialNumber(other.serialNumber), m_backlog(nullptr) {
+    other.completeBacklog();
+    measures = other.measures;
   }
 
 
@@ -136,8 +137,8 @@ namespace Tavi {
   // the copied connections later.
   const ControlCubeGraphNode &ControlCubeGraphNode::operator=(const ControlCubeGraphNode &other) {
     if (this != &other) {
-      completeJoins();
-      other.completeJoins();
+      completeBacklog();
+      other.completeBacklog();
       serialNumber = other.serialNumber;
       measures = other.measures;
       connections = other.connections;
@@ -154,39 +155,53 @@ namespace Tavi {
                            "] does not match Serial " + "Number [" + serialNumber + "]",
                        TAVI_FILEINFO);
     }
-    // The measure shares the node's text of their equal serial numbers:
-    // the measures of an image then hold it once.
-    measure->p_serialNumber = serialNumber;
-    measure->associatedCSN = this;
+    completeBacklog();
+    linkNoted(measure);
     measures[measure->Parent()] = measure;
   }
 
 
+  // The measure shares the node's text of their equal serial numbers: the
+  // measures of an image then hold it once.
+  void ControlCubeGraphNode::linkNoted(ControlMeasure *measure) {
+    measure->p_serialNumber = serialNumber;
+    measure->associatedCSN = this;
+  }
+
+
+  void ControlCubeGraphNode::unlinkNoted(ControlMeasure *measure) {
+    if (measure->associatedCSN == this) {
+      measure->associatedCSN = nullptr;
+    }
+  }
+
+
+  void ControlCubeGraphNode::enterNoted(ControlPoint *point, ControlMeasure *measure) {
+    measures[point] = measure;
+  }
+
+
   void ControlCubeGraphNode::removeMeasure(ControlMeasure *measure) {
+    completeBacklog();
     measures.remove(measure->Parent());
     measure->associatedCSN = nullptr;
   }
 
 
-  void ControlCubeGraphNode::completeJoins() const {
-    if (m_deferredJoins && !m_deferredJoins->isEmpty()) {
-      m_deferredJoins->complete();
+  void ControlCubeGraphNode::completeBacklog() const {
+    if (m_backlog && !m_backlog->isEmpty()) {
+      m_backlog->complete();
     }
   }
 
 
-  void ControlCubeGraphNode::joinNoted(ControlPoint *point, ControlCubeGraphNode *const *nodes,
-                                       std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      if (nodes[i] != this) {
-        connections[nodes[i]].insert(point);
-      }
-    }
+  void ControlCubeGraphNode::joinNoted(ControlCubeGraphNode *node, ControlPoint *point) {
+    connections[node].insert(point);
   }
 
 
   void ControlCubeGraphNode::addConnection(ControlCubeGraphNode *node, ControlPoint *point) {
-    completeJoins();
+    completeBacklog();
     connections[node].insert(point);
   }
 
@@ -199,7 +214,7 @@ namespace Tavi {
 
 
   void ControlCubeGraphNode::removeConnection(ControlCubeGraphNode *node, ControlPoint *point) {
-    completeJoins();
+    completeBacklog();
     JoiningPoints *adjacent = connections.find(node);
     if (adjacent && adjacent->remove(point) && adjacent->isEmpty()) {
       connections.remove(node);
@@ -208,17 +223,19 @@ namespace Tavi {
 
 
   bool ControlCubeGraphNode::contains(ControlPoint *point) const {
+    completeBacklog();
     return measures.contains(point);
   }
 
 
   bool ControlCubeGraphNode::isConnected(ControlCubeGraphNode *other) const {
-    completeJoins();
+    completeBacklog();
     return connections.contains(other);
   }
 
 
   int ControlCubeGraphNode::getMeasureCount() const {
+    completeBacklog();
     return measures.size();
   }
 
@@ -229,6 +246,7 @@ namespace Tavi {
 
 
   QList<ControlMeasure *> ControlCubeGraphNode::getMeasures() const {
+    completeBacklog();
     QList<ControlMeasure *> all;
     all.reserve(measures.size());
     measures.forEach([&all](ControlPoint *, ControlMeasure *measure) { all.append(measure); });
@@ -237,6 +255,7 @@ namespace Tavi {
 
 
   QList<ControlMeasure *> ControlCubeGraphNode::getValidMeasures() const {
+    completeBacklog();
     QList<ControlMeasure *> valid;
     measures.forEach([&valid](ControlPoint *, ControlMeasure *measure) {
       if (!measure->IsIgnored()) {
@@ -255,7 +274,7 @@ namespace Tavi {
 
 
   void ControlCubeGraphNode::adjacentNodes(QList<ControlCubeGraphNode *> &adjacent) const {
-    completeJoins();
+    completeBacklog();
     adjacent.clear();
     adjacent.reserve(connections.size());
     connections.forEach(
@@ -264,13 +283,14 @@ namespace Tavi {
 
 
   QList<ControlPoint *> ControlCubeGraphNode::getConnectingPoints(ControlCubeGraphNode *other) const {
-    completeJoins();
+    completeBacklog();
     const JoiningPoints *adjacent = connections.find(other);
     return adjacent ? adjacent->toList() : QList<ControlPoint *>();
   }
 
 
   ControlMeasure *ControlCubeGraphNode::measureOf(ControlPoint *point) const {
+    completeBacklog();
     ControlMeasure *const *found = measures.find(point);
     if (!found) {
       throw IException(IException::ProgrammerError,
@@ -302,7 +322,7 @@ namespace Tavi {
 
 
   QString ControlCubeGraphNode::connectionsToString() const {
-    completeJoins();
+    completeBacklog();
     QStringList lines;
     connections.forEach([&lines](ControlCubeGraphNode *node, const JoiningPoints &points) {
       QStringList ids;

@@ -1,7 +1,6 @@
 #ifndef ControlCubeGraphNode_h
 #define ControlCubeGraphNode_h
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -15,7 +14,7 @@
 namespace Tavi {
   class ControlMeasure;
   class ControlPoint;
-  class DeferredJoins;
+  class GraphBacklog;
 
   /**
    * The node of one image in a control network's image graph: the image's
@@ -33,15 +32,16 @@ namespace Tavi {
    * the table's own slot, more in an insertion-ordered set, so that images
    * sharing many points join and part in constant time per point.
    *
-   * A network's nodes share its backlog of the joins owed by points entered
-   * whole (DeferredJoins): every operation that reads or changes a node's
-   * joins completes the backlog first, so a node answers as if each join had
-   * been made when its point entered. Its measures are entered at once.
+   * A network's nodes share its backlog of what points entered whole still
+   * owe them (GraphBacklog): every operation that reads or changes a node's
+   * measures or joins completes the backlog first, so a node answers as if
+   * each measure had been entered and each join made when its point
+   * entered.
    */
   class ControlCubeGraphNode : public QObject {
     public:
       //! A node of a network, which owes its joins to the backlog given (none: owes none).
-      explicit ControlCubeGraphNode(QString sn, DeferredJoins *deferredJoins = nullptr);
+      explicit ControlCubeGraphNode(QString sn, GraphBacklog *backlog = nullptr);
       //! Copies the serial number and the measures, not the connections nor the backlog.
       ControlCubeGraphNode(const ControlCubeGraphNode &other);
       ~ControlCubeGraphNode() override;
@@ -79,7 +79,7 @@ namespace Tavi {
       QString connectionsToString() const;
 
     private:
-      friend class DeferredJoins;
+      friend class GraphBacklog;
 
       /**
        * The points that join this image and one adjacent image, in the
@@ -119,13 +119,17 @@ namespace Tavi {
       };
 
       ControlMeasure *measureOf(ControlPoint *point) const;
-      //! Makes the joins the backlog owes, so that the connections are current.
-      void completeJoins() const;
-      //! Joins the image, through the point, with each of the nodes but itself, in their order.
-      void joinNoted(ControlPoint *point, ControlCubeGraphNode *const *nodes, std::size_t count);
+      //! Makes what the backlog owes, so that the measures and connections are current.
+      void completeBacklog() const;
+      //! Has the measure share the node's serial number and name the node.
+      void linkNoted(ControlMeasure *measure);
+      //! Undoes linkNoted, unless the measure names another node.
+      void unlinkNoted(ControlMeasure *measure);
+      void enterNoted(ControlPoint *point, ControlMeasure *measure);
+      void joinNoted(ControlCubeGraphNode *node, ControlPoint *point);
 
       QString serialNumber;
-      DeferredJoins *m_deferredJoins;
+      GraphBacklog *m_backlog;
       PointerHashMap<ControlPoint, ControlMeasure *> measures;
       PointerHashMap<ControlCubeGraphNode, JoiningPoints> connections;
   };

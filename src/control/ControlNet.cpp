@@ -19,7 +19,7 @@
 #include "ControlNetVersioner.h"
 #include "ControlPoint.h"
 #include "Cube.h"
-#include "DeferredJoins.h"
+#include "GraphBacklog.h"
 #include "GraphNodeIndex.h"
 #include "FileName.h"
 #include "IException.h"
@@ -60,7 +60,7 @@ namespace Tavi {
   }
 
 
-  ControlNet::ControlNet() : QObject(), m_deferredJoins(new DeferredJoins) {
+  ControlNet::ControlNet() : QObject(), m_backlog(new GraphBacklog) {
     m_mutex = nullptr;
     p_invalid = false;
     m_ownPoints = true;
@@ -72,7 +72,7 @@ namespace Tavi {
   // No destructor runs for a network whose construction fails, so the
   // points read before the failure are released here.
   ControlNet::ControlNet(const QString &filename, Progress *progress)
-      : QObject(), m_deferredJoins(new DeferredJoins) {
+      : QObject(), m_backlog(new GraphBacklog) {
     m_mutex = nullptr;
     p_invalid = false;
     m_ownPoints = true;
@@ -87,7 +87,7 @@ namespace Tavi {
 
 
   ControlNet::ControlNet(const ControlNet &other)
-      : QObject(), m_deferredJoins(new DeferredJoins) {
+      : QObject(), m_backlog(new GraphBacklog) {
     m_mutex = nullptr;
     p_invalid = false;
     m_ownPoints = true;
@@ -128,7 +128,7 @@ namespace Tavi {
     points.swap(other.points);
     cubeGraphNodes.swap(other.cubeGraphNodes);
     nodesBySerial.swap(other.nodesBySerial);
-    m_deferredJoins.swap(other.m_deferredJoins);
+    m_backlog.swap(other.m_backlog);
     std::swap(pointOrder, other.pointOrder);
     std::swap(m_mutex, other.m_mutex);
     p_targetName.swap(other.p_targetName);
@@ -150,10 +150,11 @@ namespace Tavi {
   }
 
 
-  // The measures' links to the nodes go with the nodes, so that no measure
-  // of a point that outlives the network refers to a node that is gone.
+  // The measures' links to the nodes go with the nodes, those of measures
+  // still in the backlog too, so that no measure of a point that outlives
+  // the network refers to a node that is gone.
   void ControlNet::clearGraph() {
-    m_deferredJoins->clear();
+    m_backlog->unlink();
     for (ControlCubeGraphNode *node : qAsConst(cubeGraphNodes)) {
       for (ControlMeasure *measure : node->getMeasures()) {
         if (measure->associatedCSN == node) {
@@ -172,8 +173,8 @@ namespace Tavi {
   // than jump about it. Their measures go with them, so the nodes need not
   // unlink them.
   void ControlNet::clear() {
-    m_deferredJoins->clear();
     if (m_ownPoints && !points.isEmpty()) {
+      m_backlog->clear();
       deleteOwnPoints();
       for (ControlCubeGraphNode *node : qAsConst(cubeGraphNodes)) {
         delete node;
@@ -319,52 +320,35 @@ namespace Tavi {
    * every other usable one, where joins with the measures before it were
    * already made by theirs (the connections are sets, so those joins change
    * nothing): each image of a usable measure is joined with the others in
-   * the measures' order. That is what the backlog is given, the nodes of
-   * the usable measures in their order, and so the graph, its tables'
-   * insertions included, is the one the hooks build.
+   * the measures' order. The nodes are made here; the entries and joins are
+   * the backlog's to make, from the measures and nodes in their order, and
+   * so the graph, its tables' insertions included, is the one the hooks
+   * build.
    */
   void ControlNet::enterMeasures(ControlPoint *point) {
-    struct Entering {
-      ControlMeasure *measure;
-      QString serial;
-      uint hash;
-      ControlCubeGraphNode *node;
-    };
     const int count = point->GetNumMeasures();
-    std::vector<Entering> entering;
-    entering.reserve(static_cast<size_t>(count));
+    std::vector<ControlMeasure *> measures(static_cast<size_t>(count));
+    std::vector<QString> serials(static_cast<size_t>(count));
+    std::vector<uint> hashes(static_cast<size_t>(count));
     // The slots of the point's images are asked for together.
     for (int i = 0; i < count; ++i) {
-      ControlMeasure *measure = point->GetMeasure(i);
-      const QString serial = measure->GetCubeSerialNumber();
-      const uint hash = GraphNodeIndex::hashOf(serial);
-      nodesBySerial.prefetch(hash);
-      entering.push_back(Entering{measure, serial, hash, nullptr});
+      measures[size_t(i)] = point->GetMeasure(i);
+      serials[size_t(i)] = measures[size_t(i)]->GetCubeSerialNumber();
+      hashes[size_t(i)] = GraphNodeIndex::hashOf(serials[size_t(i)]);
+      nodesBySerial.prefetch(hashes[size_t(i)]);
     }
-    for (Entering &each : entering) {
-      each.node = nodesBySerial.find(each.serial, each.hash);
-      if (!each.node) each.node = makeNode(each.serial);
+    std::vector<ControlCubeGraphNode *> nodes(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      ControlCubeGraphNode *node = nodesBySerial.find(serials[size_t(i)], hashes[size_t(i)]);
+      nodes[size_t(i)] = node ? node : makeNode(serials[size_t(i)]);
     }
-    // The nodes' tables of a large network lie all over memory: their lines
-    // are asked for together before any is used.
-    for (const Entering &each : entering) {
-      each.node->prefetch(point, nullptr);
-    }
-    std::vector<ControlCubeGraphNode *> joined;
-    joined.reserve(static_cast<size_t>(count));
-    for (const Entering &each : entering) {
-      each.node->addMeasure(each.measure);
-      if (!point->IsIgnored() && !each.measure->IsIgnored()) {
-        joined.push_back(each.node);
-      }
-    }
-    m_deferredJoins->add(point, joined);
+    m_backlog->add(point, measures, nodes);
   }
 
 
   ControlCubeGraphNode *ControlNet::makeNode(const QString &serialNumber) {
     std::unique_ptr<ControlCubeGraphNode> made(
-        new ControlCubeGraphNode(serialNumber, m_deferredJoins.get()));
+        new ControlCubeGraphNode(serialNumber, m_backlog.get()));
     cubeGraphNodes.insert(serialNumber, made.get());
     try {
       nodesBySerial.insert(made.get(), made->getSerialNumber());
@@ -377,8 +361,8 @@ namespace Tavi {
   }
 
 
-  void ControlNet::completeJoins() const {
-    m_deferredJoins->complete();
+  void ControlNet::completeBacklog() const {
+    m_backlog->complete();
   }
 
 
@@ -480,10 +464,10 @@ namespace Tavi {
   }
 
 
-  // Each hook first makes the joins owed, which must come before its own
-  // changes as they would have without the backlog.
+  // Each hook first makes what the backlog owes, which must come before
+  // its own changes as it would have without the backlog.
   void ControlNet::measureAdded(ControlMeasure *measure) {
-    completeJoins();
+    completeBacklog();
     checkMeasure(measure);
     requirePointOf(measure);
     ControlPoint *point = measure->Parent();
@@ -506,7 +490,7 @@ namespace Tavi {
 
 
   void ControlNet::measureDeleted(ControlMeasure *measure) {
-    completeJoins();
+    completeBacklog();
     ControlCubeGraphNode *node = nodesBySerial.find(measure->GetCubeSerialNumber());
     if (!node) {
       return;
@@ -526,7 +510,7 @@ namespace Tavi {
   // The other measures' ignore flags are not consulted: a connection that
   // does not exist is not removed.
   void ControlNet::measureIgnored(ControlMeasure *measure) {
-    completeJoins();
+    completeBacklog();
     checkMeasure(measure);
     const QString serial = measure->GetCubeSerialNumber();
     ControlCubeGraphNode *node = nodesBySerial.find(serial);
@@ -549,7 +533,7 @@ namespace Tavi {
 
   // The measure's own flag is not consulted: its callers clear it first.
   void ControlNet::measureUnIgnored(ControlMeasure *measure) {
-    completeJoins();
+    completeBacklog();
     checkMeasure(measure);
     requirePointOf(measure);
     ControlPoint *point = measure->Parent();
@@ -576,7 +560,7 @@ namespace Tavi {
 
 
   ControlCubeGraphNode *ControlNet::getGraphNode(QString serialNumber) {
-    completeJoins();
+    completeBacklog();
     ControlCubeGraphNode *node = nodesBySerial.find(serialNumber);
     if (!node) {
       throw IException(IException::ProgrammerError,
@@ -593,7 +577,7 @@ namespace Tavi {
 
 
   QList<ControlCubeGraphNode *> ControlNet::GetCubeGraphNodes() {
-    completeJoins();
+    completeBacklog();
     return cubeGraphNodes.values();
   }
 
@@ -1005,7 +989,7 @@ namespace Tavi {
   // island's set once, in the order of discovery: the set is the one the
   // walk would have filled as it went, so its order is the same.
   QList<ControlCubeGraphNode *> ControlNet::RandomBFS(QList<ControlCubeGraphNode *> list) const {
-    completeJoins();
+    completeBacklog();
     shuffleSeed = 42;
     if (list.isEmpty()) {
       return {};
@@ -1049,7 +1033,7 @@ namespace Tavi {
   // fixes each island's seeded start; they are sifted once per island
   // rather than removed one by one.
   QList<QList<ControlCubeGraphNode *>> ControlNet::GetNodeConnections() const {
-    completeJoins();
+    completeBacklog();
     QList<ControlCubeGraphNode *> remaining = cubeGraphNodes.values();
     QList<QList<ControlCubeGraphNode *>> islands;
     while (!remaining.isEmpty()) {

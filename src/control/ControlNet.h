@@ -26,7 +26,7 @@ namespace Tavi {
   class ControlCubeGraphNode;
   class ControlMeasure;
   class ControlPoint;
-  class DeferredJoins;
+  class GraphBacklog;
   class Progress;
   class SerialNumberList;
 
@@ -44,12 +44,13 @@ namespace Tavi {
    * unignored, so the graph follows every change; the signal
    * networkStructureModified() follows each such change.
    *
-   * A point entered whole (AddPoint) enters its measures into their nodes
-   * at once, but the joins between its images are noted in a backlog
-   * (DeferredJoins) and made, image by image, when the graph is next read
+   * A point entered whole (AddPoint) makes the nodes of its images and
+   * links its measures to them at once, but the measures' entries in the
+   * nodes and the joins between its images are noted in a backlog
+   * (GraphBacklog) and made, image by image, when the graph is next read
    * or changed otherwise: the graph then is the one the hooks would have
-   * built, order included, and a network read from a file joins its
-   * images without waiting on memory for every pair of measures. The
+   * built, order included, and a network read from a file builds its
+   * graph without waiting on memory for every measure and every pair. The
    * backlog is the network's and goes with its nodes; handing out the
    * nodes (GetCubeGraphNodes, getGraphNode) completes it, so that threads
    * may then read those nodes together.
@@ -64,8 +65,9 @@ namespace Tavi {
    * is used by one thread at a time; the one lock it takes is the external
    * mutex registered with SetMutex, held while SetTarget looks up the radii.
    *
-   * The traversals read the graph and change nothing; their seeded
-   * shuffles keep one pseudo-random state per thread.
+   * The traversals read the graph and change nothing but what is owed,
+   * which they make first; their seeded shuffles keep one pseudo-random
+   * state per thread.
    */
   class ControlNet : public QObject {
       Q_OBJECT
@@ -228,8 +230,8 @@ namespace Tavi {
       void enterMeasures(ControlPoint *point);
       //! Makes the node of an image that has none, in both tables of nodes.
       ControlCubeGraphNode *makeNode(const QString &serialNumber);
-      //! Makes the joins owed by the points entered whole.
-      void completeJoins() const;
+      //! Makes the entries and joins owed by the points entered whole.
+      void completeBacklog() const;
       void clearGraph();
       //! Deletes the points the network owns, in the order they were added.
       void deleteOwnPoints();
@@ -239,8 +241,8 @@ namespace Tavi {
       QHash<QString, ControlCubeGraphNode *> cubeGraphNodes;
       //! The same nodes, where they are looked up.
       GraphNodeIndex nodesBySerial;
-      //! The joins owed to the nodes; the nodes point to it.
-      std::unique_ptr<DeferredJoins> m_deferredJoins;
+      //! What the nodes are owed; the nodes point to it.
+      std::unique_ptr<GraphBacklog> m_backlog;
       //! The points in the order they were added (the order of the point ids).
       InsertionOrderedSet<ControlPoint *> pointOrder;
       QMutex *m_mutex;
