@@ -206,10 +206,8 @@ namespace Tavi {
   }
 
 
-  void ControlCubeGraphNode::prefetch(ControlPoint *point, ControlCubeGraphNode *adjacent) const {
-    if (point) measures.prefetch(point);
-    if (adjacent) connections.prefetch(adjacent);
-    if (!point && !adjacent) connections.prefetchSlots();
+  void ControlCubeGraphNode::prefetchAdjacent() const {
+    connections.prefetchSlots();
   }
 
 

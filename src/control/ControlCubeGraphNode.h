@@ -52,11 +52,8 @@ namespace Tavi {
       void addMeasure(ControlMeasure *measure);
       void removeMeasure(ControlMeasure *measure);
       void addConnection(ControlCubeGraphNode *node, ControlPoint *point);
-      /**
-       * Has the memory that addMeasure and addConnection would touch for
-       * these brought in; with neither, the start of the adjacent nodes.
-       */
-      void prefetch(ControlPoint *point, ControlCubeGraphNode *adjacent) const;
+      //! Has the start of the adjacent nodes brought in, ahead of a walk over them.
+      void prefetchAdjacent() const;
       void removeConnection(ControlCubeGraphNode *node, ControlPoint *point);
 
       bool contains(ControlPoint *point) const;

@@ -1008,7 +1008,7 @@ namespace Tavi {
         met.prefetch(queue[next + 8]);
       }
       if (next + 4 < queue.size()) {
-        queue[next + 4]->prefetch(nullptr, nullptr);
+        queue[next + 4]->prefetchAdjacent();
       }
       ControlCubeGraphNode *node = queue[next];
       bool &seen = met[node];
