@@ -7,8 +7,11 @@
 //    same graph (the measures of every image by point, and for every pair
 //    of images the points that join them) built as plain std::unordered_map
 //    adjacency lists. The time per measure must stay flat from 10^4 to 10^6
-//    measures and within 10 times the plain graph's. Times are the least of
-//    three runs; bytes are the heap in use after less before.
+//    measures and within 10 times the plain graph's. The network makes the
+//    joins between images when its graph is first read: that first reading
+//    (GetCubeGraphNodes) is timed on its own, and the two together are the
+//    graph's whole cost. Times are the least of three runs; bytes are the
+//    heap in use after the first reading less before the points were added.
 // 2. Two images sharing 12,500 to 100,000 points, the points then deleted by
 //    pointer in random order: nanoseconds per point for adding and for
 //    deleting, beside the plain path of the joining points in a QList
@@ -76,6 +79,8 @@ namespace {
   //! Seconds to add freshly made points to an empty network, the least of three runs.
   struct NetworkRun {
     double seconds = 1e300;
+    double firstReading = 1e300;
+    double whole = 1e300;
     size_t pointBytes = 0;
     size_t graphBytes = 0;
     int edges = 0;
@@ -102,9 +107,13 @@ namespace {
       const size_t made = heapInUse();
       const Clock::time_point start = Clock::now();
       for (ControlPoint *point : prepared) net->AddPoint(point);
-      const Clock::time_point end = Clock::now();
+      const Clock::time_point added = Clock::now();
+      net->GetCubeGraphNodes();
+      const Clock::time_point read = Clock::now();
       const size_t after = heapInUse();
-      run.seconds = std::min(run.seconds, seconds(start, end));
+      run.seconds = std::min(run.seconds, seconds(start, added));
+      run.firstReading = std::min(run.firstReading, seconds(added, read));
+      run.whole = std::min(run.whole, seconds(start, read));
       run.pointBytes = made - before;
       run.graphBytes = after - made;
       run.edges = net->getEdgeCount();
@@ -140,7 +149,8 @@ namespace {
     return run;
   }
 
-  void addPoints(int points) {
+  //! Prints the figures of one size; returns AddPoint's nanoseconds per measure.
+  double addPoints(int points) {
     const std::vector<std::vector<int>> images = imagesOfPoints(points);
     const int measures = points * MeasuresPerPoint;
     std::vector<QString> serials;
@@ -149,13 +159,16 @@ namespace {
     const NetworkRun ours = runNetwork(images, serials);
     const NetworkRun peer = runPeer(images);
     const double oursNs = 1e9 * ours.seconds / measures;
+    const double wholeNs = 1e9 * ours.whole / measures;
     const double peerNs = 1e9 * peer.seconds / measures;
-    std::printf("AddPoint %7d measures %6d points: %7.1f ns/measure, graph %5.0f B/measure, "
-                "points and measures %4.0f B/measure | plain graph %7.1f ns/measure, "
-                "%5.0f B/measure | ratio %4.1f | directed edges %d = %d\n",
-                measures, points, oursNs, double(ours.graphBytes) / measures,
-                double(ours.pointBytes) / measures, peerNs, double(peer.graphBytes) / measures,
-                oursNs / peerNs, ours.edges, peer.edges);
+    std::printf("AddPoint %7d measures %6d points: %7.1f ns/measure, first reading %6.1f, "
+                "with it %7.1f | graph %5.0f B/measure, points and measures %4.0f B/measure | "
+                "plain graph %7.1f ns/measure, %5.0f B/measure | ratio %4.1f | directed edges "
+                "%d = %d\n",
+                measures, points, oursNs, 1e9 * ours.firstReading / measures, wholeNs,
+                double(ours.graphBytes) / measures, double(ours.pointBytes) / measures, peerNs,
+                double(peer.graphBytes) / measures, wholeNs / peerNs, ours.edges, peer.edges);
+    return oursNs;
   }
 
   struct SharedRun {
@@ -225,11 +238,19 @@ namespace {
   }
 }
 
-//! "add" or "shared" runs one part only.
+//! "add" or "shared" runs one part only; "add" with a count adds that many points only.
 int main(int argc, char **argv) {
   const QString part = argc > 1 ? argv[1] : "";
+  if (part == "add" && argc > 2) {
+    addPoints(QString(argv[2]).toInt());
+    return 0;
+  }
   if (part != "shared") {
-    for (int points : {1000, 10000, 100000}) addPoints(points);
+    const double smallest = addPoints(1000);
+    addPoints(10000);
+    const double largest = addPoints(100000);
+    std::printf("AddPoint per measure at 10^6 measures against 10^4: %.2f times\n",
+                largest / smallest);
   }
   if (part != "add") {
     for (int points : {12500, 25000, 50000, 100000}) sharedImages(points);

@@ -322,7 +322,10 @@ namespace {
       seconds = secondsSince(start);
     }
     else if (kind == "network") {
+      // The network makes its image graph when the graph is first read:
+      // that reading is part of the load.
       ControlNet *network = new ControlNet(path);
+      network->GetCubeGraphNodes();
       seconds = secondsSince(start);
       heap = heapInUse() - heapBefore;
       points = static_cast<size_t>(network->GetNumPoints());

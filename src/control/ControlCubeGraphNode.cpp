@@ -6,6 +6,7 @@
 
 #include "ControlMeasure.h"
 #include "ControlPoint.h"
+#include "GraphBacklog.h"
 #include "IException.h"
 
 namespace Tavi {
@@ -116,12 +117,15 @@ namespace Tavi {
   }
 
 
-  ControlCubeGraphNode::ControlCubeGraphNode(QString sn) : QObject(), serialNumber(sn) {
+  ControlCubeGraphNode::ControlCubeGraphNode(QString sn, GraphBacklog *backlog)
+      : QObject(), serialNumber(sn), m_backlog(backlog) {
   }
 
 
   ControlCubeGraphNode::ControlCubeGraphNode(const ControlCubeGraphNode &other)
-      : QObject(), serialNumber(other.serialNumber), measures(other.measures) {
+      : QObject(), serialNumber(other.serialNumber), m_backlog(nullptr) {
+    other.completeBacklog();
+    measures = other.measures;
   }
 
 
@@ -129,8 +133,12 @@ namespace Tavi {
   }
 
 
+  // Both backlogs are completed: this node's owed joins must not land on
+  // the copied connections later.
   const ControlCubeGraphNode &ControlCubeGraphNode::operator=(const ControlCubeGraphNode &other) {
     if (this != &other) {
+      completeBacklog();
+      other.completeBacklog();
       serialNumber = other.serialNumber;
       measures = other.measures;
       connections = other.connections;
@@ -147,33 +155,64 @@ namespace Tavi {
                            "] does not match Serial " + "Number [" + serialNumber + "]",
                        TAVI_FILEINFO);
     }
-    // The measure shares the node's text of their equal serial numbers:
-    // the measures of an image then hold it once.
-    measure->p_serialNumber = serialNumber;
-    measure->associatedCSN = this;
+    completeBacklog();
+    linkNoted(measure);
     measures[measure->Parent()] = measure;
   }
 
 
+  // The measure shares the node's text of their equal serial numbers: the
+  // measures of an image then hold it once.
+  void ControlCubeGraphNode::linkNoted(ControlMeasure *measure) {
+    measure->p_serialNumber = serialNumber;
+    measure->associatedCSN = this;
+  }
+
+
+  void ControlCubeGraphNode::unlinkNoted(ControlMeasure *measure) {
+    if (measure->associatedCSN == this) {
+      measure->associatedCSN = nullptr;
+    }
+  }
+
+
+  void ControlCubeGraphNode::enterNoted(ControlPoint *point, ControlMeasure *measure) {
+    measures[point] = measure;
+  }
+
+
   void ControlCubeGraphNode::removeMeasure(ControlMeasure *measure) {
+    completeBacklog();
     measures.remove(measure->Parent());
     measure->associatedCSN = nullptr;
   }
 
 
-  void ControlCubeGraphNode::addConnection(ControlCubeGraphNode *node, ControlPoint *point) {
+  void ControlCubeGraphNode::completeBacklog() const {
+    if (m_backlog && !m_backlog->isEmpty()) {
+      m_backlog->complete();
+    }
+  }
+
+
+  void ControlCubeGraphNode::joinNoted(ControlCubeGraphNode *node, ControlPoint *point) {
     connections[node].insert(point);
   }
 
 
-  void ControlCubeGraphNode::prefetch(ControlPoint *point, ControlCubeGraphNode *adjacent) const {
-    if (point) measures.prefetch(point);
-    if (adjacent) connections.prefetch(adjacent);
-    if (!point && !adjacent) connections.prefetchSlots();
+  void ControlCubeGraphNode::addConnection(ControlCubeGraphNode *node, ControlPoint *point) {
+    completeBacklog();
+    connections[node].insert(point);
+  }
+
+
+  void ControlCubeGraphNode::prefetchAdjacent() const {
+    connections.prefetchSlots();
   }
 
 
   void ControlCubeGraphNode::removeConnection(ControlCubeGraphNode *node, ControlPoint *point) {
+    completeBacklog();
     JoiningPoints *adjacent = connections.find(node);
     if (adjacent && adjacent->remove(point) && adjacent->isEmpty()) {
       connections.remove(node);
@@ -182,16 +221,19 @@ namespace Tavi {
 
 
   bool ControlCubeGraphNode::contains(ControlPoint *point) const {
+    completeBacklog();
     return measures.contains(point);
   }
 
 
   bool ControlCubeGraphNode::isConnected(ControlCubeGraphNode *other) const {
+    completeBacklog();
     return connections.contains(other);
   }
 
 
   int ControlCubeGraphNode::getMeasureCount() const {
+    completeBacklog();
     return measures.size();
   }
 
@@ -202,6 +244,7 @@ namespace Tavi {
 
 
   QList<ControlMeasure *> ControlCubeGraphNode::getMeasures() const {
+    completeBacklog();
     QList<ControlMeasure *> all;
     all.reserve(measures.size());
     measures.forEach([&all](ControlPoint *, ControlMeasure *measure) { all.append(measure); });
@@ -210,6 +253,7 @@ namespace Tavi {
 
 
   QList<ControlMeasure *> ControlCubeGraphNode::getValidMeasures() const {
+    completeBacklog();
     QList<ControlMeasure *> valid;
     measures.forEach([&valid](ControlPoint *, ControlMeasure *measure) {
       if (!measure->IsIgnored()) {
@@ -228,6 +272,7 @@ namespace Tavi {
 
 
   void ControlCubeGraphNode::adjacentNodes(QList<ControlCubeGraphNode *> &adjacent) const {
+    completeBacklog();
     adjacent.clear();
     adjacent.reserve(connections.size());
     connections.forEach(
@@ -236,12 +281,14 @@ namespace Tavi {
 
 
   QList<ControlPoint *> ControlCubeGraphNode::getConnectingPoints(ControlCubeGraphNode *other) const {
+    completeBacklog();
     const JoiningPoints *adjacent = connections.find(other);
     return adjacent ? adjacent->toList() : QList<ControlPoint *>();
   }
 
 
   ControlMeasure *ControlCubeGraphNode::measureOf(ControlPoint *point) const {
+    completeBacklog();
     ControlMeasure *const *found = measures.find(point);
     if (!found) {
       throw IException(IException::ProgrammerError,
@@ -273,6 +320,7 @@ namespace Tavi {
 
 
   QString ControlCubeGraphNode::connectionsToString() const {
+    completeBacklog();
     QStringList lines;
     connections.forEach([&lines](ControlCubeGraphNode *node, const JoiningPoints &points) {
       QStringList ids;

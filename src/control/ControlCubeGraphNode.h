@@ -14,6 +14,7 @@
 namespace Tavi {
   class ControlMeasure;
   class ControlPoint;
+  class GraphBacklog;
 
   /**
    * The node of one image in a control network's image graph: the image's
@@ -30,11 +31,18 @@ namespace Tavi {
    * points joining two images are kept in insertion order: one point in
    * the table's own slot, more in an insertion-ordered set, so that images
    * sharing many points join and part in constant time per point.
+   *
+   * A network's nodes share its backlog of what points entered whole still
+   * owe them (GraphBacklog): every operation that reads or changes a node's
+   * measures or joins completes the backlog first, so a node answers as if
+   * each measure had been entered and each join made when its point
+   * entered.
    */
   class ControlCubeGraphNode : public QObject {
     public:
-      explicit ControlCubeGraphNode(QString sn);
-      //! Copies the serial number and the measures, not the connections.
+      //! A node of a network, which owes its joins to the backlog given (none: owes none).
+      explicit ControlCubeGraphNode(QString sn, GraphBacklog *backlog = nullptr);
+      //! Copies the serial number and the measures, not the connections nor the backlog.
       ControlCubeGraphNode(const ControlCubeGraphNode &other);
       ~ControlCubeGraphNode() override;
 
@@ -44,11 +52,8 @@ namespace Tavi {
       void addMeasure(ControlMeasure *measure);
       void removeMeasure(ControlMeasure *measure);
       void addConnection(ControlCubeGraphNode *node, ControlPoint *point);
-      /**
-       * Has the memory that addMeasure and addConnection would touch for
-       * these brought in; with neither, the start of the adjacent nodes.
-       */
-      void prefetch(ControlPoint *point, ControlCubeGraphNode *adjacent) const;
+      //! Has the start of the adjacent nodes brought in, ahead of a walk over them.
+      void prefetchAdjacent() const;
       void removeConnection(ControlCubeGraphNode *node, ControlPoint *point);
 
       bool contains(ControlPoint *point) const;
@@ -71,6 +76,8 @@ namespace Tavi {
       QString connectionsToString() const;
 
     private:
+      friend class GraphBacklog;
+
       /**
        * The points that join this image and one adjacent image, in the
        * order they were first joined: the first alone in place, and two or
@@ -109,8 +116,17 @@ namespace Tavi {
       };
 
       ControlMeasure *measureOf(ControlPoint *point) const;
+      //! Makes what the backlog owes, so that the measures and connections are current.
+      void completeBacklog() const;
+      //! Has the measure share the node's serial number and name the node.
+      void linkNoted(ControlMeasure *measure);
+      //! Undoes linkNoted, unless the measure names another node.
+      void unlinkNoted(ControlMeasure *measure);
+      void enterNoted(ControlPoint *point, ControlMeasure *measure);
+      void joinNoted(ControlCubeGraphNode *node, ControlPoint *point);
 
       QString serialNumber;
+      GraphBacklog *m_backlog;
       PointerHashMap<ControlPoint, ControlMeasure *> measures;
       PointerHashMap<ControlCubeGraphNode, JoiningPoints> connections;
   };

@@ -19,6 +19,8 @@
 #include "ControlNetVersioner.h"
 #include "ControlPoint.h"
 #include "Cube.h"
+#include "GraphBacklog.h"
+#include "GraphNodeIndex.h"
 #include "FileName.h"
 #include "IException.h"
 #include "IString.h"
@@ -58,7 +60,7 @@ namespace Tavi {
   }
 
 
-  ControlNet::ControlNet() : QObject() {
+  ControlNet::ControlNet() : QObject(), m_backlog(new GraphBacklog) {
     m_mutex = nullptr;
     p_invalid = false;
     m_ownPoints = true;
@@ -69,7 +71,8 @@ namespace Tavi {
 
   // No destructor runs for a network whose construction fails, so the
   // points read before the failure are released here.
-  ControlNet::ControlNet(const QString &filename, Progress *progress) : QObject() {
+  ControlNet::ControlNet(const QString &filename, Progress *progress)
+      : QObject(), m_backlog(new GraphBacklog) {
     m_mutex = nullptr;
     p_invalid = false;
     m_ownPoints = true;
@@ -83,7 +86,8 @@ namespace Tavi {
   }
 
 
-  ControlNet::ControlNet(const ControlNet &other) : QObject() {
+  ControlNet::ControlNet(const ControlNet &other)
+      : QObject(), m_backlog(new GraphBacklog) {
     m_mutex = nullptr;
     p_invalid = false;
     m_ownPoints = true;
@@ -123,6 +127,8 @@ namespace Tavi {
   void ControlNet::swap(ControlNet &other) {
     points.swap(other.points);
     cubeGraphNodes.swap(other.cubeGraphNodes);
+    nodesBySerial.swap(other.nodesBySerial);
+    m_backlog.swap(other.m_backlog);
     std::swap(pointOrder, other.pointOrder);
     std::swap(m_mutex, other.m_mutex);
     p_targetName.swap(other.p_targetName);
@@ -144,9 +150,11 @@ namespace Tavi {
   }
 
 
-  // The measures' links to the nodes go with the nodes, so that no measure
-  // of a point that outlives the network refers to a node that is gone.
+  // The measures' links to the nodes go with the nodes, those of measures
+  // still in the backlog too, so that no measure of a point that outlives
+  // the network refers to a node that is gone.
   void ControlNet::clearGraph() {
+    m_backlog->unlink();
     for (ControlCubeGraphNode *node : qAsConst(cubeGraphNodes)) {
       for (ControlMeasure *measure : node->getMeasures()) {
         if (measure->associatedCSN == node) {
@@ -156,6 +164,7 @@ namespace Tavi {
       delete node;
     }
     cubeGraphNodes.clear();
+    nodesBySerial.clear();
   }
 
 
@@ -165,11 +174,13 @@ namespace Tavi {
   // unlink them.
   void ControlNet::clear() {
     if (m_ownPoints && !points.isEmpty()) {
+      m_backlog->clear();
       deleteOwnPoints();
       for (ControlCubeGraphNode *node : qAsConst(cubeGraphNodes)) {
         delete node;
       }
       cubeGraphNodes.clear();
+      nodesBySerial.clear();
     }
     clearGraph();
     points.clear();
@@ -304,47 +315,54 @@ namespace Tavi {
   /**
    * What the measure-added hook does for each measure of a new point in
    * turn, with each image's node looked up once: the first hook makes the
-   * nodes of all the point's images, in the measures' order; a measure's
-   * hook then joins its image with every other usable one, where joins
-   * with the measures before it were already made by theirs (the
-   * connections are sets, so those joins change nothing). So each pair of
-   * usable measures is joined once, in the order the hooks would first
-   * join it, and the graph, its hashes' insertions included, is the one the
-   * hooks build.
+   * nodes of all the point's images, in the measures' order, and each
+   * measure enters its node. A measure's hook then joins its image with
+   * every other usable one, where joins with the measures before it were
+   * already made by theirs (the connections are sets, so those joins change
+   * nothing): each image of a usable measure is joined with the others in
+   * the measures' order. The nodes are made here; the entries and joins are
+   * the backlog's to make, from the measures and nodes in their order, and
+   * so the graph, its tables' insertions included, is the one the hooks
+   * build.
    */
   void ControlNet::enterMeasures(ControlPoint *point) {
     const int count = point->GetNumMeasures();
     std::vector<ControlMeasure *> measures(static_cast<size_t>(count));
+    std::vector<QString> serials(static_cast<size_t>(count));
+    std::vector<uint> hashes(static_cast<size_t>(count));
+    // The slots of the point's images are asked for together.
+    for (int i = 0; i < count; ++i) {
+      measures[size_t(i)] = point->GetMeasure(i);
+      serials[size_t(i)] = measures[size_t(i)]->GetCubeSerialNumber();
+      hashes[size_t(i)] = GraphNodeIndex::hashOf(serials[size_t(i)]);
+      nodesBySerial.prefetch(hashes[size_t(i)]);
+    }
     std::vector<ControlCubeGraphNode *> nodes(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-      ControlMeasure *measure = point->GetMeasure(i);
-      const QString serial = measure->GetCubeSerialNumber();
-      ControlCubeGraphNode *node = cubeGraphNodes.value(serial, nullptr);
-      if (!node) {
-        std::unique_ptr<ControlCubeGraphNode> made(new ControlCubeGraphNode(serial));
-        cubeGraphNodes.insert(serial, made.get());
-        node = made.release();
-      }
-      measures[size_t(i)] = measure;
-      nodes[size_t(i)] = node;
+      ControlCubeGraphNode *node = nodesBySerial.find(serials[size_t(i)], hashes[size_t(i)]);
+      nodes[size_t(i)] = node ? node : makeNode(serials[size_t(i)]);
     }
-    // The nodes' tables of a large network lie all over memory: their lines
-    // are asked for together before any is used.
-    for (int i = 0; i < count; ++i) {
-      nodes[size_t(i)]->prefetch(point, nullptr);
-      for (int j = 0; j < count; ++j) {
-        if (j != i) nodes[size_t(i)]->prefetch(nullptr, nodes[size_t(j)]);
-      }
+    m_backlog->add(point, measures, nodes);
+  }
+
+
+  ControlCubeGraphNode *ControlNet::makeNode(const QString &serialNumber) {
+    std::unique_ptr<ControlCubeGraphNode> made(
+        new ControlCubeGraphNode(serialNumber, m_backlog.get()));
+    cubeGraphNodes.insert(serialNumber, made.get());
+    try {
+      nodesBySerial.insert(made.get(), made->getSerialNumber());
     }
-    for (int i = 0; i < count; ++i) {
-      nodes[size_t(i)]->addMeasure(measures[size_t(i)]);
-      if (point->IsIgnored() || measures[size_t(i)]->IsIgnored()) continue;
-      for (int j = i + 1; j < count; ++j) {
-        if (measures[size_t(j)]->IsIgnored()) continue;
-        nodes[size_t(i)]->addConnection(nodes[size_t(j)], point);
-        nodes[size_t(j)]->addConnection(nodes[size_t(i)], point);
-      }
+    catch (...) {
+      cubeGraphNodes.remove(serialNumber);
+      throw;
     }
+    return made.release();
+  }
+
+
+  void ControlNet::completeBacklog() const {
+    m_backlog->complete();
   }
 
 
@@ -437,7 +455,7 @@ namespace Tavi {
     for (int i = 0; i < point->GetNumMeasures(); ++i) {
       ControlMeasure *other = point->GetMeasure(i);
       if (other->IsIgnored()) continue;
-      ControlCubeGraphNode *otherNode = cubeGraphNodes.value(other->GetCubeSerialNumber());
+      ControlCubeGraphNode *otherNode = nodesBySerial.find(other->GetCubeSerialNumber());
       if (otherNode != node) {
         node->addConnection(otherNode, point);
         otherNode->addConnection(node, point);
@@ -446,19 +464,22 @@ namespace Tavi {
   }
 
 
+  // Each hook first makes what the backlog owes, which must come before
+  // its own changes as it would have without the backlog.
   void ControlNet::measureAdded(ControlMeasure *measure) {
+    completeBacklog();
     checkMeasure(measure);
     requirePointOf(measure);
     ControlPoint *point = measure->Parent();
 
     for (int i = 0; i < point->GetNumMeasures(); ++i) {
       const QString serial = point->GetMeasure(i)->GetCubeSerialNumber();
-      if (!cubeGraphNodes.contains(serial)) {
-        cubeGraphNodes.insert(serial, new ControlCubeGraphNode(serial));
+      if (!nodesBySerial.find(serial)) {
+        makeNode(serial);
       }
     }
 
-    ControlCubeGraphNode *node = cubeGraphNodes.value(measure->GetCubeSerialNumber());
+    ControlCubeGraphNode *node = nodesBySerial.find(measure->GetCubeSerialNumber());
     node->addMeasure(measure);
 
     if (point->IsIgnored() || measure->IsIgnored()) {
@@ -469,7 +490,8 @@ namespace Tavi {
 
 
   void ControlNet::measureDeleted(ControlMeasure *measure) {
-    ControlCubeGraphNode *node = cubeGraphNodes.value(measure->GetCubeSerialNumber(), nullptr);
+    completeBacklog();
+    ControlCubeGraphNode *node = nodesBySerial.find(measure->GetCubeSerialNumber());
     if (!node) {
       return;
     }
@@ -479,6 +501,7 @@ namespace Tavi {
     node->removeMeasure(measure);
     if (node->getMeasureCount() == 0) {
       cubeGraphNodes.remove(node->getSerialNumber());
+      nodesBySerial.remove(node->getSerialNumber());
       delete node;
     }
   }
@@ -487,9 +510,10 @@ namespace Tavi {
   // The other measures' ignore flags are not consulted: a connection that
   // does not exist is not removed.
   void ControlNet::measureIgnored(ControlMeasure *measure) {
+    completeBacklog();
     checkMeasure(measure);
     const QString serial = measure->GetCubeSerialNumber();
-    ControlCubeGraphNode *node = cubeGraphNodes.value(serial, nullptr);
+    ControlCubeGraphNode *node = nodesBySerial.find(serial);
     if (!node) {
       throw IException(IException::ProgrammerError, "Node does not exist for [" + serial + "]",
                        TAVI_FILEINFO);
@@ -498,7 +522,7 @@ namespace Tavi {
     ControlPoint *point = measure->Parent();
     for (int i = 0; i < point->GetNumMeasures(); ++i) {
       ControlCubeGraphNode *otherNode =
-          cubeGraphNodes.value(point->GetMeasure(i)->GetCubeSerialNumber(), nullptr);
+          nodesBySerial.find(point->GetMeasure(i)->GetCubeSerialNumber());
       if (otherNode && otherNode != node) {
         otherNode->removeConnection(node, point);
         node->removeConnection(otherNode, point);
@@ -509,13 +533,14 @@ namespace Tavi {
 
   // The measure's own flag is not consulted: its callers clear it first.
   void ControlNet::measureUnIgnored(ControlMeasure *measure) {
+    completeBacklog();
     checkMeasure(measure);
     requirePointOf(measure);
     ControlPoint *point = measure->Parent();
 
     for (int i = 0; i < point->GetNumMeasures(); ++i) {
       const QString serial = point->GetMeasure(i)->GetCubeSerialNumber();
-      if (!cubeGraphNodes.contains(serial)) {
+      if (!nodesBySerial.find(serial)) {
         throw IException(IException::ProgrammerError, "Node does not exist for [" + serial + "]",
                          TAVI_FILEINFO);
       }
@@ -524,7 +549,7 @@ namespace Tavi {
       return;
     }
 
-    ControlCubeGraphNode *node = cubeGraphNodes.value(measure->GetCubeSerialNumber());
+    ControlCubeGraphNode *node = nodesBySerial.find(measure->GetCubeSerialNumber());
     joinThroughPoint(node, point);
   }
 
@@ -535,7 +560,8 @@ namespace Tavi {
 
 
   ControlCubeGraphNode *ControlNet::getGraphNode(QString serialNumber) {
-    ControlCubeGraphNode *node = cubeGraphNodes.value(serialNumber, nullptr);
+    completeBacklog();
+    ControlCubeGraphNode *node = nodesBySerial.find(serialNumber);
     if (!node) {
       throw IException(IException::ProgrammerError,
                        "Serial Number [" + serialNumber + "] does not exist in the network.",
@@ -551,6 +577,7 @@ namespace Tavi {
 
 
   QList<ControlCubeGraphNode *> ControlNet::GetCubeGraphNodes() {
+    completeBacklog();
     return cubeGraphNodes.values();
   }
 
@@ -561,7 +588,7 @@ namespace Tavi {
 
 
   ControlCubeGraphNode *ControlNet::nodeOf(const QString &serialNumber) const {
-    ControlCubeGraphNode *node = cubeGraphNodes.value(serialNumber, nullptr);
+    ControlCubeGraphNode *node = nodesBySerial.find(serialNumber);
     if (!node) {
       throw IException(IException::ProgrammerError,
                        "Cube Serial Number [" + serialNumber + "] not found in the network",
@@ -592,7 +619,7 @@ namespace Tavi {
 
 
   ControlPoint *ControlNet::FindClosest(QString serialNumber, double sample, double line) {
-    ControlCubeGraphNode *node = cubeGraphNodes.value(serialNumber, nullptr);
+    ControlCubeGraphNode *node = nodesBySerial.find(serialNumber);
     if (!node) {
       throw IException(IException::ProgrammerError,
                        "serialNumber [" + serialNumber + "] not found in ControlNet",
@@ -962,6 +989,7 @@ namespace Tavi {
   // island's set once, in the order of discovery: the set is the one the
   // walk would have filled as it went, so its order is the same.
   QList<ControlCubeGraphNode *> ControlNet::RandomBFS(QList<ControlCubeGraphNode *> list) const {
+    completeBacklog();
     shuffleSeed = 42;
     if (list.isEmpty()) {
       return {};
@@ -980,7 +1008,7 @@ namespace Tavi {
         met.prefetch(queue[next + 8]);
       }
       if (next + 4 < queue.size()) {
-        queue[next + 4]->prefetch(nullptr, nullptr);
+        queue[next + 4]->prefetchAdjacent();
       }
       ControlCubeGraphNode *node = queue[next];
       bool &seen = met[node];
@@ -1005,6 +1033,7 @@ namespace Tavi {
   // fixes each island's seeded start; they are sifted once per island
   // rather than removed one by one.
   QList<QList<ControlCubeGraphNode *>> ControlNet::GetNodeConnections() const {
+    completeBacklog();
     QList<ControlCubeGraphNode *> remaining = cubeGraphNodes.values();
     QList<QList<ControlCubeGraphNode *>> islands;
     while (!remaining.isEmpty()) {

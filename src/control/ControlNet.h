@@ -15,6 +15,7 @@
 #include <QVector>
 
 #include "Distance.h"
+#include "GraphNodeIndex.h"
 #include "InsertionOrderedSet.h"
 #include "PointIdIndex.h"
 
@@ -25,6 +26,7 @@ namespace Tavi {
   class ControlCubeGraphNode;
   class ControlMeasure;
   class ControlPoint;
+  class GraphBacklog;
   class Progress;
   class SerialNumberList;
 
@@ -39,8 +41,19 @@ namespace Tavi {
    * the points that join them (a point that is not ignored, with measures
    * that are not ignored in both). Points and measures call the network's
    * four measure hooks whenever a measure is added, deleted, ignored or
-   * unignored, so the graph is current at every moment; the signal
+   * unignored, so the graph follows every change; the signal
    * networkStructureModified() follows each such change.
+   *
+   * A point entered whole (AddPoint) makes the nodes of its images and
+   * links its measures to them at once, but the measures' entries in the
+   * nodes and the joins between its images are noted in a backlog
+   * (GraphBacklog) and made, image by image, when the graph is next read
+   * or changed otherwise: the graph then is the one the hooks would have
+   * built, order included, and a network read from a file builds its
+   * graph without waiting on memory for every measure and every pair. The
+   * backlog is the network's and goes with its nodes; handing out the
+   * nodes (GetCubeGraphNodes, getGraphNode) completes it, so that threads
+   * may then read those nodes together.
    *
    * Ownership: the network owns its points (until take() hands them out)
    * and its graph nodes; a point owns its measures. The links back (measure
@@ -52,8 +65,9 @@ namespace Tavi {
    * is used by one thread at a time; the one lock it takes is the external
    * mutex registered with SetMutex, held while SetTarget looks up the radii.
    *
-   * The traversals read the graph and change nothing; their seeded
-   * shuffles keep one pseudo-random state per thread.
+   * The traversals read the graph and change nothing but what is owed,
+   * which they make first; their seeded shuffles keep one pseudo-random
+   * state per thread.
    */
   class ControlNet : public QObject {
       Q_OBJECT
@@ -214,12 +228,21 @@ namespace Tavi {
       void joinThroughPoint(ControlCubeGraphNode *node, ControlPoint *point);
       //! The measure-added hook for every measure of a point just entered, in order.
       void enterMeasures(ControlPoint *point);
+      //! Makes the node of an image that has none, in both tables of nodes.
+      ControlCubeGraphNode *makeNode(const QString &serialNumber);
+      //! Makes the entries and joins owed by the points entered whole.
+      void completeBacklog() const;
       void clearGraph();
       //! Deletes the points the network owns, in the order they were added.
       void deleteOwnPoints();
 
       PointIdIndex points;
+      //! The nodes in the order the network's walks and lists give them.
       QHash<QString, ControlCubeGraphNode *> cubeGraphNodes;
+      //! The same nodes, where they are looked up.
+      GraphNodeIndex nodesBySerial;
+      //! What the nodes are owed; the nodes point to it.
+      std::unique_ptr<GraphBacklog> m_backlog;
       //! The points in the order they were added (the order of the point ids).
       InsertionOrderedSet<ControlPoint *> pointOrder;
       QMutex *m_mutex;

@@ -64,18 +64,26 @@ namespace Tavi {
         asm volatile("" : : "r"(first), "r"(next));
       }
 
-      //! The value of the key, made (default-constructed) when it has none.
+      /**
+       * The value of the key, made (default-constructed) when it has none.
+       * One probe finds the key or the empty slot where a new key goes,
+       * which is where it goes unless the table must grow first.
+       */
       Value &operator[](Key *key) {
-        std::size_t slot = slotOf(key);
+        std::size_t slot = m_slots.empty() ? NotFound : firstSlot(key);
         if (slot != NotFound) {
-          return m_slots[slot].value;
+          for (; m_slots[slot].key; slot = (slot + 1) & mask()) {
+            if (m_slots[slot].key == key) {
+              return m_slots[slot].value;
+            }
+          }
         }
         if (4 * (std::size_t(m_size) + 1) > 3 * m_slots.size()) {
           grow();
-        }
-        slot = firstSlot(key);
-        while (m_slots[slot].key) {
-          slot = (slot + 1) & mask();
+          slot = firstSlot(key);
+          while (m_slots[slot].key) {
+            slot = (slot + 1) & mask();
+          }
         }
         m_slots[slot].key = key;
         ++m_size;

@@ -14,6 +14,7 @@
 #include "ControlPoint.h"
 #include "ErrorExpectations.h"
 #include "IException.h"
+#include "PointerHashMap.h"
 #include "QtPrinting.h"
 
 using namespace Tavi;
@@ -430,5 +431,278 @@ TEST(ControlNetGraph, PointsEnteredWholeJoinInTheOrderOfTheHooks) {
       }
       expectSameJoins(step);
     }
+  }
+}
+
+namespace {
+  /**
+   * The graph as the measure hooks build it, change by change, in tables
+   * of the network's own kind keyed by the network's own nodes: a table's
+   * order follows from its keys' addresses and the sequence of insertions
+   * and removals, so a graph whose joins were made at another time, or in
+   * another order, reads back in another order than this one.
+   */
+  class HookGraph {
+    public:
+      //! A point entered whole, after the network took it.
+      void pointEntered(ControlPoint *p) {
+        for (int i = 0; i < p->GetNumMeasures(); ++i) entered(p->GetMeasure(i));
+        if (p->IsIgnored()) return;
+        for (int i = 0; i < p->GetNumMeasures(); ++i) {
+          ControlMeasure *a = p->GetMeasure(i);
+          if (a->IsIgnored()) continue;
+          for (int j = i + 1; j < p->GetNumMeasures(); ++j) {
+            ControlMeasure *b = p->GetMeasure(j);
+            if (b->IsIgnored()) continue;
+            join(a->ControlSN(), b->ControlSN(), p);
+            join(b->ControlSN(), a->ControlSN(), p);
+          }
+        }
+      }
+
+      //! A measure added to a point of the network, after it was added.
+      void measureAdded(ControlMeasure *m) {
+        entered(m);
+        if (!m->Parent()->IsIgnored() && !m->IsIgnored()) joinThrough(m);
+      }
+
+      //! A measure whose ignore flag changed, after the change.
+      void measureFlagged(ControlMeasure *m) {
+        if (m->Parent()->IsIgnored()) return;
+        if (m->IsIgnored()) {
+          part(m->ControlSN(), m->Parent());
+        }
+        else {
+          joinThrough(m);
+        }
+      }
+
+      //! A point whose ignore flag changed, after the change: its measures in serial order.
+      void pointFlagged(ControlPoint *p) {
+        QList<ControlMeasure *> bySerial = p->getMeasures();
+        std::sort(bySerial.begin(), bySerial.end(), [](ControlMeasure *a, ControlMeasure *b) {
+          return a->GetCubeSerialNumber() < b->GetCubeSerialNumber();
+        });
+        for (ControlMeasure *m : bySerial) {
+          if (m->IsIgnored()) continue;
+          if (p->IsIgnored()) {
+            part(m->ControlSN(), p);
+          }
+          else {
+            joinThrough(m);
+          }
+        }
+      }
+
+      //! A measure deleted from a point: its node and flag before, the point after.
+      void measureDeleted(ControlCubeGraphNode *node, bool wasUsable, ControlPoint *p) {
+        if (wasUsable) part(node, p);
+        left(node, p);
+      }
+
+      //! A point about to be deleted whole.
+      void pointDeleting(ControlPoint *p) {
+        for (int i = 0; i < p->GetNumMeasures(); ++i) {
+          ControlMeasure *m = p->GetMeasure(i);
+          if (!m->IsIgnored() && !p->IsIgnored()) part(m->ControlSN(), p);
+          left(m->ControlSN(), p);
+        }
+      }
+
+      QList<ControlPoint *> joiningPoints(ControlCubeGraphNode *a, ControlCubeGraphNode *b) const {
+        const QList<ControlPoint *> *points = m_nodes.at(a).joins.find(b);
+        return points ? *points : QList<ControlPoint *>();
+      }
+
+      QList<ControlCubeGraphNode *> adjacentNodes(ControlCubeGraphNode *node) const {
+        QList<ControlCubeGraphNode *> adjacent;
+        m_nodes.at(node).joins.forEach(
+            [&](ControlCubeGraphNode *other, const QList<ControlPoint *> &) { adjacent.append(other); });
+        return adjacent;
+      }
+
+      int edgeCount() const {
+        int edges = 0;
+        for (const auto &node : m_nodes) edges += node.second.joins.size();
+        return edges;
+      }
+
+      //! Every node of the network reads back as here, in the same orders.
+      void expectSame(ControlNet &net) const {
+        const QList<ControlCubeGraphNode *> nodes = net.GetCubeGraphNodes();
+        ASSERT_EQ(m_nodes.size(), size_t(nodes.size()));
+        for (ControlCubeGraphNode *node : nodes) {
+          ASSERT_TRUE(m_nodes.count(node)) << node->getSerialNumber().toStdString();
+          expectSame(node);
+        }
+      }
+
+      void expectSame(ControlCubeGraphNode *node) const {
+        const Node &model = m_nodes.at(node);
+        const QList<ControlCubeGraphNode *> adjacent = adjacentNodes(node);
+        ASSERT_EQ(adjacent, node->getAdjacentNodes()) << node->getSerialNumber().toStdString();
+        for (ControlCubeGraphNode *other : adjacent) {
+          ASSERT_EQ(*model.joins.find(other), node->getConnectingPoints(other));
+          ASSERT_TRUE(node->isConnected(other));
+        }
+        QList<ControlMeasure *> measures;
+        model.measures.forEach([&](ControlPoint *, ControlMeasure *m) { measures.append(m); });
+        ASSERT_EQ(measures, node->getMeasures());
+      }
+
+    private:
+      struct Node {
+        PointerHashMap<ControlCubeGraphNode, QList<ControlPoint *>> joins;
+        PointerHashMap<ControlPoint, ControlMeasure *> measures;
+      };
+
+      void entered(ControlMeasure *m) { m_nodes[m->ControlSN()].measures[m->Parent()] = m; }
+
+      // The node goes with its last measure.
+      void left(ControlCubeGraphNode *node, ControlPoint *p) {
+        auto found = m_nodes.find(node);
+        if (found == m_nodes.end()) return;
+        found->second.measures.remove(p);
+        if (found->second.measures.isEmpty()) m_nodes.erase(found);
+      }
+
+      void join(ControlCubeGraphNode *a, ControlCubeGraphNode *b, ControlPoint *p) {
+        QList<ControlPoint *> &points = m_nodes[a].joins[b];
+        if (!points.contains(p)) points.append(p);
+      }
+
+      void joinThrough(ControlMeasure *m) {
+        ControlPoint *p = m->Parent();
+        for (int i = 0; i < p->GetNumMeasures(); ++i) {
+          ControlMeasure *other = p->GetMeasure(i);
+          if (other->IsIgnored() || other->ControlSN() == m->ControlSN()) continue;
+          join(m->ControlSN(), other->ControlSN(), p);
+          join(other->ControlSN(), m->ControlSN(), p);
+        }
+      }
+
+      void unjoin(ControlCubeGraphNode *a, ControlCubeGraphNode *b, ControlPoint *p) {
+        auto found = m_nodes.find(a);
+        if (found == m_nodes.end()) return;
+        QList<ControlPoint *> *points = found->second.joins.find(b);
+        if (points && points->removeOne(p) && points->isEmpty()) found->second.joins.remove(b);
+      }
+
+      // The joins of the node through the point, with every other node of
+      // the point's measures that is still in the graph.
+      void part(ControlCubeGraphNode *node, ControlPoint *p) {
+        for (int i = 0; i < p->GetNumMeasures(); ++i) {
+          ControlCubeGraphNode *other = p->GetMeasure(i)->ControlSN();
+          if (other == node || !m_nodes.count(other)) continue;
+          unjoin(other, node, p);
+          unjoin(node, other, p);
+        }
+      }
+
+      std::map<ControlCubeGraphNode *, Node> m_nodes;
+  };
+}
+
+// Points entered whole have their joins made when the graph is next read or
+// changed otherwise. Over random changes, with the graph read only now and
+// then and in every way it can be read, every node answers as the hooks
+// would have built it change by change: the same adjacent nodes and
+// measures in the same orders, the same joining points in the same order.
+TEST(ControlNetGraph, JoinsMadeLaterReadBackAsTheHooksWouldHaveMadeThem) {
+  const QStringList images = {"A", "B", "C", "D", "E", "F", "G", "H"};
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    auto chance = [&](int percent) {
+      return std::uniform_int_distribution<int>(0, 99)(random) < percent;
+    };
+    auto pick = [&](int size) { return std::uniform_int_distribution<int>(0, size - 1)(random); };
+    ControlNet net;
+    HookGraph hooks;
+    int nextId = 0;
+    for (int step = 0; step < 400; ++step) {
+      const int kind = pick(20);
+      if (kind < 8 || net.GetNumPoints() == 0) {
+        ControlPoint *p = new ControlPoint(QString("P%1").arg(nextId++));
+        for (const QString &image : images) {
+          if (chance(45)) p->Add(measure(image, pick(100), pick(100), chance(20)));
+        }
+        if (chance(10)) p->SetIgnored(true);
+        net.AddPoint(p);
+        hooks.pointEntered(p);
+        continue;
+      }
+      ControlPoint *p = net.GetPoint(pick(net.GetNumPoints()));
+      ControlMeasure *m = p->GetNumMeasures() > 0 ? p->GetMeasure(pick(p->GetNumMeasures()))
+                                                  : nullptr;
+      if (kind == 8) {
+        hooks.pointDeleting(p);
+        net.DeletePoint(p->GetId());
+      }
+      else if (kind == 9) {
+        p->SetIgnored(!p->IsIgnored());
+        hooks.pointFlagged(p);
+      }
+      else if (kind == 10 && m) {
+        m->SetIgnored(!m->IsIgnored());
+        hooks.measureFlagged(m);
+      }
+      else if (kind == 11) {
+        const QString image = images[pick(images.size())];
+        if (!p->HasSerialNumber(image)) {
+          ControlMeasure *added = measure(image, 1, 1, chance(20));
+          p->Add(added);
+          hooks.measureAdded(added);
+        }
+      }
+      else if (kind == 12 && m) {
+        ControlCubeGraphNode *node = m->ControlSN();
+        const bool usable = !m->IsIgnored() && !p->IsIgnored();
+        p->Delete(m);
+        hooks.measureDeleted(node, usable, p);
+      }
+      else if (kind == 13) {
+        p->SetId(QString("P%1").arg(nextId++));
+      }
+      else if (kind == 14 && m) {
+        // A node held from before, read on its own, first in one of its ways.
+        ControlCubeGraphNode *node = m->ControlSN();
+        const QList<ControlMeasure *> others = p->getMeasures();
+        ControlCubeGraphNode *other = others[pick(others.size())]->ControlSN();
+        const int way = pick(4);
+        if (way == 0) {
+          EXPECT_EQ(hooks.joiningPoints(node, other), node->getConnectingPoints(other));
+        }
+        else if (way == 1) {
+          EXPECT_EQ(!hooks.joiningPoints(node, other).isEmpty(), node->isConnected(other));
+        }
+        else if (way == 2) {
+          EXPECT_EQ(hooks.adjacentNodes(node), node->getAdjacentNodes());
+        }
+        else {
+          node->connectionsToString();
+        }
+        hooks.expectSame(node);
+      }
+      else if (kind == 15) {
+        EXPECT_EQ(hooks.edgeCount(), net.getEdgeCount());
+      }
+      else if (kind == 16) {
+        int nodes = 0;
+        for (const QList<ControlCubeGraphNode *> &island : net.GetNodeConnections()) {
+          nodes += island.size();
+        }
+        EXPECT_EQ(net.GetCubeSerials().size(), nodes);
+      }
+      else if (kind == 17) {
+        hooks.expectSame(net);
+      }
+      if (HasFatalFailure()) {
+        ADD_FAILURE() << "step " << step;
+        return;
+      }
+    }
+    hooks.expectSame(net);
+    EXPECT_TRUE(rebuilt(net) == kept(net));
   }
 }
