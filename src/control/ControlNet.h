@@ -51,9 +51,9 @@ namespace Tavi {
    * or changed otherwise: the graph then is the one the hooks would have
    * built, order included, and a network read from a file builds its
    * graph without waiting on memory for every measure and every pair. The
-   * backlog is the network's and goes with its nodes; handing out the
-   * nodes (GetCubeGraphNodes, getGraphNode) completes it, so that threads
-   * may then read those nodes together.
+   * backlog is the network's and goes with its nodes. Every reading
+   * completes it first, and threads that read the graph together may find
+   * it owed: the first completes it while the others wait.
    *
    * Ownership: the network owns its points (until take() hands them out)
    * and its graph nodes; a point owns its measures. The links back (measure

@@ -38,6 +38,7 @@ namespace Tavi {
           Item{reinterpret_cast<std::uintptr_t>(nodes[i]) | (joins ? JoinsBit : 0), measures[i]});
     }
     m_points.push_back(Entry{point, first, static_cast<std::uint32_t>(m_items.size())});
+    m_owed.store(true, std::memory_order_release);
   }
 
 
@@ -58,6 +59,19 @@ namespace Tavi {
   }
 
 
+  void GraphBacklog::complete() {
+    if (isEmpty()) {
+      return;
+    }
+    std::lock_guard<std::mutex> completing(m_completing);
+    // Another reader may have completed it while this one waited.
+    if (!m_owed.load(std::memory_order_relaxed)) {
+      return;
+    }
+    completeLocked();
+  }
+
+
   /**
    * Should an allocation fail on the way, the backlog is kept whole: made
    * again, an entry or join already made changes nothing, so the next
@@ -67,10 +81,7 @@ namespace Tavi {
    * own tables, which the cache holds, and read the items of each of its
    * points, asked for a few places ahead.
    */
-  void GraphBacklog::complete() {
-    if (m_points.empty()) {
-      return;
-    }
+  void GraphBacklog::completeLocked() {
     // Each node numbered in the order it is first met.
     PointerHashMap<ControlCubeGraphNode, std::uint32_t> numbers;
     std::vector<std::uint32_t> numberOf(m_items.size());
@@ -122,6 +133,7 @@ namespace Tavi {
   // A small backlog keeps its memory for the next points, which a network
   // whose graph is read after each point needs; a large one lets it go.
   void GraphBacklog::clear() {
+    m_owed.store(false, std::memory_order_release);
     const std::size_t kept = 4096;
     if (m_items.capacity() > kept) {
       std::vector<Entry>().swap(m_points);

@@ -1,8 +1,10 @@
 #ifndef GraphBacklog_h
 #define GraphBacklog_h
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace Tavi {
@@ -39,13 +41,18 @@ namespace Tavi {
    * The network owns this backlog and the nodes point to it, so that a
    * node read on its own, however it was reached, completes it. It refers
    * to points, measures and nodes it does not own; the network clears it
-   * before it lets go of any of them. Completing changes the nodes: one
-   * thread at a time, as the network; threads that read nodes together
-   * have the graph completed before they start.
+   * before it lets go of any of them.
+   *
+   * Threads: noting, clearing and unlinking change the network and run one
+   * thread at a time, as every change of it. Completing is a reading of the
+   * network, which threads may do together: the first reader completes
+   * under m_completing while the others wait on it, and m_owed, set last
+   * with release order, tells every reader without the lock whether the
+   * nodes' tables are whole.
    */
   class GraphBacklog {
     public:
-      bool isEmpty() const { return m_points.empty(); }
+      bool isEmpty() const { return !m_owed.load(std::memory_order_acquire); }
 
       /**
        * Notes a point with its measures and, for each, the node of its
@@ -93,8 +100,13 @@ namespace Tavi {
       //! Makes the entries and joins of a point in one node: the share's.
       void enter(const Share &share);
 
+      //! Makes what is noted; the caller holds m_completing.
+      void completeLocked();
+
       std::vector<Entry> m_points;
       std::vector<Item> m_items;
+      std::mutex m_completing;
+      std::atomic<bool> m_owed{false};
   };
 }
 

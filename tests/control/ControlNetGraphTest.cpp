@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 #include <set>
+#include <thread>
+#include <vector>
 #include <map>
 
 #include <QSet>
@@ -704,5 +707,36 @@ TEST(ControlNetGraph, JoinsMadeLaterReadBackAsTheHooksWouldHaveMadeThem) {
     }
     hooks.expectSame(net);
     EXPECT_TRUE(rebuilt(net) == kept(net));
+  }
+}
+
+// Readers arriving together at a graph that still owes its joins: one makes
+// them, the others wait, and all read the whole graph.
+TEST(ControlNetGraph, ReadersArrivingTogetherFindTheOwedJoinsMadeOnce) {
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    ControlNet net;
+    for (int p = 0; p < 400; ++p) {
+      const int first = p % 37;
+      net.AddPoint(point(QString("P%1").arg(p), {QString("I%1").arg(first),
+                                                 QString("I%1").arg((first + 1 + p % 17) % 37),
+                                                 QString("I%1").arg((first + 18 + p % 18) % 37)}));
+    }
+    std::atomic<int> waiting{4};
+    std::vector<std::size_t> adjacencyCounts(4, 0);
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 4; ++r) {
+      readers.emplace_back([&, r] {
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0) {
+        }
+        for (ControlCubeGraphNode *node : net.GetCubeGraphNodes()) {
+          adjacencyCounts[r] += node->getAdjacentNodes().size();
+        }
+      });
+    }
+    for (std::thread &reader : readers) reader.join();
+    EXPECT_TRUE(kept(net) == rebuilt(net));
+    for (std::size_t count : adjacencyCounts) EXPECT_EQ(adjacencyCounts[0], count);
   }
 }
