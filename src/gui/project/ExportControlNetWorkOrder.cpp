@@ -20,7 +20,9 @@ namespace Tavi {
   ExportControlNetWorkOrder::ExportControlNetWorkOrder(const ExportControlNetWorkOrder &other)
       : WorkOrder(other) {}
 
-  ExportControlNetWorkOrder::~ExportControlNetWorkOrder() = default;
+  ExportControlNetWorkOrder::~ExportControlNetWorkOrder() {
+    waitForAsyncPhase();
+  }
 
   ExportControlNetWorkOrder *ExportControlNetWorkOrder::clone() const {
     return new ExportControlNetWorkOrder(*this);

@@ -20,7 +20,9 @@ namespace Tavi {
   ExportImagesWorkOrder::ExportImagesWorkOrder(const ExportImagesWorkOrder &other)
       : WorkOrder(other) {}
 
-  ExportImagesWorkOrder::~ExportImagesWorkOrder() = default;
+  ExportImagesWorkOrder::~ExportImagesWorkOrder() {
+    waitForAsyncPhase();
+  }
 
   ExportImagesWorkOrder *ExportImagesWorkOrder::clone() const {
     return new ExportImagesWorkOrder(*this);

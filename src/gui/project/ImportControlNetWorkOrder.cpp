@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QDir>
 #include <QFileDialog>
 #include <QSet>
 #include <QThread>
@@ -27,8 +28,16 @@ namespace Tavi {
     connectWatcher();
   }
 
+  // The networks read but not yet handed to the project when the order goes are its own.
   ImportControlNetWorkOrder::~ImportControlNetWorkOrder() {
+    waitForAsyncPhase();
     m_watcher->waitForFinished();
+    const QFuture<Control *> reads = m_watcher->future();
+    for (int i = 0; i < reads.resultCount(); i++) {
+      if (!m_deliveredReads.contains(i)) {
+        delete reads.resultAt(i);
+      }
+    }
     delete m_watcher;
     qDeleteAll(m_readProgresses);
   }
@@ -61,6 +70,7 @@ namespace Tavi {
     m_failedFiles.clear();
     m_duplicateFiles.clear();
     m_readFiles.clear();
+    m_deliveredReads.clear();
     // A second file of an earlier one's name would replace its copy: it is not read.
     QSet<QString> names;
     for (const QString &fileName : internalData()) {
@@ -81,7 +91,8 @@ namespace Tavi {
       cnetFileNamesAndProgress.append(qMakePair(FileName(fileName), readProgress));
     }
     m_watcher->setFuture(QtConcurrent::mapped(
-        cnetFileNamesAndProgress, CreateControlsFunctor(project(), destination, thread())));
+        cnetFileNamesAndProgress,
+        CreateControlsFunctor(project(), destination.canonicalPath(), thread())));
   }
 
   // The range is set before the first look, so that reads that are over
@@ -105,6 +116,7 @@ namespace Tavi {
   }
 
   void ImportControlNetWorkOrder::cnetReady(int ready) {
+    m_deliveredReads.insert(ready);
     Control *control = m_watcher->resultAt(ready);
     if (control) {
       project()->addControl(control);
@@ -147,9 +159,9 @@ namespace Tavi {
   }
 
   ImportControlNetWorkOrder::CreateControlsFunctor::CreateControlsFunctor(Project *project,
-                                                                          QDir destinationFolder,
+                                                                          QString destinationPath,
                                                                           QThread *targetThread)
-      : m_project(project), m_destinationFolder(destinationFolder), m_targetThread(targetThread) {}
+      : m_project(project), m_destinationPath(destinationPath), m_targetThread(targetThread) {}
 
   Control *ImportControlNetWorkOrder::CreateControlsFunctor::operator()(
       const QPair<FileName, Progress *> &cnetFileNameAndProgress) const {
@@ -160,8 +172,7 @@ namespace Tavi {
       std::unique_ptr<ControlNet> owned(cnet);
       cnet->SetMutex(m_project->mutex());
       cnet->ReadControl(cnetFileName, cnetFileNameAndProgress.second);
-      const QString newCnetFileName =
-          m_destinationFolder.canonicalPath() + "/" + FileName(cnetFileName).name();
+      const QString newCnetFileName = m_destinationPath + "/" + FileName(cnetFileName).name();
       cnet->Write(newCnetFileName);
       Control *control = new Control(owned.release(), newCnetFileName);
       // The project uses its controls on the GUI thread.

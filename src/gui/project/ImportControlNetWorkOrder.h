@@ -1,11 +1,11 @@
 #ifndef ImportControlNetWorkOrder_h
 #define ImportControlNetWorkOrder_h
 
-#include <QDir>
 #include <QFutureWatcher>
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include "FileName.h"
@@ -50,12 +50,14 @@ namespace Tavi {
         public:
           typedef Control *result_type;
 
-          CreateControlsFunctor(Project *project, QDir destinationFolder, QThread *targetThread);
+          CreateControlsFunctor(Project *project, QString destinationPath, QThread *targetThread);
           Control *operator()(const QPair<FileName, Progress *> &cnetFileNameAndProgress) const;
 
         private:
           Project *m_project;
-          QDir m_destinationFolder;
+          //! The folder's canonical path, a plain string: copies of one QDir on several
+          //! threads would fill the cache they share at once.
+          QString m_destinationPath;
           QThread *m_targetThread;
           //! Last: each copy Qt makes hands itself over to the pool thread that calls it.
           HandedOverCopy m_handOver;
@@ -65,6 +67,8 @@ namespace Tavi {
 
       QFutureWatcher<Control *> *m_watcher;
       QList<Progress *> m_readProgresses;
+      //! The indexes of the reads handed to the project (or named as failed) so far.
+      QSet<int> m_deliveredReads;
       //! The folder the last redo filled, the files it read, those that failed and those it skipped.
       QString m_listName;
       QStringList m_readFiles;

@@ -1,5 +1,6 @@
 #include "ImportImagesWorkOrder.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QSet>
@@ -28,8 +29,13 @@ namespace Tavi {
   ImportImagesWorkOrder::ImportImagesWorkOrder(const ImportImagesWorkOrder &other)
       : WorkOrder(other), m_newImages(nullptr) {}
 
+  // The images of a redo whose last phase never ran were not handed to the project.
   ImportImagesWorkOrder::~ImportImagesWorkOrder() {
-    delete m_newImages;
+    waitForAsyncPhase();
+    if (m_newImages) {
+      qDeleteAll(*m_newImages);
+      delete m_newImages;
+    }
   }
 
   ImportImagesWorkOrder *ImportImagesWorkOrder::clone() const {
@@ -164,7 +170,7 @@ namespace Tavi {
       ids.append(parts.count() == 2 ? parts[1] : QString());
     }
 
-    OriginalFileToProjectCubeFunctor functor(thread(), folder, copyDnData);
+    OriginalFileToProjectCubeFunctor functor(thread(), folder.absolutePath(), copyDnData);
     QList<FileName> sources;
     for (const QString &fileName : fileNames) {
       sources.append(FileName(fileName));
@@ -211,13 +217,13 @@ namespace Tavi {
   }
 
   ImportImagesWorkOrder::OriginalFileToProjectCubeFunctor::OriginalFileToProjectCubeFunctor(
-      QThread *guiThread, QDir destinationFolder, bool copyDnData)
-      : m_destinationFolder(destinationFolder), m_copyDnData(copyDnData), m_guiThread(guiThread),
+      QThread *guiThread, QString destinationPath, bool copyDnData)
+      : m_destinationPath(destinationPath), m_copyDnData(copyDnData), m_guiThread(guiThread),
         m_outcome(std::make_shared<Outcome>()) {}
 
   ImportImagesWorkOrder::OriginalFileToProjectCubeFunctor::OriginalFileToProjectCubeFunctor(
       const OriginalFileToProjectCubeFunctor &other)
-      : m_destinationFolder(other.m_destinationFolder), m_copyDnData(other.m_copyDnData),
+      : m_destinationPath(other.m_destinationPath), m_copyDnData(other.m_copyDnData),
         m_guiThread(other.m_guiThread), m_outcome(other.m_outcome) {}
 
   ImportImagesWorkOrder::OriginalFileToProjectCubeFunctor::~OriginalFileToProjectCubeFunctor() =
@@ -236,7 +242,7 @@ namespace Tavi {
       return nullptr;
     }
     try {
-      const QString destination = m_destinationFolder.absoluteFilePath(original.name());
+      const QString destination = m_destinationPath + "/" + original.name();
       std::unique_ptr<Cube> input = std::make_unique<Cube>(original, "r");
       if (m_copyDnData) {
         std::unique_ptr<Cube> copy(input->copy(FileName(destination), CubeAttributeOutput()));

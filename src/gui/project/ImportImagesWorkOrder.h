@@ -4,7 +4,6 @@
 #include <memory>
 #include <mutex>
 
-#include <QDir>
 #include <QPointer>
 #include <QString>
 
@@ -55,7 +54,7 @@ namespace Tavi {
         public:
           typedef Cube *result_type;
 
-          OriginalFileToProjectCubeFunctor(QThread *guiThread, QDir destinationFolder,
+          OriginalFileToProjectCubeFunctor(QThread *guiThread, QString destinationPath,
                                            bool copyDnData);
           OriginalFileToProjectCubeFunctor(const OriginalFileToProjectCubeFunctor &other);
           ~OriginalFileToProjectCubeFunctor();
@@ -73,7 +72,9 @@ namespace Tavi {
 
           bool tooManyErrors() const;
 
-          QDir m_destinationFolder;
+          //! The folder's absolute path, a plain string: copies of one QDir on several
+          //! threads would fill the cache they share at once.
+          QString m_destinationPath;
           bool m_copyDnData;
           QThread *m_guiThread;
           std::shared_ptr<Outcome> m_outcome;

@@ -128,10 +128,7 @@ namespace Tavi {
 
   WorkOrder::~WorkOrder() {
     // A running phase uses this object; it must end before the object does.
-    if (m_futureWatcher) {
-      m_futureWatcher->waitForFinished();
-      handOffTo(this);
-    }
+    waitForAsyncPhase();
     delete m_images;
     delete m_futureWatcher;
     delete m_progressBar;
@@ -140,6 +137,13 @@ namespace Tavi {
     m_nextWorkOrder = nullptr;
     m_previousWorkOrder = nullptr;
     m_project = nullptr;
+  }
+
+  void WorkOrder::waitForAsyncPhase() {
+    if (m_futureWatcher) {
+      m_futureWatcher->waitForFinished();
+      handOffTo(this);
+    }
   }
 
   void WorkOrder::connectOwnSignals() {

@@ -43,6 +43,13 @@ namespace Tavi {
    * inside its task. The pool and the watcher order the phases inside Qt;
    * the hand-overs are told to the thread sanitizer through the work order
    * itself (ThreadHandOff.h).
+   *
+   * Lifetime: a work order may be deleted while a phase of it runs (the
+   * undo stack drops undone orders when a new one is pushed, and clear()
+   * drops them all). Its destructor waits for the phase, but a derived
+   * class's members are gone by then: a derived class whose asynchronous
+   * phases use its own members calls waitForAsyncPhase() first in its
+   * destructor.
    */
   class WorkOrder : public QAction, public QUndoCommand {
       Q_OBJECT
@@ -144,6 +151,9 @@ namespace Tavi {
       int progressValue() const;
       void setProgressRange(int minValue, int maxValue);
       void setProgressValue(int value);
+
+      //! Returns once no asynchronous phase of this work order runs; takes the order back over.
+      void waitForAsyncPhase();
 
       virtual void syncRedo();
       virtual void asyncRedo();

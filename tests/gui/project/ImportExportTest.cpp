@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QThread>
 #include <QThreadPool>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
 
 #include "Control.h"
@@ -203,6 +208,43 @@ TEST_F(ImportExportTest, TheImportAsksItsQuestionsAndCancelStopsIt) {
       EXPECT_EQ("Import " + listFile, order.bestText()) << "one chosen file names the undo text";
     }
   }
+}
+
+// The undo stack deletes its orders when it is cleared, and the undone ones when another is
+// pushed, whether or not a phase of theirs still runs on the pool. Each import is deleted once
+// its asynchronous phase has started: the image import's sets its range as it begins, and the
+// network import's reads start with its synchronous phase.
+TEST_F(ImportExportTest, ImportsDeletedWhileTheirPhasesRunWaitForThemAndKeepNothingBehind) {
+  const QStringList sources = cubes({"a.cub", "b.cub", "c.cub", "d.cub", "e.cub", "f.cub"});
+  QStringList networks;
+  for (int i = 0; i < 4; i++) {
+    networks << writeNetwork(m_sources.filePath(QString("n%1.net").arg(i)));
+  }
+  struct Case {
+    std::function<WorkOrder *()> make;
+    std::function<bool()> started;
+  };
+  Scripted<ImportImagesWorkOrder> *images = nullptr;
+  const std::vector<Case> cases{
+      {[&] { return images = new Scripted<ImportImagesWorkOrder>(project(), QStringList{"nocopy"} + sources); },
+       [&] { return images->progressMaximum() == sources.count(); }},
+      {[&] { return new Scripted<ImportControlNetWorkOrder>(project(), networks); },
+       [] { return true; }}};
+  for (size_t i = 0; i < cases.size(); i++) {
+    SCOPED_TRACE(i);
+    QPointer<WorkOrder> order = cases[i].make();
+    project()->addToProject(order);
+    const QDeadlineTimer deadline(20000);
+    while (!cases[i].started() && !deadline.hasExpired()) {
+      QThread::yieldCurrentThread();
+    }
+    ASSERT_TRUE(order->isRedoing());
+    project()->undoStack()->clear();
+    EXPECT_TRUE(order.isNull());
+  }
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(project()->images().isEmpty()) << "an import that never finished delivers nothing";
+  EXPECT_TRUE(project()->controls().isEmpty());
 }
 
 TEST_F(ImportExportTest, ExportsWriteStandAloneCubesAndSummariseFailures) {
