@@ -587,7 +587,11 @@ namespace Tavi {
       m_maximumZ += 1;
       return m_maximumZ;
     }
-    const double z = m_pendingZValues->take(image->id());
+    QList<double> &values = (*m_pendingZValues)[image->id()];
+    const double z = values.takeFirst();
+    if (values.isEmpty()) {
+      m_pendingZValues->remove(image->id());
+    }
     // A restored value that an item already holds pushes that item to the top.
     for (MosaicSceneItem *item : m_items) {
       if (item->zValue() == z) {
@@ -1096,10 +1100,10 @@ namespace Tavi {
 
     if (project.hasObject("ZOrdering")) {
       const PvlObject &zOrdering = project.findObject("ZOrdering");
-      m_pendingZValues = std::make_unique<QHash<QString, double>>();
+      m_pendingZValues = std::make_unique<QHash<QString, QList<double>>>();
       for (int i = 0; i < zOrdering.keywords(); i++) {
         const PvlKeyword &zValue = zOrdering[i];
-        (*m_pendingZValues)[zValue[0]] = toDouble(zValue[1]);
+        (*m_pendingZValues)[zValue[0]].append(toDouble(zValue[1]));
       }
     }
 
