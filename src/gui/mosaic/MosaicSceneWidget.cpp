@@ -788,9 +788,12 @@ namespace Tavi {
     if (!m_projection) {
       return;
     }
-    double minX, maxX, minY, maxY;
-    m_projection->XYRange(minX, maxX, minY, maxY);
-    QRectF sceneRect(minX, -maxY, maxX - minX, maxY - minY);
+    // A projection without a ground range gives no range of its own: the images make the scene.
+    QRectF sceneRect;
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    if (m_projection->XYRange(minX, maxX, minY, maxY)) {
+      sceneRect = QRectF(minX, -maxY, maxX - minX, maxY - minY);
+    }
     sceneRect = sceneRect.united(cubesBoundingRect());
     if (m_outlineRect && m_outlineRect->isVisible()) {
       sceneRect = sceneRect.united(m_outlineRect->boundingRect());
