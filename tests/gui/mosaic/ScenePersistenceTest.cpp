@@ -187,6 +187,32 @@ TEST_F(ScenePersistenceTest, TheRestoredScrollPositionIsTheSavedOne) {
   }
 }
 
+// A Mapping group without its ground range (hand-written or damaged) gives
+// the projection no range of its own: the scene is its images' rectangle,
+// and a restored state saves the same view again (the scene took the range
+// from unset numbers, another in every scene).
+TEST_F(ScenePersistenceTest, AMappingWithoutGroundRangeMakesTheSceneOfItsImages) {
+  Image *a = image("a", 10);
+  Image *b = image("b", 20);
+  auto saved = scene();
+  saved->addImages(ImageList(QList<Image *>{a, b}));
+  PvlObject state = saved->toPvl();
+  for (const char *name : {"MinimumLatitude", "MaximumLatitude", "MinimumLongitude", "MaximumLongitude"}) {
+    state.findGroup("Mapping").deleteKeyword(name);
+  }
+  QList<PvlObject> saves;
+  for (int round = 0; round < 2; round++) {
+    SCOPED_TRACE(round);
+    auto restored = scene();
+    restored->fromPvl(state);
+    restored->addImages(ImageList(QList<Image *>{a, b}));
+    EXPECT_EQ(restored->cubesBoundingRect(), restored->getView()->sceneRect());
+    state = restored->toPvl();
+    saves << state.findObject("SceneVisiblePosition");
+  }
+  EXPECT_EQ(saves[0], saves[1]);
+}
+
 // A Mapping group with one radius (hand-written or damaged) takes both from
 // its target: the grid, which reads both, draws, and the state saved from it
 // restores again (before, the saved state named one radius and was refused).
