@@ -1106,7 +1106,9 @@ namespace Tavi {
       m_pendingZValues = std::make_unique<QHash<QString, QList<double>>>();
       for (int i = 0; i < zOrdering.keywords(); i++) {
         const PvlKeyword &zValue = zOrdering[i];
-        (*m_pendingZValues)[zValue[0]].append(toDouble(zValue[1]));
+        // Read before the id's entry is made: a bad value leaves no empty list behind.
+        const double z = toDouble(zValue[1]);
+        (*m_pendingZValues)[zValue[0]].append(z);
       }
     }
 

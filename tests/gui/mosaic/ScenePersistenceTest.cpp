@@ -133,7 +133,8 @@ TEST_F(ScenePersistenceTest, AGarbledTransformRefitsAndBadZValuesReachTheCaller)
     EXPECT_EQ(refitted, restored->getView()->transform());
   }
 
-  // A ZValue without its value, or one that is no number: the error goes to the caller.
+  // A ZValue without its value, or one that is no number: the error goes to the caller,
+  // and the image that arrives later is stacked as one without a stored value.
   for (const QStringList &values : {QStringList{a->id()}, QStringList{a->id(), "high"}}) {
     PvlObject damaged = written;
     PvlKeyword zValue("ZValue");
@@ -142,6 +143,9 @@ TEST_F(ScenePersistenceTest, AGarbledTransformRefitsAndBadZValuesReachTheCaller)
     damaged.findObject("ZOrdering") += zValue;
     auto restored = scene();
     EXPECT_NE("no failure", failureOf([&] { restored->fromPvl(damaged); }));
+    EXPECT_EQ("no failure", failureOf([&] { restored->addImages(ImageList(QList<Image *>{a})); }));
+    ASSERT_TRUE(restored->cubeToMosaic(a));
+    EXPECT_EQ(1.0, restored->cubeToMosaic(a)->zValue());
   }
   PvlObject noMap = written;
   noMap.deleteGroup("Mapping");
