@@ -124,7 +124,7 @@ namespace Tavi {
                       const QString &qName) override {
         const bool result = XmlStackedHandler::endElement(namespaceURI, localName, qName);
         if (localName == "projection") {
-          std::stringstream text(m_characters.toLatin1().toStdString());
+          std::stringstream text(pvlText(m_characters));
           PvlGroup mapping;
           text >> mapping;
           m_scene->setProjection(mapping);
@@ -154,7 +154,7 @@ namespace Tavi {
           }
         }
         else if (localName == "toolData") {
-          std::stringstream text(m_characters.toLatin1().toStdString());
+          std::stringstream text(pvlText(m_characters));
           PvlObject toolObject;
           text >> toolObject;
           // Exact names here, unlike the PVL form's name comparison.
@@ -169,6 +169,22 @@ namespace Tavi {
       }
 
     private:
+      /**
+       * The PVL text of an element without the control characters XML has
+       * no room for: the reader passes them, the writer leaves them out, so
+       * a value holding one would be wrapped for a length it does not have
+       * once saved and read again.
+       */
+      static std::string pvlText(const QString &characters) {
+        QString text;
+        for (const QChar c : characters) {
+          if (c >= QChar(' ') || c == '\t' || c == '\n' || c == '\r') {
+            text += c;
+          }
+        }
+        return text.toLatin1().toStdString();
+      }
+
       MosaicSceneWidget *m_scene;
       QString m_characters;
       int m_scrollBarXValue;

@@ -1,5 +1,9 @@
 #include "DisplayProperties.h"
 
+#include <cstring>
+#include <type_traits>
+
+#include <QColor>
 #include <QDataStream>
 #include <QXmlStreamWriter>
 
@@ -10,6 +14,29 @@
 #include "XmlStackedHandlerReader.h"
 
 namespace Tavi {
+  namespace {
+    /**
+     * Whether every colour read names one of Qt's colour kinds. Qt's reader
+     * stores the kind byte of the stream as it stands, and a colour of
+     * another kind is no value Qt may even copy, so the kind is looked at in
+     * the bytes that hold it (a colour's first member), not through the colour.
+     */
+    bool coloursAreSound(const QMap<int, QVariant> &values) {
+      for (const QVariant &value : values) {
+        if (value.userType() != QMetaType::QColor) {
+          continue;
+        }
+        std::underlying_type_t<QColor::Spec> spec;
+        std::memcpy(&spec, value.constData(), sizeof spec);
+        const long long kind = spec;
+        if (kind < QColor::Invalid || kind > QColor::ExtendedRgb) {
+          return false;
+        }
+      }
+      return true;
+    }
+  }
+
   QT_WARNING_PUSH
   QT_WARNING_DISABLE_DEPRECATED
 
@@ -156,7 +183,7 @@ namespace Tavi {
     stream.setVersion(QDataStream::Qt_4_8);
     QMap<int, QVariant> values;
     stream >> values;
-    if (stream.status() != QDataStream::Ok) {
+    if (stream.status() != QDataStream::Ok || !coloursAreSound(values)) {
       values.clear();
     }
     return values;

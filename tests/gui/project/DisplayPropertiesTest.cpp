@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QDataStream>
 #include <QSignalSpy>
 #include <QXmlInputSource>
 #include <QXmlStreamWriter>
@@ -110,6 +111,22 @@ TEST(DisplayPropertiesTest, ReadingAnUnsetValueStoresAnInvalidEntryThatIsSaved) 
   // And it reads back as the same invalid entry.
   EXPECT_EQ(savedValues(properties),
             DisplayProperties::encodeValues(DisplayProperties::decodeValues(savedValues(properties))));
+}
+
+// Qt's reader keeps a colour's kind byte as the stream gives it; a kind Qt
+// does not have made a colour that could not even be copied (a damaged
+// ".mos" file's): such values read as a damaged stream's, none.
+TEST(DisplayPropertiesTest, AColourOfAnUnknownKindReadsAsNoValues) {
+  for (const int kind : {1, 5, 6, 10, 255}) {
+    SCOPED_TRACE(kind);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_8);
+    out << quint32(1) << qint32(16) << quint32(QMetaType::QColor) << qint8(0) << quint8(kind)
+        << quint16(0xffff) << quint16(0xffff) << quint16(0) << quint16(0) << quint16(0);
+    const QMap<int, QVariant> values = DisplayProperties::decodeValues(QString::fromLatin1(bytes.toHex()));
+    EXPECT_EQ(kind <= 5 ? 1 : 0, values.size());
+  }
 }
 
 TEST(DisplayPropertiesTest, ElementsReadBackTheirNameAndValues) {
