@@ -21,6 +21,34 @@ namespace Tavi {
      * another kind is no value Qt may even copy, so the kind is looked at in
      * the bytes that hold it (a colour's first member), not through the colour.
      */
+    /**
+     * Whether the value the stream holds next is of a type a display
+     * property may have (a switch, a colour, a number, a text or none),
+     * each of which Qt reads in no more memory than the stream holds. The
+     * stream stays where it is.
+     */
+    bool nextIsPlainValue(QDataStream &stream) {
+      const qint64 at = stream.device()->pos();
+      quint32 type = 0;
+      stream >> type;
+      stream.device()->seek(at);
+      if (stream.status() != QDataStream::Ok) {
+        return false;
+      }
+      switch (type) {
+        case QMetaType::UnknownType:
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Double:
+        case QMetaType::QString:
+        case QMetaType::QColor:
+          return true;
+        default:
+          return false;
+      }
+    }
+
     bool coloursAreSound(const QMap<int, QVariant> &values) {
       for (const QVariant &value : values) {
         if (value.userType() != QMetaType::QColor) {
@@ -182,7 +210,27 @@ namespace Tavi {
     QDataStream stream(bytes);
     stream.setVersion(QDataStream::Qt_4_8);
     QMap<int, QVariant> values;
-    stream >> values;
+    // Read as Qt reads a map, each value's type looked at first: Qt reads a
+    // list or a map of any count the stream claims, and the allocation that
+    // fails for it ends the program inside Qt.
+    quint32 count = 0;
+    stream >> count;
+    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; i++) {
+      qint32 key = 0;
+      stream >> key;
+      if (!nextIsPlainValue(stream)) {
+        values.clear();
+        return values;
+      }
+      QVariant value;
+      stream >> value;
+      if (stream.status() == QDataStream::Ok) {
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        values.insertMulti(key, value);
+        QT_WARNING_POP
+      }
+    }
     if (stream.status() != QDataStream::Ok || !coloursAreSound(values)) {
       values.clear();
     }

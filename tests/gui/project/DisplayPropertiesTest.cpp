@@ -129,6 +129,31 @@ TEST(DisplayPropertiesTest, AColourOfAnUnknownKindReadsAsNoValues) {
   }
 }
 
+// A display property is a switch, a colour or none; a stored list (a
+// damaged ".mos" file's) claiming millions of entries ended the program
+// in Qt's failed allocation. Values of other types read as none.
+TEST(DisplayPropertiesTest, AValueOfAnotherTypeReadsAsNoValues) {
+  QByteArray claimed;
+  {
+    QDataStream out(&claimed, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_8);
+    out << quint32(1) << qint32(16) << quint32(QMetaType::QVariantList) << qint8(0) << quint32(0x29568691);
+  }
+  const struct {
+    QString hex;
+    int values;
+  } cases[] = {
+      {DisplayProperties::encodeValues({{16, true}, {2, QColor(Qt::red)}}), 2},
+      {DisplayProperties::encodeValues({{16, QVariantList{1, 2}}}), 0},
+      {DisplayProperties::encodeValues({{16, QStringList{"a"}}, {2, true}}), 0},
+      {QString::fromLatin1(claimed.toHex()), 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.hex.toStdString());
+    EXPECT_EQ(c.values, DisplayProperties::decodeValues(c.hex).size());
+  }
+}
+
 TEST(DisplayPropertiesTest, ElementsReadBackTheirNameAndValues) {
   ImageDisplayProperties original("image.cub");
   original.setShowLabel(true);
