@@ -10,7 +10,6 @@
 // refused for want of a projection is allowed); the saved file read into
 // another fresh controller and saved again must be the same file.
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QSettings>
 #include <QThreadPool>
@@ -80,6 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                             (FuzzEnvironment::contents(first) + "\n----\n" + FuzzEnvironment::contents(second)).toStdString());
     }
   }
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Fuzzing::dropWidgetLeftovers();
   return 0;
 }

@@ -2,6 +2,7 @@
 #define OffscreenApplication_h
 
 #include <QApplication>
+#include <QPixmapCache>
 
 #include "FuzzEnvironment.h"
 #include "MessageBoxCloser.h"
@@ -20,6 +21,22 @@ namespace Tavi {
       static QApplication application(applicationArgc, argv);
       static MessageBoxCloser closer;
       application.installEventFilter(&closer);
+    }
+
+    /**
+     * Ends an input of a target that makes widgets: delivers what their
+     * windows queued with the window system (activation, geometry, expose;
+     * for windows gone by now), deletes what was left for deletion, and
+     * empties Qt's pixmap cache, which every new widget's action icons
+     * enter under new keys. Left alone, these grow from one input to the
+     * next (to a few hundred MiB over 10^5 inputs), and an input that ends
+     * with more allocations than frees makes libFuzzer run it again and
+     * check the whole heap for leaks: two to three times its own time.
+     */
+    inline void dropWidgetLeftovers() {
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QPixmapCache::clear();
     }
   }
 }

@@ -10,7 +10,6 @@
 // scene with the same images must save the same text.
 #include <sstream>
 
-#include <QEvent>
 
 #include "Directory.h"
 #include "FuzzEnvironment.h"
@@ -88,6 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                             textOf(first) + "\n----\n" + e.toString().toStdString());
     }
   }
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Fuzzing::dropWidgetLeftovers();
   return 0;
 }

@@ -9,7 +9,6 @@
 // "Ok". What reads is saved again
 // (MosaicSceneWidget::save); that element read into another fresh scene
 // must read and save the same element.
-#include <QEvent>
 #include <QXmlInputSource>
 #include <QXmlStreamWriter>
 
@@ -89,6 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                             first.toStdString() + "\n----\n" + e.toString().toStdString());
     }
   }
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Fuzzing::dropWidgetLeftovers();
   return 0;
 }

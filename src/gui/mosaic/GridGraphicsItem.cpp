@@ -207,7 +207,7 @@ namespace Tavi {
       m_refusedLineCount = std::isfinite(latLines + lonLines) ? long(latLines + lonLines) : -1;
       return QRectF();
     }
-    const long n = std::max(0, density) / long(latLines + lonLines) + 1;
+    const long n = std::clamp(density, 0, int(MaximumDensity)) / long(latLines + lonLines) + 1;
     const Angle lonStep = (endLon - startLon) / double(n);
     const Angle latStep =
         planetographic ? Angle((endLat.planetographic(Angle::Degrees) -

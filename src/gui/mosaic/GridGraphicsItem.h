@@ -18,7 +18,9 @@ namespace Tavi {
    *
    * The work is bounded: a grid of more than MaximumLines latitude plus
    * longitude lines is not built (refusedLineCount() tells how many it would
-   * have had), a step that is not positive builds nothing, and every walk
+   * have had), a density above MaximumDensity is taken as MaximumDensity (a
+   * damaged file's or a typed density of billions would make a segment item
+   * each, past any memory), a step that is not positive builds nothing, and every walk
    * stops after the points its step count allows. The longitude extents of a
    * positive-west mapping are walked over the same ground in positive-east
    * terms.
@@ -31,6 +33,8 @@ namespace Tavi {
     public:
       //! The most latitude plus longitude lines a grid may have.
       static const int MaximumLines = 10000;
+      //! The most segments a grid's density may ask for: ten times the tool's default.
+      static const int MaximumDensity = 100000;
 
       GridGraphicsItem(Latitude baseLat, Longitude baseLon, Angle latInc, Angle lonInc,
                        MosaicSceneWidget *projectionSrc, int density, Latitude latMin,

@@ -124,7 +124,7 @@ namespace Tavi {
                       const QString &qName) override {
         const bool result = XmlStackedHandler::endElement(namespaceURI, localName, qName);
         if (localName == "projection") {
-          std::stringstream text(m_characters.toLatin1().toStdString());
+          std::stringstream text(pvlText(m_characters));
           PvlGroup mapping;
           text >> mapping;
           m_scene->setProjection(mapping);
@@ -154,7 +154,7 @@ namespace Tavi {
           }
         }
         else if (localName == "toolData") {
-          std::stringstream text(m_characters.toLatin1().toStdString());
+          std::stringstream text(pvlText(m_characters));
           PvlObject toolObject;
           text >> toolObject;
           // Exact names here, unlike the PVL form's name comparison.
@@ -169,6 +169,22 @@ namespace Tavi {
       }
 
     private:
+      /**
+       * The PVL text of an element without the control characters XML has
+       * no room for: the reader passes them, the writer leaves them out, so
+       * a value holding one would be wrapped for a length it does not have
+       * once saved and read again.
+       */
+      static std::string pvlText(const QString &characters) {
+        QString text;
+        for (const QChar c : characters) {
+          if (c >= QChar(' ') || c == '\t' || c == '\n' || c == '\r') {
+            text += c;
+          }
+        }
+        return text.toLatin1().toStdString();
+      }
+
       MosaicSceneWidget *m_scene;
       QString m_characters;
       int m_scrollBarXValue;
@@ -587,7 +603,11 @@ namespace Tavi {
       m_maximumZ += 1;
       return m_maximumZ;
     }
-    const double z = m_pendingZValues->take(image->id());
+    QList<double> &values = (*m_pendingZValues)[image->id()];
+    const double z = values.takeFirst();
+    if (values.isEmpty()) {
+      m_pendingZValues->remove(image->id());
+    }
     // A restored value that an item already holds pushes that item to the top.
     for (MosaicSceneItem *item : m_items) {
       if (item->zValue() == z) {
@@ -784,9 +804,12 @@ namespace Tavi {
     if (!m_projection) {
       return;
     }
-    double minX, maxX, minY, maxY;
-    m_projection->XYRange(minX, maxX, minY, maxY);
-    QRectF sceneRect(minX, -maxY, maxX - minX, maxY - minY);
+    // A projection without a ground range gives no range of its own: the images make the scene.
+    QRectF sceneRect;
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    if (m_projection->XYRange(minX, maxX, minY, maxY)) {
+      sceneRect = QRectF(minX, -maxY, maxX - minX, maxY - minY);
+    }
     sceneRect = sceneRect.united(cubesBoundingRect());
     if (m_outlineRect && m_outlineRect->isVisible()) {
       sceneRect = sceneRect.united(m_outlineRect->boundingRect());
@@ -1096,10 +1119,12 @@ namespace Tavi {
 
     if (project.hasObject("ZOrdering")) {
       const PvlObject &zOrdering = project.findObject("ZOrdering");
-      m_pendingZValues = std::make_unique<QHash<QString, double>>();
+      m_pendingZValues = std::make_unique<QHash<QString, QList<double>>>();
       for (int i = 0; i < zOrdering.keywords(); i++) {
         const PvlKeyword &zValue = zOrdering[i];
-        (*m_pendingZValues)[zValue[0]] = toDouble(zValue[1]);
+        // Read before the id's entry is made: a bad value leaves no empty list behind.
+        const double z = toDouble(zValue[1]);
+        (*m_pendingZValues)[zValue[0]].append(z);
       }
     }
 

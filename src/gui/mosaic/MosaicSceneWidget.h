@@ -262,7 +262,13 @@ namespace Tavi {
       //! A status bar the widget made for itself and did not place.
       std::unique_ptr<QStatusBar> m_unplacedStatusBar;
       QPointer<ProgressBar> m_progress;
-      std::unique_ptr<QHash<QString, double>> m_pendingZValues;
+      /**
+       * The restored z values of images yet to arrive, by image id, in the
+       * saved order: a project holding one image twice lists its id twice,
+       * and each arriving image of that id takes the next value. An id is
+       * dropped once its values are taken.
+       */
+      std::unique_ptr<QHash<QString, QList<double>>> m_pendingZValues;
       bool m_selectionBlocked;
       bool m_userHasTools;
       bool m_ownProjection;

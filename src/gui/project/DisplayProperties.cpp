@@ -1,5 +1,9 @@
 #include "DisplayProperties.h"
 
+#include <cstring>
+#include <type_traits>
+
+#include <QColor>
 #include <QDataStream>
 #include <QXmlStreamWriter>
 
@@ -10,6 +14,57 @@
 #include "XmlStackedHandlerReader.h"
 
 namespace Tavi {
+  namespace {
+    /**
+     * Whether every colour read names one of Qt's colour kinds. Qt's reader
+     * stores the kind byte of the stream as it stands, and a colour of
+     * another kind is no value Qt may even copy, so the kind is looked at in
+     * the bytes that hold it (a colour's first member), not through the colour.
+     */
+    /**
+     * Whether the value the stream holds next is of a type a display
+     * property may have (a switch, a colour, a number, a text or none),
+     * each of which Qt reads in no more memory than the stream holds. The
+     * stream stays where it is.
+     */
+    bool nextIsPlainValue(QDataStream &stream) {
+      const qint64 at = stream.device()->pos();
+      quint32 type = 0;
+      stream >> type;
+      stream.device()->seek(at);
+      if (stream.status() != QDataStream::Ok) {
+        return false;
+      }
+      switch (type) {
+        case QMetaType::UnknownType:
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Double:
+        case QMetaType::QString:
+        case QMetaType::QColor:
+          return true;
+        default:
+          return false;
+      }
+    }
+
+    bool coloursAreSound(const QMap<int, QVariant> &values) {
+      for (const QVariant &value : values) {
+        if (value.userType() != QMetaType::QColor) {
+          continue;
+        }
+        std::underlying_type_t<QColor::Spec> spec;
+        std::memcpy(&spec, value.constData(), sizeof spec);
+        const long long kind = spec;
+        if (kind < QColor::Invalid || kind > QColor::ExtendedRgb) {
+          return false;
+        }
+      }
+      return true;
+    }
+  }
+
   QT_WARNING_PUSH
   QT_WARNING_DISABLE_DEPRECATED
 
@@ -155,8 +210,28 @@ namespace Tavi {
     QDataStream stream(bytes);
     stream.setVersion(QDataStream::Qt_4_8);
     QMap<int, QVariant> values;
-    stream >> values;
-    if (stream.status() != QDataStream::Ok) {
+    // Read as Qt reads a map, each value's type looked at first: Qt reads a
+    // list or a map of any count the stream claims, and the allocation that
+    // fails for it ends the program inside Qt.
+    quint32 count = 0;
+    stream >> count;
+    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; i++) {
+      qint32 key = 0;
+      stream >> key;
+      if (!nextIsPlainValue(stream)) {
+        values.clear();
+        return values;
+      }
+      QVariant value;
+      stream >> value;
+      if (stream.status() == QDataStream::Ok) {
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        values.insertMulti(key, value);
+        QT_WARNING_POP
+      }
+    }
+    if (stream.status() != QDataStream::Ok || !coloursAreSound(values)) {
       values.clear();
     }
     return values;

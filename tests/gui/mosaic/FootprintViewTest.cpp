@@ -23,6 +23,8 @@
 #include "MosaicSceneWidget.h"
 #include "Project.h"
 #include "ProjectFixtures.h"
+#include "Projection.h"
+#include "PvlGroup.h"
 #include "QtPrinting.h"
 #include "SceneFixtures.h"
 #include "MoveDownOneSceneWorkOrder.h"
@@ -277,6 +279,43 @@ TEST_F(FootprintViewTest, FootprintViewsAreSavedInTheDirectoryFile) {
     if (auto *found = dynamic_cast<MosaicGridTool *>(tool)) grid = found;
   }
   EXPECT_EQ(321, grid->density()) << "the tool's object reaches the tool of that exact name";
+}
+
+// A control character in the element's PVL text (a damaged directory.xml)
+// is none XML can hold: the writer leaves it out, so the scene reads the
+// text without it; else a long value was wrapped for one character more
+// than it was saved with, and the next save wrapped it elsewhere.
+TEST_F(FootprintViewTest, AControlCharacterInTheProjectionTextIsLeftOut) {
+  ImageList *list = images(1);
+  MosaicSceneWidget *view = m_directory.addFootprint2DView();
+  view->addImages(*list);
+  auto saved = [&](MosaicSceneWidget *scene) {
+    QString element;
+    QXmlStreamWriter writer(&element);
+    scene->save(writer, project(), FileName(m_temp.path()));
+    return element;
+  };
+  auto read = [&](const QString &element) {
+    MosaicSceneWidget *scene = m_directory.addFootprint2DView();
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    XmlStackedHandlerReader reader;
+    scene->load(&reader);
+    QXmlInputSource source;
+    source.setData(element);
+    EXPECT_TRUE(reader.parse(source));
+    QT_WARNING_POP
+    return scene;
+  };
+  const QString target = "Ma" + QString(212, 'x') + "rs";
+  QString damaged = saved(view);
+  ASSERT_TRUE(damaged.contains("= Mars\n"));
+  damaged.replace("= Mars\n", "= Ma" + QString(QChar(0x0f)) + QString(212, 'x') + "rs\n");
+  MosaicSceneWidget *restored = read(damaged);
+  ASSERT_TRUE(restored->getProjection());
+  EXPECT_EQ(target, restored->getProjection()->Mapping()["TargetName"][0]);
+  const QString first = saved(restored);
+  EXPECT_EQ(first, saved(read(first)));
 }
 
 TEST_F(FootprintViewTest, ZOrderOrdersMoveUndoAndFindTheirViewByTitle) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -104,6 +105,10 @@ TEST_F(GridGraphicsItemTest, LinesLieOnTheLatticeBetweenTheExtents) {
        evenly({10, 20}, 1), evenly({10, 20}, 1)},
       {"a negative density counts as 0", 0, 0, 45, 45, -50, 10, 20, 10, 20,
        evenly({10, 20}, 1), evenly({10, 20}, 1)},
+      // A density of billions (a damaged file's) made a segment item each, past any memory.
+      {"a density past the most counts as the most", 0, 0, 45, 45, std::numeric_limits<int>::max(),
+       10, 20, 10, 20, evenly({10, 20}, GridGraphicsItem::MaximumDensity / 4 + 1),
+       evenly({10, 20}, GridGraphicsItem::MaximumDensity / 4 + 1)},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);

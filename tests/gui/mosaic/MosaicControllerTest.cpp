@@ -297,6 +297,64 @@ TEST_F(MosaicControllerTest, AProjectRoundTripKeepsImagesGroupsAndStacking) {
             rewritten.findObject("MosaicScene").findGroup("Mapping"));
 }
 
+TEST_F(MosaicControllerTest, AnImageListedTwiceUnderOneIdKeepsEachStackingThroughSaves) {
+  auto original = controller();
+  ASSERT_TRUE(openAndWait(*original, {projectedCube(m_folder, "a.cub", 10, 10),
+                                      projectedCube(m_folder, "b.cub", 12, 11),
+                                      projectedCube(m_folder, "c.cub", 14, 12)}, 3));
+  const QString project = m_folder.filePath("three.mos");
+  original->saveProject(project);
+
+  // The same image once more under its id; the stacking first names it once, then twice.
+  Pvl twice(project);
+  PvlObject &images = twice.findObject("Images");
+  images.addObject(PvlObject(images.object(2)));
+  const QString id = original->images()[2]->id();
+  PvlObject &zOrdering = twice.findObject("MosaicScene").findObject("ZOrdering");
+  const PvlObject otherImages = [&] {
+    PvlObject kept("ZOrdering");
+    kept.addKeyword(zOrdering[0], PvlContainer::Append);
+    kept.addKeyword(zOrdering[1], PvlContainer::Append);
+    return kept;
+  }();
+  const struct {
+    QList<double> stored;
+    QList<double> restored;
+  } cases[] = {{{3}, {3, 4}}, {{3, 4}, {3, 4}}, {{7, 3}, {7, 3}}, {{3, 3}, {4, 3}}};
+  for (const auto &test : cases) {
+    zOrdering = otherImages;
+    for (double z : test.stored) {
+      PvlKeyword zValue("ZValue", id);
+      zValue += QString::number(z, 'f', 1);
+      zOrdering.addKeyword(zValue, PvlContainer::Append);
+    }
+    const QString input = m_folder.filePath("twice.mos");
+    twice.write(input);
+
+    QList<std::string> saves;
+    QList<double> stacking;
+    QString read = input;
+    for (int pass = 0; pass < 2; pass++) {
+      auto mosaic = controller();
+      mosaic->readProject(read);
+      ASSERT_TRUE(settleUntil([&] { return mosaic->images().count() == 4; }));
+      settle();
+      read = m_folder.filePath(QString("pass%1.mos").arg(pass));
+      QFile::remove(read);
+      mosaic->saveProject(read);
+      QFile saved(read);
+      ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+      saves << saved.readAll().toStdString();
+      stacking.clear();
+      for (int i = 2; i < 4; i++) {
+        stacking << mosaic->getMosaicScene()->cubeToMosaic(mosaic->images()[i])->zValue();
+      }
+      EXPECT_EQ(test.restored, stacking) << "pass " << pass << " of " << test.stored.count() << " stored";
+    }
+    EXPECT_EQ(saves[0], saves[1]) << "a project read and saved again is the same file";
+  }
+}
+
 TEST_F(MosaicControllerTest, AFirstFormatProjectIsConvertedInMemory) {
   const QString a = projectedCube(m_folder, "a.cub", 10, 10);
   const QString b = projectedCube(m_folder, "b.cub", 20, 10);

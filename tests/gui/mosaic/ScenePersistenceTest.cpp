@@ -133,7 +133,8 @@ TEST_F(ScenePersistenceTest, AGarbledTransformRefitsAndBadZValuesReachTheCaller)
     EXPECT_EQ(refitted, restored->getView()->transform());
   }
 
-  // A ZValue without its value, or one that is no number: the error goes to the caller.
+  // A ZValue without its value, or one that is no number: the error goes to the caller,
+  // and the image that arrives later is stacked as one without a stored value.
   for (const QStringList &values : {QStringList{a->id()}, QStringList{a->id(), "high"}}) {
     PvlObject damaged = written;
     PvlKeyword zValue("ZValue");
@@ -142,6 +143,9 @@ TEST_F(ScenePersistenceTest, AGarbledTransformRefitsAndBadZValuesReachTheCaller)
     damaged.findObject("ZOrdering") += zValue;
     auto restored = scene();
     EXPECT_NE("no failure", failureOf([&] { restored->fromPvl(damaged); }));
+    EXPECT_EQ("no failure", failureOf([&] { restored->addImages(ImageList(QList<Image *>{a})); }));
+    ASSERT_TRUE(restored->cubeToMosaic(a));
+    EXPECT_EQ(1.0, restored->cubeToMosaic(a)->zValue());
   }
   PvlObject noMap = written;
   noMap.deleteGroup("Mapping");
@@ -185,6 +189,32 @@ TEST_F(ScenePersistenceTest, TheRestoredScrollPositionIsTheSavedOne) {
     settle();
     state = restored->toPvl();
   }
+}
+
+// A Mapping group without its ground range (hand-written or damaged) gives
+// the projection no range of its own: the scene is its images' rectangle,
+// and a restored state saves the same view again (the scene took the range
+// from unset numbers, another in every scene).
+TEST_F(ScenePersistenceTest, AMappingWithoutGroundRangeMakesTheSceneOfItsImages) {
+  Image *a = image("a", 10);
+  Image *b = image("b", 20);
+  auto saved = scene();
+  saved->addImages(ImageList(QList<Image *>{a, b}));
+  PvlObject state = saved->toPvl();
+  for (const char *name : {"MinimumLatitude", "MaximumLatitude", "MinimumLongitude", "MaximumLongitude"}) {
+    state.findGroup("Mapping").deleteKeyword(name);
+  }
+  QList<PvlObject> saves;
+  for (int round = 0; round < 2; round++) {
+    SCOPED_TRACE(round);
+    auto restored = scene();
+    restored->fromPvl(state);
+    restored->addImages(ImageList(QList<Image *>{a, b}));
+    EXPECT_EQ(restored->cubesBoundingRect(), restored->getView()->sceneRect());
+    state = restored->toPvl();
+    saves << state.findObject("SceneVisiblePosition");
+  }
+  EXPECT_EQ(saves[0], saves[1]);
 }
 
 // A Mapping group with one radius (hand-written or damaged) takes both from

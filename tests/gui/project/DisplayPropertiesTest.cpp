@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QDataStream>
 #include <QSignalSpy>
 #include <QXmlInputSource>
 #include <QXmlStreamWriter>
@@ -110,6 +111,47 @@ TEST(DisplayPropertiesTest, ReadingAnUnsetValueStoresAnInvalidEntryThatIsSaved) 
   // And it reads back as the same invalid entry.
   EXPECT_EQ(savedValues(properties),
             DisplayProperties::encodeValues(DisplayProperties::decodeValues(savedValues(properties))));
+}
+
+// Qt's reader keeps a colour's kind byte as the stream gives it; a kind Qt
+// does not have made a colour that could not even be copied (a damaged
+// ".mos" file's): such values read as a damaged stream's, none.
+TEST(DisplayPropertiesTest, AColourOfAnUnknownKindReadsAsNoValues) {
+  for (const int kind : {1, 5, 6, 10, 255}) {
+    SCOPED_TRACE(kind);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_8);
+    out << quint32(1) << qint32(16) << quint32(QMetaType::QColor) << qint8(0) << quint8(kind)
+        << quint16(0xffff) << quint16(0xffff) << quint16(0) << quint16(0) << quint16(0);
+    const QMap<int, QVariant> values = DisplayProperties::decodeValues(QString::fromLatin1(bytes.toHex()));
+    EXPECT_EQ(kind <= 5 ? 1 : 0, values.size());
+  }
+}
+
+// A display property is a switch, a colour or none; a stored list (a
+// damaged ".mos" file's) claiming millions of entries ended the program
+// in Qt's failed allocation. Values of other types read as none.
+TEST(DisplayPropertiesTest, AValueOfAnotherTypeReadsAsNoValues) {
+  QByteArray claimed;
+  {
+    QDataStream out(&claimed, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_8);
+    out << quint32(1) << qint32(16) << quint32(QMetaType::QVariantList) << qint8(0) << quint32(0x29568691);
+  }
+  const struct {
+    QString hex;
+    int values;
+  } cases[] = {
+      {DisplayProperties::encodeValues({{16, true}, {2, QColor(Qt::red)}}), 2},
+      {DisplayProperties::encodeValues({{16, QVariantList{1, 2}}}), 0},
+      {DisplayProperties::encodeValues({{16, QStringList{"a"}}, {2, true}}), 0},
+      {QString::fromLatin1(claimed.toHex()), 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.hex.toStdString());
+    EXPECT_EQ(c.values, DisplayProperties::decodeValues(c.hex).size());
+  }
 }
 
 TEST(DisplayPropertiesTest, ElementsReadBackTheirNameAndValues) {
