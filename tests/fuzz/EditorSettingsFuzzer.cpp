@@ -66,11 +66,24 @@ namespace {
     }
   }
 
-  void openNetworkEditor(const QString &settings) {
+  /**
+   * Each reader opens a file twice: on the screen for the input's file, then
+   * laid out but not painted for the file it wrote. Painting is what a
+   * damaged layout breaks, and the written file holds nothing the input
+   * did not; painting took a quarter of an input's time.
+   */
+  enum class Showing { OnScreen, LaidOutOnly };
+
+  void showAs(QWidget &widget, Showing showing) {
+    widget.setAttribute(Qt::WA_DontShowOnScreen, showing == Showing::LaidOutOnly);
+    widget.show();
+  }
+
+  void openNetworkEditor(const QString &settings, Showing showing) {
     std::unique_ptr<PointgridWidget> editor(new PointgridWidget(network, settings));
     // Shown as its window shows it: a splitter never laid out stores no sizes of its own.
     editor->resize(800, 600);
-    editor->show();
+    showAs(*editor, showing);
     FuzzEnvironment::settlePool();
     if (editor->pointTableSortLimit() <= 0 || editor->measureTableSortLimit() <= 0) {
       FuzzEnvironment::fail("a sorting limit read from the settings is not positive",
@@ -80,15 +93,15 @@ namespace {
     FuzzEnvironment::settlePool();
   }
 
-  void openToolWindow(const QString &settings) {
+  void openToolWindow(const QString &settings, Showing showing) {
     QMainWindow window;
     ToolWindowSettings::restore(&window, settings);
-    window.show();
+    showAs(window, showing);
     QCoreApplication::processEvents();
     ToolWindowSettings::store(&window, settings);
   }
 
-  void openNavigator(const QString &) {
+  void openNavigator(const QString &, Showing) {
     QWidget parent;
     parent.setGeometry(100, 80, 800, 600);
     {
@@ -98,10 +111,11 @@ namespace {
   }
 
   //! The reader opened on the file twice: the file it writes must write itself again.
-  void checkRoundTrip(const char *what, const QString &path, void (*open)(const QString &)) {
-    open(path);
+  void checkRoundTrip(const char *what, const QString &path,
+                      void (*open)(const QString &, Showing)) {
+    open(path, Showing::OnScreen);
     const QByteArray first = FuzzEnvironment::contents(path);
-    open(path);
+    open(path, Showing::LaidOutOnly);
     const QByteArray second = FuzzEnvironment::contents(path);
     if (first != second) {
       FuzzEnvironment::fail(std::string("the ") + what + " settings written again differ",
@@ -111,7 +125,8 @@ namespace {
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
-  FuzzEnvironment::prepare();
+  // Every input writes, syncs and removes three settings files.
+  FuzzEnvironment::prepareInMemory();
   FuzzEnvironment::installAdaptiveMatcher();
   Fuzzing::startOffscreenApplication(*argv);
   network = makeNetwork();

@@ -79,6 +79,14 @@ namespace Tavi {
       std::atexit([] { delete theFolder; theFolder = nullptr; });
     }
 
+    void FuzzEnvironment::prepareInMemory() {
+      const QFileInfo memory("/dev/shm");
+      if (qEnvironmentVariableIsEmpty("TMPDIR") && memory.isDir() && memory.isWritable()) {
+        qputenv("TMPDIR", "/dev/shm");
+      }
+      prepare();
+    }
+
     void FuzzEnvironment::prepareToolkit() {
       prepare();
       erract_c("SET", 0, const_cast<char *>("RETURN"));

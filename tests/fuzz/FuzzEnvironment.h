@@ -24,6 +24,15 @@ namespace Tavi {
     class FuzzEnvironment {
       public:
         static void prepare();
+        /**
+         * prepare() with the private folders on the memory file system
+         * (/dev/shm) when there is one and no TMPDIR names another: for a
+         * target whose every input writes, syncs and removes many files
+         * (settings, a project folder), which on a disk's file system cost
+         * more than the input's own work. The same reads, writes, syncs and
+         * renames run there; a sync returns at once.
+         */
+        static void prepareInMemory();
         //! prepare(), with toolkit failures recorded silently for failed_c and reset_c.
         static void prepareToolkit();
         //! Places the built projection plug-ins and their registry in the private TAVIROOT's lib/.

@@ -14,6 +14,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSet>
 
 #include "Directory.h"
@@ -28,8 +29,6 @@ using Tavi::Fuzzing::FuzzEnvironment;
 using Tavi::Fuzzing::ProjectSample;
 
 namespace {
-  const char *const MemoryFolder = "/dev/shm";
-
   QString folder(const QString &name) {
     return FuzzEnvironment::scratchFolder() + "/" + name;
   }
@@ -76,12 +75,36 @@ namespace {
   }
 
   /**
+   * The views a directory announces (a file list or footprint view the
+   * directory.xml restores), which the project window places and so owns:
+   * they go before the directory they show. Left unowned, every input kept
+   * its views and their widgets alive, and the process slowed as it grew.
+   */
+  class PlacedViews {
+    public:
+      explicit PlacedViews(Directory &directory) {
+        QObject::connect(&directory, &Directory::newWidgetAvailable,
+                         [this](QWidget *view) { m_views.append(view); });
+      }
+
+      ~PlacedViews() {
+        for (const QPointer<QWidget> &view : m_views) {
+          delete view.data();
+        }
+      }
+
+    private:
+      QList<QPointer<QWidget>> m_views;
+  };
+
+  /**
    * A fresh project, as the project window holds it (with its history and
-   * warning trees), that opens a folder and may save it elsewhere.
+   * warning trees and the views it places), that opens a folder and may
+   * save it elsewhere.
    */
   class OpenedProject {
     public:
-      OpenedProject() {
+      OpenedProject() : m_views(m_directory) {
         m_directory.setHistoryContainer(&m_history);
         m_directory.setWarningContainer(&m_warnings);
       }
@@ -103,6 +126,7 @@ namespace {
       Directory m_directory;
       QDockWidget m_history;
       QDockWidget m_warnings;
+      PlacedViews m_views;
   };
 
   //! What a saved folder holds must open and save again into the same files.
@@ -134,14 +158,8 @@ namespace {
 extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
   // An input copies, writes, syncs and removes some 160 files of a project
   // folder: on a disk's file system the inode churn and the syncs took about
-  // two thirds of the target's time. A memory file system runs the same
-  // reads, writes, syncs and renames (a sync returns at once there). A
-  // temporary folder the caller names (TMPDIR) is kept.
-  const QFileInfo memory(MemoryFolder);
-  if (qEnvironmentVariableIsEmpty("TMPDIR") && memory.isDir() && memory.isWritable()) {
-    qputenv("TMPDIR", MemoryFolder);
-  }
-  FuzzEnvironment::prepare();
+  // two thirds of the target's time.
+  FuzzEnvironment::prepareInMemory();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("TMPDIR", FuzzEnvironment::scratchFolder().toUtf8());
   // The application sees none of the fuzzer's arguments: one argument is a project for the

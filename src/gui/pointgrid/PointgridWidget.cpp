@@ -504,6 +504,9 @@ namespace Tavi {
     for (const QString &title : titles) {
       QAction *columnAct = new QAction(title, this);
       columnAct->setCheckable(true);
+      // Checked as the columns start (shown), so that reading the settings
+      // toggles only the columns they hide.
+      columnAct->setChecked(true);
       connect(columnAct, &QAction::toggled, this, toggled);
       header->addAction(columnAct);
     }

@@ -150,30 +150,54 @@ namespace Tavi {
 
     // Neighbouring columns share their one-pixel border.
     QPair<int, int> TableColumnList::getVisibleXRange(int visibleIndex) {
-      TableColumnList visibleCols = getVisibleColumns();
-      if (visibleIndex < 0 || visibleIndex >= visibleCols.size()) {
-        return QPair<int, int>(0, 0);
-      }
       int minX = 0;
-      for (int i = 0; i < visibleIndex; i++) {
-        minX += visibleCols[i]->getWidth() - 1;
+      int index = 0;
+      for (TableColumn *column : *m_cols) {
+        if (!column->isVisible()) {
+          continue;
+        }
+        if (index == visibleIndex) {
+          return QPair<int, int>(minX, minX + column->getWidth() - 1);
+        }
+        minX += column->getWidth() - 1;
+        index++;
       }
-      return QPair<int, int>(minX, minX + visibleCols[visibleIndex]->getWidth() - 1);
+      return QPair<int, int>(0, 0);
     }
 
 
+    TableColumn *TableColumnList::getVisibleColumn(int visibleIndex) const {
+      int index = 0;
+      for (TableColumn *column : *m_cols) {
+        if (column->isVisible() && index++ == visibleIndex) {
+          return column;
+        }
+      }
+      return nullptr;
+    }
+
+
+    int TableColumnList::getVisibleCount() const {
+      int count = 0;
+      for (TableColumn *column : *m_cols) {
+        count += column->isVisible() ? 1 : 0;
+      }
+      return count;
+    }
+
+
+    // Both orders hold the same columns, so the visible sorting order is the
+    // sorting order's visible columns.
     TableColumnList TableColumnList::getVisibleColumns() {
       TableColumnList visibleColumns;
       for (TableColumn *column : *m_cols) {
         if (column->isVisible()) {
-          visibleColumns.append(column);
+          visibleColumns.m_cols->append(column);
         }
       }
-
-      *visibleColumns.m_sortingOrder = *m_sortingOrder;
-      for (int i = visibleColumns.m_sortingOrder->size() - 1; i >= 0; i--) {
-        if (!visibleColumns.m_cols->contains((*visibleColumns.m_sortingOrder)[i])) {
-          visibleColumns.m_sortingOrder->removeAt(i);
+      for (TableColumn *column : *m_sortingOrder) {
+        if (column->isVisible()) {
+          visibleColumns.m_sortingOrder->append(column);
         }
       }
       return visibleColumns;

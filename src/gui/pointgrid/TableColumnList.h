@@ -55,6 +55,13 @@ namespace Tavi {
 
         //! Left and right x of a visible column, from the first visible column's left edge.
         QPair<int, int> getVisibleXRange(int visibleIndex);
+        //! The visible column at a visible index, or null outside them.
+        TableColumn *getVisibleColumn(int visibleIndex) const;
+        int getVisibleCount() const;
+        /**
+         * The visible columns in both orders, as a copy: like any copy it
+         * forwards no sort changes (the painting asks for one per row).
+         */
         TableColumnList getVisibleColumns();
         int getVisibleWidth() const;
 

@@ -516,7 +516,7 @@ namespace Tavi {
 
     int TableViewContent::getColumnFromScreenX(int screenX) const {
       const int h = horizontalScrollBar()->value();
-      const int columns = m_columns->getVisibleColumns().size();
+      const int columns = m_columns->getVisibleCount();
       for (int i = 0; i < columns; i++) {
         const QPair<int, int> range = m_columns->getVisibleXRange(i);
         if (range.first - h < screenX && screenX < range.second - h) {
@@ -560,11 +560,7 @@ namespace Tavi {
 
 
     TableColumn *TableViewContent::visibleColumn(int colNum) const {
-      TableColumnList visibleCols = m_columns->getVisibleColumns();
-      if (colNum < 0 || colNum >= visibleCols.size()) {
-        return nullptr;
-      }
-      return visibleCols[colNum];
+      return m_columns->getVisibleColumn(colNum);
     }
 
 
@@ -747,7 +743,7 @@ namespace Tavi {
 
 
     void TableViewContent::moveActiveCellRight() {
-      const int columns = m_columns->getVisibleColumns().size();
+      const int columns = m_columns->getVisibleCount();
       m_activeCell->second = qMin(m_activeCell->second + 1, columns - 1);
       if (getColumnFromScreenX(viewport()->width()) == m_activeCell->second) {
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() +
@@ -925,7 +921,7 @@ namespace Tavi {
       if (row >= 0) {
         const int h = horizontalScrollBar()->value();
         const int rowY = row * m_rowHeight;
-        const int columns = m_columns->getVisibleColumns().size();
+        const int columns = m_columns->getVisibleCount();
         for (int c = 0; c < columns; c++) {
           const QPair<int, int> range = m_columns->getVisibleXRange(c);
           const QRect cell(QPoint(range.first - h, rowY),
@@ -1019,12 +1015,8 @@ namespace Tavi {
 
 
     int TableViewContent::visibleWidth() const {
-      TableColumnList visibleCols = m_columns->getVisibleColumns();
-      int width = 0;
-      for (int i = 0; i < visibleCols.size(); i++) {
-        width += visibleCols[i]->getWidth() - 1;
-      }
-      return width;
+      // The columns' widths less their shared borders (the list's own figure takes two more off).
+      return m_columns->getVisibleWidth() + 2;
     }
   }
 }

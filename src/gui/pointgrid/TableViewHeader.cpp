@@ -228,7 +228,7 @@ namespace Tavi {
 
 
     int TableViewHeader::getMousedColumn(QPoint mousePos) const {
-      const int columns = m_columns->getVisibleColumns().size();
+      const int columns = m_columns->getVisibleCount();
       for (int i = 0; i < columns; i++) {
         if (getColumnRect(i).contains(mousePos)) {
           return i;

@@ -48,6 +48,14 @@ namespace Tavi {
       bool endElement(const QString &namespaceURI, const QString &localName,
                       const QString &qName) override {
         if (localName == "controlNet") {
+          // A network element without a file would be filed and saved into a list named ".",
+          // which no open takes.
+          if (m_control->m_fileName.isEmpty()) {
+            throw IException(IException::IoError,
+                             QObject::tr("A network in [%1] names no file")
+                                 .arg(m_cnetFolder.expanded() + "/controlNetworks.xml"),
+                             TAVI_FILEINFO);
+          }
           // A project file without id or display properties still gives a whole control.
           if (!m_control->m_id) {
             m_control->m_id = std::make_unique<QUuid>(QUuid::createUuid());

@@ -1,10 +1,9 @@
 #include "ControlGroupTreeWidgetItem.h"
 
-#include <QIcon>
-
 #include "Control.h"
 #include "ControlDisplayProperties.h"
 #include "ControlList.h"
+#include "ProjectIcons.h"
 
 namespace Tavi {
   ControlGroupTreeWidgetItem::ControlGroupTreeWidgetItem(ControlList *controlList,
@@ -12,7 +11,7 @@ namespace Tavi {
       : QObject(), QTreeWidgetItem(parent, UserType), m_controlList(controlList) {
     setText(0, controlList->name());
     setFlags(Qt::ItemIsEditable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    setIcon(0, QIcon(":folder"));
+    setIcon(0, ProjectIcons::icon(":folder"));
     updateCount(controlList->count());
     connect(controlList, SIGNAL(destroyed(QObject *)), this, SLOT(deleteLater()));
     connect(controlList, SIGNAL(countChanged(int)), this, SLOT(updateCount(int)));

@@ -23,8 +23,14 @@ namespace Tavi {
   //! Reads the controlList element of project.xml and then the list's controlNetworks.xml.
   class ControlList::XmlHandler : public XmlStackedHandler {
     public:
-      XmlHandler(ControlList *controlList, Project *project)
-          : m_controlList(controlList), m_project(project) {}
+      /**
+       * The handler of project.xml's controlList element reads the list's
+       * controlNetworks.xml at its end; the handler of that file reads no further
+       * file, so that a damaged controlNetworks.xml holding a controlList element
+       * (of its own folder or of another list's) never reads itself again.
+       */
+      XmlHandler(ControlList *controlList, Project *project, bool readsListFile)
+          : m_controlList(controlList), m_project(project), m_readsListFile(readsListFile) {}
 
       bool startElement(const QString &namespaceURI, const QString &localName,
                         const QString &qName, const QXmlAttributes &atts) override {
@@ -49,7 +55,7 @@ namespace Tavi {
 
       bool endElement(const QString &namespaceURI, const QString &localName,
                       const QString &qName) override {
-        if (localName == "controlList") {
+        if (localName == "controlList" && m_readsListFile) {
           readNetworksFile();
         }
         return XmlStackedHandler::endElement(namespaceURI, localName, qName);
@@ -69,7 +75,7 @@ namespace Tavi {
                            TAVI_FILEINFO);
         }
         XmlStackedHandlerReader networksReader;
-        XmlHandler networksHandler(m_controlList, m_project);
+        XmlHandler networksHandler(m_controlList, m_project, false);
         networksReader.pushContentHandler(&networksHandler);
         networksReader.setErrorHandler(&networksHandler);
         QXmlInputSource source(&file);
@@ -82,6 +88,7 @@ namespace Tavi {
 
       ControlList *m_controlList;
       Project *m_project;
+      bool m_readsListFile;
   };
 
   QT_WARNING_POP
@@ -107,7 +114,7 @@ namespace Tavi {
 
   ControlList::ControlList(Project *project, XmlStackedHandlerReader *xmlReader, QObject *parent)
       : QObject(parent) {
-    m_xmlHandler = std::make_unique<XmlHandler>(this, project);
+    m_xmlHandler = std::make_unique<XmlHandler>(this, project, true);
     xmlReader->pushContentHandler(m_xmlHandler.get());
   }
 

@@ -1,15 +1,14 @@
 #include "ControlTreeWidgetItem.h"
 
-#include <QIcon>
-
 #include "Control.h"
 #include "ControlDisplayProperties.h"
+#include "ProjectIcons.h"
 
 namespace Tavi {
   ControlTreeWidgetItem::ControlTreeWidgetItem(Control *control, QTreeWidget *parent)
       : QObject(), QTreeWidgetItem(parent, UserType), m_control(control) {
     setText(0, control->displayProperties()->displayName());
-    setIcon(0, QIcon(":tieFit"));
+    setIcon(0, ProjectIcons::icon(":tieFit"));
     connect(control, SIGNAL(destroyed(QObject *)), this, SLOT(deleteLater()));
   }
 

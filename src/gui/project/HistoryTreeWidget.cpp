@@ -26,7 +26,6 @@ namespace Tavi {
     connect(m_project->undoStack(), SIGNAL(indexChanged(int)), this,
             SLOT(handleUndoIndexChanged(int)));
     showHistory();
-    refit();
   }
 
   HistoryTreeWidget::~HistoryTreeWidget() {
@@ -74,6 +73,11 @@ namespace Tavi {
   }
 
   void HistoryTreeWidget::addToHistory(WorkOrder *workOrder) {
+    scrollToItem(addRow(workOrder));
+    refit();
+  }
+
+  QTreeWidgetItem *HistoryTreeWidget::addRow(WorkOrder *workOrder) {
     connect(workOrder, SIGNAL(destroyed(QObject *)), this, SLOT(removeFromHistory(QObject *)));
     QTreeWidgetItem *item = new QTreeWidgetItem(QStringList{
         workOrder->bestText(), QString(), workOrder->executionTime().toString(Qt::TextDate)});
@@ -97,8 +101,7 @@ namespace Tavi {
     if (workOrder->progressBar()) {
       embedBar(item, workOrder->progressBar());
     }
-    scrollToItem(item);
-    refit();
+    return item;
   }
 
   void HistoryTreeWidget::embedBar(QTreeWidgetItem *item, QWidget *bar) {
@@ -111,11 +114,18 @@ namespace Tavi {
     while (topLevelItemCount()) {
       delete takeTopLevelItem(0);
     }
+    // The columns are fitted to all rows once: fitting them after every row
+    // measured every row again, which a long history made quadratic.
+    QTreeWidgetItem *last = nullptr;
     for (WorkOrder *workOrder : m_project->workOrderHistory()) {
       if (workOrder) {
-        addToHistory(workOrder);
+        last = addRow(workOrder);
       }
     }
+    if (last) {
+      scrollToItem(last);
+    }
+    refit();
   }
 
   QTreeWidgetItem *HistoryTreeWidget::undoCommandToTreeItem(const QUndoCommand *undoCommand) {

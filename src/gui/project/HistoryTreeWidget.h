@@ -40,6 +40,8 @@ namespace Tavi {
 
     private:
       void updateStatus(QTreeWidgetItem *item);
+      //! The work order's row at the end, its columns not fitted yet.
+      QTreeWidgetItem *addRow(WorkOrder *workOrder);
       void embedBar(QTreeWidgetItem *item, QWidget *bar);
       void refit();
       static WorkOrder *workOrderOf(const QTreeWidgetItem *item);

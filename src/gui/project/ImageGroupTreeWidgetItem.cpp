@@ -1,17 +1,16 @@
 #include "ImageGroupTreeWidgetItem.h"
 
-#include <QIcon>
-
 #include "Image.h"
 #include "ImageDisplayProperties.h"
 #include "ImageList.h"
+#include "ProjectIcons.h"
 
 namespace Tavi {
   ImageGroupTreeWidgetItem::ImageGroupTreeWidgetItem(ImageList *imageList, QTreeWidget *parent)
       : QObject(), QTreeWidgetItem(parent, UserType), m_imageList(imageList) {
     setText(0, imageList->name());
     setFlags(Qt::ItemIsEditable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    setIcon(0, QIcon(":pictures"));
+    setIcon(0, ProjectIcons::icon(":pictures"));
     updateCount(imageList->count());
     connect(imageList, SIGNAL(destroyed(QObject *)), this, SLOT(deleteLater()));
     connect(imageList, SIGNAL(countChanged(int)), this, SLOT(updateCount(int)));

@@ -36,8 +36,14 @@ namespace Tavi {
   //! Reads the imageList element of project.xml and then the list's own images.xml.
   class ImageList::XmlHandler : public XmlStackedHandler {
     public:
-      XmlHandler(ImageList *imageList, Project *project)
-          : m_imageList(imageList), m_project(project) {}
+      /**
+       * The handler of project.xml's imageList element reads the list's
+       * images.xml at its end; the handler of that file reads no further
+       * file, so that a damaged images.xml holding an imageList element
+       * (of its own folder or of another list's) never reads itself again.
+       */
+      XmlHandler(ImageList *imageList, Project *project, bool readsListFile)
+          : m_imageList(imageList), m_project(project), m_readsListFile(readsListFile) {}
 
       bool startElement(const QString &namespaceURI, const QString &localName,
                         const QString &qName, const QXmlAttributes &atts) override {
@@ -62,7 +68,7 @@ namespace Tavi {
 
       bool endElement(const QString &namespaceURI, const QString &localName,
                       const QString &qName) override {
-        if (localName == "imageList") {
+        if (localName == "imageList" && m_readsListFile) {
           readImagesFile();
         }
         return XmlStackedHandler::endElement(namespaceURI, localName, qName);
@@ -82,7 +88,7 @@ namespace Tavi {
                            TAVI_FILEINFO);
         }
         XmlStackedHandlerReader imagesReader;
-        XmlHandler imagesHandler(m_imageList, m_project);
+        XmlHandler imagesHandler(m_imageList, m_project, false);
         imagesReader.pushContentHandler(&imagesHandler);
         imagesReader.setErrorHandler(&imagesHandler);
         QXmlInputSource source(&file);
@@ -95,6 +101,7 @@ namespace Tavi {
 
       ImageList *m_imageList;
       Project *m_project;
+      bool m_readsListFile;
   };
 
   QT_WARNING_POP
@@ -110,7 +117,7 @@ namespace Tavi {
 
   ImageList::ImageList(Project *project, XmlStackedHandlerReader *xmlReader, QObject *parent)
       : QObject(parent) {
-    m_xmlHandler = std::make_unique<XmlHandler>(this, project);
+    m_xmlHandler = std::make_unique<XmlHandler>(this, project, true);
     xmlReader->pushContentHandler(m_xmlHandler.get());
   }
 

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include <QContextMenuEvent>
-#include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -16,6 +15,7 @@
 #include "ImageGroupTreeWidgetItem.h"
 #include "ImageList.h"
 #include "Project.h"
+#include "ProjectIcons.h"
 #include "RenameProjectWorkOrder.h"
 
 namespace Tavi {
@@ -42,7 +42,7 @@ namespace Tavi {
                                                 const QString &icon) {
     QTreeWidgetItem *row = new QTreeWidgetItem(parent);
     row->setText(0, text);
-    row->setIcon(0, QIcon(icon));
+    row->setIcon(0, ProjectIcons::icon(icon));
     row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     row->setExpanded(true);
     return row;
@@ -50,7 +50,7 @@ namespace Tavi {
 
   void ProjectTreeWidget::initProjectTree() {
     m_projectItem = new QTreeWidgetItem;
-    m_projectItem->setIcon(0, QIcon(":data"));
+    m_projectItem->setIcon(0, ProjectIcons::icon(":data"));
     m_projectItem->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
     insertTopLevelItem(0, m_projectItem);
     onProjectNameChanged();

@@ -139,6 +139,39 @@ TEST(TableColumnList, VisibleColumnsKeepThePrioritiesOfTheVisibleOnes) {
   EXPECT_EQ(QStringList({"D", "B", "C", "A"}), list.getSortingOrderAsStrings());
 }
 
+// The lookups by visible position walk the columns in place; they must
+// answer as the visible list made from them does, for every choice of
+// hidden columns.
+TEST(TableColumnList, VisiblePositionsAnswerAsTheVisibleList) {
+  Columns columns;
+  TableColumnList list;
+  const QStringList titles{"A", "B", "C", "D"};
+  const int widths[] = {40, 7, 100, 60};
+  for (int i = 0; i < titles.size(); i++) list.append(columns.make(titles[i], widths[i]));
+  list.setSortingOrder({"C", "A", "D", "B"});
+  for (int hidden = 0; hidden < 16; hidden++) {
+    SCOPED_TRACE(hidden);
+    for (int i = 0; i < titles.size(); i++) list[i]->setVisible(!(hidden & (1 << i)));
+    TableColumnList visible = list.getVisibleColumns();
+    ASSERT_EQ(visible.size(), list.getVisibleCount());
+    int left = 0;
+    for (int i = 0; i < visible.size(); i++) {
+      EXPECT_EQ(visible[i], list.getVisibleColumn(i));
+      EXPECT_EQ(qMakePair(left, left + visible[i]->getWidth() - 1), list.getVisibleXRange(i));
+      left += visible[i]->getWidth() - 1;
+    }
+    for (int outside : {-1, visible.size()}) {
+      EXPECT_EQ(nullptr, list.getVisibleColumn(outside));
+      EXPECT_EQ(qMakePair(0, 0), list.getVisibleXRange(outside));
+    }
+    QStringList order;
+    for (const QString &title : list.getSortingOrderAsStrings()) {
+      if (list[title]->isVisible()) order << title;
+    }
+    EXPECT_EQ(order, visible.getSortingOrderAsStrings());
+  }
+}
+
 TEST(TableColumnList, MovesWithinTheSortingOrder) {
   const struct {
     const char *name;

@@ -107,6 +107,9 @@ TEST_F(ControlTest, TheControlNetElementRoundTripsAndRefusesOutsidePaths) {
   EXPECT_EQ("**I/O ERROR** The name [../a.net] in [" + listFolder() +
                 "/controlNetworks.xml] is not a plain file or folder name.",
             failureOf([&] { read<Control>(FileName(listFolder()), "<controlNet fileName=\"../a.net\"/>"); }));
+  // A network that names no file is refused: it would be saved into a list no open takes.
+  EXPECT_EQ("**I/O ERROR** A network in [" + listFolder() + "/controlNetworks.xml] names no file.",
+            failureOf([&] { read<Control>(FileName(listFolder()), "<controlNet id=\"{" + original.id() + "}\"/>"); }));
 }
 
 TEST_F(ControlTest, NetworksCopyAsBinaryIntoANewRootAndFollowTheProject) {

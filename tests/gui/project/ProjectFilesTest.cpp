@@ -284,3 +284,39 @@ TEST(ProjectFilesTest, AProjectFileCutInsideItsNetworkListsHandsOnNoNetwork) {
             window.project()->warnings());
   removeOwnTemporaryFolders();
 }
+
+// A list's own file names no further file: a damaged images.xml or
+// controlNetworks.xml holding its list's element (no path of its own, so
+// the same folder) once read itself again until the stack ran out.
+TEST(ProjectFilesTest, AListFileHoldingItsOwnListElementIsReadOnce) {
+  PrivateTemp temp;
+  TemporaryFolder target;
+  const QString folder = target.path() + "/looped";
+  writeNetwork(folder + "/cnets/c/a.net");
+  writeImageCube(folder + "/images/i/a.cub", true, true);
+  writeFolder(folder, {{"project.xml", Declaration + "<project name=\"Looped\"><controlNets>"
+                                                     "<controlList name=\"c\" path=\"c\"/>"
+                                                     "</controlNets><imageLists>"
+                                                     "<imageList name=\"i\" path=\"i\"/>"
+                                                     "</imageLists></project>\n"},
+                       {"history.xml", Declaration + "<history/>\n"},
+                       {"warnings.xml", Declaration + "<warnings/>\n"},
+                       {"directory.xml", Declaration + "<directory/>\n"}});
+  writeFolder(folder + "/cnets/c",
+              {{"controlNetworks.xml", Declaration + "<controls><controlList name=\"c\"/>"
+                                                     "<controlNet fileName=\"a.net\"/></controls>\n"}});
+  writeFolder(folder + "/images/i",
+              {{"images.xml", Declaration + "<images><imageList name=\"i\"/>"
+                                            "<image id=\"{00000000-0000-0000-0000-000000000001}\" "
+                                            "fileName=\"a.cub\"/></images>\n"}});
+  Directory window;
+  testing::internal::CaptureStderr();
+  const QString failure = failureOf([&] { window.project()->open(folder); });
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ("no failure", failure);
+  ASSERT_EQ(1, window.project()->controls().count());
+  EXPECT_EQ(1, window.project()->controls().first()->count());
+  ASSERT_EQ(1, window.project()->images().count());
+  EXPECT_EQ(1, window.project()->images().first()->count());
+  removeOwnTemporaryFolders();
+}
