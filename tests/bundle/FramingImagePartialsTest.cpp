@@ -5,6 +5,7 @@
 #include <map>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -189,6 +190,23 @@ namespace {
         bundle->SetCsvOutput(false);
         bundle->SetResidualOutput(false);
         bundle->SetConvergenceThreshold(1e-8);
+        return bundle;
+      }
+
+      //! A sparse adjustment of the network with its solve begun, for the terms of one step.
+      std::unique_ptr<BundleAdjust> begunSparse(
+          BundleNetwork &net, BundleAdjust::SpacecraftPositionSolveType position,
+          std::optional<BundleAdjust::CmatrixSolveType> cmatrix = std::nullopt) {
+        auto bundle =
+            std::make_unique<BundleAdjust>(net.network(), net.images(), net.held(), false);
+        bundle->SetDecompositionMethod(BundleAdjust::CHOLMOD);
+        bundle->SetSolutionMethod("SPARSE");
+        if (cmatrix) bundle->SetSolveCmatrix(*cmatrix);
+        bundle->SetSolveSpacecraftPosition(position);
+        bundle->SetStandardOutput(false);
+        ::testing::internal::CaptureStdout();
+        bundle->beginSolve();
+        ::testing::internal::GetCapturedStdout();
         return bundle;
       }
 
@@ -412,15 +430,8 @@ TEST_F(SharedImageTerms, MeasureProductsAddToTheBlocksAsTheMatrixProductsDo) {
                   {BundleAdjust::CmatrixAngles, BundleAdjust::PositionOnly},
                   {BundleAdjust::CmatrixAnglesVelocities, BundleAdjust::PositionVelocities}};
   for (const auto &solve : solves) {
-    BundleAdjust bundle(net.network(), net.images(), net.held(), false);
-    bundle.SetDecompositionMethod(BundleAdjust::CHOLMOD);
-    bundle.SetSolutionMethod("SPARSE");
-    bundle.SetSolveCmatrix(solve.first);
-    bundle.SetSolveSpacecraftPosition(solve.second);
-    bundle.SetStandardOutput(false);
-    ::testing::internal::CaptureStdout();
-    bundle.beginSolve();
-    ::testing::internal::GetCapturedStdout();
+    std::unique_ptr<BundleAdjust> begun = begunSparse(net, solve.second, solve.first);
+    BundleAdjust &bundle = *begun;
     const int n = bundle.NumberImagePartials();
     SCOPED_TRACE(n);
     for (int trial = 0; trial < 40; trial++) {
@@ -490,14 +501,8 @@ TEST_F(SharedImageTerms, MeasureProductsAddToTheBlocksAsTheMatrixProductsDo) {
 TEST_F(SharedImageTerms, PointEliminationSubtractsAsTheMatrixProductDoes) {
   std::mt19937 random(21);
   BundleNetwork &net = m_generated.make(BundleNetwork::configuration("PointingAndPosition"));
-  BundleAdjust bundle(net.network(), net.images(), net.held(), false);
-  bundle.SetDecompositionMethod(BundleAdjust::CHOLMOD);
-  bundle.SetSolutionMethod("SPARSE");
-  bundle.SetSolveSpacecraftPosition(BundleAdjust::PositionOnly);
-  bundle.SetStandardOutput(false);
-  ::testing::internal::CaptureStdout();
-  bundle.beginSolve();
-  ::testing::internal::GetCapturedStdout();
+  std::unique_ptr<BundleAdjust> begun = begunSparse(net, BundleAdjust::PositionOnly);
+  BundleAdjust &bundle = *begun;
   const int n = bundle.NumberImagePartials();
   SparseBlockMatrix &normals = const_cast<SparseBlockMatrix &>(bundle.SparseNormals());
   const int blocks = normals.size();
@@ -540,14 +545,8 @@ TEST_F(SharedImageTerms, PointEliminationSubtractsAsTheMatrixProductDoes) {
 TEST_F(SharedImageTerms, PointTermsAreTheMatrixProducts) {
   std::mt19937 random(34);
   BundleNetwork &net = m_generated.make(BundleNetwork::configuration("PointingAndPosition"));
-  BundleAdjust bundle(net.network(), net.images(), net.held(), false);
-  bundle.SetDecompositionMethod(BundleAdjust::CHOLMOD);
-  bundle.SetSolutionMethod("SPARSE");
-  bundle.SetSolveSpacecraftPosition(BundleAdjust::PositionOnly);
-  bundle.SetStandardOutput(false);
-  ::testing::internal::CaptureStdout();
-  bundle.beginSolve();
-  ::testing::internal::GetCapturedStdout();
+  std::unique_ptr<BundleAdjust> begun = begunSparse(net, BundleAdjust::PositionOnly);
+  BundleAdjust &bundle = *begun;
   const int n = bundle.NumberImagePartials();
   const int blocks = bundle.SparseNormals().size();
   for (int trial = 0; trial < 30; trial++) {

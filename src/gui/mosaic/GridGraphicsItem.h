@@ -33,8 +33,9 @@ namespace Tavi {
     public:
       //! The most latitude plus longitude lines a grid may have.
       static const int MaximumLines = 10000;
-      //! The most segments a grid's density may ask for: ten times the tool's default.
-      static const int MaximumDensity = 100000;
+      //! The most segments a grid's density may ask for: a hundred times the tool's
+      //! default, well past what the options dialog's slow-redraw step-down starts from.
+      static const int MaximumDensity = 1000000;
 
       GridGraphicsItem(Latitude baseLat, Longitude baseLon, Angle latInc, Angle lonInc,
                        MosaicSceneWidget *projectionSrc, int density, Latitude latMin,
