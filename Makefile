@@ -24,17 +24,18 @@ else ifeq ($(SANITIZE),thread)
   # several threads, the threaded overlap search, the checks that the
   # suppressions still let a race in a slot through, the cube viewport
   # with its buffers on the cube data thread, the first edit of a cube while
-  # its viewport loads, networks used under the lock of another thread, two
-  # bundle adjustments formed on two threads, one keyword format written on
-  # several threads, the network editor's background compositions,
-  # rebuilds, filter passes and sorts, the project's pool tasks and work
-  # orders (readers, imports, exports, saves), the footprint scene and its
-  # views with the project's image reader, the viewer's socket thread and
-  # the point editor.
+  # its viewport loads, networks used under the lock of another thread, a
+  # network's image graph whose owed joins readers on several threads
+  # complete at once, two bundle adjustments formed on two threads, one
+  # keyword format written on several threads, the network editor's
+  # background compositions, rebuilds, filter passes and sorts, the
+  # project's pool tasks and work orders (readers, imports, exports, saves),
+  # the footprint scene and its views with the project's image reader, the
+  # viewer's socket thread and the point editor.
   # A web view's test starts no thread of Tavi's: Qt WebKit's D-Bus and
   # network-bearer threads hand bytes to the main thread inside Qt alone.
   TESTS_EXCLUDE ?= ^gui_viewer[.]QTaviApplicationTest[.]AnHttpLinkOpensOneTopLevelWebView$$
-  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|camera[.]CameraCreationThreads|cube[.]|process[.]|control[.]SerialNumberThreads|matching[.]GruenThreads|footprint[.]ImageOverlapSet|sanitizers[.]|gui_viewer[.]|gui_tools[.]EditWindow[.]TheFirstEditWhileTheViewportLoads|control[.]ControlNet[.]|bundle[.]Solve[.]TwoAdjustmentsOnTwoThreads|pvl[.]PvlWriter[.]OneFormatWritesOnSeveralThreadsAtOnce|gui_pointgrid[.]|gui_project[.]|gui_mosaic[.]|gui_advanced[.]SocketThread|gui_ptedit[.])
+  TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|camera[.]CameraCreationThreads|cube[.]|process[.]|control[.]SerialNumberThreads|matching[.]GruenThreads|footprint[.]ImageOverlapSet|sanitizers[.]|gui_viewer[.]|gui_tools[.]EditWindow[.]TheFirstEditWhileTheViewportLoads|control[.]ControlNet[.]|control[.]ControlNetGraph[.]ReadersArrivingTogether|bundle[.]Solve[.]TwoAdjustmentsOnTwoThreads|pvl[.]PvlWriter[.]OneFormatWritesOnSeveralThreadsAtOnce|gui_pointgrid[.]|gui_project[.]|gui_mosaic[.]|gui_advanced[.]SocketThread|gui_ptedit[.])
 else
   BUILD ?= build-asan
   SANITIZER := address

@@ -14,6 +14,7 @@
 #include "IException.h"
 #include "Progress.h"
 #include "Project.h"
+#include "ThreadHandOff.h"
 
 namespace Tavi {
   ImportControlNetWorkOrder::ImportControlNetWorkOrder(Project *project) : WorkOrder(project) {
@@ -35,7 +36,10 @@ namespace Tavi {
     const QFuture<Control *> reads = m_watcher->future();
     for (int i = 0; i < reads.resultCount(); i++) {
       if (!m_deliveredReads.contains(i)) {
-        delete reads.resultAt(i);
+        if (Control *control = reads.resultAt(i)) {
+          handOffTo(control);
+          delete control;
+        }
       }
     }
     delete m_watcher;
@@ -119,6 +123,7 @@ namespace Tavi {
     m_deliveredReads.insert(ready);
     Control *control = m_watcher->resultAt(ready);
     if (control) {
+      handOffTo(control);
       project()->addControl(control);
     }
     else {
@@ -177,6 +182,8 @@ namespace Tavi {
       Control *control = new Control(owned.release(), newCnetFileName);
       // The project uses its controls on the GUI thread.
       control->moveToThread(m_targetThread);
+      // The future carries it to the GUI thread inside Qt.
+      handOffFrom(control);
       return control;
     }
     catch (IException &e) {

@@ -49,7 +49,9 @@ namespace Tavi {
    * drops them all). Its destructor waits for the phase, but a derived
    * class's members are gone by then: a derived class whose asynchronous
    * phases use its own members calls waitForAsyncPhase() first in its
-   * destructor.
+   * destructor. The phase was called through the object's virtual table,
+   * which each destructor on the way down resets to its own class's, so a
+   * class derived from such a one (a test's among them) waits first too.
    */
   class WorkOrder : public QAction, public QUndoCommand {
       Q_OBJECT

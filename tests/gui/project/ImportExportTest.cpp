@@ -41,6 +41,8 @@ namespace {
   class Scripted : public Order {
     public:
       Scripted(Project *project, const QStringList &data) : Order(project), m_data(data) {}
+      // Before the order's own destructor resets the table its running phase was called through.
+      ~Scripted() override { this->waitForAsyncPhase(); }
       bool execute() override {
         WorkOrder::execute();
         this->setInternalData(m_data);
