@@ -17,6 +17,7 @@
 #include "Project.h"
 #include "SaveProjectWorkOrder.h"
 #include "TextFile.h"
+#include "ThreadHandOff.h"
 
 namespace Tavi {
   ImportImagesWorkOrder::ImportImagesWorkOrder(Project *project)
@@ -185,6 +186,7 @@ namespace Tavi {
       if (!cube) {
         continue;
       }
+      handOffTo(cube);
       Image *image = nullptr;
       try {
         image = new Image(cube);
@@ -256,6 +258,8 @@ namespace Tavi {
         projectCube->relocateDnData(FileName(FileName(destination).name()));
       }
       input->close();
+      // The future carries it to the thread that makes its image inside Qt.
+      handOffFrom(projectCube.get());
       return projectCube.release();
     }
     catch (IException &e) {
