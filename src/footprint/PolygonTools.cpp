@@ -455,7 +455,13 @@ namespace Tavi {
   }
 
   const GeometryFactory &PolygonTools::globalFactory() {
-    static const GeometryFactory::Ptr factory = GeometryFactory::create();
+    // GEOS counts the live geometries of a factory in a plain integer and
+    // deletes a factory given back to it once that count reaches zero.
+    // Footprints are made on the reader's pool threads and dropped on others,
+    // so the count drifts: given back at exit, the factory was kept past the
+    // last geometry (or, drifting the other way, deleted under live ones).
+    // It is never given back and lives as long as the process.
+    static const GeometryFactory *const factory = GeometryFactory::create().release();
     return *factory;
   }
 

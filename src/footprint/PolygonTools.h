@@ -41,7 +41,12 @@ namespace Tavi {
     public:
       PolygonTools() = delete;
 
-      //! The factory that footprint geometries are made and read with.
+      /**
+       * The factory that footprint geometries are made and read with, shared
+       * by every thread. It lives as long as the process: GEOS's count of a
+       * factory's geometries is not safe across threads, so it is never
+       * handed the factory to delete.
+       */
       static const geos::geom::GeometryFactory &globalFactory();
 
       /**

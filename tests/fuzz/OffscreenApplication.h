@@ -3,12 +3,38 @@
 
 #include <QApplication>
 #include <QPixmapCache>
+#include <QVariantAnimation>
+
+#include <sanitizer/lsan_interface.h>
 
 #include "FuzzEnvironment.h"
 #include "MessageBoxCloser.h"
 
 namespace Tavi {
   namespace Fuzzing {
+    /**
+     * Makes the main thread's animation timers before any input. The style
+     * animates a busy progress bar (the scene shows one while images load),
+     * and the first animation of a thread makes its timers, which Qt keeps
+     * in the thread's own storage and frees only when the thread ends:
+     * after the leak check at exit. Unwound by frame pointers, the stacks of
+     * their parts end in Qt functions that make every QObject or handle
+     * every event, which no suppression could name without hiding Tavi's
+     * own leaks. Made here with the leak check looking away, they belong to
+     * the process, as the application object does.
+     */
+    inline void startAnimationTimers() {
+      __lsan::ScopedDisabler unchecked;
+      QVariantAnimation animation;
+      animation.setStartValue(0);
+      animation.setEndValue(1);
+      animation.setDuration(1000);
+      animation.start();
+      QCoreApplication::processEvents();
+      animation.stop();
+      QCoreApplication::processEvents();
+    }
+
     /**
      * Starts the one application a widget target needs: offscreen, with its
      * temporary files in the target's scratch folder and every message box
@@ -21,6 +47,7 @@ namespace Tavi {
       static QApplication application(applicationArgc, argv);
       static MessageBoxCloser closer;
       application.installEventFilter(&closer);
+      startAnimationTimers();
     }
 
     /**
