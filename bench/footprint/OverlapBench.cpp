@@ -33,6 +33,14 @@
 // (written to a file as it goes) and the plain one are run again in child
 // processes of their own, whose peak resident memory is printed beside
 // each other ("peak_mib_threaded", "peak_mib_plain").
+//
+//   tavi_bench_overlaps --one-side tavi|geos_c COUNT
+//
+// runs one side once on COUNT footprints, for a profiler or an instruction
+// counter, and prints its processor seconds; Tavi's run also prints a hash
+// of its areas in order (serial numbers, every coordinate's bits, the area's
+// bits) and of its failure records, which a change of the search that is
+// meant to keep its output must keep.
 
 #include <benchmark/benchmark.h>
 
@@ -46,8 +54,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -56,6 +66,7 @@
 #include <vector>
 
 #include <geos/geom/Coordinate.h>
+#include <geos/geom/CoordinateSequence.h>
 #include <geos/geom/GeometryFactory.h>
 #include <geos/geom/MultiPolygon.h>
 #include <geos/geom/Polygon.h>
@@ -68,6 +79,7 @@
 #include "ImageOverlap.h"
 #include "ImageOverlapSet.h"
 #include "PolygonTools.h"
+#include "PvlGroup.h"
 #include "ShapelyPeer.h"
 
 using namespace Tavi;
@@ -346,6 +358,79 @@ namespace {
     return at < 0 ? NAN : out.mid(at + 9).trimmed().toDouble() / 1024.0;
   }
 
+  //! FNV-1a over bytes, for the one-side run's fingerprint of the areas.
+  class AreasHash {
+    public:
+      void add(const void *data, std::size_t size) {
+        const unsigned char *bytes = static_cast<const unsigned char *>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+          m_value = (m_value ^ bytes[i]) * 1099511628211ull;
+        }
+      }
+      void add(double value) { add(&value, sizeof(value)); }
+      void add(const QString &text) {
+        const QByteArray bytes = text.toUtf8();
+        add(bytes.constData(), std::size_t(bytes.size()));
+        add(double(bytes.size()));
+      }
+      std::uint64_t value() const { return m_value; }
+
+    private:
+      std::uint64_t m_value = 1469598103934665603ull;
+  };
+
+  std::uint64_t hashOfAreas(ImageOverlapSet &set) {
+    AreasHash hash;
+    for (int i = 0; i < set.Size(); ++i) {
+      const ImageOverlap &area = *set[i];
+      hash.add(double(area.Size()));
+      for (int k = 0; k < area.Size(); ++k) {
+        hash.add(area[k]);
+      }
+      const MultiPolygon &polygon = *area.Polygon();
+      hash.add(polygon.getArea());
+      std::unique_ptr<geos::geom::CoordinateSequence> vertices = polygon.getCoordinates();
+      hash.add(double(polygon.getNumGeometries()));
+      hash.add(double(vertices->size()));
+      for (std::size_t v = 0; v < vertices->size(); ++v) {
+        hash.add(vertices->getAt(v).x);
+        hash.add(vertices->getAt(v).y);
+      }
+    }
+    for (PvlGroup &error : set.Errors()) {
+      std::ostringstream text;
+      text << error;
+      hash.add(QString::fromStdString(text.str()));
+    }
+    return hash.value();
+  }
+
+  double processorSeconds() {
+    return double(std::clock()) / CLOCKS_PER_SEC;
+  }
+
+  //! One side's run on its own, for a profiler: its processor seconds, and Tavi's areas' hash.
+  int oneSide(const char *side, int count) {
+    const std::vector<std::unique_ptr<MultiPolygon>> owned = footprints(count);
+    if (std::strcmp(side, "geos_c") == 0) {
+      Coverage geos;
+      const double before = processorSeconds();
+      geosCoverage(owned, geos);
+      std::printf("geos_c %d footprints: %.3f processor s (reading included)\n", count,
+                  processorSeconds() - before);
+      return 0;
+    }
+    ImageOverlapSet set(true);
+    set.UseEnvelopeTest(qgetenv("TAVI_BENCH_PLAIN").isEmpty());
+    const double before = processorSeconds();
+    set.FindImageOverlaps(serialNumbers(count), pointers(owned));
+    const double seconds = processorSeconds() - before;
+    std::printf("tavi %d footprints: %.3f processor s, %d areas, %zu errors, hash %016llx\n", count,
+                seconds, set.Size(), set.Errors().size(),
+                static_cast<unsigned long long>(hashOfAreas(set)));
+    return 0;
+  }
+
   QString selfPath;
 
   void OverlapsBesideShapely(benchmark::State &state) {
@@ -435,6 +520,17 @@ int main(int argc, char **argv) {
     Bench::useSourceTreeRoot(root);
     try {
       return memoryChild(argv[2], std::atoi(argv[3]), argv[4]);
+    }
+    catch (IException &e) {
+      std::cerr << e.toString().toStdString() << std::endl;
+      return 1;
+    }
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--one-side") == 0) {
+    QTemporaryDir root(QDir::tempPath() + "/tavi-bench-root-XXXXXX");
+    Bench::useSourceTreeRoot(root);
+    try {
+      return oneSide(argv[2], std::atoi(argv[3]));
     }
     catch (IException &e) {
       std::cerr << e.toString().toStdString() << std::endl;

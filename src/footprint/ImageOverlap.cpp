@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <geos/geom/Geometry.h>
+#include <geos/geom/GeometryFactory.h>
 #include <geos/geom/MultiPolygon.h>
 #include <geos/io/WKBReader.h>
 #include <geos/io/WKBWriter.h>
@@ -70,6 +71,17 @@ namespace Tavi {
   void ImageOverlap::SetPolygon(const geos::geom::MultiPolygon *polygon) {
     p_polygon = PolygonTools::CopyMultiPolygon(polygon);
     p_areaKnown = false;
+  }
+
+  void ImageOverlap::takePolygon(std::unique_ptr<geos::geom::MultiPolygon> polygon) {
+    const geos::geom::GeometryFactory &factory = PolygonTools::globalFactory();
+    // The copy is a multipolygon of that factory holding clones of the members.
+    if (polygon && polygon->getFactory() == &factory && polygon->getSRID() == factory.getSRID()) {
+      p_polygon = std::move(polygon);
+      p_areaKnown = false;
+      return;
+    }
+    SetPolygon(polygon.get());
   }
 
   double ImageOverlap::Area() {

@@ -26,7 +26,7 @@ namespace Tavi {
    * by "," and a line feed, then the polygon as GEOS's hexadecimal WKB
    * (two dimensions, the machine's byte order, no spatial reference id),
    * with no line end after it. The overlap owns its polygon and copies what
-   * it is given.
+   * it is given, unless it is given one to own.
    */
   class ImageOverlap {
     public:
@@ -40,6 +40,12 @@ namespace Tavi {
 
       virtual void SetPolygon(const geos::geom::MultiPolygon &polygon);
       virtual void SetPolygon(const geos::geom::MultiPolygon *polygon);
+      /**
+       * The same for a polygon the caller gives away: kept as it is where
+       * the copy would hold nothing else (a multipolygon of the footprint
+       * factory, with its spatial reference id), else copied.
+       */
+      void takePolygon(std::unique_ptr<geos::geom::MultiPolygon> polygon);
       //! Square degrees; the polygon must be set.
       virtual double Area();
 

@@ -79,12 +79,14 @@ namespace Tavi {
      * no area, so within this much the despiked form is taken.
      */
     std::unique_ptr<MultiPolygon> despiked(const Geometry *geometry) {
-      std::unique_ptr<MultiPolygon> plain = PolygonTools::MakeMultiPolygon(geometry);
-      std::unique_ptr<MultiPolygon> clean = PolygonTools::Despike(plain.get());
+      // The plain form is only copied when it is the one kept.
+      std::unique_ptr<MultiPolygon> made;
+      const MultiPolygon *plain = PolygonTools::AsMultiPolygon(geometry, made);
+      std::unique_ptr<MultiPolygon> clean = PolygonTools::Despike(plain);
       // The areas first: they nearly always agree, and the validity test
       // costs far more.
       if (!(std::fabs(clean->getArea() - plain->getArea()) <= 1e-12) && ValidityMemo::isValid(*plain)) {
-        return plain;
+        return made ? std::move(made) : plain->clone();
       }
       return clean;
     }
@@ -941,11 +943,8 @@ namespace Tavi {
 
   bool ImageOverlapSet::storePolygon(Geometry *poly, int position, ImageOverlap *sncopy,
                                      bool insert, bool despikedAlready) {
-    std::unique_ptr<MultiPolygon> polygon;
-    {
-      const std::unique_ptr<Geometry> given(poly);
-      polygon = PolygonTools::MakeMultiPolygon(given.get());
-    }
+    std::unique_ptr<MultiPolygon> polygon =
+        PolygonTools::MakeMultiPolygon(std::unique_ptr<Geometry>(poly));
     const bool valid = ValidityMemo::isValid(*polygon);
     if (!valid || (!polygon->isEmpty() && polygon->getArea() < 1e-10)) {
       polygon = PolygonTools::globalFactory().createMultiPolygon();
@@ -970,7 +969,7 @@ namespace Tavi {
                               "] to take the polygon");
       }
       ImageOverlap *area = p_lonLatOverlaps.at(position);
-      area->SetPolygon(*polygon);
+      area->takePolygon(std::move(polygon));
       if (p_index) {
         p_index->changed(area);
       }
@@ -983,7 +982,7 @@ namespace Tavi {
       return true;
     }
     ImageOverlap *area = new ImageOverlap();
-    area->SetPolygon(*polygon);
+    area->takePolygon(std::move(polygon));
     if (sncopy) {
       AddSerialNumbers(area, sncopy);
     }

@@ -195,6 +195,12 @@ namespace Tavi {
         std::unique_ptr<Geometry> m_snapped;
     };
 
+    //! Whether MakeMultiPolygon() gives a copy of the geometry itself: a multipolygon with area.
+    bool isItsOwnMultiPolygon(const Geometry &geometry) {
+      return geometry.getGeometryTypeId() == geos::geom::GEOS_MULTIPOLYGON && !geometry.isEmpty() &&
+             !withoutArea(geometry);
+    }
+
     /**
      * The geometry as MakeMultiPolygon() gives it, without its copy where
      * that would be a copy of the geometry itself (a multipolygon with
@@ -202,8 +208,7 @@ namespace Tavi {
      * geometry, kept by the holder.
      */
     const Geometry *asMultiPolygon(const Geometry &geometry, std::unique_ptr<Geometry> &holder) {
-      if (geometry.getGeometryTypeId() == geos::geom::GEOS_MULTIPOLYGON && !geometry.isEmpty() &&
-          !withoutArea(geometry)) {
+      if (isItsOwnMultiPolygon(geometry)) {
         return &geometry;
       }
       holder = PolygonTools::MakeMultiPolygon(&geometry);
@@ -492,6 +497,23 @@ namespace Tavi {
       default:
         return emptyMultiPolygon();
     }
+  }
+
+  std::unique_ptr<MultiPolygon> PolygonTools::MakeMultiPolygon(std::unique_ptr<Geometry> geometry) {
+    if (isItsOwnMultiPolygon(given(geometry.get(), "MakeMultiPolygon"))) {
+      return std::unique_ptr<MultiPolygon>(static_cast<MultiPolygon *>(geometry.release()));
+    }
+    return MakeMultiPolygon(geometry.get());
+  }
+
+  const MultiPolygon *PolygonTools::AsMultiPolygon(const Geometry *geometry,
+                                                   std::unique_ptr<MultiPolygon> &holder) {
+    const Geometry &source = given(geometry, "AsMultiPolygon");
+    if (isItsOwnMultiPolygon(source)) {
+      return static_cast<const MultiPolygon *>(&source);
+    }
+    holder = MakeMultiPolygon(&source);
+    return holder.get();
   }
 
   std::unique_ptr<MultiPolygon> PolygonTools::CopyMultiPolygon(const MultiPolygon *multiPolygon) {
@@ -926,6 +948,11 @@ namespace Tavi {
     // NaN and the infinities have no digits to compare.
     if (!std::isfinite(first) || !std::isfinite(second)) {
       return first == second;
+    }
+    // The same value has the same digits (the overlap search compares
+    // polygons whose vertices mostly agree bit for bit).
+    if (first == second) {
+      return true;
     }
     const int place = DecimalPlace(first);
     if (place != DecimalPlace(second)) {

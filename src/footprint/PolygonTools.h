@@ -29,9 +29,10 @@ namespace Tavi {
    * and the transforms through projections and ground maps.
    *
    * Every geometry it makes comes from one factory of floating precision,
-   * with two-dimensional coordinates whose z is NaN. No operation changes or
-   * takes over what it is given: every geometry it returns is new and the
-   * caller's, and nothing it made on the way is left behind when it raises.
+   * with two-dimensional coordinates whose z is NaN. No operation changes
+   * what it is given, or takes it over unless handed it as a unique_ptr:
+   * every geometry it returns is the caller's (new, or the one so handed
+   * over), and nothing it made on the way is left behind when it raises.
    * A null geometry, projection or ground map is refused with an
    * IException. The toolbox keeps no state, so its operations may run on
    * any thread at once; only a projection or ground map handed to a
@@ -56,6 +57,19 @@ namespace Tavi {
        */
       static std::unique_ptr<geos::geom::MultiPolygon> MakeMultiPolygon(
           const geos::geom::Geometry *geometry);
+      /**
+       * The same, taking the geometry over: a multipolygon with area, of
+       * which the copying form gives a copy, comes back itself.
+       */
+      static std::unique_ptr<geos::geom::MultiPolygon> MakeMultiPolygon(
+          std::unique_ptr<geos::geom::Geometry> geometry);
+      /**
+       * What MakeMultiPolygon() gives, for reading: the geometry itself
+       * where that would be a copy of it, else the multipolygon made, which
+       * the holder keeps.
+       */
+      static const geos::geom::MultiPolygon *AsMultiPolygon(
+          const geos::geom::Geometry *geometry, std::unique_ptr<geos::geom::MultiPolygon> &holder);
       static std::unique_ptr<geos::geom::MultiPolygon> CopyMultiPolygon(
           const geos::geom::MultiPolygon *multiPolygon);
       static std::unique_ptr<geos::geom::MultiPolygon> CopyMultiPolygon(

@@ -6,13 +6,16 @@
 
 #include <QStringList>
 
+#include <geos/geom/GeometryFactory.h>
 #include <geos/geom/MultiPolygon.h>
+#include <geos/io/WKTReader.h>
 
 #include "ErrorExpectations.h"
 #include "FailureText.h"
 #include "Geometries.h"
 #include "IException.h"
 #include "ImageOverlap.h"
+#include "PolygonTools.h"
 #include "QtPrinting.h"
 
 using namespace Tavi;
@@ -129,4 +132,26 @@ TEST(ImageOverlap, AnEmptyOverlapHasNoPolygon) {
   empty.SetPolygon(square.get());
   EXPECT_EQ(100.0, empty.Area());
   EXPECT_NE(square.get(), empty.Polygon());
+}
+
+// A polygon given away is kept as it is when its copy would hold nothing
+// else; one of another factory is copied onto the shared one.
+TEST(ImageOverlap, APolygonGivenAwayIsKeptUnlessItsCopyWouldDiffer) {
+  ImageOverlap overlap;
+  std::unique_ptr<MultiPolygon> shared = read<MultiPolygon>(Square);
+  const MultiPolygon *handed = shared.get();
+  overlap.takePolygon(std::move(shared));
+  EXPECT_EQ(handed, overlap.Polygon());
+  EXPECT_EQ(100.0, overlap.Area());
+
+  const geos::geom::GeometryFactory::Ptr other = geos::geom::GeometryFactory::create();
+  std::unique_ptr<MultiPolygon> foreign(static_cast<MultiPolygon *>(
+      geos::io::WKTReader(*other).read("MULTIPOLYGON (((0 0, 2 0, 2 2, 0 2, 0 0)))").release()));
+  const std::string text = foreign->toString();
+  handed = foreign.get();
+  overlap.takePolygon(std::move(foreign));
+  EXPECT_NE(handed, overlap.Polygon());
+  EXPECT_EQ(&PolygonTools::globalFactory(), overlap.Polygon()->getFactory());
+  EXPECT_EQ(text, overlap.Polygon()->toString());
+  EXPECT_EQ(4.0, overlap.Area());
 }

@@ -91,6 +91,42 @@ TEST(PolygonTools, MakeMultiPolygonKeepsThePolygonsOfAGeometryInTheirOrder) {
   }
 }
 
+// The forms that take a geometry over or read it in place give, bit for
+// bit, what the copying form gives; only a multipolygon with area is handed
+// back itself.
+TEST(PolygonTools, TakingOrReadingTheMultiPolygonGivesWhatTheCopyGives) {
+  for (const char *wkt :
+       {"POLYGON EMPTY", "MULTIPOLYGON EMPTY", "LINESTRING (0 0, 1 1)",
+        "POLYGON ((0 0, 1e-8 0, 1e-8 3e-8, 0 3e-8, 0 0))",
+        "MULTIPOLYGON (((0 0, 1e-8 0, 1e-8 3e-8, 0 3e-8, 0 0)))",
+        "POLYGON ((0 0, 2 0, 2 1, 0 1, 0 0))",
+        "MULTIPOLYGON (((0 0, 4 0, 4 4, 0 4, 0 0), (1 1, 2 1, 2 2, 1 1)), ((5 5, 8 5, 8 8, 5 5)))",
+        "MULTIPOLYGON (((0 0, 1 0, 2 0, 0 0)), ((5 5, 5 6, 5 7, 5 5)))",
+        "GEOMETRYCOLLECTION (POLYGON ((0 0, 1 0, 1 1, 0 1, 0 0)), LINESTRING (0 0, 3 3))"}) {
+    SCOPED_TRACE(wkt);
+    const std::unique_ptr<Geometry> input = geometryOf(wkt);
+    const std::unique_ptr<MultiPolygon> copied = PolygonTools::MakeMultiPolygon(input.get());
+    const bool itself = input->getGeometryTypeId() == geos::geom::GEOS_MULTIPOLYGON &&
+                        !copied->isEmpty();
+
+    std::unique_ptr<MultiPolygon> holder;
+    const MultiPolygon *read = PolygonTools::AsMultiPolygon(input.get(), holder);
+    EXPECT_EQ(itself, read == input.get());
+    EXPECT_EQ(itself, holder == nullptr);
+
+    std::unique_ptr<Geometry> given = input->clone();
+    const Geometry *handed = given.get();
+    const std::unique_ptr<MultiPolygon> taken = PolygonTools::MakeMultiPolygon(std::move(given));
+    EXPECT_EQ(itself, taken.get() == handed);
+
+    for (const MultiPolygon *result : {read, static_cast<const MultiPolygon *>(taken.get())}) {
+      EXPECT_EQ(copied->toString(), result->toString());
+      EXPECT_TRUE(copied->equalsExact(result, 0.0));
+      EXPECT_EQ(copied->getFactory(), result->getFactory());
+    }
+  }
+}
+
 TEST(PolygonTools, TheMultiPolygonIsACopyThatOutlivesItsSource) {
   std::unique_ptr<geos::geom::Geometry> input =
       geometryOf("POLYGON ((100 10, 120 10, 120 30, 100 30, 100 10))");
@@ -521,7 +557,12 @@ TEST(PolygonTools, ValuesAreEqualToFifteenSignificantDigits) {
                         // Either side of a power of ten the leading digits differ.
                         Case{10.0, 10.000000000000002, false}, Case{0.0, 0.0, true},
                         Case{0.0, 1e-300, false}, Case{NaN, NaN, false}, Case{NaN, 1.0, false},
-                        Case{Infinity, Infinity, true}, Case{Infinity, 1e308, false}}) {
+                        Case{Infinity, Infinity, true}, Case{Infinity, 1e308, false},
+                        // The same value at the ends of the range, and the two zeros.
+                        Case{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), true},
+                        Case{std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::denorm_min(), true},
+                        Case{-0.0, 0.0, true}}) {
     EXPECT_EQ(c.equal, PolygonTools::Equal(c.first, c.second)) << c.first << " " << c.second;
   }
   EXPECT_TRUE(PolygonTools::Equal(Coordinate(0.1 + 0.2, 4, 1), Coordinate(0.3, 4, 2)));
@@ -689,6 +730,12 @@ TEST(PolygonTools, AMissingGeometryIsRefused) {
   };
   const std::vector<Case> cases{
       {"MakeMultiPolygon", [&] { PolygonTools::MakeMultiPolygon(none); }},
+      {"MakeMultiPolygon", [&] { PolygonTools::MakeMultiPolygon(std::unique_ptr<Geometry>()); }},
+      {"AsMultiPolygon",
+       [&] {
+         std::unique_ptr<MultiPolygon> holder;
+         PolygonTools::AsMultiPolygon(none, holder);
+       }},
       {"CopyMultiPolygon", [&] { PolygonTools::CopyMultiPolygon(noMultiPolygon); }},
       {"Thickness", [&] { PolygonTools::Thickness(noMultiPolygon); }},
       {"GetGeometryName", [&] { PolygonTools::GetGeometryName(none); }},
