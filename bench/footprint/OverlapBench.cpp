@@ -415,9 +415,9 @@ namespace {
     if (std::strcmp(side, "geos_c") == 0) {
       Coverage geos;
       const double before = processorSeconds();
-      geosCoverage(owned, geos);
-      std::printf("geos_c %d footprints: %.3f processor s (reading included)\n", count,
-                  processorSeconds() - before);
+      const double partition = geosCoverage(owned, geos);
+      std::printf("geos_c %d footprints: %.3f processor s (reading included), partition %.3f s\n",
+                  count, processorSeconds() - before, partition);
       return 0;
     }
     ImageOverlapSet set(true);
