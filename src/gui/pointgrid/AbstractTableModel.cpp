@@ -296,9 +296,12 @@ namespace Tavi {
     }
 
 
+    // A sort still waiting for a pool thread is cancelled outright and never
+    // starts; one that runs stops at its next comparison.
     void AbstractTableModel::cancelSort() {
       if (m_lessThanFunctor) {
         m_lessThanFunctor->interrupt();
+        m_sortingWatcher->cancel();
         m_sortingWatcher->waitForFinished();
         handOffTo(sortToken());
       }
@@ -344,23 +347,29 @@ namespace Tavi {
     }
 
 
+    // Nothing virtual of the model is called here, not even its meta-object
+    // for a call by name: the sort may still run while the concrete model is
+    // being destroyed (the base destructor waits for it). The row count is
+    // that of the rows handed over, so the tree is not walked either.
     QList<AbstractTreeItem *> AbstractTableModel::doSort() {
       handOffTo(sortToken());
       QList<AbstractTreeItem *> itemsToSort = m_itemsToSort;
-      if (isSorting()) {
+      if (m_sorting) {
         handOffFrom(sortToken());
         return itemsToSort;
       }
       setSorting(true);
-      if (!sortingOn()) {
+      if (!m_sortingEnabled || itemsToSort.size() > m_sortLimit) {
         setSorting(false);
         handOffFrom(sortToken());
         return itemsToSort;
       }
 
       const double n = itemsToSort.size();
-      QMetaObject::invokeMethod(this, "sortProgressRangeChanged", Qt::QueuedConnection,
-                                Q_ARG(int, 0), Q_ARG(int, int(n * std::log2(n))));
+      const int estimate = int(n * std::log2(n));
+      QMetaObject::invokeMethod(
+          this, [this, estimate]() { emit sortProgressRangeChanged(0, estimate); },
+          Qt::QueuedConnection);
       LessThanFunctor lessThan(*m_lessThanFunctor);
       QList<AbstractTreeItem *> sorted;
       try {
@@ -373,10 +382,11 @@ namespace Tavi {
         m_sortFailure = std::current_exception();
       }
 
-      QMetaObject::invokeMethod(this, "sortProgressRangeChanged", Qt::QueuedConnection,
-                                Q_ARG(int, 0), Q_ARG(int, 0));
-      QMetaObject::invokeMethod(this, "sortProgressChanged", Qt::QueuedConnection, Q_ARG(int, 0));
-      QMetaObject::invokeMethod(this, "modelModified", Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this]() { emit sortProgressRangeChanged(0, 0); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this]() { emit sortProgressChanged(0); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(this, [this]() { emit modelModified(); }, Qt::QueuedConnection);
       setSorting(false);
       handOffFrom(sortToken());
       return sorted;

@@ -48,6 +48,13 @@ namespace Tavi {
      *   before it rebuilds, filters or stops, so no sort reads an item that
      *   may go; any row item's destruction also empties the list and
      *   cancels the sort.
+     * - Cancelling interrupts a running sort and cancels one that still
+     *   waits for a pool thread, which then never starts; either is awaited.
+     *   The destructor cancels the sort, but only once the concrete model's
+     *   part is gone: so the worker calls nothing virtual of the model (nor
+     *   its meta-object, for calls by name) and touches only what this base
+     *   owns. Its queued deliveries go to the model itself and are dropped
+     *   with it.
      * - A comparison that is interrupted throws at its next call; the sort
      *   ends with an empty result that is never installed, and the sort
      *   starts again with the current key. A sort is stable merge sort of

@@ -70,9 +70,15 @@ namespace Tavi {
   }
 
 
-  // The views and tables go before the tree models they show.
+  // No background work outlives a part it touches: the trees' rebuilds and
+  // filter passes, and with them the tables' sorts, are stopped and awaited
+  // before any part goes. The views and tables then go before the tree
+  // models they show.
   PointgridWidget::~PointgridWidget() {
     writeSettings();
+    m_pointModel->stopWorking();
+    m_imageModel->stopWorking();
+    m_connectionModel->stopWorking();
 
     delete m_pointTableView;
     m_pointTableView = nullptr;

@@ -38,7 +38,11 @@ namespace Tavi {
    * It owns the trees' models and deletes them last; the network stays the
    * caller's. Before anything of the network is deleted through it, the
    * work of the three tree models is stopped and awaited, and the trees are
-   * rebuilt afterwards. GUI thread only.
+   * rebuilt afterwards. When it goes, that work (rebuilds, filter passes,
+   * and the tables' sorts that stopping a tree cancels) is stopped and
+   * awaited first, before any view, table, filter or model is deleted, so
+   * no pool task or queued delivery reaches a part that is going. GUI
+   * thread only.
    */
   class PointgridWidget : public QWidget {
       Q_OBJECT

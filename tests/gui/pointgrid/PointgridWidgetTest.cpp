@@ -191,6 +191,22 @@ TEST_F(Editor, OptionsAndColumnsSurviveReopening) {
   EXPECT_TRUE(m_editor->pointTableSortingEnabled());
 }
 
+// The editor closed while the sorts that its options started still wait for
+// the pool goes cleanly, and what it stored comes back.
+TEST_F(Editor, ClosingWhileTheTablesSortsWaitGoesCleanly) {
+  open(3);
+  {
+    PoolBlocker blocker;
+    m_editor->setPointTableSortLimit(50);
+    m_editor->setMeasureTableSortLimit(60);
+    m_editor.reset();
+  }
+  settlePool();
+  open(3);
+  EXPECT_EQ(50, m_editor->pointTableSortLimit());
+  EXPECT_EQ(60, m_editor->measureTableSortLimit());
+}
+
 // A stored version the editor does not know gives the defaults (once, no
 // upgrade loop), as does a value of the wrong kind for its key alone.
 TEST_F(Editor, DamagedOrForeignSettingsGiveTheDefaults) {

@@ -308,6 +308,29 @@ TEST_F(TableModels, CancelledSortsNeverShow) {
   EXPECT_EQ("P99999", table.getItems(0, 1)[0]->getFormattedData());
 }
 
+// A table deleted while its sort waits for a pool thread goes at once: the
+// waiting sort never runs, neither on the pool nor on the deleting thread
+// (a wait for a task not yet started runs it there), where it would reach a
+// model already half gone.
+TEST_F(TableModels, ATableDeletedWhileItsSortWaitsGoesCleanly) {
+  for (const bool points : {true, false}) {
+    SCOPED_TRACE(points ? "points" : "measures");
+    std::unique_ptr<AbstractTableModel> table;
+    if (points) table.reset(new PointTableModel(m_tree.get()));
+    else table.reset(new MeasureTableModel(m_tree.get()));
+    PoolBlocker blocker;
+    table->setSortingEnabled(true);
+    ASSERT_TRUE(table->sortingOn());
+    table.reset();
+    blocker.release();
+    settlePool();
+  }
+  // The tree and its other tables are untouched.
+  m_points->setSortingEnabled(true);
+  sortBy(*m_points, "Point ID", true);
+  EXPECT_EQ(QStringList({"P4", "P3", "P2", "P1"}), rows(*m_points));
+}
+
 // A list that mixes kinds fails the comparison in the worker; the error is
 // raised on the GUI thread when the sort's end is handled.
 TEST_F(TableModels, AMixedListFailsOnTheGuiThread) {
