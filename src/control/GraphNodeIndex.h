@@ -1,31 +1,30 @@
 #ifndef GraphNodeIndex_h
 #define GraphNodeIndex_h
 
-#include <cstddef>
-#include <vector>
+#include <cstdint>
 
 #include <QString>
+
+#include "LinearProbingTable.h"
 
 namespace Tavi {
   class ControlCubeGraphNode;
 
   /**
    * A control network's image-graph nodes by serial number, held in one
-   * table: open addressing with linear probing over a power-of-two table
-   * at most three quarters full, each slot the serial number, its hash and
-   * the node. Entering a point looks up the node of each of its measures:
-   * in a hash of nodes each look-up walks a chain of entries all over
-   * memory and then reads the key, which a network of a million measures
-   * has long pushed out of the cache. Here a look-up reads one slot, and
-   * the slots of a point's images can be asked for together beforehand.
-   * The measures of an image share the text of its serial number (the node
-   * gives them its own), so a key is mostly told equal by the address of
-   * its text without reading it.
+   * LinearProbingTable at most three quarters full, each slot the serial
+   * number, its hash and the node. Entering a point looks up the node of
+   * each of its measures: in a hash of nodes each look-up walks a chain of
+   * entries all over memory and then reads the key, which a network of a
+   * million measures has long pushed out of the cache. Here a look-up reads
+   * one slot, and the slots of a point's images can be asked for together
+   * beforehand. The measures of an image share the text of its serial
+   * number (the node gives them its own), so a key is mostly told equal by
+   * the address of its text without reading it.
    *
    * It answers as a hash from serial number to node would; it is never
    * walked, so it has no order of its own: the network keeps the order of
-   * its nodes beside it. Removal shifts the entries behind the removed one
-   * back, so no tombstones are left.
+   * its nodes beside it.
    *
    * The index owns its table and shares the serial numbers' texts; it does
    * not own the nodes. One thread at a time, as the network that holds it.
@@ -49,24 +48,16 @@ namespace Tavi {
       void swap(GraphNodeIndex &other);
 
     private:
-      static constexpr std::size_t NotFound = ~std::size_t(0);
-
       struct Slot {
         QString serialNumber;
         ControlCubeGraphNode *node = nullptr;
         uint hash = 0;
+
+        bool holdsEntry() const { return node; }
+        std::uint64_t probeHash() const { return hash; }
       };
 
-      std::size_t mask() const { return m_slots.size() - 1; }
-      //! The slot a hash's probe starts at: the text hash spread by a multiplication.
-      std::size_t home(uint hash) const;
-      std::size_t slotOf(const QString &serialNumber, uint hash) const;
-      void place(Slot &&slot);
-      void grow();
-
-      std::vector<Slot> m_slots;
-      int m_bits = 0;
-      int m_size = 0;
+      LinearProbingTable<Slot, 3, 4> m_table;
   };
 }
 

@@ -1,105 +1,52 @@
 #include "PointIdIndex.h"
 
-#include <cstdint>
-#include <utility>
-
 #include <QHash>
 
 #include "ControlPoint.h"
 
 namespace Tavi {
+  namespace {
+    /**
+     * The test of an entry for the point entered under the id: with a point
+     * given, its own entry (its id may have changed since); else the entry
+     * whose point has the id (the ids entered are distinct, so there is at
+     * most one).
+     */
+    auto entryOf(const QString &id, const ControlPoint *point) {
+      return [&id, point](const auto &entry) {
+        return point ? entry.point == point : entry.point->GetId() == id;
+      };
+    }
+  }
+
+
   ControlPoint *PointIdIndex::find(const QString &id) const {
-    const std::size_t slot = slotOf(hashOf(id), id, nullptr);
-    return slot == NotFound ? nullptr : m_slots[slot].point;
+    const Slot *slot = m_table.find(hashOf(id), entryOf(id, nullptr));
+    return slot ? slot->point : nullptr;
   }
 
 
   void PointIdIndex::insert(ControlPoint *point) {
-    if (2 * (std::size_t(m_size) + 1) > m_slots.size()) {
-      grow();
-    }
-    place(Slot{point, hashOf(point->GetId())});
-    ++m_size;
+    m_table.insert(Slot{point, hashOf(point->GetId())});
   }
 
 
-  // Every entry after the hole whose probe started at or before it moves
-  // into it, until an empty slot ends the run: no tombstones are left.
   bool PointIdIndex::remove(const QString &id, const ControlPoint *point) {
-    std::size_t hole = slotOf(hashOf(id), id, point);
-    if (hole == NotFound) {
-      return false;
-    }
-    for (std::size_t next = (hole + 1) & mask(); m_slots[next].point; next = (next + 1) & mask()) {
-      const std::size_t start = home(m_slots[next].hash);
-      if (((next - start) & mask()) >= ((next - hole) & mask())) {
-        m_slots[hole] = m_slots[next];
-        hole = next;
-      }
-    }
-    m_slots[hole] = Slot();
-    --m_size;
-    return true;
+    return m_table.remove(hashOf(id), entryOf(id, point));
   }
 
 
   void PointIdIndex::clear() {
-    std::vector<Slot>().swap(m_slots);
-    m_bits = 0;
-    m_size = 0;
+    m_table.clear();
   }
 
 
   void PointIdIndex::swap(PointIdIndex &other) {
-    m_slots.swap(other.m_slots);
-    std::swap(m_bits, other.m_bits);
-    std::swap(m_size, other.m_size);
+    m_table.swap(other.m_table);
   }
 
 
   uint PointIdIndex::hashOf(const QString &id) {
     return qHash(id, 0);
-  }
-
-
-  std::size_t PointIdIndex::home(uint hash) const {
-    const std::uint64_t spread = std::uint64_t(hash) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(spread >> (64 - m_bits));
-  }
-
-
-  // With a point given, its own slot; else the first slot whose point has
-  // the id (the ids entered are distinct, so there is at most one).
-  std::size_t PointIdIndex::slotOf(uint hash, const QString &id, const ControlPoint *point) const {
-    if (m_size == 0) {
-      return NotFound;
-    }
-    for (std::size_t slot = home(hash); m_slots[slot].point; slot = (slot + 1) & mask()) {
-      const Slot &entry = m_slots[slot];
-      if (entry.hash != hash) continue;
-      if (point ? entry.point == point : entry.point->GetId() == id) {
-        return slot;
-      }
-    }
-    return NotFound;
-  }
-
-
-  void PointIdIndex::place(const Slot &entry) {
-    std::size_t slot = home(entry.hash);
-    while (m_slots[slot].point) {
-      slot = (slot + 1) & mask();
-    }
-    m_slots[slot] = entry;
-  }
-
-
-  void PointIdIndex::grow() {
-    std::vector<Slot> old(std::size_t(1) << (m_bits == 0 ? 4 : m_bits + 1));
-    old.swap(m_slots);
-    m_bits = m_bits == 0 ? 4 : m_bits + 1;
-    for (const Slot &entry : old) {
-      if (entry.point) place(entry);
-    }
   }
 }

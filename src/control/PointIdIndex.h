@@ -1,23 +1,23 @@
 #ifndef PointIdIndex_h
 #define PointIdIndex_h
 
-#include <cstddef>
-#include <vector>
+#include <cstdint>
 
 #include <QString>
+
+#include "LinearProbingTable.h"
 
 namespace Tavi {
   class ControlPoint;
 
   /**
-   * A control network's points by id, held in one table: open addressing
-   * with linear probing over a power-of-two table at most half full, each
-   * slot the point and the hash of the id it was entered under. The id
-   * itself is not copied: a look-up compares the ids of the points whose
-   * hash matches. A network of a million points would otherwise hold a
-   * million hash nodes and a million more references to the ids, which its
-   * teardown would visit in hash order, all over memory; this table goes
-   * with one free.
+   * A control network's points by id, held in one LinearProbingTable at
+   * most half full, each slot the point and the hash of the id it was
+   * entered under. The id itself is not copied: a look-up compares the ids
+   * of the points whose hash matches. A network of a million points would
+   * otherwise hold a million hash nodes and a million more references to
+   * the ids, which its teardown would visit in hash order, all over memory;
+   * this table goes with one free.
    *
    * The index answers as a hash from id to point would; it is never walked,
    * so it has no order of its own (the network keeps its points' order
@@ -30,8 +30,8 @@ namespace Tavi {
    */
   class PointIdIndex {
     public:
-      int size() const { return m_size; }
-      bool isEmpty() const { return m_size == 0; }
+      int size() const { return m_table.size(); }
+      bool isEmpty() const { return m_table.isEmpty(); }
 
       //! The point of the id, or null.
       ControlPoint *find(const QString &id) const;
@@ -44,25 +44,17 @@ namespace Tavi {
       void swap(PointIdIndex &other);
 
     private:
-      static constexpr std::size_t NotFound = ~std::size_t(0);
-
       struct Slot {
         ControlPoint *point = nullptr;
         uint hash = 0;
+
+        bool holdsEntry() const { return point; }
+        std::uint64_t probeHash() const { return hash; }
       };
 
       static uint hashOf(const QString &id);
-      std::size_t mask() const { return m_slots.size() - 1; }
-      //! The slot a hash's probe starts at: the text hash spread by a multiplication.
-      std::size_t home(uint hash) const;
-      //! The slot of the point entered under the hash, or of the first with that id when null.
-      std::size_t slotOf(uint hash, const QString &id, const ControlPoint *point) const;
-      void place(const Slot &slot);
-      void grow();
 
-      std::vector<Slot> m_slots;
-      int m_bits = 0;
-      int m_size = 0;
+      LinearProbingTable<Slot, 1, 2> m_table;
   };
 }
 

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <random>
-#include <vector>
-
 #include <QHash>
 #include <QString>
 
 #include "ControlCubeGraphNode.h"
 #include "GraphNodeIndex.h"
+#include "IndexModelRun.h"
 
 using namespace Tavi;
 
@@ -21,21 +18,16 @@ namespace {
    * A small pool over many steps runs the removals through long probes.
    */
   void runSequence(unsigned seed, int pool, int steps) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> pick(0, pool - 1);
-    std::uniform_int_distribution<int> operation(0, 99);
-    auto serialOf = [](int n) { return n == 0 ? QString() : QString("SAT/CAM/%1").arg(n); };
-    std::vector<std::unique_ptr<ControlCubeGraphNode>> made;
-    QHash<QString, ControlCubeGraphNode *> model;
+    Testing::IndexModelRun<ControlCubeGraphNode> run(seed, pool, "SAT/CAM/");
+    QHash<QString, ControlCubeGraphNode *> &model = run.model();
     GraphNodeIndex index;
     for (int step = 0; step < steps; ++step) {
-      const QString serial = serialOf(pick(random));
-      const int kind = operation(random);
+      const QString serial = run.nextKey();
+      const int kind = run.nextOperation();
       if (kind < 55) {
         if (!model.contains(serial)) {
-          made.emplace_back(new ControlCubeGraphNode(serial));
-          index.insert(made.back().get(), made.back()->getSerialNumber());
-          model.insert(serial, made.back().get());
+          ControlCubeGraphNode *node = run.enter(serial);
+          index.insert(node, node->getSerialNumber());
         }
       }
       else if (kind < 90) {
@@ -52,7 +44,7 @@ namespace {
         model.clear();
       }
       for (int n = 0; n < pool; ++n) {
-        const QString own = serialOf(n);
+        const QString own = run.keyOf(n);
         ControlCubeGraphNode *expected = model.value(own, nullptr);
         ASSERT_EQ(expected, index.find(own)) << "step " << step << " serial " << n;
         if (expected) {

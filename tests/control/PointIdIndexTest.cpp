@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <random>
-#include <vector>
-
 #include <QHash>
 #include <QString>
 
 #include "ControlPoint.h"
+#include "IndexModelRun.h"
 #include "PointIdIndex.h"
 
 using namespace Tavi;
@@ -20,25 +17,19 @@ namespace {
    * id and entry under the new one, as a network makes it.
    */
   void runSequence(unsigned seed, int pool, int steps) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> pick(0, pool - 1);
-    std::uniform_int_distribution<int> operation(0, 99);
-    auto idOf = [](int n) { return n == 0 ? QString() : QString("P%1").arg(n); };
-    std::vector<std::unique_ptr<ControlPoint>> made;
-    QHash<QString, ControlPoint *> model;
+    Testing::IndexModelRun<ControlPoint> run(seed, pool, "P");
+    QHash<QString, ControlPoint *> &model = run.model();
     PointIdIndex index;
     for (int step = 0; step < steps; ++step) {
-      const QString id = idOf(pick(random));
-      const int kind = operation(random);
+      const QString id = run.nextKey();
+      const int kind = run.nextOperation();
       if (kind < 45) {
         if (!model.contains(id)) {
-          made.emplace_back(new ControlPoint(id));
-          index.insert(made.back().get());
-          model.insert(id, made.back().get());
+          index.insert(run.enter(id));
         }
       }
       else if (kind < 60) {
-        const QString newId = idOf(pick(random));
+        const QString newId = run.nextKey();
         ControlPoint *point = model.value(id, nullptr);
         if (point && !model.contains(newId)) {
           point->SetId(newId);
@@ -50,7 +41,7 @@ namespace {
       }
       else if (kind < 85) {
         ControlPoint *point = model.value(id, nullptr);
-        ControlPoint *stranger = made.empty() ? nullptr : made[size_t(step) % made.size()].get();
+        ControlPoint *stranger = run.madeAt(step);
         if (stranger && stranger != point) {
           ASSERT_FALSE(index.remove(id, stranger)) << "step " << step;
         }
@@ -63,13 +54,13 @@ namespace {
       ASSERT_EQ(model.size(), index.size()) << "step " << step;
       if (step % 17 == 0) {
         for (int n = 0; n < pool; ++n) {
-          ASSERT_EQ(model.value(idOf(n), nullptr), index.find(idOf(n))) << "step " << step;
+          ASSERT_EQ(model.value(run.keyOf(n), nullptr), index.find(run.keyOf(n))) << "step " << step;
         }
       }
     }
     index.clear();
     EXPECT_TRUE(index.isEmpty());
-    EXPECT_EQ(nullptr, index.find(idOf(1)));
+    EXPECT_EQ(nullptr, index.find(run.keyOf(1)));
   }
 }
 
