@@ -770,6 +770,7 @@ namespace Tavi {
     const QRectF bounds = cubesBoundingRect();
     if (bounds.width() > 0 && bounds.height() > 0) {
       m_graphicsView->fitInView(widened(bounds, 0.1), Qt::KeepAspectRatio);
+      m_graphicsView->holdScrollRange();
     }
   }
 
@@ -797,6 +798,7 @@ namespace Tavi {
     }
     bounds = widened(bounds, 0.1);
     m_graphicsView->fitInView(bounds, Qt::KeepAspectRatio);
+    m_graphicsView->holdScrollRange();
     m_graphicsView->centerOn(bounds.center());
   }
 
@@ -834,6 +836,7 @@ namespace Tavi {
       sceneRect = sceneRect.united(m_outlineRect->boundingRect());
     }
     m_graphicsView->setSceneRect(sceneRect);
+    m_graphicsView->holdScrollRange();
   }
 
   void MosaicSceneWidget::setOutlineRect(QRectF outline) {

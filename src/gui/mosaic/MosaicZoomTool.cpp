@@ -220,6 +220,8 @@ namespace Tavi {
     if (toScene.map(QPointF(smaller, 0)).x() - origin.x() < SmallestSpan) {
       limited = smaller / scale;
     }
+    // Nor so deep that the view's scroll bars cannot hold the scene.
+    limited = std::min(limited, view->largestScale() / scale);
     if (toScene.map(QPointF(larger, 0)).x() - origin.x() > LargestSpan) {
       limited = larger / (LargestSpan * scale);
     }

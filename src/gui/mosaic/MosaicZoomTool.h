@@ -13,7 +13,8 @@ namespace Tavi {
    * by a rubber band, by fixed factors and fit (its three view actions work
    * whether or not the tool is active), and to a typed number of metres per
    * pixel. A zoom never lets the smaller side of the view show less than 1
-   * metre, nor the larger side more than 1e10 metres.
+   * metre, nor the larger side more than 1e10 metres, nor the scene grow
+   * past what the view's scroll bars hold (MosaicGraphicsView::largestScale).
    */
   class MosaicZoomTool : public MosaicTool {
       Q_OBJECT

@@ -370,15 +370,112 @@ TEST_F(MosaicToolTest, ZoomsByFactorsWithinTheirLimits) {
   zoom->rubberBandComplete(QRectF(band.topLeft(), band.size() / 2), Qt::RightButton);
   EXPECT_NEAR(0.5, scale() / before, 1e-6);
 
-  // Fit in view, then the limits: 1 metre across the smaller side, 1e10 across the larger.
+  // Fit in view, then the limits: 1e10 metres across the larger side; on this planet-wide
+  // scene the deepest zoom is the one the scroll bars hold (1 metre across the smaller side
+  // is tested on a smaller scene in NoZoomTakesTheScrollBarsPastAnInt).
   scene->getViewActions()[2]->trigger();
   for (int i = 0; i < 40; i++) zoom->zoomIn2X();
-  const int smaller = std::min(view->width(), view->height());
-  EXPECT_NEAR(1.0, smaller / scale(), 1e-9);
+  EXPECT_NEAR(view->largestScale(), scale(), view->largestScale() * 1e-9);
   for (int i = 0; i < 80; i++) zoom->zoomOut2X();
   const int larger = std::max(view->width(), view->height());
   EXPECT_NEAR(1e10, larger / scale(), 1e10 * 1e-9);
   EXPECT_DOUBLE_EQ(1.0, zoom->limitZoomBy(0.5)) << "no further out";
+}
+
+// The view's scroll bars count the scene's pixels in ints, and Qt's style
+// divided by zero placing a handle whose range spanned 2^31 (it misplaced
+// the handle past that, and the scene past an int could not be scrolled to).
+// A planet-wide scene at the zoom tool's deepest zoom, or fitted to a
+// footprint a metre across, reached such spans. Every zoom and
+// fit now stops where the scene is 2^30 pixels across; a scene its
+// footprints make still zooms to 1 metre across the view.
+TEST_F(MosaicToolTest, NoZoomTakesTheScrollBarsPastAnInt) {
+  // About 1.2 metres across: fitted into the view, the planet is billions of pixels wide.
+  const QString small = "MULTIPOLYGON (((20 15, 20.00002 15, 20.00002 15.00002, 20 15.00002, 20 15)))";
+  const PvlGroup footprintsOnly = sceneMapping(10, 20, {{"MinimumLatitude", QString()},
+                                                        {"MaximumLatitude", QString()},
+                                                        {"MinimumLongitude", QString()},
+                                                        {"MaximumLongitude", QString()}});
+  auto sceneOf = [&](const QString &name, const QString &footprint, const PvlGroup &mapping,
+                     bool shownFirst) {
+    auto made = std::make_unique<MosaicSceneWidget>(nullptr, true, true, nullptr);
+    made->resize(1400, 500);
+    if (shownFirst) made->show();
+    m_images.add(sceneCube(m_folder.filePath(name + ".cub"), footprint, mapping));
+    made->addImages(ImageList(QList<Image *>{m_images[m_images.list().count() - 1]}));
+    if (!shownFirst) made->show();
+    settle();
+    return made;
+  };
+  auto deepest = [](MosaicSceneWidget &scene) {
+    for (int i = 0; i < 40; i++) tool<MosaicZoomTool>(scene)->zoomIn2X();
+  };
+  struct Row {
+    const char *what;
+    std::function<std::unique_ptr<MosaicSceneWidget>()> make;
+    //! Whether the zoom stops at 1 metre across the view rather than at the scroll bars' limit.
+    bool oneMetre;
+  };
+  const Row rows[] = {
+      {"the deepest zoom on a planet-wide scene",
+       [&] {
+         auto scene = framedScene();
+         deepest(*scene);
+         return scene;
+       },
+       false},
+      {"a fit to a footprint a metre across in a planet-wide scene",
+       [&] { return sceneOf("fit", small, sceneMapping(), true); }, false},
+      {"the zoom tool's fit", [&] {
+         auto scene = sceneOf("tool", small, sceneMapping(), true);
+         scene->getView()->scale(0.5, 0.5);
+         tool<MosaicZoomTool>(*scene)->zoomFit();
+         return scene;
+       },
+       false},
+      {"the fit when the view first gets its size",
+       [&] { return sceneOf("first", small, sceneMapping(), false); }, false},
+      {"the deepest zoom on a scene its footprints make", [&] {
+         auto scene = sceneOf("own", squareFootprint(10, 10, 10), footprintsOnly, true);
+         deepest(*scene);
+         return scene;
+       },
+       true},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    auto scene = row.make();
+    MosaicGraphicsView *view = scene->getView();
+    const double scale = view->transform().m11();
+    if (row.oneMetre) {
+      EXPECT_NEAR(std::min(view->width(), view->height()), scale, scale * 1e-9);
+      EXPECT_LT(scale, view->largestScale());
+    }
+    else {
+      EXPECT_NEAR(view->largestScale(), scale, scale * 1e-9);
+    }
+    EXPECT_NEAR(1.0, tool<MosaicZoomTool>(*scene)->limitZoomBy(2), 1e-9) << "no deeper";
+    // Each bar's span is an int the style can divide by, and reaches both ends of the scene.
+    const QRectF sceneRect = view->sceneRect();
+    const double pixel = 1 / scale;
+    struct Bar {
+      QScrollBar *bar;
+      std::function<double(QPointF)> along;
+      QPoint farCorner;
+    };
+    const Bar bars[] = {
+        {view->horizontalScrollBar(), [](QPointF p) { return p.x(); }, QPoint(view->viewport()->width(), 0)},
+        {view->verticalScrollBar(), [](QPointF p) { return p.y(); }, QPoint(0, view->viewport()->height())}};
+    for (const Bar &each : bars) {
+      EXPECT_LT(qint64(each.bar->maximum()) - each.bar->minimum(), qint64(1) << 31);
+      each.bar->setValue(each.bar->minimum());
+      EXPECT_NEAR(each.along(sceneRect.topLeft()), each.along(view->mapToScene(0, 0)), 2 * pixel);
+      each.bar->setValue(each.bar->maximum());
+      EXPECT_NEAR(each.along(sceneRect.bottomRight()), each.along(view->mapToScene(each.farCorner)),
+                  2 * pixel);
+    }
+    EXPECT_FALSE(scene->grab().isNull());
+  }
 }
 
 TEST_F(MosaicToolTest, TheTrackToolReportsThePointerInTheProjectionsTerms) {
