@@ -128,6 +128,12 @@ namespace Tavi {
           PvlGroup mapping;
           text >> mapping;
           m_scene->setProjection(mapping);
+          // As the PVL form does: a projection set before any image arrives
+          // reprojects nothing, and the scene would stay without the ground
+          // range a saved view is measured against (a zoom that range takes
+          // past the scroll bars' ints was applied, and a network overlay
+          // restored next made Qt's style divide by zero).
+          m_scene->recalcSceneRect();
         }
         else if (localName == "images" && !m_imagesToAdd.isEmpty()) {
           m_scene->addImages(m_imagesToAdd);
