@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <initializer_list>
 
 #include <QAction>
 #include <QCheckBox>
@@ -62,6 +63,37 @@ namespace Tavi {
                          TAVI_FILEINFO);
       }
       return MosaicGridTool::GridExtentSource(source);
+    }
+
+    /**
+     * The degrees of a stored extent as the state writes them back (to 14
+     * digits): a restored grid then compares the very extents that a save
+     * and a second restore compare, so extents that differ only past the
+     * saved digits are not drawn once and then never again. An extent that
+     * is not a finite number is the caller's error.
+     */
+    double savedDegrees(const QString &value, const char *keyword) {
+      const double degrees = toDouble(value);
+      if (!std::isfinite(degrees)) {
+        throw IException(IException::UserError,
+                         QString("The grid's [%1] = [%2] is not a finite number of degrees")
+                             .arg(keyword).arg(value),
+                         TAVI_FILEINFO);
+      }
+      // The largest magnitudes are written as texts that toDouble reads back finite.
+      return toDouble(toString(degrees, 14));
+    }
+
+    //! Whether the extents are all set and each maximum exceeds its minimum, as plain degrees.
+    bool extentsOrdered(const Latitude &minLat, const Latitude &maxLat, const Longitude &minLon,
+                        const Longitude &maxLon) {
+      const std::initializer_list<const Angle *> extents = {&minLat, &maxLat, &minLon, &maxLon};
+      for (const Angle *extent : extents) {
+        if (!extent->isValid()) {
+          return false;
+        }
+      }
+      return maxLon.degrees() > minLon.degrees() && maxLat.degrees() > minLat.degrees();
     }
 
     //! The value of an optional keyword, or empty when it is absent or "Null".
@@ -467,7 +499,9 @@ namespace Tavi {
                            QMessageBox::Ok);
     }
 
-    if (m_maxLon.degrees() > m_minLon.degrees() && m_maxLat.degrees() > m_minLat.degrees()) {
+    // Extents not set (a tool made before the scene had a projection) are no grid; their
+    // degrees are the Null number, which a plain comparison took for a longitude.
+    if (extentsOrdered(m_minLat, m_maxLat, m_minLon, m_maxLon)) {
       m_gridItem = new GridGraphicsItem(m_baseLat, m_baseLon, m_latInc, m_lonInc, scene, m_density,
                                         m_minLat, m_maxLat, m_minLon, m_maxLon);
       if (m_gridItem->refusedLineCount()) {
@@ -578,6 +612,13 @@ namespace Tavi {
       return Latitude(toDouble(value), equatorial, polar, Latitude::Planetocentric, Angle::Degrees,
                       Latitude::RejectPastPole);
     };
+    auto latitudeExtent = [&](const QString &value, const char *keyword) {
+      return Latitude(savedDegrees(value, keyword), equatorial, polar, Latitude::Planetocentric,
+                      Angle::Degrees, Latitude::RejectPastPole);
+    };
+    auto longitudeExtent = [](const QString &value, const char *keyword) {
+      return positiveEast360(savedDegrees(value, keyword));
+    };
     QString value;
     if (!(value = presentValue(obj, "BaseLatitude", true)).isEmpty()) m_baseLat = latitude(value);
     if (!(value = presentValue(obj, "BaseLongitude", true)).isEmpty()) m_baseLon = positiveEast360(toDouble(value));
@@ -590,13 +631,21 @@ namespace Tavi {
     if (!(value = presentValue(obj, "LatitudeExtentType", false)).isEmpty()) {
       m_latExtents = extentSource(value, "LatitudeExtentType");
     }
-    if (!(value = presentValue(obj, "MinimumLatitude", false)).isEmpty()) m_minLat = latitude(value);
-    if (!(value = presentValue(obj, "MaximumLatitude", false)).isEmpty()) m_maxLat = latitude(value);
+    if (!(value = presentValue(obj, "MinimumLatitude", false)).isEmpty()) {
+      m_minLat = latitudeExtent(value, "MinimumLatitude");
+    }
+    if (!(value = presentValue(obj, "MaximumLatitude", false)).isEmpty()) {
+      m_maxLat = latitudeExtent(value, "MaximumLatitude");
+    }
     if (!(value = presentValue(obj, "LongitudeExtentType", false)).isEmpty()) {
       m_lonExtents = extentSource(value, "LongitudeExtentType");
     }
-    if (!(value = presentValue(obj, "MinimumLongitude", false)).isEmpty()) m_minLon = positiveEast360(toDouble(value));
-    if (!(value = presentValue(obj, "MaximumLongitude", false)).isEmpty()) m_maxLon = positiveEast360(toDouble(value));
+    if (!(value = presentValue(obj, "MinimumLongitude", false)).isEmpty()) {
+      m_minLon = longitudeExtent(value, "MinimumLongitude");
+    }
+    if (!(value = presentValue(obj, "MaximumLongitude", false)).isEmpty()) {
+      m_maxLon = longitudeExtent(value, "MaximumLongitude");
+    }
     if (!(value = presentValue(obj, "Density", true)).isEmpty()) {
       // Truncated; a number past an int's range is held at its end.
       const double density = std::trunc(toDouble(value));

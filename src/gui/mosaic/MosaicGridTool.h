@@ -24,7 +24,11 @@ namespace Tavi {
    * kept in "mosaicSceneGridTool.config". GUI thread only.
    *
    * Longitude extents hold the projection's own numbers stored as
-   * positive-east longitudes of the 360 domain.
+   * positive-east longitudes of the 360 domain. Extents read from a saved
+   * state are taken as the state writes them back (14 digits), so that a
+   * restored grid is drawn exactly when a save and a second restore draw
+   * it; extents not set (the tool was made before its scene had a
+   * projection) draw no grid.
    */
   class MosaicGridTool : public MosaicTool {
       Q_OBJECT

@@ -136,8 +136,12 @@ namespace Tavi {
       QPolygonF polygon;
       for (size_t v = 0; v < vertices->getSize(); v++) {
         const geos::geom::Coordinate &vertex = vertices->getAt(v);
+        // A vertex placed past the largest scene (a damaged mapping's) is one not placed.
         if (projection->SetGround(vertex.y, vertex.x)) {
-          polygon << QPointF(projection->XCoord(), -projection->YCoord());
+          const QPointF point(projection->XCoord(), -projection->YCoord());
+          if (MosaicSceneWidget::withinLargestScene(point)) {
+            polygon << point;
+          }
         }
       }
 

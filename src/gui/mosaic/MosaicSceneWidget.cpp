@@ -806,15 +806,34 @@ namespace Tavi {
     m_graphicsView->centerOn(bounds.center());
   }
 
+  bool MosaicSceneWidget::withinLargestScene(const QPointF &point) {
+    const double largestCoordinate = 1e10;
+    for (double coordinate : {point.x(), point.y()}) {
+      if (!std::isfinite(coordinate) || std::abs(coordinate) > largestCoordinate) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool MosaicSceneWidget::withinLargestScene(const QRectF &rect) {
+    // The far corner is x + width: an infinite corner and width give NaN, which is refused.
+    return withinLargestScene(rect.topLeft()) && withinLargestScene(rect.bottomRight());
+  }
+
   void MosaicSceneWidget::recalcSceneRect() {
     if (!m_projection) {
       return;
     }
     // A projection without a ground range gives no range of its own: the images make the scene.
+    // So does one whose range reaches past the largest scene.
     QRectF sceneRect;
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
     if (m_projection->XYRange(minX, maxX, minY, maxY)) {
-      sceneRect = QRectF(minX, -maxY, maxX - minX, maxY - minY);
+      const QRectF range(minX, -maxY, maxX - minX, maxY - minY);
+      if (withinLargestScene(range)) {
+        sceneRect = range;
+      }
     }
     sceneRect = sceneRect.united(cubesBoundingRect());
     if (m_outlineRect && m_outlineRect->isVisible()) {

@@ -112,7 +112,24 @@ namespace Tavi {
       QStringList cubeFileNames();
 
       QRectF cubesBoundingRect() const;
+      /**
+       * Sets the view's scene rectangle: the projection's ground range when
+       * it lies within the largest scene (see withinLargestScene), united
+       * with the footprints (whose vertices past it are not drawn) and a
+       * shown outline.
+       */
       void recalcSceneRect();
+      /**
+       * Whether the point's coordinates are finite and at most 1e10 metres
+       * from the origin, as far as the zoom tool lets a view show across.
+       * The view's scroll bars count pixels in ints; a scene rectangle that
+       * is not finite or is astronomically wide (a damaged Mapping group: a
+       * longitude near the largest double, radii of 1e300) gives them a
+       * range whose span overflows an int, which Qt's style divides by.
+       */
+      static bool withinLargestScene(const QPointF &point);
+      //! Whether both corners of the rectangle are within the largest scene.
+      static bool withinLargestScene(const QRectF &rect);
 
       //! The actions a project offers for these images; empty unless every one is shown here.
       QList<QAction *> supportedActions(ImageList *images);

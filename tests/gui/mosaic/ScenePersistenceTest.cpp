@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <memory>
+#include <sstream>
+#include <vector>
 
 #include <QScrollBar>
 
 #include "FailureText.h"
+#include "ModalAnswerer.h"
 #include "IString.h"
 #include "MosaicGraphicsView.h"
 #include "MosaicGridTool.h"
@@ -34,9 +39,39 @@ namespace {
         return m_images.add(sceneCube(m_folder.filePath(name + ".cub"), squareFootprint(west, 10, 5)));
       }
 
+      //! A scene given the state and then the image, and the state it saves.
+      PvlObject restoredAndSaved(const PvlObject &state, Image *image) {
+        auto restored = scene();
+        restored->fromPvl(state);
+        restored->addImages(ImageList(QList<Image *>{image}));
+        settle();
+        return restored->toPvl();
+      }
+
       TemporaryFolder m_folder;
       SceneImages m_images;
   };
+
+  std::string textOf(PvlObject object) {
+    std::ostringstream text;
+    text << object;
+    return text.str();
+  }
+
+  //! Sets each keyword of the container to its value, or deletes it when the value is empty.
+  void change(PvlContainer &container, const std::vector<std::pair<QString, QString>> &changes) {
+    for (const auto &keyword : changes) {
+      if (keyword.second.isEmpty()) {
+        container.deleteKeyword(keyword.first);
+      }
+      else if (container.hasKeyword(keyword.first)) {
+        container[keyword.first].setValue(keyword.second);
+      }
+      else {
+        container += PvlKeyword(keyword.first, keyword.second);
+      }
+    }
+  }
 }
 
 TEST_F(ScenePersistenceTest, TheSceneObjectHoldsMapViewToolsAndZValues) {
@@ -276,5 +311,116 @@ TEST_F(ScenePersistenceTest, AGridExtentSourceOutsideTheThreeIsRefused) {
       auto restored = scene();
       EXPECT_TRUE(failureOf([&] { restored->fromPvl(state); }).contains("names no extent source"));
     }
+  }
+}
+
+// A restored grid is drawn when its extents are ordered, and the state
+// saves the extents to 14 digits. A tool made before its scene had a
+// projection holds no longitude extents, whose degrees are the Null number:
+// compared as a longitude, a state naming only a maximum above it drew the
+// grid, saved the Null as a number equal to that maximum, and the state
+// restored from that drew none. Extents that differ only past the saved
+// digits did the same. Unset extents now draw no grid, extents are read as
+// they are saved, and extents that are no finite number are refused.
+TEST_F(ScenePersistenceTest, ARestoredGridIsDrawnAgainFromTheStateItSaves) {
+  Image *a = image("a", 10);
+  auto saved = scene();
+  saved->addImages(ImageList(QList<Image *>{a}));
+  PvlObject written = saved->toPvl();
+  written.findObject("MosaicGridTool")["Visible"].setValue("1");
+  struct Row {
+    const char *what;
+    std::vector<std::pair<QString, QString>> changes;
+    const char *visible;
+  };
+  const QString nearLargest = "-1.79769313486231e+308";
+  const std::vector<Row> rows = {
+      {"no minimum longitude, a maximum near the largest double",
+       {{"MinimumLongitude", ""}, {"MaximumLongitude", nearLargest}}, "0"},
+      {"longitudes near the largest double, apart past the saved digits",
+       {{"MinimumLongitude", "-1.797693134862314e+308"}, {"MaximumLongitude", "-1.797693134862312e+308"}}, "0"},
+      {"longitudes apart past the saved digits",
+       {{"MinimumLongitude", "10"}, {"MaximumLongitude", "10.000000000000001"}}, "0"},
+      {"latitudes apart past the saved digits",
+       {{"MinimumLongitude", "0"}, {"MaximumLongitude", "360"}, {"MinimumLatitude", "-20"},
+        {"MaximumLatitude", "-19.99999999999999"}}, "0"},
+      {"ordered extents", {{"MinimumLongitude", "0"}, {"MaximumLongitude", "360"}}, "1"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    PvlObject state = written;
+    change(state.findObject("MosaicGridTool"), row.changes);
+    const PvlObject first = restoredAndSaved(state, a);
+    const PvlObject second = restoredAndSaved(first, a);
+    EXPECT_EQ(textOf(first), textOf(second));
+    EXPECT_EQ(row.visible, first.findObject("MosaicGridTool")["Visible"][0]);
+  }
+
+  for (const char *keyword : {"MinimumLongitude", "MaximumLongitude", "MinimumLatitude", "MaximumLatitude"}) {
+    for (const char *value : {"inf", "-inf", "nan"}) {
+      SCOPED_TRACE(std::string(keyword) + " " + value);
+      PvlObject state = written;
+      change(state.findObject("MosaicGridTool"), {{keyword, value}});
+      auto restored = scene();
+      EXPECT_TRUE(failureOf([&] { restored->fromPvl(state); }).contains("is not a finite number of degrees"));
+    }
+  }
+}
+
+// A damaged Mapping group can put its ground range or the footprints past
+// any finite plane: a longitude near the largest double, a centre longitude
+// or radii of 1e300. The scene took such a range for its rectangle
+// (infinite, or wider than the scroll bars' ints hold), and as the find
+// tool's warning about its spot without a point showed over the view, Qt's
+// style divided by zero placing a scroll bar's handle. Such a range is left
+// out, as a mapping without one is, and footprints placed past the largest
+// scene are not drawn: the scene stays finite, and the saved state restores
+// to itself.
+TEST_F(ScenePersistenceTest, AMappingPastEveryFinitePlaneLeavesASceneTheScrollBarsHold) {
+  Image *a = image("a", 10);
+  auto saved = scene();
+  saved->addImages(ImageList(QList<Image *>{a}));
+  PvlObject written = saved->toPvl();
+  PvlObject &find = written.findObject("MosaicFindTool");
+  change(find, {{"Latitude", "Null"}, {"Longitude", "Null"}, {"Visible", "1"}});
+  struct Row {
+    const char *what;
+    std::vector<std::pair<QString, QString>> changes;
+    bool footprintsDrawn;
+  };
+  const std::vector<Row> rows = {
+      {"a minimum longitude near the largest double", {{"MinimumLongitude", "-1.79769313486231e+308"}}, true},
+      {"a minimum longitude of 1e300", {{"MinimumLongitude", "-1e300"}}, true},
+      {"a centre longitude of 1e300", {{"CenterLongitude", "1e300"}}, false},
+      {"radii of 1e300", {{"EquatorialRadius", "1e300"}, {"PolarRadius", "1e300"}}, false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    PvlObject state = written;
+    change(state.findGroup("Mapping"), row.changes);
+    ModalAnswerer answerer;
+    auto restored = scene();
+    restored->fromPvl(state);
+    restored->addImages(ImageList(QList<Image *>{a}));
+    settle();
+    ASSERT_EQ(1u, answerer.seen().size());
+    EXPECT_EQ("Latitude value must be in the range -90 to 90", answerer.seen()[0].text);
+
+    const QRectF sceneRect = restored->getView()->sceneRect();
+    for (double edge : {sceneRect.left(), sceneRect.right(), sceneRect.top(), sceneRect.bottom()}) {
+      EXPECT_TRUE(std::isfinite(edge));
+    }
+    for (QScrollBar *bar : {restored->getView()->horizontalScrollBar(), restored->getView()->verticalScrollBar()}) {
+      EXPECT_LE(qint64(bar->maximum()) - bar->minimum(), qint64(INT_MAX));
+    }
+    if (row.footprintsDrawn) {
+      EXPECT_FALSE(restored->cubesBoundingRect().isEmpty());
+      EXPECT_EQ(restored->cubesBoundingRect(), sceneRect);
+    }
+    else {
+      EXPECT_TRUE(restored->cubesBoundingRect().isEmpty());
+    }
+    const PvlObject first = restored->toPvl();
+    EXPECT_EQ(textOf(first), textOf(restoredAndSaved(first, a)));
   }
 }
