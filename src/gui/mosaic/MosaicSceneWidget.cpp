@@ -679,8 +679,15 @@ namespace Tavi {
     if (!transform.isAffine()) {
       return false;
     }
+    // Over an empty scene (a projection without ground range, no image yet)
+    // no zoom can be measured: the view then follows the scene as it grows,
+    // and a network overlay restored next took it past the ints.
+    const QRectF scene = m_graphicsView->sceneRect();
+    if (scene.isEmpty()) {
+      return false;
+    }
     const double limit = 1e9;
-    const QRectF shown = transform.mapRect(m_graphicsView->sceneRect());
+    const QRectF shown = transform.mapRect(scene);
     for (double edge : {shown.left(), shown.right(), shown.top(), shown.bottom()}) {
       if (!std::isfinite(edge) || std::abs(edge) > limit) {
         return false;

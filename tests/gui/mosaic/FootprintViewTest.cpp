@@ -323,8 +323,9 @@ TEST_F(FootprintViewTest, AControlCharacterInTheProjectionTextIsLeftOut) {
 // An element whose images are all gone measures its saved view against the
 // projection's ground range, which the scene takes at once, as the PVL form
 // does: a zoom that range takes past the scroll bars' ints (here 1e300 times)
-// is refitted. It was measured against the empty scene and applied, and the
-// network overlay restored next made Qt's style divide by zero.
+// is refitted; without a ground range, no zoom is applied. It was measured
+// against the empty scene and applied, and the network overlay restored next
+// made Qt's style divide by zero.
 TEST_F(FootprintViewTest, AViewSavedWithoutImagesIsMeasuredAgainstTheGroundRange) {
   ImageList *list = images(1);
   MosaicSceneWidget *view = m_directory.addFootprint2DView();
@@ -360,6 +361,24 @@ TEST_F(FootprintViewTest, AViewSavedWithoutImagesIsMeasuredAgainstTheGroundRange
       EXPECT_EQ(transform, restored->getView()->transform());
     }
   }
+
+  // Without a ground range either the scene is empty: no saved zoom is applied over it.
+  QString rangeless = element;
+  rangeless.replace(QRegularExpression("MaximumLatitude *= *[^\\n]*\\n"), "");
+  ASSERT_NE(element, rangeless);
+  MosaicSceneWidget *empty = m_directory.addFootprint2DView();
+  empty->resize(view->size());
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+  XmlStackedHandlerReader reader;
+  empty->load(&reader);
+  QXmlInputSource source;
+  source.setData(rangeless);
+  EXPECT_TRUE(reader.parse(source));
+  QT_WARNING_POP
+  ASSERT_TRUE(empty->getProjection());
+  EXPECT_TRUE(empty->getView()->sceneRect().isEmpty());
+  EXPECT_TRUE(empty->getView()->transform().isIdentity());
 }
 
 TEST_F(FootprintViewTest, ZOrderOrdersMoveUndoAndFindTheirViewByTitle) {
