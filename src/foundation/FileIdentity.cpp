@@ -15,12 +15,16 @@ namespace Tavi {
      * existing folder made canonical, then the rest as written.
      */
     QString canonicalOf(const QString &path) {
+      // An empty name (one of attributes only, as "+Bsq") names no place; its
+      // folder was the empty one again, and the climb below never ended.
+      if (path.isEmpty()) return QString();
       const QFileInfo info(path);
       const QString canonical = info.canonicalFilePath();
       if (!canonical.isEmpty()) return canonical;
       QFileInfo folder(info.absolutePath());
       QString rest = info.fileName();
-      while (!folder.exists() && !folder.isRoot() && folder.absoluteFilePath() != "/") {
+      while (!folder.exists() && !folder.isRoot() && folder.absoluteFilePath() != "/" &&
+             folder.absolutePath() != folder.absoluteFilePath() && !folder.absolutePath().isEmpty()) {
         rest = folder.fileName() + "/" + rest;
         folder = QFileInfo(folder.absolutePath());
       }

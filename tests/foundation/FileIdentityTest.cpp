@@ -86,3 +86,17 @@ TEST_F(FileIdentityTest, OnlyRegularFilesAreReadable) {
   FileIdentity::requireRegularFile(folder.filePath("missing"), "label");
   EXPECT_FALSE(FileIdentity(input).isSpecial());
 }
+
+
+// A name of attributes only expands to no name at all: it is no file and no
+// special one, and telling it apart ends (the climb to an existing folder
+// never did, and a network tool restoring such a name hung).
+TEST_F(FileIdentityTest, ANameWithoutAPathIsNoFile) {
+  for (const QString &name : {QString(), QString("+Bsq"), QString("+223372036854775807Null")}) {
+    SCOPED_TRACE(name.toStdString());
+    const FileIdentity identity(name);
+    EXPECT_FALSE(identity.isSpecial());
+    EXPECT_FALSE(identity.isSameFileAs(FileIdentity(input)));
+    FileIdentity::requireRegularFile(name, "label");
+  }
+}

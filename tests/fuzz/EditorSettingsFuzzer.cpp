@@ -15,7 +15,9 @@
 // name, which names the navigator's folder too): Qt keeps read settings
 // files in a cache that a file rewritten within the same millisecond at the
 // same size would not refresh.
+#include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QMainWindow>
 #include <QThreadPool>
@@ -74,6 +76,23 @@ namespace {
    */
   enum class Showing { OnScreen, LaidOutOnly };
 
+  /**
+   * Swallows every paint event while it lives. A widget shown with
+   * Qt::WA_DontShowOnScreen is painted all the same (as it shows, and again
+   * as its contents change), and the navigator shows its own window, so
+   * that without this the second reading painted as much as the first.
+   */
+  class NoPainting : public QObject {
+    public:
+      NoPainting() { qApp->installEventFilter(this); }
+      ~NoPainting() override { qApp->removeEventFilter(this); }
+
+    protected:
+      bool eventFilter(QObject *, QEvent *event) override {
+        return event->type() == QEvent::Paint;
+      }
+  };
+
   void showAs(QWidget &widget, Showing showing) {
     widget.setAttribute(Qt::WA_DontShowOnScreen, showing == Showing::LaidOutOnly);
     widget.show();
@@ -115,7 +134,10 @@ namespace {
                       void (*open)(const QString &, Showing)) {
     open(path, Showing::OnScreen);
     const QByteArray first = FuzzEnvironment::contents(path);
-    open(path, Showing::LaidOutOnly);
+    {
+      NoPainting unpainted;
+      open(path, Showing::LaidOutOnly);
+    }
     const QByteArray second = FuzzEnvironment::contents(path);
     if (first != second) {
       FuzzEnvironment::fail(std::string("the ") + what + " settings written again differ",

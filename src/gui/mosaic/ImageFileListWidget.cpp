@@ -185,6 +185,7 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
     m_savedLayout = std::make_unique<PvlObject>(pvl);
+    m_placedIds.clear();
     for (int column = ImageTreeWidgetItem::FootprintColumn;
          column < ImageTreeWidgetItem::BlankColumn; column++) {
       if (pvl.hasKeyword(visibilityKeyword(column))) {
@@ -260,21 +261,29 @@ namespace Tavi {
     xmlReader->pushContentHandler(m_xmlHandlers.back().get());
   }
 
-  ImageTreeWidget::ImagePosition ImageFileListWidget::find(const Image *image) const {
+  // An image of an id the layout lists fewer times than images have it
+  // goes where the last entry of the id is, beside the one placed there.
+  ImageTreeWidget::ImagePosition ImageFileListWidget::find(const Image *image) {
     const QString id = image->id();
+    int earlier = m_placedIds.value(id);
+    ImageTreeWidget::ImagePosition last;
     for (int i = 0; i < m_savedLayout->objects(); i++) {
       const PvlObject &group = m_savedLayout->object(i);
       int imageKeywords = 0;
       for (int j = 0; j < group.keywords(); j++) {
         if (PvlKeyword::stringEqual(group[j].name(), "Image")) {
           if (group[j][0] == id) {
-            return ImageTreeWidget::ImagePosition(i, imageKeywords);
+            last = ImageTreeWidget::ImagePosition(i, imageKeywords);
+            if (earlier-- == 0) {
+              m_placedIds[id]++;
+              return last;
+            }
           }
           imageKeywords++;
         }
       }
     }
-    return ImageTreeWidget::ImagePosition();
+    return last;
   }
 
   QVariant ImageFileListWidget::saveExpandedStates(QTreeWidgetItem *item) {

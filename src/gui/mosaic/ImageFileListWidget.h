@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include <QHash>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -58,13 +59,23 @@ namespace Tavi {
     private:
       class XmlHandler;
 
-      ImageTreeWidget::ImagePosition find(const Image *image) const;
+      /**
+       * The place the saved layout gives the image: that of the entry of its
+       * id after the ones the images of that id placed before it took.
+       * Images may share an id (one listed twice, or ids a damaged file gives
+       * alike), and the first entry of the id for each of them placed a
+       * later one before an earlier, so that a saved list read back saved
+       * in another order.
+       */
+      ImageTreeWidget::ImagePosition find(const Image *image);
       void save(QXmlStreamWriter &stream, QTreeWidgetItem *itemToWrite) const;
       static QVariant saveExpandedStates(QTreeWidgetItem *item);
       static void restoreExpandedStates(QVariant expandedStates, QTreeWidgetItem *item);
 
       QPointer<ProgressBar> m_progress;
       std::unique_ptr<PvlObject> m_savedLayout;
+      //! How many images of each id took their place from the saved layout.
+      QHash<QString, int> m_placedIds;
       ImageTreeWidget *m_tree;
       Directory *m_directory;
       std::vector<std::unique_ptr<XmlHandler>> m_xmlHandlers;

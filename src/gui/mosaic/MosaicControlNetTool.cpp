@@ -142,12 +142,15 @@ namespace Tavi {
     if (obj.hasKeyword("Movement")) {
       m_movementArrowColorSource = fromMovementColorSourceString(obj["Movement"][0]);
     }
-    if (obj.hasKeyword("MovementColorMaxMeasureCount")) {
-      m_measureCount = toInt(obj["MovementColorMaxMeasureCount"][0]);
-    }
-    if (obj.hasKeyword("MovementColorMaxResidualMagnitude")) {
-      m_residualMagnitude = toDouble(obj["MovementColorMaxResidualMagnitude"][0]);
-    }
+    // A threshold the object leaves out is none, as the object is written
+    // without the thresholds left empty; read as the default, it made the
+    // state saved next hold a threshold this one did not.
+    m_measureCount = obj.hasKeyword("MovementColorMaxMeasureCount")
+                         ? toInt(obj["MovementColorMaxMeasureCount"][0])
+                         : -1;
+    m_residualMagnitude = obj.hasKeyword("MovementColorMaxResidualMagnitude")
+                              ? toDouble(obj["MovementColorMaxResidualMagnitude"][0])
+                              : Null;
     loadNetwork();
     if (m_controlNetGraphics && m_displayControlNetButton) {
       m_displayControlNetButton->setChecked(toBool(obj["Visible"][0]));

@@ -128,6 +128,12 @@ namespace Tavi {
           PvlGroup mapping;
           text >> mapping;
           m_scene->setProjection(mapping);
+          // As the PVL form does: a projection set before any image arrives
+          // reprojects nothing, and the scene would stay without the ground
+          // range a saved view is measured against (a zoom that range takes
+          // past the scroll bars' ints was applied, and a network overlay
+          // restored next made Qt's style divide by zero).
+          m_scene->recalcSceneRect();
         }
         else if (localName == "images" && !m_imagesToAdd.isEmpty()) {
           m_scene->addImages(m_imagesToAdd);
@@ -673,8 +679,15 @@ namespace Tavi {
     if (!transform.isAffine()) {
       return false;
     }
+    // Over an empty scene (a projection without ground range, no image yet)
+    // no zoom can be measured: the view then follows the scene as it grows,
+    // and a network overlay restored next took it past the ints.
+    const QRectF scene = m_graphicsView->sceneRect();
+    if (scene.isEmpty()) {
+      return false;
+    }
     const double limit = 1e9;
-    const QRectF shown = transform.mapRect(m_graphicsView->sceneRect());
+    const QRectF shown = transform.mapRect(scene);
     for (double edge : {shown.left(), shown.right(), shown.top(), shown.bottom()}) {
       if (!std::isfinite(edge) || std::abs(edge) > limit) {
         return false;

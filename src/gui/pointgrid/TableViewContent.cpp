@@ -434,7 +434,7 @@ namespace Tavi {
                                    QPoint(visibleWidth() - h - 1, rowY + m_rowHeight - 1)),
                              palette().highlight().color());
           }
-          paintRow(&painter, i);
+          paintRow(&painter, i, event->rect());
         }
       }
 
@@ -813,7 +813,7 @@ namespace Tavi {
     }
 
 
-    void TableViewContent::paintRow(QPainter *painter, int rowNum) {
+    void TableViewContent::paintRow(QPainter *painter, int rowNum, const QRect &painted) {
       AbstractTreeItem *item = itemAtRow(rowNum);
       const int h = horizontalScrollBar()->value();
       const int rowY = rowNum * m_rowHeight;
@@ -829,15 +829,30 @@ namespace Tavi {
           static_cast<ControlMeasure *>(item->getPointer())->Parent()->GetRefMeasure() ==
               item->getPointer();
 
+      // Text is not clipped to its cell: elided to the cell's width, it may
+      // still reach past it by a glyph's overhang, or by the ellipsis in a
+      // cell narrower than one.
+      QFont rowFont = painter->font();
+      if (reference) {
+        rowFont.setWeight(QFont::Bold);
+      }
+      const int overhang = QFontMetrics(rowFont).maxWidth();
+
       TableColumnList visibleCols = m_columns->getVisibleColumns();
       int textLeft = 3 - h;
+      int columnLeft = 0;
       for (int c = 0; c < visibleCols.size(); c++) {
         TableColumn *column = visibleCols[c];
-        const QPair<int, int> range = m_columns->getVisibleXRange(c);
+        // Neighbouring columns share their one-pixel border.
+        const QPair<int, int> range(columnLeft, columnLeft + column->getWidth() - 1);
+        columnLeft += column->getWidth() - 1;
         const int cellLeft = range.first - h - 1;
         const int cellRight = range.second - h - 2;
         if (c > 0) {
           textLeft = cellLeft + 3;
+        }
+        if (cellRight + overhang < painted.left() || cellLeft - overhang > painted.right()) {
+          continue;
         }
         QRect textArea(QPoint(textLeft, rowY + 3), QPoint(cellRight - 1, rowY + m_rowHeight - 5));
         const QRect cell(QPoint(cellLeft, rowY), QPoint(cellRight, rowY + m_rowHeight - 1));
@@ -880,11 +895,7 @@ namespace Tavi {
           textArea = cell;
         }
 
-        if (reference) {
-          QFont bold = painter->font();
-          bold.setWeight(QFont::Bold);
-          painter->setFont(bold);
-        }
+        painter->setFont(rowFont);
         const QString elided = QFontMetrics(painter->font()).elidedText(
             text, Qt::ElideRight, textArea.width() - 2);
         painter->drawText(textArea, flags, elided);

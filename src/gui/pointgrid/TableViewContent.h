@@ -108,7 +108,12 @@ namespace Tavi {
         void moveActiveCellRight();
         void moveActiveCellUp();
         void shiftArrowSelection(bool up);
-        void paintRow(QPainter *painter, int rowNum);
+        /**
+         * Paints the row's cells that reach into the painted area; the
+         * others' pixels would be clipped away, and a window shows a few of
+         * a table's thirty columns at a time.
+         */
+        void paintRow(QPainter *painter, int rowNum, const QRect &painted);
         void updateActiveCell(QPoint screenPos);
         QList<AbstractTreeItem *> updateRowGroupSelection(int lastRow);
         void updateColumnGroupSelection(AbstractTreeItem *item);

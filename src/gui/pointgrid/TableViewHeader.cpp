@@ -204,12 +204,12 @@ namespace Tavi {
     }
 
 
-    void TableViewHeader::paintEvent(QPaintEvent *) {
+    void TableViewHeader::paintEvent(QPaintEvent *event) {
       QPainter painter(this);
       painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
       m_arrowHeight = qMax(3, height() / 5);
       m_arrowWidth = 2 * m_arrowHeight - 1;
-      paintHeader(&painter);
+      paintHeader(&painter, event->rect());
     }
 
 
@@ -272,7 +272,7 @@ namespace Tavi {
     }
 
 
-    void TableViewHeader::paintHeader(QPainter *painter) {
+    void TableViewHeader::paintHeader(QPainter *painter, const QRect &painted) {
       const QRect area = columnArea();
       const QColor button = palette().color(QPalette::Button);
       QLinearGradient gradient(0, 0, 0, height());
@@ -291,9 +291,22 @@ namespace Tavi {
       const QList<TableColumn *> sortingOrder = visibleCols.getSortingOrder();
       const QPen outlinePen(palette().color(QPalette::Dark).darker(150));
       const QPen textPen(palette().color(QPalette::ButtonText));
+      // A title is centred on its column and clipped to it, except in a
+      // column too narrow for any text, over whose neighbours it reaches;
+      // an antialiased edge may reach a pixel past its column.
+      const QFontMetrics metrics(font());
+      int left = 1 - m_horizontalOffset;
       for (int i = 0; i < visibleCols.size(); i++) {
         TableColumn *column = visibleCols[i];
-        const QRect rect = getColumnRect(i);
+        // As getColumnRect(i) gives it, without a scan of the columns before it.
+        const QRect rect(QPoint(left, 0), QPoint(left + column->getWidth() - 1, height() - 1));
+        left += column->getWidth() - 1;
+        if (rect.right() + 2 < painted.left() || rect.left() - 2 > painted.right()) {
+          const int reach = metrics.horizontalAdvance(column->getTitle()) + 2;
+          if (rect.right() + reach < painted.left() || rect.left() - reach > painted.right()) {
+            continue;
+          }
+        }
 
         painter->setPen(outlinePen);
         painter->drawLine(rect.topLeft(), rect.bottomLeft());

@@ -60,7 +60,8 @@ namespace Tavi {
         bool mouseAtResizableColumnEdge(QPoint mousePos) const;
         //! The area the columns cover, from the left edge.
         QRect columnArea() const;
-        void paintHeader(QPainter *painter);
+        //! Paints the columns that reach into the painted area; the others would be clipped away.
+        void paintHeader(QPainter *painter, const QRect &painted);
         void paintProgress(QPainter *painter, const QRect &area, const QColor &color, int min,
                            int max, int value, bool paintWhenFull);
         void connectColumns(bool connectThem);

@@ -785,11 +785,41 @@ namespace Tavi {
     stream.writeEndElement();
   }
 
+  namespace {
+    /**
+     * The text without the characters XML cannot hold (control characters,
+     * U+FFFE and U+FFFF, halves of surrogate pairs alone): given one, the
+     * writer fails, and with it the whole save.
+     */
+    QString writableText(const QString &text) {
+      QString writable;
+      for (int i = 0; i < text.size(); i++) {
+        const ushort c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+          writable += text[i];
+          writable += text[++i];
+        }
+        else if (c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c < 0xD800) ||
+                 (c >= 0xE000 && c < 0xFFFE)) {
+          writable += text[i];
+        }
+      }
+      return writable;
+    }
+  }
+
+  // A warning's empty line, or one of characters XML cannot hold only, would
+  // be written as an empty warning, which reading drops: the project read
+  // back and saved again wrote another file.
   void Project::saveWarnings(QXmlStreamWriter &stream) const {
     stream.writeStartElement("warnings");
     for (const QString &warning : m_warnings) {
+      const QString text = writableText(warning);
+      if (text.isEmpty()) {
+        continue;
+      }
       stream.writeStartElement("warning");
-      stream.writeAttribute("text", warning);
+      stream.writeAttribute("text", text);
       stream.writeEndElement();
     }
     stream.writeEndElement();

@@ -6,9 +6,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
+#include <QXmlInputSource>
 #include <QXmlStreamWriter>
 
 #include "Directory.h"
@@ -316,6 +318,67 @@ TEST_F(FootprintViewTest, AControlCharacterInTheProjectionTextIsLeftOut) {
   EXPECT_EQ(target, restored->getProjection()->Mapping()["TargetName"][0]);
   const QString first = saved(restored);
   EXPECT_EQ(first, saved(read(first)));
+}
+
+// An element whose images are all gone measures its saved view against the
+// projection's ground range, which the scene takes at once, as the PVL form
+// does: a zoom that range takes past the scroll bars' ints (here 1e300 times)
+// is refitted; without a ground range, no zoom is applied. It was measured
+// against the empty scene and applied, and the network overlay restored next
+// made Qt's style divide by zero.
+TEST_F(FootprintViewTest, AViewSavedWithoutImagesIsMeasuredAgainstTheGroundRange) {
+  ImageList *list = images(1);
+  MosaicSceneWidget *view = m_directory.addFootprint2DView();
+  view->addImages(*list);
+  QString element;
+  {
+    QXmlStreamWriter writer(&element);
+    view->save(writer, project(), FileName(m_temp.path()));
+  }
+  const QString kept = MosaicSceneWidget::encodeTransform(view->getView()->transform());
+  ASSERT_TRUE(element.contains(kept));
+  element.replace(QRegularExpression("<images>.*</images>"), "<images/>");
+  for (const QTransform &transform : {view->getView()->transform(), QTransform::fromScale(1, 1e300)}) {
+    SCOPED_TRACE(transform.m22());
+    QString damaged = element;
+    damaged.replace(kept, MosaicSceneWidget::encodeTransform(transform));
+    MosaicSceneWidget *restored = m_directory.addFootprint2DView();
+    restored->resize(view->size());
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    XmlStackedHandlerReader reader;
+    restored->load(&reader);
+    QXmlInputSource source;
+    source.setData(damaged);
+    EXPECT_TRUE(reader.parse(source));
+    QT_WARNING_POP
+    ASSERT_TRUE(restored->getProjection());
+    EXPECT_FALSE(restored->getView()->sceneRect().isEmpty());
+    if (transform.m22() > 1e200) {
+      EXPECT_TRUE(restored->getView()->transform().isIdentity());
+    }
+    else {
+      EXPECT_EQ(transform, restored->getView()->transform());
+    }
+  }
+
+  // Without a ground range either the scene is empty: no saved zoom is applied over it.
+  QString rangeless = element;
+  rangeless.replace(QRegularExpression("MaximumLatitude *= *[^\\n]*\\n"), "");
+  ASSERT_NE(element, rangeless);
+  MosaicSceneWidget *empty = m_directory.addFootprint2DView();
+  empty->resize(view->size());
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+  XmlStackedHandlerReader reader;
+  empty->load(&reader);
+  QXmlInputSource source;
+  source.setData(rangeless);
+  EXPECT_TRUE(reader.parse(source));
+  QT_WARNING_POP
+  ASSERT_TRUE(empty->getProjection());
+  EXPECT_TRUE(empty->getView()->sceneRect().isEmpty());
+  EXPECT_TRUE(empty->getView()->transform().isIdentity());
 }
 
 TEST_F(FootprintViewTest, ZOrderOrdersMoveUndoAndFindTheirViewByTitle) {

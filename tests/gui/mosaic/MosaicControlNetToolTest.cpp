@@ -394,6 +394,18 @@ TEST_F(MosaicControlNetToolTest, TheProjectObjectRoundTripsWithTheScene) {
   EXPECT_FALSE(unset.hasKeyword("MovementColorMaxResidualMagnitude"));
   EXPECT_EQ(-1, netTool->maxMovementColorMeasureCount());
   EXPECT_EQ(Null, netTool->maxMovementColorResidualMagnitude());
+  // Read back, the thresholds left out are none again, not the defaults; a
+  // count of 0 is none as well.
+  for (const char *count : {"", "0"}) {
+    SCOPED_TRACE(count);
+    PvlObject stored = unset;
+    if (*count) stored += PvlKeyword("MovementColorMaxMeasureCount", count);
+    auto reread = scene(2);
+    tool(*reread)->fromPvl(stored);
+    EXPECT_EQ(-1, tool(*reread)->maxMovementColorMeasureCount());
+    EXPECT_EQ(Null, tool(*reread)->maxMovementColorResidualMagnitude());
+    EXPECT_EQ(unset, tool(*reread)->toPvl());
+  }
 
   // An open, hidden network with residual arrows goes through the scene's object and back.
   const QString path = movedNetwork("saved.net");

@@ -355,6 +355,47 @@ TEST_F(MosaicControllerTest, AnImageListedTwiceUnderOneIdKeepsEachStackingThroug
   }
 }
 
+// Images that share an id (one listed twice, or ids a damaged file gives
+// alike) take the file list's entries of that id in turn: a list read is
+// saved as it was read. Each took the first entry, the later image was put
+// before the earlier, and the list read back was saved in another order.
+TEST_F(MosaicControllerTest, ImagesSharingAnIdTakeTheirListEntriesInTurn) {
+  auto original = controller();
+  ASSERT_TRUE(openAndWait(*original, {projectedCube(m_folder, "a.cub", 10, 10),
+                                      projectedCube(m_folder, "b.cub", 12, 11),
+                                      projectedCube(m_folder, "c.cub", 14, 12)}, 3));
+  const QString project = m_folder.filePath("three.mos");
+  original->saveProject(project);
+  QStringList ids;
+  for (const Image *image : original->images()) ids << image->id();
+
+  // b once more, under its id, listed after c.
+  Pvl shared(project);
+  PvlObject &images = shared.findObject("Images");
+  images.addObject(PvlObject(images.object(1)));
+  PvlObject group("Group 1");
+  group += PvlKeyword("Expanded", "Yes");
+  for (const QString &id : {ids[0], ids[1], ids[2], ids[1]}) group += PvlKeyword("Image", id);
+  PvlObject &list = shared.findObject("ImageFileList");
+  while (list.objects()) list.deleteObject(0);
+  list.addObject(group);
+  const QString input = m_folder.filePath("shared.mos");
+  shared.write(input);
+
+  QString read = input;
+  for (int pass = 0; pass < 2; pass++) {
+    SCOPED_TRACE(pass);
+    auto mosaic = controller();
+    mosaic->readProject(read);
+    ASSERT_TRUE(settleUntil([&] { return mosaic->images().count() == 4; }));
+    settle();
+    read = m_folder.filePath(QString("pass%1.mos").arg(pass));
+    QFile::remove(read);
+    mosaic->saveProject(read);
+    EXPECT_EQ(group, Pvl(read).findObject("ImageFileList").findObject("Group 1"));
+  }
+}
+
 TEST_F(MosaicControllerTest, AFirstFormatProjectIsConvertedInMemory) {
   const QString a = projectedCube(m_folder, "a.cub", 10, 10);
   const QString b = projectedCube(m_folder, "b.cub", 20, 10);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -295,6 +296,41 @@ TEST_F(TableViews, CellsAsPainted) {
   EXPECT_GT(textInk(0), textInk(1));
   EXPECT_GT(textInk(2), textInk(3));
   GuiScreenshot::save(m_view.get(), "measureTable");
+}
+
+// A part of the table painted alone (as a window repaints what was covered)
+// shows what painting the whole table shows there, at every scroll position:
+// the header with its sort chevron, the cells of a selected row, the active
+// cell's outline, a column narrowed to a pixel, reference measures in bold.
+TEST_F(TableViews, PartsPaintAsTheWholeTable) {
+  auto partsAsWhole = [](QWidget *widget, const QString &what) {
+    const QImage whole = widget->grab().toImage();
+    const int width = whole.width();
+    for (const QRect &part : {QRect(0, 0, 1, whole.height()), QRect(37, 0, 101, whole.height()),
+                              QRect(width / 2, 0, 1, whole.height()),
+                              QRect(width / 3, 5, width / 3, 9),
+                              QRect(width - 60, 0, 60, whole.height())}) {
+      EXPECT_TRUE(widget->grab(part).toImage() == whole.copy(part))
+          << what.toStdString() << " at x " << part.left() << " to " << part.right();
+    }
+  };
+  for (const bool measures : {false, true}) {
+    SCOPED_TRACE(measures ? "measure table" : "point table");
+    m_view.reset();
+    makeView(measures);
+    m_view->getModel()->setSortingEnabled(true);
+    settlePool();
+    column(measures ? "Line" : "Point Type")->setWidth(1);
+    m_driver->click(1, measures ? "Image ID" : "Chooser Name");
+    (measures ? point(1)->childAt(0) : point(2))->setSelected(true);
+    QScrollBar *scrollBar = content()->horizontalScrollBar();
+    ASSERT_GT(scrollBar->maximum(), 1000);
+    for (const int offset : {0, 1, 333, scrollBar->maximum() / 2 + 7, scrollBar->maximum()}) {
+      scrollBar->setValue(offset);
+      partsAsWhole(content()->viewport(), QString("cells scrolled by %1").arg(offset));
+      partsAsWhole(header(), QString("header scrolled by %1").arg(offset));
+    }
+  }
 }
 
 TEST_F(TableViews, TheSortChevronShowsOnlyWhileSorting) {

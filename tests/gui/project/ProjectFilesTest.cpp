@@ -129,6 +129,39 @@ TEST(ProjectFilesTest, ASavedProjectOpensWithItsListsHistoryAndWarnings) {
   EXPECT_LT(warnings.indexOf("old warning"), warnings.indexOf("new warning"));
 }
 
+// A warning is saved without the characters XML cannot hold (the writer
+// failed on them, and with it the save), and not at all when nothing is
+// left, as of an empty line: reading drops an empty warning, so that the
+// project read back and saved again wrote another warnings file.
+TEST(ProjectFilesTest, WarningsWithoutTextAreNotSaved) {
+  PrivateTemp temp;
+  TemporaryFolder target;
+  const QString saved = target.path() + "/copy";
+  {
+    Directory directory;
+    Project *project = directory.project();
+    testing::internal::CaptureStderr();
+    project->warn("first\n\nthird");
+    project->warn(QString(QChar(1)) + QChar(0xFFFE) + QChar(0xD800));
+    project->warn(QString("a") + QChar(2) + QChar(0xD83D) + QChar(0xDE00));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(5, project->warnings().count());
+    project->save(FileName(saved), true);
+  }
+  const QByteArray first = contentsOf(saved + "/warnings.xml");
+  EXPECT_FALSE(first.contains("text=\"\"")) << first.toStdString();
+
+  Directory directory;
+  Project *project = directory.project();
+  testing::internal::CaptureStderr();
+  project->open(saved);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ((QStringList{"first", "third", QString("a") + QChar(0xD83D) + QChar(0xDE00)}),
+            project->warnings());
+  project->save();
+  EXPECT_EQ(first, contentsOf(saved + "/warnings.xml"));
+}
+
 TEST(ProjectFilesTest, HandWrittenFoldersReadAsFarAsTheyGo) {
   PrivateTemp temp;
   TemporaryFolder target;
