@@ -64,6 +64,22 @@ namespace {
 
       Project *project() { return m_directory.project(); }
 
+      //! A new view of the directory, of the size given (if any), restored from a saved element.
+      MosaicSceneWidget *restoredView(const QString &element, QSize size = QSize(), bool *parsed = nullptr) {
+        MosaicSceneWidget *view = m_directory.addFootprint2DView();
+        if (size.isValid()) view->resize(size);
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        XmlStackedHandlerReader reader;
+        view->load(&reader);
+        QXmlInputSource source;
+        source.setData(element);
+        const bool ok = reader.parse(source);
+        QT_WARNING_POP
+        if (parsed) *parsed = ok;
+        return view;
+      }
+
       //! Map-projected images in a new import folder, as an import files them; the last one may lack a footprint.
       ImageList *images(int count, bool lastWithoutFootprint = false) {
         const QString folder = project()->imageDataRoot() + QString("/import%1").arg(++m_imports);
@@ -259,18 +275,7 @@ TEST_F(FootprintViewTest, FootprintViewsAreSavedInTheDirectoryFile) {
                   QString("<image id=\"nobody\" zValue=\"9\"/><image id=\"%1\"").arg((*list)[1]->id()));
   element.replace("<toolData objectName=\"MosaicGridTool\">Object = MosaicGridTool",
                   "<toolData objectName=\"MosaicGridTool\">Object = MosaicGridTool\n  Density = 321");
-  MosaicSceneWidget *restored = m_directory.addFootprint2DView();
-  restored->resize(view->size());
-  {
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    XmlStackedHandlerReader reader;
-    restored->load(&reader);
-    QXmlInputSource source;
-    source.setData(element);
-    reader.parse(source);
-    QT_WARNING_POP
-  }
+  MosaicSceneWidget *restored = restoredView(element, view->size());
   ASSERT_EQ(2, restored->images().count());
   EXPECT_EQ(1.0, restored->cubeToMosaic((*list)[0])->zValue());
   EXPECT_EQ(-1.0, restored->cubeToMosaic((*list)[1])->zValue());
@@ -298,15 +303,9 @@ TEST_F(FootprintViewTest, AControlCharacterInTheProjectionTextIsLeftOut) {
     return element;
   };
   auto read = [&](const QString &element) {
-    MosaicSceneWidget *scene = m_directory.addFootprint2DView();
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    XmlStackedHandlerReader reader;
-    scene->load(&reader);
-    QXmlInputSource source;
-    source.setData(element);
-    EXPECT_TRUE(reader.parse(source));
-    QT_WARNING_POP
+    bool parsed = false;
+    MosaicSceneWidget *scene = restoredView(element, QSize(), &parsed);
+    EXPECT_TRUE(parsed);
     return scene;
   };
   const QString target = "Ma" + QString(212, 'x') + "rs";
@@ -342,16 +341,9 @@ TEST_F(FootprintViewTest, AViewSavedWithoutImagesIsMeasuredAgainstTheGroundRange
     SCOPED_TRACE(transform.m22());
     QString damaged = element;
     damaged.replace(kept, MosaicSceneWidget::encodeTransform(transform));
-    MosaicSceneWidget *restored = m_directory.addFootprint2DView();
-    restored->resize(view->size());
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    XmlStackedHandlerReader reader;
-    restored->load(&reader);
-    QXmlInputSource source;
-    source.setData(damaged);
-    EXPECT_TRUE(reader.parse(source));
-    QT_WARNING_POP
+    bool parsed = false;
+    MosaicSceneWidget *restored = restoredView(damaged, view->size(), &parsed);
+    EXPECT_TRUE(parsed);
     ASSERT_TRUE(restored->getProjection());
     EXPECT_FALSE(restored->getView()->sceneRect().isEmpty());
     if (transform.m22() > 1e200) {
@@ -366,16 +358,9 @@ TEST_F(FootprintViewTest, AViewSavedWithoutImagesIsMeasuredAgainstTheGroundRange
   QString rangeless = element;
   rangeless.replace(QRegularExpression("MaximumLatitude *= *[^\\n]*\\n"), "");
   ASSERT_NE(element, rangeless);
-  MosaicSceneWidget *empty = m_directory.addFootprint2DView();
-  empty->resize(view->size());
-  QT_WARNING_PUSH
-  QT_WARNING_DISABLE_DEPRECATED
-  XmlStackedHandlerReader reader;
-  empty->load(&reader);
-  QXmlInputSource source;
-  source.setData(rangeless);
-  EXPECT_TRUE(reader.parse(source));
-  QT_WARNING_POP
+  bool parsed = false;
+  MosaicSceneWidget *empty = restoredView(rangeless, view->size(), &parsed);
+  EXPECT_TRUE(parsed);
   ASSERT_TRUE(empty->getProjection());
   EXPECT_TRUE(empty->getView()->sceneRect().isEmpty());
   EXPECT_TRUE(empty->getView()->transform().isIdentity());

@@ -49,9 +49,13 @@ namespace {
         return settleUntil([&] { return mosaic.images().count() >= total; });
       }
 
-      QStringList fourCubes() {
+      QStringList threeProjectedCubes() {
         return {projectedCube(m_folder, "a.cub", 10, 10), projectedCube(m_folder, "b.cub", 12, 11),
-                projectedCube(m_folder, "c.cub", 14, 12), framerCube(m_folder, "framer.cub", 13, 9)};
+                projectedCube(m_folder, "c.cub", 14, 12)};
+      }
+
+      QStringList fourCubes() {
+        return threeProjectedCubes() << framerCube(m_folder, "framer.cub", 13, 9);
       }
 
       PoolLimitKeeper m_pool;
@@ -299,9 +303,7 @@ TEST_F(MosaicControllerTest, AProjectRoundTripKeepsImagesGroupsAndStacking) {
 
 TEST_F(MosaicControllerTest, AnImageListedTwiceUnderOneIdKeepsEachStackingThroughSaves) {
   auto original = controller();
-  ASSERT_TRUE(openAndWait(*original, {projectedCube(m_folder, "a.cub", 10, 10),
-                                      projectedCube(m_folder, "b.cub", 12, 11),
-                                      projectedCube(m_folder, "c.cub", 14, 12)}, 3));
+  ASSERT_TRUE(openAndWait(*original, threeProjectedCubes(), 3));
   const QString project = m_folder.filePath("three.mos");
   original->saveProject(project);
 
@@ -361,9 +363,7 @@ TEST_F(MosaicControllerTest, AnImageListedTwiceUnderOneIdKeepsEachStackingThroug
 // before the earlier, and the list read back was saved in another order.
 TEST_F(MosaicControllerTest, ImagesSharingAnIdTakeTheirListEntriesInTurn) {
   auto original = controller();
-  ASSERT_TRUE(openAndWait(*original, {projectedCube(m_folder, "a.cub", 10, 10),
-                                      projectedCube(m_folder, "b.cub", 12, 11),
-                                      projectedCube(m_folder, "c.cub", 14, 12)}, 3));
+  ASSERT_TRUE(openAndWait(*original, threeProjectedCubes(), 3));
   const QString project = m_folder.filePath("three.mos");
   original->saveProject(project);
   QStringList ids;
