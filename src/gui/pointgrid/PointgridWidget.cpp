@@ -28,6 +28,7 @@
 #include "PointMeasureTreeModel.h"
 #include "PointTableModel.h"
 #include "PointgridSortConfigDialog.h"
+#include "SplitterState.h"
 #include "TableView.h"
 #include "TreeView.h"
 
@@ -582,13 +583,14 @@ namespace Tavi {
   // two tables' sizes. The splitter's own orientation, handle width and
   // resize options stay as built whatever the state holds, so that a damaged
   // file (a handle of millions of pixels makes the editor larger than
-  // anything can paint) leaves the editor as it lays itself out.
+  // anything can paint) leaves the editor as it lays itself out. A state
+  // that does not hold what it claims is not read at all.
   void PointgridWidget::restoreSplitter(const QByteArray &state) {
     const Qt::Orientation orientation = m_mainSplitter->orientation();
     const int handleWidth = m_mainSplitter->handleWidth();
     const bool collapsible = m_mainSplitter->childrenCollapsible();
     const bool opaque = m_mainSplitter->opaqueResize();
-    m_mainSplitter->restoreState(state);
+    SplitterState::restore(*m_mainSplitter, state);
     if (m_mainSplitter->orientation() != orientation) {
       m_mainSplitter->setOrientation(orientation);
     }
