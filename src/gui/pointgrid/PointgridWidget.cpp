@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QSettings>
@@ -22,6 +21,7 @@
 #include "FileName.h"
 #include "FilterWidget.h"
 #include "IException.h"
+#include "IconFiles.h"
 #include "ImageImageTreeModel.h"
 #include "ImagePointTreeModel.h"
 #include "MeasureTableModel.h"
@@ -346,7 +346,7 @@ namespace Tavi {
 
   void PointgridWidget::createActions() {
     QAction *freezeTablesAct = new QAction(
-        QIcon(FileName("$base/icons/ice.png").expanded()), tr("&Freeze Tables"), this);
+        IconFiles::icon(FileName("$base/icons/ice.png").expanded()), tr("&Freeze Tables"), this);
     freezeTablesAct->setCheckable(true);
     freezeTablesAct->setToolTip(tr("Freeze tables (filters will not take effect until "
                                    "unfrozen)"));
@@ -357,8 +357,9 @@ namespace Tavi {
     connect(freezeTablesAct, &QAction::toggled, this, &PointgridWidget::setTablesFrozen);
     (*m_menuActions)[freezeTablesAct] = QList<QString>({tr("&Tables")});
 
-    QAction *configureSortAct = new QAction(
-        QIcon(FileName("$base/icons/sort.png").expanded()), tr("&Sorting Options..."), this);
+    QAction *configureSortAct =
+        new QAction(IconFiles::icon(FileName("$base/icons/sort.png").expanded()),
+                    tr("&Sorting Options..."), this);
     configureSortAct->setToolTip(tr("Configure table sorting options"));
     configureSortAct->setStatusTip(configureSortAct->toolTip());
     configureSortAct->setWhatsThis(tr("<html>Click here to configure options related to the "
