@@ -2,10 +2,10 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QPushButton>
 
 #include "FileName.h"
+#include "IconFiles.h"
 
 namespace Tavi {
   namespace ZeruRir {
@@ -74,7 +74,7 @@ namespace Tavi {
     // The list signals only once it is filled, so filling it makes no filter.
     void AbstractFilterSelector::createSelector() {
       m_closeButton = new QPushButton;
-      m_closeButton->setIcon(QIcon(FileName("$base/icons/editdelete.png").expanded()));
+      m_closeButton->setIcon(IconFiles::icon(FileName("$base/icons/editdelete.png").expanded()));
       connect(m_closeButton, &QPushButton::clicked, this, &AbstractFilterSelector::sendClose);
 
       m_selector = new QComboBox;

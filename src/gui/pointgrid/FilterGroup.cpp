@@ -5,13 +5,13 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "CombinationLogicRow.h"
 #include "FileName.h"
 #include "IException.h"
+#include "IconFiles.h"
 #include "ImageImageFilterSelector.h"
 #include "ImagePointFilterSelector.h"
 #include "PointMeasureFilterSelector.h"
@@ -172,7 +172,7 @@ namespace Tavi {
       m_buttonGroup->button(0)->click();
 
       m_addButton = new QPushButton;
-      m_addButton->setIcon(QIcon(FileName("$base/icons/add.png").expanded()));
+      m_addButton->setIcon(IconFiles::icon(FileName("$base/icons/add.png").expanded()));
       m_addButton->setToolTip("Add new filter");
       m_addButton->setStatusTip("Add new filter");
       connect(m_addButton, &QPushButton::clicked, this, qOverload<>(&FilterGroup::addSelector));

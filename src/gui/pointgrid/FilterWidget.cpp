@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QFont>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -12,6 +11,7 @@
 #include "CombinationLogicRow.h"
 #include "FileName.h"
 #include "IException.h"
+#include "IconFiles.h"
 
 namespace Tavi {
   namespace ZeruRir {
@@ -199,7 +199,7 @@ namespace Tavi {
       m_buttonGroup->button(1)->click();
 
       m_addGroupButton = new QPushButton;
-      m_addGroupButton->setIcon(QIcon(FileName("$base/icons/add.png").expanded()));
+      m_addGroupButton->setIcon(IconFiles::icon(FileName("$base/icons/add.png").expanded()));
       m_addGroupButton->setToolTip("Add new filter group");
       m_addGroupButton->setStatusTip("Add new filter group");
       m_addGroupButton->setWhatsThis(HelpText);

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QSettings>
@@ -22,12 +21,14 @@
 #include "FileName.h"
 #include "FilterWidget.h"
 #include "IException.h"
+#include "IconFiles.h"
 #include "ImageImageTreeModel.h"
 #include "ImagePointTreeModel.h"
 #include "MeasureTableModel.h"
 #include "PointMeasureTreeModel.h"
 #include "PointTableModel.h"
 #include "PointgridSortConfigDialog.h"
+#include "SplitterState.h"
 #include "TableView.h"
 #include "TreeView.h"
 
@@ -345,7 +346,7 @@ namespace Tavi {
 
   void PointgridWidget::createActions() {
     QAction *freezeTablesAct = new QAction(
-        QIcon(FileName("$base/icons/ice.png").expanded()), tr("&Freeze Tables"), this);
+        IconFiles::icon(FileName("$base/icons/ice.png").expanded()), tr("&Freeze Tables"), this);
     freezeTablesAct->setCheckable(true);
     freezeTablesAct->setToolTip(tr("Freeze tables (filters will not take effect until "
                                    "unfrozen)"));
@@ -356,8 +357,9 @@ namespace Tavi {
     connect(freezeTablesAct, &QAction::toggled, this, &PointgridWidget::setTablesFrozen);
     (*m_menuActions)[freezeTablesAct] = QList<QString>({tr("&Tables")});
 
-    QAction *configureSortAct = new QAction(
-        QIcon(FileName("$base/icons/sort.png").expanded()), tr("&Sorting Options..."), this);
+    QAction *configureSortAct =
+        new QAction(IconFiles::icon(FileName("$base/icons/sort.png").expanded()),
+                    tr("&Sorting Options..."), this);
     configureSortAct->setToolTip(tr("Configure table sorting options"));
     configureSortAct->setStatusTip(configureSortAct->toolTip());
     configureSortAct->setWhatsThis(tr("<html>Click here to configure options related to the "
@@ -582,13 +584,14 @@ namespace Tavi {
   // two tables' sizes. The splitter's own orientation, handle width and
   // resize options stay as built whatever the state holds, so that a damaged
   // file (a handle of millions of pixels makes the editor larger than
-  // anything can paint) leaves the editor as it lays itself out.
+  // anything can paint) leaves the editor as it lays itself out. A state
+  // that does not hold what it claims is not read at all.
   void PointgridWidget::restoreSplitter(const QByteArray &state) {
     const Qt::Orientation orientation = m_mainSplitter->orientation();
     const int handleWidth = m_mainSplitter->handleWidth();
     const bool collapsible = m_mainSplitter->childrenCollapsible();
     const bool opaque = m_mainSplitter->opaqueResize();
-    m_mainSplitter->restoreState(state);
+    SplitterState::restore(*m_mainSplitter, state);
     if (m_mainSplitter->orientation() != orientation) {
       m_mainSplitter->setOrientation(orientation);
     }

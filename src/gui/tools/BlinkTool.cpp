@@ -21,6 +21,7 @@
 #include "FileName.h"
 #include "MainWindow.h"
 #include "MdiCubeViewport.h"
+#include "SplitterState.h"
 
 namespace Tavi {
   namespace {
@@ -273,7 +274,7 @@ namespace Tavi {
     QSettings settings(MainWindow::settingsFileName("BlinkTool"), QSettings::NativeFormat);
     const double rate = settings.value("rate", 0.5).toDouble();
     blinkWindow->restoreGeometry(settings.value("geom").toByteArray());
-    splitter->restoreState(settings.value("splitterState").toByteArray());
+    SplitterState::restore(*splitter, settings.value("splitterState").toByteArray());
     const QPoint pos = settings.value("pos", QPoint(0, 0)).toPoint();
     // A stored (0, 0) is what a window never placed reports; it is no place to put it.
     if (pos != QPoint(0, 0)) blinkWindow->move(pos);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -133,6 +134,21 @@ namespace {
       }
 
       AbstractTreeModel *pointModel() { return m_editor->pointTreeView()->getModel(); }
+
+      //! The editor opened on its settings and shown as its window shows it.
+      QSplitter &openShown() {
+        open(2);
+        m_editor->resize(800, 600);
+        m_editor->show();
+        settlePool();
+        QApplication::processEvents();
+        return *m_editor->findChild<QSplitter *>();
+      }
+
+      void storeSplitterState(const QByteArray &state) {
+        QSettings settings(m_settings, QSettings::NativeFormat);
+        settings.setValue("mainSplitter", state);
+      }
 
       TemporaryFolder m_folder;
       QString m_settings;
@@ -523,4 +539,43 @@ TEST_F(Editor, ADamagedLayoutChangesOnlyTheTablesSizes) {
     EXPECT_LE(box->height(), 600) << box->title().toStdString();
   }
   GuiScreenshot::save(m_editor.get(), "editorDamagedLayout");
+}
+
+// A stored layout is read only when it holds every field it claims. The
+// fuzzed file's list of sizes claims 1,462,763,520 entries: Qt asked for
+// gigabytes to hold them and ended the program; that layout opens the editor
+// at its defaults. A sound layout opens it exactly as it was left, and the
+// same cut at any length either so or at the defaults, never half-read.
+TEST_F(Editor, ALayoutHoldingLessThanItClaimsGivesTheDefaults) {
+  const QList<int> defaults = openShown().sizes();
+  openShown().setSizes({150, 420});
+  const QList<int> left = m_editor->findChild<QSplitter *>()->sizes();
+  ASSERT_NE(defaults, left);
+  close();
+  const QByteArray state =
+      QSettings(m_settings, QSettings::NativeFormat).value("mainSplitter").toByteArray();
+  EXPECT_EQ(left, openShown().sizes());
+  close();
+
+  for (int length = 0; length < state.size(); length++) {
+    SCOPED_TRACE(length);
+    storeSplitterState(state.left(length));
+    const QList<int> sizes = openShown().sizes();
+    EXPECT_TRUE(sizes == defaults || sizes == left) << ::testing::PrintToString(sizes);
+    close();
+  }
+
+  QFile file(m_settings);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QByteArray text = file.readAll();
+  file.close();
+  const int start = text.indexOf("mainSplitter=");
+  ASSERT_GE(start, 0);
+  text.replace(start, text.indexOf('\n', start) - start,
+               "mainSplitter=@ByteArray(\\0\\0\\0\\xff\\0\\0\\0\\x1W0\\0\\0\\x2\\0\\0"
+               "\\x1\\x1f\\0\\0\\x1\\x1f\\x1\\xff\\xff\\xff\\xff\\x1\\0\\0\\0\\x2\\0)");
+  m_folder.writeFile("editor.config", text);
+  QSplitter &splitter = openShown();
+  EXPECT_EQ(defaults, splitter.sizes());
+  EXPECT_EQ(Qt::Vertical, splitter.orientation());
 }

@@ -425,3 +425,23 @@ TEST_F(BlinkToolTest, StoredSettingsAreReadBackAndAStoredOriginIsIgnored) {
   EXPECT_DOUBLE_EQ(fresh.window()->findChild<QDoubleSpinBox *>()->value(), 0.5);
   EXPECT_EQ(fresh.window()->size(), QSize(492, 492));
 }
+
+// A stored splitter layout whose list of sizes claims far more entries than
+// it holds is not read: the window opens laid out as with no layout stored,
+// where Qt would have asked for gigabytes and ended the program.
+TEST_F(BlinkToolTest, AStoredLayoutClaimingMoreThanItHoldsIsNotRead) {
+  BlinkTool fresh(window.get());
+  fresh.window()->show();
+  const QList<int> defaults = fresh.window()->findChild<QSplitter *>()->sizes();
+  {
+    QSettings settings(settingsFile(), QSettings::NativeFormat);
+    settings.setValue("splitterState", QByteArray::fromHex("000000ff0000000157300000020000011f"
+                                                           "0000011f01ffffffff010000000200"));
+  }
+  BlinkTool damaged(window.get());
+  damaged.window()->show();
+  QSplitter *splitter = damaged.window()->findChild<QSplitter *>();
+  EXPECT_EQ(defaults, splitter->sizes());
+  EXPECT_EQ(Qt::Vertical, splitter->orientation());
+  EXPECT_FALSE(splitter->childrenCollapsible());
+}
