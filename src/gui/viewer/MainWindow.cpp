@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QSettings>
 
@@ -9,6 +10,16 @@
 #include "IException.h"
 
 namespace Tavi {
+  namespace {
+    //! The key beside "windowState" holding the digest of the state as it was written.
+    const char *const StateDigestKey = "windowStateDigest";
+
+    QString stateDigest(const QByteArray &state) {
+      return QString::fromLatin1(QCryptographicHash::hash(state, QCryptographicHash::Sha256).toHex());
+    }
+  }
+
+
   MainWindow::MainWindow(QString title, QWidget *parent, Qt::WindowFlags flags)
       : QMainWindow(parent, flags) {
     setWindowTitle(title);
@@ -77,7 +88,12 @@ namespace Tavi {
   void MainWindow::readSettings(QSize defaultSize) {
     QSettings settings(settingsFileName(), QSettings::NativeFormat);
     restoreGeometry(settings.value("geometry").toByteArray());
-    restoreState(settings.value("windowState").toByteArray(), 0);
+    // Qt reads a tool-bar and dock layout on trust: some damaged bytes crash it, others keep
+    // it busy for minutes. Only a state that is byte for byte the one written is restored.
+    const QByteArray state = settings.value("windowState").toByteArray();
+    if (settings.value(StateDigestKey).toString() == stateDigest(state)) {
+      restoreState(state, 0);
+    }
     const QPoint pos = settings.value("pos", QPoint(0, 0)).toPoint();
     if (pos != QPoint(0, 0)) {
       move(pos);
@@ -89,9 +105,11 @@ namespace Tavi {
   void MainWindow::writeSettings() const {
     QSettings settings(settingsFileName(), QSettings::NativeFormat);
     settings.setValue("geometry", saveGeometry());
-    settings.setValue("windowState", saveState(0));
+    const QByteArray state = saveState(0);
+    settings.setValue("windowState", state);
     settings.setValue("size", size());
     settings.setValue("pos", pos());
+    settings.setValue(StateDigestKey, stateDigest(state));
   }
 
 

@@ -7,7 +7,10 @@
 namespace Tavi {
   /**
    * A main window that keeps its geometry, tool-bar state, position and size
-   * between runs in "$HOME/.Tavi/<application>/<object name>.config".
+   * between runs in "$HOME/.Tavi/<application>/<object name>.config". The
+   * tool-bar state is kept with a digest of its bytes and restored only when
+   * it matches: a state damaged in the file, or one written without its
+   * digest, leaves the window's layout as it is.
    */
   class MainWindow : public QMainWindow {
       Q_OBJECT

@@ -3,7 +3,9 @@
 #include <memory>
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDialog>
+#include <QDockWidget>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -125,6 +127,77 @@ TEST(MainWindowSettings, APaletteKeepsPositionAndSizeUnderItsParentsTitle) {
   EXPECT_EQ(stored.value("size").toSize(), QSize(300, 200));
   PaletteWindow again(&parent);
   EXPECT_EQ(again.size(), QSize(300, 200));
+}
+
+namespace {
+  //! A window with two tool bars and two tabbed docks, the second bar hidden unless shown.
+  class LaidOutWindow : public MainWindow {
+    public:
+      explicit LaidOutWindow(bool hideSecondBar) : MainWindow("Layout") {
+        setObjectName("Layout");
+        addToolBar("one")->setObjectName("one");
+        QToolBar *second = addToolBar("two");
+        second->setObjectName("two");
+        second->setHidden(hideSecondBar);
+        QDockWidget *left = new QDockWidget("left", this);
+        QDockWidget *right = new QDockWidget("right", this);
+        left->setObjectName("left");
+        right->setObjectName("right");
+        addDockWidget(Qt::LeftDockWidgetArea, left);
+        addDockWidget(Qt::LeftDockWidgetArea, right);
+        tabifyDockWidget(left, right);
+      }
+
+      bool secondBarHidden() const {
+        return findChild<QToolBar *>("two")->isHidden();
+      }
+  };
+
+  //! The stored state with a count written over four of its bytes.
+  void damageStoredState(const QString &file, int offset, quint32 count) {
+    QSettings stored(file, QSettings::NativeFormat);
+    QByteArray state = stored.value("windowState").toByteArray();
+    ASSERT_LE(offset + 4, state.size());
+    for (int i = 0; i < 4; i++) {
+      state[offset + i] = char(count >> (24 - 8 * i));
+    }
+    stored.setValue("windowState", state);
+  }
+}
+
+TEST(MainWindowSettings, OnlyTheToolBarStateAsWrittenIsRestored) {
+  ApplicationName name("layouttest");
+  const QString file = tavi("layouttest/Layout.config");
+  enum class Change { None, Damage, NoDigest };
+  struct Case {
+    Change change;
+    int offset;
+    bool restored;
+  };
+  // Counts over the dock areas' fields crashed Qt's reader; over the bars' lines they kept it
+  // busy past 20 s.
+  const Case cases[] = {{Change::None, 0, true},      {Change::Damage, 10, false},
+                        {Change::Damage, 13, false},  {Change::Damage, 16, false},
+                        {Change::Damage, 150, false}, {Change::NoDigest, 0, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.offset);
+    QFile::remove(file);
+    LaidOutWindow(true).writeSettings();
+    if (c.change == Change::Damage) {
+      damageStoredState(file, c.offset, 0x00100000);
+    }
+    else if (c.change == Change::NoDigest) {
+      QSettings(file, QSettings::NativeFormat).remove("windowStateDigest");
+    }
+    LaidOutWindow again(false);
+    again.readSettings(QSize(300, 200));
+    EXPECT_EQ(again.secondBarHidden(), c.restored);
+    // The window goes on: its own state is written and restored on the next run.
+    again.writeSettings();
+    LaidOutWindow next(!again.secondBarHidden());
+    next.readSettings();
+    EXPECT_EQ(next.secondBarHidden(), again.secondBarHidden());
+  }
 }
 
 namespace {
