@@ -68,6 +68,18 @@ namespace Tavi {
        * in another order.
        */
       ImageTreeWidget::ImagePosition find(const Image *image);
+      /**
+       * The saved places of the new rows. The rows ask for them in the order
+       * the tree sorts them, so that images sharing an id take the id's
+       * entries in the order the sorted list that wrote them had them; in
+       * arrival order, a row of another name took an entry written for its
+       * twin and the sort moved it, and the list was saved otherwise.
+       */
+      QHash<ImageTreeWidgetItem *, ImageTreeWidget::ImagePosition>
+      savedPositions(QList<ImageTreeWidgetItem *> rows);
+      static void insertAtSavedRank(QTreeWidgetItem *group, ImageTreeWidgetItem *row, int rank);
+      QTreeWidgetItem *targetGroup(const QList<QTreeWidgetItem *> &selected, ImageList *images,
+                                   QList<QTreeWidgetItem *> &setAside);
       void save(QXmlStreamWriter &stream, QTreeWidgetItem *itemToWrite) const;
       static QVariant saveExpandedStates(QTreeWidgetItem *item);
       static void restoreExpandedStates(QVariant expandedStates, QTreeWidgetItem *item);
