@@ -286,11 +286,12 @@ namespace Tavi {
 
   // An image of an id the layout lists fewer times than images have it
   // goes where the last entry of the id is, beside the one placed there.
-  ImageTreeWidget::ImagePosition ImageFileListWidget::find(const Image *image) {
+  ImageTreeWidget::ImagePosition ImageFileListWidget::find(const Image *image,
+                                                           const QList<int> &objectOrder) {
     const QString id = image->id();
     int earlier = m_placedIds.value(id);
     ImageTreeWidget::ImagePosition last;
-    for (int i = 0; i < m_savedLayout->objects(); i++) {
+    for (int i : objectOrder) {
       const PvlObject &group = m_savedLayout->object(i);
       int imageKeywords = 0;
       for (int j = 0; j < group.keywords(); j++) {
@@ -357,7 +358,8 @@ namespace Tavi {
       }
     }
 
-    const QHash<ImageTreeWidgetItem *, ImageTreeWidget::ImagePosition> positions = savedPositions(rows);
+    const QHash<ImageTreeWidgetItem *, ImageTreeWidget::ImagePosition> positions =
+        savedPositions(rows, setAside);
     QTreeWidgetItem *target = nullptr;
     for (ImageTreeWidgetItem *row : rows) {
       const ImageTreeWidget::ImagePosition position = positions.value(row);
@@ -384,11 +386,26 @@ namespace Tavi {
     m_progress->setVisible(false);
   }
 
+  // Objects whose group is gone come last: their entries still count, and their images go
+  // where images without a saved place go.
   QHash<ImageTreeWidgetItem *, ImageTreeWidget::ImagePosition>
-  ImageFileListWidget::savedPositions(QList<ImageTreeWidgetItem *> rows) {
+  ImageFileListWidget::savedPositions(QList<ImageTreeWidgetItem *> rows,
+                                      const QList<QTreeWidgetItem *> &setAside) {
     QHash<ImageTreeWidgetItem *, ImageTreeWidget::ImagePosition> positions;
     if (!m_savedLayout) {
       return positions;
+    }
+    QList<int> objectOrder;
+    for (QTreeWidgetItem *row : setAside) {
+      const QVariant saved = row->data(0, SavedGroupRole);
+      if (saved.isValid() && saved.toInt() < m_savedLayout->objects()) {
+        objectOrder.append(saved.toInt());
+      }
+    }
+    for (int i = 0; i < m_savedLayout->objects(); i++) {
+      if (!objectOrder.contains(i)) {
+        objectOrder.append(i);
+      }
     }
     const int column = m_tree->sortColumn();
     const bool descending = m_tree->header()->sortIndicatorOrder() == Qt::DescendingOrder;
@@ -397,7 +414,7 @@ namespace Tavi {
                        return descending ? b->sortsBefore(*a, column) : a->sortsBefore(*b, column);
                      });
     for (ImageTreeWidgetItem *row : rows) {
-      positions[row] = find(row->image());
+      positions[row] = find(row->image(), objectOrder);
     }
     return positions;
   }

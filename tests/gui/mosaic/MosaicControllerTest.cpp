@@ -430,7 +430,8 @@ TEST_F(MosaicControllerTest, ImagesSharingAnIdTakeTheirListEntriesInTurn) {
 // The first reading of a project places its images as every later reading of
 // the file it saves does, so that read, saved and read again it saves the
 // same file. Twins under one id whose names sort apart took the id's entries
-// in arrival order, and the name sort moved the one that took its twin's;
+// in arrival order and in the file's order of groups, and the name sort
+// moved the one that took its twin's;
 // names with a line end, which the saved file drops, or empty, which it
 // spells Null, sorted otherwise than the saved names; groups out of name
 // order gave their images to the group that the sort put at their place.
@@ -455,6 +456,7 @@ TEST_F(MosaicControllerTest, AProjectReadAndSavedReadsBackAsItWasSaved) {
     const char *name;
     std::function<void(Pvl &)> edit;
     QStringList firstReading;
+    int images;
   } cases[] = {
       {"twins under one id sort apart",
        [&](Pvl &file) {
@@ -465,11 +467,22 @@ TEST_F(MosaicControllerTest, AProjectReadAndSavedReadsBackAsItWasSaved) {
          PvlObject &emptied = file.findObject("ImageFileList").object(0);
          while (emptied.hasKeyword("Image")) emptied.deleteKeyword("Image");
        },
-       {"Group 1:", "Group 2:c,a,c"}},
+       {"Group 1:", "Group 2:c,a,c"}, 3},
+      {"twins under one id in groups out of name order",
+       [&](Pvl &file) {
+         PvlObject &images = file.findObject("Images");
+         images.addObject(PvlObject(images.object(0)));
+         setName(file, 3, "z.cub");
+         PvlObject &list = file.findObject("ImageFileList");
+         list.deleteObject(0);
+         list.addObject(group("Z", {0, 1}));
+         list.addObject(group("M", {0, 2}));
+       },
+       {"M:a,c", "Z:b,a"}, 4},
       {"a name with a line end", [&](Pvl &file) { setName(file, 0, "bLINEENDz.cub"); setName(file, 1, "ba.cub"); },
-       {"Group 1:b,a,c"}},
+       {"Group 1:b,a,c"}, 3},
       {"an empty name", [&](Pvl &file) { setName(file, 0, "EMPTYNAME"); setName(file, 1, "M.cub"); },
-       {"Group 1:b,a,c"}},
+       {"Group 1:b,a,c"}, 3},
       {"groups out of name order",
        [&](Pvl &file) {
          PvlObject &list = file.findObject("ImageFileList");
@@ -477,7 +490,7 @@ TEST_F(MosaicControllerTest, AProjectReadAndSavedReadsBackAsItWasSaved) {
          list.addObject(group("Z", {0}));
          list.addObject(group("M", {1, 2}));
        },
-       {"M:b,c", "Z:a"}},
+       {"M:b,c", "Z:a"}, 3},
       {"a group name with a line end",
        [&](Pvl &file) {
          PvlObject &list = file.findObject("ImageFileList");
@@ -485,7 +498,7 @@ TEST_F(MosaicControllerTest, AProjectReadAndSavedReadsBackAsItWasSaved) {
          list.addObject(group("NLINEEND1", {0}));
          list.addObject(group("N0", {1, 2}));
        },
-       {"N0:b,c", "N1:a"}},
+       {"N0:b,c", "N1:a"}, 3},
   };
   for (const auto &test : cases) {
     SCOPED_TRACE(test.name);
@@ -500,7 +513,7 @@ TEST_F(MosaicControllerTest, AProjectReadAndSavedReadsBackAsItWasSaved) {
     QString read = input;
     for (int pass = 0; pass < 2; pass++) {
       const QString next = m_folder.filePath(QString("pass%1.mos").arg(pass));
-      ASSERT_NE(nullptr, readAndSave(read, 3, next)) << "the images arrive";
+      ASSERT_NE(nullptr, readAndSave(read, test.images, next)) << "the images arrive";
       read = next;
       saves << contentsOf(read);
     }
