@@ -378,7 +378,12 @@ namespace Tavi {
     for (QTreeWidgetItem *row : setAside) {
       m_tree->insertTopLevelItem(m_tree->topLevelItemCount(), row);
     }
-    restoreExpandedStates(expandedStates, m_tree->invisibleRootItem());
+    // Onto the rows the states were taken from: by place, a new group made at the root took
+    // the first row's state, and each row the one before it.
+    const QList<QVariant> states = expandedStates.toMap()["Children"].toList();
+    for (int i = 0; i < setAside.count(); i++) {
+      restoreExpandedStates(i < states.count() ? states[i] : QVariant(), setAside[i]);
+    }
     if (target) {
       target->setSelected(true);
     }

@@ -148,6 +148,28 @@ TEST_F(ImageFileListWidgetTest, ASavedLayoutComesBackInItsOrderWhateverOrderTheI
   }
 }
 
+// A new group made at the root comes first when sorting is off; the groups
+// keep their own expanded states all the same. Restored by place, the new
+// group took G1's collapsed state and G1 came back expanded.
+TEST_F(ImageFileListWidgetTest, GroupsKeepTheirExpandedStatesWhenANewGroupComesFirst) {
+  PvlObject saved("ImageFileList");
+  saved += PvlKeyword("SortColumn", "13");
+  PvlObject g1("G1"), g2("G2");
+  g1 += PvlKeyword("Expanded", "No");
+  g1 += PvlKeyword("Image", m_images[0]->id());
+  g2 += PvlKeyword("Expanded", "Yes");
+  g2 += PvlKeyword("Image", m_images[1]->id());
+  saved.addObject(g1);
+  saved.addObject(g2);
+  m_list->fromPvl(saved);
+  ImageList images = list({0, 1, 2});
+  m_list->addImages(&images);
+  ASSERT_EQ((QStringList{"Group 3:C.cub", "G1:A.cub", "G2:B.cub"}), layout());
+  EXPECT_TRUE(tree()->topLevelItem(0)->isExpanded());
+  EXPECT_FALSE(tree()->topLevelItem(1)->isExpanded());
+  EXPECT_TRUE(tree()->topLevelItem(2)->isExpanded());
+}
+
 TEST_F(ImageFileListWidgetTest, ThePvlObjectRoundTripsAndGathersOldRowsInUnknown) {
   ImageList images = list({0, 1, 2});
   m_list->addImages(&images);
