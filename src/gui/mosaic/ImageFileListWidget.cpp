@@ -363,7 +363,9 @@ namespace Tavi {
     QTreeWidgetItem *target = nullptr;
     for (ImageTreeWidgetItem *row : rows) {
       const ImageTreeWidget::ImagePosition position = positions.value(row);
-      if (QTreeWidgetItem *group = position.isValid() ? savedGroup(setAside, position.group()) : nullptr) {
+      QTreeWidgetItem *group =
+          position.isValid() ? savedGroup(setAside, position.group()) : nullptr;
+      if (group) {
         insertAtSavedRank(group, row, position.index());
         continue;
       }
