@@ -1,5 +1,7 @@
 #include "ImageFileListWidget.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -32,6 +34,26 @@ namespace Tavi {
   namespace {
     QString columnName(int column) {
       return ImageTreeWidgetItem::treeColumnToString(ImageTreeWidgetItem::TreeColumn(column));
+    }
+
+    //! On an image row the layout placed: the index of its entry in its saved group.
+    const int SavedRankRole = Qt::UserRole + 1;
+    //! On a group row made from the layout: the index of its object there.
+    const int SavedGroupRole = Qt::UserRole + 2;
+
+    /**
+     * The set-aside row made from the layout's object of that index, or null.
+     * A tree sorted by name reorders the rows made in the layout's order, so
+     * an index into the rows would give another group's images.
+     */
+    QTreeWidgetItem *savedGroup(const QList<QTreeWidgetItem *> &setAside, int index) {
+      for (QTreeWidgetItem *row : setAside) {
+        const QVariant saved = row->data(0, SavedGroupRole);
+        if (saved.isValid() && saved.toInt() == index) {
+          return row;
+        }
+      }
+      return nullptr;
     }
 
     //! The PVL name of a column's visibility keyword: blanks become underscores.
@@ -204,6 +226,7 @@ namespace Tavi {
     for (int i = 0; i < pvl.objects(); i++) {
       const PvlObject &groupObject = pvl.object(i);
       QTreeWidgetItem *group = m_tree->addGroup(QString(), groupObject.name());
+      group->setData(0, SavedGroupRole, i);
       if (groupObject.hasKeyword("Expanded")) {
         group->setExpanded(groupObject.findKeyword("Expanded")[0] != "No");
       }
@@ -263,11 +286,12 @@ namespace Tavi {
 
   // An image of an id the layout lists fewer times than images have it
   // goes where the last entry of the id is, beside the one placed there.
-  ImageTreeWidget::ImagePosition ImageFileListWidget::find(const Image *image) {
+  ImageTreeWidget::ImagePosition ImageFileListWidget::find(const Image *image,
+                                                           const QList<int> &objectOrder) {
     const QString id = image->id();
     int earlier = m_placedIds.value(id);
     ImageTreeWidget::ImagePosition last;
-    for (int i = 0; i < m_savedLayout->objects(); i++) {
+    for (int i : objectOrder) {
       const PvlObject &group = m_savedLayout->object(i);
       int imageKeywords = 0;
       for (int j = 0; j < group.keywords(); j++) {
@@ -323,57 +347,32 @@ namespace Tavi {
       setAside.append(m_tree->takeTopLevelItem(0));
     }
 
-    QTreeWidgetItem *targetGroup = nullptr;
+    QList<ImageTreeWidgetItem *> rows;
     for (Image *image : *images) {
       m_progress->setValue(m_progress->value() + 1);
       if (inView.contains(image)) {
         continue;
       }
-      const ImageTreeWidget::ImagePosition position =
-          m_savedLayout ? find(image) : ImageTreeWidget::ImagePosition();
-      ImageTreeWidgetItem *row = m_tree->prepCube(images, image);
-      if (!row) {
+      if (ImageTreeWidgetItem *row = m_tree->prepCube(images, image)) {
+        rows.append(row);
+      }
+    }
+
+    const QHash<ImageTreeWidgetItem *, ImageTreeWidget::ImagePosition> positions =
+        savedPositions(rows, setAside);
+    QTreeWidgetItem *target = nullptr;
+    for (ImageTreeWidgetItem *row : rows) {
+      const ImageTreeWidget::ImagePosition position = positions.value(row);
+      QTreeWidgetItem *group =
+          position.isValid() ? savedGroup(setAside, position.group()) : nullptr;
+      if (group) {
+        insertAtSavedRank(group, row, position.index());
         continue;
       }
-      if (position.isValid() && position.group() < setAside.count()) {
-        QTreeWidgetItem *group = setAside[position.group()];
-        if (position.index() > group->childCount()) {
-          group->addChild(row);
-        }
-        else {
-          group->insertChild(position.index(), row);
-        }
-        continue;
+      if (!target) {
+        target = targetGroup(selected, images, setAside);
       }
-      if (!targetGroup) {
-        if (ImageTreeWidget::groupInList(selected)) {
-          for (QTreeWidgetItem *item : selected) {
-            if (!targetGroup && item->data(0, Qt::UserRole).toInt() == ImageTreeWidget::GroupRow) {
-              targetGroup = item;
-            }
-          }
-        }
-        if (!targetGroup) {
-          if (!images->name().isEmpty()) {
-            QTreeWidgetItem *listRow = nullptr;
-            for (QTreeWidgetItem *item : setAside) {
-              if (!listRow && item->data(0, Qt::UserRole).toInt() == ImageTreeWidget::ImageListRow &&
-                  item->text(0) == images->name()) {
-                listRow = item;
-              }
-            }
-            if (!listRow) {
-              listRow = m_tree->createImageListNameItem(images->name());
-              setAside.append(listRow);
-            }
-            targetGroup = m_tree->createGroup(listRow);
-          }
-          else {
-            targetGroup = m_tree->createGroup(nullptr, tr("Group %1").arg(setAside.count() + 1));
-          }
-        }
-      }
-      targetGroup->addChild(row);
+      target->addChild(row);
     }
 
     // One at a time at their own places: with sorting switched off (column 13) Qt would put a
@@ -381,12 +380,96 @@ namespace Tavi {
     for (QTreeWidgetItem *row : setAside) {
       m_tree->insertTopLevelItem(m_tree->topLevelItemCount(), row);
     }
-    restoreExpandedStates(expandedStates, m_tree->invisibleRootItem());
-    if (targetGroup) {
-      targetGroup->setSelected(true);
+    // Onto the rows the states were taken from: by place, a new group made at the root took
+    // the first row's state, and each row the one before it.
+    const QList<QVariant> states = expandedStates.toMap()["Children"].toList();
+    for (int i = 0; i < setAside.count(); i++) {
+      restoreExpandedStates(i < states.count() ? states[i] : QVariant(), setAside[i]);
+    }
+    if (target) {
+      target->setSelected(true);
     }
     m_tree->refit();
     m_progress->setVisible(false);
+  }
+
+  // Objects whose group is gone come last: their entries still count, and their images go
+  // where images without a saved place go.
+  QHash<ImageTreeWidgetItem *, ImageTreeWidget::ImagePosition>
+  ImageFileListWidget::savedPositions(QList<ImageTreeWidgetItem *> rows,
+                                      const QList<QTreeWidgetItem *> &setAside) {
+    QHash<ImageTreeWidgetItem *, ImageTreeWidget::ImagePosition> positions;
+    if (!m_savedLayout) {
+      return positions;
+    }
+    QList<int> objectOrder;
+    for (QTreeWidgetItem *row : setAside) {
+      const QVariant saved = row->data(0, SavedGroupRole);
+      if (saved.isValid() && saved.toInt() < m_savedLayout->objects()) {
+        objectOrder.append(saved.toInt());
+      }
+    }
+    for (int i = 0; i < m_savedLayout->objects(); i++) {
+      if (!objectOrder.contains(i)) {
+        objectOrder.append(i);
+      }
+    }
+    const int column = m_tree->sortColumn();
+    const bool descending = m_tree->header()->sortIndicatorOrder() == Qt::DescendingOrder;
+    std::stable_sort(rows.begin(), rows.end(),
+                     [column, descending](ImageTreeWidgetItem *a, ImageTreeWidgetItem *b) {
+                       return descending ? b->sortsBefore(*a, column) : a->sortsBefore(*b, column);
+                     });
+    for (ImageTreeWidgetItem *row : rows) {
+      positions[row] = find(row->image(), objectOrder);
+    }
+    return positions;
+  }
+
+  // Before the first row the layout ranked later: the saved order comes back whatever order
+  // the images arrive in (inserted at its index, an image arriving before one saved ahead of
+  // it took that one's place). Rows the layout did not place are passed over.
+  void ImageFileListWidget::insertAtSavedRank(QTreeWidgetItem *group, ImageTreeWidgetItem *row,
+                                              int rank) {
+    row->setData(0, SavedRankRole, rank);
+    int index = 0;
+    while (index < group->childCount()) {
+      const QVariant other = group->child(index)->data(0, SavedRankRole);
+      if (other.isValid() && other.toInt() > rank) {
+        break;
+      }
+      index++;
+    }
+    group->insertChild(index, row);
+  }
+
+  // The selected group, else a new one: under the list's row when the list has a name, else at
+  // the root, where it enters the tree at once and so comes before the set-aside rows.
+  QTreeWidgetItem *ImageFileListWidget::targetGroup(const QList<QTreeWidgetItem *> &selected,
+                                                    ImageList *images,
+                                                    QList<QTreeWidgetItem *> &setAside) {
+    if (ImageTreeWidget::groupInList(selected)) {
+      for (QTreeWidgetItem *item : selected) {
+        if (item->data(0, Qt::UserRole).toInt() == ImageTreeWidget::GroupRow) {
+          return item;
+        }
+      }
+    }
+    if (images->name().isEmpty()) {
+      return m_tree->createGroup(nullptr, tr("Group %1").arg(setAside.count() + 1));
+    }
+    QTreeWidgetItem *listRow = nullptr;
+    for (QTreeWidgetItem *item : setAside) {
+      if (!listRow && item->data(0, Qt::UserRole).toInt() == ImageTreeWidget::ImageListRow &&
+          item->text(0) == images->name()) {
+        listRow = item;
+      }
+    }
+    if (!listRow) {
+      listRow = m_tree->createImageListNameItem(images->name());
+      setAside.append(listRow);
+    }
+    return m_tree->createGroup(listRow);
   }
 
   void ImageFileListWidget::saveList() {

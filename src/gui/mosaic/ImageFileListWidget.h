@@ -29,6 +29,11 @@ namespace Tavi {
    * saves and restores its columns and groups as the imageFileList element
    * of a project's directory file and as the ImageFileList object of a
    * mosaic project file. It also writes the cube list of its images.
+   *
+   * The group rows made from a saved layout carry the index of their object
+   * in it, and the image rows it placed the index of their entry in their
+   * group: images of later batches find their group whatever the sort did to
+   * the rows, and their place among the rows already there.
    */
   class ImageFileListWidget : public QWidget {
       Q_OBJECT
@@ -61,13 +66,26 @@ namespace Tavi {
 
       /**
        * The place the saved layout gives the image: that of the entry of its
-       * id after the ones the images of that id placed before it took.
-       * Images may share an id (one listed twice, or ids a damaged file gives
-       * alike), and the first entry of the id for each of them placed a
-       * later one before an earlier, so that a saved list read back saved
-       * in another order.
+       * id after the ones the images of that id placed before it took, the
+       * layout's objects taken in the given order. Images may share an id
+       * (one listed twice, or ids a damaged file gives alike), and the first
+       * entry of the id for each of them placed a later one before an
+       * earlier, so that a saved list read back saved in another order.
        */
-      ImageTreeWidget::ImagePosition find(const Image *image);
+      ImageTreeWidget::ImagePosition find(const Image *image, const QList<int> &objectOrder);
+      /**
+       * The saved places of the new rows. The rows ask for them in the order
+       * the tree sorts them, and the groups are walked in the order of their
+       * rows, so that images sharing an id take the id's entries in the order
+       * the sorted list that wrote them had them; in arrival and file order,
+       * a row of another name took an entry written for its twin, the sort
+       * moved it, and the list was saved otherwise.
+       */
+      QHash<ImageTreeWidgetItem *, ImageTreeWidget::ImagePosition>
+      savedPositions(QList<ImageTreeWidgetItem *> rows, const QList<QTreeWidgetItem *> &setAside);
+      static void insertAtSavedRank(QTreeWidgetItem *group, ImageTreeWidgetItem *row, int rank);
+      QTreeWidgetItem *targetGroup(const QList<QTreeWidgetItem *> &selected, ImageList *images,
+                                   QList<QTreeWidgetItem *> &setAside);
       void save(QXmlStreamWriter &stream, QTreeWidgetItem *itemToWrite) const;
       static QVariant saveExpandedStates(QTreeWidgetItem *item);
       static void restoreExpandedStates(QVariant expandedStates, QTreeWidgetItem *item);

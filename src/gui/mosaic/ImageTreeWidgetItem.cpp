@@ -104,7 +104,10 @@ namespace Tavi {
   }
 
   bool ImageTreeWidgetItem::operator<(const QTreeWidgetItem &other) const {
-    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+    return sortsBefore(other, treeWidget() ? treeWidget()->sortColumn() : 0);
+  }
+
+  bool ImageTreeWidgetItem::sortsBefore(const QTreeWidgetItem &other, int column) const {
     if (column < 0 || column >= BlankColumn) {
       return false;
     }

@@ -50,6 +50,8 @@ namespace Tavi {
       void update(bool save);
       void setColumnValue(TreeColumn column, double value);
 
+      //! Whether the row comes before the other when the tree sorts ascending by that column.
+      bool sortsBefore(const QTreeWidgetItem &other, int column) const;
       bool operator<(const QTreeWidgetItem &other) const override;
 
       static QString treeColumnToString(TreeColumn column);

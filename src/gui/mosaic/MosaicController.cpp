@@ -1,5 +1,7 @@
 #include "MosaicController.h"
 
+#include <sstream>
+
 #include <QAction>
 #include <QDataStream>
 #include <QDir>
@@ -71,6 +73,21 @@ namespace Tavi {
     }
 
     const int ThreadChoices = 24;
+
+    /**
+     * The project as the file it is saved to reads back. The writer drops
+     * line ends inside values and names and spells an empty value Null; read
+     * as they stand, such names sorted the file list otherwise than the
+     * saved file's names do, and the project read and saved read back in
+     * another order. What a saved file holds comes back unchanged.
+     */
+    Pvl asWrittenAndReadBack(Pvl project) {
+      std::stringstream text;
+      text << project;
+      Pvl written;
+      text >> written;
+      return written;
+    }
   }
 
 
@@ -243,7 +260,7 @@ namespace Tavi {
 
   void MosaicController::readProject(QString filename) {
     try {
-      Pvl project(filename);
+      Pvl project = asWrittenAndReadBack(Pvl(filename));
       if (project.hasObject("Cubes")) convertV1ToV2(project);
       const PvlObject &images = project.findObject("Images");
       if (project.hasObject("MosaicScene")) m_scene->fromPvl(project.findObject("MosaicScene"));

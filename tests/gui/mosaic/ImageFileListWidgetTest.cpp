@@ -109,6 +109,67 @@ TEST_F(ImageFileListWidgetTest, ImagesGoToASavedPlaceTheSelectedGroupOrANewGroup
   EXPECT_TRUE(tree()->topLevelItem(1)->isExpanded());
 }
 
+// A saved layout comes back in its own order, whatever order and batches the
+// images arrive in. Put at its saved index, an image arriving before one saved
+// ahead of it took that one's place: G1 (D, C, A) read A, C, D came back D, A, C.
+// The groups are found by their objects, not by the rows' places, which a tree
+// sorted by name changes: "Z" and "M" read back "M", "Z", and Z's image went to M.
+TEST_F(ImageFileListWidgetTest, ASavedLayoutComesBackInItsOrderWhateverOrderTheImagesArriveIn) {
+  const struct {
+    const char *sortColumn;
+    QStringList groups;
+    QList<QList<int>> batches;
+    QStringList expected;
+  } cases[] = {
+      {"13", {"G1", "G2"}, {{0, 1, 2, 3}}, {"G1:D.cub,C.cub,A.cub", "G2:B.cub"}},
+      {"13", {"G1", "G2"}, {{3, 2, 1, 0}}, {"G1:D.cub,C.cub,A.cub", "G2:B.cub"}},
+      {"13", {"G1", "G2"}, {{2}, {3, 0}, {1}}, {"G1:D.cub,C.cub,A.cub", "G2:B.cub"}},
+      {"13", {"G1", "G2"}, {{0}, {1}, {2}, {3}}, {"G1:D.cub,C.cub,A.cub", "G2:B.cub"}},
+      {"0", {"Z", "M"}, {{0, 1, 2, 3}}, {"M:B.cub", "Z:A.cub,C.cub,D.cub"}},
+  };
+  for (const auto &test : cases) {
+    SCOPED_TRACE(test.batches.count());
+    SCOPED_TRACE(test.sortColumn);
+    PvlObject saved("ImageFileList");
+    saved += PvlKeyword("SortColumn", test.sortColumn);
+    PvlObject first(test.groups[0]), second(test.groups[1]);
+    for (int image : {3, 2, 0}) first.addKeyword(PvlKeyword("Image", m_images[image]->id()), PvlContainer::Append);
+    second += PvlKeyword("Image", m_images[1]->id());
+    saved.addObject(first);
+    saved.addObject(second);
+    m_list = std::make_unique<ImageFileListWidget>();
+    m_list->fromPvl(saved);
+    for (const QList<int> &batch : test.batches) {
+      ImageList images = list(batch);
+      tree()->clearSelection();
+      m_list->addImages(&images);
+    }
+    EXPECT_EQ(test.expected, layout());
+  }
+}
+
+// A new group made at the root comes first when sorting is off; the groups
+// keep their own expanded states all the same. Restored by place, the new
+// group took G1's collapsed state and G1 came back expanded.
+TEST_F(ImageFileListWidgetTest, GroupsKeepTheirExpandedStatesWhenANewGroupComesFirst) {
+  PvlObject saved("ImageFileList");
+  saved += PvlKeyword("SortColumn", "13");
+  PvlObject g1("G1"), g2("G2");
+  g1 += PvlKeyword("Expanded", "No");
+  g1 += PvlKeyword("Image", m_images[0]->id());
+  g2 += PvlKeyword("Expanded", "Yes");
+  g2 += PvlKeyword("Image", m_images[1]->id());
+  saved.addObject(g1);
+  saved.addObject(g2);
+  m_list->fromPvl(saved);
+  ImageList images = list({0, 1, 2});
+  m_list->addImages(&images);
+  ASSERT_EQ((QStringList{"Group 3:C.cub", "G1:A.cub", "G2:B.cub"}), layout());
+  EXPECT_TRUE(tree()->topLevelItem(0)->isExpanded());
+  EXPECT_FALSE(tree()->topLevelItem(1)->isExpanded());
+  EXPECT_TRUE(tree()->topLevelItem(2)->isExpanded());
+}
+
 TEST_F(ImageFileListWidgetTest, ThePvlObjectRoundTripsAndGathersOldRowsInUnknown) {
   ImageList images = list({0, 1, 2});
   m_list->addImages(&images);

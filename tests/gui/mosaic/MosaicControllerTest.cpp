@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include <QAction>
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QHash>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMenu>
@@ -49,6 +51,20 @@ namespace {
         return settleUntil([&] { return mosaic.images().count() >= total; });
       }
 
+      /**
+       * Reads the project into a fresh controller, waits for that many images
+       * and saves it under the name; null when the images do not arrive.
+       */
+      std::unique_ptr<MosaicController> readAndSave(const QString &project, int images, const QString &saved) {
+        auto mosaic = controller();
+        mosaic->readProject(project);
+        if (!settleUntil([&] { return mosaic->images().count() == images; })) return nullptr;
+        settle();
+        QFile::remove(saved);
+        mosaic->saveProject(saved);
+        return mosaic;
+      }
+
       QStringList threeProjectedCubes() {
         return {projectedCube(m_folder, "a.cub", 10, 10), projectedCube(m_folder, "b.cub", 12, 11),
                 projectedCube(m_folder, "c.cub", 14, 12)};
@@ -78,6 +94,27 @@ namespace {
       if (descriptor.symLinkTarget().startsWith(QFileInfo(folder).canonicalFilePath())) count++;
     }
     return count;
+  }
+
+  //! The values of the group's Image keywords, in order.
+  QStringList imageEntries(const PvlObject &group) {
+    QStringList entries;
+    for (int i = 0; i < group.keywords(); i++) {
+      if (group[i].isNamed("Image")) entries << group[i][0];
+    }
+    return entries;
+  }
+
+  //! The saved file list's groups as "name:images", each image by the name the ids map to.
+  QStringList listLayout(const Pvl &project, const QHash<QString, QString> &names) {
+    QStringList rows;
+    const PvlObject &list = project.findObject("ImageFileList");
+    for (int i = 0; i < list.objects(); i++) {
+      QStringList images;
+      for (const QString &id : imageEntries(list.object(i))) images << names.value(id, id);
+      rows << list.object(i).name() + ":" + images.join(",");
+    }
+    return rows;
   }
 
   QStringList texts(const QList<QAction *> &actions) {
@@ -337,13 +374,10 @@ TEST_F(MosaicControllerTest, AnImageListedTwiceUnderOneIdKeepsEachStackingThroug
     QList<double> stacking;
     QString read = input;
     for (int pass = 0; pass < 2; pass++) {
-      auto mosaic = controller();
-      mosaic->readProject(read);
-      ASSERT_TRUE(settleUntil([&] { return mosaic->images().count() == 4; }));
-      settle();
-      read = m_folder.filePath(QString("pass%1.mos").arg(pass));
-      QFile::remove(read);
-      mosaic->saveProject(read);
+      const QString next = m_folder.filePath(QString("pass%1.mos").arg(pass));
+      auto mosaic = readAndSave(read, 4, next);
+      ASSERT_NE(nullptr, mosaic) << "the images arrive";
+      read = next;
       QFile saved(read);
       ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
       saves << saved.readAll().toStdString();
@@ -378,6 +412,7 @@ TEST_F(MosaicControllerTest, ImagesSharingAnIdTakeTheirListEntriesInTurn) {
   for (const QString &id : {ids[0], ids[1], ids[2], ids[1]}) group += PvlKeyword("Image", id);
   PvlObject &list = shared.findObject("ImageFileList");
   while (list.objects()) list.deleteObject(0);
+  list.findKeyword("SortColumn").setValue("13");
   list.addObject(group);
   const QString input = m_folder.filePath("shared.mos");
   shared.write(input);
@@ -385,14 +420,107 @@ TEST_F(MosaicControllerTest, ImagesSharingAnIdTakeTheirListEntriesInTurn) {
   QString read = input;
   for (int pass = 0; pass < 2; pass++) {
     SCOPED_TRACE(pass);
-    auto mosaic = controller();
-    mosaic->readProject(read);
-    ASSERT_TRUE(settleUntil([&] { return mosaic->images().count() == 4; }));
-    settle();
-    read = m_folder.filePath(QString("pass%1.mos").arg(pass));
-    QFile::remove(read);
-    mosaic->saveProject(read);
-    EXPECT_EQ(group, Pvl(read).findObject("ImageFileList").findObject("Group 1"));
+    const QString next = m_folder.filePath(QString("pass%1.mos").arg(pass));
+    ASSERT_NE(nullptr, readAndSave(read, 4, next)) << "the images arrive";
+    read = next;
+    EXPECT_EQ(imageEntries(group), imageEntries(Pvl(read).findObject("ImageFileList").findObject("Group 1")));
+  }
+}
+
+// The first reading of a project places its images as every later reading of
+// the file it saves does, so that read, saved and read again it saves the
+// same file. Twins under one id whose names sort apart took the id's entries
+// in arrival order and in the file's order of groups, and the name sort
+// moved the one that took its twin's;
+// names with a line end, which the saved file drops, or empty, which it
+// spells Null, sorted otherwise than the saved names; groups out of name
+// order gave their images to the group that the sort put at their place.
+TEST_F(MosaicControllerTest, AProjectReadAndSavedReadsBackAsItWasSaved) {
+  auto original = controller();
+  ASSERT_TRUE(openAndWait(*original, threeProjectedCubes(), 3));
+  const QString project = m_folder.filePath("three.mos");
+  original->saveProject(project);
+  QHash<QString, QString> letters;
+  for (const Image *image : original->images()) letters[image->id()] = QFileInfo(image->fileName()).baseName();
+
+  const auto setName = [](Pvl &file, int image, const QString &name) {
+    file.findObject("Images").object(image).findObject("DisplayProperties").findKeyword("DisplayName").setValue(name);
+  };
+  const auto group = [&](const QString &name, const QList<int> &images) {
+    PvlObject result(name);
+    result += PvlKeyword("Expanded", "Yes");
+    for (int image : images) result += PvlKeyword("Image", original->images()[image]->id());
+    return result;
+  };
+  const struct {
+    const char *name;
+    std::function<void(Pvl &)> edit;
+    QStringList firstReading;
+    int images;
+  } cases[] = {
+      {"twins under one id sort apart",
+       [&](Pvl &file) {
+         file.findObject("Images").object(1).findKeyword("ID").setValue(file.findObject("Images").object(2)["ID"][0]);
+         setName(file, 0, "same.cub");
+         setName(file, 1, "same.cub");
+         setName(file, 2, "first.cub");
+         PvlObject &emptied = file.findObject("ImageFileList").object(0);
+         while (emptied.hasKeyword("Image")) emptied.deleteKeyword("Image");
+       },
+       {"Group 1:", "Group 2:c,a,c"}, 3},
+      {"twins under one id in groups out of name order",
+       [&](Pvl &file) {
+         PvlObject &images = file.findObject("Images");
+         images.addObject(PvlObject(images.object(0)));
+         setName(file, 3, "z.cub");
+         PvlObject &list = file.findObject("ImageFileList");
+         list.deleteObject(0);
+         list.addObject(group("Z", {0, 1}));
+         list.addObject(group("M", {0, 2}));
+       },
+       {"M:a,c", "Z:b,a"}, 4},
+      {"a name with a line end", [&](Pvl &file) { setName(file, 0, "bLINEENDz.cub"); setName(file, 1, "ba.cub"); },
+       {"Group 1:b,a,c"}, 3},
+      {"an empty name", [&](Pvl &file) { setName(file, 0, "EMPTYNAME"); setName(file, 1, "M.cub"); },
+       {"Group 1:b,a,c"}, 3},
+      {"groups out of name order",
+       [&](Pvl &file) {
+         PvlObject &list = file.findObject("ImageFileList");
+         list.deleteObject(0);
+         list.addObject(group("Z", {0}));
+         list.addObject(group("M", {1, 2}));
+       },
+       {"M:b,c", "Z:a"}, 3},
+      {"a group name with a line end",
+       [&](Pvl &file) {
+         PvlObject &list = file.findObject("ImageFileList");
+         list.deleteObject(0);
+         list.addObject(group("NLINEEND1", {0}));
+         list.addObject(group("N0", {1, 2}));
+       },
+       {"N0:b,c", "N1:a"}, 3},
+  };
+  for (const auto &test : cases) {
+    SCOPED_TRACE(test.name);
+    Pvl edited(project);
+    test.edit(edited);
+    const QString input = m_folder.filePath("edited.mos");
+    edited.write(input);
+    // The writer drops line ends and spells an empty value Null: they go in as a damaged file has them.
+    m_folder.writeFile("edited.mos", contentsOf(input).replace("LINEEND", "\r").replace("EMPTYNAME", "\"\""));
+
+    QList<QByteArray> saves;
+    QString read = input;
+    for (int pass = 0; pass < 2; pass++) {
+      const QString next = m_folder.filePath(QString("pass%1.mos").arg(pass));
+      ASSERT_NE(nullptr, readAndSave(read, test.images, next)) << "the images arrive";
+      read = next;
+      saves << contentsOf(read);
+    }
+    const QStringList first = listLayout(Pvl(m_folder.filePath("pass0.mos")), letters);
+    EXPECT_EQ(test.firstReading, first);
+    EXPECT_EQ(first, listLayout(Pvl(m_folder.filePath("pass1.mos")), letters));
+    EXPECT_TRUE(saves[0] == saves[1]) << "read and saved again, the same file";
   }
 }
 
