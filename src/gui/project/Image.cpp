@@ -122,8 +122,10 @@ namespace Tavi {
 
       //! A project file without id or display properties still gives a whole image.
       void finishImage() {
-        // An image element without a file would be saved as one named "." that no open takes.
-        if (m_image->m_fileName.isEmpty()) {
+        // The save writes the name without its attributes (the text from a
+        // "+" on): an element without a file, or whose name is attributes
+        // only, would be saved with an empty name that no open takes.
+        if (FileName(m_image->m_fileName).name().isEmpty()) {
           throw IException(IException::IoError,
                            QObject::tr("An image in [%1] names no file")
                                .arg(m_imageFolder.expanded() + "/images.xml"),

@@ -216,6 +216,27 @@ TEST_F(ImageTest, FileNamesThatLeaveTheListFolderAreRefused) {
   }
 }
 
+TEST_F(ImageTest, ANameOfAttributesOnlyNamesNoFileWhileAttributesAfterANameAreDropped) {
+  cube("inside.cub", false, true);
+  // The save drops the text from a "+" on: with nothing before it the saved
+  // element would name no file, so the first read refuses it as the next would.
+  const QString namesNoFile =
+      QString("**I/O ERROR** An image in [%1/images.xml] names no file.").arg(m_folder.path());
+  for (const char *name : {"+", "+Bsq", "+a.e+inside.cub"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(namesNoFile, failureOf([&] {
+                readImage(m_folder.path(), QString("<image fileName=\"%1\"/>").arg(name));
+              }));
+  }
+
+  // Attributes after a name are dropped once, and the saved element reads back into itself.
+  std::unique_ptr<Image> withAttributes =
+      readImage(m_folder.path(), "<image fileName=\"inside.cub+Bsq\"/>");
+  EXPECT_EQ("inside.cub", savedAttributes(*withAttributes)["fileName"]);
+  std::unique_ptr<Image> reread = readImage(m_folder.path(), savedElement(*withAttributes));
+  EXPECT_EQ(savedElement(*withAttributes), savedElement(*reread));
+}
+
 TEST_F(ImageTest, ThePvlObjectCarriesNameIdAndPropertiesOnly) {
   Image original(cube("stats.cub", true, true));
   const PvlObject object = original.toPvl();
