@@ -7,6 +7,7 @@
 
 #include "FileName.h"
 #include "IException.h"
+#include "SettingsFile.h"
 
 namespace Tavi {
   MainWindow::MainWindow(QString title, QWidget *parent, Qt::WindowFlags flags)
@@ -75,7 +76,7 @@ namespace Tavi {
 
 
   void MainWindow::readSettings(QSize defaultSize) {
-    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
     restoreGeometry(settings.value("geometry").toByteArray());
     restoreState(settings.value("windowState").toByteArray(), 0);
     const QPoint pos = settings.value("pos", QPoint(0, 0)).toPoint();
@@ -87,7 +88,7 @@ namespace Tavi {
 
 
   void MainWindow::writeSettings() const {
-    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
     settings.setValue("geometry", saveGeometry());
     settings.setValue("windowState", saveState(0));
     settings.setValue("size", size());
@@ -118,7 +119,7 @@ namespace Tavi {
 
 
   void PaletteWindow::readSettings() {
-    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
     const QPoint pos = settings.value("pos", QPoint(300, 100)).toPoint();
     const QSize size = settings.value("size", QSize(900, 500)).toSize();
     resize(size);
@@ -128,7 +129,7 @@ namespace Tavi {
 
   void PaletteWindow::writeSettings() const {
     if (!isVisible()) return;
-    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
     settings.setValue("pos", pos());
     settings.setValue("size", size());
   }
