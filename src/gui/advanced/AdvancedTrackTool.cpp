@@ -36,6 +36,7 @@
 #include "PvlKeyword.h"
 #include "PvlObject.h"
 #include "RingPlaneProjection.h"
+#include "SettingsFile.h"
 #include "ShapeModel.h"
 #include "SpecialPixel.h"
 #include "TProjection.h"
@@ -575,13 +576,13 @@ namespace Tavi {
 
 
   void AdvancedTrackTool::readSettings() {
-    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
     m_showHelpOnStart = settings.value("showHelpOnStart", m_showHelpOnStart).toBool();
   }
 
 
   void AdvancedTrackTool::writeSettings() {
-    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
     settings.setValue("showHelpOnStart", m_showHelpOnStart);
   }
 }

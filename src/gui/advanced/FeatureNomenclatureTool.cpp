@@ -37,6 +37,7 @@
 #include "Projection.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "SettingsFile.h"
 #include "Target.h"
 #include "ToolActions.h"
 #include "ToolPad.h"
@@ -699,7 +700,7 @@ namespace Tavi {
 
 
   void FeatureNomenclatureTool::readSettings() {
-    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
     bool converted = false;
     const int size = settings.value("fontSize", m_fontSize).toInt(&converted);
     // A size no font can take would warn at every paint; the current one stays.
@@ -714,7 +715,7 @@ namespace Tavi {
 
 
   void FeatureNomenclatureTool::writeSettings() {
-    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
     settings.setValue("fontSize", m_fontSize);
     settings.setValue("fontColor", m_fontColor);
     settings.setValue("defaultEnabled", m_defaultEnabled);

@@ -16,6 +16,7 @@
 #include "FileName.h"
 #include "MainWindow.h"
 #include "MdiCubeViewport.h"
+#include "SettingsFile.h"
 #include "Stretch.h"
 #include "Workspace.h"
 
@@ -259,7 +260,8 @@ namespace Tavi {
 
 
   void SpecialPixelTool::readSettings() {
-    m_settings.reset(new QSettings(settingsFileName(), QSettings::NativeFormat));
+    m_settings.reset(
+        new QSettings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat));
     const struct {
       const char *key;
       QColor *stored;
@@ -281,7 +283,7 @@ namespace Tavi {
 
 
   void SpecialPixelTool::writeSettings() {
-    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
     settings.setValue("defaultNull", m_nullColor);
     settings.setValue("defaultLis", m_lisColor);
     settings.setValue("defaultLrs", m_lrsColor);

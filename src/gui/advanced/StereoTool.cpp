@@ -57,6 +57,7 @@
 #include "RubberBandTool.h"
 #include "SerialNumber.h"
 #include "SerialNumberList.h"
+#include "SettingsFile.h"
 #include "ShapeModel.h"
 #include "SpecialPixel.h"
 #include "Stereo.h"
@@ -74,7 +75,7 @@ namespace Tavi {
     const char *const EllipsoidSource = "Ellipsoid Equitorial Radius";
     const char *const DemSource = "DEM Radius";
     const char *const CustomSource = "Custom Radius";
-    const char *const SettingsFile = "$HOME/.Tavi/cubescope/Stereo Tool.config";
+    const char *const SettingsPath = "$HOME/.Tavi/cubescope/Stereo Tool.config";
     const char *const CameraWarning =
         "The camera orientations are very critical for correct results.  Poor orientations will "
         "result in bad elevation measurements.  The camera orientations can be corrected with "
@@ -1326,13 +1327,15 @@ namespace Tavi {
 
 
   void StereoTool::readSettings() {
-    QSettings settings(FileName(SettingsFile).expanded(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(FileName(SettingsPath).expanded()),
+                       QSettings::NativeFormat);
     m_showWarning = settings.value("showWarning", true).toBool();
   }
 
 
   void StereoTool::writeSettings() {
-    QSettings settings(FileName(SettingsFile).expanded(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(FileName(SettingsPath).expanded()),
+                       QSettings::NativeFormat);
     settings.setValue("showWarning", m_showWarning);
   }
 

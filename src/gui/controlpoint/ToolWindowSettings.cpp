@@ -7,10 +7,12 @@
 #include <QWidget>
 
 #include "FileName.h"
+#include "SettingsFile.h"
 
 namespace Tavi {
   void ToolWindowSettings::restore(QWidget *window, const QString &settingsFile) {
-    QSettings settings(FileName(settingsFile).expanded(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(FileName(settingsFile).expanded()),
+                       QSettings::NativeFormat);
     const QPoint pos = settings.value("pos", QPoint(300, 100)).toPoint();
     const QSize size = settings.value("size", QSize(900, 500)).toSize();
     window->resize(size);
@@ -20,7 +22,8 @@ namespace Tavi {
 
   void ToolWindowSettings::store(const QWidget *window, const QString &settingsFile) {
     if (!window || !window->isVisible()) return;
-    QSettings settings(FileName(settingsFile).expanded(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(FileName(settingsFile).expanded()),
+                       QSettings::NativeFormat);
     settings.setValue("pos", window->pos());
     settings.setValue("size", window->size());
   }

@@ -16,6 +16,7 @@
 #include "ImageDisplayProperties.h"
 #include "ImageList.h"
 #include "ImageTreeWidgetItem.h"
+#include "SettingsFile.h"
 
 namespace Tavi {
   ImageTreeWidget::ImagePosition::ImagePosition() : m_group(-1), m_index(-1) {}
@@ -82,7 +83,7 @@ namespace Tavi {
       hideColumn(column);
     }
 
-    QSettings settings(settingsFile(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFile()), QSettings::NativeFormat);
     settings.beginGroup("ColumnsVisible");
     for (int column = ImageTreeWidgetItem::FootprintColumn;
          column < ImageTreeWidgetItem::BlankColumn; column++) {
@@ -166,7 +167,7 @@ namespace Tavi {
   }
 
   void ImageTreeWidget::setDefaultFileListCols() {
-    QSettings settings(settingsFile(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFile()), QSettings::NativeFormat);
     settings.beginGroup("ColumnsVisible");
     for (int column = ImageTreeWidgetItem::FootprintColumn;
          column < ImageTreeWidgetItem::BlankColumn; column++) {

@@ -24,6 +24,7 @@
 #include "MosaicGridToolConfigDialog.h"
 #include "MosaicSceneWidget.h"
 #include "PvlKeyword.h"
+#include "SettingsFile.h"
 #include "TProjection.h"
 
 namespace Tavi {
@@ -439,7 +440,7 @@ namespace Tavi {
   }
 
   void MosaicGridTool::autoGrid(bool draw) {
-    QSettings settings(settingsFile(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFile()), QSettings::NativeFormat);
     settings.setValue("autoGrid", draw);
 
     TProjection *projection = gridProjection();
@@ -552,7 +553,7 @@ namespace Tavi {
     if (!check || !m_shouldCheckBoxes) {
       return;
     }
-    QSettings settings(settingsFile(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFile()), QSettings::NativeFormat);
     const bool autoGridOn = settings.value("autoGrid", true).toBool();
     setAutoGridCheckBox(autoGridOn);
     if (!autoGridOn) {

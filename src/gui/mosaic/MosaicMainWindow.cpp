@@ -27,6 +27,7 @@
 #include "ImageFileListWidget.h"
 #include "MosaicController.h"
 #include "MosaicSceneWidget.h"
+#include "SettingsFile.h"
 #include "TextFile.h"
 #include "ToolPad.h"
 
@@ -68,7 +69,8 @@ namespace Tavi {
       : MainWindow(title, parent), m_controllerVisible(false), m_toolpad(nullptr),
         m_permToolbar(nullptr), m_activeToolbar(nullptr), m_viewMenu(nullptr),
         m_settingsMenu(nullptr), m_fileMenu(nullptr), m_exportMenu(nullptr), m_controller(nullptr),
-        m_settings(FileName("$HOME/.Tavi/footmap/footmap.config").expanded(), QSettings::NativeFormat),
+        m_settings(SettingsFile::checked(FileName("$HOME/.Tavi/footmap/footmap.config").expanded()),
+                   QSettings::NativeFormat),
         m_fileListDock(nullptr), m_mosaicPreviewDock(nullptr) {
     setObjectName("MosaicMainWindow");
     setWindowTitle(title);

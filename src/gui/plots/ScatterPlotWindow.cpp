@@ -25,6 +25,7 @@
 #include "Portal.h"
 #include "ScatterPlotAlarmConfigDialog.h"
 #include "ScatterPlotData.h"
+#include "SettingsFile.h"
 #include "SpecialPixel.h"
 #include "ViewportBuffer.h"
 
@@ -154,7 +155,8 @@ namespace Tavi {
 
 
   void ScatterPlotWindow::readAlarmSettings() {
-    QSettings settings(settingsFilePath(windowTitle()), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFilePath(windowTitle())),
+                       QSettings::NativeFormat);
     m_alarmPlot = settings.value("alarmOntoPlot", true).toBool();
     m_alarmViewport = settings.value("alarmOntoViewport", true).toBool();
     m_alarmPlotSamples = settings.value("alarmPlotSamples", 25).toInt();
@@ -169,7 +171,8 @@ namespace Tavi {
 
 
   void ScatterPlotWindow::writeAlarmSettings() const {
-    QSettings settings(settingsFilePath(windowTitle()), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFilePath(windowTitle())),
+                       QSettings::NativeFormat);
     settings.setValue("alarmOntoPlot", m_alarmPlot);
     settings.setValue("alarmOntoViewport", m_alarmViewport);
     settings.setValue("alarmPlotSamples", m_alarmPlotSamples);

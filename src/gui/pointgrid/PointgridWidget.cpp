@@ -28,6 +28,7 @@
 #include "PointMeasureTreeModel.h"
 #include "PointTableModel.h"
 #include "PointgridSortConfigDialog.h"
+#include "SettingsFile.h"
 #include "SplitterState.h"
 #include "TableView.h"
 #include "TreeView.h"
@@ -554,7 +555,7 @@ namespace Tavi {
   // Settings of a version this widget does not know are read as none: the
   // widget opens with its defaults and writes its own version when it goes.
   void PointgridWidget::readSettings() {
-    QSettings settings(*m_settingsPath, QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(*m_settingsPath), QSettings::NativeFormat);
     *m_workingVersion = settings.value("version", "").toString();
     const bool known = m_workingVersion->isEmpty() || *m_workingVersion == VERSION;
     if (!known) {
@@ -604,7 +605,7 @@ namespace Tavi {
 
 
   void PointgridWidget::writeSettings() {
-    QSettings settings(*m_settingsPath, QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(*m_settingsPath), QSettings::NativeFormat);
     settings.setValue("version", VERSION);
     settings.setValue("mainSplitter", m_mainSplitter->saveState());
     for (TableView *table : {m_measureTableView, m_pointTableView}) {

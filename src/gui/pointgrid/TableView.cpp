@@ -8,6 +8,7 @@
 
 #include "EditorSettings.h"
 #include "IException.h"
+#include "SettingsFile.h"
 #include "TableColumn.h"
 #include "TableColumnList.h"
 #include "TableViewContent.h"
@@ -131,7 +132,7 @@ namespace Tavi {
     // A stored order that names columns no more is taken as far as it goes;
     // values that are no number or no flag give the defaults.
     void TableView::readSettings() {
-      QSettings settings(*m_settingsPath, QSettings::NativeFormat);
+      QSettings settings(SettingsFile::checked(*m_settingsPath), QSettings::NativeFormat);
       const QFontMetrics metrics(font());
       for (int i = 0; i < m_columns->size(); i++) {
         TableColumn *column = (*m_columns)[i];
@@ -159,7 +160,7 @@ namespace Tavi {
       if (m_settingsPath->isEmpty() || objectName().isEmpty()) {
         return;
       }
-      QSettings settings(*m_settingsPath, QSettings::NativeFormat);
+      QSettings settings(SettingsFile::checked(*m_settingsPath), QSettings::NativeFormat);
       for (int i = 0; i < m_columns->size(); i++) {
         TableColumn *column = (*m_columns)[i];
         const QString title = column->getTitle();

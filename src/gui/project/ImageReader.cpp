@@ -13,6 +13,7 @@
 #include "ImageDisplayProperties.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
+#include "SettingsFile.h"
 #include "TabBar.h"
 #include "ThreadHandOff.h"
 
@@ -199,14 +200,14 @@ namespace Tavi {
   }
 
   void ImageReader::readSettings() {
-    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
     m_safeFileOpen = settings.value("safeFileOpen", m_safeFileOpen).toBool();
     m_openFilled = settings.value("openFilled", m_openFilled).toBool();
     m_defaultAlpha = settings.value("defaultAlpha", m_defaultAlpha).toInt();
   }
 
   void ImageReader::writeSettings() {
-    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
     settings.setValue("safeFileOpen", m_safeFileOpen);
     settings.setValue("openFilled", m_openFilled);
     settings.setValue("defaultAlpha", m_defaultAlpha);

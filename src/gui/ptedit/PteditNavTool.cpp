@@ -33,6 +33,7 @@
 #include "PteditTool.h"
 #include "PteditWaitCursor.h"
 #include "SerialNumberList.h"
+#include "SettingsFile.h"
 
 namespace Tavi {
   namespace {
@@ -355,7 +356,7 @@ namespace Tavi {
 
 
   void PteditNavTool::readSettings(QWidget *parent) {
-    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
     // No stored size reads as an invalid one: the window takes its layout's smallest size.
     m_navDialog->resize(settings.value("size").toSize());
     m_navDialog->show();
@@ -370,7 +371,7 @@ namespace Tavi {
 
   void PteditNavTool::writeSettings() const {
     if (!m_navDialog) return;
-    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
     settings.setValue("size", m_navDialog->size());
     settings.setValue("pos", m_navDialog->pos());
   }

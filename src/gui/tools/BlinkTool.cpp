@@ -21,6 +21,7 @@
 #include "FileName.h"
 #include "MainWindow.h"
 #include "MdiCubeViewport.h"
+#include "SettingsFile.h"
 #include "SplitterState.h"
 
 namespace Tavi {
@@ -271,7 +272,8 @@ namespace Tavi {
 
 
   void BlinkTool::readSettings() {
-    QSettings settings(MainWindow::settingsFileName("BlinkTool"), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(MainWindow::settingsFileName("BlinkTool")),
+                       QSettings::NativeFormat);
     const double rate = settings.value("rate", 0.5).toDouble();
     blinkWindow->restoreGeometry(settings.value("geom").toByteArray());
     SplitterState::restore(*splitter, settings.value("splitterState").toByteArray());
@@ -284,7 +286,8 @@ namespace Tavi {
 
 
   void BlinkTool::writeSettings() {
-    QSettings settings(MainWindow::settingsFileName("BlinkTool"), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(MainWindow::settingsFileName("BlinkTool")),
+                       QSettings::NativeFormat);
     settings.setValue("rate", timeBox->value());
     settings.setValue("size", blinkWindow->size());
     settings.setValue("pos", blinkWindow->pos());

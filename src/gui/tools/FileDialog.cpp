@@ -12,6 +12,7 @@
 
 #include "FileName.h"
 #include "MainWindow.h"
+#include "SettingsFile.h"
 
 namespace Tavi {
   FileDialog::FileDialog(QString title, QStringList &filterList, QDir &dir, QWidget *parent)
@@ -136,7 +137,7 @@ namespace Tavi {
 
 
   void FileDialog::readSettings() {
-    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
     resize(settings.value("size", QSize(355, 350)).toSize());
     move(settings.value("pos", QPoint(300, 100)).toPoint());
   }
@@ -144,7 +145,7 @@ namespace Tavi {
 
   void FileDialog::writeSettings() {
     if (!isVisible()) return;
-    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
     settings.setValue("pos", pos());
     settings.setValue("size", size());
   }

@@ -15,6 +15,7 @@
 
 #include "FileName.h"
 #include "MdiCubeViewport.h"
+#include "SettingsFile.h"
 #include "ToolActions.h"
 #include "ToolPad.h"
 #include "Workspace.h"
@@ -130,13 +131,13 @@ namespace Tavi {
 
 
   void PanTool::writeSettings() {
-    QSettings settings(settingsFile(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFile()), QSettings::NativeFormat);
     settings.setValue("rate", m_lineEdit->text());
   }
 
 
   void PanTool::readSettings() {
-    QSettings settings(settingsFile(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFile()), QSettings::NativeFormat);
     const QString rate = settings.value("rate", "75").toString();
     m_lineEdit->setText(rate);
     const QStringList known = {"25", "50", "75", "100"};

@@ -8,6 +8,7 @@
 
 #include "FileName.h"
 #include "IException.h"
+#include "SettingsFile.h"
 
 namespace Tavi {
   namespace {
@@ -86,7 +87,7 @@ namespace Tavi {
 
 
   void MainWindow::readSettings(QSize defaultSize) {
-    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
     restoreGeometry(settings.value("geometry").toByteArray());
     // Qt reads a tool-bar and dock layout on trust: some damaged bytes crash it, others keep
     // it busy for minutes. Only a state that is byte for byte the one written is restored.
@@ -103,7 +104,7 @@ namespace Tavi {
 
 
   void MainWindow::writeSettings() const {
-    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
     settings.setValue("geometry", saveGeometry());
     const QByteArray state = saveState(0);
     settings.setValue("windowState", state);
@@ -136,7 +137,7 @@ namespace Tavi {
 
 
   void PaletteWindow::readSettings() {
-    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
     const QPoint pos = settings.value("pos", QPoint(300, 100)).toPoint();
     const QSize size = settings.value("size", QSize(900, 500)).toSize();
     resize(size);
@@ -146,7 +147,7 @@ namespace Tavi {
 
   void PaletteWindow::writeSettings() const {
     if (!isVisible()) return;
-    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
     settings.setValue("pos", pos());
     settings.setValue("size", size());
   }

@@ -17,6 +17,7 @@
 #include <QTextStream>
 
 #include "GuiServices.h"
+#include "SettingsFile.h"
 
 namespace Tavi {
   namespace {
@@ -168,7 +169,7 @@ namespace Tavi {
 
 
   void TableMainWindow::readItemSettings(QString, QListWidgetItem *item, bool defaultOn) {
-    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
     const int state =
         settings.value("item-" + item->text(), defaultOn ? int(Qt::Checked) : int(Qt::Unchecked))
             .toInt();
@@ -423,7 +424,7 @@ namespace Tavi {
 
   void TableMainWindow::writeSettings() {
     if (!m_columnList) return;
-    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
     for (QListWidgetItem *item : itemList()) {
       settings.setValue("item-" + item->text(), int(item->checkState()));
     }

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -249,6 +250,36 @@ TEST_F(Editor, DamagedOrForeignSettingsGiveTheDefaults) {
     close();
     EXPECT_EQ("0.1", QSettings(m_settings, QSettings::NativeFormat).value("version").toString());
   }
+}
+
+// A stored value claiming a list of 2^31 - 1 entries ended the program on a
+// failed allocation as Qt decoded the file. The editor opens with that
+// key's default, keeps the file's other settings, and goes on working.
+TEST_F(Editor, AVariantClaimingAHugeListGivesThatKeysDefault) {
+  const QString finding = QString(TAVI_SOURCE_DIR) +
+      "/tests/fuzz/corpus/EditorSettingsFuzzer/variant-list-claiming-a-huge-count.config";
+  QFile stored(finding);
+  ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+  const QByteArray damaged = stored.readAll();
+  ASSERT_TRUE(damaged.contains("pointTableSortingEnabled=@Variant("));
+  m_folder.writeFile("editor.config", damaged);
+
+  openShown();
+  EXPECT_TRUE(m_editor->pointTableSortingEnabled());
+  EXPECT_EQ(100000, m_editor->pointTableSortLimit());
+  EXPECT_EQ(142, QSettings(m_settings, QSettings::NativeFormat)
+                     .value("m_measureTableView_A_Priori_Line_width")
+                     .toInt());
+  m_editor->setPointTableSortingEnabled(false);
+  QAction *freeze = action("&Freeze Tables");
+  ASSERT_NE(nullptr, freeze);
+  freeze->setChecked(true);
+  EXPECT_TRUE(pointModel()->isFrozen());
+  close();
+
+  QSettings settings(m_settings, QSettings::NativeFormat);
+  EXPECT_EQ(false, settings.value("pointTableSortingEnabled", true).toBool());
+  EXPECT_EQ("0.1", settings.value("version").toString());
 }
 
 // 1200 points of which 50 are ignored, and a filter that leaves those out:
