@@ -17,7 +17,7 @@ namespace Tavi {
    *
    * Invariants:
    * - A value is sound when each of its comma-separated parts in the
-   *   variant forms holds a whole value of a known type: the fixed-size
+   *   variant forms holds a whole value of a known type: the fixed-size (colours among them)
    *   types, strings and byte arrays no longer than the bytes left, string
    *   lists, lists, maps and hashes whose counts fit the bytes left at their
    *   smallest entry size, nested at most 32 deep. Any other type (a user
