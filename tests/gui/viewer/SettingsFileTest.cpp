@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QColor>
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
@@ -84,6 +85,7 @@ namespace {
         {"QRectF", variantPayload(QRectF(1, 2, 3, 4.5))},
         {"QLine", variantPayload(QLine(1, 2, 3, 4))},
         {"QLineF", variantPayload(QLineF(1, 2, 3, 4))},
+        {"QColor", variantPayload(QColor(1, 2, 3))},
         {"QDate", variantPayload(QDate(2020, 1, 2))},
         {"QTime", variantPayload(QTime(1, 2, 3, 4))},
         {"QDateTime", variantPayload(QDateTime(QDate(2020, 1, 2), QTime(3, 4), Qt::UTC))},
