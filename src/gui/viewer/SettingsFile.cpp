@@ -83,7 +83,7 @@ namespace Tavi {
         case 24: return 32;   // QLineF
         case 25: return 8;    // QPoint
         case 26: return 16;   // QPointF
-        case 67: return 11;   // QColor (spec, alpha, red, green, blue, padding)
+        case 67: return 11;   // QColor (spec, then alpha, red, green, blue and a pad, 16 bits each)
         case 129: return 8;   // long
         case 130: return 2;   // short
         case 131: return 1;   // char
