@@ -13,9 +13,8 @@
 #include <QStringList>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "AsAnotherUser.h"
 #include "Blob.h"
 #include "Cube.h"
 #include "ErrorExpectations.h"
@@ -175,26 +174,7 @@ TEST(CubeLabelFile, AFileThatMayNotBeReadSaysSo) {
                                                        QFileDevice::WriteOwner |
                                                        QFileDevice::ExeOwner |
                                                        QFileDevice::ExeOther));
-  int pipe[2];
-  ASSERT_EQ(0, ::pipe(pipe));
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipe[0]);
-    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    const QByteArray failure = openFailure(name).toUtf8();
-    ::_exit(::write(pipe[1], failure.constData(), size_t(failure.size())) < 0 ? 4 : 0);
-  }
-  ::close(pipe[1]);
-  QByteArray failure;
-  char bytes[4096];
-  for (ssize_t got; (got = ::read(pipe[0], bytes, sizeof(bytes))) > 0;) {
-    failure.append(bytes, int(got));
-  }
-  ::close(pipe[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_EQ(0, WEXITSTATUS(status));
+  const QByteArray failure = Testing::asAnotherUser([&]() { return openFailure(name).toUtf8(); });
   EXPECT_TRUE(QString::fromUtf8(failure).startsWith(
       "**I/O ERROR** Unable to open [" + name + "].\n**I/O ERROR** The file [" + name +
       "] cannot be read: Permission denied.\n"))

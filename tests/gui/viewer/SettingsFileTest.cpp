@@ -18,9 +18,8 @@
 #include <QUrl>
 #include <QVariant>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "AsAnotherUser.h"
 #include "SettingsFile.h"
 #include "TemporaryFolder.h"
 
@@ -286,24 +285,8 @@ TEST(SettingsFile, AFolderThatCannotBeWrittenGivesAScratchCopy) {
                                                             QFileDevice::ExeOwner |
                                                             QFileDevice::ReadOther |
                                                             QFileDevice::ExeOther));
-  int pipe[2];
-  ASSERT_EQ(0, ::pipe(pipe));
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipe[0]);
-    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    const QByteArray copy = SettingsFile::checked(file.path).toUtf8();
-    ::_exit(::write(pipe[1], copy.constData(), size_t(copy.size())) < 0 ? 4 : 0);
-  }
-  ::close(pipe[1]);
-  QByteArray copy;
-  char buffer[512];
-  for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof(buffer))) > 0;) copy.append(buffer, got);
-  ::close(pipe[0]);
-  int status = 0;
-  ASSERT_EQ(child, ::waitpid(child, &status, 0));
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const QByteArray copy =
+      Testing::asAnotherUser([&]() { return SettingsFile::checked(file.path).toUtf8(); });
   QFile::setPermissions(file.folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ExeOwner);
 
