@@ -275,6 +275,7 @@ TEST_F(Editor, AVariantClaimingAHugeListGivesThatKeysDefault) {
   ASSERT_NE(nullptr, freeze);
   freeze->setChecked(true);
   EXPECT_TRUE(pointModel()->isFrozen());
+  GuiScreenshot::save(m_editor.get(), "editorOverADamagedValue");
   close();
 
   QSettings settings(m_settings, QSettings::NativeFormat);

@@ -192,6 +192,10 @@ TEST(MainWindowSettings, OnlyTheToolBarStateAsWrittenIsRestored) {
     LaidOutWindow again(false);
     again.readSettings(QSize(300, 200));
     EXPECT_EQ(again.secondBarHidden(), c.restored);
+    if (c.offset == 13) {
+      again.show();
+      GuiScreenshot::save(&again, "layoutAfterADamagedState");
+    }
     // The window goes on: its own state is written and restored on the next run.
     again.writeSettings();
     LaidOutWindow next(!again.secondBarHidden());
