@@ -151,6 +151,18 @@ namespace {
         settings.setValue("mainSplitter", state);
       }
 
+      //! Writes the stored splitter line as the given text, as a damaged file would hold it.
+      void storeSplitterLine(const QByteArray &line) {
+        QFile file(m_settings);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        const int start = text.indexOf("mainSplitter=");
+        ASSERT_GE(start, 0);
+        text.replace(start, text.indexOf('\n', start) - start, line);
+        m_folder.writeFile("editor.config", text);
+      }
+
       TemporaryFolder m_folder;
       QString m_settings;
       std::unique_ptr<ControlNet> m_network;
@@ -543,17 +555,9 @@ TEST_F(Editor, ScreenshotOfTheEditor) {
 TEST_F(Editor, ADamagedLayoutChangesOnlyTheTablesSizes) {
   open(2);
   close();
-  QFile file(m_settings);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  QByteArray text = file.readAll();
-  file.close();
-  const int start = text.indexOf("mainSplitter=");
-  const int end = text.indexOf('\n', start);
-  ASSERT_GE(start, 0);
-  text.replace(start, end - start,
-               "mainSplitter=@ByteArray(\\0\\0\\0\\xff\\0\\0\\0\\x1\\0\\0\\0\\x2\\0\\w_A0\\x1\\x1f"
-               "\\0\\0\\x1\\x1f\\x1\\xff\\xff\\xff\\xff\\x1\\0\\0\\0\\x2\\0)");
-  m_folder.writeFile("editor.config", text);
+  storeSplitterLine(
+      "mainSplitter=@ByteArray(\\0\\0\\0\\xff\\0\\0\\0\\x1\\0\\0\\0\\x2\\0\\w_A0\\x1\\x1f"
+      "\\0\\0\\x1\\x1f\\x1\\xff\\xff\\xff\\xff\\x1\\0\\0\\0\\x2\\0)");
 
   open(2);
   m_editor->resize(800, 600);
@@ -597,16 +601,9 @@ TEST_F(Editor, ALayoutHoldingLessThanItClaimsGivesTheDefaults) {
     close();
   }
 
-  QFile file(m_settings);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  QByteArray text = file.readAll();
-  file.close();
-  const int start = text.indexOf("mainSplitter=");
-  ASSERT_GE(start, 0);
-  text.replace(start, text.indexOf('\n', start) - start,
-               "mainSplitter=@ByteArray(\\0\\0\\0\\xff\\0\\0\\0\\x1W0\\0\\0\\x2\\0\\0"
-               "\\x1\\x1f\\0\\0\\x1\\x1f\\x1\\xff\\xff\\xff\\xff\\x1\\0\\0\\0\\x2\\0)");
-  m_folder.writeFile("editor.config", text);
+  storeSplitterLine(
+      "mainSplitter=@ByteArray(\\0\\0\\0\\xff\\0\\0\\0\\x1W0\\0\\0\\x2\\0\\0"
+      "\\x1\\x1f\\0\\0\\x1\\x1f\\x1\\xff\\xff\\xff\\xff\\x1\\0\\0\\0\\x2\\0)");
   QSplitter &splitter = openShown();
   EXPECT_EQ(defaults, splitter.sizes());
   EXPECT_EQ(Qt::Vertical, splitter.orientation());
