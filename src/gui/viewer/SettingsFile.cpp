@@ -74,7 +74,7 @@ namespace Tavi {
         case 7: return 2;     // QChar
         case 14: return 4;    // QDate (day number)
         case 15: return 4;    // QTime (milliseconds)
-        case 16: return 9;    // QDateTime (date, time, time spec)
+        case 16: return 9;    // QDateTime (date, time, Qt::TimeSpec)
         case 19: return 16;   // QRect
         case 20: return 32;   // QRectF
         case 21: return 8;    // QSize
@@ -83,7 +83,7 @@ namespace Tavi {
         case 24: return 32;   // QLineF
         case 25: return 8;    // QPoint
         case 26: return 16;   // QPointF
-        case 67: return 11;   // QColor (spec, then alpha, red, green, blue and a pad, 16 bits each)
+        case 67: return 11;   // QColor (a QColor::Spec byte, then alpha, red, green, blue, pad in 16 bits)
         case 129: return 8;   // long
         case 130: return 2;   // short
         case 131: return 1;   // char
@@ -336,7 +336,7 @@ namespace Tavi {
 
   bool SettingsFile::isSoundDateTime(const QByteArray &payload) {
     // This form streams in a later layout: type, null flag, a 64-bit day
-    // number, milliseconds and the time spec.
+    // number, milliseconds and the Qt::TimeSpec.
     PayloadReader reader(payload);
     quint32 type;
     return reader.number(type) && type == DateTimeType && reader.skip(1 + 8 + 4 + 1);
