@@ -83,7 +83,7 @@ namespace Tavi {
         case 24: return 32;   // QLineF
         case 25: return 8;    // QPoint
         case 26: return 16;   // QPointF
-        case 67: return 11;   // QColor (a QColor::Spec byte, then alpha, red, green, blue, pad in 16 bits)
+        case 67: return 11;   // QColor (a QColor::Spec byte, then five 16-bit fields)
         case 129: return 8;   // long
         case 130: return 2;   // short
         case 131: return 1;   // char
