@@ -82,14 +82,17 @@ run: install
 # The tests labelled xvfb start programs on an X display: they run on a
 # virtual X server of their own (scripts/with-xvfb) when Xvfb is there,
 # one at a time, since those that move the display's one pointer would
-# move it under each other.
+# move it under each other. They run whatever the first run gave, so one
+# failure does not hide how the rest fare; the target fails if either did.
 test: build
-	@cd $(BUILD) && $(TEST_ENV) ctest -j $(JOBS) --output-on-failure --timeout 300 -LE xvfb $(if $(TESTS),-R '$(TESTS)') $(if $(TESTS_EXCLUDE),-E '$(TESTS_EXCLUDE)')
-	@if command -v Xvfb > /dev/null; then \
-	  $(TEST_ENV) scripts/with-xvfb $(BUILD) -j 1 --output-on-failure --timeout 300 $(if $(TESTS),-R '$(TESTS)') $(if $(TESTS_EXCLUDE),-E '$(TESTS_EXCLUDE)'); \
+	@status=0; \
+	(cd $(BUILD) && $(TEST_ENV) ctest -j $(JOBS) --output-on-failure --timeout 300 -LE xvfb $(if $(TESTS),-R '$(TESTS)') $(if $(TESTS_EXCLUDE),-E '$(TESTS_EXCLUDE)')) || status=1; \
+	if command -v Xvfb > /dev/null; then \
+	  $(TEST_ENV) scripts/with-xvfb $(BUILD) -j 1 --output-on-failure --timeout 300 $(if $(TESTS),-R '$(TESTS)') $(if $(TESTS_EXCLUDE),-E '$(TESTS_EXCLUDE)') || status=1; \
 	else \
 	  echo "Xvfb is not installed: the tests labelled xvfb did not run"; \
-	fi
+	fi; \
+	exit $$status
 
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
