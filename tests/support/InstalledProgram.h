@@ -29,8 +29,10 @@ namespace Tavi {
 
     /**
      * An installed program's environment with nothing from the test's but the
-     * display and PATH: the installation as TAVIROOT, and a home and a private
-     * runtime folder of the folder's own.
+     * display, PATH and the sanitizers' options: the installation as TAVIROOT,
+     * and a home and a private runtime folder of the folder's own. A sanitizer
+     * build's program needs the suppressions its test has, or it reports what
+     * happens inside Qt's own threads and ends with the sanitizer's status.
      */
     inline QProcessEnvironment installedProgramEnvironment(const TemporaryFolder &folder,
                                                            const QString &prefix) {
@@ -40,6 +42,11 @@ namespace Tavi {
       environment.insert("HOME", folder.filePath("home"));
       environment.insert("XDG_RUNTIME_DIR", folder.filePath("runtime"));
       environment.insert("PATH", qEnvironmentVariable("PATH"));
+      for (const char *options : {"ASAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        if (qEnvironmentVariableIsSet(options)) {
+          environment.insert(options, qEnvironmentVariable(options));
+        }
+      }
       QDir().mkpath(folder.filePath("home"));
       QDir().mkpath(folder.filePath("runtime"));
       QFile::setPermissions(folder.filePath("runtime"),
