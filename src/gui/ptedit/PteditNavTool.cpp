@@ -357,15 +357,22 @@ namespace Tavi {
 
   void PteditNavTool::readSettings(QWidget *parent) {
     QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
-    // No stored size reads as an invalid one: the window takes its layout's smallest size.
+    // No stored size reads as an invalid one: the window takes its layout's smallest size,
+    // which the layout gives it here as it would when shown.
     m_navDialog->resize(settings.value("size").toSize());
-    m_navDialog->show();
+    m_navDialog->layout()->activate();
+    // Centred on the parent's own area, which stays where it is when the parent's window
+    // is made (its frame, which pos() gives, is known only then).
     QPoint position;
     if (parent) {
-      position = parent->pos() + QPoint(parent->width() / 2, parent->height() / 2) -
+      position = parent->mapToGlobal(QPoint(parent->width() / 2, parent->height() / 2)) -
                  QPoint(m_navDialog->width() / 2, m_navDialog->height() / 2);
     }
+    // Placed before it shows, the place is the frame's: moved once shown, a window partly
+    // off the screen is pushed in by its frame, and every reading of the place it was left
+    // at put it elsewhere.
     m_navDialog->move(settings.value("pos", position).toPoint());
+    m_navDialog->show();
   }
 
 

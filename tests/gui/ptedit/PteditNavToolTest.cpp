@@ -209,7 +209,7 @@ TEST_F(PteditNavToolTest, TheWindowOpensCentredAtItsSmallestSizeOrWhereItWasLeft
     QDialog *dialog = parent.findChild<QDialog *>();
     smallest = dialog->minimumSizeHint();
     EXPECT_EQ(dialog->size(), smallest);
-    EXPECT_EQ(dialog->pos(), parent.pos() + QPoint(400, 300) -
+    EXPECT_EQ(dialog->pos(), parent.mapToGlobal(QPoint(400, 300)) -
                                  QPoint(dialog->width() / 2, dialog->height() / 2));
     dialog->resize(smallest + QSize(100, 50));
     dialog->move(60, 70);
@@ -222,6 +222,48 @@ TEST_F(PteditNavToolTest, TheWindowOpensCentredAtItsSmallestSizeOrWhereItWasLeft
     QDialog *dialog = parent.findChild<QDialog *>();
     EXPECT_EQ(dialog->size(), smallest + QSize(100, 50));
     EXPECT_EQ(dialog->pos(), written.value("pos").toPoint());
+  }
+}
+
+
+TEST_F(PteditNavToolTest, AWindowLeftPartlyOffTheScreenOpensWhereItWasLeftEveryTime) {
+  QWidget parent;
+  parent.setGeometry(100, 80, 800, 600);
+  for (const QPoint &left : {QPoint(-500, 70), QPoint(60, -40), QPoint(-24928, -3)}) {
+    QFile::remove(settingsFile());
+    {
+      QSettings stored(settingsFile(), QSettings::NativeFormat);
+      stored.setValue("pos", left);
+    }
+    for (int opening = 0; opening < 3; opening++) {
+      delete parent.findChild<QDialog *>();
+      PteditNavTool navigator(tool, &parent);
+      // The window system answers a move with the place it gave, as an event.
+      QCoreApplication::processEvents();
+      EXPECT_EQ(parent.findChild<QDialog *>()->pos(), left) << "opening " << opening;
+    }
+    EXPECT_EQ(QSettings(settingsFile(), QSettings::NativeFormat).value("pos").toPoint(), left);
+  }
+  // Centred over a parent narrower than itself, it opens at that place again too.
+  QFile::remove(settingsFile());
+  {
+    QSettings stored(settingsFile(), QSettings::NativeFormat);
+    stored.setValue("size", QSize(5000, 400));
+  }
+  QPoint centred;
+  for (int opening = 0; opening < 2; opening++) {
+    delete parent.findChild<QDialog *>();
+    PteditNavTool navigator(tool, &parent);
+    QCoreApplication::processEvents();
+    const QDialog *dialog = parent.findChild<QDialog *>();
+    const QPoint place = dialog->pos();
+    if (opening == 0) {
+      centred = place;
+      EXPECT_EQ(dialog->width(), 5000);
+      EXPECT_EQ(centred, parent.mapToGlobal(QPoint(400, 300)) -
+                             QPoint(dialog->width() / 2, dialog->height() / 2));
+    }
+    EXPECT_EQ(place, centred) << "opening " << opening;
   }
 }
 
