@@ -1,11 +1,13 @@
 #include "SelectedInverse.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QString>
 
 #include "BundleAdjust.h"
 #include "IException.h"
+#include "RowSums.h"
 
 namespace Tavi {
   SelectedInverse::SelectedInverse(cholmod_factor &factor, cholmod_common &common)
@@ -26,6 +28,9 @@ namespace Tavi {
     m_permuted.resize(size_t(n));
     for (int k = 0; k < n; k++) m_permuted[size_t(permutation ? permutation[k] : k)] = k;
     invert(!factor.is_ll);
+    unsigned long long h = 1469598103934665603ULL;
+    for (double v : m_values) { unsigned long long b; __builtin_memcpy(&b, &v, 8); h = (h ^ b) * 1099511628211ULL; }
+    std::fprintf(stderr, "SIHASH %016llx n %zu\n", h, m_values.size());
   }
 
 
@@ -45,6 +50,7 @@ namespace Tavi {
     std::vector<double> window;
     std::vector<double> products;
     std::vector<double> sums;
+    std::vector<const double *> inR;
     for (int last = n - 1; last >= 0;) {
       int first = last;
       while (first > 0 && m_columnCounts[first - 1] == m_columnCounts[first] + 1 &&
@@ -62,11 +68,13 @@ namespace Tavi {
 
       // products(a, t) = sum over b of Z(R_a, R_b) L(R_b, first + t).
       products.assign(s * r, 0.0);
+      inR.resize(s);
       for (size_t t = 0; t < s; t++) {
         // Column first + t has the chain's s - 1 - t later columns, then R.
-        const double *inR = m_factorValues + m_columnStarts[first + int(t)] + 1 + (s - 1 - t);
-        addRowsTimes(window.data() + s * size + s, size, inR, r, r, products.data() + t * r);
+        inR[t] = m_factorValues + m_columnStarts[first + int(t)] + 1 + (s - 1 - t);
       }
+      RowSums::addRowsTimesColumns(window.data() + s * size + s, size, inR.data(), s, r, r,
+                                   products.data());
 
       for (size_t t = s; t-- > 0;) {
         const size_t begin = size_t(m_columnStarts[first + int(t)]) + 1;
@@ -81,9 +89,9 @@ namespace Tavi {
         std::copy(products.begin() + std::ptrdiff_t(t * r),
                   products.begin() + std::ptrdiff_t((t + 1) * r),
                   sums.begin() + std::ptrdiff_t(inChain));
-        addRowsTimes(window.data() + next * size + next, size, column, inChain, count,
+        RowSums::addRowsTimes(window.data() + next * size + next, size, column, inChain, count,
                      sums.data());
-        addRowsTimes(window.data() + s * size + next, size, column + inChain, r, inChain,
+        RowSums::addRowsTimes(window.data() + s * size + next, size, column + inChain, r, inChain,
                      sums.data());
         // The factor's diagonal: d_j of a unit factor, L(j, j) of L L^T.
         const double pivot = m_factorValues[begin - 1];
@@ -100,30 +108,6 @@ namespace Tavi {
         window[t * size + t] = zjj;
       }
       last = first - 1;
-    }
-  }
-
-
-  // Four rows at a time, added to each sum one after the other as a row at
-  // a time would add them: the same sums, with a quarter of the passes over
-  // them.
-  void SelectedInverse::addRowsTimes(const double *rows, size_t stride, const double *factors,
-                                     size_t count, size_t length, double *sums) {
-    size_t f = 0;
-    for (; f + 4 <= count; f += 4) {
-      const double *w0 = rows + f * stride;
-      const double *w1 = w0 + stride;
-      const double *w2 = w1 + stride;
-      const double *w3 = w2 + stride;
-      const double l0 = factors[f], l1 = factors[f + 1], l2 = factors[f + 2], l3 = factors[f + 3];
-      for (size_t e = 0; e < length; e++) {
-        sums[e] = sums[e] + w0[e] * l0 + w1[e] * l1 + w2[e] * l2 + w3[e] * l3;
-      }
-    }
-    for (; f < count; f++) {
-      const double *w = rows + f * stride;
-      const double lf = factors[f];
-      for (size_t e = 0; e < length; e++) sums[e] += w[e] * lf;
     }
   }
 

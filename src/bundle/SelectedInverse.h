@@ -46,10 +46,6 @@ namespace Tavi {
     private:
       //! Fills m_values column by column from the last, as the class comment says.
       void invert(bool unitFactor);
-      //! sums[e] += the sum over f below count of rows[f * stride + e] x factors[f], for every
-      //! e below length.
-      static void addRowsTimes(const double *rows, size_t stride, const double *factors,
-                               size_t count, size_t length, double *sums);
       //! Copies Z at every pair of the rows into the window, at offset + their places.
       void gatherBelow(const int *below, int count, size_t offset, size_t size,
                        std::vector<int> &placeBelow, std::vector<double> &window) const;
