@@ -79,6 +79,7 @@ namespace Tavi {
       std::size_t e = 0;
       for (; e + 8 <= length; e += 8) {
         Quad low[Columns], high[Columns];
+#pragma GCC unroll 4
         for (std::size_t t = 0; t < Columns; t++) {
           load(low[t], sums + t * length + e);
           load(high[t], sums + t * length + e + 4);
@@ -87,6 +88,8 @@ namespace Tavi {
           Quad w0, w1;
           load(w0, rows + f * stride + e);
           load(w1, rows + f * stride + e + 4);
+          // Unrolled, so that the sums stay in registers across the rows.
+#pragma GCC unroll 4
           for (std::size_t t = 0; t < Columns; t++) {
             const double l = factors[t][f];
             const Quad q = {l, l, l, l};
@@ -94,6 +97,7 @@ namespace Tavi {
             high[t] = high[t] + w1 * q;
           }
         }
+#pragma GCC unroll 4
         for (std::size_t t = 0; t < Columns; t++) {
           store(sums + t * length + e, low[t]);
           store(sums + t * length + e + 4, high[t]);
