@@ -219,7 +219,6 @@ namespace Tavi {
     m_errorPropagation = false;
     m_blockedDenseFactorization = true;
     m_errorPropagationByImage = true;
-    m_reusedCholmodAnalysis = true;
     m_maxIterationsReached = false;
     m_solvePolyOverPointing = false;
     m_solvePolyOverHermite = false;

@@ -160,15 +160,6 @@ namespace Tavi {
        * the bit.
        */
       void SetErrorPropagationByImage(bool byImage) { m_errorPropagationByImage = byImage; }
-      /**
-       * Whether the CHOLMOD path finds the fill-reducing order and the
-       * factor's pattern once, in the first iteration, and factors only the
-       * numbers of every later one, on by default: the reduced matrix's
-       * places are fixed from the first iteration on. Off, every iteration
-       * analyses the matrix afresh (the reference of the differential
-       * tests). The factors are the same to the bit.
-       */
-      void SetReusedCholmodAnalysis(bool reused) { m_reusedCholmodAnalysis = reused; }
       void SetOutlierRejection(bool reject) { m_outlierRejection = reject; }
       void SetRejectionMultiplier(double multiplier) { m_rejectionMultiplier = multiplier; }
       void SetPrintSummary(bool print) { m_printSummary = print; }
@@ -201,7 +192,6 @@ namespace Tavi {
       bool ErrorPropagation() const { return m_errorPropagation; }
       bool BlockedDenseFactorization() const { return m_blockedDenseFactorization; }
       bool ErrorPropagationByImage() const { return m_errorPropagationByImage; }
-      bool ReusedCholmodAnalysis() const { return m_reusedCholmodAnalysis; }
       bool OutlierRejection() const { return m_outlierRejection; }
       double RejectionMultiplier() const { return m_rejectionMultiplier; }
       bool PrintSummary() const { return m_printSummary; }
@@ -584,7 +574,6 @@ namespace Tavi {
       bool m_errorPropagation;
       bool m_blockedDenseFactorization;
       bool m_errorPropagationByImage;
-      bool m_reusedCholmodAnalysis;
       bool m_outlierRejection;
       double m_rejectionMultiplier;
       bool m_printSummary;

@@ -93,7 +93,7 @@ namespace Tavi {
         break;
       }
       m_residualDistribution->setQuantiles(101);
-      if (m_decompositionMethod == CHOLMOD && m_cholmodFactor && !m_reusedCholmodAnalysis) {
+      if (m_decompositionMethod == CHOLMOD && m_cholmodFactor) {
         cholmod_free_factor(&m_cholmodFactor, &m_cholmodCommon);
       }
       SpecialKIterationSummary();

@@ -797,16 +797,11 @@ namespace Tavi {
         cholmod_triplet_to_sparse(m_cholmodTriplet, m_cholmodTriplet->nnz, &m_cholmodCommon);
     raiseRecordedCholmodError();
 
-    // The triplet's places are fixed from the first iteration on (it
-    // refuses any other), so the order and pattern found then serve every
-    // later factorisation of the same solve.
-    if (m_iteration == 1 || !m_cholmodFactor || !m_reusedCholmodAnalysis) {
-      cholmod_free_factor(&m_cholmodFactor, &m_cholmodCommon);
-      m_cholmodFactor = cholmod_analyze(m_cholmodNormal, &m_cholmodCommon);
-      if (cholmodError.set) {
-        cholmod_free_sparse(&m_cholmodNormal, &m_cholmodCommon);
-        raiseRecordedCholmodError();
-      }
+    cholmod_free_factor(&m_cholmodFactor, &m_cholmodCommon);
+    m_cholmodFactor = cholmod_analyze(m_cholmodNormal, &m_cholmodCommon);
+    if (cholmodError.set) {
+      cholmod_free_sparse(&m_cholmodNormal, &m_cholmodCommon);
+      raiseRecordedCholmodError();
     }
 
     cholmod_factorize(m_cholmodNormal, m_cholmodFactor, &m_cholmodCommon);

@@ -648,12 +648,6 @@ TEST_F(LoopFastPaths, TheBlockedDenseFactorGivesTheElementByElementSolve) {
   });
 }
 
-TEST_F(LoopFastPaths, TheAnalysisOfTheFirstIterationGivesTheFactorsOfAFreshOneEachIteration) {
-  expectTheSameSolve("SPARSE", [](BundleAdjust &bundle, bool fast) {
-    bundle.SetReusedCholmodAnalysis(fast);
-  });
-}
-
 TEST_F(LoopFastPaths, ErrorPropagationByImageGivesTheWalkOverEveryPoint) {
   expectTheSameSolve("SPARSE", [](BundleAdjust &bundle, bool fast) {
     bundle.SetErrorPropagationByImage(fast);
