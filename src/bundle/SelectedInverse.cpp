@@ -1,7 +1,6 @@
 #include "SelectedInverse.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include <QString>
 
@@ -28,9 +27,6 @@ namespace Tavi {
     m_permuted.resize(size_t(n));
     for (int k = 0; k < n; k++) m_permuted[size_t(permutation ? permutation[k] : k)] = k;
     invert(!factor.is_ll);
-    unsigned long long h = 1469598103934665603ULL;
-    for (double v : m_values) { unsigned long long b; __builtin_memcpy(&b, &v, 8); h = (h ^ b) * 1099511628211ULL; }
-    std::fprintf(stderr, "SIHASH %016llx n %zu\n", h, m_values.size());
   }
 
 
@@ -90,9 +86,9 @@ namespace Tavi {
                   products.begin() + std::ptrdiff_t((t + 1) * r),
                   sums.begin() + std::ptrdiff_t(inChain));
         RowSums::addRowsTimes(window.data() + next * size + next, size, column, inChain, count,
-                     sums.data());
-        RowSums::addRowsTimes(window.data() + s * size + next, size, column + inChain, r, inChain,
-                     sums.data());
+                              sums.data());
+        RowSums::addRowsTimes(window.data() + s * size + next, size, column + inChain, r,
+                              inChain, sums.data());
         // The factor's diagonal: d_j of a unit factor, L(j, j) of L L^T.
         const double pivot = m_factorValues[begin - 1];
         double diagonal = 1.0 / pivot;
