@@ -649,6 +649,17 @@ namespace Tavi {
     }
   }
 
+  void Project::requireFolderWithoutAttributes(const QString &folder) {
+    if (folder.contains('+')) {
+      throw IException(IException::IoError,
+                       tr("The project folder [%1] cannot be used: a \"+\" starts a file name's "
+                          "attributes, so its files would be those of [%2]")
+                           .arg(folder)
+                           .arg(FileName(folder).expanded()),
+                       TAVI_FILEINFO);
+    }
+  }
+
   void Project::save() {
     if (m_isTemporaryProject) {
       const QString newDestination =
@@ -708,6 +719,7 @@ namespace Tavi {
   }
 
   void Project::save(FileName newPath, bool verifyPathDoesntExist) {
+    requireFolderWithoutAttributes(newPath.original());
     if (verifyPathDoesntExist && QFile::exists(newPath.toString())) {
       throw IException(IException::IoError,
                        tr("Projects may not be saved to an existing path [%1]; please select a "
@@ -834,6 +846,7 @@ namespace Tavi {
   QT_WARNING_DISABLE_DEPRECATED
 
   void Project::open(QString projectPathStr) {
+    requireFolderWithoutAttributes(projectPathStr);
     m_isTemporaryProject = false;
     const FileName projectPath(projectPathStr);
     XmlHandler handler(this);

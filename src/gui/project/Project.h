@@ -126,6 +126,14 @@ namespace Tavi {
        */
       static void requirePlainName(const QString &name, const QString &projectFile);
 
+      /**
+       * Raises an I/O error when a project folder's path holds a "+". Every
+       * file name takes the text from its first "+" on as attributes, folders
+       * included, so such a project would read and write the folder its path
+       * is cut to, perhaps another project's.
+       */
+      static void requireFolderWithoutAttributes(const QString &folder);
+
     signals:
       void controlListAdded(ControlList *controls);
       void controlAdded(Control *control);

@@ -296,6 +296,39 @@ TEST(ProjectFilesTest, ASaveThatCannotWriteLeavesThePreviousFilesAsTheyWere) {
   }
 }
 
+// A "+" in a project folder's path starts the attributes of every file name made from it, folders
+// included: a save to "other+copy" wrote over the project in "other", and an open of it read
+// that project. Both are refused, and the project in "other" is left as it was.
+TEST(ProjectFilesTest, AFolderWhosePathHoldsAPlusIsNeitherSavedToNorOpened) {
+  PrivateTemp temp;
+  TemporaryFolder target;
+  const QString other = target.path() + "/other";
+  const QString withPlus = other + "+copy";
+  testing::internal::CaptureStderr();
+  {
+    Directory first;
+    first.project()->setName("Other");
+    first.project()->save(FileName(other), true);
+  }
+  const QMap<QString, QByteArray> before = filesBelow(other);
+
+  Directory directory;
+  Project *project = directory.project();
+  fill(project);
+  const QString refusal = "**I/O ERROR** The project folder [" + withPlus +
+                          "] cannot be used: a \"+\" starts a file name's attributes, so its "
+                          "files would be those of [" + other + "].";
+  for (bool checkFirst : {false, true}) {
+    EXPECT_EQ(refusal, failureOf([&] { project->save(FileName(withPlus), checkFirst); }));
+  }
+  EXPECT_EQ(refusal, failureOf([&] { project->open(withPlus); }));
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(project->isTemporaryProject());
+  EXPECT_EQ("Project", project->name());
+  EXPECT_FALSE(QFileInfo::exists(withPlus));
+  EXPECT_EQ(before, filesBelow(other));
+}
+
 // A project file that ends inside its network lists hands none of their networks to the project
 // and keeps none of them either (the address sanitizer suite sees any it would keep).
 TEST(ProjectFilesTest, AProjectFileCutInsideItsNetworkListsHandsOnNoNetwork) {
