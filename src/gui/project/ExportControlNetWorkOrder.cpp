@@ -88,6 +88,7 @@ namespace Tavi {
       return;
     }
     try {
+      Project::requirePathWithoutAttributes(destination);
       control->controlNet()->Write(destination);
     }
     catch (IException &e) {

@@ -73,6 +73,13 @@ namespace Tavi {
     if (!images) {
       return;
     }
+    try {
+      Project::requirePathWithoutAttributes(data.last());
+    }
+    catch (IException &e) {
+      m_warning = e.toString();
+      return;
+    }
     ProjectImageExportFunctor functor(data.last());
     const QList<Image *> toExport = *images;
     QFuture<void *> exports = QtConcurrent::mapped(toExport, functor);

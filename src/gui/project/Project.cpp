@@ -649,13 +649,13 @@ namespace Tavi {
     }
   }
 
-  void Project::requireFolderWithoutAttributes(const QString &folder) {
-    if (folder.contains('+')) {
+  void Project::requirePathWithoutAttributes(const QString &path) {
+    if (path.contains('+')) {
       throw IException(IException::IoError,
-                       tr("The project folder [%1] cannot be used: a \"+\" starts a file name's "
-                          "attributes, so its files would be those of [%2]")
-                           .arg(folder)
-                           .arg(FileName(folder).expanded()),
+                       tr("The path [%1] cannot be used: a \"+\" starts a file name's "
+                          "attributes, so it would be taken as [%2]")
+                           .arg(path)
+                           .arg(FileName(path).expanded()),
                        TAVI_FILEINFO);
     }
   }
@@ -719,7 +719,7 @@ namespace Tavi {
   }
 
   void Project::save(FileName newPath, bool verifyPathDoesntExist) {
-    requireFolderWithoutAttributes(newPath.original());
+    requirePathWithoutAttributes(newPath.original());
     if (verifyPathDoesntExist && QFile::exists(newPath.toString())) {
       throw IException(IException::IoError,
                        tr("Projects may not be saved to an existing path [%1]; please select a "
@@ -846,7 +846,7 @@ namespace Tavi {
   QT_WARNING_DISABLE_DEPRECATED
 
   void Project::open(QString projectPathStr) {
-    requireFolderWithoutAttributes(projectPathStr);
+    requirePathWithoutAttributes(projectPathStr);
     m_isTemporaryProject = false;
     const FileName projectPath(projectPathStr);
     XmlHandler handler(this);

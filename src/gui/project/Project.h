@@ -127,12 +127,13 @@ namespace Tavi {
       static void requirePlainName(const QString &name, const QString &projectFile);
 
       /**
-       * Raises an I/O error when a project folder's path holds a "+". Every
-       * file name takes the text from its first "+" on as attributes, folders
-       * included, so such a project would read and write the folder its path
-       * is cut to, perhaps another project's.
+       * Raises an I/O error when a path a user chose (a project's folder, an
+       * export's folder or file) holds a "+". Every file name takes the text
+       * from its first "+" on as attributes, folders included, so its files
+       * would be read from and written to the path it is cut to, perhaps
+       * another project's.
        */
-      static void requireFolderWithoutAttributes(const QString &folder);
+      static void requirePathWithoutAttributes(const QString &path);
 
     signals:
       void controlListAdded(ControlList *controls);

@@ -275,6 +275,35 @@ TEST_F(ImportExportTest, ExportsWriteStandAloneCubesAndSummariseFailures) {
   EXPECT_TRUE(added.join("\n").contains(sources[1]));
 }
 
+// A "+" in a chosen path starts the attributes of every name made from it, folders included: each
+// image of an export to the folder "out+x" was written over "out.cub" beside it, and a network
+// exported to "net+2.net" was written to "net".
+TEST_F(ImportExportTest, AnExportToAPathHoldingAPlusWritesNothing) {
+  run<ImportImagesWorkOrder>(QStringList{"nocopy"} + cubes({"a.cub", "b.cub"}));
+  testing::internal::CaptureStderr();
+  run<ImportControlNetWorkOrder>({writeNetwork(m_sources.filePath("first.net"))});
+  testing::internal::GetCapturedStderr();
+  TemporaryFolder target;
+  const QString folder = target.filePath("out+x");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString network = target.filePath("net+2.net");
+  const int before = project()->warnings().count();
+  run<ExportImagesWorkOrder>({"import1", folder});
+  run<ExportControlNetWorkOrder>({project()->controls().first()->first()->id(), network});
+
+  EXPECT_EQ(QStringList(), filesIn(target.path()));
+  EXPECT_EQ(QStringList(), filesIn(folder));
+  const QStringList added = project()->warnings().mid(before);
+  ASSERT_EQ(2, added.count()) << added.join("\n").toStdString();
+  const QStringList cutTo{target.filePath("out"), target.filePath("net")};
+  for (int i = 0; i < 2; i++) {
+    EXPECT_TRUE(added[i].startsWith("**I/O ERROR** The path [" + QStringList{folder, network}[i] +
+                                    "] cannot be used: a \"+\" starts a file name's attributes, "
+                                    "so it would be taken as [" + cutTo[i] + "]"))
+        << added[i].toStdString();
+  }
+}
+
 TEST_F(ImportExportTest, NetworkImportsFillTheirOwnListsAndUndoRemovesOnlyTheirs) {
   const QString first = writeNetwork(m_sources.filePath("first.net"));
   const QString second = writeNetwork(m_sources.filePath("second.net"), true);

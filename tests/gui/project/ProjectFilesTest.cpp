@@ -315,9 +315,9 @@ TEST(ProjectFilesTest, AFolderWhosePathHoldsAPlusIsNeitherSavedToNorOpened) {
   Directory directory;
   Project *project = directory.project();
   fill(project);
-  const QString refusal = "**I/O ERROR** The project folder [" + withPlus +
-                          "] cannot be used: a \"+\" starts a file name's attributes, so its "
-                          "files would be those of [" + other + "].";
+  const QString refusal = "**I/O ERROR** The path [" + withPlus +
+                          "] cannot be used: a \"+\" starts a file name's attributes, so it "
+                          "would be taken as [" + other + "].";
   for (bool checkFirst : {false, true}) {
     EXPECT_EQ(refusal, failureOf([&] { project->save(FileName(withPlus), checkFirst); }));
   }
