@@ -32,6 +32,7 @@
 #include "MosaicSceneWidget.h"
 #include "MosaicTesting.h"
 #include "Projection.h"
+#include "PvlText.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -330,12 +331,9 @@ TEST_F(MosaicControllerTest, AProjectRoundTripKeepsImagesGroupsAndStacking) {
   const QString again = m_folder.filePath("again.mos");
   restored->saveProject(again);
   const Pvl rewritten(again);
-  EXPECT_EQ(written.findObject("Images"), rewritten.findObject("Images"));
-  EXPECT_EQ(written.findObject("ImageFileList"), rewritten.findObject("ImageFileList"));
-  EXPECT_EQ(written.findObject("MosaicScene").findObject("ZOrdering"),
-            rewritten.findObject("MosaicScene").findObject("ZOrdering"));
-  EXPECT_EQ(written.findObject("MosaicScene").findGroup("Mapping"),
-            rewritten.findObject("MosaicScene").findGroup("Mapping"));
+  EXPECT_EQ(textOf(written.findObject("Images")), textOf(rewritten.findObject("Images")));
+  EXPECT_EQ(textOf(written.findObject("ImageFileList")), textOf(rewritten.findObject("ImageFileList")));
+  EXPECT_EQ(textOf(written.findObject("MosaicScene")), textOf(rewritten.findObject("MosaicScene")));
 }
 
 TEST_F(MosaicControllerTest, AnImageListedTwiceUnderOneIdKeepsEachStackingThroughSaves) {

@@ -3,7 +3,6 @@
 #include <climits>
 #include <cmath>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include <QScrollBar>
@@ -17,6 +16,7 @@
 #include "MosaicSceneWidget.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
+#include "PvlText.h"
 #include "QtPrinting.h"
 #include "SceneFixtures.h"
 
@@ -51,12 +51,6 @@ namespace {
       TemporaryFolder m_folder;
       SceneImages m_images;
   };
-
-  std::string textOf(PvlObject object) {
-    std::ostringstream text;
-    text << object;
-    return text.str();
-  }
 
   //! Sets each keyword of the container to its value, or deletes it when the value is empty.
   void change(PvlContainer &container, const std::vector<std::pair<QString, QString>> &changes) {
