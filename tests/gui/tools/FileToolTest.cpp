@@ -43,6 +43,7 @@
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
+#include "PvlText.h"
 #include "QtPrinting.h"
 #include "SaveAsDialog.h"
 #include "TemporaryFolder.h"
@@ -409,7 +410,7 @@ TEST_F(FileToolTest, SaveInfoWritesTheWhatsThisPvlWithItsEnding) {
     ASSERT_TRUE(QFile::exists(folder.filePath(written)));
     Pvl back(folder.filePath(written));
     EXPECT_TRUE(back.hasObject("WhatsThis"));
-    EXPECT_EQ(back.findObject("WhatsThis").groups(), expected.findObject("WhatsThis").groups());
+    EXPECT_EQ(textOf(back.findObject("WhatsThis")), textOf(expected.findObject("WhatsThis")));
   }
   EXPECT_TRUE(tool->lastSaved().isEmpty());
 }
