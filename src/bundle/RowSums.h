@@ -15,7 +15,11 @@ namespace Tavi {
    * before it is added. The processor's wide registers (AVX) take four
    * places at a time where it has them, each lane doing what the plain sum
    * of its place does, so both give the same bits; the plain forms are
-   * what processors without them run.
+   * what processors without them run. That holds only while no product and
+   * sum fuse into one rounding: the library builds with -ffp-contract=off,
+   * and neither form may use a fused multiply-add or regroup the sums.
+   * The class keeps no state but the answer of wide(), made once and then
+   * only read, so every form may run on any thread at once.
    */
   class RowSums {
     public:
