@@ -699,7 +699,11 @@ namespace Tavi {
     batchRows.clear();
     const int lines = list.LineCount();
     QString line;
-    for (int i = 0; i < lines && list.GetLine(line, false); i++) {
+    // The line count takes in a last line without its line feed, and the
+    // reader reports the end of the file with that line's text: every counted
+    // line is a row.
+    for (int i = 0; i < lines; i++) {
+      list.GetLine(line, false);
       batchRows.push_back(batchColumns(line));
       if (batchRows.size() > 1 &&
           batchRows.back().size() != batchRows[batchRows.size() - 2].size()) {

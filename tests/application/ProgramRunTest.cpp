@@ -445,6 +445,8 @@ TEST(ProgramRun, BatchListEdges) {
   runner.write("two.lis", "a b\n\n");
   runner.write("one.lis", "a\n\n");
   runner.write("empty.lis", "");
+  runner.write("unended.lis", "a\nb");
+  runner.write("single.lis", "c");
   const struct {
     QStringList arguments;
     int status;
@@ -461,6 +463,11 @@ TEST(ProgramRun, BatchListEdges) {
        "**USER ERROR** The batchlist has no column [$2]; its rows have [1] columns.\n"},
       {{"-BATCHLIST=one.lis", "FROM=<$1>$$1$x.a$", "ACTION=WRITE", "TO=w.txt"}, 0,
        " FROM=<a>$a$x.a ACTION=WRITE TO=w.txt \n FROM=<>$$x.a ACTION=WRITE TO=w.txt \n", ""},
+      // A last line without its line feed is a row too.
+      {{"-BATCHLIST=unended.lis", "FROM=$1", "ACTION=WRITE", "TO=u.txt"}, 0,
+       " FROM=a ACTION=WRITE TO=u.txt \n FROM=b ACTION=WRITE TO=u.txt \n", ""},
+      {{"-BATCHLIST=single.lis", "FROM=$1", "ACTION=WRITE", "TO=s.txt"}, 0,
+       " FROM=c ACTION=WRITE TO=s.txt \n", ""},
   };
   for (const auto &c : cases) {
     const ProgramResult result = runner.run(c.arguments);
