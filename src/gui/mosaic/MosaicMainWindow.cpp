@@ -1,5 +1,7 @@
 #include "MosaicMainWindow.h"
 
+#include <vector>
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -43,10 +45,10 @@ namespace Tavi {
     //! The lines of a list file, comment lines left out and the others kept as they stand.
     QStringList listedNames(const QString &listFile) {
       TextFile file(listFile, "input");
-      QStringList names;
-      QString line;
-      while (file.GetLine(line, true)) names << line;
-      return names;
+      // Read whole, so that a last line without its line break is a name too.
+      std::vector<QString> lines;
+      file.GetFile(lines, 0, true);
+      return QStringList(lines.begin(), lines.end());
     }
 
     QDockWidget *newDock(const QString &title, const QString &objectName, const QString &whatsThis,

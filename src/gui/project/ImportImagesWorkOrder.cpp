@@ -1,5 +1,7 @@
 #include "ImportImagesWorkOrder.h"
 
+#include <vector>
+
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -54,14 +56,10 @@ namespace Tavi {
     for (const QString &fileName : chosen) {
       if (FileName(fileName).extension() == "lis") {
         TextFile listFile(fileName, "input", "");
-        QString line;
-        while (listFile.GetLine(line, true)) {
-          toImport.append(line);
-        }
-        // A last line without its line break is still a name.
-        if (!line.isEmpty() && !line.trimmed().startsWith("#")) {
-          toImport.append(line);
-        }
+        // Read whole, so that a last line without its line break is a name too.
+        std::vector<QString> lines;
+        listFile.GetFile(lines, 0, true);
+        for (const QString &line : lines) toImport.append(line);
       }
       else {
         toImport.append(fileName);

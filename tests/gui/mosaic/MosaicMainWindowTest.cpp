@@ -264,6 +264,7 @@ TEST_F(MosaicMainWindowTest, TheCommandLineOpensCubesListsAndOneProject) {
   m_folder.writeFile("b.Lis", (b + "\n# a comment\n" + c + "\n").toUtf8());
   m_folder.writeFile("comments.lis", "# only\n  # comments\n");
   m_folder.writeFile("blank.txt", (b + "\n\n").toUtf8());
+  m_folder.writeFile("unended.lis", (b + "\n" + c).toUtf8());
   m_folder.writeFile("damaged.mos", "Object = Images\n  End_Group\n");
   const QString p1 = project("p1.mos", {b});
   const QString p2 = project("p2.mos", {c});
@@ -285,6 +286,8 @@ TEST_F(MosaicMainWindowTest, TheCommandLineOpensCubesListsAndOneProject) {
       // A blank line is an empty name, which the reader cannot open; the rest opens.
       {{"blank.txt"}, {}, {"b.cub"}, ""},
       {{"missing.lis", "a.CUB"}, {"Problem Loading File"}, {"a.CUB"}, ""},
+      // A last line without its line break names a cube too.
+      {{"unended.lis"}, {}, {"b.cub", "c.cub"}, ""},
   };
   QFile::copy(p1, m_folder.filePath("P1.MOS"));
   for (const Row &row : rows) {
