@@ -1,5 +1,7 @@
 #include "PvlConstraints.h"
 
+#include <vector>
+
 #include "FileName.h"
 #include "TextFile.h"
 
@@ -90,10 +92,13 @@ namespace Tavi {
     return m_keylist.contains(name, Qt::CaseInsensitive);
   }
 
+  // Read whole, so that a last line without its newline is a key too: line
+  // by line, the reader reports the end of the file with that line.
   void PvlConstraints::readKeyListFile(const FileName &fileName) {
     TextFile keys(fileName.expanded(), "input", "");
-    QString line;
-    while (keys.GetLine(line, true)) {
+    std::vector<QString> lines;
+    keys.GetFile(lines, 0, true);
+    for (const QString &line : lines) {
       m_keylist.append(line);
     }
   }

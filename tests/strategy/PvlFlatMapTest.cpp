@@ -11,6 +11,7 @@
 #include "PvlFlatMap.h"
 #include "PvlGroup.h"
 #include "PvlObject.h"
+#include "QtPrinting.h"
 #include "TemporaryFolder.h"
 
 using namespace Tavi;
@@ -213,6 +214,25 @@ TEST(PvlFlatMap, KeyListFilesSkipCommentsAndKeepOtherLinesWhole) {
   EXPECT_EQ(constraints.keyList(), QStringList({"Name", "Type", "A", "", " B "}));
 
   EXPECT_THROW(PvlConstraints(folder.filePath("missing.lis")), IException);
+}
+
+TEST(PvlFlatMap, KeyListFilesKeepALastLineWithoutItsNewline) {
+  const struct {
+    const char *text;
+    QStringList keys;
+  } cases[] = {
+      {"Name\nType", {"Name", "Type"}},
+      {"Type", {"Type"}},
+      {"Name\n # a comment", {"Name"}},
+      {"Name\n", {"Name"}},
+      {"", {}},
+  };
+  TemporaryFolder folder;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    PvlConstraints constraints(folder.writeFile("keys.lis", c.text));
+    EXPECT_EQ(constraints.keyList(), c.keys);
+  }
 }
 
 TEST(PvlConstraints, ListsKeepOrderAndDuplicatesAndMatchWithoutCase) {
