@@ -58,8 +58,15 @@ namespace Tavi {
           return value.toDate().toString(Qt::ISODate).toLatin1();
         case QVariant::Time:
           return value.toTime().toString(Qt::ISODateWithMs).toLatin1();
-        case QVariant::DateTime:
-          return value.toDateTime().toString(Qt::ISODateWithMs).toLatin1();
+        case QVariant::DateTime: {
+          // A local time goes with its offset: bare, the server would read
+          // it in its session's zone, another moment where the zones differ.
+          QDateTime moment = value.toDateTime();
+          if (moment.timeSpec() == Qt::LocalTime) {
+            moment = moment.toOffsetFromUtc(moment.offsetFromUtc());
+          }
+          return moment.toString(Qt::ISODateWithMs).toLatin1();
+        }
         case QVariant::ByteArray:
           return value.toByteArray();
         default:

@@ -426,3 +426,35 @@ TEST_F(PostgresServerTest, BoundValuesOfEveryQtTypeAreStoredAsTheyAre) {
     EXPECT_TRUE(read.isNull(index)) << index;
   }
 }
+
+// A moment bound for a column with a time zone is stored as that moment,
+// whatever zone the session reads times in: a local time goes with its
+// offset, not as a bare wall-clock time that the server would read as its
+// session zone's.
+TEST_F(PostgresServerTest, BoundMomentsAreStoredAsThoseMomentsInAnyZoneOfTheSession) {
+  Database db(profile("moments"), Database::OpenNow);
+  freshTable(db, "moments", "id int4, at timestamptz");
+  const QDateTime local(QDate(2020, 1, 1), QTime(12, 0, 0, 250));
+  SqlQuery zone(db);
+  zone.exec(local.offsetFromUtc() == 9 * 3600 ? "SET TIME ZONE 'UTC'"
+                                              : "SET TIME ZONE 'Asia/Tokyo'");
+  const QDateTime moments[] = {
+    local,
+    QDateTime(QDate(2020, 1, 1), QTime(12, 0, 0, 250), Qt::UTC),
+    QDateTime(QDate(2020, 7, 1), QTime(23, 30), Qt::OffsetFromUTC, -5 * 3600),
+  };
+  SqlQuery insert(db);
+  insert.prepare("INSERT INTO moments VALUES (?, ?)");
+  for (const QDateTime &moment : moments) {
+    insert.bindValue(0, int(&moment - moments));
+    insert.bindValue(1, moment);
+    ASSERT_TRUE(insert.exec());
+  }
+
+  SqlQuery read("SELECT at FROM moments ORDER BY id", db);
+  for (const QDateTime &moment : moments) {
+    ASSERT_TRUE(read.next());
+    EXPECT_EQ(moment.toUTC().toString(Qt::ISODateWithMs),
+              read.value(0).toDateTime().toUTC().toString(Qt::ISODateWithMs));
+  }
+}
