@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "FileIdentity.h"
+#include "FileName.h"
 #include "IException.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -58,18 +59,22 @@ namespace Tavi {
      * which in an access file may be a profile's Password. A quotation may
      * run on over later lines (a keyword's value may stand on the line after
      * its name), so in a file that names a password anywhere the report
-     * ends at the line number, before the first quotation of the text.
+     * ends at the line number, before the first quotation of the text. The
+     * file's own path is no quotation, whatever it says.
      */
-    IException withoutPasswordText(const IException &failure, bool fileMentionsPassword) {
+    IException withoutPasswordText(const IException &failure, bool fileMentionsPassword,
+                                   const QString &path) {
       const Pvl report = failure.toPvl();
       auto message = [&](int index) {
         const PvlGroup &entry = report.group(index);
         return entry.hasKeyword("Message") ? QString(entry["Message"]) : QString();
       };
+      auto quotesPassword = [&](int index) {
+        return message(index).remove(path).contains("password", Qt::CaseInsensitive);
+      };
       int kept = 0;
       bool lineNumberGiven = false;
-      while (kept < report.groups() && !lineNumberGiven &&
-             !message(kept).contains("password", Qt::CaseInsensitive)) {
+      while (kept < report.groups() && !lineNumberGiven && !quotesPassword(kept)) {
         lineNumberGiven = fileMentionsPassword &&
                           message(kept).startsWith("Error in PVL file on line [");
         kept++;
@@ -119,7 +124,7 @@ namespace Tavi {
       pvl.read(file);
     }
     catch (IException &failure) {
-      throw withoutPasswordText(failure, mentionsPassword(file));
+      throw withoutPasswordText(failure, mentionsPassword(file), FileName(file).expanded());
     }
     load(pvl.findObject("Database"));
   }

@@ -229,3 +229,31 @@ TEST(DbAccess, WhatIsNotARegularFileIsRefusedBeforeItIsRead) {
                     "as one");
   }
 }
+
+// The file's own name is no quotation of its text: an access file whose path
+// says "password" is reported as fully as any other.
+TEST(DbAccess, AFileNamedForAPasswordIsReportedInFull) {
+  TemporaryFolder folder;
+  struct Case {
+    const char *name;
+    QByteArray contents;
+  } cases[] = {
+    {"missing.conf", ""},
+    {"broken.conf", "Object = Database\n  Group = Profile\n    Name = a\n    Host = (db, x\n"
+                    "  End_Group\nEnd_Object\nEnd\n"},
+    {"secret.conf", "Object = Database\n  Group = Profile\n    Name = a\n"
+                    "    Password = s3cret x y\n  End_Group\nEnd_Object\nEnd\n"},
+  };
+  for (const Case &c : cases) {
+    const QString plain = folder.filePath(QString("plain-") + c.name);
+    const QString named = folder.filePath(QString("Passwords-") + c.name);
+    if (!c.contents.isEmpty()) {
+      folder.writeFile(QString("plain-") + c.name, c.contents);
+      folder.writeFile(QString("Passwords-") + c.name, c.contents);
+    }
+    const QString expected = failureOf([&] { DbAccess access(plain, ""); }).replace(plain, named);
+    EXPECT_TRUE(expected.contains(named)) << expected.toStdString();
+    EXPECT_EQ(expected, failureOf([&] { DbAccess access(named, ""); })) << c.name;
+    EXPECT_FALSE(expected.contains("s3cret")) << c.name;
+  }
+}
