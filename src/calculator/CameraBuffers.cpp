@@ -82,7 +82,9 @@ namespace Tavi {
     if (currentLine == m_lastLine) {
       return;
     }
-    m_lastLine = currentLine;
+    // The line counts as held only once its pass is complete: a camera
+    // failure part way must not leave a half old line for the next request.
+    m_lastLine = -1;
 
     // The per-point quantities in the order they are stored, each with its source.
     Quantity *const pointQuantities[] = {&m_phaBuffer, &m_inaBuffer, &m_emaBuffer,
@@ -135,5 +137,6 @@ namespace Tavi {
         if (m_emalBuffer) (*m_emalBuffer)[i] = success ? emission.degrees() : NaN;
       }
     }
+    m_lastLine = currentLine;
   }
 }

@@ -36,10 +36,15 @@ namespace {
 
       bool SetImage(double sample, double line) override {
         imagePositions++;
+        if (imagePositions == failingPosition) {
+          throw IException(IException::UnclassifiedError, "The shape model failed", TAVI_FILEINFO);
+        }
         return FramerCamera::SetImage(sample, line);
       }
 
       int imagePositions = 0;
+      //! The count of positions at which SetImage fails, as a shape model may.
+      int failingPosition = 0;
   };
 
   //! What one quantity of the camera is at the current position.
@@ -290,6 +295,37 @@ TEST_F(CameraCalculatorTest, CameraBuffersLoadALineOnceAndOnlyWhatIsEnabled) {
       EXPECT_EQ(expected[size_t(s)], radii[s]);
     }
   }
+}
+
+// A line whose pass failed part way is not held: asked for again, it is
+// computed afresh rather than handed out half old.
+TEST_F(CameraCalculatorTest, CameraBuffersHoldNoLineWhosePassFailed) {
+  Cube &image = openFramer("image.cub");
+  CountingCamera camera(image);
+  CameraBuffers buffers(&camera);
+  buffers.enablePhaBuffer();
+  const QVector<double> line4 = *buffers.getPhaBuffer(4, Samples);
+
+  camera.failingPosition = camera.imagePositions + Samples / 2;
+  expectError([&] { buffers.getPhaBuffer(5, Samples); }, IException::UnclassifiedError,
+              "The shape model failed");
+  const QVector<double> line5 = *buffers.getPhaBuffer(5, Samples);
+  EXPECT_EQ(2 * Samples + Samples / 2, camera.imagePositions);
+
+  FramerCamera reference(image);
+  const std::vector<double> expected = expectedLine(reference, 5, [](Camera &c) {
+    return c.PhaseAngle();
+  });
+  ASSERT_EQ(Samples, line5.size());
+  for (int s = 0; s < Samples; s++) {
+    if (expected[size_t(s)] == Null) {
+      EXPECT_TRUE(std::isnan(line5[s])) << "sample " << s + 1;
+    }
+    else {
+      EXPECT_EQ(expected[size_t(s)], line5[s]) << "sample " << s + 1;
+    }
+  }
+  EXPECT_NE(line4, line5);
 }
 
 TEST_F(CameraCalculatorTest, AFunctionNeedingACameraRefusesACubeWithout) {
