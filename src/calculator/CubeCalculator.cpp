@@ -1,5 +1,7 @@
 #include "CubeCalculator.h"
 
+#include <limits>
+
 #include <QStringList>
 
 #include "Buffer.h"
@@ -8,10 +10,13 @@
 #include "Cube.h"
 #include "IException.h"
 #include "IString.h"
+#include "SpecialPixel.h"
 #include "Statistics.h"
 
 namespace Tavi {
   namespace {
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
     IException failure(const QString &message, const char *file, int line) {
       return IException(IException::UnclassifiedError, message, file, line);
     }
@@ -187,7 +192,9 @@ namespace Tavi {
                            : token == "cubemin" ? stats.Minimum()
                            : token == "cubeavg" ? stats.Average()
                                                 : stats.StandardDeviation();
-      pushConstant(value);
+      // A statistic the cube does not have (no valid pixel, or one only for
+      // the deviation) is Null, and goes into the arithmetic as Null pixels do.
+      pushConstant(IsNullPixel(value) ? NaN : value);
       return true;
     }
     if (token == "phac" || token == "inac" || token == "emac") {

@@ -261,6 +261,23 @@ TEST_F(CubeCalculatorTest, LineOperandsAndLineFunctionsKeepTheirOwnLengths) {
   EXPECT_EQ((QVector<double>{3, 8, Null}), lines[0]);
 }
 
+// A statistic a cube does not have is Null, and makes every pixel it
+// enters Null: f3 has no valid pixel in band 1, f4 only one, too few for a
+// deviation.
+TEST_F(CubeCalculatorTest, StatisticsACubeDoesNotHaveMakeNullPixels) {
+  m_inputs.push_back(openCube("f3.cub", Samples, Lines, Bands, [](int, int, int b) {
+    return b == 1 ? Null : 1.0;
+  }));
+  m_inputs.push_back(openCube("f4.cub", Samples, Lines, Bands, [](int s, int l, int b) {
+    return b == 1 && s == 1 && l == 1 ? 5.0 : Null;
+  }));
+  for (const char *infix : {"f2 + cubeavg(f3)", "f2 * cubemin(f3)", "f2 - cubemax(f3)",
+                            "f2 / cubestd(f3)", "f2 / cubestd(f4)"}) {
+    expectLines(infix, [](double, double, int, int, int) { return NaN; });
+  }
+  expectLines("f2 - cubeavg(f4)", [](double, double b, int, int, int) { return b - 5.0; });
+}
+
 TEST_F(CubeCalculatorTest, PreparationRefusesWhatItCannotCompile) {
   struct Case {
     const char *postfix;
