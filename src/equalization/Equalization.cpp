@@ -469,9 +469,19 @@ namespace Tavi {
                                "]; gains and offsets must be finite numbers",
                            TAVI_FILEINFO);
         }
+        const double average = toDouble(band[2]);
+        // So would an average that is no finite number.
+        if (!std::isfinite(average)) {
+          throw IException(IException::UserError,
+                           "The input statistics [" + instatsFileName + "] give band [" +
+                               toString(k) + "] of [" + m_imageList[img].original() +
+                               "] (keyword [" + band.name() + "]) the average [" + band[2] +
+                               "]; averages must be finite numbers",
+                           TAVI_FILEINFO);
+        }
         adjustment->addGain(gain);
         adjustment->addOffset(offset);
-        adjustment->addAverage(toDouble(band[2]));
+        adjustment->addAverage(average);
       }
       imported.push_back(std::move(adjustment));
     }

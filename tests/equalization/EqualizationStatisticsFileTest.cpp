@@ -350,6 +350,11 @@ TEST_F(EqualizationStatisticsFileTest, AFileThatFailsToImportChangesNothing) {
        "The input statistics [" + name + "] give band [1] of [" + m_a +
            "] (keyword [Band1]) the gain [2.0] and the offset [-inf]; gains and offsets must be "
            "finite numbers"},
+      {"an average that is not a number",
+       general + group(m_a, band) + group(m_b, band) + group(m_c, "    Band1 = (2.0, 0.0, nan)\n"),
+       IException::UserError,
+       "The input statistics [" + name + "] give band [1] of [" + m_c +
+           "] (keyword [Band1]) the average [nan]; averages must be finite numbers"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
