@@ -495,6 +495,7 @@ namespace Tavi {
 
     FileList outList;
     fillOutList(outList, toListName);
+    refuseOutputsOverInputs(outList);
 
     const int images = m_imageList.size();
     for (int img = 0; img < images; img++) {
@@ -519,6 +520,26 @@ namespace Tavi {
       ApplyFunctor func(adjustment);
       p.ProcessCube(func, false);
       p.EndProcess();
+    }
+  }
+
+
+  /**
+   * An output named as any input would take that input's place, before it
+   * is read or after: a generated name can be another input's (a.equ.cub
+   * beside a.cub), and a TO list can name one.
+   */
+  void Equalization::refuseOutputsOverInputs(const FileList &outList) const {
+    for (const FileName &output : outList) {
+      for (const FileName &input : m_imageList) {
+        if (output.expanded() == input.expanded()) {
+          throw IException(IException::UserError,
+                           "The output file [" + output.expanded() +
+                               "] is an input file of the FROM LIST, which equalizing would "
+                               "write over.",
+                           TAVI_FILEINFO);
+        }
+      }
     }
   }
 

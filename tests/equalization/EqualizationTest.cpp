@@ -12,6 +12,7 @@
 #include "ErrorExpectations.h"
 #include "IException.h"
 #include "MosaicCubes.h"
+#include "PreferenceSetting.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "SpecialPixel.h"
@@ -406,6 +407,42 @@ TEST_F(EqualizationTest, OutputNamesComeFromTheInputsOrFromATurnedDownToList) {
               IException::UserError,
               "The to list file [" + b + "] has the same name as its corresponding from list file.");
   EXPECT_FALSE(QFile::exists(path("1.cub")));
+}
+
+// An output named as an input would take its place, before or after it is
+// read: the generated name of a.cub is a.equ.cub, and the TO list gives b
+// the name of a. The installation lets a new cube replace an old one.
+TEST_F(EqualizationTest, NoOutputIsWrittenOverAnInput) {
+  setPreference("CubeCustomization", "Overwrite", "Allow");
+  const QString a = mosaicCube(m_folder, "a.cub", 0, 0, 8, 8, 1, seenAs(1.0, 0.0));
+  const QString b = mosaicCube(m_folder, "a.equ.cub", 4, 0, 8, 8, 1, seenAs(1.0, 10.0));
+  Equalization equalization(OverlapNormalization::SolveGainsAndOffsets,
+                            listFile(m_folder, "from.lis", {a, b}));
+  const QByteArray band = "    Band1 = (2.0, 0.0, 0.0)\n  End_Group\n";
+  equalization.importStatistics(m_folder.writeFile(
+      "stats.pvl", "Object = EqualizationInformation\n  Group = General\n  End_Group\n"
+                   "  Group = Normalization\n    FileName = \"" + a.toLatin1() + "\"\n" + band +
+                       "  Group = Normalization\n    FileName = \"" + b.toLatin1() + "\"\n" +
+                       band + "End_Object\n"));
+  const std::vector<double> pixelsOfA = cubePixels(a);
+  const std::vector<double> pixelsOfB = cubePixels(b);
+
+  const struct {
+    const char *what;
+    QString toList;
+    QString output;
+  } cases[] = {{"generated", "", b},
+               {"listed", listFile(m_folder, "to.lis", {path("x.cub"), a}), a}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    expectError([&] { equalization.applyCorrection(c.toList); }, IException::UserError,
+                "The output file [" + c.output +
+                    "] is an input file of the FROM LIST, which equalizing would write over.");
+    EXPECT_EQ(pixelsOfA, cubePixels(a));
+    EXPECT_EQ(pixelsOfB, cubePixels(b));
+    EXPECT_FALSE(QFile::exists(path("x.cub")));
+  }
+  setPreference("CubeCustomization", "Overwrite", "Error");
 }
 
 // Applying and evaluating need corrections, calculated or imported; a
