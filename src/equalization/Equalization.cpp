@@ -3,6 +3,8 @@
 #include <cmath>
 #include <iostream>
 
+#include <QSet>
+
 #include "Buffer.h"
 #include "Cube.h"
 #include "CubeAttributeInput.h"
@@ -530,15 +532,16 @@ namespace Tavi {
    * beside a.cub), and a TO list can name one.
    */
   void Equalization::refuseOutputsOverInputs(const FileList &outList) const {
+    // A set, as lists of thousands of images are usual.
+    QSet<QString> inputs;
+    for (const FileName &input : m_imageList) inputs.insert(input.expanded());
     for (const FileName &output : outList) {
-      for (const FileName &input : m_imageList) {
-        if (output.expanded() == input.expanded()) {
-          throw IException(IException::UserError,
-                           "The output file [" + output.expanded() +
-                               "] is an input file of the FROM LIST, which equalizing would "
-                               "write over.",
-                           TAVI_FILEINFO);
-        }
+      if (inputs.contains(output.expanded())) {
+        throw IException(IException::UserError,
+                         "The output file [" + output.expanded() +
+                             "] is an input file of the FROM LIST, which equalizing would "
+                             "write over.",
+                         TAVI_FILEINFO);
       }
     }
   }
