@@ -1237,8 +1237,10 @@ namespace Tavi {
   // The elevation file.
 
   void StereoTool::saveAsElevations() {
-    QString fileName = GuiServices::getSaveFileName(m_toolWindow, "Choose filename to save under",
-                                                    ".", "CSV Files (*.csv)");
+    // The chooser adds the suffix itself, so that its question before
+    // overwriting is asked about the file that is written.
+    QString fileName = GuiServices::getSaveFileNameWithSuffix(
+        m_toolWindow, "Choose filename to save under", ".", "CSV Files (*.csv)", "csv");
     if (fileName.isEmpty()) return;
     if (!fileName.endsWith(".csv")) fileName += ".csv";
     m_elevationFile = fileName;

@@ -324,6 +324,8 @@ TEST_F(StereoProfileTest, ElevationsAreWrittenAsCommaSeparatedLines) {
   EXPECT_EQ(services.choosers()[0].caption, "Choose filename to save under");
   EXPECT_EQ(services.choosers()[0].start, ".");
   EXPECT_EQ(services.choosers()[0].filter, "CSV Files (*.csv)");
+  // The chooser itself adds the suffix, so that it asks before overwriting "empty.csv".
+  EXPECT_EQ(services.choosers()[0].defaultSuffix, "csv");
   EXPECT_TRUE(menuAction("&File", "Save Elevation Data...")->isEnabled());
 
   ControlPoint *saved = rightClickPoint("Saved", 30, 34);
