@@ -1264,6 +1264,13 @@ namespace Tavi {
     for (int i = 0; m_controlNet && i < m_controlNet->GetNumPoints(); i++) {
       writeElevationLine(stream, *(*m_controlNet)[i]);
     }
+    // A full disk shows only once the buffers reach the file.
+    stream.flush();
+    if (stream.status() != QTextStream::Ok || !file.flush()) {
+      QMessageBox::critical(m_toolWindow, "Error",
+                            "Cannot write the elevation data to [" + m_elevationFile +
+                                "]: " + file.errorString());
+    }
   }
 
 

@@ -393,6 +393,28 @@ TEST_F(StereoProfileTest, AnUnwritableFileIsReportedAndForgotten) {
 }
 
 
+// A file that opens but takes no bytes (a full disk) is reported, by both saves.
+TEST_F(StereoProfileTest, AFailedWriteIsReported) {
+  openPair();
+  setUpPair();
+  const QString full = folder.filePath("full.csv");
+  ASSERT_TRUE(QFile::link("/dev/full", full));
+  GuiServiceRecorder services;
+  services.choose(full);
+  for (const char *entry : {"Save Elevation Data As...", "Save Elevation Data..."}) {
+    SCOPED_TRACE(entry);
+    ModalAnswerer answers;
+    answers.answer("OK");
+    menuAction("&File", entry)->trigger();
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(answers.seen()[0].title, "Error");
+    EXPECT_TRUE(answers.seen()[0].text.startsWith("Cannot write the elevation data to [" + full +
+                                                  "]: "))
+        << answers.seen()[0].text.toStdString();
+  }
+}
+
+
 // A template that is not PVL, or names no algorithm, is refused and the old one kept.
 TEST_F(StereoProfileTest, TemplatesAreChosenCheckedAndViewed) {
   const QString good = scripted(1);
