@@ -342,8 +342,18 @@ namespace Tavi {
       const QString line = values.join(",");
       if (!line.split(",", Qt::SkipEmptyParts).isEmpty()) stream << line << "\n";
     }
+    // A full disk shows only once the buffers reach the file; the title
+    // names a file only when the table is in it.
     stream.flush();
+    const bool written = stream.status() == QTextStream::Ok && m_file.flush();
+    const QString reason = m_file.errorString();
     m_file.close();
+    if (!written) {
+      QMessageBox::critical(parentWidget(), "Error",
+                            "Cannot write the table to [" + m_file.fileName() + "]: " + reason,
+                            QMessageBox::Ok);
+      return;
+    }
     setWindowTitle(m_title + " : " + m_file.fileName());
   }
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QFile>
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QMenu>
@@ -381,4 +382,24 @@ TEST(TableMainWindow, AFileThatCannotBeOpenedIsSaidAndForgotten) {
   // With its name forgotten, Save does nothing.
   window.saveTable();
   EXPECT_EQ(answerer.seen().size(), 2u);
+}
+
+TEST(TableMainWindow, AFileThatTakesNoBytesIsSaidAndNotNamedInTheTitle) {
+  TemporaryFolder folder;
+  Recording recording;
+  TableMainWindow &window = recording.window;
+  recording.put(0, {"1", "10", "20", "133"});
+  // Opens like any file, but every write fails as on a full disk.
+  const QString full = folder.filePath("full.txt");
+  ASSERT_TRUE(QFile::link("/dev/full", full));
+  GuiServiceRecorder recorder;
+  recorder.choose(full);
+  ModalAnswerer answerer;
+  answerer.answer("OK");
+  window.saveAsTable();
+  ASSERT_EQ(answerer.seen().size(), 1u);
+  EXPECT_EQ(answerer.seen()[0].title, "Error");
+  EXPECT_TRUE(answerer.seen()[0].text.startsWith("Cannot write the table to [" + full + "]: "))
+      << answerer.seen()[0].text.toStdString();
+  EXPECT_EQ(window.windowTitle(), uniqueTitle());
 }
