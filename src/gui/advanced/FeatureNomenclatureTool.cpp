@@ -580,8 +580,11 @@ namespace Tavi {
     }
     features = display->features();
 
-    // The dialog's event loop may close the viewport, so its name is read first.
+    // The dialog runs events, in which the viewport may close and let its
+    // cube go: its names are read first, and the loop ends with it.
     const QString cubeName = viewport->cube()->fileName();
+    const QString itemCubeName = FileName(cubeName).name();
+    const QPointer<MdiCubeViewport> guarded(viewport);
     QProgressDialog progress(
         tr("Projecting Features for [%1]").arg(cubeName.mid(cubeName.lastIndexOf('/') + 1)),
         QString(), 0, 100, nullptr);
@@ -599,18 +602,18 @@ namespace Tavi {
         return;
       }
 
+      if (!isOpen(guarded) || !guarded->cube()) return;
       if (m_showApprovedOnly && features[i].status() != FeatureNomenclature::Approved) continue;
-      insertFeature(viewport, features[i]);
+      insertFeature(viewport, itemCubeName, features[i]);
     }
   }
 
 
-  void FeatureNomenclatureTool::insertFeature(MdiCubeViewport *viewport,
+  void FeatureNomenclatureTool::insertFeature(MdiCubeViewport *viewport, const QString &cubeName,
                                               const FeatureNomenclature::Feature &feature) {
     QComboBox *combo = m_foundFeaturesCombo;
     if (!combo) return;
-    const QString text =
-        feature.cleanName() + " (" + FileName(viewport->cube()->fileName()).name() + ")";
+    const QString text = feature.cleanName() + " (" + cubeName + ")";
     const QString target = feature.target().toUpper();
 
     int j = 1;

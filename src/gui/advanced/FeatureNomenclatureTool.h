@@ -221,7 +221,9 @@ namespace Tavi {
       void findMissingNomenclature(MdiCubeViewport *viewport);
       void viewportDone(MdiCubeViewport *viewport);
       void featuresForViewportFound(MdiCubeViewport *viewport);
-      void insertFeature(MdiCubeViewport *viewport, const FeatureNomenclature::Feature &feature);
+      //! Inserts the feature's item; cubeName is the viewport's cube file name without folder.
+      void insertFeature(MdiCubeViewport *viewport, const QString &cubeName,
+                         const FeatureNomenclature::Feature &feature);
       void rebuildFeaturesCombo();
       void removeFeatureDisplay(MdiCubeViewport *viewport);
       void removeClosedDisplays();

@@ -548,6 +548,34 @@ TEST_F(NomenclatureToolTest, CancellingTheProjectionDiscardsEverythingFound) {
 }
 
 
+// The progress dialog runs events: a viewport closed meanwhile lists no more features.
+TEST_F(NomenclatureToolTest, AViewportClosedDuringTheProjectionListsNoMore) {
+  MdiCubeViewport *vp = open(mapCube("mars.cub", "Mars"));
+  QList<ReplyFeature> many;
+  for (int i = 0; i < 40; i++) many << featureAtCube(vp, 60 + 3 * i, 60, QString("F%1").arg(i));
+  answerWith(many);
+
+  ProgressDialogHurry hurry;
+  QPointer<MdiCubeViewport> guarded(vp);
+  answerer.answer("OK");  // the disclaimer
+  answerer.answer("", [&](QDialog *) {
+    qobject_cast<QMdiSubWindow *>(vp->parentWidget()->parentWidget())->close();
+  });
+  box->setChecked(true);
+  waitIdle();
+
+  ASSERT_TRUE(guarded.isNull());
+  EXPECT_LT(combo->count(), 40 + 2);
+  for (int i = 3; i < combo->count(); i++) {
+    EXPECT_TRUE(combo->itemText(i).endsWith(" (mars.cub)")) << combo->itemText(i).toStdString();
+  }
+  // The next update takes its display and items away.
+  tool->updateTool();
+  EXPECT_TRUE(tool->viewportsWithFoundNomenclature().isEmpty());
+  EXPECT_EQ(comboTexts(), QStringList({""}));
+}
+
+
 TEST_F(NomenclatureToolTest, SettersWriteTheSixKeysOnlyWhenAValueChanges) {
   const QString file = FeatureNomenclatureTool::settingsFileName();
   tool->setFontSize(14);
