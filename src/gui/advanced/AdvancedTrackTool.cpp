@@ -485,8 +485,16 @@ namespace Tavi {
       Table inputs("InputImages");
       cube->read(inputs);
       if (index >= 0 && index < inputs.Records()) {
-        fileName = QString(inputs[index][0]);
-        serialNumber = QString(inputs[index][1]);
+        const TableRecord &record = inputs[index];
+        // Records of other tables would be read past their last field.
+        if (record.Fields() < 2) {
+          throw IException(IException::UserError,
+                           "The records of Table [InputImages] hold no file name and serial "
+                           "number fields",
+                           TAVI_FILEINFO);
+        }
+        fileName = QString(record[0]);
+        serialNumber = QString(record[1]);
       }
     }
     catch (IException &e) {

@@ -547,6 +547,37 @@ TEST_F(AdvancedTrackToolTest, AnOriginInTheFirstPositionOrADamagedTableIsNotTrac
 }
 
 
+// A table of inputs whose records hold a file name alone has no serial number to give.
+TEST_F(AdvancedTrackToolTest, InputRecordsWithoutASerialNumberFieldAreNotRead) {
+  const QString path = trackedMosaic(folder.path(), Real);
+  {
+    TableRecord record;
+    record += TableField("FileName", TableField::Text, 20);
+    Table inputs("InputImages", record);
+    for (const char *name : {"first.cub", "second.cub"}) {
+      record[0] = name;
+      inputs += record;
+    }
+    Cube cube;
+    cube.open(path, "rw");
+    cube.write(inputs);
+  }
+  MdiCubeViewport *vp = open(path, 8.0);
+  showTable(vp);
+  const size_t before = answerer.seen().size();
+  answerer.answer("OK");
+  emit vp->mouseMove(at(vp, 3, 1));
+  ASSERT_EQ(answerer.seen().size(), before + 1);
+  EXPECT_EQ(answerer.seen().back().title, "Warning");
+  EXPECT_TRUE(answerer.seen().back().text.contains("Table [InputImages]"))
+      << answerer.seen().back().text.toStdString();
+  const int row = table->currentRow();
+  EXPECT_EQ(cell(row, Track::TrackMosaicIndexColumn), "1");
+  EXPECT_EQ(cell(row, Track::TrackMosaicFileNameColumn), "");
+  EXPECT_EQ(cell(row, Track::TrackMosaicSerialNumberColumn), "");
+}
+
+
 TEST_F(AdvancedTrackToolTest, TheRKeyOfTheViewerWindowRecords) {
   MdiCubeViewport *vp = open(writeCube(folder.filePath("plain.cub"), 20, 10));
   showTable(vp);
