@@ -488,20 +488,39 @@ namespace Tavi {
                                         QString pointId) {
     if (m_autoRegShown) resetRegistration(LeftLoadRegisterTip);
 
-    m_leftMeasure = leftMeasure;
-    if (m_useGeometry) {
-      // The old map goes first: a cube without geometry leaves the side without one.
-      m_leftGroundMap.reset();
-      m_leftGroundMap.reset(new UniversalGroundMap(*leftCube, UniversalGroundMap::PreferCamera));
-    }
-    m_leftCube = leftCube;
+    try {
+      m_leftMeasure = leftMeasure;
+      if (m_useGeometry) {
+        // The old map goes first: a cube without geometry leaves the side without one.
+        m_leftGroundMap.reset();
+        m_leftGroundMap.reset(new UniversalGroundMap(*leftCube, UniversalGroundMap::PreferCamera));
+      }
+      m_leftCube = leftCube;
 
-    m_leftChip->TackCube(m_leftMeasure->GetSample(), m_leftMeasure->GetLine());
-    m_leftChip->Load(*m_leftCube, 0.0, 1.0, 1);
-    m_leftView->setChip(m_leftChip.get(), m_leftCube);
+      m_leftChip->TackCube(m_leftMeasure->GetSample(), m_leftMeasure->GetLine());
+      m_leftChip->Load(*m_leftCube, 0.0, 1.0, 1);
+      m_leftView->setChip(m_leftChip.get(), m_leftCube);
+    }
+    catch (IException &) {
+      forgetSide(true);
+      throw;
+    }
 
     if (pointId == m_pointId && m_geomIt) updateRightGeom();
     m_pointId = pointId;
+  }
+
+
+  /*
+   * A measure whose cube could not be shown is not kept: the view still shows
+   * the old measure's chip, of a cube its owner may have closed, and saving
+   * would write that chip's position into the new measure.
+   */
+  void ControlPointEdit::forgetSide(bool left) {
+    (left ? m_leftView : m_rightView)->releaseChip();
+    (left ? m_leftGroundMap : m_rightGroundMap).reset();
+    (left ? m_leftMeasure : m_rightMeasure) = nullptr;
+    (left ? m_leftCube : m_rightCube) = nullptr;
   }
 
 
@@ -521,34 +540,41 @@ namespace Tavi {
     if (m_autoRegShown) resetRegistration(RegisterTip);
     m_autoRegAttempted = false;
 
-    m_rightMeasure = rightMeasure;
     m_pointId = pointId;
-    if (m_useGeometry) {
-      m_rightGroundMap.reset();
-      m_rightGroundMap.reset(new UniversalGroundMap(*rightCube, UniversalGroundMap::PreferCamera));
-    }
-    m_rightCube = rightCube;
-
-    m_rightChip->TackCube(m_rightMeasure->GetSample(), m_rightMeasure->GetLine());
     bool geomFailure = false;
-    if (m_geomIt) {
-      try {
-        m_rightChip->Load(*m_rightCube, *m_leftChip, *m_leftCube, 1.0, 1);
+    try {
+      m_rightMeasure = rightMeasure;
+      if (m_useGeometry) {
+        m_rightGroundMap.reset();
+        m_rightGroundMap.reset(
+            new UniversalGroundMap(*rightCube, UniversalGroundMap::PreferCamera));
       }
-      catch (IException &e) {
-        IException error(e, IException::UserError, "Geom failed.", TAVI_FILEINFO);
-        QMessageBox::information(parentWidget(), "Error", error.toString(), QMessageBox::Ok);
-        m_rightChip->Load(*m_rightCube, 0.0, 1.0, 1);
-        m_geomIt = false;
-        m_nogeom->setChecked(true);
-        geomFailure = true;
-      }
-    }
-    else {
-      m_rightChip->Load(*m_rightCube, 0.0, 1.0, 1);
-    }
+      m_rightCube = rightCube;
 
-    m_rightView->setChip(m_rightChip.get(), m_rightCube);
+      m_rightChip->TackCube(m_rightMeasure->GetSample(), m_rightMeasure->GetLine());
+      if (m_geomIt) {
+        try {
+          m_rightChip->Load(*m_rightCube, *m_leftChip, *m_leftCube, 1.0, 1);
+        }
+        catch (IException &e) {
+          IException error(e, IException::UserError, "Geom failed.", TAVI_FILEINFO);
+          QMessageBox::information(parentWidget(), "Error", error.toString(), QMessageBox::Ok);
+          m_rightChip->Load(*m_rightCube, 0.0, 1.0, 1);
+          m_geomIt = false;
+          m_nogeom->setChecked(true);
+          geomFailure = true;
+        }
+      }
+      else {
+        m_rightChip->Load(*m_rightCube, 0.0, 1.0, 1);
+      }
+
+      m_rightView->setChip(m_rightChip.get(), m_rightCube);
+    }
+    catch (IException &) {
+      forgetSide(false);
+      throw;
+    }
     // The viewport was told to match the left chip; after a failed match it
     // must reload plainly, as the plain chip it was just given.
     if (geomFailure) m_rightView->nogeomChip();
@@ -845,7 +871,7 @@ namespace Tavi {
       return;
     }
 
-    if (!m_autoRegFact || !m_leftMeasure || !m_rightMeasure) return;
+    if (!m_autoRegFact || !sideShown(true) || !sideShown(false)) return;
     m_autoRegAttempted = true;
 
     try {
@@ -911,7 +937,7 @@ namespace Tavi {
    * measure takes its new values first and its chooser and date last.
    */
   void ControlPointEdit::saveMeasure() {
-    if (m_rightMeasure) {
+    if (sideShown(false)) {
       if (m_rightMeasure->IsEditLocked()) {
         QMessageBox::warning(parentWidget(), "Warning",
                              "The right measure is locked.  You must first unlock the measure "
@@ -954,7 +980,7 @@ namespace Tavi {
       m_rightMeasure->SetDateTime();
     }
 
-    if (m_allowLeftMouse && m_leftMeasure) {
+    if (m_allowLeftMouse && sideShown(true)) {
       if (m_leftMeasure->IsEditLocked()) {
         QMessageBox::warning(parentWidget(), "Warning",
                              "The left measure is locked.  You must first unlock the measure "
@@ -968,7 +994,7 @@ namespace Tavi {
       m_leftMeasure->SetDateTime();
     }
 
-    if (m_leftMeasure && m_rightMeasure &&
+    if (sideShown(true) && sideShown(false) &&
         m_leftMeasure->GetCubeSerialNumber() == m_rightMeasure->GetCubeSerialNumber()) {
       *m_leftMeasure = *m_rightMeasure;
       setLeftMeasure(m_leftMeasure, m_leftCube, m_pointId);
@@ -980,7 +1006,7 @@ namespace Tavi {
 
 
   void ControlPointEdit::saveChips() {
-    if (!m_autoRegAttempted) {
+    if (!m_autoRegAttempted || !m_leftMeasure || !m_rightMeasure) {
       QMessageBox::warning(parentWidget(), "Warning",
                            "Point must be Registered before chips can be saved.",
                            QMessageBox::Ok);

@@ -108,6 +108,12 @@ namespace Tavi {
       QWidget *createRegistrationRow();
       //! Makes the registration engine of a template file; the caller owns it.
       static AutoReg *createEngine(const QString &templateFile);
+      //! The side has neither measure nor cube nor chip: its load failed.
+      void forgetSide(bool left);
+      //! Whether the side shows its measure on its cube, so that it can be registered and saved.
+      bool sideShown(bool left) const {
+        return left ? m_leftMeasure && m_leftCube : m_rightMeasure && m_rightCube;
+      }
       //! Back to the Register state without moving the view, with that tool tip.
       void resetRegistration(const QString &toolTip);
       void setZoomButtonsForGeom(bool geom);

@@ -21,6 +21,7 @@
 #include "Cube.h"
 #include "CurrentFolder.h"
 #include "FramerCube.h"
+#include "IException.h"
 #include "LineManager.h"
 #include "GuiScreenshot.h"
 #include "MeasuringCubes.h"
@@ -538,6 +539,54 @@ TEST_F(ControlPointRegistrationTest, SavingWritesTheMeasuresInItsOrderAndStopsAt
       EXPECT_TRUE(l == leftBefore);
     }
     delete e;
+  }
+}
+
+
+TEST_F(ControlPointRegistrationTest, ASideThatShowsNoCubeIsNeitherRegisteredNorSaved) {
+  // Maps, so that the editor with geometry can show them; and a cube without geometry.
+  Cube coarse, fine, plain;
+  coarse.open(mapCube(folder.filePath("coarse.cub"), 20), "r");
+  fine.open(mapCube(folder.filePath("fine.cub"), 40), "r");
+  plain.open(writeCube(folder.filePath("plain.cub"), 50, 50, [](int, int) { return 1.0; }), "r");
+  const struct {
+    const char *name;
+    bool geometry;
+  } cases[] = {{"the owner released the cubes", false},
+               {"the new right cube has no geometry", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlMeasure l, r, onPlain;
+    l.SetCubeSerialNumber("coarse");
+    l.SetCoordinate(100, 100);
+    r.SetCubeSerialNumber("fine");
+    r.SetCoordinate(200, 200);
+    onPlain.SetCubeSerialNumber("plain");
+    onPlain.SetCoordinate(10, 10);
+    std::unique_ptr<ControlPointEdit> e(
+        new ControlPointEdit(nullptr, host.get(), true, c.geometry));
+    ASSERT_TRUE(e->setTemplateFile(scripted(1)));
+    e->setLeftMeasure(&l, &coarse, "P1");
+    e->setRightMeasure(&r, &fine, "P1");
+    ControlMeasure *unshown = &r;
+    if (c.geometry) {
+      EXPECT_THROW(e->setRightMeasure(&onPlain, &plain, "P1"), IException);
+      unshown = &onPlain;
+    }
+    else {
+      e->releaseCubes();
+    }
+    const ControlMeasure before(*unshown);
+
+    ModalAnswerer answerer("unshown");
+    button(e.get(), "Register")->click();
+    EXPECT_TRUE(answerer.seen().empty());
+    EXPECT_FALSE(resultBox(e.get())->isVisibleTo(e.get()));
+    EXPECT_NE(button(e.get(), "Register"), nullptr);
+    button(e.get(), "Save Measures")->click();
+    EXPECT_TRUE(*unshown == before);
+    EXPECT_EQ(unshown->GetSample(), before.GetSample());
+    EXPECT_TRUE(answerer.seen().empty());
   }
 }
 
