@@ -1085,7 +1085,12 @@ namespace Tavi {
             "A control net has already been created.  Do you want to save before opening a "
             "new control net?",
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer == QMessageBox::Yes) saveAsNet();
+        if (answer == QMessageBox::Yes) {
+          saveAsNet();
+          // The save asked for did not happen (no name, or the write failed):
+          // the network is kept rather than lost with the new one.
+          if (m_netChanged) return;
+        }
       }
       m_toolWindow->hide();
       delete m_controlNet.data();

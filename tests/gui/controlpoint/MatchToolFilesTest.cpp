@@ -257,6 +257,38 @@ TEST_F(MatchToolFiles, NetworksAreSavedUnderTheirNameOrAChosenOneAndOfferedAtThe
 }
 
 
+TEST_F(MatchToolFiles, AChangedNetworkWhoseSaveDidNotHappenIsKept) {
+  display();
+  const struct {
+    const char *name;
+    QString saveAs;
+    QStringList answers;
+  } cases[] = {{"no name chosen", "", {"Yes"}},
+               {"the write failed", folder.filePath("no/such/folder/x.net"), {"Yes", "OK"}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    addPoint(c.name, {serialA(), serialC()});
+    release(0, 50, 50, Qt::LeftButton);
+    widget<QPushButton>("Save Point")->click();
+    ASSERT_TRUE(tool->networkChanged());
+    ControlNet *net = tool->controlNet();
+
+    GuiServiceRecorder services;
+    ModalAnswerer answerer("unsaved");
+    for (const QString &answer : c.answers) answerer.answer(answer);
+    services.choose(c.saveAs).choose(writeNetwork("other.net", false));
+    tool->openNet();
+    ASSERT_EQ(services.choosers().size(), 1u);
+    EXPECT_EQ(services.choosers()[0].caption, "Choose filename to save under");
+    EXPECT_EQ(tool->controlNet(), net);
+    EXPECT_TRUE(net->ContainsPoint(c.name));
+    EXPECT_TRUE(tool->networkChanged());
+    EXPECT_TRUE(tool->editPoint());
+    EXPECT_TRUE(answerer.unanswered().isEmpty()) << answerer.unanswered().join(", ").toStdString();
+  }
+}
+
+
 TEST_F(MatchToolFiles, TheTemplatePaneLoadsChecksAndSavesTemplates) {
   display();
   GuiServiceRecorder services;
