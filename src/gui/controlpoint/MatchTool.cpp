@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -1766,15 +1767,19 @@ namespace Tavi {
       return;
     }
 
-    QFile file(FileName(fileName).expanded());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The text replaces the file only once all of it is written: a failed
+    // write leaves the old template whole. The flush is checked on its own,
+    // as the commit does not look at the buffered bytes' fate.
+    QSaveFile file(FileName(fileName).expanded());
+    file.setDirectWriteFallback(true);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !file.flush() || !file.commit()) {
       QMessageBox::warning(m_toolWindow, "IO Error",
                            "Failed to save template file to \"" + fileName +
                                "\"\nDo you have permission?");
       return;
     }
-    file.write(text.toUtf8());
-    file.close();
 
     if (m_pointEditor->setTemplateFile(fileName)) {
       m_templateModified = false;

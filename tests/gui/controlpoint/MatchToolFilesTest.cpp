@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+
+#include <sys/resource.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -286,6 +289,38 @@ TEST_F(MatchToolFiles, AChangedNetworkWhoseSaveDidNotHappenIsKept) {
     EXPECT_TRUE(tool->editPoint());
     EXPECT_TRUE(answerer.unanswered().isEmpty()) << answerer.unanswered().join(", ").toStdString();
   }
+}
+
+
+TEST_F(MatchToolFiles, ATemplateThatCannotBeWrittenWholeKeepsTheOldFile) {
+  GuiServiceRecorder services;
+  ModalAnswerer answerer;
+  const QByteArray text = contentsOf(FileName("$base/templates/autoreg/pteditReg.def").expanded());
+  const QString inUse = folder.writeFile("in-use.def", text);
+  services.choose(inUse);
+  actionOf(tool, "&Open registration template")->trigger();
+  QString changed = QString::fromUtf8(text);
+  changed.replace("Samples = 41", "Samples = 43");
+  templateText()->setPlainText(changed);
+
+  // Files may grow to a few bytes only, so that the write fails part way.
+  rlimit limit;
+  getrlimit(RLIMIT_FSIZE, &limit);
+  const rlimit small{16, limit.rlim_max};
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  answerer.answer("OK");
+  actionOf(tool, "&Save template file")->trigger();
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, oldHandler);
+
+  ASSERT_EQ(boxes(answerer).size(), 1u);
+  EXPECT_EQ(boxes(answerer)[0].title, "IO Error");
+  EXPECT_EQ(boxes(answerer)[0].text,
+            "Failed to save template file to \"" + inUse + "\"\nDo you have permission?");
+  EXPECT_EQ(contentsOf(inUse), text);
+  EXPECT_TRUE(actionOf(tool, "&Save template file")->isEnabled());
+  EXPECT_EQ(templateText()->toPlainText(), changed);
 }
 
 
