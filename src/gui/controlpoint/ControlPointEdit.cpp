@@ -517,6 +517,12 @@ namespace Tavi {
    * would write that chip's position into the new measure.
    */
   void ControlPointEdit::forgetSide(bool left) {
+    // The right chip must not stay matched to a left cube that is no longer shown.
+    if (left && m_geomIt) {
+      m_geomIt = false;
+      m_nogeom->setChecked(true);
+      m_rightView->nogeomChip();
+    }
     (left ? m_leftView : m_rightView)->releaseChip();
     (left ? m_leftGroundMap : m_rightGroundMap).reset();
     (left ? m_leftMeasure : m_rightMeasure) = nullptr;

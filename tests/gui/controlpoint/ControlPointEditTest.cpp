@@ -481,6 +481,30 @@ TEST_F(ControlPointEditTest, GeomRotateAndNoGeomSwitchTheRightChip) {
 }
 
 
+TEST_F(ControlPointEditTest, ALeftCubeThatCannotBeShownEndsTheMatchOfTheRightChip) {
+  ControlPointEdit *e = editor(false, true);
+  std::unique_ptr<Cube> oldLeft(new Cube);
+  oldLeft->open(coarse.fileName(), "r");
+  e->setLeftMeasure(&left, oldLeft.get(), "P1");
+  e->setRightMeasure(&right, &fine, "P1");
+  find<QRadioButton>(e, "Geom")->click();
+  ASSERT_TRUE(view(e, false)->geomMode());
+
+  // The owner closes the old cube as it hands the new one in.
+  oldLeft.reset();
+  Cube plain;
+  plain.open(writeCube(folder.filePath("plain.cub"), 50, 50, [](int, int) { return 1.0; }), "r");
+  ControlMeasure onPlain;
+  onPlain.SetCoordinate(10, 10);
+  EXPECT_THROW(e->setLeftMeasure(&onPlain, &plain, "P1"), IException);
+  EXPECT_FALSE(view(e, false)->geomMode());
+  EXPECT_TRUE(find<QRadioButton>(e, "No geom/rotate")->isChecked());
+  // The right view reloads from its own cube only.
+  find<QToolButton>(e, "Move up 1 screen pixel")->click();
+  EXPECT_DOUBLE_EQ(view(e, false)->tackLine(), 199.0);
+}
+
+
 TEST_F(ControlPointEditTest, LinkedZoomFollowsTheLeftViewOnly) {
   ControlPointEdit *e = editor(true, false);
   QCheckBox *link = find<QCheckBox>(e, "Link Zoom");
