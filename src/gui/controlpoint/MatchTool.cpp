@@ -1156,6 +1156,8 @@ namespace Tavi {
 
 
   void MatchTool::saveAsNet() {
+    // After an open that was cancelled or failed there is no network to write.
+    if (!m_controlNet) return;
     const QString fileName = GuiServices::getSaveFileName(
         m_parentWidget, "Choose filename to save under", ".", "Control Files (*.net)");
     if (fileName.isEmpty()) return;

@@ -135,6 +135,13 @@ TEST_F(MatchToolFiles, NetworksOpenInAnyFormAndADamagedOneIsRefused) {
   tool->openNet();
   EXPECT_EQ(tool->controlNet(), nullptr);
   EXPECT_EQ(tool->toolWindow()->windowTitle(), "Match Tool - Control Network File: ");
+  // Saving has nothing to write then: no chooser, no file.
+  const QString nothing = folder.filePath("nothing.net");
+  services.choose(nothing);
+  const size_t choosers = services.choosers().size();
+  tool->saveAsNet();
+  EXPECT_EQ(services.choosers().size(), choosers);
+  EXPECT_FALSE(QFileInfo::exists(nothing));
   tool->activateTool();
   EXPECT_TRUE(tool->controlNet());
   EXPECT_TRUE(answerer.unanswered().isEmpty()) << answerer.unanswered().join(", ").toStdString();
