@@ -836,7 +836,7 @@ namespace Tavi {
     m_editPoint = copy;
     loadPoint();
     showToolWindow();
-    loadTemplateFile(m_pointEditor->templateFileName());
+    showTemplateInUse();
     emit editPointChanged();
     m_savePointButton->setPalette(m_savePointPalette);
   }
@@ -1325,7 +1325,7 @@ namespace Tavi {
       if (missing.isEmpty()) {
         loadPoint();
         showToolWindow();
-        loadTemplateFile(m_pointEditor->templateFileName());
+        showTemplateInUse();
       }
       else {
         *m_controlNet->GetPoint(id) = *m_editPoint;
@@ -1709,6 +1709,12 @@ namespace Tavi {
     m_templateModified = false;
     m_saveTemplateAction->setEnabled(false);
     m_templateFileLabel->setText("Template File: " + fileName);
+  }
+
+
+  // A loaded point shows the template in use, but not over edits that are not saved yet.
+  void MatchTool::showTemplateInUse() {
+    if (!m_templateModified) loadTemplateFile(m_pointEditor->templateFileName());
   }
 
 

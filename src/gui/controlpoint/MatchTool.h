@@ -189,6 +189,8 @@ namespace Tavi {
       void loadPoint();
       void loadMeasureTable();
       void loadTemplateFile(QString fileName);
+      //! Loads the editor's template into the pane unless the pane holds unsaved edits.
+      void showTemplateInUse();
       bool validateMeasureChange(ControlMeasure *measure);
       bool IsMeasureLocked(QString serialNumber);
       void drawAllMeasurments(MdiCubeViewport *viewport, QPainter *painter);

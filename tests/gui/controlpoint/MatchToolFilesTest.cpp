@@ -331,6 +331,29 @@ TEST_F(MatchToolFiles, ATemplateThatCannotBeWrittenWholeKeepsTheOldFile) {
 }
 
 
+TEST_F(MatchToolFiles, ALoadedPointShowsTheTemplateButKeepsEditsNotYetSaved) {
+  display();
+  addPoint("T1", {serialA(), serialC()});
+  release(0, 50, 50, Qt::LeftButton);
+  const QString inUse = tool->toolWindow()->findChild<ControlPointEdit *>()->templateFileName();
+  EXPECT_EQ(templateText()->toPlainText(),
+            QString::fromUtf8(contentsOf(FileName(inUse).expanded())));
+
+  // Loaded for editing, or again after deleting none of its measures.
+  ModalAnswerer answerer("edits");
+  const QString edited = "Object = AutoRegistration\nEnd_Object\nEnd\n";
+  for (int button : {int(Qt::LeftButton), int(Qt::MiddleButton)}) {
+    SCOPED_TRACE(button);
+    templateText()->setPlainText(edited);
+    if (button == Qt::MiddleButton) answerer.answer("OK");
+    release(0, 50, 50, button);
+    EXPECT_EQ(templateText()->toPlainText(), edited);
+    EXPECT_TRUE(actionOf(tool, "&Save template file")->isEnabled());
+  }
+  EXPECT_TRUE(answerer.unanswered().isEmpty()) << answerer.unanswered().join(", ").toStdString();
+}
+
+
 TEST_F(MatchToolFiles, TheTemplatePaneLoadsChecksAndSavesTemplates) {
   display();
   GuiServiceRecorder services;
