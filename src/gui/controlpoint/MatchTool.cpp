@@ -1724,10 +1724,8 @@ namespace Tavi {
         m_toolWindow, tr("OK to continue?"),
         tr("The currently opened registration template has been modified.\nSave changes?"),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-    if (answer == QMessageBox::Yes) {
-      saveTemplateFileAs();
-      return true;
-    }
+    // Edits that a chosen file could not take are not given up for another template.
+    if (answer == QMessageBox::Yes) return saveTemplateAs();
     return answer == QMessageBox::No;
   }
 
@@ -1754,15 +1752,24 @@ namespace Tavi {
 
 
   void MatchTool::saveTemplateFileAs() {
+    saveTemplateAs();
+  }
+
+
+  bool MatchTool::saveTemplateAs() {
     const QString fileName = GuiServices::getSaveFileName(
         m_toolWindow, "Save registration template", ".",
         "Registration template files (*.def *.pvl);;All files (*)");
-    if (fileName.isEmpty()) return;
-    writeTemplateFile(fileName);
+    return fileName.isEmpty() || writeTemplate(fileName);
   }
 
 
   void MatchTool::writeTemplateFile(QString fileName) {
+    writeTemplate(fileName);
+  }
+
+
+  bool MatchTool::writeTemplate(const QString &fileName) {
     const QString text = m_templateEditor->toPlainText();
     try {
       std::stringstream stream;
@@ -1772,7 +1779,7 @@ namespace Tavi {
     }
     catch (IException &e) {
       QMessageBox::warning(m_toolWindow, "Error", e.toString());
-      return;
+      return false;
     }
 
     // The text replaces the file only once all of it is written: a failed
@@ -1786,7 +1793,7 @@ namespace Tavi {
       QMessageBox::warning(m_toolWindow, "IO Error",
                            "Failed to save template file to \"" + fileName +
                                "\"\nDo you have permission?");
-      return;
+      return false;
     }
 
     if (m_pointEditor->setTemplateFile(fileName)) {
@@ -1794,6 +1801,7 @@ namespace Tavi {
       m_saveTemplateAction->setEnabled(false);
       m_templateFileLabel->setText("Template File: " + fileName);
     }
+    return true;
   }
 
 

@@ -354,6 +354,35 @@ TEST_F(MatchToolFiles, ALoadedPointShowsTheTemplateButKeepsEditsNotYetSaved) {
 }
 
 
+TEST_F(MatchToolFiles, EditsThatCouldNotBeSavedAreNotGivenUpForAnotherTemplate) {
+  const QByteArray text = contentsOf(FileName("$base/templates/autoreg/pteditReg.def").expanded());
+  const QString other = folder.writeFile("other.def", text);
+  const struct {
+    const char *name;
+    QString edited;
+    QString saveAs;
+    const char *box;
+  } cases[] = {{"text that is no PVL", "Object = (\n", folder.filePath("saved.def"), "Error"},
+               {"a folder that is not there", "Object = Edited\nEnd_Object\nEnd\n",
+                folder.filePath("missing/saved.def"), "IO Error"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    templateText()->setPlainText(c.edited);
+    GuiServiceRecorder services;
+    ModalAnswerer answerer;
+    answerer.answer("Yes").answer("OK");
+    services.choose(c.saveAs).choose(other);
+    actionOf(tool, "&Open registration template")->trigger();
+    ASSERT_EQ(boxes(answerer).size(), 2u);
+    EXPECT_EQ(boxes(answerer)[1].title, c.box);
+    ASSERT_EQ(services.choosers().size(), 1u);
+    EXPECT_EQ(services.choosers()[0].caption, "Save registration template");
+    EXPECT_EQ(templateText()->toPlainText(), c.edited);
+    EXPECT_NE(tool->toolWindow()->findChild<ControlPointEdit *>()->templateFileName(), other);
+  }
+}
+
+
 TEST_F(MatchToolFiles, TheTemplatePaneLoadsChecksAndSavesTemplates) {
   display();
   GuiServiceRecorder services;
