@@ -102,8 +102,14 @@ namespace Tavi {
                             QMessageBox::Ok);
       return;
     }
-    file.write((getStretch().Text() + "\n").toUtf8());
-    file.close();
+    // A full disk shows only once the bytes reach the file.
+    const QByteArray text = (getStretch().Text() + "\n").toUtf8();
+    if (file.write(text) != text.size() || !file.flush()) {
+      QMessageBox::critical(this, "Error",
+                            "Cannot write the stretch pairs to [" + fileName + "]: " +
+                                file.errorString(),
+                            QMessageBox::Ok);
+    }
   }
 
 

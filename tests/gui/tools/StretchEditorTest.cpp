@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -575,4 +576,16 @@ TEST(StretchEditor, SavingNowhereWritesNothing) {
   EXPECT_EQ(answerer.seen()[0].text, "Cannot open file, please check permissions");
   EXPECT_EQ(answerer.seen()[0].buttons, QStringList({"OK"}));
   EXPECT_EQ(linear.getStretch().Text(), "10.0:0.0 200.0:255.0");
+
+  // A file that opens but takes no byte, as on a full disk, is said too.
+  const QString full = folder.filePath("full.txt");
+  ASSERT_TRUE(QFile::link("/dev/full", full));
+  answerer.answer("OK");
+  services.choose(full);
+  buttonOf(&linear, "Save Stretch Pairs...")->click();
+  ASSERT_EQ(answerer.seen().size(), 2u);
+  EXPECT_EQ(answerer.seen()[1].title, "Error");
+  EXPECT_TRUE(answerer.seen()[1].text.startsWith("Cannot write the stretch pairs to [" + full +
+                                                 "]: "))
+      << answerer.seen()[1].text.toStdString();
 }
