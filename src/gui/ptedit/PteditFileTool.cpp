@@ -1,5 +1,7 @@
 #include "PteditFileTool.h"
 
+#include <memory>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -119,13 +121,14 @@ namespace Tavi {
     if (listFile.isEmpty()) return;
     const QString listFolder = FileName(listFile).path();
 
-    SerialNumberList &cubes = *serialNumberList();
-    ControlNet &net = *controlNet();
+    // The list and the network are made aside and take the editor's place only once both
+    // are whole: a failed open keeps the open network, its list and its file name together,
+    // so that a later save cannot write another network, or none, over that file.
+    SerialNumberList cubes;
     {
       PteditWaitCursor wait;
       try {
         cubes = SerialNumberList(listFile, true, nullptr);
-        net = ControlNet();
       }
       catch (IException &e) {
         wait.restore();
@@ -137,16 +140,17 @@ namespace Tavi {
     const QString netFile = GuiServices::getOpenFileName(
         parentWidget(), "Select a control network", listFolder, NetworkFilter);
     PteditWaitCursor wait;
+    std::unique_ptr<ControlNet> net(new ControlNet);
     if (netFile.isEmpty()) {
-      net.SetUserName(Application::UserName());
+      net->SetUserName(Application::UserName());
       Cube first;
       first.open(cubes.fileName(0), "r");
-      net.SetTarget(first.camera()->target()->name());
+      net->SetTarget(first.camera()->target()->name());
     }
     else {
       try {
         Progress progress;
-        net = ControlNet(netFile, &progress);
+        net.reset(new ControlNet(netFile, &progress));
       }
       catch (IException &e) {
         wait.restore();
@@ -157,13 +161,18 @@ namespace Tavi {
 
     try {
       Progress progress;
-      net.SetImages(cubes, &progress);
+      net->SetImages(cubes, &progress);
     }
     catch (IException &e) {
       wait.restore();
       error("Cannot initialize images in control network.  \n" + e.toString());
       return;
     }
+
+    *serialNumberList() = cubes;
+    // Swapped, not copied: the network keeps its object, and its points and cameras come
+    // over whole.
+    controlNet()->swap(*net);
 
     m_openGround->setEnabled(true);
     m_openDem->setEnabled(true);
@@ -173,7 +182,7 @@ namespace Tavi {
     m_isDirty = false;
     emit serialNumberListUpdated();
     emit controlNetworkUpdated(m_cnetFileName);
-    emit newControlNetwork(&net);
+    emit newControlNetwork(controlNet());
   }
 
 

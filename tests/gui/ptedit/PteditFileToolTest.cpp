@@ -201,9 +201,9 @@ TEST_F(PteditFileToolTest, AFailedOpenShowsItsBoxAndLeavesTheStateItsTableNames)
       {"list cancelled", "", "", "", 3, 2},
       {"missing cube", missingList, "", "Error processing cube list.  \n", 3, 2},
       {"two targets", twoTargetList, "", "Error processing cube list.  \n", 3, 2},
-      {"damaged network", cubeList, damagedNet, "Invalid control network.  \n", 3, 0},
+      {"damaged network", cubeList, damagedNet, "Invalid control network.  \n", 3, 2},
       {"no camera", blindFirstList, binaryNet, "Cannot initialize images in control network.  \n",
-       2, 2},
+       3, 2},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -228,19 +228,23 @@ TEST_F(PteditFileToolTest, AFailedOpenShowsItsBoxAndLeavesTheStateItsTableNames)
     EXPECT_EQ(tool->serialNumberList()->size(), c.listSize);
     EXPECT_EQ(tool->controlNet()->GetNumPoints(), c.points);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The open network keeps its file: a save writes it there, whole.
+    fileTool->save();
+    EXPECT_EQ(ControlNet(binaryNet).GetNumPoints(), 2);
   }
 }
 
 TEST_F(PteditFileToolTest, ANewNetworkOnAnImageWithoutCameraFailsInTheApplicationAndGivesTheCursorBack) {
+  openFiles(cubeList, binaryNet);
   EventErrorCatcher catcher;
   GuiServiceRecorder recorder;
   recorder.choose(blindFirstList).choose("");
   QMetaObject::invokeMethod(fileTool, "open", Qt::QueuedConnection);
   ASSERT_TRUE(settle([&] { return !catcher.errors().isEmpty(); }));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  // The new list stays assigned; the network is the empty one.
-  EXPECT_EQ(tool->serialNumberList()->size(), 2);
-  EXPECT_EQ(tool->controlNet()->GetNumPoints(), 0);
+  // The open list and network stay.
+  EXPECT_EQ(tool->serialNumberList()->size(), 3);
+  EXPECT_EQ(tool->controlNet()->GetNumPoints(), 2);
 }
 
 

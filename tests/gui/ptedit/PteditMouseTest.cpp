@@ -448,11 +448,13 @@ TEST_F(PteditMouseTest, ImagesWithoutCamerasAfterAPartialOpenAreLeftOut) {
       "blind.cub", FramerFrame{64, 64, 16, 1, 1}.instrumentGroup("Mars", 40),
       framer.navigation().kernelsGroup({{"InstrumentPointing", folder.filePath("no.bc")}}), 64, 64);
   const QString partial = writeList("partial.lis", {files[0], files[1], folder.filePath("blind.cub")});
+  // Images set only in part (a failed open keeps the network it had): the last has no camera.
+  SerialNumberList partialList(partial);
+  ControlNet partialNet(netFile);
+  EXPECT_THROW(partialNet.SetImages(partialList, nullptr), IException);
+  *tool->serialNumberList() = partialList;
+  tool->controlNet()->swap(partialNet);
   ModalAnswerer answerer("ptedit-partial");
-  answerer.answer("OK");
-  openFiles(partial, netFile);
-  ASSERT_EQ(answerer.seen().size(), 1u);
-  EXPECT_TRUE(answerer.seen()[0].text.startsWith("Cannot initialize images in control network."));
   display({files[0]});
 
   QStringList offered, chosen;
