@@ -20,10 +20,22 @@
 
 namespace Tavi {
   namespace {
-    //! The field's number when its group applies and it holds text; Null otherwise.
-    double fieldValue(bool applies, const QLineEdit *field) {
-      if (!applies || field->text().isEmpty()) return Null;
-      return field->text().toDouble();
+    /**
+     * The field's number when its group applies and it holds text; Null otherwise. False,
+     * after a box naming the field, when its text is not a number: a slip of the keyboard
+     * must not become a position or a sigma of 0.
+     */
+    bool fieldValue(bool applies, const QLineEdit *field, const QLabel *label, double &value) {
+      value = Null;
+      if (!applies || field->text().isEmpty()) return true;
+      bool isNumber = false;
+      value = field->text().toDouble(&isNumber);
+      if (isNumber) return true;
+      QMessageBox::warning(field->window(), "Error",
+                           label->text().remove(':') + " \"" + field->text() +
+                               "\" is not a number.  Nothing was set.",
+                           QMessageBox::Ok);
+      return false;
     }
 
     void showValue(QLineEdit *field, double value) {
@@ -102,12 +114,15 @@ namespace Tavi {
     const bool latitudes = latitudeConstraintsGroupBox->isChecked();
     const bool longitudes = longitudeConstraintsGroupBox->isChecked();
     const bool radii = radiusConstraintsGroupBox->isChecked();
-    const double latitude = fieldValue(latitudes && userEntered, aprioriLatEdit);
-    const double latSigma = fieldValue(latitudes, latSigmaEdit);
-    const double longitude = fieldValue(longitudes && userEntered, aprioriLonEdit);
-    const double lonSigma = fieldValue(longitudes, lonSigmaEdit);
-    const double radius = fieldValue(radii && userEntered, aprioriRadiusEdit);
-    const double radiusSigma = fieldValue(radii, radiusSigmaEdit);
+    double latitude, latSigma, longitude, lonSigma, radius, radiusSigma;
+    if (!fieldValue(latitudes && userEntered, aprioriLatEdit, aprioriLatLabel, latitude) ||
+        !fieldValue(latitudes, latSigmaEdit, latSigmaLabel, latSigma) ||
+        !fieldValue(longitudes && userEntered, aprioriLonEdit, aprioriLonLabel, longitude) ||
+        !fieldValue(longitudes, lonSigmaEdit, longSigmaLabel, lonSigma) ||
+        !fieldValue(radii && userEntered, aprioriRadiusEdit, aprioriRadiusLabel, radius) ||
+        !fieldValue(radii, radiusSigmaEdit, radiusSigmaLabel, radiusSigma)) {
+      return;
+    }
 
     ControlNet &net = *m_pteditTool->controlNet();
     SerialNumberList &cubes = *m_pteditTool->serialNumberList();

@@ -347,3 +347,46 @@ TEST_F(PteditNavActionsTest, TheDialogKeepsItsPointsWhenTheListIsRebuilt) {
                   .meters(),
               8, 1e-6);
 }
+
+
+TEST_F(PteditNavActionsTest, AFieldThatIsNotANumberSetsNothing) {
+  select({"P2"});
+  press("&Set Apriori/Sigmas");
+  PteditSetAprioriDialog *dialog = apriori();
+  dialog->pointSourceGroupBox->setChecked(true);
+  dialog->userEnteredRadioButton->setChecked(true);
+  struct Case {
+    QLineEdit *field;
+    const char *text;
+    const char *named;
+  };
+  const Case cases[] = {
+      {dialog->aprioriLatEdit, "3O", "Apriori Latitude \"3O\""},
+      {dialog->lonSigmaEdit, "5 m", "Longitude Sigma \"5 m\""},
+      {dialog->radiusSigmaEdit, "1,5", "Radius Sigma \"1,5\""},
+  };
+  const QString before = tool->controlNet()->GetPoint("P2")->GetAprioriSurfacePoint()
+                             .GetLatitude()
+                             .toString();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    dialog->aprioriLatEdit->setText("20");
+    dialog->aprioriLonEdit->setText("10");
+    dialog->aprioriRadiusEdit->setText("3390000");
+    for (QLineEdit *sigma : {dialog->latSigmaEdit, dialog->lonSigmaEdit, dialog->radiusSigmaEdit}) {
+      sigma->setText("5");
+    }
+    c.field->setText(c.text);
+    order.clear();
+    ModalAnswerer answerer("ptedit-apriori-text");
+    answerer.answer("OK");
+    dialog->setAprioriButton->click();
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].title, "Error");
+    EXPECT_EQ(answerer.seen()[0].text, QString(c.named) + " is not a number.  Nothing was set.");
+    EXPECT_TRUE(order.isEmpty());
+    const ControlPoint *p2 = tool->controlNet()->GetPoint("P2");
+    EXPECT_EQ(p2->GetAprioriSurfacePoint().GetLatitude().toString(), before);
+    EXPECT_NE(p2->GetAprioriSurfacePointSource(), ControlPoint::SurfacePointSource::User);
+  }
+}
