@@ -175,7 +175,7 @@ namespace Tavi {
         m_templateEditorWidget(nullptr), m_templateModified(false), m_groundOpen(false),
         m_groundSurfacePointSource(ControlPoint::SurfacePointSource::None),
         m_groundRadiusSource(ControlPoint::RadiusSource::None), m_demOpen(false),
-        m_serialNumberList(nullptr) {
+        m_editPointSaved(false), m_serialNumberList(nullptr) {
     if (Workspace *workspace = qobject_cast<Workspace *>(parent)) {
       m_workspace = workspace;
     }
@@ -858,6 +858,7 @@ namespace Tavi {
     *copy = *point;
     if (m_editPoint && !m_editPoint->Parent()) delete m_editPoint;
     m_editPoint = copy;
+    m_editPointSaved = true;
   }
 
 
@@ -1873,6 +1874,7 @@ namespace Tavi {
 
     if (m_editPoint && !m_editPoint->Parent()) delete m_editPoint;
     m_editPoint = newPoint.release();
+    m_editPointSaved = false;
     if (!m_leftFile.isEmpty() && !selected.contains(m_leftFile)) m_leftFile.clear();
 
     loadPoint();
@@ -1947,6 +1949,7 @@ namespace Tavi {
 
     if (m_editPoint && !m_editPoint->Parent()) delete m_editPoint;
     m_editPoint = newPoint.release();
+    m_editPointSaved = false;
     loadPoint();
     showToolWindow();
     emit refreshNavList();
@@ -2227,6 +2230,7 @@ namespace Tavi {
       m_controlNet->AddPoint(copy.release());
     }
     m_savePoint->setPalette(m_saveDefaultPalette);
+    m_editPointSaved = true;
 
     emit refreshNavList();
     emit editPointChanged(m_editPoint->GetId());
@@ -2338,7 +2342,8 @@ namespace Tavi {
 
 
   void PteditTool::refresh() {
-    if (m_editPoint) {
+    // A new point not saved yet was never in the network: its absence ends nothing.
+    if (m_editPoint && m_editPointSaved) {
       const QString id = m_ptIdValue->text().remove(PointIdPrefix);
       try {
         m_controlNet->GetPoint(id);

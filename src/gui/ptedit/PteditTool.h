@@ -341,6 +341,8 @@ namespace Tavi {
       bool m_demOpen;
       QScopedPointer<Cube> m_demCube;
       QString m_lastUsedPointId;
+      //! The edit point is a copy of a network point, or was saved into the network.
+      bool m_editPointSaved;
       QPointer<ControlNet> m_controlNet;
       SerialNumberList *m_serialNumberList;
       QPointer<Workspace> m_workspace;

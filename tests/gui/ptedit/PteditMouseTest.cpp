@@ -468,3 +468,24 @@ TEST_F(PteditMouseTest, ImagesWithoutCamerasAfterAPartialOpenAreLeftOut) {
   EXPECT_EQ(entries(combo(true)), QStringList({"a.cub"}));
   EXPECT_TRUE(answerer.seen().back().text.endsWith(folder.filePath("blind.cub")));
 }
+
+
+TEST_F(PteditMouseTest, ANewPointNotYetSavedOutlivesAPointDeletedElsewhere) {
+  display({files[0], files[1]});
+  ModalAnswerer answerer("ptedit-create-kept");
+  answerer.answer("OK", fill("NEW", {files[0], files[1]}));
+  releaseAt(files[0], 34.0, 238.0, Qt::RightButton);
+  ASSERT_EQ(labelText("Point ID:  "), "Point ID:  NEW");
+
+  // The navigator deleted another point: the new one is still being edited, and is saved.
+  tool->controlNet()->DeletePoint("P2");
+  tool->refresh();
+  EXPECT_TRUE(toolWindow()->isVisible());
+  invoke("savePoint");
+  EXPECT_TRUE(tool->controlNet()->ContainsPoint("NEW"));
+
+  // Once saved it is a network point: deleted there, its editing ends.
+  tool->controlNet()->DeletePoint("NEW");
+  tool->refresh();
+  EXPECT_TRUE(toolWindow()->isHidden());
+}
