@@ -1133,7 +1133,12 @@ namespace Tavi {
         m_toolWindow, tr("OK to continue?"),
         tr("The currently opened registration template has been modified.\nSave changes?"),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-    if (answer == QMessageBox::Yes) saveTemplateFileAs();
+    // The edits are given up only once they were written, or on No: a save that was
+    // cancelled or failed keeps them.
+    if (answer == QMessageBox::Yes) {
+      saveTemplateFileAs();
+      return !m_templateModified;
+    }
     return answer != QMessageBox::Cancel;
   }
 

@@ -163,7 +163,10 @@ TEST_F(PteditTemplateTest, EditsAskBeforeAnotherTemplateReplacesThem) {
   const Case cases[] = {
       {"cancel", {"Cancel"}, {}, 0, false},
       {"no", {"No"}, {goodTemplate}, 1, true},
-      {"yes, save-as cancelled", {"Yes"}, {"", goodTemplate}, 2, true},
+      // Not saved: the edits stay, and no template is asked for.
+      {"yes, save-as cancelled", {"Yes"}, {"", goodTemplate}, 1, false},
+      {"yes, not written", {"Yes", "OK"}, {missingFolder + "/x.def", goodTemplate}, 1, false},
+      {"yes, saved", {"Yes"}, {folder.filePath("kept.def"), goodTemplate}, 2, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
