@@ -253,6 +253,7 @@ namespace Tavi {
     m_pointEditor = new ControlPointEdit(m_controlNet, central, false, true);
     connect(this, &PteditTool::newControlNetwork, m_pointEditor.data(),
             &ControlPointEdit::newControlNetwork);
+    connect(this, &PteditTool::newControlNetwork, this, &PteditTool::rejoinGroundSource);
     connect(this, &PteditTool::stretchChipViewport, m_pointEditor.data(),
             &ControlPointEdit::stretchChipViewport);
     connect(m_pointEditor.data(), &ControlPointEdit::measureSaved, this, &PteditTool::measureSaved);
@@ -1377,6 +1378,21 @@ namespace Tavi {
     catch (IException &) {
       return false;
     }
+  }
+
+
+  void PteditTool::rejoinGroundSource() {
+    // A newly opened cube list does not hold the ground cube, and no fixed or constrained
+    // point could be loaded without it: it joins the new list, or the source goes.
+    if (!m_groundOpen || m_serialNumberList->hasSerialNumber(m_groundSN)) return;
+    try {
+      m_serialNumberList->add(m_groundSourceFile, true);
+    }
+    catch (IException &e) {
+      QMessageBox::critical(m_toolWindow, "Error", e.toString());
+      clearGroundSource();
+    }
+    emit refreshNavList();
   }
 
 

@@ -172,6 +172,8 @@ namespace Tavi {
       void updateGroundPosition();
       void openGround();
       void groundViewportClosed(CubeViewport *viewport);
+      //! Puts the open ground cube into a cube list that replaced the one it was added to.
+      void rejoinGroundSource();
       void openDem();
       void colorizeSaveButton();
       void openTemplateFile();

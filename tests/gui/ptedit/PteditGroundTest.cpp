@@ -368,3 +368,14 @@ TEST_F(PteditGroundTest, APointOffTheGroundSourceGetsNoGroundMeasure) {
             "A ground measure will not be created.");
   EXPECT_EQ(entries(combo(false)), QStringList({"a.cub", "b.cub"}));
 }
+
+
+TEST_F(PteditGroundTest, AnOpenGroundSourceJoinsTheListOfANetworkOpenedLater) {
+  openGround(baseMap);
+  openFiles(cubeList, folder.filePath("ground.net"));
+  EXPECT_EQ(tool->serialNumberList()->size(), 4);
+  // A constrained point loads with its ground measure on the right.
+  modify("CON");
+  EXPECT_EQ(entries(combo(false)), QStringList({"a.cub", "b.cub", "base.cub"}));
+  EXPECT_EQ(combo(false)->currentIndex(), 2);
+}
