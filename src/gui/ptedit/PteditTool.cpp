@@ -1005,20 +1005,25 @@ namespace Tavi {
 
     PteditDeletePointDialog dialog;
     dialog.pointIdValue->setText(m_editPoint->GetId());
+    // The temporary ground measure is the editor's, not the point's: it is not offered, so
+    // that choosing all the point's measures deletes the point instead of leaving it none.
+    QStringList serials;
     for (int i = 0; i < m_editPoint->GetNumMeasures(); i++) {
-      dialog.fileList->addItem(
-          m_serialNumberList->fileName((*m_editPoint)[i]->GetCubeSerialNumber()));
+      const QString serial = (*m_editPoint)[i]->GetCubeSerialNumber();
+      if (serial == m_groundSN) continue;
+      serials << serial;
+      dialog.fileList->addItem(m_serialNumberList->fileName(serial));
     }
     if (dialog.exec() != QDialog::Accepted) return;
 
-    // Each row stands for the measure at its place when the dialog was filled.
+    // Each row stands for the measure it was filled with.
     QStringList selectedSerials;
     for (QListWidgetItem *item : dialog.fileList->selectedItems()) {
-      selectedSerials << (*m_editPoint)[dialog.fileList->row(item)]->GetCubeSerialNumber();
+      selectedSerials << serials[dialog.fileList->row(item)];
     }
     const int selected = selectedSerials.size();
 
-    if (!dialog.deleteAllCheckBox->isChecked() && selected != m_editPoint->GetNumMeasures()) {
+    if (!dialog.deleteAllCheckBox->isChecked() && selected != serials.size()) {
       int refused = 0;
       for (const QString &serial : selectedSerials) {
         if (m_editPoint->IsReferenceExplicit() && m_editPoint->GetReferenceSN() == serial) {

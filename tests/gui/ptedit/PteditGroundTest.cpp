@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
@@ -378,4 +379,26 @@ TEST_F(PteditGroundTest, AnOpenGroundSourceJoinsTheListOfANetworkOpenedLater) {
   modify("CON");
   EXPECT_EQ(entries(combo(false)), QStringList({"a.cub", "b.cub", "base.cub"}));
   EXPECT_EQ(combo(false)->currentIndex(), 2);
+}
+
+
+TEST_F(PteditGroundTest, DeletingAllOfAPointsMeasuresDeletesItThoughItHasAGroundMeasure) {
+  openGround(baseMap);
+  QStringList rows;
+  ModalAnswerer answerer("ptedit-delete-ground");
+  answerer.answer("OK", [&rows](QDialog *dialog) {
+    QListWidget *list = dialog->findChild<QListWidget *>();
+    // The point's own measures, on a and b, are chosen.
+    for (int i = 0; i < list->count(); i++) {
+      rows << FileName(list->item(i)->text()).name();
+      list->item(i)->setSelected(rows.last() != "base.cub");
+    }
+  });
+  answerer.answer("Yes");
+  tool->deletePoint(tool->controlNet()->GetPoint("CON"));
+  // The ground measure is not offered: a and b are all the point's measures.
+  EXPECT_EQ(rows, QStringList({"a.cub", "b.cub"}));
+  ASSERT_EQ(answerer.seen().size(), 2u);
+  EXPECT_EQ(answerer.seen()[1].title, "Delete control point");
+  EXPECT_FALSE(tool->controlNet()->ContainsPoint("CON"));
 }
