@@ -1,7 +1,6 @@
 #include "MatchTool.h"
 
 #include <memory>
-#include <sstream>
 
 #include <QAction>
 #include <QApplication>
@@ -20,7 +19,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -55,6 +53,7 @@
 #include "SerialNumberList.h"
 #include "SpecialPixel.h"
 #include "TemplateFileView.h"
+#include "TemplateFileWrite.h"
 #include "ToolActions.h"
 #include "ToolPad.h"
 #include "ToolWindowSettings.h"
@@ -1724,8 +1723,12 @@ namespace Tavi {
         m_toolWindow, tr("OK to continue?"),
         tr("The currently opened registration template has been modified.\nSave changes?"),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-    // Edits that a chosen file could not take are not given up for another template.
-    if (answer == QMessageBox::Yes) return saveTemplateAs();
+    // The edits are given up only once they were written, or on No: a save that was
+    // cancelled or failed keeps them.
+    if (answer == QMessageBox::Yes) {
+      saveTemplateFileAs();
+      return !m_templateModified;
+    }
     return answer == QMessageBox::No;
   }
 
@@ -1752,56 +1755,21 @@ namespace Tavi {
 
 
   void MatchTool::saveTemplateFileAs() {
-    saveTemplateAs();
-  }
-
-
-  bool MatchTool::saveTemplateAs() {
     const QString fileName = GuiServices::getSaveFileName(
         m_toolWindow, "Save registration template", ".",
         "Registration template files (*.def *.pvl);;All files (*)");
-    return fileName.isEmpty() || writeTemplate(fileName);
+    if (fileName.isEmpty()) return;
+    writeTemplateFile(fileName);
   }
 
 
   void MatchTool::writeTemplateFile(QString fileName) {
-    writeTemplate(fileName);
-  }
-
-
-  bool MatchTool::writeTemplate(const QString &fileName) {
-    const QString text = m_templateEditor->toPlainText();
-    try {
-      std::stringstream stream;
-      stream << text.toStdString();
-      Pvl pvl;
-      stream >> pvl;
-    }
-    catch (IException &e) {
-      QMessageBox::warning(m_toolWindow, "Error", e.toString());
-      return false;
-    }
-
-    // The text replaces the file only once all of it is written: a failed
-    // write leaves the old template whole. The flush is checked on its own,
-    // as the commit does not look at the buffered bytes' fate.
-    QSaveFile file(FileName(fileName).expanded());
-    file.setDirectWriteFallback(true);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-        !file.flush() || !file.commit()) {
-      QMessageBox::warning(m_toolWindow, "IO Error",
-                           "Failed to save template file to \"" + fileName +
-                               "\"\nDo you have permission?");
-      return false;
-    }
-
+    if (!writeTemplateText(m_toolWindow, fileName, m_templateEditor->toPlainText())) return;
     if (m_pointEditor->setTemplateFile(fileName)) {
       m_templateModified = false;
       m_saveTemplateAction->setEnabled(false);
       m_templateFileLabel->setText("Template File: " + fileName);
     }
-    return true;
   }
 
 

@@ -198,10 +198,6 @@ namespace Tavi {
       SerialNumberList serialNumberList();
       QStringList missingCubes(ControlPoint *point);
       bool okToContinue();
-      //! Saves the pane's text under a chosen name; false when a name was chosen and could not take it.
-      bool saveTemplateAs();
-      //! Checks the pane's text and writes it to that file; false (after saying why) when it could not.
-      bool writeTemplate(const QString &fileName);
       void readSettings();
       void writeSettings() const;
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <memory>
-#include <sstream>
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -70,6 +69,7 @@
 #include "SerialNumberList.h"
 #include "SpecialPixel.h"
 #include "SurfacePoint.h"
+#include "TemplateFileWrite.h"
 #include "ToolPad.h"
 #include "ToolWindowSettings.h"
 #include "UniversalGroundMap.h"
@@ -1150,28 +1150,7 @@ namespace Tavi {
 
 
   void PteditTool::writeTemplateFile(QString fileName) {
-    const QString text = m_templateEditor->toPlainText();
-    try {
-      std::stringstream stream;
-      stream << text;
-      Pvl check;
-      stream >> check;
-    }
-    catch (IException &e) {
-      QMessageBox::warning(m_toolWindow, "Error", e.toString());
-      return;
-    }
-
-    QFile file(FileName(fileName).expanded());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)) {
-      QMessageBox::warning(m_toolWindow, "IO Error",
-                           "Failed to save template file to \"" + fileName +
-                               "\"\nDo you have permission?");
-      return;
-    }
-    QTextStream(&file) << text;
-    file.close();
-
+    if (!writeTemplateText(m_toolWindow, fileName, m_templateEditor->toPlainText())) return;
     if (m_pointEditor->setTemplateFile(fileName)) {
       m_templateModified = false;
       m_saveTemplateFile->setEnabled(false);

@@ -432,11 +432,12 @@ TEST_F(MatchToolFiles, TheTemplatePaneLoadsChecksAndSavesTemplates) {
             "The currently opened registration template has been modified.\nSave changes?");
   EXPECT_EQ(answerer.seen().back().buttons, QStringList({"&Yes", "&No", "Cancel"}));
   EXPECT_EQ(services.choosers().size(), choosers);
+  // The save cancelled, the edits stay and no other template is asked for.
   answerer.answer("Yes");
   open->trigger();
-  ASSERT_EQ(services.choosers().size(), choosers + 2);
+  ASSERT_EQ(services.choosers().size(), choosers + 1);
   EXPECT_EQ(services.choosers()[choosers].caption, "Save registration template");
-  EXPECT_EQ(services.choosers()[choosers + 1].caption, "Select a registration template");
+  EXPECT_TRUE(save->isEnabled());
 
   // A folder that cannot be written: the I/O error; a good name: written and in use.
   QString valid = QString::fromUtf8(text);

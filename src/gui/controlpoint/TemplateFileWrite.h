@@ -1,0 +1,19 @@
+#ifndef TemplateFileWrite_h
+#define TemplateFileWrite_h
+
+#include <QString>
+
+class QWidget;
+
+namespace Tavi {
+  /**
+   * Writes the text of a registration template to a file, as the match and
+   * point editor tools save theirs: text that is no PVL is refused in an
+   * "Error" box, and the file is replaced only once all of the text is
+   * written, so a failed write ("IO Error" box) leaves the old template
+   * whole. Returns whether the file now holds the text.
+   */
+  bool writeTemplateText(QWidget *parent, const QString &fileName, const QString &text);
+}
+
+#endif
