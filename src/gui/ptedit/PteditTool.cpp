@@ -880,7 +880,7 @@ namespace Tavi {
 
     loadPoint();
     showToolWindow();
-    loadTemplateFile(m_pointEditor->templateFileName());
+    showTemplateInUse();
     emit editPointChanged(m_editPoint->GetId());
     m_savePoint->setPalette(m_saveDefaultPalette);
   }
@@ -1043,7 +1043,7 @@ namespace Tavi {
       }
       loadPoint();
       showToolWindow();
-      loadTemplateFile(m_pointEditor->templateFileName());
+      showTemplateInUse();
     }
     else {
       if (!dialog.deleteAllCheckBox->isChecked()) {
@@ -1121,6 +1121,12 @@ namespace Tavi {
     m_templateModified = false;
     m_saveTemplateFile->setEnabled(false);
     m_templateFileNameLabel->setText("Template File: " + fileName);
+  }
+
+
+  // A loaded point shows the template in use, but not over edits that are not saved yet.
+  void PteditTool::showTemplateInUse() {
+    if (!m_templateModified) loadTemplateFile(m_pointEditor->templateFileName());
   }
 
 
@@ -1884,7 +1890,7 @@ namespace Tavi {
 
     loadPoint();
     showToolWindow();
-    loadTemplateFile(m_pointEditor->templateFileName());
+    showTemplateInUse();
     emit refreshNavList();
     emit editPointChanged(m_editPoint->GetId());
     colorizeSaveButton();
@@ -1985,7 +1991,7 @@ namespace Tavi {
 
     loadPoint();
     showToolWindow();
-    loadTemplateFile(m_pointEditor->templateFileName());
+    showTemplateInUse();
     emit editPointChanged(m_editPoint->GetId());
     colorizeSaveButton();
   }

@@ -222,6 +222,8 @@ namespace Tavi {
       void setSelectorsReferenceFont(const QString &fileName);
 
       void loadTemplateFile(QString fileName);
+      //! Shows the template in use in the pane unless the pane holds unsaved edits.
+      void showTemplateInUse();
       bool okToContinue();
 
       //! closing: the ground viewport being closed by the user, if that is why.

@@ -112,6 +112,27 @@ TEST_F(PteditTemplateTest, TheLoadedTemplateIsCleanAndItsPaneHasItsBar) {
 }
 
 
+TEST_F(PteditTemplateTest, ALoadedPointShowsTheTemplateButKeepsEditsNotYetSaved) {
+  edit("Object = Edited\nEnd_Object\nEnd\n");
+  tool->modifyPoint(tool->controlNet()->GetPoint("P1"));
+  EXPECT_EQ(editor()->toPlainText(), "Object = Edited\nEnd_Object\nEnd\n");
+  EXPECT_TRUE(saveEnabled());
+
+  // Given up for another template, the clean pane shows the file in use at each load.
+  ModalAnswerer answerer("ptedit-template-reload");
+  answerer.answer("No");
+  GuiServiceRecorder recorder;
+  recorder.choose(goodTemplate);
+  action("&Open registration template")->trigger();
+  ASSERT_EQ(currentTemplate(), goodTemplate);
+  const QString changedOnDisk = readText(goodTemplate) + "\n";
+  writeText("good.def", changedOnDisk);
+  tool->modifyPoint(tool->controlNet()->GetPoint("P1"));
+  EXPECT_EQ(editor()->toPlainText(), changedOnDisk);
+  EXPECT_FALSE(saveEnabled());
+}
+
+
 TEST_F(PteditTemplateTest, AnotherTemplateIsTakenOnlyWhenTheEditorCanRegisterWithIt) {
   struct Case {
     const char *name;
