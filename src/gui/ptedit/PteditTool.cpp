@@ -960,13 +960,16 @@ namespace Tavi {
     if (!m_editPoint || index < 0 || index >= m_pointFiles.size()) return;
     const QString file = m_pointFiles[index];
     const QString serial = m_serialNumberList->serialNumber(file);
-    QPointer<ControlMeasure> &copy = left ? m_leftMeasure : m_rightMeasure;
-    if (copy) delete copy;
-    copy = new ControlMeasure(*(*m_editPoint)[serial]);
-
-    QScopedPointer<Cube> &cube = left ? m_leftCube : m_rightCube;
+    // The measure and its cube are found before the shown ones go: a cube
+    // that cannot be opened leaves the side as the editor shows it, where
+    // the editor would otherwise hold a freed copy.
+    const ControlMeasure &chosen = *(*m_editPoint)[serial];
     std::unique_ptr<Cube> opened(new Cube);
     opened->open(file, "r");
+    QPointer<ControlMeasure> &copy = left ? m_leftMeasure : m_rightMeasure;
+    if (copy) delete copy;
+    copy = new ControlMeasure(chosen);
+    QScopedPointer<Cube> &cube = left ? m_leftCube : m_rightCube;
     cube.reset(opened.release());
 
     if (left) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include "GuiScreenshot.h"
@@ -233,4 +236,28 @@ TEST_F(PteditLoadTest, AMeasureOfAnImageMissingFromTheListEndsInTheApplicationsB
   // The editor goes on.
   tool->modifyPoint(point("ONE"));
   EXPECT_EQ(labelText("Point ID:  "), "Point ID:  ONE");
+}
+
+
+TEST_F(PteditLoadTest, AMeasureWhoseCubeCannotBeOpenedLeavesTheSideAsShown) {
+  // EXP shows its reference, c, on the left and a on the right.
+  tool->modifyPoint(point("EXP"));
+  ASSERT_TRUE(QFile::rename(files[1], files[1] + ".away"));
+  QComboBox *left = nullptr;
+  for (QComboBox *combo : toolWindow()->findChildren<QComboBox *>()) {
+    if (combo->toolTip() == "Choose left control measure") left = combo;
+  }
+  ASSERT_NE(left, nullptr);
+  EventErrorCatcher catcher;
+  QMetaObject::invokeMethod(left, [left] { emit left->activated(1); }, Qt::QueuedConnection);
+  ASSERT_TRUE(settle([&] { return !catcher.errors().isEmpty(); }));
+
+  // Saving the right measure finds the reference on the left, so nothing is asked.
+  ModalAnswerer answerer("ptedit-unopened-measure");
+  for (QPushButton *button : toolWindow()->findChildren<QPushButton *>()) {
+    if (button->text() == "Save Measure") button->click();
+  }
+  EXPECT_TRUE(answerer.seen().empty()) << answerer.seen()[0].text.toStdString();
+  EXPECT_EQ(tool->controlNet()->GetPoint("EXP")->GetRefMeasure()->GetCubeSerialNumber(),
+            serial[2]);
 }
