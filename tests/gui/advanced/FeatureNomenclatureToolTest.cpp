@@ -87,6 +87,15 @@ namespace {
         return {beta, alpha, gamma, hidden};
       }
 
+      //! Forty features along a line of the map, so that their projection takes a while.
+      QList<ReplyFeature> fortyFeatures(MdiCubeViewport *vp) {
+        QList<ReplyFeature> many;
+        for (int i = 0; i < 40; i++) {
+          many << featureAtCube(vp, 60 + 3 * i, 60, QString("F%1").arg(i));
+        }
+        return many;
+      }
+
       //! The feature items' viewports of the combo, in item order.
       QList<MdiCubeViewport *> itemViewports() const {
         QList<MdiCubeViewport *> viewports;
@@ -512,9 +521,7 @@ TEST_F(NomenclatureToolTest, ClicksOnALabelShowDetailsOrTheMenuByButton) {
 
 TEST_F(NomenclatureToolTest, CancellingTheProjectionDiscardsEverythingFound) {
   MdiCubeViewport *vp = open(mapCube("mars.cub", "Mars"));
-  QList<ReplyFeature> many;
-  for (int i = 0; i < 40; i++) many << featureAtCube(vp, 60 + 3 * i, 60, QString("F%1").arg(i));
-  answerWith(many);
+  answerWith(fortyFeatures(vp));
 
   // The dialog shows only for long projections; this one is made to show at once, and
   // the answer cancels it as a user would.
@@ -551,9 +558,7 @@ TEST_F(NomenclatureToolTest, CancellingTheProjectionDiscardsEverythingFound) {
 // The progress dialog runs events: a viewport closed meanwhile lists no more features.
 TEST_F(NomenclatureToolTest, AViewportClosedDuringTheProjectionListsNoMore) {
   MdiCubeViewport *vp = open(mapCube("mars.cub", "Mars"));
-  QList<ReplyFeature> many;
-  for (int i = 0; i < 40; i++) many << featureAtCube(vp, 60 + 3 * i, 60, QString("F%1").arg(i));
-  answerWith(many);
+  answerWith(fortyFeatures(vp));
 
   ProgressDialogHurry hurry;
   QPointer<MdiCubeViewport> guarded(vp);
