@@ -14,9 +14,12 @@ namespace Tavi {
   bool CisscalFile::p_GetLine(QString &line) {
     while (true) {
       // The base reads one line unfiltered, raises its own errors for a file
-      // that is not open or cannot be read, and reports the end of the file;
-      // a last line without its line feed is not handed out.
-      if (!TextFile::p_GetLine(line, false)) {
+      // that is not open or cannot be read, and reports the end of the file
+      // with the text of a last line that lacks its line feed: that line is
+      // a data line too, or a table would lose its last row.
+      const bool beforeTheEnd = TextFile::p_GetLine(line, false);
+      const bool lastWithoutLineFeed = !beforeTheEnd && !line.isEmpty();
+      if (!beforeTheEnd && !lastWithoutLineFeed) {
         line.clear();
         return false;
       }
@@ -25,6 +28,10 @@ namespace Tavi {
       }
       if (line.contains("\\begindata")) {
         p_begindataFound = true;
+      }
+      if (lastWithoutLineFeed) {
+        line.clear();
+        return false;
       }
     }
   }

@@ -217,7 +217,8 @@ TEST(CisscalFile, HidesEveryLineUpToTheMarkerAndGivesTheRestAsTheyStand) {
   }
   EXPECT_EQ(line, "");
   EXPECT_EQ(lines, (std::vector<QString>{"  1.0   2.0  ", "# a comment line", "",
-                                         "\\begindata again"}));
+                                         "\\begindata again",
+                                         "last line without its line feed"}));
 
   // Rewinding through the base does not bring the header skip back.
   file.Rewind();
@@ -225,12 +226,16 @@ TEST(CisscalFile, HidesEveryLineUpToTheMarkerAndGivesTheRestAsTheyStand) {
   EXPECT_EQ(line, "CISSCAL support file");
 }
 
-TEST(CisscalFile, AFileWithoutTheMarkerHasNoDataLines) {
+TEST(CisscalFile, AFileWithoutTheMarkerOrLinesAfterItHasNoDataLines) {
   Testing::TemporaryFolder folder;
-  CisscalFile file(folder.writeFile("support.tab", "one\n\\BEGINDATA\nthree\n"));
-  QString line = "stale";
-  EXPECT_FALSE(file.GetLine(line));
-  EXPECT_EQ(line, "");
+  // The marker as the last line, without its line feed, leaves nothing after it.
+  for (const char *text : {"one\n\\BEGINDATA\nthree\n", "one\n\\begindata"}) {
+    SCOPED_TRACE(text);
+    CisscalFile file(folder.writeFile("support.tab", text));
+    QString line = "stale";
+    EXPECT_FALSE(file.GetLine(line));
+    EXPECT_EQ(line, "");
+  }
 }
 
 TEST(CisscalFile, AClosedFileIsRefusedByTheBasesCheck) {
