@@ -1,6 +1,7 @@
 #include "Pipeline.h"
 
 #include <iostream>
+#include <vector>
 
 #include <QFile>
 
@@ -130,12 +131,10 @@ namespace Tavi {
 
   QStringList Pipeline::readListFile(const QString &listFile) {
     TextFile file(listFile, "input", "");
-    QStringList lines;
-    QString line;
-    while (file.GetLineNoFilter(line)) {
-      lines << line;
-    }
-    return lines;
+    // Read whole, so that a last line without its line feed is a name too.
+    std::vector<QString> lines;
+    file.GetFile(lines, 0, false);
+    return QStringList(lines.begin(), lines.end());
   }
 
   void Pipeline::AddToPipeline(const QString &appname) {

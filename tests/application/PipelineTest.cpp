@@ -391,7 +391,8 @@ TEST_F(PipelineTest, FaultsOfTheChainAreNamed) {
 TEST_F(PipelineTest, ListFilesGiveInputsBranchesAndDerivedOutputs) {
   Testing::TemporaryFolder folder;
   const QString list = folder.writeFile("in.lis", "/d/a.cub\n/d/b.cub\n/d/c.cub\n");
-  const QString outputs = folder.writeFile("out.lis", "/o/x.cub\n/o/y.cub\n/o/z.cub\n");
+  // A last line without its line feed is a name too.
+  const QString outputs = folder.writeFile("out.lis", "/o/x.cub\n/o/y.cub\n/o/z.cub");
   Pipeline pipeline;
   pipeline.SetInputListFile(FileName(list));
   pipeline.AddToPipeline("prog");
