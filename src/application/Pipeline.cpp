@@ -413,6 +413,8 @@ namespace Tavi {
         for (const QString &line : command.ListFileLines()) {
           listFile.PutLine(line);
         }
+        // Closed here, so that a list the disk did not take stops the pipeline.
+        listFile.Close();
         continue;
       }
 

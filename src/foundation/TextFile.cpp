@@ -66,7 +66,12 @@ namespace Tavi {
 
 
   TextFile::~TextFile() {
-    Close();
+    try {
+      Close();
+    }
+    catch (IException &) {
+      // A destructor cannot report; writers that must know call Close.
+    }
   }
 
 
@@ -150,10 +155,24 @@ namespace Tavi {
   }
 
 
+  /**
+   * Lines reach the file in blocks, so a full disk may show only here, when
+   * the last block is written: a file written to is then reported as not
+   * written. The end-of-file state of a read is no write failure and is
+   * cleared first, so that the flush runs.
+   */
   void TextFile::Close() {
-    if (p_stream.is_open()) {
-      p_stream.flush();
-      p_stream.close();
+    if (!p_stream.is_open()) {
+      return;
+    }
+    const bool written = p_openmode != 1;
+    p_stream.clear(p_stream.rdstate() & std::ios::badbit);
+    p_stream.flush();
+    p_stream.close();
+    if (written && !p_stream.good()) {
+      throw IException(IException::IoError,
+                       "TextFile:PutLine: -> Error writing text file: [" + p_filename + "]",
+                       TAVI_FILEINFO);
     }
   }
 

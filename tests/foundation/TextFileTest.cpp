@@ -145,6 +145,24 @@ TEST(TextFile, WritingAfterReadingToTheEndNeedsARewind) {
   EXPECT_EQ(QByteArray("two\n"), contentsOf(path));
 }
 
+TEST(TextFile, AWriteThatDoesNotReachTheFileFailsTheClose) {
+  TemporaryFolder folder;
+  // Opens like any file, but every write fails as on a full disk.
+  const QString full = folder.filePath("full.txt");
+  ASSERT_TRUE(QFile::link("/dev/full", full));
+  TextFile file(full, "overwrite");
+  file.PutLine("a line that waits in the buffer");
+  EXPECT_EQ("**I/O ERROR** TextFile:PutLine: -> Error writing text file: [" + full + "].",
+            failureOf([&] { file.Close(); }));
+  EXPECT_FALSE(file.OpenChk());
+
+  // Reading to the end of a file is no write failure.
+  TextFile read(folder.writeFile("a.txt", "x\n"));
+  while (read.GetLine()) {
+  }
+  EXPECT_NO_THROW(read.Close());
+}
+
 TEST(TextFile, LineCountAndSizeKeepThePosition) {
   TemporaryFolder folder;
   TextFile hundred(folder.writeFile("100.txt", numberedLines(100)));

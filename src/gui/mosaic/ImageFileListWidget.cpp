@@ -491,6 +491,8 @@ namespace Tavi {
         }
       }
     }
+    // Closed here, so that a list the disk did not take is reported.
+    file.Close();
   }
 
   void ImageFileListWidget::contextMenuEvent(QContextMenuEvent *event) {

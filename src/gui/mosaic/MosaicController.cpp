@@ -242,6 +242,8 @@ namespace Tavi {
     // "output" refuses an existing file even after the dialog asked about overwriting it.
     TextFile file(output, "output");
     for (const Image *image : *m_images) file.PutLine(image->fileName());
+    // Closed here, so that a list the disk did not take is reported.
+    file.Close();
   }
 
 

@@ -1075,6 +1075,8 @@ namespace Tavi {
         file.PutLine(item->image()->fileName());
       }
     }
+    // Closed here, so that a list the disk did not take is reported.
+    file.Close();
   }
 
   QString MosaicSceneWidget::encodeTransform(const QTransform &transform) {

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QGraphicsSceneHelpEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
@@ -692,4 +693,17 @@ TEST_F(MosaicSceneWidgetTest, MenusActionsAndExportsServeTheImages) {
   ASSERT_EQ(2u, answerer.seen().size());
   EXPECT_EQ("Error", answerer.seen()[1].title);
   EXPECT_TRUE(answerer.seen()[1].text.contains("missing/files.lis")) << answerer.seen()[1].text.toStdString();
+
+  // So does a list the disk does not take (a file that takes no byte, as a full disk).
+  const QString full = m_folder.filePath("full.lis");
+  ASSERT_TRUE(QFile::link("/dev/full", full));
+  services.choose(full);
+  GuiTestApplication::showErrorBoxes(true);
+  answerer.answer("OK");
+  QMetaObject::invokeMethod(exports[1], "trigger", Qt::QueuedConnection);
+  settle();
+  GuiTestApplication::showErrorBoxes(false);
+  ASSERT_EQ(3u, answerer.seen().size());
+  EXPECT_TRUE(answerer.seen()[2].text.contains("Error writing text file: [" + full + "]"))
+      << answerer.seen()[2].text.toStdString();
 }
