@@ -24,6 +24,13 @@ namespace Tavi {
   }
 
 
+  double CacheTimes::intervalFraction(const std::vector<double> &times, int start, double t) {
+    const size_t left = static_cast<size_t>(start);
+    const double length = times[left + 1] - times[left];
+    return length == 0.0 ? 0.0 : (t - times[left]) / length;
+  }
+
+
   void CacheTimes::middleAndHalfSpan(const std::vector<double> &times, double &middle, double &halfSpan) {
     if (times.empty()) {
       throw IException(IException::ProgrammerError,

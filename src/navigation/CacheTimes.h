@@ -20,6 +20,13 @@ namespace Tavi {
       static int intervalStart(const std::vector<double> &times, double t);
 
       /**
+       * How far t lies along the interval that starts at index start, as a
+       * fraction of its length; 0 for an interval of no length (a repeated
+       * time), whose two ends are samples of one instant.
+       */
+      static double intervalFraction(const std::vector<double> &times, int start, double t);
+
+      /**
        * The middle of the first and last time, and its distance from the
        * first, replaced by 1 when it is 0 (a single time).
        */

@@ -272,8 +272,9 @@ namespace Tavi {
       }
       return;
     }
-    const size_t i = static_cast<size_t>(CacheTimes::intervalStart(m_cacheTime, m_currentTime));
-    const double f = (m_currentTime - m_cacheTime[i]) / (m_cacheTime[i + 1] - m_cacheTime[i]);
+    const int start = CacheTimes::intervalStart(m_cacheTime, m_currentTime);
+    const size_t i = static_cast<size_t>(start);
+    const double f = CacheTimes::intervalFraction(m_cacheTime, start, m_currentTime);
     for (size_t axis = 0; axis < 3; axis++) {
       m_coordinate[axis] = m_cache[i][axis] + (m_cache[i + 1][axis] - m_cache[i][axis]) * f;
     }

@@ -778,13 +778,14 @@ namespace Tavi {
       }
       return;
     }
-    const size_t left = static_cast<size_t>(CacheTimes::intervalStart(m_cacheTime, m_currentTime));
+    const int start = CacheTimes::intervalStart(m_cacheTime, m_currentTime);
+    const size_t left = static_cast<size_t>(start);
     const std::vector<double> &first = m_cache[left];
     const std::vector<double> &second = m_cache[left + 1];
     double difference[3][3], axis[3], angle = 0.0, turn[3][3];
     mtxm_c(rows(second), rows(first), difference);
     raxisa_c(difference, axis, &angle);
-    const double f = (m_currentTime - m_cacheTime[left]) / (m_cacheTime[left + 1] - m_cacheTime[left]);
+    const double f = CacheTimes::intervalFraction(m_cacheTime, start, m_currentTime);
     axisar_c(axis, f * angle, turn);
     mxmt_c(rows(first), turn, rows(m_timeBasedMatrix));
     if (m_hasAngularVelocity) {

@@ -176,6 +176,25 @@ TEST_F(SpicePositionTest, LinearCacheInterpolatesInsideAndContinuesItsEndInterva
   EXPECT_EQ(single.SetEphemerisTime(-7000.0), at500);
 }
 
+TEST_F(SpicePositionTest, ARepeatedCacheTimeGivesItsSampleAndNotNaN) {
+  // Repeated times come from a cache of one instant in several samples, or a table that holds a time twice.
+  const struct {
+    std::vector<double> times;
+    double t;
+  } cases[] = {{{4.0, 4.0, 4.0}, 4.0}, {{4.0, 4.0, 4.0}, 9.0}, {{4.0, 4.0}, 1.0}, {{0.0, 4.0, 4.0}, 4.0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.t);
+    SpicePosition position(Craft, Mars);
+    Table table = trackTable(c.times, straight);
+    position.LoadCache(table);
+    position.SetEphemerisTime(c.t);
+    double expected[6];
+    straight(c.times.back(), expected);
+    expectNear(position.Coordinate(), std::vector<double>(expected, expected + 3), 1e-12, "coordinate");
+    expectNear(position.Velocity(), std::vector<double>(expected + 3, expected + 6), 1e-12, "velocity");
+  }
+}
+
 TEST_F(SpicePositionTest, LoadCacheRefusesWhatCannotBeACache) {
   SpicePosition position(Craft, Mars);
   expectError([&] { position.LoadCache(10.0, 0.0, 5); }, IException::ProgrammerError,

@@ -234,6 +234,21 @@ TEST_F(SpiceRotationTest, TheCacheTurnsAboutTheAxisBetweenItsEntriesAndPastThem)
   EXPECT_EQ(single.TimeBasedMatrix(), at301);
 }
 
+TEST_F(SpiceRotationTest, ARepeatedCacheTimeGivesItsEntryAndNotNaN) {
+  const std::vector<double> turned = frameRotation(30 * Degree, 3);
+  const struct {
+    std::vector<double> times;
+    double t;
+  } cases[] = {{{7.0, 7.0}, 7.0}, {{7.0, 7.0}, 12.0}, {{7.0, 7.0, 7.0}, 2.0}};
+  for (const auto &c : cases) {
+    SpiceRotation rotation(Camera);
+    Table table = pointingTable(c.times, std::vector<std::vector<double>>(c.times.size(), turned));
+    rotation.LoadCache(table);
+    rotation.SetEphemerisTime(c.t);
+    expectNear(rotation.TimeBasedMatrix(), turned, 1e-15, std::to_string(c.t));
+  }
+}
+
 TEST_F(SpiceRotationTest, AUniformTurnIsInterpolatedExactlyAndTheTimeIsNotAskedAgain) {
   SpiceRotation camera(Camera);
   camera.LoadCache(1000.0, 2000.0, 11);
@@ -436,6 +451,7 @@ TEST_F(SpiceRotationTest, TablesThatDescribeNoCacheAreRefusedAndBareOnesAreIdent
   SpiceRotation empty(Camera);
   Table none = table("InstrumentPointing", {"J2000Q0", "J2000Q1", "J2000Q2", "J2000Q3", "ET"}, {});
   EXPECT_THROW(empty.LoadCache(none), IException);
+
 }
 
 // ---- Angle polynomials and their derivatives ------------------------------------------------
