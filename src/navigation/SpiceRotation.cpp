@@ -997,6 +997,14 @@ namespace Tavi {
     if (label.hasKeyword("ConstantRotation")) {
       m_constantFrames = integersOf(label.findKeyword("ConstantFrames"));
       PvlKeyword &rotation = label.findKeyword("ConstantRotation");
+      // Every use reads the matrix as nine values: a shorter list from a
+      // damaged label would be read past its end.
+      if (rotation.size() != 9) {
+        throw IException(IException::IoError,
+                         "The ConstantRotation keyword of the table [" + table.Name() + "] holds [" +
+                             toString(rotation.size()) + "] values, not the nine of a rotation matrix",
+                         TAVI_FILEINFO);
+      }
       for (int i = 0; i < rotation.size(); i++) {
         m_constantMatrix.push_back(toDouble(rotation[i]));
       }

@@ -452,6 +452,21 @@ TEST_F(SpiceRotationTest, TablesThatDescribeNoCacheAreRefusedAndBareOnesAreIdent
   Table none = table("InstrumentPointing", {"J2000Q0", "J2000Q1", "J2000Q2", "J2000Q3", "ET"}, {});
   EXPECT_THROW(empty.LoadCache(none), IException);
 
+  // A constant rotation of other than nine values is no matrix.
+  for (int values : {8, 10}) {
+    SpiceRotation offset(Camera);
+    Table damaged = pointingTable({0.0, 10.0}, {frameRotation(0.0, 3), frameRotation(1.0, 3)});
+    PvlKeyword frames("ConstantFrames");
+    frames.addValue("-90001", "");
+    frames.addValue("-90000", "");
+    PvlKeyword rotation("ConstantRotation");
+    for (int i = 0; i < values; i++) rotation.addValue(i % 4 == 0 ? "1" : "0", "");
+    damaged.Label().addKeyword(frames, PvlContainer::Append);
+    damaged.Label().addKeyword(rotation, PvlContainer::Append);
+    expectError([&] { offset.LoadCache(damaged); }, IException::IoError,
+                "The ConstantRotation keyword of the table [InstrumentPointing] holds [" + QString::number(values) +
+                    "] values, not the nine of a rotation matrix");
+  }
 }
 
 // ---- Angle polynomials and their derivatives ------------------------------------------------
