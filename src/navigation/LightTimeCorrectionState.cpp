@@ -16,6 +16,10 @@ namespace Tavi {
     const int KernelTypeLength = 32;
     const int CommentLineLength = 1001;
     const int PoolTextLength = 512;
+    // Room for the name of a loaded kernel: the longest path the system
+    // allows, so that a kernel in a deep folder is asked about under its
+    // whole name rather than a cut-off one that the toolkit does not know.
+    const int KernelFileLength = 4096;
 
     QString instrumentKeyword(int ikCode, const QString &suffix) {
       return "INS" + toString(ikCode) + suffix;
@@ -27,13 +31,14 @@ namespace Tavi {
       SpiceInt count = 0;
       ktotal_c("SPK", &count);
       for (SpiceInt i = 0; i < count; i++) {
-        char file[FileNameLength] = {0}, type[KernelTypeLength] = {0}, source[FileNameLength] = {0};
+        std::vector<char> file(KernelFileLength, '\0');
+        char type[KernelTypeLength] = {0}, source[FileNameLength] = {0};
         SpiceInt handle = 0;
         SpiceBoolean found = SPICEFALSE;
-        kdata_c(i, "SPK", FileNameLength, KernelTypeLength, FileNameLength, file, type, source, &handle,
-                &found);
+        kdata_c(i, "SPK", KernelFileLength, KernelTypeLength, FileNameLength, file.data(), type, source,
+                &handle, &found);
         if (found) {
-          files.push_back(QString::fromLatin1(file));
+          files.push_back(QString::fromLatin1(file.data()));
         }
       }
       return files;

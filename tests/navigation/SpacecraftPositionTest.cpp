@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include <QDir>
+
 #include "Distance.h"
 #include "IException.h"
 #include "LightTimeCorrectionState.h"
@@ -71,6 +73,16 @@ TEST_F(SpacecraftPositionTest, AnSpkMadeWithTheCorrectionAppliedForcesNone) {
   LightTimeCorrectionState tagged;
   EXPECT_TRUE(tagged.checkSpkKernelsForAberrationCorrection());
   EXPECT_EQ(tagged.getAberrationCorrection(), "NONE");
+}
+
+TEST_F(SpacecraftPositionTest, ATaggedSpkInADeepFolderStillForcesNone) {
+  std::string deep = folder();
+  while (deep.size() < 300) deep += "/a-folder-with-a-rather-long-name";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(deep)));
+  load(NavigationKernels::writeEphemeris(deep + "/tagged.bsp", {"ID:PLNX_SPK_ABCORR = applied"}));
+  LightTimeCorrectionState state;
+  EXPECT_TRUE(state.checkSpkKernelsForAberrationCorrection());
+  EXPECT_EQ(state.getAberrationCorrection(), "NONE");
 }
 
 TEST_F(SpacecraftPositionTest, TheQueryUsesTheStatesCorrectionAndSwap) {
