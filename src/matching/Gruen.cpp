@@ -611,6 +611,13 @@ namespace Tavi {
       GMatrix evecs(2, 2);
       Jacobi(covariance, evals, evecs, 50);
       EigenSort(evals, evecs);
+      // Without degrees of freedom the variance is infinite, and the
+      // rotations can end with eigenvalues that are no numbers, which every
+      // later tolerance test would pass.
+      if (!std::isfinite(evals[0]) || !std::isfinite(evals[1])) {
+        throw IException(IException::ProgrammerError,
+                         "Eigenvalues of the shift covariance are not finite", TAVI_FILEINFO);
+      }
 
       analysis.eigenvalues[0] = evals[0];
       analysis.eigenvalues[1] = evals[1];

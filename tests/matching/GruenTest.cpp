@@ -102,6 +102,20 @@ namespace {
     return QString::fromStdString(out.str());
   }
 
+  //! A copy of a 15 x 15 pattern that keeps eight pixels inside its border, the rest Null.
+  Chip eightUsablePixels(const Chip &full) {
+    Chip pattern(full);
+    const int keep[8][2] = {{3, 3}, {12, 4}, {5, 11}, {9, 9}, {7, 2}, {13, 13}, {2, 8}, {10, 6}};
+    for (int l = 1; l <= 15; l++) {
+      for (int s = 1; s <= 15; s++) {
+        bool kept = false;
+        for (const auto &k : keep) kept = kept || (k[0] == s && k[1] == l);
+        if (!kept) pattern.SetValue(s, l, Null);
+      }
+    }
+    return pattern;
+  }
+
   class GruenTest : public ::testing::Test {
     protected:
       void SetUp() override { installAutoRegPlugins(); }
@@ -425,21 +439,62 @@ TEST_F(GruenTest, EightUsablePixelsEndInTheEigenFailureNeverAnException) {
   Pvl definition = gruenTemplate("", "10", "0.001");
   Gruen gruen(definition);
   place(gruen, Warp());
-  Chip pattern(*gruen.PatternChip());
-  const int keep[8][2] = {{3, 3}, {12, 4}, {5, 11}, {9, 9}, {7, 2}, {13, 13}, {2, 8}, {10, 6}};
-  for (int l = 1; l <= 15; l++) {
-    for (int s = 1; s <= 15; s++) {
-      bool kept = false;
-      for (const auto &k : keep) kept = kept || (k[0] == s && k[1] == l);
-      if (!kept) pattern.SetValue(s, l, Null);
-    }
-  }
+  Chip pattern = eightUsablePixels(*gruen.PatternChip());
   Chip search(*gruen.SearchChip());
   Chip fit;
   EXPECT_EQ(gruen.Registration(search, pattern, fit, 0, 0, 0, 0, 16, 16), 9);
   EXPECT_EQ(gruen.errorCount(3), 1);
   EXPECT_EQ(gruen.getLastMatch().status, 3);
   EXPECT_EQ(gruen.getLastMatch().analysis.points, 8);
+}
+
+TEST_F(GruenTest, EightUsablePixelsFailAlsoWhenTheFitLeavesAResidual) {
+  // Moved and brightened, the pattern converges with a residual, and so an
+  // infinite variance rather than no number at all.
+  Pvl definition = gruenTemplate("", "10", "0.001");
+  Gruen gruen(definition);
+  Warp warp;
+  warp.m[0][2] = 0.2;
+  warp.m[1][2] = -0.1;
+  warp.shift = 0.3;
+  place(gruen, warp);
+  Chip pattern = eightUsablePixels(*gruen.PatternChip());
+  Chip search(*gruen.SearchChip());
+  Chip fit;
+  EXPECT_EQ(gruen.Registration(search, pattern, fit, 0, 0, 0, 0, 16, 16), 9);
+  EXPECT_EQ(gruen.errorCount(3), 1);
+  EXPECT_EQ(gruen.getLastMatch().status, 3);
+}
+
+TEST_F(GruenTest, AnErrorAnalysisWithoutDegreesOfFreedomFailsForAnyResidual) {
+  Pvl definition = gruenTemplate();
+  Gruen gruen(definition);
+  // Eight points for eight parameters leave a variance of 0 / 0 or of an
+  // infinity, neither of which makes eigenvalues to judge a fit by.
+  struct Case {
+    const char *name;
+    double squareSum;
+    double coupling;
+  };
+  const Case cases[] = {{"no residual", 0.0, 0.25},
+                        {"a residual with coupled translations", 1.0, 0.25},
+                        {"a residual with independent translations", 1.0, 0.0}};
+  BigInt failures = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    GMatrix inverse = gruen.Identity(8);
+    inverse[0][3] = inverse[3][0] = c.coupling;
+    const FitAnalysis analysis = gruen.errorAnalysis(8, c.squareSum, inverse);
+    EXPECT_EQ(analysis.status, 3);
+    EXPECT_EQ(gruen.errorCount(3), ++failures);
+  }
+
+  GMatrix inverse = gruen.Identity(8);
+  inverse[0][3] = inverse[3][0] = 0.25;
+  const FitAnalysis analysis = gruen.errorAnalysis(9, 1.0, inverse);
+  EXPECT_EQ(analysis.status, 0);
+  EXPECT_NEAR(analysis.eigenvalues[0], 1.25, 1e-12);
+  EXPECT_NEAR(analysis.eigenvalues[1], 0.75, 1e-12);
 }
 
 TEST_F(GruenTest, CholeskyAndJacobiFollowTheirRules) {
@@ -577,3 +632,4 @@ TEST(GruenThreads, MatchersAreMadeFromTheDefaultsOnTwoThreads) {
   });
   for (std::thread &thread : threads) thread.join();
 }
+
