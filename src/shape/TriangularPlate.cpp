@@ -72,7 +72,9 @@ namespace Tavi {
     const double q = vnorm_c(&differenceOf(m_plate[2], m_plate[0])[0]);
     const double r = vnorm_c(&differenceOf(m_plate[2], m_plate[1])[0]);
     const double s = (p + q + r) / 2.0;
-    return std::sqrt((s - p) * s * (s - q) * (s - r));
+    // For a plate on a line s equals the longest side, and rounding in the
+    // side lengths can put the product just below zero.
+    return std::sqrt(std::max(0.0, (s - p) * s * (s - q) * (s - r)));
   }
 
   NaifVector TriangularPlate::normal() const {

@@ -105,6 +105,27 @@ TEST(TriangularPlate, KeepsItsOwnVertices) {
   EXPECT_DOUBLE_EQ(0.5, copy->area());
 }
 
+// A plate whose vertices lie on one line has no area; rounding in the side
+// lengths must not turn that into the square root of a negative number.
+TEST(TriangularPlate, PlateOnALineHasNoArea) {
+  const std::vector<std::vector<std::vector<double>>> cases = {
+      {{0, 0, 0}, {2, 2, 2}, {3, 3, 3}},
+      {{0, 0, 0}, {2, 2, -2}, {3, 3, -3}},
+      {{0, -2, 2}, {0, 0, 0}, {0, -9, 9}},
+      {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}};
+  for (size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(c);
+    const auto &corners = cases[c];
+    NaifTriangle vertices(3, 3);
+    for (int v = 0; v < 3; ++v) {
+      for (int a = 0; a < 3; ++a) {
+        vertices[v][a] = corners[size_t(v)][size_t(a)];
+      }
+    }
+    EXPECT_NEAR(0.0, TriangularPlate(vertices, 1).area(), 1e-6);
+  }
+}
+
 // The ground position over a plate raised above the origin is found from above.
 TEST(TriangularPlate, PointUnderAGroundPosition) {
   const TriangularPlate plate = unitPlate(0, 0, 10);
