@@ -62,7 +62,11 @@ namespace Tavi {
     setNormal(unitNormal[0], unitNormal[1], unitNormal[2]);
   }
 
+  //! A latitude or longitude without a value gives an invalid radius, as an elevation model does.
   Distance EllipsoidShape::localRadius(const Latitude &lat, const Longitude &lon) {
+    if (!lat.isValid() || !lon.isValid()) {
+      return Distance();
+    }
     double radii[3];
     targetRadiiKilometers(radii);
     const double a = radii[0];

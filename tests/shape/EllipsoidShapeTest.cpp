@@ -76,6 +76,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, EllipsoidRadius,
                                          RadiusCase{3.0, 2.0, 1.0, 45.0, 0.0,
                                                     1.0 / std::sqrt(0.5 / 9.0 + 0.5)}));
 
+// A latitude or longitude without a value has no radius under it; its
+// no-value marker is no angle to put into the ellipsoid's formula.
+TEST_F(Ellipsoid, NoRadiusWithoutAGroundPosition) {
+  const Latitude latitude(10.0, Angle::Degrees);
+  const Longitude longitude(20.0, Angle::Degrees);
+  EXPECT_FALSE(m_shape->localRadius(Latitude(), longitude).isValid());
+  EXPECT_FALSE(m_shape->localRadius(latitude, Longitude()).isValid());
+  EXPECT_FALSE(m_shape->localRadius(Latitude(), Longitude()).isValid());
+}
+
 TEST_F(Ellipsoid, ARayHitsTheNearSideAndARayAwayLeavesThePointAsItWas) {
   EXPECT_EQ("Ellipsoid", m_shape->name());
   EXPECT_FALSE(m_shape->isDEM());
