@@ -699,6 +699,15 @@ namespace Tavi {
     if (output.isEmpty()) return;
     if (!output.endsWith(".png") && !output.endsWith(".jpg") && !output.endsWith(".tif")) {
       output += ".png";
+      // The chooser asked about replacing the name as typed, not the one written.
+      if (QFileInfo::exists(output) &&
+          QMessageBox::warning(m_parent, "Choose output file",
+                               QFileInfo(output).fileName() +
+                                   " already exists.\nDo you want to replace it?",
+                               QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) != QMessageBox::Yes) {
+        return;
+      }
     }
     const QByteArray format = output.section('.', -1).toLatin1();
     if (!m_plot->grab().save(output, format.constData())) {

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDropEvent>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -479,6 +480,32 @@ TEST(PlotWindow, SavesPicturesUnderTheirSuffixes) {
   ASSERT_EQ(answerer.seen().size(), 1u);
   EXPECT_EQ(answerer.seen()[0].title, "Error");
   EXPECT_EQ(answerer.seen()[0].text, "Unable to save " + folder.filePath("missing/plot.tif"));
+}
+
+TEST(PlotWindow, AsksBeforeTheAddedSuffixReplacesAFile) {
+  TemporaryFolder folder;
+  Host host;
+  host.window->add(curve("a", {{1, 2}, {3, 4}}));
+  const QString existing = folder.filePath("plot.png");
+  struct Case {
+    QString answer;
+    bool replaced;
+  };
+  for (const Case &c : {Case{"No", false}, Case{"Yes", true}}) {
+    {
+      QFile old(existing);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("old");
+    }
+    GuiServiceRecorder recorder;
+    recorder.choose(folder.filePath("plot"));
+    ModalAnswerer answerer("replace");
+    answerer.answer(c.answer);
+    host.window->savePlot();
+    ASSERT_EQ(answerer.seen().size(), 1u) << c.answer.toStdString();
+    EXPECT_EQ(answerer.seen()[0].text, "plot.png already exists.\nDo you want to replace it?");
+    EXPECT_EQ(!QImage(existing, "png").isNull(), c.replaced) << c.answer.toStdString();
+  }
 }
 
 TEST(PlotWindowValueTable, MergesXValuesByTheirTextAndSortsThemByValue) {
