@@ -68,7 +68,8 @@ namespace Tavi {
         m_parent(dynamic_cast<QWidget *>(ui.ParameterWindow())),
         m_fileName(fileName),
         m_editFile(nullptr),
-        m_textChanged(false) {
+        m_textChanged(false),
+        m_unreadable(false) {
     m_editWin = new QMainWindow(m_parent, Qt::SubWindow);
     m_editWin->setWindowTitle(fileName);
     m_editWin->resize(400, 600);
@@ -179,7 +180,9 @@ namespace Tavi {
     m_editFile = new QFile(fileName);
     windowTitle(fileName);
     // Opening for reading and writing would create a missing file.
-    if (m_editFile->exists() && m_editFile->open(QIODevice::ReadWrite)) {
+    m_unreadable = m_editFile->exists();
+    if (m_unreadable && m_editFile->open(QIODevice::ReadWrite)) {
+      m_unreadable = false;
       // A longer line arrives in pieces of at most 1,023 bytes, each its own paragraph.
       char buffer[1024];
       qint64 length;
@@ -220,6 +223,12 @@ namespace Tavi {
       showStatus("Unable to save [" + name + "]: the file cannot be written");
       return;
     }
+    // The text area holds no text of such a file, only the note that it
+    // cannot be edited; saving would put that note in place of its content.
+    if (m_unreadable && info.exists()) {
+      showStatus("Unable to save [" + name + "]: the file could not be read");
+      return;
+    }
 
     QSaveFile saved(name);
     bool written = saved.open(QIODevice::WriteOnly);
@@ -239,6 +248,14 @@ namespace Tavi {
     m_editFile->open(QIODevice::ReadWrite);
     m_textChanged = false;
     m_editWin->statusBar()->clearMessage();
+  }
+
+
+  // A save that failed leaves the changes unsaved; what asked for it then
+  // keeps the text and the file, so that the edits are not thrown away.
+  bool GuiEditFile::saveHeldChanges() {
+    saveFile();
+    return !m_editFile || !m_textChanged;
   }
 
 
@@ -270,6 +287,8 @@ namespace Tavi {
     }
     m_editFile = new QFile(fileName);
     m_editFile->open(QIODevice::ReadWrite);
+    // The user chose this file to receive the text.
+    m_unreadable = false;
     saveFile();
     windowTitle(fileName);
   }
@@ -284,8 +303,8 @@ namespace Tavi {
       question.setDefaultButton(cancel);
       question.setEscapeButton(cancel);
       question.exec();
-      if (question.clickedButton() == save) {
-        saveFile();
+      if (question.clickedButton() == save && !saveHeldChanges()) {
+        return;
       }
     }
     QFileDialog *dialog = fileChooser();
@@ -300,8 +319,8 @@ namespace Tavi {
           nullptr, tr("Save File?"),
           tr("Changes have been made to the file. Do you want to Save?"),
           QMessageBox::Save | QMessageBox::No, QMessageBox::No);
-      if (answer == QMessageBox::Save) {
-        saveFile();
+      if (answer == QMessageBox::Save && !saveHeldChanges()) {
+        return;
       }
     }
     if (m_editFile) {

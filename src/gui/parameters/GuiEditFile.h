@@ -74,6 +74,8 @@ namespace Tavi {
       //! Appends each line as a paragraph of plain text, whatever markup it seems to hold.
       void appendLines(const QStringList &lines);
       void showStatus(const QString &message);
+      //! Saves the held file; false when a held file was left unsaved.
+      bool saveHeldChanges();
 
       QWidget *m_parent;
       QString m_fileName;
@@ -81,6 +83,8 @@ namespace Tavi {
       QTextEdit *m_txtEdit;
       QFile *m_editFile;
       bool m_textChanged;
+      //! The held file is on disk but its text could not be read into the editor.
+      bool m_unreadable;
       QAction *m_open;
       QAction *m_save;
       QAction *m_saveAs;

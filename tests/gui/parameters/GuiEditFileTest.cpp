@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "AsAnotherUser.h"
 #include "FileSizeLimit.h"
 #include "GuiEditFile.h"
 #include "GuiScreenshot.h"
@@ -146,6 +147,29 @@ TEST(GuiEditFile, OpeningNeverCreatesAFile) {
   EXPECT_TRUE(editor.text()->toPlainText().endsWith("Please check the file's Write permissions"));
 }
 
+TEST(GuiEditFile, AFileThatCannotBeReadIsNotSavedOver) {
+  Editor editor;
+  const QString folder = editor.window.folder().path();
+  const QString file = editor.window.folder().writeFile("unread.lis", "kept\n");
+  const QFileDevice::Permissions everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+  // Anyone may write the file and replace it in its folder, but not read it.
+  ASSERT_TRUE(QFile::setPermissions(folder, everyone));
+  ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::WriteOwner | QFileDevice::WriteOther));
+  const QByteArray status = asAnotherUser([&]() {
+    editor.open(file);
+    editor.action("&Save...")->trigger();
+    return editor.editorWindow()->statusBar()->currentMessage().toUtf8();
+  });
+  QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ExeOwner);
+
+  EXPECT_EQ(contentsOf(file), "kept\n");
+  EXPECT_EQ(QString::fromUtf8(status), "Unable to save [" + file + "]: the file could not be read");
+}
+
 TEST(GuiEditFile, AFailedSaveKeepsTheOldTextAndSaysSo) {
   Editor editor;
   const QString file = editor.window.folder().writeFile("keep.lis", "old\n");
@@ -251,6 +275,36 @@ TEST(GuiEditFile, OpenAndCloseAskBeforeDroppingChanges) {
   editor.action("&Save...")->trigger();
   EXPECT_EQ(contentsOf(second), "b\nmore");
   EXPECT_TRUE(answerer.unanswered().isEmpty());
+}
+
+TEST(GuiEditFile, OpenAndCloseKeepTheChangesWhenTheirSaveFails) {
+  struct Case {
+    QString action;
+    QString save;
+  };
+  const std::vector<Case> cases = {{"&Open...", "&Save"}, {"&Close...", "Save"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.action.toStdString());
+    Editor editor;
+    ModalAnswerer answerer("questions");
+    const QString file = editor.window.folder().writeFile("keep.lis", "old\n");
+    editor.open(file);
+    editor.text()->setPlainText("a much longer new text that does not fit");
+
+    answerer.answer(c.save);
+    {
+      FileSizeLimit limit(8);
+      editor.action(c.action)->trigger();
+    }
+    EXPECT_EQ(contentsOf(file), "old\n");
+    EXPECT_EQ(editor.text()->toPlainText(), "a much longer new text that does not fit");
+    EXPECT_EQ(editor.fileDialog(), nullptr);
+    EXPECT_EQ(editor.editorWindow()->windowTitle(), "keep.lis");
+
+    // The edits are still those of the file, and a later save keeps them.
+    editor.action("&Save...")->trigger();
+    EXPECT_EQ(contentsOf(file), "a much longer new text that does not fit");
+  }
 }
 
 TEST(GuiEditFile, EditFileReusesTheEditorAndReloadsFromDisk) {
