@@ -1,6 +1,6 @@
 #include "GuiLog.h"
 
-#include <QFile>
+#include <QSaveFile>
 #include <QFont>
 #include <QMessageBox>
 #include <QTextEdit>
@@ -50,12 +50,17 @@ namespace Tavi {
       return;
     }
     const QByteArray text = p_textEdit->toPlainText().toLatin1();
-    QFile file(name);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // The log goes into a new file renamed over the old one once whole, so a
+    // failed write leaves the old file as it was. A folder where no new file
+    // may be made gets the log written into the file itself.
+    QSaveFile file(name);
+    file.setDirectWriteFallback(true);
+    bool written = file.open(QIODevice::WriteOnly);
     written = written && file.write(text) == text.size();
+    // The commit alone misses a failure of its last flush.
     written = written && file.flush();
+    written = written && file.commit();
     const QString reason = file.errorString();
-    file.close();
     if (!written) {
       auto *box = new QMessageBox(QMessageBox::Warning, "Error",
                                   "Unable to save the log to [" + name + "]: " + reason,

@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include "FileSizeLimit.h"
 #include "GuiLog.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
@@ -92,5 +93,24 @@ TEST(GuiLog, AFileThatCannotBeWrittenIsReportedWithoutBlockingAndTheLogStays) {
   GuiScreenshot::save(box, "error");
   EXPECT_EQ(area(log)->toPlainText(), "precious");
   EXPECT_TRUE(answerer.unanswered().isEmpty());
+  box->close();
+}
+
+TEST(GuiLog, AFailedSaveKeepsTheOldFile) {
+  TemporaryFolder folder;
+  GuiServiceRecorder services;
+  GuiLog log;
+  const QString file = folder.writeFile("old.log", "old\n");
+  log.Write("a much longer log than the disk takes");
+
+  services.choose(file);
+  {
+    FileSizeLimit limit(8);
+    log.Save();
+  }
+  EXPECT_EQ(contentsOf(file), "old\n");
+  auto *box = log.findChild<QMessageBox *>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->text().startsWith("Unable to save the log to [" + file + "]"));
   box->close();
 }
