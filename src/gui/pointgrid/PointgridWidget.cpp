@@ -287,10 +287,18 @@ namespace Tavi {
   }
 
 
+  // The failure boxes turn the event loop, where a stopped rebuild starts
+  // again: finishing there it would free the items still to be deleted, and
+  // running it would read the network while it changes. Frozen models only
+  // queue their rebuilds, so they stay frozen until the deletions are done.
   void PointgridWidget::rebuildModels(QList<AbstractTreeItem *> itemsToDelete) {
-    m_pointModel->stopWorking();
-    m_imageModel->stopWorking();
-    m_connectionModel->stopWorking();
+    const QList<AbstractTreeModel *> models = {m_pointModel, m_imageModel, m_connectionModel};
+    QList<bool> wereFrozen;
+    for (AbstractTreeModel *model : models) {
+      model->stopWorking();
+      wereFrozen.append(model->isFrozen());
+      model->setFrozen(true);
+    }
 
     bool ignoreAll = false;
     for (int i = 0; i < itemsToDelete.size(); i++) {
@@ -318,9 +326,10 @@ namespace Tavi {
       }
     }
 
-    m_pointModel->rebuildItems();
-    m_imageModel->rebuildItems();
-    m_connectionModel->rebuildItems();
+    for (int i = 0; i < models.size(); i++) {
+      models[i]->rebuildItems();
+      models[i]->setFrozen(wereFrozen[i]);
+    }
   }
 
 

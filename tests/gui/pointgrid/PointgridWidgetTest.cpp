@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -417,6 +418,33 @@ TEST_F(Editor, DeletingRowsReportsEachFailure) {
               m_editor->serialTreeView()->getModel()->getRootItem()->childCount());
     close();
   }
+}
+
+// Rows deleted while a rebuild runs: the failure box turns the event loop,
+// where the rebuild finishes, and the rows still to go must outlive it.
+TEST_F(Editor, DeletingRowsWhileARebuildRuns) {
+  m_network = editorNetwork(3, {"S1", "S2"});
+  m_network->GetPoint(0)->SetEditLock(true);
+  open(3);
+  m_editor->pointTableModel()->setGlobalSelection(true);
+  const QList<AbstractTreeItem *> doomed = m_editor->pointTableModel()->getSelectedItems();
+  ASSERT_EQ(3, doomed.size());
+  const QPointer<AbstractTreeItem> later = doomed.last();
+  pointModel()->rebuildItems();
+  {
+    ModalAnswerer answerer;
+    answerer.answer("Yes", [&](QDialog *) {
+      settlePool();
+      ASSERT_TRUE(later);
+    });
+    QMetaObject::invokeMethod(m_editor.get(), "rebuildModels",
+                              Q_ARG(QList<ZeruRir::AbstractTreeItem *>, doomed));
+    ASSERT_EQ(size_t(1), answerer.seen().size());
+  }
+  EXPECT_EQ(QStringList{"P1"}, idsOf(*m_network));
+  settlePool();
+  EXPECT_EQ(1, pointModel()->getRootItem()->childCount());
+  EXPECT_FALSE(pointModel()->isFrozen());
 }
 
 // An edit stored and a row deleted while a filter pass runs: the pass is
