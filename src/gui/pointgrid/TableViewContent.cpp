@@ -24,6 +24,34 @@
 
 namespace Tavi {
   namespace ZeruRir {
+    namespace {
+      /*
+       * Stops the tree's work for a write to its rows. A question box turns
+       * the event loop, where a stopped rebuild would start again and,
+       * finishing, free the rows being written: a model stopped in a rebuild
+       * stays frozen, so that it only queues the new one, until the hold goes.
+       */
+      class TreeWorkHold {
+        public:
+          explicit TreeWorkHold(AbstractTreeModel *model)
+              : m_model(model), m_holdsRebuild(model->isRebuilding() && !model->isFrozen()) {
+            m_model->stopWorking();
+            if (m_holdsRebuild) {
+              m_model->setFrozen(true);
+            }
+          }
+          ~TreeWorkHold() {
+            if (m_holdsRebuild) {
+              m_model->setFrozen(false);
+            }
+          }
+
+        private:
+          AbstractTreeModel *m_model;
+          bool m_holdsRebuild;
+      };
+    }
+
     TableViewContent::TableViewContent(AbstractTableModel *someModel)
         : QAbstractScrollArea(nullptr), m_model(someModel), m_items(new QList<GuardedItem>),
           m_columns(nullptr), m_activeCell(new QPair<GuardedItem, int>(nullptr, -1)),
@@ -607,25 +635,27 @@ namespace Tavi {
         }
       }
 
-      stopTreeWork();
-      bool ask = true;
-      for (AbstractTreeItem *row : targets) {
-        const QString warning = m_model->getWarningMessage(row, column, value);
-        if (ask && !warning.isEmpty()) {
-          const QMessageBox::StandardButton status = QMessageBox::warning(
-              this, "Change cells?", warning,
-              QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll);
-          if (status == QMessageBox::No) {
-            continue;
+      {
+        const TreeWorkHold hold(m_model->getDataModel());
+        bool ask = true;
+        for (AbstractTreeItem *row : targets) {
+          const QString warning = m_model->getWarningMessage(row, column, value);
+          if (ask && !warning.isEmpty()) {
+            const QMessageBox::StandardButton status = QMessageBox::warning(
+                this, "Change cells?", warning,
+                QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll);
+            if (status == QMessageBox::No) {
+              continue;
+            }
+            if (status == QMessageBox::NoToAll) {
+              break;
+            }
+            if (status == QMessageBox::YesToAll) {
+              ask = false;
+            }
           }
-          if (status == QMessageBox::NoToAll) {
-            break;
-          }
-          if (status == QMessageBox::YesToAll) {
-            ask = false;
-          }
+          row->setData(title, value);
         }
-        row->setData(title, value);
       }
 
       viewport()->update();
@@ -645,8 +675,10 @@ namespace Tavi {
     TableColumn *TableViewContent::finishEditing() {
       if (m_editWidget && hasActiveCell()) {
         TableColumn *column = visibleColumn(m_activeCell->second);
-        stopTreeWork();
-        m_model->getDelegate()->saveData(m_editWidget, m_activeCell->first, column);
+        {
+          const TreeWorkHold hold(m_model->getDataModel());
+          m_model->getDelegate()->saveData(m_editWidget, m_activeCell->first, column);
+        }
         deleteEditor();
         setFocus(Qt::OtherFocusReason);
         return column;
@@ -916,8 +948,10 @@ namespace Tavi {
       if (m_editWidget && hasActiveCell()) {
         TableColumn *column = visibleColumn(m_activeCell->second);
         try {
-          stopTreeWork();
-          m_model->getDelegate()->saveData(m_editWidget, m_activeCell->first, column);
+          {
+            const TreeWorkHold hold(m_model->getDataModel());
+            m_model->getDelegate()->saveData(m_editWidget, m_activeCell->first, column);
+          }
           cellDataChanged(column);
         }
         catch (IException &e) {
@@ -1017,11 +1051,6 @@ namespace Tavi {
         item->parent()->setSelected(selected);
       }
       item->setSelected(selected);
-    }
-
-
-    void TableViewContent::stopTreeWork() {
-      m_model->getDataModel()->stopWorking();
     }
 
 

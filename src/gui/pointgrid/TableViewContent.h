@@ -120,7 +120,6 @@ namespace Tavi {
         //! The items, each point followed by its children, which are selected too.
         QList<AbstractTreeItem *> withChildren(const QList<AbstractTreeItem *> &items);
         void selectRowItem(AbstractTreeItem *item, bool selected);
-        void stopTreeWork();
         int visibleWidth() const;
 
         AbstractTableModel *m_model;

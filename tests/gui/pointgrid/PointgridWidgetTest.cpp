@@ -447,6 +447,37 @@ TEST_F(Editor, DeletingRowsWhileARebuildRuns) {
   EXPECT_FALSE(pointModel()->isFrozen());
 }
 
+// A cell edit confirmed while a rebuild runs: the question box turns the
+// event loop, where the rebuild finishes, and the row must outlive it.
+TEST_F(Editor, ConfirmedEditWhileARebuildRuns) {
+  m_network = editorNetwork(1, {"S1"});
+  m_network->GetPoint(0)->SetEditLock(true);
+  open(1);
+  TableViewContent *content = table("m_pointTableView")->findChild<TableViewContent *>();
+  TableDriver driver(content, m_editor->pointTableModel()->getColumns());
+  m_editor->resize(900, 700);
+  m_editor->show();
+  QCoreApplication::processEvents();
+  const QPointer<AbstractTreeItem> row = m_editor->pointTableModel()->getItems(0, 1).first();
+  driver.click(0, "Edit Lock");
+  driver.type("n");
+  pointModel()->rebuildItems();
+  {
+    ModalAnswerer answerer;
+    answerer.answer("Yes", [&](QDialog *) {
+      settlePool();
+      ASSERT_TRUE(row);
+    });
+    driver.key(Qt::Key_Return);
+    ASSERT_EQ(size_t(1), answerer.seen().size());
+    EXPECT_EQ("Change cell?", answerer.seen()[0].title);
+  }
+  EXPECT_FALSE(m_network->GetPoint(0)->IsEditLocked());
+  settlePool();
+  EXPECT_EQ(1, pointModel()->getRootItem()->childCount());
+  EXPECT_FALSE(pointModel()->isFrozen());
+}
+
 // An edit stored and a row deleted while a filter pass runs: the pass is
 // stopped before the network changes, and the next pass sees the change.
 TEST_F(Editor, EditsAndDeletionsWhileAFilterPassRuns) {
