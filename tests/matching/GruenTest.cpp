@@ -436,34 +436,29 @@ TEST_F(GruenTest, TheWholePixelFitAndTheConstraintsCalledDirectly) {
 }
 
 TEST_F(GruenTest, EightUsablePixelsEndInTheEigenFailureNeverAnException) {
-  Pvl definition = gruenTemplate("", "10", "0.001");
-  Gruen gruen(definition);
-  place(gruen, Warp());
-  Chip pattern = eightUsablePixels(*gruen.PatternChip());
-  Chip search(*gruen.SearchChip());
-  Chip fit;
-  EXPECT_EQ(gruen.Registration(search, pattern, fit, 0, 0, 0, 0, 16, 16), 9);
-  EXPECT_EQ(gruen.errorCount(3), 1);
-  EXPECT_EQ(gruen.getLastMatch().status, 3);
-  EXPECT_EQ(gruen.getLastMatch().analysis.points, 8);
-}
-
-TEST_F(GruenTest, EightUsablePixelsFailAlsoWhenTheFitLeavesAResidual) {
-  // Moved and brightened, the pattern converges with a residual, and so an
-  // infinite variance rather than no number at all.
-  Pvl definition = gruenTemplate("", "10", "0.001");
-  Gruen gruen(definition);
-  Warp warp;
-  warp.m[0][2] = 0.2;
-  warp.m[1][2] = -0.1;
-  warp.shift = 0.3;
-  place(gruen, warp);
-  Chip pattern = eightUsablePixels(*gruen.PatternChip());
-  Chip search(*gruen.SearchChip());
-  Chip fit;
-  EXPECT_EQ(gruen.Registration(search, pattern, fit, 0, 0, 0, 0, 16, 16), 9);
-  EXPECT_EQ(gruen.errorCount(3), 1);
-  EXPECT_EQ(gruen.getLastMatch().status, 3);
+  // In place, the fit leaves no residual (a variance of 0 / 0); moved and
+  // brightened, it converges with one, and so with an infinite variance.
+  Warp moved;
+  moved.m[0][2] = 0.2;
+  moved.m[1][2] = -0.1;
+  moved.shift = 0.3;
+  const struct {
+    const char *name;
+    Warp warp;
+  } cases[] = {{"in place", Warp()}, {"moved and brightened", moved}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Pvl definition = gruenTemplate("", "10", "0.001");
+    Gruen gruen(definition);
+    place(gruen, c.warp);
+    Chip pattern = eightUsablePixels(*gruen.PatternChip());
+    Chip search(*gruen.SearchChip());
+    Chip fit;
+    EXPECT_EQ(gruen.Registration(search, pattern, fit, 0, 0, 0, 0, 16, 16), 9);
+    EXPECT_EQ(gruen.errorCount(3), 1);
+    EXPECT_EQ(gruen.getLastMatch().status, 3);
+    EXPECT_EQ(gruen.getLastMatch().analysis.points, 8);
+  }
 }
 
 TEST_F(GruenTest, AnErrorAnalysisWithoutDegreesOfFreedomFailsForAnyResidual) {

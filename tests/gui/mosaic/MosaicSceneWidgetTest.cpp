@@ -684,26 +684,26 @@ TEST_F(MosaicSceneWidgetTest, MenusActionsAndExportsServeTheImages) {
   while (written.GetLine(line)) lines << line;
   EXPECT_EQ(QStringList({m_images[0]->fileName(), m_images[1]->fileName()}), lines);
 
-  services.choose(m_folder.filePath("missing/files.lis"));
-  GuiTestApplication::showErrorBoxes(true);
-  answerer.answer("OK");
-  QMetaObject::invokeMethod(exports[1], "trigger", Qt::QueuedConnection);
-  settle();
-  GuiTestApplication::showErrorBoxes(false);
-  ASSERT_EQ(2u, answerer.seen().size());
-  EXPECT_EQ("Error", answerer.seen()[1].title);
-  EXPECT_TRUE(answerer.seen()[1].text.contains("missing/files.lis")) << answerer.seen()[1].text.toStdString();
-
-  // So does a list the disk does not take (a file that takes no byte, as a full disk).
+  // So does a list the disk does not take (a file that takes no byte, as on a full disk).
   const QString full = m_folder.filePath("full.lis");
   ASSERT_TRUE(QFile::link("/dev/full", full));
-  services.choose(full);
-  GuiTestApplication::showErrorBoxes(true);
-  answerer.answer("OK");
-  QMetaObject::invokeMethod(exports[1], "trigger", Qt::QueuedConnection);
-  settle();
-  GuiTestApplication::showErrorBoxes(false);
-  ASSERT_EQ(3u, answerer.seen().size());
-  EXPECT_TRUE(answerer.seen()[2].text.contains("Error writing text file: [" + full + "]"))
-      << answerer.seen()[2].text.toStdString();
+  const struct {
+    QString chosen;
+    QString said;
+  } failures[] = {{m_folder.filePath("missing/files.lis"), "missing/files.lis"},
+                  {full, "Error writing text file: [" + full + "]"}};
+  for (const auto &failure : failures) {
+    SCOPED_TRACE(failure.chosen.toStdString());
+    services.choose(failure.chosen);
+    GuiTestApplication::showErrorBoxes(true);
+    answerer.answer("OK");
+    const size_t seen = answerer.seen().size();
+    QMetaObject::invokeMethod(exports[1], "trigger", Qt::QueuedConnection);
+    settle();
+    GuiTestApplication::showErrorBoxes(false);
+    ASSERT_EQ(seen + 1, answerer.seen().size());
+    EXPECT_EQ("Error", answerer.seen().back().title);
+    EXPECT_TRUE(answerer.seen().back().text.contains(failure.said))
+        << answerer.seen().back().text.toStdString();
+  }
 }
