@@ -543,9 +543,11 @@ namespace Tavi {
       if (!output.open(QIODevice::WriteOnly)) {
         throw IException(IException::IoError, Message::FileCreate(path), TAVI_FILEINFO);
       }
+      // The flush is checked on its own: the commit renames the file even
+      // when its own last flush failed.
       if (output.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
               static_cast<qint64>(bytes.size()) ||
-          !output.commit()) {
+          !output.flush() || !output.commit()) {
         throw IException(IException::IoError, "Unable to write PVL to file [" + path + "]",
                          TAVI_FILEINFO);
       }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <functional>
 #include <memory>
 
@@ -329,6 +333,24 @@ TEST(ControlNetVersioner, AFailedPvlSaveLeavesTheOldFile) {
   addLog(unknownLog.mutable_measures(0), 42, 1.0);
   EXPECT_THROW(ControlNetVersioner::Write(FileName(path), *networkOf({unknownLog}), true),
                IException);
+  EXPECT_EQ(before, fileBytes(path));
+
+  // A write the disk takes only in part (files may grow to a few bytes here).
+  rlimit limit;
+  getrlimit(RLIMIT_FSIZE, &limit);
+  const rlimit small{16, limit.rlim_max};
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  bool failed = false;
+  try {
+    ControlNetVersioner::Write(FileName(path), *good, true);
+  }
+  catch (IException &) {
+    failed = true;
+  }
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(failed);
   EXPECT_EQ(before, fileBytes(path));
 
   expectError([&] { ControlNetVersioner::Write(FileName(folder.filePath("no/such.net")), *good, true); },
