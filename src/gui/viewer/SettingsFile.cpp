@@ -312,8 +312,11 @@ namespace Tavi {
       return kept;
     }
 
+    // The flush is checked on its own: the commit renames the file even when
+    // its own last flush failed.
     bool writeWhole(QSaveFile &file, const QByteArray &text) {
-      return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+      return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush() &&
+             file.commit();
     }
 
     //! The scratch copy's path, one per settings file; empty where none could be written.

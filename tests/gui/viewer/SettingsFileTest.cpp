@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <functional>
 #include <vector>
 
@@ -273,6 +277,22 @@ TEST(SettingsFile, AnUnsoundLineIsDroppedAndTheFileRewritten) {
   EXPECT_FALSE(settings.contains("sortingEnabled"));
   EXPECT_FALSE(settings.contains("window/stored"));
   EXPECT_EQ(QStringList{}, QDir(file.folder.path()).entryList({"*.config.*"}, QDir::Files));
+}
+
+// The rewrite runs in a child process whose files may grow to a few bytes
+// only, so that it fails part way, as on a full disk.
+TEST(SettingsFile, ARewriteTheDiskTakesOnlyInPartLeavesTheFile) {
+  DamagedFile file;
+  const QByteArray given = Testing::inChildProcess([&]() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small{16, limit.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    return SettingsFile::checked(file.path).toUtf8();
+  });
+  EXPECT_NE(file.path.toUtf8(), given);
+  EXPECT_EQ(file.damaged, readAll(file.path));
 }
 
 // Where the folder cannot be written (as another user where the test runs
