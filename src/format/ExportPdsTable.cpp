@@ -155,14 +155,21 @@ namespace Tavi {
         throw IException(IException::ProgrammerError, invalidFieldMessage(field), TAVI_FILEINFO);
       }
 
+      // A numeric field of several values is packed whole, so its column
+      // spans all of them as items; the columns after it start past them.
+      const int items = field.isText() ? 1 : field.size();
       PvlObject column("COLUMN");
       column += PvlKeyword("COLUMN_NUMBER", QString::number(f + 1));
       column += PvlKeyword("NAME", field.name());
       column += PvlKeyword("DATA_TYPE", dataType);
       column += PvlKeyword("START_BYTE", QString::number(startByte));
-      column += PvlKeyword("BYTES", QString::number(bytes));
+      column += PvlKeyword("BYTES", QString::number(items * bytes));
+      if (items > 1) {
+        column += PvlKeyword("ITEMS", QString::number(items));
+        column += PvlKeyword("ITEM_BYTES", QString::number(bytes));
+      }
       table.addObject(column);
-      startByte += bytes;
+      startByte += items * bytes;
     }
     return table;
   }

@@ -5,12 +5,15 @@
 #include <QByteArray>
 
 #include "ExportPdsTable.h"
+#include "ImportPdsTable.h"
 #include "PdsFixture.h"
+#include "Pvl.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
 #include "Table.h"
 #include "TableField.h"
 #include "TableRecord.h"
+#include "TemporaryFolder.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -84,4 +87,50 @@ TEST(ExportPdsTable, RefusesShortRecordsBeforeBadByteOrders) {
   EXPECT_NE(raisedError([&] { table.exportTable(buffer.data(), 22, "None"); })
                 .indexOf("requested byte order [NONE]. Valid values are MSB or LSB."),
             -1);
+}
+
+
+// A numeric field of several values is described as a column of that many
+// items, so that the columns after it start where their bytes lie and the
+// table imports back whole.
+TEST(ExportPdsTable, FieldsOfSeveralValuesAreColumnsOfItems) {
+  TableRecord record;
+  record += TableField("Position", TableField::Double, 3);
+  record += TableField("Counts", TableField::Integer, 2);
+  record += TableField("Id", TableField::Integer);
+  Table cubeTable("Atlas", record);
+  for (int r = 0; r < 2; r++) {
+    record[0] = std::vector<double>{1.5 + r, -2.0, 1e10};
+    record[1] = std::vector<int>{7 + r, -9};
+    record[2] = 100 + r;
+    cubeTable += record;
+  }
+  ExportPdsTable table(cubeTable);
+  QByteArray rows(2 * 40, '\x55');
+  const PvlObject object = table.exportTable(rows.data(), 40, "MSB");
+  EXPECT_EQ(object["ROW_BYTES"][0], "36");
+  const char *starts[] = {"1", "25", "33"};
+  const char *bytes[] = {"24", "8", "4"};
+  for (int i = 0; i < 3; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(object.object(i)["START_BYTE"][0], starts[i]);
+    EXPECT_EQ(object.object(i)["BYTES"][0], bytes[i]);
+  }
+  EXPECT_EQ(object.object(0)["ITEMS"][0], "3");
+  EXPECT_EQ(object.object(0)["ITEM_BYTES"][0], "8");
+  EXPECT_FALSE(object.object(2).hasKeyword("ITEMS"));
+
+  TemporaryFolder folder;
+  folder.writeFile("atlas.dat", rows);
+  Pvl label;
+  label += PvlKeyword("RECORD_BYTES", "40");
+  label += PvlKeyword("^ATLAS_TABLE", "atlas.dat");
+  label.addObject(object);
+  label.write(folder.filePath("atlas.lbl"));
+  ImportPdsTable imported(folder.filePath("atlas.lbl"), "", "ATLAS_TABLE");
+  Table back = imported.importTable("Atlas");
+  ASSERT_EQ(back.Records(), 2);
+  EXPECT_EQ(std::vector<double>(back[1]["Position"]), (std::vector<double>{2.5, -2.0, 1e10}));
+  EXPECT_EQ(std::vector<int>(back[1]["Counts"]), (std::vector<int>{8, -9}));
+  EXPECT_EQ(int(back[1]["Id"]), 101);
 }
