@@ -1,5 +1,6 @@
 #include "QtExporter.h"
 
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 
@@ -187,10 +188,25 @@ namespace Tavi {
   }
 
 
-  //! The image is saved whole once its last line is in, before its world file is written.
+  /**
+   * The image is saved whole once its last line is in, before its world
+   * file is written. The file is the exporter's own, not the image
+   * writer's: the writer leaves its last buffered bytes to a close whose
+   * failure it does not report, and a disk that refuses them would leave
+   * an image cut short at its end that passes for a whole one.
+   */
   void QtExporter::finishImage(const FileName &outputName) {
     const QString path = outputName.expanded();
-    if (!m_qimage->save(path, m_format.toLatin1().constData(), m_quality)) {
+    QFile file(path);
+    bool saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (saved) {
+      QImageWriter writer(&file, m_format.toLatin1());
+      if (m_quality >= 0) writer.setQuality(qMin(m_quality, 100));
+      saved = writer.write(*m_qimage) && file.flush();
+      file.close();
+      saved = saved && file.error() == QFileDevice::NoError;
+    }
+    if (!saved) {
       throw IException(IException::ProgrammerError, "Unable to save [" + path + "] to the disk",
                        TAVI_FILEINFO);
     }

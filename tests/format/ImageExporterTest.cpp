@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cmath>
@@ -192,6 +193,29 @@ TEST_F(ImageExporterTest, AnExportThatCannotBeWrittenWholeLeavesNothing) {
   const QString world = m_folder.filePath("missing/map.tfw");
   expectError([&] { process.CreateWorldFile(world); }, IException::IoError,
               "Unable to create the world file [" + world + "]");
+}
+
+
+// An image whose last bytes the disk does not take is an error as well, in
+// every writer: the last bytes are the ones a writer keeps until its file
+// closes, and a file cut there must not pass for a whole one.
+TEST_F(ImageExporterTest, AnImageCutAtItsLastByteIsAnError) {
+  std::vector<double> ramp(64 * 64);
+  for (size_t i = 0; i < ramp.size(); i++) ramp[i] = 1 + double(i % 255);
+  const QString grey = channel("grey.cub", 64, 64, ramp);
+  for (const QString format : {"tiff", "png", "bmp", "jpeg", "jp2"}) {
+    SCOPED_TRACE(format.toStdString());
+    const qint64 whole = QFileInfo(exported(format, bytes({grey}), "whole." + format)).size();
+    ASSERT_GT(whole, 0);
+    try {
+      FileSizeLimit limit(whole - 1);
+      exported(format, bytes({grey}), "cut." + format);
+      ADD_FAILURE() << "the export reported success";
+    }
+    catch (IException &) {
+    }
+    EXPECT_FALSE(QFile::exists(m_folder.filePath("cut." + format)));
+  }
 }
 
 
