@@ -993,7 +993,12 @@ namespace Tavi {
   }
 
 
-  //! A kept file trailer is everything from the end of the data to the end of the file.
+  /**
+   * A kept file trailer is everything from the end of the data to the end
+   * of the file. A last area skipped past the end of a short file leaves
+   * the data ending beyond the file, and the trailer is the read that
+   * notices it: there is nothing left to keep, not a negative count.
+   */
   void ProcessImport::readFileTrailer(std::ifstream &file) {
     if (!p_saveFileTrailer) {
       return;
@@ -1001,6 +1006,9 @@ namespace Tavi {
     const std::streamoff dataEnd = file.tellg();
     file.seekg(0, std::ios::end);
     const std::streamoff fileEnd = file.tellg();
+    if (fileEnd < dataEnd) {
+      throw readFailure(dataEnd, 0);
+    }
     p_fileTrailerBytes = int(fileEnd - dataEnd);
     file.seekg(dataEnd, std::ios::beg);
     p_fileTrailer = newRecord(file, p_fileTrailerBytes);

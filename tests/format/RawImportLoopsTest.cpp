@@ -432,12 +432,15 @@ TEST_F(RawImportLoopsTest, ShortFilesNameWhereAndWhatCouldNotBeRead) {
   struct Case {
     QString name;
     int suffix, trailer;
+    bool keepSuffix, keepFileTrailer;
     QString message;
   };
   const Case cases[] = {
-    {"pixels", 0, 0, "Cannot read file [%1]. Position [9]. Byte count [3]"},
-    {"suffix", 2, 0, "Cannot read file [%1]. Position [18]. Byte count [2]"},
-    {"trailer", 0, 4, "Cannot read file [%1]. Position [12]. Byte count [4]"},
+    {"pixels", 0, 0, false, false, "Cannot read file [%1]. Position [9]. Byte count [3]"},
+    {"suffix", 2, 0, true, false, "Cannot read file [%1]. Position [18]. Byte count [2]"},
+    {"trailer", 0, 4, false, false, "Cannot read file [%1]. Position [12]. Byte count [4]"},
+    // The last suffix skipped past the end leaves nothing for a kept file trailer.
+    {"skipped suffix", 2, 0, false, true, "Cannot read file [%1]. Position [20]. Byte count [0]"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name.toStdString());
@@ -452,8 +455,12 @@ TEST_F(RawImportLoopsTest, ShortFilesNameWhereAndWhatCouldNotBeRead) {
     ProcessImport import;
     raw.describe(import, path);
     // An area skipped past the end is noticed by the next read; kept, it is read.
-    if (c.suffix > 0) import.SaveDataSuffix();
+    if (c.keepSuffix) import.SaveDataSuffix();
     if (c.trailer > 0) import.SaveDataTrailer();
+    if (c.keepFileTrailer) {
+      import.SetFileTrailerBytes(1);
+      import.SaveFileTrailer();
+    }
     CubeAttributeOutput att = realCube();
     import.SetOutputCube(folder.filePath(c.name + ".cub"), att);
     expectError([&] { import.StartProcess(); }, IException::IoError, c.message.arg(path));
