@@ -42,10 +42,20 @@ namespace Tavi {
         case 3:
           return type;
         case 4:
-          return solveDegree + 1;
+          // A degree below 0 gives no coefficients, never a negative count.
+          return std::max(solveDegree + 1, 0);
         default:
           return 0;
       }
+    }
+
+    /**
+     * The coefficients a solve type cannot do without: all of them for 1 to
+     * 3, and at least the constant term for "all", so that a degree below 0
+     * is refused rather than solving nothing under a type that says all.
+     */
+    int coefficientsNeeded(int type, int solveDegree) {
+      return type == 4 ? 1 : coefficientsOf(type, solveDegree);
     }
 
     //! Resizes keeping the elements there are; new elements are 0.
@@ -285,7 +295,7 @@ namespace Tavi {
     m_cmatrixSolveType = type;
     m_numPointingCoefficients = coefficientsOf(type, m_ckSolveDegree);
     m_pointingSigmas.assign(size_t(m_numPointingCoefficients), -1.0);
-    if (m_ckSolveDegree + 1 < m_numPointingCoefficients) {
+    if (m_ckSolveDegree + 1 < coefficientsNeeded(type, m_ckSolveDegree)) {
       throw IException(IException::UserError,
                        "Selected SolveCameraDegree " + toString(m_ckSolveDegree) +
                            " is not sufficient for the CAMSOLVE",
@@ -298,7 +308,7 @@ namespace Tavi {
     m_positionSolveType = type;
     m_numPositionCoefficients = coefficientsOf(type, m_spkSolveDegree);
     m_positionSigmas.assign(size_t(m_numPositionCoefficients), -1.0);
-    if (m_spkSolveDegree + 1 < m_numPositionCoefficients) {
+    if (m_spkSolveDegree + 1 < coefficientsNeeded(type, m_spkSolveDegree)) {
       throw IException(IException::UserError,
                        "Selected SolveCameraPositionDegree " + toString(m_spkSolveDegree) +
                            " is not sufficient for the CAMSOLVE",

@@ -227,6 +227,8 @@ TEST_F(Generated, SolveTypesSetCoefficientsAndSigmasAndCheckTheDegree) {
       {0, 2, 0, false}, {1, 2, 1, false}, {2, 2, 2, false}, {3, 2, 3, false},
       {3, 1, 3, true},  {2, 0, 2, true},  {4, 0, 1, false}, {4, 4, 5, false},
       {5, 2, 0, false}, {-1, 2, 0, false},
+      // "All coefficients" of a degree below 0 would be none, or a count below none.
+      {4, -1, 0, true}, {4, -2, 0, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(QString("type %1 degree %2").arg(c.type).arg(c.degree).toStdString());
