@@ -57,6 +57,12 @@ namespace Tavi {
     //! Exactly "1" or, in any case, "true".
     bool readFlag(const QString &text) { return text == "1" || text.toLower() == "true"; }
 
+    /**
+     * The checks of the bounds are written as what a valid definition
+     * satisfies, so that a bound that is not a number, which orders with
+     * nothing, is refused too: every value would fall outside it and every
+     * point or image be removed.
+     */
     void invalidDefinition(const QString &group) {
       throw IException(IException::UserError, "Invalid Deffile - Check " + group + " Group\n",
                        TAVI_FILEINFO);
@@ -297,7 +303,7 @@ namespace Tavi {
   void ControlNetFilter::PointResMagnitudeFilter(const PvlGroup &pvlGroup, bool lastFilter) {
     const double lessThan = readReal(pvlGroup, "LessThan", DBL_MAX, true, true);
     const double greaterThan = readReal(pvlGroup, "GreaterThan", 0.0, true, true);
-    if (lessThan < greaterThan) invalidDefinition("Point_ResidualMagnitude");
+    if (!(greaterThan <= lessThan)) invalidDefinition("Point_ResidualMagnitude");
     measureValueFilter(lessThan, greaterThan, &ControlMeasure::GetResidualMagnitude,
                        "ResidualMagnitude", lastFilter);
   }
@@ -306,7 +312,7 @@ namespace Tavi {
   void ControlNetFilter::PointPixelShiftFilter(const PvlGroup &pvlGroup, bool lastFilter) {
     const double lessThan = readReal(pvlGroup, "LessThan", DBL_MAX, false, true);
     const double greaterThan = readReal(pvlGroup, "GreaterThan", 0.0, false, true);
-    if (lessThan <= greaterThan) invalidDefinition("Point_PixelShift");
+    if (!(greaterThan < lessThan)) invalidDefinition("Point_PixelShift");
     measureValueFilter(lessThan, greaterThan, &ControlMeasure::GetPixelShift, "PixelShift",
                        lastFilter);
   }
@@ -529,7 +535,7 @@ namespace Tavi {
     const double maxLat = readReal(pvlGroup, "MaxLat", DBL_MAX, true, false);
     const double minLon = readReal(pvlGroup, "MinLon", ValidMinimum, true, false);
     const double maxLon = readReal(pvlGroup, "MaxLon", DBL_MAX, true, false);
-    if (minLat > maxLat || minLon > maxLon) invalidDefinition("Point_LatLon");
+    if (!(minLat <= maxLat) || !(minLon <= maxLon)) invalidDefinition("Point_LatLon");
     if (lastFilter) {
       PointStatsHeader();
       out() << "Latitude, Longitude, Radius";
@@ -629,7 +635,7 @@ namespace Tavi {
   void ControlNetFilter::CubeConvexHullFilter(const PvlGroup &pvlGroup, bool lastFilter) {
     const double lessThan = readReal(pvlGroup, "LessThan", DBL_MAX, true, true);
     const double greaterThan = readReal(pvlGroup, "GreaterThan", 0.0, true, true);
-    if (lessThan <= greaterThan) invalidDefinition("Cube_ConvexHullRatio");
+    if (!(greaterThan < lessThan)) invalidDefinition("Cube_ConvexHullRatio");
     imageStatFilter(lessThan, greaterThan, ImageConvexHullRatio, lastFilter);
   }
 
@@ -692,7 +698,7 @@ namespace Tavi {
     const double maxDistance = readReal(pvlGroup, "MaxDistance", 0.0, true, false);
     QString units = "pixels";
     firstValue(pvlGroup, "Units", units);
-    if (maxDistance <= 0) invalidDefinition("Cube_Distance");
+    if (!(maxDistance > 0)) invalidDefinition("Cube_Distance");
     const bool pixels = units == "pixels";
     const bool meters = units == "meters";
     if (lastFilter) {

@@ -176,6 +176,17 @@ TEST_F(NetworkFilters, InvalidDefinitionsRaiseBeforeAnythingIsWrittenOrRemoved) 
        IException::UserError, "Invalid Deffile - Check Cube_NumPoints Group\n"},
       {&ControlNetFilter::CubeDistanceFilter, {}, IException::UserError,
        "Invalid Deffile - Check Cube_Distance Group\n"},
+      // A bound that is not a number orders with nothing, so nothing would pass it.
+      {&ControlNetFilter::PointResMagnitudeFilter, {{"LessThan", "NaN"}}, IException::UserError,
+       "Invalid Deffile - Check Point_ResidualMagnitude Group\n"},
+      {&ControlNetFilter::PointPixelShiftFilter, {{"LessThan", "2"}, {"GreaterThan", "nan"}},
+       IException::UserError, "Invalid Deffile - Check Point_PixelShift Group\n"},
+      {&ControlNetFilter::PointLatLonFilter, {{"MaxLon", "NaN"}}, IException::UserError,
+       "Invalid Deffile - Check Point_LatLon Group\n"},
+      {&ControlNetFilter::CubeConvexHullFilter, {{"LessThan", "NaN"}}, IException::UserError,
+       "Invalid Deffile - Check Cube_ConvexHullRatio Group\n"},
+      {&ControlNetFilter::CubeDistanceFilter, {{"MaxDistance", "NaN"}}, IException::UserError,
+       "Invalid Deffile - Check Cube_Distance Group\n"},
   };
   for (const auto &test : cases) {
     SCOPED_TRACE(test.message.toStdString());
