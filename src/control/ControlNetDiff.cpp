@@ -19,6 +19,20 @@ namespace Tavi {
       return keyword.size() > 0 ? keyword[0] : QString();
     }
 
+    /**
+     * Whether two values lie further apart than the tolerance. A value that
+     * is not a number (a measure's "nan") lies beyond every tolerance from
+     * any number, and within it from another value that is not one: its
+     * difference is no number, which compares with nothing and would hide
+     * the change.
+     */
+    bool beyondTolerance(double value1, double value2, double tolerance) {
+      if (std::isnan(value1) || std::isnan(value2)) {
+        return std::isnan(value1) != std::isnan(value2);
+      }
+      return std::fabs(value1 - value2) > tolerance;
+    }
+
     //! Two slots per key, the first container's and the second's.
     template <typename Item>
     struct Slots {
@@ -191,7 +205,7 @@ namespace Tavi {
 
   void ControlNetDiff::diff(QString name, double value1, double value2, double tolerance,
                             PvlContainer &target) {
-    if (!m_ignoreKeys->contains(name) && std::fabs(value1 - value2) > tolerance) {
+    if (!m_ignoreKeys->contains(name) && beyondTolerance(value1, value2, tolerance)) {
       target += makeKeyword(name, value1, value2, tolerance);
     }
   }
@@ -214,7 +228,7 @@ namespace Tavi {
   PvlKeyword ControlNetDiff::makeKeyword(QString name, double value1, double value2,
                                          double tolerance) {
     PvlKeyword keyword(name, toString(value1, 14));
-    if (std::fabs(value1 - value2) > tolerance) {
+    if (beyondTolerance(value1, value2, tolerance)) {
       keyword.addValue(toString(value2, 14));
       keyword.addValue(toString(tolerance, 14));
     }

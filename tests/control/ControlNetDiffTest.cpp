@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include <QString>
+#include <QStringList>
 
 #include "ControlMeasure.h"
 #include "ControlNet.h"
@@ -165,6 +166,20 @@ TEST_F(NetworkComparison, PointsMeasuresAndKeywordsAreReportedInOrderUnderTolera
       "base.pvl", version4(point("P1", "Free", measureGroup("S1", "100.25"))));
   Pvl within = compare(differ, base, near);
   EXPECT_FALSE(within.findObject("Differences").hasObject("Point")) << text(within).toStdString();
+  // A value that is not a number differs from every number, whatever the
+  // tolerance, and not from another that is not one.
+  const QString unknown = m_folder.writeFile(
+      "unknown.pvl", version4(point("P1", "Free", measureGroup("S1", "nan"))));
+  Pvl toUnknown = compare(differ, base, unknown);
+  ASSERT_TRUE(toUnknown.findObject("Differences").hasObject("Point"))
+      << text(toUnknown).toStdString();
+  const PvlKeyword &lost =
+      toUnknown.findObject("Differences").findObject("Point").group(0)["Sample"];
+  EXPECT_EQ(QStringList({"100.25", "nan", "0.1"}),
+            QStringList({lost[0], lost.size() > 1 ? lost[1] : "", lost.size() > 2 ? lost[2] : ""}));
+  Pvl bothUnknown = compare(differ, unknown, unknown);
+  EXPECT_FALSE(bothUnknown.findObject("Differences").hasObject("Point"))
+      << text(bothUnknown).toStdString();
   ControlNetDiff plain;
   Pvl anyText = compare(plain, base, near);
   const PvlKeyword &sample =
