@@ -35,6 +35,18 @@ namespace Tavi {
       }
       return (values[n / 2 - 1] + values[n / 2]) / 2.0;
     }
+
+    /**
+     * Ascending, with a magnitude that is not a number after every number:
+     * such a residual is beyond any limit, and a plain sort, to which it
+     * compares with nothing, would leave it wherever the network's order
+     * put it and shift the median with that order.
+     */
+    void sortAscending(std::vector<double> &values) {
+      std::sort(values.begin(), values.end(), [](double a, double b) {
+        return std::isnan(b) ? !std::isnan(a) : a < b;
+      });
+    }
   }
 
 
@@ -120,12 +132,12 @@ namespace Tavi {
       }
     }
 
-    std::sort(residuals.begin(), residuals.end());
+    sortAscending(residuals);
     const double median = sortedMedian(residuals);
     for (double &value : residuals) {
       value = std::fabs(value - median);
     }
-    std::sort(residuals.begin(), residuals.end());
+    sortAscending(residuals);
     const double medianDeviation = sortedMedian(residuals);
 
     std::cout << "median deviation: " << medianDeviation << std::endl;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -338,6 +339,44 @@ TEST_F(Solve, RejectionLimitFromTheMedianAndItsDeviation) {
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_NEAR(6.9478, bundle->RejectionLimit(), 1e-12);
   EXPECT_NE(std::string::npos, out.find("median deviation: 1\nmad: 1.4826\nRejection Limit: 6.9478\n"));
+}
+
+// A residual that is not a number is beyond every limit: it counts as the
+// largest magnitude wherever the network holds it.
+TEST_F(Solve, AResidualThatIsNotANumberCountsAsTheLargestForTheLimit) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first ? "first" : "last");
+    m_generated.clear();
+    BundleNetwork &net = make("NoiseFree");
+    ::testing::internal::CaptureStdout();
+    std::unique_ptr<BundleAdjust> bundle = adjust(net, BundleAdjust::CHOLMOD);
+    bundle->beginSolve();
+    ControlNet &cnet = net.network();
+    // Magnitudes 1, 2, 3, 10 and one not a number: the median is 3, the
+    // deviations 2, 1, 0, 7 and one not a number give 2, so the limit is
+    // 3 + 3 x 2 x 1.4826.
+    const std::vector<double> numbers = {1.0, 2.0, 3.0, 10.0};
+    std::vector<double> magnitudes = numbers;
+    magnitudes.insert(first ? magnitudes.begin() : magnitudes.end(), nan);
+    size_t used = 0;
+    for (int i = 0; i < cnet.GetNumPoints(); i++) {
+      ControlPoint *point = cnet.GetPoint(i);
+      for (int j = 0; j < point->GetNumMeasures(); j++) {
+        ControlMeasure *m = point->GetMeasure(j);
+        if (used < magnitudes.size()) {
+          m->SetResidual(0.6 * magnitudes[used], 0.8 * magnitudes[used]);
+          used++;
+        }
+        else {
+          m->SetIgnored(true);
+        }
+      }
+    }
+    bundle->ComputeRejectionLimit();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_NEAR(3.0 + 3.0 * 2.0 * 1.4826, bundle->RejectionLimit(), 1e-12);
+  }
 }
 
 // An image whose parameters nothing determines makes the factorisation
