@@ -61,7 +61,11 @@ namespace Tavi {
     if (value == DBL_MIN) return 0.0;
     if (value == DBL_MAX) return 100.0;
 
-    double z = (value - m_mean) / m_standardDeviation;
+    // The mean is the middle whatever the deviation: with a deviation of 0
+    // the quotient would be 0/0. A NaN has no percentage, and the series
+    // below would never stop on it.
+    double z = value == m_mean ? 0.0 : (value - m_mean) / m_standardDeviation;
+    if (std::isnan(z)) return z;
     if (z < -seriesLimit) return 0.0;
     if (z > seriesLimit) return 100.0;
 

@@ -49,6 +49,22 @@ TEST(GaussianDistribution, FarTailsEndAtZeroAndHundred) {
   EXPECT_EQ(unit.CumulativeDistribution(DBL_MAX), 100.0);
 }
 
+// A deviation of 0 leaves only the mean, where the standardised value is
+// 0/0; a NaN argument gives the series nothing to converge on. Both once
+// summed for ever.
+TEST(GaussianDistribution, ZeroDeviationIsAStepAtTheMeanAndNaNStaysNaN) {
+  GaussianDistribution point(5.0, 0.0);
+  EXPECT_EQ(point.CumulativeDistribution(5.0), 50.0);
+  EXPECT_EQ(point.CumulativeDistribution(4.0), 0.0);
+  EXPECT_EQ(point.CumulativeDistribution(6.0), 100.0);
+  for (double percent : {1.0, 30.0, 50.0, 70.0, 99.0}) {
+    EXPECT_EQ(point.InverseCumulativeDistribution(percent), 5.0) << percent;
+  }
+
+  GaussianDistribution unit(0.0, 1.0);
+  EXPECT_TRUE(std::isnan(unit.CumulativeDistribution(NAN)));
+}
+
 TEST(GaussianDistribution, InverseOverItsThreeRegions) {
   GaussianDistribution unit(0.0, 1.0);
   EXPECT_NEAR(unit.InverseCumulativeDistribution(50.0), 0.0, 1e-12);
@@ -97,6 +113,16 @@ TEST(GaussianStretch, EqualValuesGiveTheIdentityPair) {
   EXPECT_EQ(stretch.Map(4.0), 4.0);
   EXPECT_EQ(stretch.Map(4.5), Hrs);
   EXPECT_EQ(stretch.Map(3.5), Lrs);
+}
+
+TEST(GaussianStretch, ZeroDeviationMapsTheInsideOntoTheMean) {
+  Histogram h(0.0, 100.0, 101);
+  for (int i = 0; i <= 100; i++) h.AddData(double(i));
+  GaussianStretch stretch(h, 40.0, 0.0);
+  EXPECT_EQ(stretch.Map(0.0), 0.0);
+  EXPECT_EQ(stretch.Map(100.0), 100.0);
+  EXPECT_EQ(stretch.Map(30.0), 40.0);
+  EXPECT_EQ(stretch.Map(70.0), 40.0);
 }
 
 TEST(GaussianStretch, EmptyHistogramLeavesValuesAlone) {
