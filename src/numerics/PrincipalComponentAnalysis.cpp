@@ -1,5 +1,7 @@
 #include "PrincipalComponentAnalysis.h"
 
+#include <algorithm>
+
 #include <jama_eig.h>
 #include <jama_lu.h>
 #include <tnt_array2d_utils.h>
@@ -7,6 +9,7 @@
 #include "IException.h"
 #include "IString.h"
 #include "MultivariateStatistics.h"
+#include "SpecialPixel.h"
 
 namespace Tavi {
   PrincipalComponentAnalysis::PrincipalComponentAnalysis(const int n)
@@ -68,6 +71,7 @@ namespace Tavi {
       for (int j = 0; j < n; j++) {
         correlation[i][j] = (j <= i) ? pairStatistics(i, j).Correlation()
                                      : pairStatistics(j, i).Correlation();
+        checkCorrelation(correlation[i][j], i, j);
       }
     }
 
@@ -131,6 +135,21 @@ namespace Tavi {
 
   MultivariateStatistics &PrincipalComponentAnalysis::pairStatistics(int i, int j) {
     return *p_statistics[static_cast<size_t>(i) * (i + 1) / 2 + j];
+  }
+
+
+  /**
+   * A correlation is Null where a band has fewer than two valid values or
+   * all of them equal. Taken as a matrix element it turns the whole
+   * decomposition into NaN, which would pass for a transform.
+   */
+  void PrincipalComponentAnalysis::checkCorrelation(double correlation, int i, int j) {
+    if (correlation != Null) return;
+    QString msg = "Unable to compute the principal components, the correlation of bands ["
+                  + toString(std::min(i, j) + 1) + "] and [" + toString(std::max(i, j) + 1)
+                  + "] is undefined: each band needs two or more valid values that are not all "
+                    "equal";
+    throw IException(IException::UserError, msg, TAVI_FILEINFO);
   }
 
 

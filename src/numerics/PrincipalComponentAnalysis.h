@@ -33,6 +33,7 @@ namespace Tavi {
 
     private:
       MultivariateStatistics &pairStatistics(int i, int j);
+      static void checkCorrelation(double correlation, int i, int j);
       void checkRow(const TNT::Array2D<double> &data) const;
 
       bool p_hasTransform;

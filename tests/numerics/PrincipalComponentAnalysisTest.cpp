@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include <tnt_array2d.h>
 
 #include "IException.h"
 #include "ErrorExpectations.h"
 #include "PrincipalComponentAnalysis.h"
+#include "SpecialPixel.h"
 
 using namespace Tavi;
 using Tavi::Testing::expectFailure;
@@ -48,6 +50,36 @@ TEST(PrincipalComponentAnalysis, CorrelatedBandsGiveTheDiagonalAsFirstComponent)
   TNT::Array2D<double> tall(2, 2, 1.0);
   expectFailure([&] { pca.Transform(tall); }, IException::ProgrammerError,
                 "**PROGRAMMER ERROR** Transform input must be of dimension 1 x 2.");
+}
+
+
+// A band of one value, or one without two valid pixels beside the other,
+// has no correlation: the statistics give Null, which is no matrix element.
+TEST(PrincipalComponentAnalysis, BandsWithoutCorrelationAreRefused) {
+  struct Case {
+    const char *what;
+    std::vector<double> data;
+    const char *message;
+  };
+  const std::vector<Case> cases = {
+      {"constant second band", {1, 2, 3, 5, 8, 4, 4, 4, 4, 4},
+       "**USER ERROR** Unable to compute the principal components, the correlation of bands [1] "
+       "and [2] is undefined: each band needs two or more valid values that are not all equal."},
+      {"constant first band", {7, 7, 7, 7, 7, 1, 2, 3, 5, 8},
+       "**USER ERROR** Unable to compute the principal components, the correlation of bands [1] "
+       "and [1] is undefined: each band needs two or more valid values that are not all equal."},
+      {"special second band", {1, 2, 3, 5, 8, Null, Null, Null, Null, 6},
+       "**USER ERROR** Unable to compute the principal components, the correlation of bands [1] "
+       "and [2] is undefined: each band needs two or more valid values that are not all equal."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    PrincipalComponentAnalysis pca(2);
+    pca.AddData(c.data.data(), 5);
+    expectFailure([&] { pca.ComputeTransform(); }, IException::UserError, c.message);
+    // Nothing was computed: more data may still come.
+    pca.AddData(c.data.data(), 5);
+  }
 }
 
 
