@@ -234,6 +234,7 @@ namespace Tavi {
   //! The estimated cumulative probability (0 to 1) of a value.
   double StatCumProbDistDynCalc::cumProb(double value) const {
     validate();
+    checkInterpolationNodes();
     if (value <= m_dataValues[0]) return 0.0;
     if (value >= m_dataValues[int(m_numberCells)]) return 1.0;
     return interpolate(value, m_dataValues, m_quantiles);
@@ -242,6 +243,7 @@ namespace Tavi {
   //! The estimated value at a cumulative probability in [0, 1].
   double StatCumProbDistDynCalc::value(double cumProb) const {
     validate();
+    checkInterpolationNodes();
     if (cumProb < 0.0 || cumProb > 1.0) {
       throw IException(IException::ProgrammerError,
                        "Invalid cumulative probability [" + toString(cumProb) +
@@ -295,6 +297,20 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
   }
+
+  /**
+   * Every estimator given its nodes has three or more; one read from a
+   * document may have fewer, and the interpolation would read past them.
+   */
+  void StatCumProbDistDynCalc::checkInterpolationNodes() const {
+    if (m_numberQuantiles < 3) {
+      throw IException(IException::ProgrammerError,
+                       "StatCumProbDistDynCalc holds [" + toString(m_numberQuantiles) +
+                       "] nodes, fewer than the three it interpolates between.",
+                       TAVI_FILEINFO);
+    }
+  }
+
 
   /**
    * The quadratic through the three nodes around the key's closest node,

@@ -58,6 +58,7 @@ namespace Tavi {
       void moveInteriorNodes();
       double parabolicHeight(int node, int step) const;
       double linearHeight(int node, int step) const;
+      void checkInterpolationNodes() const;
       double interpolate(double key, const QVector<double> &keys, const QVector<double> &answers) const;
       QString idText() const;
       static std::optional<QUuid> idFromText(const QString &text);

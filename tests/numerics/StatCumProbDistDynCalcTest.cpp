@@ -244,6 +244,26 @@ TEST(StatCumProbDistDynCalc, InconsistentDocumentIsRefusedNotOverrun) {
   EXPECT_THROW(d.max(), IException);
   EXPECT_THROW(d.addObs(3.0), IException);
 
+  // Counts and lists agree, but the interpolation takes three nodes around
+  // the key, and two nodes have no third.
+  for (const char *nodes : {"1", "2"}) {
+    QByteArray rows;
+    for (int i = 0; i < QByteArray(nodes).toInt(); i++) {
+      rows += "<quantileInfo quantile='" + QByteArray::number(i) + "' dataValue='" +
+              QByteArray::number(i * 8 + 1) + "' idealNumObsBelowQuantile='1' "
+              "actualNumObsBelowQuantile='1'/>";
+    }
+    std::unique_ptr<StatCumProbDistDynCalc> few = readBack(
+        "<statCumProbDistDynCalc><numberCells>" + QByteArray::number(QByteArray(nodes).toInt() - 1) +
+        "</numberCells><numberQuantiles>" + QByteArray(nodes) +
+        "</numberQuantiles><numberObservations>10</numberObservations><distributionData>" + rows +
+        "</distributionData></statCumProbDistDynCalc>");
+    const QString message = QString("StatCumProbDistDynCalc holds [%1] nodes, fewer than the "
+                                    "three it interpolates between.").arg(nodes);
+    expectError([&] { few->cumProb(4.0); }, IException::ProgrammerError, message);
+    expectError([&] { few->value(0.25); }, IException::ProgrammerError, message);
+  }
+
   std::unique_ptr<StatCumProbDistDynCalc> none = readBack("<statCumProbDistDynCalc/>");
   expectError([&] { none->addObs(1.0); }, IException::ProgrammerError,
               "StatCumProbDistDynCalc will return no data until the quantiles have been set. "
