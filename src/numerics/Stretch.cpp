@@ -349,10 +349,11 @@ namespace Tavi {
     pvl.addGroup(group);
   }
 
+  //! Written whole beside the file and renamed over it, so a failed save keeps the old pairs.
   void Stretch::Save(QString &fileName, QString &groupName) {
     Pvl pvl;
     Save(pvl, groupName);
-    pvl.write(fileName);
+    pvl.replace(fileName);
   }
 
   /**

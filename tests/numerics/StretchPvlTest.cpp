@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ErrorExpectations.h"
+#include "FileName.h"
+#include "FileSizeLimit.h"
+#include "IException.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -87,5 +90,34 @@ TEST(StretchPvl, FileRoundTrip) {
   Stretch loaded;
   loaded.Load(file, name);
   ASSERT_EQ(loaded.PairCount(), 3);
+  EXPECT_EQ(loaded.Text(), saved.Text());
+}
+
+
+// A disk that cannot take all of the new pairs leaves the file saved before,
+// which a save in place would have cut short.
+TEST(StretchPvl, AFailedFileSaveKeepsThePairsSavedBefore) {
+  Testing::TemporaryFolder folder;
+  QString file = folder.filePath("stretch.pvl");
+  QString name = "Pairs";
+  Stretch saved = threePairs();
+  saved.Save(file, name);
+
+  Stretch longer;
+  for (int i = 0; i < 100; i++) longer.AddPair(i, i * 2.5);
+  try {
+    Testing::FileSizeLimit limit(64);
+    longer.Save(file, name);
+    ADD_FAILURE() << "no error";
+  }
+  catch (IException &e) {
+    EXPECT_EQ(e.errorType(), IException::IoError);
+    EXPECT_EQ(e.toString(false).section('\n', 0, 0).toStdString(),
+              ("**I/O ERROR** Unable to write PVL to file [" + FileName(file).expanded() + "].")
+                  .toStdString());
+  }
+
+  Stretch loaded;
+  loaded.Load(file, name);
   EXPECT_EQ(loaded.Text(), saved.Text());
 }
