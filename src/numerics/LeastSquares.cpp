@@ -28,6 +28,25 @@ namespace Tavi {
     }
 
 
+    /**
+     * JAMA's decompositions never end on a NaN, and an infinity makes the fit
+     * NaN; a negative weight is a NaN square root. The known is named by its
+     * 0-based index, as GetInput takes it.
+     */
+    void checkFinite(const TNT::Array2D<double> &design) {
+      for (int i = 0; i < design.dim1(); i++) {
+        for (int j = 0; j < design.dim2(); j++) {
+          if (!std::isfinite(design[i][j])) {
+            throw IException(IException::UnclassifiedError,
+                             "Unable to solve least-squares, the weighted terms of known ["
+                             + toString(i) + "] are not all finite numbers",
+                             TAVI_FILEINFO);
+          }
+        }
+      }
+    }
+
+
     IException indexOutOfBounds(int index, const char *file, int line) {
       return IException(IException::ProgrammerError,
                         "Index out of bounds [Given = " + toString(index) + "]", file, line);
@@ -186,6 +205,7 @@ namespace Tavi {
       throw IException(IException::UnclassifiedError, msg, TAVI_FILEINFO);
     }
 
+    checkFinite(design);
     JAMA::SVD<double> svd(design);
     TNT::Array2D<double> U;
     TNT::Array2D<double> V;
@@ -255,6 +275,7 @@ namespace Tavi {
     bool fullRank = false;
     TNT::Array1D<double> solution;
     if (knowns >= coefficients) {
+      checkFinite(design);
       JAMA::QR<double> qr(design);
       fullRank = qr.isFullRank();
       if (fullRank) {

@@ -96,6 +96,34 @@ TEST(LeastSquaresDense, RefusesUnderdeterminedProblems) {
 }
 
 
+// The decomposition of a design holding a NaN never ended; a negative
+// weight is a NaN square root. An infinite term gave a NaN fit as if solved.
+TEST(LeastSquaresDense, RefusesTermsThatAreNotFiniteNumbers) {
+  struct Case {
+    const char *what;
+    double variable;
+    double weight;
+  };
+  const Case cases[] = {{"NaN variable", NAN, 1.0},
+                        {"infinite variable", INFINITY, 1.0},
+                        {"negative weight", 1.0, -1.0}};
+  for (const Case &c : cases) {
+    for (LeastSquares::SolveMethod method : {LeastSquares::SVD, LeastSquares::QRD}) {
+      SCOPED_TRACE(std::string(c.what) + (method == LeastSquares::SVD ? " SVD" : " QRD"));
+      PolynomialUnivariate line(1);
+      LeastSquares lsq(line, false, 0, 0, false);
+      lsq.AddKnown({0}, 1);
+      lsq.AddKnown({c.variable}, 3, c.weight);
+      lsq.AddKnown({2}, 5);
+      expectFailure([&] { lsq.Solve(method); }, IException::UnclassifiedError,
+                    "**ERROR** Unable to solve least-squares, the weighted terms of known [1] "
+                    "are not all finite numbers.");
+      expectFailure([&] { lsq.Residuals(); }, IException::ProgrammerError, NotSolvedResiduals);
+    }
+  }
+}
+
+
 TEST(LeastSquaresDense, RefusesMisuse) {
   PolynomialUnivariate line(1);
   LeastSquares lsq(line, false, 0, 0, false);
