@@ -983,7 +983,9 @@ namespace Tavi {
         }
       }
     }
-    bands = std::min(input().bandCount() - inputOffset, mosaic().bandCount() - mosaicOffset);
+    // Only lowered: a placement asked for fewer bands than both hold keeps to those.
+    bands = std::min(bands, std::min(input().bandCount() - inputOffset,
+                                     mosaic().bandCount() - mosaicOffset));
   }
 
 

@@ -226,6 +226,20 @@ TEST_F(ProcessMosaicTest, BandBinGroupsAreStartedAndMatched) {
               "Match BandBin cannot be True when the Image does not have the BandBin group");
 }
 
+// Matching the BandBin groups checks every band both hold, but the input's
+// band count asked for still bounds what is placed.
+TEST_F(ProcessMosaicTest, AMatchedPlacementWritesOnlyTheBandsAskedFor) {
+  makeLineCube(mosaicFile(), {{1, 1}, {2, 2}, {3, 3}});
+  addBandBin(mosaicFile(), "FilterName", {"RED", "GREEN", "BLUE"});
+  makeLineCube(inputFile(), {{7, 7}, {8, 8}, {9, 9}});
+  addBandBin(inputFile(), "FilterName", {"RED", "GREEN", "BLUE"});
+  process.openMosaic(mosaicFile());
+  process.SetInputCube(inputFile(), CubeAttributeInput(), 1, 1, 1, -1, -1, 1);
+  process.StartProcess(1, 1, 1);
+  process.EndProcess();
+  EXPECT_EQ(Lines({{7, 7}, {2, 2}, {3, 3}}), linesOf(mosaicFile(), 2));
+}
+
 TEST_F(ProcessMosaicTest, OverlaysHaveTextForms) {
   EXPECT_EQ(ProcessMosaic::Beneath, ProcessMosaic::StringToOverlay("beneath"));
   EXPECT_EQ("Average", ProcessMosaic::OverlayToString(ProcessMosaic::Average));
