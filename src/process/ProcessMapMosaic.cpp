@@ -489,10 +489,11 @@ namespace Tavi {
     const QString name = FileName(inputFile).name();
     p_progress->SetText("Mosaicking " + name);
     try {
-      do {
-        ProcessMosaic::StartProcess(startSample, startLine, 1);
-        startSample += turn;
-      } while (wrapping && startSample < mosaic.sampleCount());
+      ProcessMosaic::StartProcess(startSample, startLine, 1);
+      for (startSample += turn; wrapping && startSample < mosaic.sampleCount();
+           startSample += turn) {
+        StartNextTurn(startSample, startLine, 1);
+      }
     }
     catch (IException &e) {
       throw IException(e, IException::UserError, "Unable to mosaic cube [" + name + "]",

@@ -212,7 +212,7 @@ namespace Tavi {
         m_outputStartSample(-1), m_outputStartLine(-1), m_outputStartBand(-1), m_bandBound(-1),
         m_bandBinMatch(true), m_matchDEM(false), m_imageOverlay(OnTop),
         m_highSaturationFlag(false), m_lowSaturationFlag(false), m_nullFlag(false),
-        m_originBandIsNull(false) {
+        m_originBandIsNull(false), m_nextTurn(false) {
   }
 
 
@@ -311,7 +311,13 @@ namespace Tavi {
     if (mosaicIsTracked) {
       m_track = true;
     }
-    matchLabels(placement, placement.bands);
+    // A create run starts the labels and count bands once: started again on
+    // a further turn, they would wipe the counts of the first turn and add a
+    // second BandBin group.
+    const bool startsMosaic = m_create && !m_nextTurn;
+    if (startsMosaic || !m_create) {
+      matchLabels(placement, placement.bands);
+    }
     refuseBandsBeyondData(placement);
 
     int inputPriorityBand = 0;
@@ -325,7 +331,7 @@ namespace Tavi {
     if (m_track) {
       SetMosaicOrigin(index);
     }
-    else if (m_imageOverlay == Average && m_create) {
+    else if (m_imageOverlay == Average && startsMosaic) {
       ResetCountBands();
     }
     m_originBandIsNull = false;
@@ -923,6 +929,19 @@ namespace Tavi {
 
   void ProcessMosaic::originBandIsNull() {
     m_originBandIsNull = true;
+  }
+
+
+  void ProcessMosaic::StartNextTurn(int outputSample, int outputLine, int outputBand) {
+    m_nextTurn = true;
+    try {
+      ProcessMosaic::StartProcess(outputSample, outputLine, outputBand);
+    }
+    catch (IException &) {
+      m_nextTurn = false;
+      throw;
+    }
+    m_nextTurn = false;
   }
 
 

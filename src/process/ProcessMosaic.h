@@ -147,6 +147,14 @@ namespace Tavi {
        */
       void originBandIsNull();
 
+      /**
+       * Places the input held once more, a whole turn further round the
+       * mosaic. Under the create switch the mosaic's labels and count bands
+       * were started by the first placement of this input; this one finds
+       * them as that placement left them.
+       */
+      void StartNextTurn(int outputSample, int outputLine, int outputBand);
+
     private:
       //! The extent of the input used and where it lands in the mosaic.
       struct Placement {
@@ -214,6 +222,7 @@ namespace Tavi {
       bool m_lowSaturationFlag;
       bool m_nullFlag;
       bool m_originBandIsNull;
+      bool m_nextTurn;
   };
 }
 

@@ -15,6 +15,8 @@
 #include "IString.h"
 #include "ProcessCubes.h"
 #include "ProcessMapMosaic.h"
+#include "Pvl.h"
+#include "PvlObject.h"
 #include "SpecialPixel.h"
 #include "Table.h"
 #include "TemporaryFolder.h"
@@ -209,4 +211,37 @@ TEST_F(ProcessMapMosaicTest, ATrackedMosaicRecordsTheOriginOfEveryPixel) {
   EXPECT_EQ(first0, origin(35));
   EXPECT_EQ(first0, origin(36));
   EXPECT_EQ(value(1, 1, 1), pixels[1]);
+}
+
+
+// The first input of an averaged mosaic reaches round the seam and is placed
+// once per turn under the create switch; the second turn keeps the counts and
+// the BandBin group the first turn made.
+TEST_F(ProcessMapMosaicTest, ACreatingInputAcrossTheSeamIsCountedOnEveryTurn) {
+  const QString first = projectedCube("first.cub", 4, 35);
+  ProcessMapMosaic process;
+  process.SetBandBinMatch(false);
+  process.SetImageOverlay(ProcessMosaic::Average);
+  createMosaic(process, first);
+  process.SetCreateFlag(true);
+  EXPECT_TRUE(process.StartProcess(first));
+  process.EndProcess();
+
+  Cube mosaic;
+  mosaic.open(mosaicFile());
+  ASSERT_EQ(2, mosaic.bandCount());
+  const PvlObject &cube = mosaic.label()->findObject("TaviCube");
+  int bandBins = 0;
+  for (int g = 0; g < cube.groups(); g++) {
+    bandBins += cube.group(g).name() == "BandBin" ? 1 : 0;
+  }
+  EXPECT_EQ(1, bandBins);
+
+  const std::vector<double> pixels = cubePixels(mosaicFile());
+  auto count = [&](int sample) { return pixels[72 + sample - 1]; };
+  for (int sample : {1, 2, 35, 36}) {
+    SCOPED_TRACE(sample);
+    EXPECT_EQ(1.0, count(sample));
+  }
+  EXPECT_EQ(0.0, count(3));
 }
