@@ -54,6 +54,16 @@ namespace Tavi {
         int m_band = std::numeric_limits<int>::min();
     };
 
+    /**
+     * Xform's answer, where a position that is no finite number counts as
+     * none: a fit through it would spread it over a whole quad.
+     */
+    bool mapsTo(Transform &trans, double &toSample, double &toLine, double sample,
+                double line) {
+      return trans.Xform(toSample, toLine, sample, line) && std::isfinite(toSample) &&
+             std::isfinite(toLine);
+    }
+
     void refuseBelowOne(int value, const QString &name) {
       if (value < 1) {
         throw IException(IException::ProgrammerError,
@@ -315,7 +325,7 @@ namespace Tavi {
     double isamp[4];
     int badCorners = 0;
     for (int c = 0; c < 4; c++) {
-      if (!trans.Xform(isamp[c], iline[c], osamp[c], oline[c])) {
+      if (!mapsTo(trans, isamp[c], iline[c], osamp[c], oline[c])) {
         badCorners++;
       }
     }
@@ -397,7 +407,7 @@ namespace Tavi {
     const double centreLine = (quad.sline + quad.eline) * 0.5;
     double centreInSamp = 0.0;
     double centreInLine = 0.0;
-    if (!trans.Xform(centreInSamp, centreInLine, centreSamp, centreLine)) {
+    if (!mapsTo(trans, centreInSamp, centreInLine, centreSamp, centreLine)) {
       refineQuad(quadList, trans, lineMap, sampMap, small);
       return;
     }

@@ -295,3 +295,22 @@ TEST_F(RubberSheetTest, AMappingSpreadOverALargeInputAreaReadsWindowByWindow) {
     EXPECT_NE(byQuads[i], Null) << i;
   }
 }
+
+// A transform that answers with a position that is no number has given no
+// position, pixel by pixel and through the quads' fits alike.
+TEST_F(RubberSheetTest, APositionThatIsNoNumberGivesNull) {
+  makeCube(path("in.cub"), 16, 16, 1);
+  const Mapping leftHalf = [](double &inS, double &inL, double outS, double outL) {
+    inS = outS <= 8.0 ? outS : std::nan("");
+    inL = outL;
+    return true;
+  };
+  const std::vector<double> expected = expectedPixels(16, 16, 1, [](int s, int l, int b) {
+    return s <= 8 ? countingValue(s, l, b) : Null;
+  });
+  for (int tileSize : {2, 16}) {
+    MappingTransform transform(16, 16, leftHalf);
+    EXPECT_EQ(resample(transform, Interpolator::BiLinearKernel, 16, 16, 1, tileSize, 4), expected)
+        << tileSize;
+  }
+}
