@@ -56,7 +56,7 @@ namespace Tavi {
 
     /**
      * Xform's answer, where a position that is no finite number counts as
-     * none: a fit through it would spread it over a whole quad.
+     * none: a fit through it would spread it over a whole quad or patch.
      */
     bool mapsTo(Transform &trans, double &toSample, double &toLine, double sample,
                 double line) {
@@ -589,7 +589,7 @@ namespace Tavi {
     double oline[4];
     int mapped = 0;
     for (int c = 0; c < 4; c++) {
-      if (trans.Xform(osamp[c], oline[c], isamp[c], iline[c])) {
+      if (mapsTo(trans, osamp[c], oline[c], isamp[c], iline[c])) {
         mapped++;
       }
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -58,7 +59,9 @@ namespace {
       std::vector<double> resample(Transform &transform, int outSamples, int outLines,
                                    int bands, double before = 7.0,
                                    const std::function<void(ProcessRubberSheet &)> &prepare =
-                                       nullptr) {
+                                       nullptr,
+                                   Interpolator::interpType type =
+                                       Interpolator::NearestNeighborKernel) {
         makeCube(path("out.cub"), outSamples, outLines, bands,
                  [=](int, int, int) { return before; });
         ProcessRubberSheet p;
@@ -66,8 +69,8 @@ namespace {
         Cube out(path("out.cub"), "rw");
         p.AddOutputCube(&out, false);
         if (prepare) prepare(p);
-        Interpolator nearest(Interpolator::NearestNeighborKernel);
-        p.processPatchTransform(transform, nearest);
+        Interpolator interpolator(type);
+        p.processPatchTransform(transform, interpolator);
         p.EndProcess();
         out.close();
         return cubePixels(path("out.cub"));
@@ -154,4 +157,23 @@ TEST_F(PatchTest, PatchParametersChooseThePatches) {
   });
   EXPECT_EQ(out, expectedPixels(10, 10, 1, countingValue));
   EXPECT_EQ(identity.calls, 16 * 4);
+}
+
+// A transform that answers with an output position that is no number has
+// mapped nothing there: the fits of the patches stay clear of it.
+TEST_F(PatchTest, APositionThatIsNoNumberMapsNothing) {
+  makeCube(path("in.cub"), 10, 10, 1);
+  ForwardTransform leftPart([](double &outS, double &outL, double inS, double inL) {
+    outS = inS <= 8.2 ? inS : std::nan("");
+    outL = inL;
+    return true;
+  });
+  const std::vector<double> out =
+      resample(leftPart, 10, 10, 1, 7.0, nullptr, Interpolator::BiLinearKernel);
+  for (int l = 1; l <= 10; l++) {
+    for (int s = 1; s <= 8; s++) {
+      EXPECT_EQ(out[(l - 1) * 10 + s - 1], countingValue(s, l, 1)) << s << "," << l;
+    }
+    EXPECT_EQ(out[(l - 1) * 10 + 9], 7.0) << l;
+  }
 }
