@@ -475,6 +475,11 @@ namespace Tavi {
     const bool wrapping = turn != 0;
     const int samples = input->sampleCount();
     if (wrapping) {
+      // An input whole turns west of the mosaic's first sample (mapped in
+      // another longitude domain) shows the same ground a turn further east.
+      while (startSample + samples <= 1) {
+        startSample += turn;
+      }
       while (startSample + samples - turn > 1) {
         startSample -= turn;
       }

@@ -245,3 +245,30 @@ TEST_F(ProcessMapMosaicTest, ACreatingInputAcrossTheSeamIsCountedOnEveryTurn) {
   }
   EXPECT_EQ(0.0, count(3));
 }
+
+
+// Map positions a whole turn west of the mosaic are the same ground as the
+// mosaic's own, as are those a turn east: both are placed where the mosaic
+// holds that ground.
+TEST_F(ProcessMapMosaicTest, AnInputAWholeTurnAwayIsPlacedOnTheMosaic) {
+  const QString west = projectedCube("west.cub", 3, 6 - 36);
+  const QString east = projectedCube("east.cub", 3, 20 + 36);
+  ProcessMapMosaic process;
+  process.SetBandBinMatch(false);
+  createMosaic(process, west);
+  EXPECT_TRUE(process.StartProcess(west));
+  EXPECT_TRUE(process.StartProcess(east));
+  process.EndProcess();
+
+  const std::vector<double> pixels = cubePixels(mosaicFile());
+  auto at = [&](int sample, int line) { return pixels[(line - 1) * 36 + sample - 1]; };
+  for (int line = 1; line <= 2; line++) {
+    SCOPED_TRACE(line);
+    EXPECT_TRUE(IsNullPixel(at(5, line)));
+    for (int s = 1; s <= 3; s++) {
+      EXPECT_EQ(value(s, line, 1), at(5 + s, line));
+      EXPECT_EQ(value(s, line, 1), at(19 + s, line));
+    }
+    EXPECT_TRUE(IsNullPixel(at(9, line)));
+  }
+}
