@@ -84,17 +84,18 @@ namespace Tavi {
 
     for (const auto &limit : {std::make_pair("MinimumRingRadius", m_minimumRingRadius),
                               std::make_pair("MaximumRingRadius", m_maximumRingRadius)}) {
-      if (limit.second < 0.0) {
+      // Written as what must hold, so that a limit that is no number fails too.
+      if (!(limit.second >= 0.0)) {
         fail(QString("Projection failed. [") + limit.first + "] of [" +
              toString(limit.second, 14) + "] is not valid");
       }
     }
-    if (m_maximumRingRadius <= m_minimumRingRadius) {
+    if (!(m_maximumRingRadius > m_minimumRingRadius)) {
       fail("Projection failed. [MinimumRingRadius,MaximumRingRadius] of [" +
            toString(m_minimumRingRadius, 14) + "," + toString(m_maximumRingRadius, 14) +
            "] are not properly ordered");
     }
-    if (m_minimumRingLongitude >= m_maximumRingLongitude) {
+    if (!(m_minimumRingLongitude < m_maximumRingLongitude)) {
       fail("Projection failed. [MinimumRingLongitude,MaximumRingLongitude] of [" +
            toString(m_minimumRingLongitude, 14) + "," + toString(m_maximumRingLongitude, 14) +
            "] are not properly ordered");

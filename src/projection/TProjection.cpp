@@ -181,11 +181,12 @@ namespace Tavi {
       fail("Projection failed. No target radii are available through keywords "
            "[EquatorialRadius and PolarRadius] or [TargetName].");
     }
-    if (m_equatorialRadius <= 0.0) {
+    // Written as what must hold, so that a radius that is no number fails too.
+    if (!(m_equatorialRadius > 0.0)) {
       fail("Projection failed. Invalid value for keyword [EquatorialRadius]. "
            "It must be greater than zero");
     }
-    if (m_polarRadius <= 0.0) {
+    if (!(m_polarRadius > 0.0)) {
       fail("Projection failed. Invalid value for keyword [PolarRadius]. "
            "It must be greater than zero");
     }
@@ -243,17 +244,18 @@ namespace Tavi {
 
     for (const auto &limit : {std::make_pair("MinimumLatitude", m_minimumLatitude),
                               std::make_pair("MaximumLatitude", m_maximumLatitude)}) {
-      if (limit.second < -90.0 || limit.second > 90.0) {
+      // Written as what must hold, so that a limit that is no number fails too.
+      if (!(limit.second >= -90.0 && limit.second <= 90.0)) {
         fail(QString("Projection failed. [") + limit.first + "] of [" + toString(limit.second, 14) +
              "] is outside the range of [-90:90]");
       }
     }
-    if (m_minimumLatitude >= m_maximumLatitude) {
+    if (!(m_minimumLatitude < m_maximumLatitude)) {
       fail("Projection failed. [MinimumLatitude,MaximumLatitude] of [" +
            toString(m_minimumLatitude, 14) + "," + toString(m_maximumLatitude, 14) +
            "] are not properly ordered");
     }
-    if (m_maximumLongitude <= m_minimumLongitude) {
+    if (!(m_maximumLongitude > m_minimumLongitude)) {
       fail("Projection failed. [MinimumLongitude,MaximumLongitude] of [" +
            toString(m_minimumLongitude, 14) + "," + toString(m_maximumLongitude, 14) +
            "] are not properly ordered");

@@ -62,6 +62,11 @@ TEST_F(RingPlane, RefusesMappingGroupsInOrder) {
       {{{"MinimumRingLongitude", "110"}},
        "Projection failed. [MinimumRingLongitude,MaximumRingLongitude] of [110.0,110.0] are not "
        "properly ordered"},
+      // A value that is no number passes no comparison, and so no check.
+      {{{"MinimumRingRadius", "nan"}}, "Projection failed. [MinimumRingRadius] of [nan] is not valid"},
+      {{{"MaximumRingLongitude", "nan"}},
+       "Projection failed. [MinimumRingLongitude,MaximumRingLongitude] of [20.0,nan] are not "
+       "properly ordered"},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(Failed + renderedError(IException::UnclassifiedError, c.cause),

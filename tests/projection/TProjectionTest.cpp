@@ -93,6 +93,17 @@ TEST(TProjectionConstruction, RefusesMappingGroupsInOrder) {
       {{{"PolarRadius", "3396190.5"}, {"MaximumLatitude", "95"}},
        "Projection failed. [MaximumLatitude] of [95.0] is outside the range of [-90:90]"},
       {{{"MinimumLongitude", "west"}}, "Failed to convert string [west] to a double"},
+      // A value that is no number passes no comparison, and so no check.
+      {{{"EquatorialRadius", "nan"}},
+       "Projection failed. Invalid value for keyword [EquatorialRadius]. It must be greater than "
+       "zero"},
+      {{{"PolarRadius", "nan"}},
+       "Projection failed. Invalid value for keyword [PolarRadius]. It must be greater than zero"},
+      {{{"MinimumLatitude", "nan"}},
+       "Projection failed. [MinimumLatitude] of [nan] is outside the range of [-90:90]"},
+      {{{"MaximumLongitude", "nan"}},
+       "Projection failed. [MinimumLongitude,MaximumLongitude] of [100.0,nan] are not properly "
+       "ordered"},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(InvalidMapping + renderedError(IException::UnclassifiedError, c.cause),
