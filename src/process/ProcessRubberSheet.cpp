@@ -226,6 +226,16 @@ namespace Tavi {
       while (!quadList.empty()) {
         ProcessQuad(quadList, trans, m_lineMap, m_sampMap);
       }
+      // A fit reaches positions off the input that the transform was not
+      // asked for; they are Null as the pixel-by-pixel way makes them (any
+      // kernel's nearest pixel there lies off the input), and one beyond
+      // what an int holds would place no window at all.
+      const int samples = otile.size();
+      for (int i = 0; i < samples; i++) {
+        if (m_lineMap[i] != Null && !insideInput(m_sampMap[i], m_lineMap[i])) {
+          m_lineMap[i] = Null;
+        }
+      }
     }
 
     if (!fillFromInputArea(otile, interp)) {

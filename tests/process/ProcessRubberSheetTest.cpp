@@ -314,3 +314,15 @@ TEST_F(RubberSheetTest, APositionThatIsNoNumberGivesNull) {
         << tileSize;
   }
 }
+
+// Input positions beyond what an int holds are as far outside the input as
+// any other: the quads' fits reach them too.
+TEST_F(RubberSheetTest, APositionFarBeyondTheInputGivesNull) {
+  makeCube(path("in.cub"), 16, 16, 1);
+  for (int tileSize : {2, 16}) {
+    MappingTransform farAway(16, 16, shift(3.0e9, 0.0));
+    EXPECT_EQ(resample(farAway, Interpolator::BiLinearKernel, 16, 16, 1, tileSize, 4),
+              std::vector<double>(256, Null))
+        << tileSize;
+  }
+}
