@@ -23,6 +23,7 @@
 #include <QRubberBand>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -968,13 +969,18 @@ namespace Tavi {
   }
 
   bool MosaicSceneWidget::contextMenuEvent(QGraphicsSceneContextMenuEvent *event) {
+    // A footprint of several polygons has each of them selected: its image is listed once, or
+    // the actions would work on it as often (a z move taken twice, an undo restoring the value
+    // it had set).
     ImageList selectedImages;
+    QSet<MosaicSceneItem *> collected;
     for (QGraphicsItem *graphicsItem : m_graphicsScene->selectedItems()) {
       MosaicSceneItem *item = dynamic_cast<MosaicSceneItem *>(graphicsItem);
       if (!item && graphicsItem->parentItem()) {
         item = dynamic_cast<MosaicSceneItem *>(graphicsItem->parentItem());
       }
-      if (item && item->image()) {
+      if (item && item->image() && !collected.contains(item)) {
+        collected.insert(item);
         selectedImages.append(item->image());
       }
     }

@@ -707,3 +707,38 @@ TEST_F(MosaicSceneWidgetTest, MenusActionsAndExportsServeTheImages) {
         << answerer.seen().back().text.toStdString();
   }
 }
+
+// A footprint of two polygons has both selected: the scene's menu listed its
+// image twice, and "Bring Forward" moved it past two neighbours, not one.
+TEST_F(MosaicSceneWidgetTest, AFootprintOfSeveralPolygonsIsOneSelectedImage) {
+  auto scene = primary();
+  Image *split = m_images.add(sceneCube(m_folder.filePath("split.cub"),
+                                        "MULTIPOLYGON (((10 10, 15 10, 15 15, 10 15, 10 10)), "
+                                        "((20 10, 25 10, 25 15, 20 15, 20 10)))"));
+  for (const char *name : {"b", "c", "d"}) squareImage(name, 12, 12, 10);
+  scene->addImages(m_images.list());
+  MosaicSceneItem *item = scene->cubeToMosaic(split);
+  ASSERT_EQ(2, item->childItems().count());
+  for (QGraphicsItem *polygon : item->childItems()) polygon->setSelected(true);
+  ASSERT_EQ(2, scene->getScene()->selectedItems().count());
+
+  QStringList shownMenu;
+  QTimer::singleShot(0, [&] {
+    QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(nullptr, menu);
+    for (QAction *action : menu->actions()) shownMenu << (action->isSeparator() ? "-" : action->text());
+    for (QAction *action : menu->actions()) {
+      if (action->text() == "Bring Forward") action->trigger();
+    }
+    menu->close();
+  });
+  QGraphicsSceneContextMenuEvent event(QEvent::GraphicsSceneContextMenu);
+  event.setScreenPos(QPoint(100, 100));
+  QApplication::sendEvent(scene->getScene(), &event);
+  ASSERT_FALSE(shownMenu.isEmpty());
+  EXPECT_EQ("1 Selected Images", shownMenu[0]);
+  ASSERT_TRUE(shownMenu.contains("Bring Forward"));
+  // From 1 past the next one up (b, at 2) to 3: b and c shift down, d stays above.
+  EXPECT_EQ(3, item->zValue());
+  EXPECT_EQ(4, scene->cubeToMosaic(m_images[3])->zValue());
+}
