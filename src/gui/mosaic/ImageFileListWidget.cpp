@@ -104,7 +104,9 @@ namespace Tavi {
         else if (localName == "image" && m_currentGroup) {
           Project *project = m_fileList->m_directory ? m_fileList->m_directory->project() : nullptr;
           Image *image = project ? project->image(atts.value("id")) : nullptr;
-          if (image) {
+          // An id listed twice would give the image a second row, which its destruction leaves
+          // behind naming it.
+          if (image && !tree->treeItem(image)) {
             if (ImageTreeWidgetItem *row = tree->prepCube(m_currentImageList, image)) {
               m_currentGroup->addChild(row);
             }
@@ -339,7 +341,6 @@ namespace Tavi {
     m_progress->setVisible(true);
 
     const QList<QTreeWidgetItem *> selected = m_tree->selectedItems();
-    const ImageList inView = m_tree->imagesInView();
     const QVariant expandedStates = saveExpandedStates(m_tree->invisibleRootItem());
 
     QList<QTreeWidgetItem *> setAside;
@@ -350,7 +351,9 @@ namespace Tavi {
     QList<ImageTreeWidgetItem *> rows;
     for (Image *image : *images) {
       m_progress->setValue(m_progress->value() + 1);
-      if (inView.contains(image)) {
+      // Already shown, or listed twice: a second row of one image is left behind, naming it,
+      // when the image goes (only the image's last row is known to the tree).
+      if (m_tree->treeItem(image)) {
         continue;
       }
       if (ImageTreeWidgetItem *row = m_tree->prepCube(images, image)) {

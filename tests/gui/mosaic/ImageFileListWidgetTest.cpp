@@ -209,6 +209,16 @@ TEST_F(ImageFileListWidgetTest, ThePvlObjectRoundTripsAndGathersOldRowsInUnknown
   EXPECT_EQ(2, tree()->topLevelItemCount()) << "the widget stays usable";
 }
 
+// An image listed twice got two rows, of which the tree knew only the last:
+// the image's end took that one and left the other naming the freed image.
+TEST_F(ImageFileListWidgetTest, AnImageListedTwiceGetsOneRowThatGoesWithIt) {
+  ImageList twice = list({0, 0, 1});
+  m_list->addImages(&twice);
+  EXPECT_EQ((QStringList{"Group 1:A.cub,B.cub"}), layout());
+  m_images[0].reset();
+  EXPECT_EQ((QStringList{"Group 1:B.cub"}), layout());
+}
+
 TEST_F(ImageFileListWidgetTest, TheSavedListAndTheHelpPage) {
   ImageList images = list({0, 1});
   m_list->addImages(&images);
@@ -292,4 +302,14 @@ TEST(ImageFileListInProjectTest, TheXmlElementRestoresListsGroupsAndColumns) {
   EXPECT_TRUE(listRow->child(0)->isExpanded()) << "groups read back expanded";
   EXPECT_EQ(2, listRow->child(0)->childCount());
   EXPECT_FALSE(restoredTree->isColumnHidden(ImageTreeWidgetItem::PhaseAngleColumn));
+
+  // A damaged layout that lists an image twice shows it once.
+  const QString firstImage = QString("<image id=\"%1\"/>").arg(imported->first()->id());
+  ASSERT_EQ(1, text.count(firstImage));
+  ImageFileListWidget twice(&directory);
+  load(twice, QString(text).replace(firstImage, firstImage + firstImage));
+  ImageTreeWidget *twiceTree = twice.findChild<ImageTreeWidget *>("Tree");
+  ASSERT_EQ(1, twiceTree->topLevelItemCount());
+  ASSERT_EQ(1, twiceTree->topLevelItem(0)->childCount());
+  EXPECT_EQ(2, twiceTree->topLevelItem(0)->child(0)->childCount());
 }
