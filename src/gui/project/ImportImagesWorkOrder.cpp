@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QThread>
 #include <QThreadPool>
+#include <QUuid>
 #include <QtConcurrentMap>
 
 #include "Cube.h"
@@ -22,6 +23,26 @@
 #include "ThreadHandOff.h"
 
 namespace Tavi {
+  namespace {
+    /**
+     * An entry is a file name, after a redo followed by "," and the image's id. A file name may
+     * hold commas of its own, so only what follows the last comma is taken for an id, and only
+     * when it reads as one: split at every comma, "a,b.cub" would be looked for as "a".
+     */
+    void splitEntry(const QString &entry, QString *fileName, QString *id) {
+      const int comma = entry.lastIndexOf(',');
+      const QString last = comma < 0 ? QString() : entry.mid(comma + 1);
+      if (comma >= 0 && !QUuid("{" + last + "}").isNull()) {
+        *fileName = entry.left(comma);
+        *id = last;
+      }
+      else {
+        *fileName = entry;
+        id->clear();
+      }
+    }
+  }
+
   ImportImagesWorkOrder::ImportImagesWorkOrder(Project *project)
       : WorkOrder(project), m_newImages(nullptr) {
     QAction::setText(tr("Import &Images..."));
@@ -152,21 +173,23 @@ namespace Tavi {
     QSet<QString> names;
     IException failures;
     for (const QString &entry : confirmedImages) {
-      const QStringList parts = entry.split(",");
-      const FileName fileName(parts.first());
+      QString original;
+      QString id;
+      splitEntry(entry, &original, &id);
+      const FileName fileName(original);
       const QString name = fileName.setExtension("ecub").name();
       if (names.contains(name) || (copyDnData && names.contains(fileName.name()))) {
         failures.append(IException(IException::UserError,
                                      tr("The file [%1] has the name of a file imported before "
                                         "it and was not imported")
-                                         .arg(parts.first()),
+                                         .arg(original),
                                      TAVI_FILEINFO));
         continue;
       }
       names.insert(name);
       names.insert(fileName.name());
-      fileNames.append(parts.first());
-      ids.append(parts.count() == 2 ? parts[1] : QString());
+      fileNames.append(original);
+      ids.append(id);
     }
 
     OriginalFileToProjectCubeFunctor functor(thread(), folder.absolutePath(), copyDnData);

@@ -94,12 +94,14 @@ namespace {
   };
 }
 
+// A name may hold a comma, which also parts a recorded name from its id: "b,c.cub" was
+// looked for as "b" and not imported.
 TEST_F(ImportExportTest, ImportsRecordTheirImagesAndUndoRemovesExactlyThem) {
-  const QStringList sources = cubes({"a.cub", "b.cub"});
+  const QStringList sources = cubes({"a.cub", "b,c.cub"});
   testing::internal::CaptureStderr();
   auto *order = run<ImportImagesWorkOrder>(QStringList{"nocopy"} + sources);
   const QString folder = project()->imageDataRoot() + "/import1";
-  EXPECT_EQ((QStringList{"a.ecub", "b.ecub"}), filesIn(folder));
+  EXPECT_EQ((QStringList{"a.ecub", "b,c.ecub"}), filesIn(folder));
   Cube label(folder + "/a.ecub", "r");
   EXPECT_EQ(sources[0], label.externalCubeFileName().expanded()) << "the label refers to the source";
   label.close();
