@@ -59,6 +59,10 @@ namespace Tavi {
     return m_progress;
   }
 
+  bool ImageReader::isReading() const {
+    return m_mappedRunning || !m_backlog.isEmpty();
+  }
+
   QList<QAction *> ImageReader::actions(int propertiesToDisplay) {
     QList<QAction *> results;
     if (!m_safeFileOpenAct) {

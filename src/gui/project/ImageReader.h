@@ -41,6 +41,8 @@ namespace Tavi {
       ~ImageReader() override;
 
       ProgressBar *progress();
+      //! Whether entries are still to be delivered: a batch running or entries waiting for one.
+      bool isReading() const;
       //! The preference actions for those property bits (ImageDisplayProperties::Property).
       QList<QAction *> actions(int propertiesToDisplay);
 

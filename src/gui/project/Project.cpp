@@ -397,6 +397,10 @@ namespace Tavi {
   }
 
   void Project::addImages(QStringList imageFiles) {
+    // No name gives no batch, and only a batch gives the lock back.
+    if (imageFiles.isEmpty()) {
+      return;
+    }
     if (m_numImagesCurrentlyReading == 0) {
       m_imageReadingMutex.lock();
     }
@@ -413,8 +417,13 @@ namespace Tavi {
   }
 
   void Project::fileImages(ImageList images, bool fromReader) {
+    // The reader leaves out the files it could not read: the names still out are done when the
+    // reader is, however few images it delivered.
     if (fromReader) {
-      m_numImagesCurrentlyReading = std::max(0, m_numImagesCurrentlyReading - images.count());
+      m_numImagesCurrentlyReading =
+          m_imageReader->isReading()
+              ? std::max(0, m_numImagesCurrentlyReading - images.count())
+              : 0;
     }
     if (!images.isEmpty()) {
       ImageList *list = createOrRetrieveImageList(

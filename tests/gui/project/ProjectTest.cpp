@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtConcurrentRun>
 
 #include "Control.h"
 #include "ControlList.h"
@@ -222,6 +223,35 @@ TEST(ProjectTest, ABatchGoesToTheListOfItsFirstImagesFolder) {
   EXPECT_EQ(1, listsAdded);
   EXPECT_EQ(control, project->control(control->id()));
   EXPECT_EQ("nets", project->controls()[0]->name());
+}
+
+// Reading names holds the reading lock, which an import's undo waits for on a
+// pool thread. The reader leaves out a file it cannot read, and the count of
+// names still out was taken down by the images delivered alone: it stayed
+// above zero and the lock was held for good; so it was after no names at all.
+TEST(ProjectTest, ReadingByNameGivesTheReadingLockBackWhenItEnds) {
+  PrivateTemp temp;
+  TemporaryFolder folder;
+  const QString readable = writeImageCube(folder.filePath("a.cub"), false, true);
+  const struct {
+    const char *names;
+    QStringList files;
+  } cases[] = {{"one readable, one missing", {readable, folder.filePath("missing.cub")}},
+               {"none", {}}};
+  for (const auto &row : cases) {
+    SCOPED_TRACE(row.names);
+    Directory directory;
+    Project *project = directory.project();
+    QSignalSpy added(project, SIGNAL(imagesAdded(ImageList *)));
+    testing::internal::CaptureStderr();
+    project->addImages(row.files);
+    if (!row.files.isEmpty()) {
+      EXPECT_TRUE(added.wait(10000));
+    }
+    testing::internal::GetCapturedStderr();
+    QFuture<void> waited = QtConcurrent::run([project] { project->waitForImageReaderFinished(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return waited.isFinished(); }, 5000));
+  }
 }
 
 TEST(ProjectTest, DestroyingASavedProjectUndoesItsUnsavedDiskChanges) {
