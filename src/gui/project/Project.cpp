@@ -492,7 +492,16 @@ namespace Tavi {
       m_undoStack.setClean();
     }
     else {
-      m_undoStack.push(workOrder);
+      // A first redo that raises leaves the order off the stack, not started: in the history
+      // it would be the order every later one waits for.
+      try {
+        m_undoStack.push(workOrder);
+      }
+      catch (...) {
+        m_workOrderHistory.removeAll(QPointer<WorkOrder>(workOrder));
+        delete workOrder;
+        throw;
+      }
     }
     m_workOrderHistory.removeAll(QPointer<WorkOrder>());
   }

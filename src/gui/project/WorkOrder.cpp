@@ -442,12 +442,19 @@ namespace Tavi {
       return;
     }
 
+    const WorkOrderStatus before = m_status;
     setStatus(StatusRedoing);
     resetProgressBar();
     showText(tr("Starting..."));
     m_elapsedTimer = std::make_unique<QElapsedTimer>();
     m_elapsedTimer->start();
-    syncRedo();
+    try {
+      syncRedo();
+    }
+    catch (...) {
+      abandonPhase(before);
+      throw;
+    }
     showText(tr("Running..."));
     startAsync(&WorkOrder::asyncRedo);
   }
@@ -477,14 +484,30 @@ namespace Tavi {
       return;
     }
 
+    const WorkOrderStatus before = m_status;
     setStatus(StatusUndoing);
     resetProgressBar();
     showText(tr("Starting Undo..."));
     m_elapsedTimer = std::make_unique<QElapsedTimer>();
     m_elapsedTimer->start();
-    syncUndo();
+    try {
+      syncUndo();
+    }
+    catch (...) {
+      abandonPhase(before);
+      throw;
+    }
     showText(tr("Undoing..."));
     startAsync(&WorkOrder::asyncUndo);
+  }
+
+  // No phase follows a synchronous one that failed, so nothing would end the busy state: the
+  // order would be unsaveable, and waited for by later orders and the closing project, for good.
+  void WorkOrder::abandonPhase(WorkOrderStatus before) {
+    delete m_progressBarUpdateTimer;
+    m_elapsedTimer.reset();
+    setStatus(before);
+    setProgressToFinalText();
   }
 
   void WorkOrder::startAsync(void (WorkOrder::*phase)()) {

@@ -186,6 +186,8 @@ namespace Tavi {
       void showText(const QString &text);
       //! The awaited work order's text for a waiting message, cut after 5 characters.
       static QString shortText(const WorkOrder *workOrder);
+      //! After a synchronous phase raised: the status it started from, the bar's last text.
+      void abandonPhase(WorkOrderStatus before);
       //! Runs a phase on the global thread pool under the watcher, keeping its errors inside.
       void startAsync(void (WorkOrder::*phase)());
       //! The task on the pool: takes the work order over, runs the phase, hands it back.

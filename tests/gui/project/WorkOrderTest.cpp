@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QXmlInputSource>
@@ -206,6 +207,43 @@ TEST_F(WorkOrderTest, AnErrorInTheAsynchronousPhaseStaysInsideIt) {
   ASSERT_TRUE(settle(workOrder));
   EXPECT_TRUE(workOrder->isRedone());
   EXPECT_EQ((QStringList{"syncRedo", "asyncRedo", "postSyncRedo"}), workOrder->phases);
+}
+
+// A synchronous phase that raises starts no other phase, so nothing ended the
+// busy state: every save refused the order, later orders waited for it and the
+// closing project for its undo, for good.
+TEST_F(WorkOrderTest, AnErrorInASynchronousPhaseLeavesTheOrderAsItWas) {
+  SlowWorkOrder *done = add("Done");
+  done->release();
+  ASSERT_TRUE(settle(done));
+  done->setThrowInSync(true);
+  EXPECT_THROW(project()->undoStack()->undo(), IException);
+  EXPECT_TRUE(done->isRedone());
+  EXPECT_TRUE(done->isInStableState());
+  EXPECT_EQ(1, project()->undoStack()->index()) << "still done";
+  QString history;
+  QXmlStreamWriter stream(&history);
+  EXPECT_NO_THROW(project()->saveHistory(stream));
+
+  // A first redo that raises leaves no trace, and the next order does not wait for it.
+  QPointer<SlowWorkOrder> failing = new SlowWorkOrder(project(), "Failing");
+  failing->setThrowInSync(true);
+  EXPECT_THROW(project()->addToProject(failing), IException);
+  EXPECT_TRUE(failing.isNull());
+  EXPECT_EQ(1, project()->workOrderHistory().count());
+  SlowWorkOrder *next = add("Next");
+  EXPECT_TRUE(next->isRedoing());
+  next->release();
+  ASSERT_TRUE(settle(next));
+
+  done->setThrowInSync(false);
+  project()->undoStack()->undo();
+  next->release();
+  ASSERT_TRUE(settle(next));
+  project()->undoStack()->undo();
+  done->release();
+  ASSERT_TRUE(settle(done));
+  EXPECT_TRUE(done->isUndone());
 }
 
 TEST_F(WorkOrderTest, AnOrderWhoseImageLeftWaitsForImages) {

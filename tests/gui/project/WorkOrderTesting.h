@@ -23,13 +23,15 @@ namespace Tavi {
           QUndoCommand::setText(undoText);
         }
         SlowWorkOrder(const SlowWorkOrder &other)
-            : WorkOrder(other), m_dependent(other.m_dependent), m_throwAsync(other.m_throwAsync) {}
+            : WorkOrder(other), m_dependent(other.m_dependent), m_throwAsync(other.m_throwAsync),
+              m_throwSync(other.m_throwSync) {}
 
         SlowWorkOrder *clone() const override { return new SlowWorkOrder(*this); }
         bool dependsOn(WorkOrder *) const override { return m_dependent; }
 
         void release(int phases = 1) { m_gate.release(phases); }
         void setThrowInAsync(bool throwAsync) { m_throwAsync = throwAsync; }
+        void setThrowInSync(bool throwSync) { m_throwSync = throwSync; }
         void setDiskChanging(bool changing) { setModifiesDiskState(changing); }
         void setCleanState(bool clean) { setCreatesCleanState(clean); }
         void setStored(const QStringList &data) { setInternalData(data); }
@@ -41,10 +43,10 @@ namespace Tavi {
         std::shared_ptr<QStringList> outsideLog;
 
       protected:
-        void syncRedo() override { note("syncRedo"); }
+        void syncRedo() override { noteOrThrow("syncRedo"); }
         void asyncRedo() override { waitAndNote("asyncRedo"); }
         void postSyncRedo() override { note("postSyncRedo"); }
-        void syncUndo() override { note("syncUndo"); }
+        void syncUndo() override { noteOrThrow("syncUndo"); }
         void asyncUndo() override { waitAndNote("asyncUndo"); }
         void postSyncUndo() override { note("postSyncUndo"); }
 
@@ -53,6 +55,12 @@ namespace Tavi {
           phases << phase;
           if (outsideLog) {
             *outsideLog << phase;
+          }
+        }
+        void noteOrThrow(const QString &phase) {
+          note(phase);
+          if (m_throwSync) {
+            throw IException(IException::UnclassifiedError, "the phase failed", TAVI_FILEINFO);
           }
         }
         void waitAndNote(const QString &phase) {
@@ -67,6 +75,7 @@ namespace Tavi {
         QSemaphore m_gate;
         bool m_dependent;
         bool m_throwAsync = false;
+        bool m_throwSync = false;
     };
   }
 }
