@@ -26,6 +26,9 @@ namespace Tavi {
   }
 
   void ControlGroupTreeWidgetItem::selectionChanged() {
+    if (!m_controlList) {
+      return;
+    }
     for (Control *control : *m_controlList) {
       control->displayProperties()->setSelected(isSelected());
     }

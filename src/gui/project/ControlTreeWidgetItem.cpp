@@ -21,6 +21,9 @@ namespace Tavi {
   }
 
   void ControlTreeWidgetItem::selectionChanged() {
+    if (!m_control) {
+      return;
+    }
     m_control->displayProperties()->setSelected(isSelected());
   }
 }

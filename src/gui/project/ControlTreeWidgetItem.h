@@ -2,6 +2,7 @@
 #define ControlTreeWidgetItem_h
 
 #include <QObject>
+#include <QPointer>
 #include <QTreeWidgetItem>
 
 namespace Tavi {
@@ -20,7 +21,9 @@ namespace Tavi {
       void selectionChanged();
 
     private:
-      Control *m_control;
+      //! Null from the network's end on: the row itself goes only on the next pass of the event
+      //! loop, and a selection change before then visits it.
+      QPointer<Control> m_control;
   };
 }
 

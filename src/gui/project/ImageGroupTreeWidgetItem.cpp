@@ -25,6 +25,9 @@ namespace Tavi {
   }
 
   void ImageGroupTreeWidgetItem::selectionChanged() {
+    if (!m_imageList) {
+      return;
+    }
     for (Image *image : *m_imageList) {
       image->displayProperties()->setSelected(isSelected());
     }

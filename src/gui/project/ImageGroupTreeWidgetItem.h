@@ -2,6 +2,7 @@
 #define ImageGroupTreeWidgetItem_h
 
 #include <QObject>
+#include <QPointer>
 #include <QTreeWidgetItem>
 
 namespace Tavi {
@@ -23,7 +24,9 @@ namespace Tavi {
       void updateCount(int newCount);
 
     private:
-      ImageList *m_imageList;
+      //! Null from the list's end on: the row itself goes only on the next pass of the event
+      //! loop, and a selection change before then visits it.
+      QPointer<ImageList> m_imageList;
   };
 }
 

@@ -148,7 +148,10 @@ namespace Tavi {
     bool projectSelected = false;
     for (QTreeWidgetItem *item : selectedItems()) {
       projectSelected = projectSelected || item == m_projectItem;
-      if (ImageGroupTreeWidgetItem *group = dynamic_cast<ImageGroupTreeWidgetItem *>(item)) {
+      // A row whose list or network is gone waits for its own deletion: it offers nothing.
+      ImageGroupTreeWidgetItem *group = dynamic_cast<ImageGroupTreeWidgetItem *>(item);
+      ControlTreeWidgetItem *control = dynamic_cast<ControlTreeWidgetItem *>(item);
+      if (group && group->imageList()) {
         if (!images) {
           images = group->imageList();
         }
@@ -160,12 +163,13 @@ namespace Tavi {
           combined->append(*group->imageList());
         }
       }
-      else if (ControlTreeWidgetItem *control = dynamic_cast<ControlTreeWidgetItem *>(item)) {
+      else if (control && control->control()) {
         controls.append(control->control());
       }
       else if (dynamic_cast<ControlGroupTreeWidgetItem *>(item)) {
         for (int i = 0; i < item->childCount(); i++) {
-          if (ControlTreeWidgetItem *child = dynamic_cast<ControlTreeWidgetItem *>(item->child(i))) {
+          ControlTreeWidgetItem *child = dynamic_cast<ControlTreeWidgetItem *>(item->child(i));
+          if (child && child->control()) {
             controls.append(child->control());
           }
         }

@@ -7,10 +7,13 @@
 
 #include "Control.h"
 #include "ControlDisplayProperties.h"
+#include "ControlGroupTreeWidgetItem.h"
 #include "ControlList.h"
+#include "ControlTreeWidgetItem.h"
 #include "Directory.h"
 #include "GuiScreenshot.h"
 #include "Image.h"
+#include "ImageGroupTreeWidgetItem.h"
 #include "ImageDisplayProperties.h"
 #include "ImageList.h"
 #include "ModalAnswerer.h"
@@ -150,4 +153,37 @@ TEST_F(ProjectTreeWidgetTest, SelectionMarksTheListedImagesAndNetworks) {
   // Nothing selected: no menu (a menu would wait for a click).
   QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
   QApplication::sendEvent(tree(), &event);
+}
+
+// A row goes on the event loop's next pass after its list or network, as an
+// import's undo deletes them; a selection change before then (the deletion of
+// a selected row is one) visited the rows that still named the freed objects.
+TEST_F(ProjectTreeWidgetTest, RowsForgetTheirListsAndNetworksAsTheyGo) {
+  fill();
+  project()->addControl(new Control(writeNetwork(project()->cnetRoot() + "/controlNetworks1/b.net")));
+  auto *images = dynamic_cast<ImageGroupTreeWidgetItem *>(folder(1)->child(0));
+  auto *networks = dynamic_cast<ControlGroupTreeWidgetItem *>(folder(0)->child(0));
+  ASSERT_TRUE(images && networks);
+  ASSERT_EQ(2, networks->childCount());
+  auto *first = dynamic_cast<ControlTreeWidgetItem *>(networks->child(0));
+  auto *second = dynamic_cast<ControlTreeWidgetItem *>(networks->child(1));
+  ASSERT_TRUE(first && second);
+  first->setSelected(true);
+  images->setSelected(true);
+
+  ImageList *imageList = project()->images().first();
+  qDeleteAll(QList<Image *>(*imageList));
+  delete imageList;
+  ControlList *controlList = project()->controls().first();
+  qDeleteAll(QList<Control *>(*controlList));
+  delete controlList;
+  EXPECT_EQ(nullptr, images->imageList());
+  EXPECT_EQ(nullptr, networks->controlList());
+  EXPECT_EQ(nullptr, first->control());
+  EXPECT_EQ(nullptr, second->control());
+
+  tree()->clearSelection();
+  settle();
+  EXPECT_EQ(0, folder(1)->childCount());
+  EXPECT_EQ(0, folder(0)->childCount());
 }
