@@ -626,7 +626,14 @@ namespace Tavi {
       }
     }
     if (lowest >= 0) {
-      m_undoStack.setIndex(lowest);
+      // Run from the destructor, which raises nothing: an undo that fails (a network file
+      // already gone) ends the undoing, with its message.
+      try {
+        m_undoStack.setIndex(lowest);
+      }
+      catch (IException &e) {
+        e.print();
+      }
       // The undo phases run partly on pool threads and touch the images and
       // controls that are deleted next; they must have ended first.
       waitForStableWorkOrders();

@@ -254,6 +254,34 @@ TEST(ProjectTest, ReadingByNameGivesTheReadingLockBackWhenItEnds) {
   }
 }
 
+// An undo that fails there (its synchronous phase raising, as an import's undo
+// does when a network file is already gone) raised out of the destructor, and
+// so ended the program.
+TEST(ProjectTest, AnUnsavedDiskChangeWhoseUndoFailsDoesNotStopTheProjectsEnd) {
+  PrivateTemp temp;
+  TemporaryFolder target;
+  const QString saved = target.path() + "/saved";
+  auto log = std::make_shared<QStringList>();
+  testing::internal::CaptureStderr();
+  {
+    Directory directory;
+    Project *project = directory.project();
+    project->save(FileName(saved), true);
+    project->open(saved);
+    SlowWorkOrder *diskChange = new SlowWorkOrder(project, "Disk");
+    diskChange->setDiskChanging(true);
+    diskChange->outsideLog = log;
+    project->addToProject(diskChange);
+    diskChange->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return diskChange->isRedone(); }, 10000));
+    diskChange->setThrowInSync(true);
+  }
+  const std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ((QStringList{"syncRedo", "asyncRedo", "postSyncRedo", "syncUndo"}), *log);
+  EXPECT_NE(std::string::npos, printed.find("the phase failed")) << printed;
+  EXPECT_TRUE(QDir(saved).exists());
+}
+
 TEST(ProjectTest, DestroyingASavedProjectUndoesItsUnsavedDiskChanges) {
   PrivateTemp temp;
   TemporaryFolder target;
