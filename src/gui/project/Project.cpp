@@ -872,7 +872,6 @@ namespace Tavi {
 
   void Project::open(QString projectPathStr) {
     requirePathWithoutAttributes(projectPathStr);
-    m_isTemporaryProject = false;
     const FileName projectPath(projectPathStr);
     XmlHandler handler(this);
     XmlStackedHandlerReader reader;
@@ -894,7 +893,11 @@ namespace Tavi {
         throw IException(IException::IoError, tr("Unable to open [%1] with read access").arg(path),
                          TAVI_FILEINFO);
       }
+      // Only a folder with a project file becomes the project: a temporary project made real
+      // in its temporary folder would be saved there without a question, and removed with that
+      // folder by the program's next start.
       if (projectFile.name == files[0].name) {
+        m_isTemporaryProject = false;
         *m_projectRoot = QDir(projectPath.expanded());
       }
       reader.pushContentHandler(&handler);

@@ -331,6 +331,21 @@ TEST(ProjectFilesTest, AFolderWhosePathHoldsAPlusIsNeitherSavedToNorOpened) {
 
 // A project file that ends inside its network lists hands none of their networks to the project
 // and keeps none of them either (the address sanitizer suite sees any it would keep).
+// An open that found no project file left the project real in its temporary
+// folder: the next save wrote there without asking, and the program's next
+// start removed that folder with the project in it.
+TEST(ProjectFilesTest, AFolderWithoutAProjectFileLeavesTheProjectAsItWas) {
+  PrivateTemp temp;
+  TemporaryFolder notAProject;
+  Directory directory;
+  Project *project = directory.project();
+  const QString root = project->projectRoot();
+  EXPECT_EQ("**I/O ERROR** Unable to open [" + notAProject.path() + "/project.xml] with read access.",
+            failureOf([&] { project->open(notAProject.path()); }));
+  EXPECT_TRUE(project->isTemporaryProject());
+  EXPECT_EQ(root, project->projectRoot());
+}
+
 TEST(ProjectFilesTest, AProjectFileCutInsideItsNetworkListsHandsOnNoNetwork) {
   PrivateTemp temp;
   TemporaryFolder target;
