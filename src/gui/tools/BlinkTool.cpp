@@ -170,10 +170,14 @@ namespace Tavi {
     for (MdiCubeViewport *vp : list) {
       disconnect(vp, &MdiCubeViewport::linkChanging, this, &BlinkTool::updateTool);
       disconnect(vp, &CubeViewport::windowTitleChanged, this, &BlinkTool::updateTool);
+      disconnect(vp, &QObject::destroyed, this, &BlinkTool::updateTool);
       const QString title = vp->parentWidget() ? vp->parentWidget()->windowTitle() : QString();
       listWidget->addItem(new QListWidgetItem(rowIcon(vp->isLinked()), title));
       connect(vp, &MdiCubeViewport::linkChanging, this, &BlinkTool::updateTool);
       connect(vp, &CubeViewport::windowTitleChanged, this, &BlinkTool::updateTool);
+      // A viewport closed while another stays active changes no active viewport, so
+      // nothing else rebuilds the rows; the rebuild waits until its window is gone.
+      connect(vp, &QObject::destroyed, this, &BlinkTool::updateTool, Qt::QueuedConnection);
     }
     blinkAction->setEnabled(cubeViewport() != nullptr && list.size() > 1);
   }

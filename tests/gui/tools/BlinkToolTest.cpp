@@ -229,6 +229,28 @@ TEST_F(BlinkToolTest, ActivatingARowTogglesItsLinkAndItsIcon) {
   EXPECT_TRUE(rows()->item(1)->text().contains("200%"));
 }
 
+// A viewport closed while another one stays active (as a project closes the
+// cube of one of its images) leaves the list: no row keeps its name, and no
+// row stands under its name for another viewport.
+TEST_F(BlinkToolTest, AViewportClosedBehindTheActiveOneLeavesTheList) {
+  openThree();
+  link({0, 1, 2});
+  const QVector<MdiCubeViewport *> before = *workspace->cubeViewportList();
+  QMdiSubWindow *first = qobject_cast<QMdiSubWindow *>(before[0]->parentWidget()->parentWidget());
+  ASSERT_NE(workspace->mdiArea()->activeSubWindow(), first);
+  first->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(workspace->cubeViewportList()->size(), 2);
+  ASSERT_EQ(rows()->count(), 2);
+  for (int row = 0; row < 2; row++) {
+    EXPECT_EQ(rows()->item(row)->text(), before[row + 1]->parentWidget()->windowTitle());
+  }
+  emit rows()->itemActivated(rows()->item(1));
+  EXPECT_TRUE(before[1]->isLinked());
+  EXPECT_FALSE(before[2]->isLinked());
+}
+
 TEST_F(BlinkToolTest, TheTimerChainReadsTheDelayAtEveryStep) {
   openThree();
   link({0, 1, 2});
@@ -445,3 +467,4 @@ TEST_F(BlinkToolTest, AStoredLayoutClaimingMoreThanItHoldsIsNotRead) {
   EXPECT_EQ(Qt::Vertical, splitter->orientation());
   EXPECT_FALSE(splitter->childrenCollapsible());
 }
+
