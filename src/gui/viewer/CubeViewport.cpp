@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -72,6 +73,20 @@ namespace Tavi {
       stretch.SetBelowTarget(0.0);
       stretch.SetAboveTarget(255.0);
       return stretch;
+    }
+
+    /**
+     * A contents position as an int, truncated toward zero. A point farther
+     * off the cube than half the range of int (typed, or mapped from the
+     * far side of a body) is taken as that far: every scroll bar stops short
+     * of it as it stops at any point beyond its end, and the sums that
+     * follow stay within int.
+     */
+    int contentsPosition(double value) {
+      const double limit = std::numeric_limits<int>::max() / 2;
+      if (value > limit) return int(limit);
+      if (value < -limit) return -int(limit);
+      return int(value);
     }
 
     //! The mouse button with the keyboard modifiers that the viewer's tools test for.
@@ -318,8 +333,8 @@ namespace Tavi {
 
 
   void CubeViewport::cubeToContents(double sample, double line, int &x, int &y) const {
-    x = (int)(sample * m_scale + 0.5);
-    y = (int)(line * m_scale + 0.5);
+    x = contentsPosition(sample * m_scale + 0.5);
+    y = contentsPosition(line * m_scale + 0.5);
   }
 
 

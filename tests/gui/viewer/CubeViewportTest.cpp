@@ -240,6 +240,38 @@ TEST_F(CubeViewportTest, ScrollBarsStartAtOneAndScrollsStopAtTheirEnds) {
   EXPECT_EQ(thread.requests().size(), before);
 }
 
+// A point typed into the find dialog or mapped from a ground point on the
+// far side of a body may lie farther off the cube than any int can count.
+TEST_F(CubeViewportTest, APointFarBeyondTheCubeCentresAtTheNearestEnds) {
+  ViewerHost host(cubePath(100, 80), 40, 30, &thread);
+  host.show();
+  thread.replyAll();
+  CubeViewport *viewport = host.viewport;
+  viewport->setScale(2.0);
+  thread.replyAll();
+  QScrollBar *horizontal = viewport->horizontalScrollBar();
+  QScrollBar *vertical = viewport->verticalScrollBar();
+
+  struct Case {
+    double sample, line;
+    bool high;
+  };
+  for (const Case &c : {Case{1.0e12, 4.0e15, true}, Case{-1.0e12, -4.0e15, false},
+                        Case{5000.0, 9000.0, true}, Case{1.0e300, 1.0e300, true},
+                        Case{-1.0e300, -1.0e300, false}}) {
+    viewport->center(50.0, 40.0);
+    viewport->center(c.sample, c.line);
+    EXPECT_EQ(horizontal->value(), c.high ? horizontal->maximum() : 1) << c.sample;
+    EXPECT_EQ(vertical->value(), c.high ? vertical->maximum() : 1) << c.line;
+    int x = 0, y = 0;
+    viewport->cubeToViewport(c.sample, c.line, x, y);
+    EXPECT_EQ(x > 40, c.high) << c.sample;
+    EXPECT_EQ(y < 0, !c.high) << c.line;
+    thread.replyAll();
+    EXPECT_FALSE(viewport->grayBuffer()->working());
+  }
+}
+
 TEST_F(CubeViewportTest, MouseSignalsCarryTheButtonWithTheModifierBits) {
   ViewerHost host(cubePath(100, 80), 40, 30, &thread);
   host.show();
@@ -381,3 +413,4 @@ TEST_F(CubeViewportTest, AnAreaAToolWroteIsAskedForAgainWhereItIsInView) {
   EXPECT_EQ(thread.requests().size() - before, 4);
   EXPECT_FALSE(gray->working());
 }
+
