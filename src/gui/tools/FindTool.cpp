@@ -1,6 +1,7 @@
 #include "FindTool.h"
 
 #include <cfloat>
+#include <cmath>
 
 #include <QAction>
 #include <QCheckBox>
@@ -44,6 +45,17 @@ namespace Tavi {
     //! A ground coordinate a ground map can be asked about.
     bool usable(double value) {
       return isSet(value) && !IsSpecial(value);
+    }
+
+    /**
+     * A typed coordinate. Text that reads as no number is 0, and so is one
+     * that reads as none a viewport can be centred on: "nan", an infinity,
+     * or a number beyond the range of doubles (which reads as an infinity).
+     */
+    double typed(const QLineEdit *edit) {
+      bool ok = false;
+      const double value = edit->text().toDouble(&ok);
+      return ok && std::isfinite(value) ? value : 0.0;
     }
 
     //! Two values in their edits, or both edits empty when there are none.
@@ -235,12 +247,12 @@ namespace Tavi {
     clearPoint();
     const QString tab = m_tabWidget->tabText(m_tabWidget->currentIndex());
     if (tab == "Ground") {
-      m_lat = m_groundTab->m_latitudeEdit->text().toDouble();
-      m_lon = m_groundTab->m_longitudeEdit->text().toDouble();
+      m_lat = typed(m_groundTab->m_latitudeEdit);
+      m_lon = typed(m_groundTab->m_longitudeEdit);
     }
     else if (tab == "Image") {
-      m_line = m_imageTab->m_lineEdit->text().toDouble();
-      m_samp = m_imageTab->m_sampleEdit->text().toDouble();
+      m_line = typed(m_imageTab->m_lineEdit);
+      m_samp = typed(m_imageTab->m_sampleEdit);
     }
     centerLinkedViewports();
     refresh();

@@ -336,6 +336,15 @@ TEST_F(FindWindow, AnImagePointCentresTheLinkedViewportsOnOneSampleAndLine) {
   ok(0, "abc", "150");
   EXPECT_EQ(sampleEdit->text(), "0");
   EXPECT_EQ(lineEdit->text(), "150");
+  // Nor is a text that reads as no number, an infinity or beyond the range of doubles.
+  ok(0, "180", "0");
+  const QPointF atZero = centre(a);
+  for (const char *text : {"nan", "inf", "-inf", "1e400"}) {
+    ok(0, "180", text);
+    EXPECT_EQ(sampleEdit->text(), "180") << text;
+    EXPECT_EQ(lineEdit->text(), "0") << text;
+    EXPECT_EQ(centre(a), atZero) << text;
+  }
   // The map's ground point of the image point fills the other tab.
   activate(c);
   ok(0, "30", "60");
@@ -425,6 +434,10 @@ TEST_F(FindWindow, AGroundPointFindsThePlaceInEveryGeometryAndSyncsTheScale) {
   EXPECT_EQ(lonEdit->text(), "237");
   EXPECT_EQ(lineEdit->text(), QString::number(groundToImage(fine, 0.0, 237.0).y(), 'g', 6));
   EXPECT_EQ(centre(plain), plainCentre);
+  // What reads as no number, an infinity or beyond the range of doubles is 0 too.
+  ok(1, "nan", "1e400");
+  EXPECT_EQ(latEdit->text(), "0");
+  EXPECT_EQ(lonEdit->text(), "0");
 }
 
 TEST_F(FindWindow, AClickStoresTheGroundPointOrNothingOffTheBody) {
