@@ -184,13 +184,20 @@ namespace Tavi {
     Cube *cube = m_managedCubes.value(cubeId).second;
     const QString name = cube->fileName();
     const QString before = cube->isReadOnly() ? "r" : "rw";
+    // The bands the cube serves, by the file's numbers: the failed open forgets them.
+    QList<QString> bands;
+    for (int band = 1; band <= cube->bandCount(); band++) {
+      bands.append(toString(cube->physicalBand(band)));
+    }
     try {
       cube->reopen(access);
     }
     catch (...) {
-      // The failed open left the cube closed; the viewers go on reading it as before.
+      // The failed open left the cube closed; the viewers go on reading it as before,
+      // their band numbers naming the same bands.
       if (!cube->isOpen()) {
         try {
+          cube->setVirtualBands(bands);
           cube->open(name, before);
         }
         catch (...) {

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 
+#include "AsAnotherUser.h"
 #include "Brick.h"
 #include "Cube.h"
 #include "CubeDataThread.h"
@@ -305,4 +306,57 @@ TEST_F(DataThreadTest, AReadPastTheEndOfACutFileAnswersNullsAndTheError) {
   EXPECT_TRUE(serveUntil([&] { return m_thread->BricksInMemory() == 0; }));
   settle();
   EXPECT_TRUE(m_writes.isEmpty());
+}
+
+// An edit in the viewer reopens its cube read-write. Where the file may not
+// be written the cube is opened read-only again, and it still serves the
+// bands its name chose: a viewport showing its band 1 shows the same pixels.
+TEST_F(DataThreadTest, AReopenThatFailsKeepsTheBandsTheCubeServed) {
+  const QFileDevice::Permissions readable =
+      QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+  const QFileDevice::Permissions folderPermissions = QFile::permissions(m_folder.path());
+  ASSERT_TRUE(QFile::setPermissions(m_folder.path(), folderPermissions | readable |
+                                                         QFileDevice::ExeGroup |
+                                                         QFileDevice::ExeOther));
+  ASSERT_TRUE(QFile::setPermissions(m_path, readable));
+  const QByteArray answer = Testing::asAnotherUser([&]() {
+    Cube cube;
+    cube.setVirtualBands(QList<QString>{"2"});
+    cube.open(m_path, "r");
+    const int id = m_thread->AddCube(&cube);
+    QString reopened = "refused";
+    try {
+      m_thread->ReopenCube(id, "rw");
+      reopened = "reopened";
+    }
+    catch (IException &) {
+    }
+    Brick pixel(1, 1, 1, 1, 1, 1, cube.pixelType());
+    pixel.SetBasePosition(1, 1, 1);
+    if (cube.isOpen()) cube.read(pixel);
+    m_thread->RemoveCube(id);
+    return QString("%1 open=%2 readOnly=%3 bands=%4 physical=%5 value=%6")
+        .arg(reopened)
+        .arg(cube.isOpen())
+        .arg(cube.isOpen() && cube.isReadOnly())
+        .arg(cube.isOpen() ? cube.bandCount() : 0)
+        .arg(cube.isOpen() ? cube.physicalBand(1) : 0)
+        .arg(cube.isOpen() ? pixel[0] : 0.0)
+        .toUtf8();
+  });
+  QFile::setPermissions(m_path, readable | QFileDevice::WriteOwner);
+  QFile::setPermissions(m_folder.path(), folderPermissions);
+  EXPECT_EQ(answer.toStdString(), "refused open=1 readOnly=1 bands=1 physical=2 value=211");
+
+  // An open that fails only once the cube is closed (here on an access it does not know)
+  // opens it again with the same bands.
+  Cube cube;
+  cube.setVirtualBands(QList<QString>{"2"});
+  cube.open(m_path, "r");
+  const int id = m_thread->AddCube(&cube);
+  EXPECT_THROW(m_thread->ReopenCube(id, "write"), IException);
+  ASSERT_TRUE(cube.isOpen());
+  EXPECT_EQ(cube.bandCount(), 1);
+  EXPECT_EQ(cube.physicalBand(1), 2);
+  m_thread->RemoveCube(id);
 }
