@@ -1,6 +1,7 @@
 #include "CubeDataThread.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMetaType>
 #include <QReadWriteLock>
 
@@ -54,6 +55,30 @@ namespace Tavi {
         return true;
       }();
       (void)registered;
+    }
+
+    /**
+     * Refuses, while the cube is still open, a reopen whose files cannot be
+     * opened with the access (the label, and a data file of its own DNs, for
+     * writing with "rw"; a DN file of another cube only for reading): the
+     * reopen closes the cube first, and a file moved away or no longer
+     * readable would leave it closed under the viewers that show it.
+     */
+    void refuseUnopenable(const Cube &cube, const QString &access) {
+      const QStringList files = cube.fileNames();
+      for (int i = 0; i < files.size(); i++) {
+        const bool written = access == "rw" && (i == 0 || cube.storesDnData());
+        // Only looked at: a file that is gone is not made again.
+        QFile file(files[i]);
+        if (!file.open((written ? QIODevice::ReadWrite : QIODevice::ReadOnly) |
+                       QIODevice::ExistingOnly)) {
+          throw IException(IException::IoError,
+                           "Unable to open [" + files[i] + "] with " +
+                               (written ? "read/write" : "read only") +
+                               " access: " + file.errorString(),
+                           TAVI_FILEINFO);
+        }
+      }
     }
   }
 
@@ -182,6 +207,7 @@ namespace Tavi {
                        "Invalid Cube ID [" + toString(cubeId) + "]", TAVI_FILEINFO);
     }
     Cube *cube = m_managedCubes.value(cubeId).second;
+    refuseUnopenable(*cube, access);
     const QString name = cube->fileName();
     const QString before = cube->isReadOnly() ? "r" : "rw";
     // The bands the cube serves, by the file's numbers: the failed open forgets them.

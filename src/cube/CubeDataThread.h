@@ -63,8 +63,9 @@ namespace Tavi {
       /**
        * Reopens a cube of the thread with the access ("r" or "rw") under the
        * lock that its reads and writes take, so that no request meets the
-       * cube closed or half open. A cube that cannot be opened so is opened
-       * again as it was, and the error passes on.
+       * cube closed or half open. A reopen whose files cannot be opened so
+       * is refused while the cube is still open; a cube whose open fails
+       * otherwise is opened again as it was. The error passes on.
        */
       void ReopenCube(int cubeId, const QString &access);
 

@@ -360,3 +360,20 @@ TEST_F(DataThreadTest, AReopenThatFailsKeepsTheBandsTheCubeServed) {
   EXPECT_EQ(cube.physicalBand(1), 2);
   m_thread->RemoveCube(id);
 }
+
+// A cube whose file was moved or removed while it is shown cannot be opened
+// again at all: the reopen is refused while the cube still reads it.
+TEST_F(DataThreadTest, AReopenOfAFileThatIsGoneLeavesTheCubeOpen) {
+  Cube cube;
+  cube.open(m_path, "r");
+  const int id = m_thread->AddCube(&cube);
+  ASSERT_TRUE(QFile::rename(m_path, m_path + ".moved"));
+  EXPECT_THROW(m_thread->ReopenCube(id, "rw"), IException);
+  ASSERT_TRUE(cube.isOpen());
+  EXPECT_TRUE(cube.isReadOnly());
+  Brick pixel(1, 1, 1, 1, 1, 1, cube.pixelType());
+  pixel.SetBasePosition(8, 6, 2);
+  cube.read(pixel);
+  EXPECT_EQ(pixel[0], 268.0);
+  m_thread->RemoveCube(id);
+}
