@@ -475,10 +475,14 @@ namespace Tavi {
     cubeToContents(sample, line, x, y);
     x++;
     y++;
-    const int dx = horizontalScrollBar()->value() - x;
-    const int dy = verticalScrollBar()->value() - y;
+    const int oldX = horizontalScrollBar()->value();
+    const int oldY = verticalScrollBar()->value();
 
     updateScrollBars(x, y);
+    // The bars stop at their ends, short of a point beyond them: the picture
+    // and the buffers move as far as the bars did.
+    const int dx = oldX - horizontalScrollBar()->value();
+    const int dy = oldY - verticalScrollBar()->value();
     updateBuffers([dx, dy](ViewportBuffer *buffer) { buffer->pan(dx, dy); });
     shiftPixmap(dx, dy);
     emit screenPixelsChanged();

@@ -272,6 +272,33 @@ TEST_F(CubeViewportTest, APointFarBeyondTheCubeCentresAtTheNearestEnds) {
   }
 }
 
+// A point beyond the end of the scroll range moves the view only to that end:
+// the picture moves as far as the view does, not as far as the point lies.
+TEST_F(CubeViewportTest, CentringBeyondTheScrollEndsMovesThePictureAsTheViewMoves) {
+  const QString ramp = writeCube(folder.filePath("ramp.cub"), 100, 80, 1, Real,
+                                 [](int s, int l, int) { return double((3 * s + l) % 200); });
+  ViewerHost host(ramp, 40, 30, &thread);
+  host.show();
+  thread.replyAll();
+  CubeViewport *viewport = host.viewport;
+  viewport->setScale(1.0);
+  thread.replyAll();
+
+  struct Case {
+    QPointF from, to;
+  };
+  for (const Case &c : {Case{{100, 80}, {110, 85}}, Case{{95, 40}, {120, 40}},
+                        Case{{1, 1}, {-10, -5}}, Case{{50, 40}, {55, 45}}}) {
+    viewport->center(c.from.x(), c.from.y());
+    thread.replyAll();
+    viewport->center(c.to.x(), c.to.y());
+    thread.replyAll();
+    const QImage shown = viewport->pixmap().toImage();
+    viewport->paintPixmap();
+    EXPECT_EQ(shown, viewport->pixmap().toImage()) << c.to.x() << "," << c.to.y();
+  }
+}
+
 TEST_F(CubeViewportTest, MouseSignalsCarryTheButtonWithTheModifierBits) {
   ViewerHost host(cubePath(100, 80), 40, 30, &thread);
   host.show();
