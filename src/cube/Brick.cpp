@@ -25,11 +25,12 @@ namespace Tavi {
   }
 
   void Brick::Resize(int nsamps, int nlines, int nbands) {
+    const int pixels = pixelCountOf(nsamps, nlines, nbands);
     Free();
     p_nsamps = nsamps;
     p_nlines = nlines;
     p_nbands = nbands;
-    p_npixels = nsamps * nlines * nbands;
+    p_npixels = pixels;
     Allocate();
   }
 }

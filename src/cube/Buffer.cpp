@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "IException.h"
@@ -28,7 +29,7 @@ namespace Tavi {
       throw IException(IException::ProgrammerError, "Invalid value for band dimensions (nbands)",
                        TAVI_FILEINFO);
     }
-    p_npixels = p_nsamps * p_nlines * p_nbands;
+    p_npixels = pixelCountOf(p_nsamps, p_nlines, p_nbands);
     Allocate();
   }
 
@@ -117,6 +118,18 @@ namespace Tavi {
       }
     }
     return isSubset;
+  }
+
+  // Pixels are counted and indexed in an int: a larger shape would wrap to a
+  // count that no longer matches it, and a read of the shape would then fill
+  // far past the end of the arrays. No such buffer could be allocated anyway.
+  int Buffer::pixelCountOf(int samples, int lines, int bands) {
+    const qint64 count = qint64(samples) * lines * bands;
+    if (count > std::numeric_limits<int>::max()) {
+      throw IException(IException::UnclassifiedError, Message::MemoryAllocationFailed(),
+                       TAVI_FILEINFO);
+    }
+    return int(count);
   }
 
   void Buffer::Allocate() {

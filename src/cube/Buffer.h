@@ -90,6 +90,8 @@ namespace Tavi {
       bool CopyOverlapFrom(const Buffer &other);
 
     protected:
+      //! samples x lines x bands, refused when the int pixel count cannot hold it.
+      static int pixelCountOf(int samples, int lines, int bands);
       void Allocate();
       void Free();
 

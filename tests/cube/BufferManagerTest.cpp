@@ -155,6 +155,28 @@ TEST(Brick, ResizeKeepsTheWalk) {
   expectBase(brick, {3, 1, 1});
 }
 
+// Shapes whose pixel count wraps an int to a small count (0, 65536,
+// 262144) would have given arrays far shorter than the shape.
+TEST(Brick, ShapesBeyondAnIntPixelCountAreRefused) {
+  struct Shape {
+    int samples, lines, bands;
+  };
+  const Shape shapes[] = {{65536, 65536, 1}, {65537, 65536, 1}, {65536, 32769, 4}};
+  const QString refused = "**ERROR** Unable to allocate dynamic memory.";
+  for (const Shape &s : shapes) {
+    EXPECT_EQ(messageOf([&] { Brick(s.samples, s.lines, s.bands, s.samples, s.lines, s.bands,
+                                    UnsignedByte); }),
+              refused)
+        << s.samples << " x " << s.lines << " x " << s.bands;
+
+    Brick brick(10, 10, 1, 2, 2, 1, Real);
+    EXPECT_EQ(messageOf([&] { brick.Resize(s.samples, s.lines, s.bands); }), refused);
+    EXPECT_EQ(brick.PixelCount(), 4);
+    brick[3] = 1.5;
+    EXPECT_EQ(brick.at(3), 1.5);
+  }
+}
+
 TEST(BoxcarManager, CentredOnEachPixel) {
   Cube cube;
   cubeOf(cube, 5, 5, 1);
