@@ -1,6 +1,7 @@
 #include "TableField.h"
 
 #include <cstring>
+#include <limits>
 
 #include "IException.h"
 #include "IString.h"
@@ -61,8 +62,9 @@ namespace Tavi {
   }
 
   TableField::TableField(const QString &name, Type type, int size)
-      : m_name(name), m_type(type), m_size(size), m_bytes(bytesPerValue(type) * size) {
+      : m_name(name), m_type(type), m_size(size), m_bytes(0) {
     checkSize();
+    m_bytes = bytesPerValue(m_type) * m_size;
     initializeValues();
   }
 
@@ -86,15 +88,16 @@ namespace Tavi {
       throw IException(IException::ProgrammerError, "Field [" + m_name + "] has invalid type.",
                        TAVI_FILEINFO);
     }
-    m_bytes = bytesPerValue(m_type) * m_size;
     checkSize();
+    m_bytes = bytesPerValue(m_type) * m_size;
     initializeValues();
   }
 
   // A negative size, as a damaged label may hold, would make every record
-  // image negative in length.
+  // image negative in length; so would one whose bytes pass the int that
+  // counts them, or they would wrap to none and the table read nothing.
   void TableField::checkSize() const {
-    if (m_size < 0) {
+    if (m_size < 0 || qint64(m_size) * bytesPerValue(m_type) > std::numeric_limits<int>::max()) {
       throw IException(IException::ProgrammerError,
                        "Field [" + m_name + "] has invalid size [" + Tavi::toString(m_size) + "].",
                        TAVI_FILEINFO);

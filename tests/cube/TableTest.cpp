@@ -109,9 +109,19 @@ TEST(TableField, LabelGroupRoundTrip) {
   EXPECT_TRUE(rebuilt.isReal());
   EXPECT_EQ(rebuilt.bytes(), 16);
 
-  group["Size"] = "-2";
-  expectError([&] { TableField negative(group); }, IException::ProgrammerError,
-              "Field [Q] has invalid size [-2].");
+  // Sizes whose bytes do not fit the int that counts them wrapped to a
+  // negative record length or to none.
+  const struct {
+    const char *type, *size;
+  } badSizes[] = {{"Real", "-2"}, {"Integer", "536870912"}, {"Double", "268435456"}};
+  for (const auto &bad : badSizes) {
+    group["Type"] = bad.type;
+    group["Size"] = bad.size;
+    expectError([&] { TableField refused(group); }, IException::ProgrammerError,
+                "Field [Q] has invalid size [" + QString(bad.size) + "].");
+  }
+  expectError([] { TableField("Q", TableField::Integer, 536870912); },
+              IException::ProgrammerError, "Field [Q] has invalid size [536870912].");
   group["Size"] = "4";
   group["Type"] = "double";
   expectError([&] { TableField bad(group); }, IException::ProgrammerError,
