@@ -164,7 +164,9 @@ namespace Tavi {
   void CubePlotCurve::paint(CubeViewport *viewport, QPainter *painter) {
     if (!viewport || !viewport->cube()) return;
     const int index = m_sourceCube.indexOf(viewport->cube()->fileName());
-    if (index < 0) return;
+    // Pasted bytes may name more sources than they give outlines: such a
+    // source has no outline to draw.
+    if (index < 0 || index >= m_pointsList.size()) return;
     const QList<QPointF> &vertices = m_pointsList[index];
 
     const QPen linePen = pen();

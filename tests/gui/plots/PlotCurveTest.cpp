@@ -423,6 +423,37 @@ TEST(CubePlotCurve, DrawsItsOutlinesClosedInItsPen) {
   }());
 }
 
+TEST(CubePlotCurve, APastedSourceWithoutOutlineDrawsNothing) {
+  TemporaryFolder folder;
+  ViewerHost host(writeCube(folder.filePath("named.cub"), 16, 16), 64, 64);
+  CubePlotCurve written(PlotCurve::PixelNumber, PlotCurve::PixelValue);
+  written.setColor(Qt::red);
+  // Another program's bytes may name more sources than they give outlines.
+  Golden tail;
+  tail.raw("PLOT_TOOL_CURVE_V1");
+  tail.integer(2);
+  tail.text("elsewhere.cub");
+  tail.text(host.viewport->cube()->fileName());
+  tail.integer(1);
+  tail.integer(2);
+  tail.real(1);
+  tail.real(1);
+  tail.real(9);
+  tail.real(9);
+  CubePlotCurve pasted(written.PlotCurve::toByteArray() + tail.bytes);
+  ASSERT_EQ(pasted.sourceCube().size(), 2);
+  ASSERT_EQ(pasted.sourceVertices().size(), 1);
+
+  QImage image(64, 64, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  QPainter painter(&image);
+  pasted.paint(host.viewport, &painter);
+  painter.end();
+  QImage black(64, 64, QImage::Format_RGB32);
+  black.fill(Qt::black);
+  EXPECT_EQ(image, black);
+}
+
 TEST(CubePlotCurve, TheLegendHandleCutsCopiesDeletesAndDrags) {
   QWidget legend;
   QWidget *label = new QWidget(&legend);
