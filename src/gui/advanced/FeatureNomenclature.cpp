@@ -1,5 +1,6 @@
 #include "FeatureNomenclature.h"
 
+#include <cmath>
 #include <utility>
 
 #include <QDomDocument>
@@ -36,6 +37,20 @@ namespace Tavi {
       const PvlGroup &group = preferences.findGroup("Nomenclature");
       if (!group.hasKeyword("ServiceHost")) return QString();
       return QString(group["ServiceHost"]).trimmed();
+    }
+
+    /**
+     * The number of a tag's text. The number reader also takes "nan" and
+     * "inf", which place and size no feature: they are refused as text
+     * that is no number is.
+     */
+    double finiteNumber(const QString &text) {
+      const double value = toDouble(text);
+      if (!std::isfinite(value)) {
+        throw IException(IException::UnclassifiedError,
+                         "The value [" + text + "] is no finite number", TAVI_FILEINFO);
+      }
+      return value;
     }
 
     QString formNumber(double value) {
@@ -452,7 +467,7 @@ namespace Tavi {
 
   Longitude FeatureNomenclature::Feature::longitudeOf(const QString &tagName) const {
     try {
-      return Longitude(toDouble(getTagText(tagName)), Angle::Degrees, Longitude::PositiveEast,
+      return Longitude(finiteNumber(getTagText(tagName)), Angle::Degrees, Longitude::PositiveEast,
                        Longitude::Domain0To360);
     }
     catch (IException &) {
@@ -463,7 +478,7 @@ namespace Tavi {
 
   Latitude FeatureNomenclature::Feature::latitudeOf(const QString &tagName) const {
     try {
-      return Latitude(toDouble(getTagText(tagName)), Angle::Degrees, Latitude::PermitPastPole);
+      return Latitude(finiteNumber(getTagText(tagName)), Angle::Degrees, Latitude::PermitPastPole);
     }
     catch (IException &) {
       return Latitude();
@@ -503,7 +518,7 @@ namespace Tavi {
 
   Distance FeatureNomenclature::Feature::diameter() const {
     try {
-      return Distance(toDouble(getTagText("diameter")), Distance::Kilometers);
+      return Distance(finiteNumber(getTagText("diameter")), Distance::Kilometers);
     }
     catch (IException &) {
       return Distance();

@@ -359,6 +359,18 @@ TEST(FeatureNomenclatureFeature, MissingAndMalformedValuesGiveEmptyTextsAndInval
   EXPECT_EQ(feature.target(), "");
   EXPECT_EQ(feature.controlNet(), "");
 
+  // Texts the number reader takes for no finite number place and size nothing.
+  for (const QString &text : {"nan", "NaN", "inf", "-inf"}) {
+    ReplyFeature unusable;
+    unusable.centerLatitude = text;
+    unusable.centerLongitude = text;
+    unusable.diameter = text;
+    const Feature read = parsed(unusable);
+    EXPECT_FALSE(read.centerLatitude().isValid()) << text.toStdString();
+    EXPECT_FALSE(read.centerLongitude().isValid()) << text.toStdString();
+    EXPECT_FALSE(read.diameter().isValid()) << text.toStdString();
+  }
+
   const Feature none;
   EXPECT_EQ(none.status(), FeatureNomenclature::NoStatus);
   EXPECT_EQ(none.name(), "");
