@@ -315,6 +315,11 @@ TEST_F(GeometryTest, EllipsoidIntersections) {
     {{0, 0, 0}, {0, 0, 5}, true, {0, 0, 1}},          // from inside: where it leaves
     {{3, 0, 0}, {1, 0, 0}, true, {3, 0, 0}},          // on the surface
     {{0, 0, 10}, {0, 0, -1}, true, {0, 0, 1}},
+    // A ray with no number in it meets nothing, outside or inside.
+    {{NAN, 0, 0}, {-1, 0, 0}, false, {0, 0, 0}},
+    {{0, 0, 0}, {NAN, 0, 1}, false, {0, 0, 0}},
+    {{10, 0, 0}, {-1, NAN, 0}, false, {0, 0, 0}},
+    {{10, 0, 0}, {-INFINITY, 0, 0}, false, {0, 0, 0}},
   };
   for (const Case &c : cases) {
     double point[3] = {9, 9, 9};
@@ -364,6 +369,8 @@ TEST_F(GeometryTest, Planes) {
     {{1, 1, 0}, {1, 0, 0}, 0, {0, 0, 0}},
     {{1, 1, -2}, {1, 0, 0}, -1, {1, 1, -2}},
     {{1, 1, -2}, {0, 1, 1}, 1, {1, 1, -2}},
+    {{1, NAN, 0}, {0, 0, -3}, 0, {0, 0, 0}},
+    {{1, 1, 0}, {0, 0, NAN}, 0, {0, 0, 0}},
   };
   for (const Case &c : cases) {
     SpiceInt count = 7;

@@ -101,6 +101,19 @@ TEST_F(Ellipsoid, ARayHitsTheNearSideAndARayAwayLeavesThePointAsItWas) {
   EXPECT_EQ((std::vector<double>{3.0, 0.0, 0.0}), point());
 }
 
+// A spacecraft position that is no number, as a damaged kernel or table
+// gives, places no ground point, from outside the body or from within.
+TEST_F(Ellipsoid, ARayOfNoNumberMeetsNothing) {
+  const std::vector<std::vector<double>> rays[] = {{{NAN, 0.0, 0.0}, {-1.0, 0.0, 0.0}},
+                                                   {{10.0, 0.0, 0.0}, {-1.0, NAN, 0.0}},
+                                                   {{0.0, 0.0, 0.0}, {0.0, 0.0, NAN}}};
+  for (const std::vector<std::vector<double>> &ray : rays) {
+    EXPECT_FALSE(m_shape->intersectSurface(ray[0], ray[1])) << testing::PrintToString(ray);
+    EXPECT_FALSE(m_shape->hasIntersection());
+    EXPECT_FALSE(m_shape->hasEllipsoidIntersection());
+  }
+}
+
 TEST_F(Ellipsoid, TheLocalNormalIsGeometricWhereTheDefaultIsRadial) {
   // On the meridian at 45 degrees of planetocentric latitude.
   const double r = 1.0 / std::sqrt(0.5 / 9.0 + 0.5);

@@ -54,7 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RayCase{{0.0, 5.0, -50.0}, {3.0, 0.0, 1.0}, true, {150.0, 5.0, 0.0}},
                     // Parallel to the plane, and within it.
                     RayCase{{0.0, 0.0, 100.0}, {1.0, 0.0, 0.0}, false, {}},
-                    RayCase{{7.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, false, {}}));
+                    RayCase{{7.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, false, {}},
+                    // A spacecraft position or look that is no number meets nothing.
+                    RayCase{{NAN, 0.0, 100.0}, {0.0, 0.0, -1.0}, false, {}},
+                    RayCase{{0.0, 0.0, 100.0}, {0.0, NAN, -1.0}, false, {}}));
 
 TEST(PlaneShape, AnglesAreMeasuredFromTheFaceTurnedTowardEachPosition) {
   PlaneShape plane;

@@ -22,6 +22,18 @@ bool positiveAxes(const char *routine, double a, double b, double c) {
   return false;
 }
 
+// A ray with a coordinate that is no finite number meets nothing: the
+// comparisons that decide a miss are all false for NaN, so it would
+// otherwise come out as found at a point of NaNs.
+bool finiteRay(ConstSpiceDouble vertex[3], ConstSpiceDouble direction[3]) {
+  for (int i = 0; i < 3; ++i) {
+    if (!std::isfinite(vertex[i]) || !std::isfinite(direction[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }
 
 extern "C" {
@@ -62,6 +74,11 @@ void surfpt_c(ConstSpiceDouble positn[3], ConstSpiceDouble u[3], SpiceDouble a, 
     return;
   }
   if (!positiveAxes("surfpt_c", a, b, c)) {
+    return;
+  }
+  if (!finiteRay(positn, u)) {
+    *found = SPICEFALSE;
+    vzero_c(point);
     return;
   }
   const double axes[3] = {a, b, c};
@@ -142,6 +159,11 @@ void inrypl_c(ConstSpiceDouble vertex[3], ConstSpiceDouble dir[3], ConstSpicePla
   if (vnorm_c(vertex) >= limit || std::fabs(plane->constant) >= limit) {
     signalFailure("inrypl_c", "SPICE(VECTORTOOBIG)",
                   "The vertex or the plane is too far from the origin for a reliable intersection.");
+    return;
+  }
+  if (!finiteRay(vertex, dir)) {
+    *nxpts = 0;
+    vzero_c(xpt);
     return;
   }
   double height = plane->constant - vdot_c(plane->normal, vertex);
