@@ -35,4 +35,15 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
   }
+
+
+  void CacheTable::requireFields(const Table &table, int minimum) {
+    if (table.RecordFields() < minimum) {
+      throw IException(IException::IoError,
+                       "The table [" + table.Name() + "] holds [" + toString(table.RecordFields()) +
+                           "] fields in a record, fewer than the [" + toString(minimum) +
+                           "] a navigation cache of its form needs",
+                       TAVI_FILEINFO);
+    }
+  }
 }

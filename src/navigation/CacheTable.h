@@ -12,7 +12,7 @@ namespace Tavi {
    * What the position and rotation cache tables have in common: records of
    * single doubles, label keywords that are appended (a keyword of the same
    * name already there stays, as readers of older tables expect), and the
-   * refusal of a table too short to describe a cache.
+   * refusal of a table too short or too narrow to describe a cache.
    */
   class CacheTable {
     public:
@@ -24,6 +24,9 @@ namespace Tavi {
 
       //! Raises an I/O error naming the table when it holds fewer records than the minimum.
       static void requireRecords(Table &table, int minimum);
+
+      //! Raises an I/O error naming the table when its records hold fewer fields than the minimum.
+      static void requireFields(const Table &table, int minimum);
   };
 }
 

@@ -656,6 +656,8 @@ namespace Tavi {
 
   void SpicePosition::loadPolynomialTable(Table &table) {
     CacheTable::requireRecords(table, 2);
+    // Every record is read as three numbers: the coefficients, or the base time, scale and degree.
+    CacheTable::requireFields(table, 3);
     m_source = PolyFunction;
     std::vector<double> coefficients[3];
     for (int r = 0; r < table.Records() - 1; r++) {

@@ -381,6 +381,15 @@ TEST_F(SpicePositionTest, TablesThatDescribeNoCacheAreRefused) {
   SpicePosition empty(Craft, Mars);
   Table noRecords = table("InstrumentPosition", {"J2000X", "J2000Y", "J2000Z", "ET"}, {});
   EXPECT_THROW(empty.LoadCache(noRecords), IException);
+
+  // Each polynomial record is read as three numbers; a damaged label with
+  // fewer fields held nothing to read the third from.
+  SpicePosition narrow(Craft, Mars);
+  Table twoFields = table("InstrumentPosition", {"J2000SVX", "J2000SVY"}, {{1, 2}, {0, 1}});
+  twoFields.Label().addKeyword(PvlKeyword("CacheType", "PolyFunction", ""), PvlContainer::Append);
+  expectError([&] { narrow.LoadCache(twoFields); }, IException::IoError,
+              "The table [InstrumentPosition] holds [2] fields in a record, fewer than the [3] a "
+              "navigation cache of its form needs");
 }
 
 // ---- Polynomials and partials --------------------------------------------------------
