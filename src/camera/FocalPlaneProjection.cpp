@@ -29,6 +29,12 @@ namespace Tavi {
     const double lookB[3] = {pointB[0] - m_spacecraft[0], pointB[1] - m_spacecraft[1],
                              pointB[2] - m_spacecraft[2]};
 
+    // A look of no number, from a spacecraft position of no number, sees
+    // nothing; its zero unit vector would put the point on the limb.
+    if (!std::isfinite(lookB[0]) || !std::isfinite(lookB[1]) || !std::isfinite(lookB[2])) {
+      return false;
+    }
+
     // Seen from the spacecraft, a point whose radius turns more than 90
     // degrees away from it lies behind the limb.
     double toSpacecraft[3];

@@ -30,6 +30,10 @@ namespace Tavi {
       return Longitude(degrees, Angle::Degrees, Longitude::PositiveEast, Longitude::Domain0To360);
     }
 
+    bool isFinite(const double v[3]) {
+      return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+    }
+
     double distanceBetween(const double a[3], const double b[3]) {
       double difference[3];
       vsub_c(a, b, difference);
@@ -168,7 +172,9 @@ namespace Tavi {
     m_newLookB = true;
 
     surface.setHasIntersection(true);
-    if (backCheck && std::fabs(surface.emissionAngle(spacecraft)) > 90.0) {
+    // A look of no number, from a spacecraft position of no number, has an
+    // emission angle of 90 degrees through its zero unit vector, yet sees nothing.
+    if (backCheck && (!isFinite(m_lookB) || std::fabs(surface.emissionAngle(spacecraft)) > 90.0)) {
       surface.clearSurfacePoint();
       surface.setHasIntersection(false);
       return false;

@@ -8,6 +8,7 @@
 
 #include "Camera.h"
 #include "CameraDetectorMap.h"
+#include "CameraGroundMap.h"
 #include "CameraPlugins.h"
 #include "ElevationCube.h"
 #include "Cube.h"
@@ -439,6 +440,29 @@ TEST_F(CameraTest, PointingOrPositionChangedInPlaceMovesTheGroundPoint) {
   };
   expectMoved(*camera.instrumentRotation(), 1, 0.01);
   expectMoved(*camera.instrumentPosition(), 0, 20.0);
+}
+
+// A spacecraft position that is no number, as a damaged position table
+// holds, sees no ground point and puts none in the image.
+TEST_F(CameraTest, ASpacecraftPositionOfNoNumberSeesNothing) {
+  Camera &camera = storedCamera(FramerFrame{64, 64, 16, 1, 1});
+  ASSERT_TRUE(camera.SetImage(20.0, 40.0));
+  const SurfacePoint point = camera.GetSurfacePoint();
+  SpicePosition &position = *camera.instrumentPosition();
+  position.SetPolynomial();
+  std::vector<double> coefficients[3];
+  position.GetPolynomial(coefficients[0], coefficients[1], coefficients[2]);
+  coefficients[0][0] = NAN;
+  position.SetPolynomial(coefficients[0], coefficients[1], coefficients[2]);
+
+  EXPECT_FALSE(camera.SetImage(20.0, 40.0));
+  EXPECT_FALSE(camera.SetGround(point));
+  EXPECT_FALSE(camera.Sensor::SetGround(point, true));
+  double x = 7.0;
+  double y = 7.0;
+  EXPECT_FALSE(camera.GroundMap()->GetXY(point, &x, &y));
+  EXPECT_EQ(7.0, x);
+  EXPECT_EQ(7.0, y);
 }
 
 // An elevation model without data at a place gives no ground point there,
