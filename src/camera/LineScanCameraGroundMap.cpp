@@ -150,6 +150,11 @@ namespace Tavi {
     if (!(t1 < end)) {
       t1 = t0 - lineRate;
     }
+    // An image of a single line has no time a line before or after the
+    // first one within its span: the second time is then the span's farther end.
+    if (t1 < start) {
+      t1 = t0 - start < end - t0 ? end : start;
+    }
     double f1 = evaluate(t1);
     for (int step = 0; step < SecantSteps && f1 != f0; step++) {
       const double et = std::clamp(t1 + (t0 - t1) * f1 / (f1 - f0), start, end);

@@ -372,3 +372,27 @@ TEST_F(ScannerTest, NoLineRateNoSearch) {
   EXPECT_EQ(LineScanCameraGroundMap::NotFound, groundMap(scanner).FindFocalPlane(-1, point));
   EXPECT_EQ(0, groundMap(scanner).Evaluations());
 }
+
+// An image of a single line: the second time of the search from an
+// approximate line lies a line before or after the first, and either is
+// outside the image's time span.
+TEST_F(ScannerTest, ASingleLineImageIsSearchedFromItsLine) {
+  TemporaryFolder folder;
+  ScannerImage image;
+  image.lines = 1;
+  const QString path = CameraObservationCube(folder.path())
+                           .storedCube("single.cub", ScannerCamera::instrumentGroup(image),
+                                       image.samples, image.lines,
+                                       [](Cube &cube) { return std::make_unique<ScannerCamera>(cube); });
+  Cube cube;
+  cube.open(path, "r");
+  ScannerCamera scanner(cube);
+  for (const double line : {0.75, 1.0, 1.3}) {
+    const SurfacePoint point = groundOf(scanner, 32.5, line);
+    ASSERT_TRUE(groundMap(scanner).SetGround(point, 1)) << line;
+    ASSERT_TRUE(scanner.RawFocalPlanetoImage());
+    EXPECT_NEAR(line, scanner.Line(), 1e-6);
+    ASSERT_TRUE(scanner.SetGround(point)) << line;
+    EXPECT_NEAR(line, scanner.Line(), 1e-6);
+  }
+}
