@@ -147,6 +147,19 @@ namespace Tavi {
       return text;
     }
 
+    /**
+     * Writes the text into the opened report file. The bytes leave Qt's
+     * buffer only on the flush, where a full disk shows: a report the disk
+     * did not take whole is an error, not a report written.
+     */
+    void writeReportText(QFile &report, const std::string &text, const QString &file) {
+      const qint64 size = static_cast<qint64>(text.size());
+      if (report.write(text.data(), size) != size || !report.flush()) {
+        throw IException(IException::IoError,
+                         "Unable to write debugging log file [" + file + "]", TAVI_FILEINFO);
+      }
+    }
+
     //! Seconds as hours, minutes and seconds: "%02d:%02d:%04.1f".
     QString durationText(double seconds) {
       const int totalMinutes = static_cast<int>(seconds / 60.0);
@@ -749,7 +762,7 @@ namespace Tavi {
       }
       QFile report(FileName(file).expanded());
       if (report.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        report.write(text.str().c_str());
+        writeReportText(report, text.str(), file);
       }
     }
     catch (IException &e) {
@@ -792,6 +805,6 @@ namespace Tavi {
       throw IException(IException::IoError, "Error opening debugging log file [" + file + "]",
                        TAVI_FILEINFO);
     }
-    report.write(text.str().c_str());
+    writeReportText(report, text.str(), file);
   }
 }

@@ -46,6 +46,11 @@ namespace {
   const std::string FailureText = "**USER ERROR** Cannot process [x.cub].\n"
                                  "**I/O ERROR** Unable to read [x.cub].\n";
 
+  //! What a run whose report goes to a full disk tells on standard error.
+  const std::string FullReportDisk =
+      "**WARNING** Unable to write the run-time information report\n"
+      "**I/O ERROR** Unable to write debugging log file [/dev/full].\n";
+
   QString root() {
     return TestEnvironment::instance().taviRoot();
   }
@@ -578,6 +583,11 @@ TEST(ProgramRun, InfoReportDescribesTheRunAndNeverChangesItsStatus) {
             "**I/O ERROR** Error opening debugging log file [" +
                 runner.path("missing/report.txt").toStdString() + "].\n",
             result.err);
+
+  // A disk that takes none of the report's bytes.
+  result = runner.run({"FROM=a.cub", "-INFO=/dev/full"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(FullReportDisk, result.err);
 }
 
 TEST(ProgramRun, WebHelpFailureOfTheBrowserIsAnError) {
@@ -621,6 +631,18 @@ TEST(ProgramRun, InfoReportOfABatchAppendsTheLaterRowsLogs) {
                 "\n  Group = More\n    Done = Yes\n  End_Group\n\n" +
                 Accounting + "End_Object\nEnd\n",
             report.substr(secondLog));
+
+  // Every row's report that the disk does not take is told of, the later rows' appends too.
+  const ProgramResult full =
+      runner.run({"FROM=$1.cub", "-BATCHLIST=rows.lis", "-INFO=/dev/full"});
+  EXPECT_EQ(0, full.status);
+  // Qt adds a line of its own for the append to a device.
+  int reports = 0;
+  for (size_t at = full.err.find(FullReportDisk); at != std::string::npos;
+       at = full.err.find(FullReportDisk, at + 1)) {
+    reports++;
+  }
+  EXPECT_EQ(3, reports) << full.err;
 }
 
 TEST(ProgramRun, LastReadsTheHistoryNamedAfterTheDescribedProgram) {
