@@ -65,16 +65,18 @@ namespace Tavi {
   QStringList PipelineCommand::Arguments() const {
     QStringList arguments;
     for (const auto &parameter : p_parameters) {
-      const QString &value = parameter.second;
-      if (value.isEmpty()) {
-        // "NAME=" would take the next argument as its value; NAME, = and an
-        // empty argument give the parameter an empty value instead.
-        arguments << parameter.first << "=" << QString();
-      }
-      else if (value.startsWith("(") || value.startsWith("\\(") || value.startsWith("\\\\(")) {
+      QString value = parameter.second;
+      if (value.startsWith("(") || value.startsWith("\\(") || value.startsWith("\\\\(")) {
         // A leading parenthesis opens an array on the command line; one more
         // backslash keeps the value the text it is.
-        arguments << parameter.first + "=\\" + value;
+        value = "\\" + value;
+      }
+      if (value.isEmpty() || value.endsWith("=")) {
+        // An argument that ends with "=" names a parameter whose value is the
+        // next argument: "NAME=" would take that one, and "NAME=a=" would
+        // take it for a parameter "NAME=a". NAME, = and the value as three
+        // arguments give the parameter the value as it stands.
+        arguments << parameter.first << "=" << value;
       }
       else {
         arguments << parameter.first + "=" + value;

@@ -86,6 +86,16 @@ TEST_F(PipelineRunTest, ARunLeavesOnlyTheFinalOutput) {
   EXPECT_FALSE(QFile::exists(caller.folder() + "/out.lev1.cub"));
 }
 
+TEST_F(PipelineRunTest, AValueEndingInAnEqualsSignReachesTheProgramAsItStands) {
+  Pipeline pipeline;
+  pipeline.SetInputFile(FileName(input));
+  pipeline.SetOutputFile(FileName(output));
+  addStage(pipeline, "one", "lev1")->AddConstParameter("MARK", "a=b=");
+
+  pipeline.Run();
+  EXPECT_EQ(contents(output), "data\na=b=\n");
+}
+
 TEST_F(PipelineRunTest, PausesSplitTheRunAndTemporaryFilesGoAtTheEnd) {
   Pipeline pipeline;
   pipeline.SetInputFile(FileName(input));

@@ -189,6 +189,9 @@ TEST(PipelineCommandTest, ArgumentsKeepValuesWhole) {
     {"(a,b)", {"P=\\(a,b)"}},
     {"\\(a", {"P=\\\\(a"}},
     {"", {"P", "=", ""}},
+    {"a=", {"P", "=", "a="}},
+    {"=", {"P", "=", "="}},
+    {"(a=", {"P", "=", "\\(a="}},
   };
   for (const Case &c : cases) {
     PipelineCommand command;
