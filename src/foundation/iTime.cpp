@@ -38,8 +38,9 @@ namespace Tavi {
       return QString(buffer);
     }
 
-    QString twoDigits(int value, const QString &text) {
-      return value <= 9 ? "0" + text : text;
+    //! Trailing zeros of the seconds go, and the point with them when only zeros follow it.
+    void removeTrailingZeros(QString &text) {
+      text.remove(QRegExp("(\\.0*|0*)$"));
     }
   }
 
@@ -195,8 +196,7 @@ namespace Tavi {
     std::ostringstream seconds;
     seconds << std::fixed << std::setprecision(8) << Second();
     QString text = QString::fromStdString(seconds.str());
-    // Trailing zeros go, and the point with them when only zeros follow it.
-    text.remove(QRegExp("(\\.0*|0*)$"));
+    removeTrailingZeros(text);
     return text.isEmpty() ? QString("0") : text;
   }
 
@@ -204,13 +204,14 @@ namespace Tavi {
     return toString(DayOfYear());
   }
 
+  /**
+   * All fields come from one rounded picture: seconds rounded on their own
+   * carry a time just short of a full minute into the next one, which a
+   * minute, hour or date read apart never see.
+   */
   QString iTime::UTC() const {
-    QString utc = YearString() + "-";
-    utc += twoDigits(Month(), MonthString()) + "-";
-    utc += twoDigits(Day(), DayString()) + "T";
-    utc += twoDigits(Hour(), HourString()) + ":";
-    utc += twoDigits(Minute(), MinuteString()) + ":";
-    utc += Second() < 10.0 ? "0" + SecondString() : SecondString();
+    QString utc = formatted("YYYY-MM-DDTHR:MN:SC.#######::RND", 256);
+    removeTrailingZeros(utc);
     return utc;
   }
 

@@ -135,6 +135,20 @@ TEST_F(iTimeWithKernel, WritesUtcCalendarText) {
   iTime et0;
   et0 = 0.0;
   EXPECT_EQ("2000-01-01T11:58:55.8160727", et0.UTC());
+
+  // Seconds that round up to a full minute carry into the minute, the hour
+  // and the date.
+  const struct {
+    const char *text;
+    const char *utc;
+  } carried[] = {
+    {"2000-01-01T11:59:59.99999998", "2000-01-01T12:00:00"},
+    {"1999-12-31T23:59:59.99999999", "2000-01-01T00:00:00"},
+    {"2000-01-01T11:59:09.99999998", "2000-01-01T11:59:10"},
+  };
+  for (const auto &c : carried) {
+    EXPECT_EQ(QString(c.utc), iTime(c.text).UTC()) << c.text;
+  }
 }
 
 TEST_F(iTimeWithKernel, ReadsCalendarFields) {
