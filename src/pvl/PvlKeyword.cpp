@@ -607,7 +607,9 @@ namespace Tavi {
           number = toDouble(value);
         }
 
-        if (rangeOn && (number < minimum || number > maximum)) {
+        // Asked whether the number lies inside, so that a value or a bound
+        // that is no number fails the range, as it fails both signs below.
+        if (rangeOn && !(number >= minimum && number <= maximum)) {
           throw validationError(labelName + " is not in the specified Range", TAVI_FILEINFO);
         }
         if (listOn) {
@@ -621,7 +623,7 @@ namespace Tavi {
                                   TAVI_FILEINFO);
           }
         }
-        if ((sign == "positive" && number < 0) || (sign == "negative" && number >= 0)) {
+        if ((sign == "positive" && !(number >= 0)) || (sign == "negative" && !(number < 0))) {
           throw validationError(labelName + " has invalid value", TAVI_FILEINFO);
         }
       }
