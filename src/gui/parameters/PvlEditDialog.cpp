@@ -84,7 +84,9 @@ namespace Tavi {
                                      "Select registration template (*.def *.pvl);;All (*)");
     if (!name.isEmpty()) {
       try {
-        pvl.write(name);
+        // Written beside the chosen file and renamed over it once whole, so
+        // that a template the disk cannot take keeps what it held.
+        pvl.replace(name);
       }
       catch (IException &e) {
         QMessageBox::warning(parentWidget(), "Error", e.toString(), QMessageBox::Ok);

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "FileSizeLimit.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
 #include "ModalAnswerer.h"
@@ -112,4 +113,29 @@ TEST(PvlEditDialog, APvlNotReadFromAFileGivesAnEmptyArea) {
   QTest::keyClick(&dialog, Qt::Key_Escape);
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+// A disk that cannot take the whole template leaves the chosen file as it
+// was, which a save in place would have cut short.
+TEST(PvlEditDialog, ASaveTheDiskCannotTakeWholeKeepsTheChosenFile) {
+  TemporaryFolder folder;
+  const QString file = folder.writeFile("template.def", Template);
+  Pvl pvl(file);
+  PvlEditDialog dialog(pvl);
+  GuiServiceRecorder services;
+  services.choose(file);
+  ModalAnswerer answerer;
+  answerer.answer("OK");
+  dialog.findChild<QTextEdit *>()->setPlainText(QString(Template).replace("0.7", "0.8"));
+  {
+    FileSizeLimit limit(16);
+    button(&dialog, "Save Changes &As...")->click();
+  }
+  ASSERT_EQ(answerer.seen().size(), 1u);
+  EXPECT_EQ(answerer.seen()[0].title, "Error");
+  EXPECT_TRUE(answerer.seen()[0].text.startsWith("**I/O ERROR** Unable to write PVL to file [" +
+                                                 file + "]"))
+      << answerer.seen()[0].text.toStdString();
+  EXPECT_EQ(contentsOf(file), Template);
+  EXPECT_EQ(dialog.windowTitle(), "Pvl File: " + file);
 }
