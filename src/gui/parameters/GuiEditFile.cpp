@@ -183,17 +183,28 @@ namespace Tavi {
     m_unreadable = m_editFile->exists();
     if (m_unreadable && m_editFile->open(QIODevice::ReadWrite)) {
       m_unreadable = false;
-      // A longer line arrives in pieces of at most 1,023 bytes, each its own paragraph.
+      // A longer line arrives in reads of at most 1,023 bytes, each its own
+      // paragraph. A line end read alone after a full read ends that read's
+      // text: it is no empty line, which a save would add to the file.
       char buffer[1024];
       qint64 length;
-      QStringList pieces;
+      QStringList chunks;
+      bool lineOpen = false;
       while ((length = m_editFile->readLine(buffer, sizeof(buffer))) > 0) {
-        QString piece = QString::fromLocal8Bit(buffer, static_cast<int>(length));
-        piece.remove('\n');
-        piece.replace('\r', CarriageReturnSymbol);
-        pieces << piece;
+        QString chunk = QString::fromLocal8Bit(buffer, static_cast<int>(length));
+        const bool endsLine = chunk.endsWith('\n');
+        chunk.remove('\n');
+        chunk.replace('\r', CarriageReturnSymbol);
+        const bool lineEndAlone = chunk.isEmpty() || chunk == QString(CarriageReturnSymbol);
+        if (lineOpen && endsLine && lineEndAlone) {
+          chunks.last() += chunk;
+        }
+        else {
+          chunks << chunk;
+        }
+        lineOpen = !endsLine;
       }
-      appendLines(pieces);
+      appendLines(chunks);
     }
     else {
       appendLines(

@@ -134,6 +134,27 @@ TEST(GuiEditFile, LongLinesArriveInPiecesAndCarriageReturnsStay) {
                                   longLine.mid(1023) + "\nlast");
 }
 
+// A line that fills its reads of 1,023 bytes exactly has its line end read
+// alone after them; it ends the last read's text and is no empty line, which
+// a save would add.
+TEST(GuiEditFile, ALineThatFillsItsReadsExactlyGainsNoEmptyLine) {
+  Editor editor;
+  const QByteArray full(1023, 'x');
+  struct Case {
+    QByteArray line;
+    QByteArray saved;
+  };
+  for (const Case &c : std::vector<Case>{{full + "\n", full + "\n"},
+                                         {full + "\r\n", full + "\r\n"},
+                                         {full + full + "\n", full + "\n" + full + "\n"}}) {
+    const QString file = editor.window.folder().writeFile("full.txt", "first\n" + c.line + "last");
+    editor.open(file);
+    editor.action("&Save...")->trigger();
+    EXPECT_EQ(contentsOf(file).toStdString(), ("first\n" + c.saved + "last").toStdString())
+        << c.line.size();
+  }
+}
+
 TEST(GuiEditFile, OpeningNeverCreatesAFile) {
   Editor editor;
   const QString missing = editor.window.folder().filePath("missing.lis");
