@@ -1104,6 +1104,10 @@ namespace Tavi {
       }
     }
     m_netChanged = false;
+    // The rule of a network made by pairmatch goes with that network: a
+    // network that fails to open, or none, is not one.
+    m_pairmatchNet = false;
+    m_pairmatchRefSerial.clear();
 
     const QString filter = "Control net (*.net *.cnet *.ctl);;Pvl file (*.pvl);;"
                            "Text file (*.txt);;All (*)";
@@ -1114,11 +1118,9 @@ namespace Tavi {
       try {
         Progress progress;
         m_controlNet = new ControlNet(m_netFileName, &progress);
-        m_pairmatchNet = false;
-        m_pairmatchRefSerial.clear();
         if (m_controlNet->GetNetworkId() == "Pairmatch") {
-          m_pairmatchNet = true;
           m_pairmatchRefSerial = m_controlNet->GetPoint(0)->GetReferenceSN();
+          m_pairmatchNet = true;
         }
       }
       catch (IException &e) {

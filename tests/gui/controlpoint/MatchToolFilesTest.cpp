@@ -214,6 +214,47 @@ TEST_F(MatchToolFiles, APairmatchNetworkKeepsItsCommonReference) {
 }
 
 
+// The pairmatch rule is the open network's: after an open that was refused
+// or cancelled, the fresh network's new points need no reference cube.
+TEST_F(MatchToolFiles, ANetworkThatDidNotOpenTakesNoPairmatchRule) {
+  display();
+  GuiServiceRecorder services;
+  ModalAnswerer answerer;
+  ControlNet empty;
+  empty.SetNetworkId("Pairmatch");
+  empty.Write(folder.filePath("empty.net"));
+  struct Case {
+    const char *open;
+    QString chosen;
+  };
+  for (const Case &c : std::vector<Case>{{"refused", folder.filePath("empty.net")},
+                                         {"cancelled", QString()}}) {
+    services.choose(writeNetwork("pairmatch.net", false, "Pairmatch"));
+    tool->openNet();
+    ASSERT_TRUE(tool->controlNet()) << c.open;
+    services.choose(c.chosen);
+    if (!c.chosen.isEmpty()) answerer.answer("OK");
+    tool->openNet();
+    ASSERT_EQ(tool->controlNet(), nullptr) << c.open;
+
+    release(0, 40, 40, Qt::RightButton);
+    MatchToolNewPointDialog *dialog = nullptr;
+    for (auto *d : tool->toolWindow()->findChildren<MatchToolNewPointDialog *>()) {
+      if (d->isVisible()) dialog = d;
+    }
+    ASSERT_TRUE(dialog) << c.open;
+    dialog->findChild<QLineEdit *>()->setText(QString("New ") + c.open);
+    QMetaObject::invokeMethod(dialog, "measuresFinished");
+    ASSERT_TRUE(tool->editPoint()) << c.open;
+    EXPECT_EQ(tool->editPoint()->GetId(), QString("New ") + c.open);
+  }
+  for (const ModalAnswerer::Seen &box : boxes(answerer)) {
+    EXPECT_FALSE(box.text.startsWith("This is a pairmatch network")) << box.text.toStdString();
+  }
+  EXPECT_TRUE(answerer.unanswered().isEmpty()) << answerer.unanswered().join(", ").toStdString();
+}
+
+
 TEST_F(MatchToolFiles, NetworksAreSavedUnderTheirNameOrAChosenOneAndOfferedAtTheEnd) {
   display();
   GuiServiceRecorder services;
