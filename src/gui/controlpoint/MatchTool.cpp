@@ -1367,6 +1367,13 @@ namespace Tavi {
   }
 
 
+  // A side whose cube did not open shows no measure; the other side's boxes act alone.
+  bool MatchTool::showsSameCube() const {
+    return m_leftMeasure && m_rightMeasure &&
+           m_leftMeasure->GetCubeSerialNumber() == m_rightMeasure->GetCubeSerialNumber();
+  }
+
+
   void MatchTool::setLockLeftMeasure(bool lock) {
     if (!m_editPoint || !m_leftMeasure) return;
     if (m_editPoint->IsEditLocked()) {
@@ -1377,7 +1384,7 @@ namespace Tavi {
       return;
     }
     m_leftMeasure->SetEditLock(lock);
-    if (m_rightMeasure->GetCubeSerialNumber() == m_leftMeasure->GetCubeSerialNumber()) {
+    if (showsSameCube()) {
       m_rightMeasure->SetEditLock(lock);
       m_rightLockBox->setChecked(lock);
     }
@@ -1395,7 +1402,7 @@ namespace Tavi {
       return;
     }
     m_rightMeasure->SetEditLock(lock);
-    if (m_leftMeasure->GetCubeSerialNumber() == m_rightMeasure->GetCubeSerialNumber()) {
+    if (showsSameCube()) {
       m_leftMeasure->SetEditLock(lock);
       m_leftLockBox->setChecked(lock);
     }
@@ -1406,7 +1413,7 @@ namespace Tavi {
   void MatchTool::setIgnoreLeftMeasure(bool ignore) {
     if (!m_editPoint || !m_leftMeasure) return;
     m_leftMeasure->SetIgnored(ignore);
-    if (m_rightMeasure->GetCubeSerialNumber() == m_leftMeasure->GetCubeSerialNumber()) {
+    if (showsSameCube()) {
       m_rightMeasure->SetIgnored(ignore);
       m_rightIgnoreBox->setChecked(ignore);
     }
@@ -1417,7 +1424,7 @@ namespace Tavi {
   void MatchTool::setIgnoreRightMeasure(bool ignore) {
     if (!m_editPoint || !m_rightMeasure) return;
     m_rightMeasure->SetIgnored(ignore);
-    if (m_leftMeasure->GetCubeSerialNumber() == m_rightMeasure->GetCubeSerialNumber()) {
+    if (showsSameCube()) {
       m_leftMeasure->SetIgnored(ignore);
       m_leftIgnoreBox->setChecked(ignore);
     }

@@ -210,6 +210,8 @@ namespace Tavi {
       void replaceReference(int newIndex, const QString &serial);
       //! Asks the old-style question of button texts "&Yes" and "&No"; true for "&Yes".
       bool askYesNo(const QString &title, const QString &text);
+      //! Whether both sides show a measure, and of the same cube.
+      bool showsSameCube() const;
       void showToolWindow();
 
       //! Guarded: the parent widget may destroy the window before the tool.

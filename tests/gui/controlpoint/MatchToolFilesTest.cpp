@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -75,6 +76,46 @@ namespace {
       QTextEdit *templateText() const {
         return tool->toolWindow()->findChild<QTextEdit *>();
       }
+
+      /**
+       * Displays a fourth cube, d, whose label is detached: once its data
+       * file goes, it keeps its serial number but no longer opens. Returns
+       * that serial number.
+       */
+      QString displayWithDetachedCube() {
+        {
+          Cube detached;
+          detached.setDimensions(100, 100, 1);
+          detached.setLabelsAttached(false);
+          detached.create(folder.filePath("d.cub"));
+        }
+        files << serialCube(folder.filePath("d.lbl"), StartD);
+        display(4);
+        return QString("TESTSAT/FRAMER/") + StartD;
+      }
+
+      /**
+       * The lock and ignore boxes of one side (0 left, 1 right) take its
+       * measure; the editor then refuses to save it as locked.
+       */
+      void expectBoxesToActOn(int index, const QString &side, ModalAnswerer &answerer) {
+        QCheckBox *lock = widget<QCheckBox>("Edit Lock Measure", index);
+        QCheckBox *ignore = widget<QCheckBox>("Ignore Measure", index);
+        lock->click();
+        EXPECT_TRUE(lock->isChecked());
+        ignore->click();
+        EXPECT_TRUE(ignore->isChecked());
+        answerer.answer("OK");
+        for (QPushButton *b : tool->pointEditor()->findChildren<QPushButton *>()) {
+          if (b->text() == "Save Measures") b->click();
+        }
+        ASSERT_FALSE(boxes(answerer).empty());
+        EXPECT_EQ(boxes(answerer).back().text,
+                  "The " + side + " measure is locked.  You must first unlock the measure by "
+                  "clicking the check box above labeled \"Edit Lock Measure\".");
+      }
+
+      static constexpr const char *StartD = "2000-01-01T00:00:30.000";
   };
 }
 
@@ -546,15 +587,7 @@ TEST_F(MatchToolFiles, TheWindowKeepsItsPlaceWhateverTheApplicationIsCalled) {
 
 TEST_F(MatchToolFiles, ErrorsTheToolLeavesReachTheApplicationAndTheViewerGoesOn) {
   // A fourth cube with a detached label, whose data file goes once it is displayed.
-  {
-    Cube detached;
-    detached.setDimensions(100, 100, 1);
-    detached.setLabelsAttached(false);
-    detached.create(folder.filePath("d.cub"));
-  }
-  files << serialCube(folder.filePath("d.lbl"), "2000-01-01T00:00:30.000");
-  display(4);
-  addPoint("E1", {serialA(), serialB(), QString("TESTSAT/FRAMER/2000-01-01T00:00:30.000")});
+  addPoint("E1", {serialA(), serialB(), displayWithDetachedCube()});
   ModalAnswerer answerer("uncaught");
   GuiTestApplication::showErrorBoxes(true);
 
@@ -599,5 +632,42 @@ TEST_F(MatchToolFiles, ErrorsTheToolLeavesReachTheApplicationAndTheViewerGoesOn)
   release(2, 30, 30, Qt::RightButton);
   EXPECT_TRUE(tool->toolWindow()->findChild<MatchToolNewPointDialog *>());
   tool->cancelNewPoint();
+  EXPECT_TRUE(answerer.unanswered().isEmpty()) << answerer.unanswered().join(", ").toStdString();
+}
+
+
+// A side whose cube no longer opens shows no measure; the boxes of the other
+// side still act on that side's measure alone.
+TEST_F(MatchToolFiles, TheLeftBoxesWorkWhileTheRightSideShowsNoMeasure) {
+  addPoint("D1", {serialA(), displayWithDetachedCube()});
+  QFile::remove(folder.filePath("d.cub"));
+  ModalAnswerer answerer;
+  GuiTestApplication::showErrorBoxes(true);
+  answerer.answer("OK");
+  fromTheEventLoop([this] { release(0, 50, 50, Qt::LeftButton); });
+  GuiTestApplication::showErrorBoxes(false);
+  ASSERT_TRUE(tool->editPoint());
+  ASSERT_EQ(boxes(answerer).size(), 1u);
+  EXPECT_EQ(boxes(answerer)[0].title, "Error");
+  expectBoxesToActOn(0, "left", answerer);
+  EXPECT_TRUE(answerer.unanswered().isEmpty()) << answerer.unanswered().join(", ").toStdString();
+}
+
+
+TEST_F(MatchToolFiles, TheRightBoxesWorkWhileTheLeftSideShowsNoMeasure) {
+  const QString serialD = displayWithDetachedCube();
+  addPoint("D1", {serialA(), serialD})->SetRefMeasure(serialD);
+  QFile::remove(folder.filePath("d.cub"));
+  ModalAnswerer answerer;
+  GuiTestApplication::showErrorBoxes(true);
+  answerer.answer("OK");
+  // The reference goes on the left, where its cube does not open.
+  fromTheEventLoop([this] { release(0, 50, 50, Qt::LeftButton); });
+  GuiTestApplication::showErrorBoxes(false);
+  ASSERT_TRUE(tool->editPoint());
+  ASSERT_EQ(boxes(answerer).size(), 1u);
+  combo(false)->setCurrentIndex(0);
+  tool->selectRightMeasure(0);
+  expectBoxesToActOn(1, "right", answerer);
   EXPECT_TRUE(answerer.unanswered().isEmpty()) << answerer.unanswered().join(", ").toStdString();
 }
