@@ -13,6 +13,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -292,7 +293,14 @@ namespace Tavi {
             &StereoTool::updateRadiusLineEdit);
 
     m_radiusLineEdit = new QLineEdit(page);
-    m_radiusLineEdit->setValidator(new QDoubleValidator(m_radiusLineEdit));
+    // The radius is read as a plain number (userBaseRadius), so the edit takes
+    // only plain numbers: a group separator or decimal comma that a locale
+    // admits would read as 0 and go in as the radius.
+    QDoubleValidator *validator = new QDoubleValidator(m_radiusLineEdit);
+    QLocale plain = QLocale::c();
+    plain.setNumberOptions(QLocale::RejectGroupSeparator);
+    validator->setLocale(plain);
+    m_radiusLineEdit->setValidator(validator);
     m_radiusLineEdit->setReadOnly(true);
     m_radiusLineEdit->setEnabled(false);
     m_radiusLineEdit->setToolTip(

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "Application.h"
@@ -527,6 +528,22 @@ TEST_F(StereoToolTest, RadiusSourcesGiveTheBaseRadius) {
   }
   chooseRadius("Ellipsoid Equitorial Radius");
   EXPECT_EQ(tool->baseRadius().meters(), 3396190.0);
+}
+
+
+// The radius is read as a plain number, so the edit takes no key that the
+// reading would not follow: a typed group separator would have read as 0.
+TEST_F(StereoToolTest, ATypedCustomRadiusIsTheRadiusUsed) {
+  openPair();
+  setUpPair();
+  chooseRadius("Custom Radius");
+  QLineEdit *edit = radiusEdit();
+  edit->setFocus();
+  edit->clear();
+  QTest::keyClicks(edit, "3,395,000.5");
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(edit->text(), "3395000.5");
+  EXPECT_EQ(tool->baseRadius().meters(), 3395000.5);
 }
 
 
