@@ -1122,9 +1122,14 @@ namespace Tavi {
     const QPointF rightEnd(endRight.GetSample(), endRight.GetLine());
 
     // The source of the curve: each cube's line on the viewport that shows it.
+    // A set-up refused since the pair was taken left its linked viewports
+    // here, which may show other cubes or be gone: only the pair's count.
     QList<CubeViewport *> sourceViewports;
     QList<QList<QPoint>> sourceVertices;
     for (MdiCubeViewport *viewport : m_linkedViewports) {
+      if (!viewport || (viewport->cube() != m_leftCube && viewport->cube() != m_rightCube)) {
+        continue;
+      }
       const bool left = viewport->cube() == m_leftCube;
       const QPointF &from = left ? leftStart : rightStart;
       const QPointF &to = left ? leftEnd : rightEnd;

@@ -193,7 +193,8 @@ namespace Tavi {
       Distance m_targetRadius;
       Distance m_baseRadius;
       ControlPoint *m_editPoint;
-      QList<MdiCubeViewport *> m_linkedViewports;
+      //! Guarded: a refused set-up leaves viewports here that nothing watches.
+      QList<QPointer<MdiCubeViewport>> m_linkedViewports;
       //! The watches on the pair's two viewports, undone when another pair is taken.
       QList<QMetaObject::Connection> m_pairWatches;
       Cube *m_leftCube;

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -250,6 +251,61 @@ TEST_F(StereoProfileTest, TheProfileDialogMakesTheEndPointsAndRunsTheProfile) {
   plot->show();
   QCoreApplication::processEvents();
   GuiScreenshot::save(plot, "stereo-profile-plot");
+}
+
+
+// A set-up refused for a third linked viewport keeps the pair; the profile
+// of a dialog opened before is drawn on the pair's two viewports, whether
+// the third stays open (showing another cube) or was closed meanwhile.
+TEST_F(StereoProfileTest, AProfileAfterARefusedSetUpIsDrawnOnThePair) {
+  openPair();
+  setUpPair();
+  chooseTemplate(scripted(0));
+  for (bool closeThird : {false, true}) {
+    SCOPED_TRACE(closeThird);
+    drag(0, QPointF(24, 30), QPointF(34, 31), Qt::LeftButton);
+    ProfileDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    for (QPushButton *button : {dialog->createStartButton, dialog->createEndButton}) {
+      ModalAnswerer answers;
+      const QString id = (button == dialog->createStartButton ? "A" : "B") +
+                         QString::number(closeThird);
+      answers.answer("OK", typed(id));
+      button->click();
+    }
+    ASSERT_TRUE(dialog->profileButton->isEnabled());
+
+    QPointer<MdiCubeViewport> third =
+        open(pair.image("third" + QString::number(closeThird) + ".cub", StereoPair::Offset / 2));
+    ASSERT_TRUE(settle([this] { return allLoaded(); }));
+    {
+      ModalAnswerer answers;
+      answers.answer("OK");
+      click(2, 32, 32, Qt::LeftButton);
+      ASSERT_EQ(answers.seen().size(), 1u);
+      EXPECT_EQ(answers.seen()[0].title, "Error setting stereo pair");
+    }
+    QWidget *sub = third->parentWidget()->parentWidget();
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    auto closeIt = [&] {
+      sub->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return settle([&third] { return third.isNull(); });
+    };
+    if (closeThird) ASSERT_TRUE(closeIt());
+
+    const int before = curves().size();
+    {
+      ModalAnswerer answers;
+      answers.answer("OK");
+      dialog->profileButton->click();
+      ASSERT_EQ(answers.seen().size(), 1u);
+      EXPECT_EQ(answers.seen()[0].title, "Registration Report");
+    }
+    ASSERT_EQ(curves().size(), before + 1);
+    EXPECT_EQ(curves().last()->sourceCube().size(), 2);
+    if (!closeThird) ASSERT_TRUE(closeIt());
+  }
 }
 
 
