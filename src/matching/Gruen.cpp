@@ -601,6 +601,13 @@ namespace Tavi {
     try {
       const int divisor = int(points - 8);
       analysis.variance = squareSum / divisor;
+      // Fewer points than the eight parameters are solved only through
+      // rounding, and their variance of zero or below would pass for the
+      // best of fits.
+      if (points < 8) {
+        throw IException(IException::ProgrammerError,
+                         "Fewer points than parameters leave no variance", TAVI_FILEINFO);
+      }
       GMatrix covariance(2, 2, 0.0);
       covariance[0][0] = analysis.variance * inverse[0][0];
       covariance[0][1] = analysis.variance * inverse[0][3];

@@ -102,14 +102,18 @@ namespace {
     return QString::fromStdString(out.str());
   }
 
-  //! A copy of a 15 x 15 pattern that keeps eight pixels inside its border, the rest Null.
-  Chip eightUsablePixels(const Chip &full) {
+  //! The eight pixels inside a 15 x 15 pattern's border that the few-pixel fits keep.
+  const int Kept[8][2] = {{3, 3}, {12, 4}, {5, 11}, {9, 9}, {7, 2}, {13, 13}, {2, 8}, {10, 6}};
+
+  //! A copy of a 15 x 15 pattern that keeps those pixels but the one at leftOut, the rest Null.
+  Chip fewUsablePixels(const Chip &full, int leftOut) {
     Chip pattern(full);
-    const int keep[8][2] = {{3, 3}, {12, 4}, {5, 11}, {9, 9}, {7, 2}, {13, 13}, {2, 8}, {10, 6}};
     for (int l = 1; l <= 15; l++) {
       for (int s = 1; s <= 15; s++) {
         bool kept = false;
-        for (const auto &k : keep) kept = kept || (k[0] == s && k[1] == l);
+        for (int k = 0; k < 8; k++) {
+          kept = kept || (k != leftOut && Kept[k][0] == s && Kept[k][1] == l);
+        }
         if (!kept) pattern.SetValue(s, l, Null);
       }
     }
@@ -435,9 +439,11 @@ TEST_F(GruenTest, TheWholePixelFitAndTheConstraintsCalledDirectly) {
   EXPECT_EQ(QString(gruen.StatsLog()["IterationMaximum"][0]), "3.0");
 }
 
-TEST_F(GruenTest, EightUsablePixelsEndInTheEigenFailureNeverAnException) {
+TEST_F(GruenTest, EightOrFewerUsablePixelsEndInTheEigenFailureNeverAnException) {
   // In place, the fit leaves no residual (a variance of 0 / 0); moved and
   // brightened, it converges with one, and so with an infinite variance.
+  // Seven pixels in place give the eight parameters only through rounding,
+  // and their exact fit leaves a variance of 0 / -1.
   Warp moved;
   moved.m[0][2] = 0.2;
   moved.m[1][2] = -0.1;
@@ -445,19 +451,22 @@ TEST_F(GruenTest, EightUsablePixelsEndInTheEigenFailureNeverAnException) {
   const struct {
     const char *name;
     Warp warp;
-  } cases[] = {{"in place", Warp()}, {"moved and brightened", moved}};
+    int leftOut;
+  } cases[] = {{"eight in place", Warp(), -1},
+               {"eight moved and brightened", moved, -1},
+               {"seven in place", Warp(), 2}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     Pvl definition = gruenTemplate("", "10", "0.001");
     Gruen gruen(definition);
     place(gruen, c.warp);
-    Chip pattern = eightUsablePixels(*gruen.PatternChip());
+    Chip pattern = fewUsablePixels(*gruen.PatternChip(), c.leftOut);
     Chip search(*gruen.SearchChip());
     Chip fit;
     EXPECT_EQ(gruen.Registration(search, pattern, fit, 0, 0, 0, 0, 16, 16), 9);
     EXPECT_EQ(gruen.errorCount(3), 1);
     EXPECT_EQ(gruen.getLastMatch().status, 3);
-    EXPECT_EQ(gruen.getLastMatch().analysis.points, 8);
+    EXPECT_EQ(gruen.getLastMatch().analysis.points, c.leftOut < 0 ? 8 : 7);
   }
 }
 
@@ -465,21 +474,26 @@ TEST_F(GruenTest, AnErrorAnalysisWithoutDegreesOfFreedomFailsForAnyResidual) {
   Pvl definition = gruenTemplate();
   Gruen gruen(definition);
   // Eight points for eight parameters leave a variance of 0 / 0 or of an
-  // infinity, neither of which makes eigenvalues to judge a fit by.
+  // infinity, and fewer one of zero or below, none of which makes
+  // eigenvalues to judge a fit by.
   struct Case {
     const char *name;
+    BigInt points;
     double squareSum;
     double coupling;
   };
-  const Case cases[] = {{"no residual", 0.0, 0.25},
-                        {"a residual with coupled translations", 1.0, 0.25},
-                        {"a residual with independent translations", 1.0, 0.0}};
+  const Case cases[] = {{"no residual", 8, 0.0, 0.25},
+                        {"a residual with coupled translations", 8, 1.0, 0.25},
+                        {"a residual with independent translations", 8, 1.0, 0.0},
+                        {"seven points without a residual", 7, 0.0, 0.25},
+                        {"seven points with a residual", 7, 1.0, 0.25},
+                        {"no point", 0, 0.0, 0.0}};
   BigInt failures = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     GMatrix inverse = gruen.Identity(8);
     inverse[0][3] = inverse[3][0] = c.coupling;
-    const FitAnalysis analysis = gruen.errorAnalysis(8, c.squareSum, inverse);
+    const FitAnalysis analysis = gruen.errorAnalysis(c.points, c.squareSum, inverse);
     EXPECT_EQ(analysis.status, 3);
     EXPECT_EQ(gruen.errorCount(3), ++failures);
   }
