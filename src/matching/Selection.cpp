@@ -222,7 +222,12 @@ namespace Tavi {
     const double t = -(p + r);
     const double s = p * r - q * q;
     const double sign = t >= 0.0 ? 1.0 : -1.0;
-    const double lambda1 = -0.5 * (t + sign * std::sqrt(t * t - 4.0 * s));
+    // The discriminant of a symmetric matrix is (p - r)^2 + 4 q^2: below 0
+    // it is rounding, as for the nearly equal A and C of a circle, whose
+    // root would make axes and an area of no number.
+    const double discriminant = t * t - 4.0 * s;
+    const double root = std::sqrt(discriminant < 0.0 ? 0.0 : discriminant);
+    const double lambda1 = -0.5 * (t + sign * root);
     const double lambda2 = s / lambda1;
     if (lambda1 < 0.0 || lambda2 < 0.0) {
       ellipse->semiMajor = lambda1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bitset>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -28,6 +29,17 @@ namespace {
     return chipOf(samples, lines, [=](int s, int l) {
       return std::hypot(s - sample, l - line) <= radius ? 1.0 : 0.0;
     });
+  }
+
+  //! The twelve whole points on the circle of radius 5 about a whole centre.
+  Points wholeCirclePoints(int sample, int line) {
+    Points points;
+    for (const auto &d : std::vector<std::pair<int, int>>{{5, 0}, {-5, 0}, {0, 5}, {0, -5}, {3, 4},
+                                                          {3, -4}, {-3, 4}, {-3, -4}, {4, 3},
+                                                          {4, -3}, {-4, 3}, {-4, -3}}) {
+      points.push_back({sample + d.first, line + d.second});
+    }
+    return points;
   }
 
   Ellipse circle(double sample, double line, double radius) {
@@ -225,6 +237,33 @@ TEST(Selection, EllipsesFromAConicAndFromFivePoints) {
   EXPECT_FALSE(centroid.ellipseFrom5Pts(&e, hyperbola5));
 }
 
+TEST(Selection, EveryFivePointsOfACircleGiveThatCircle) {
+  // The conic of five points of a circle has A and C equal but for
+  // rounding, which may take the discriminant of its axes below 0.
+  const Points points = wholeCirclePoints(10, 20);
+  Centroid centroid;
+  for (unsigned chosen = 0; chosen < (1u << 12); chosen++) {
+    if (std::bitset<12>(chosen).count() != 5) continue;
+    double five[5][2];
+    int n = 0;
+    for (int i = 0; i < 12; i++) {
+      if (chosen & (1u << i)) {
+        five[n][0] = points[i][0];
+        five[n][1] = points[i][1];
+        n++;
+      }
+    }
+    SCOPED_TRACE(chosen);
+    Ellipse e{};
+    ASSERT_TRUE(centroid.ellipseFrom5Pts(&e, five));
+    EXPECT_NEAR(e.center[0], 10.0, 1e-9);
+    EXPECT_NEAR(e.center[1], 20.0, 1e-9);
+    EXPECT_NEAR(e.semiMajor, 5.0, 1e-6);
+    EXPECT_NEAR(e.semiMinor, 5.0, 1e-6);
+    EXPECT_NEAR(e.area, 25.0 * M_PI, 1e-4);
+  }
+}
+
 TEST(Selection, PointsOnTheEllipseAreInsideAndPlayReachesOutward) {
   Centroid centroid;
   Ellipse e{};
@@ -268,13 +307,7 @@ TEST(Selection, PercentSelectedIsZeroWhenAThirdOfTheSelectionIsOutside) {
 }
 
 TEST(Selection, TheLeastSquaresFitFindsTheCircleOfItsPointsAndIgnoresSamplesPast150) {
-  // The twelve whole points on the circle of radius 5 about (20, 20).
-  Points points;
-  for (const auto &d : std::vector<std::pair<int, int>>{{5, 0}, {-5, 0}, {0, 5}, {0, -5}, {3, 4},
-                                                        {3, -4}, {-3, 4}, {-3, -4}, {4, 3},
-                                                        {4, -3}, {-4, 3}, {-4, -3}}) {
-    points.push_back({20 + d.first, 20 + d.second});
-  }
+  Points points = wholeCirclePoints(20, 20);
   Centroid centroid;
   Ellipse start = circle(20.3, 19.8, 5.4);
   Ellipse fitted = start;
