@@ -1,5 +1,8 @@
 #include "CenterKeyword.h"
 
+#include <cmath>
+
+#include "IException.h"
 #include "IString.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -16,7 +19,16 @@ namespace Tavi {
       mapping += center;
       label.findGroup("Mapping", Pvl::Traverse) += center;
     }
-    return toDouble(mapping[name][0]);
+    const double center = toDouble(mapping[name][0]);
+    // A centre that is no finite number passes every range check made of it,
+    // and every point of the projection would then come out as NaN.
+    if (!std::isfinite(center)) {
+      throw IException(IException::UnclassifiedError,
+                       "Projection failed. [" + name + "] of [" + toString(center, 14) +
+                           "] is not valid",
+                       TAVI_FILEINFO);
+    }
+    return center;
   }
 
   PvlGroup CenterKeyword::appended(PvlGroup group, const PvlGroup &mapping,

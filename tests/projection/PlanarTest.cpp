@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "FailureText.h"
 #include "MappingLabels.h"
 #include "PFPixelMapper.h"
 #include "ProjectionPlugins.h"
@@ -57,6 +58,17 @@ TEST_F(PlanarTest, TheRingPlaneAsItLies) {
   EXPECT_FALSE(projection->SetGround(-1.0, 10.0));
   EXPECT_FALSE(projection->SetGround(Null, 10.0));
   EXPECT_FALSE(projection->IsGood());
+}
+
+TEST_F(PlanarTest, RefusesACentreThatIsNoNumber) {
+  const QString invalid =
+      "**I/O ERROR** Unable to initialize Projection information from group "
+      "[Mapping].\n**ERROR** Projection failed.  Invalid label group [Mapping].\n";
+  for (const char *keyword : {"CenterRingLongitude", "CenterRingRadius"}) {
+    EXPECT_EQ(invalid + "**ERROR** Projection failed. [" + keyword + "] of [nan] is not valid.",
+              failureOf([keyword] { planar({{keyword, "nan"}}); }))
+        << keyword;
+  }
 }
 
 TEST_F(PlanarTest, EveryConventionRoundTripsThroughTheCubeGrid) {

@@ -259,6 +259,22 @@ TEST_F(TriaxialProjections, CentresAreRequiredUnlessDefaultsAreAllowed) {
             failureOf([] {
               create(centred("Equirectangular", {{"CenterLatitude", "90"}}));
             }));
+  // A centre that is no finite number would give every point NaN coordinates.
+  const struct {
+    const char *projection;
+    const char *keyword;
+    const char *value;
+  } notNumbers[] = {
+    {"Equirectangular", "CenterLongitude", "nan"},
+    {"Sinusoidal", "CenterLongitude", "nan"},
+    {"Equirectangular", "CenterLatitude", "nan"},
+  };
+  for (const auto &c : notNumbers) {
+    EXPECT_EQ(invalid + "**ERROR** Projection failed. [" + c.keyword + "] of [" + c.value +
+                  "] is not valid.",
+              failureOf([&c] { create(centred(c.projection, {{c.keyword, c.value}})); }))
+        << c.projection << " " << c.keyword;
+  }
   // Defaults come from the ground range, which must then be there.
   EXPECT_EQ(invalid + "**ERROR** PVL Keyword [MinimumLongitude] does not exist in [Group = "
                       "Mapping].",
