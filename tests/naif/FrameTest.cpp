@@ -177,6 +177,21 @@ TEST_F(FrameTest, TextPckOrientationFollowsTheModel) {
   EXPECT_EQ(longMessage(), "The orientation of body 601 cannot be computed: the kernel variable BODY601_POLE_DEC "
                            "is not in the pool.");
   reset_c();
+
+  // Each angle holds degree + 1 coefficients, so only the degrees 1 to 3 are read.
+  for (const char *degree : {"-1", "0", "4", "1e30"}) {
+    kclear_c();
+    loadText("degree.tpc", std::string("\\begindata\n"
+                                       "BODY8_MAX_PHASE_DEGREE = ") +
+                               degree +
+                               "\n"
+                               "BODY8_NUT_PREC_ANGLES = ( 10 20 30 40 )\n"
+                               "BODY801_POLE_RA = ( 1 0 0 )\n BODY801_POLE_DEC = ( 1 0 0 )\n"
+                               "BODY801_PM = ( 1 1 0 )\n");
+    pxform_c("J2000", "IAU_TRITON", 0.0, tipm.m);
+    EXPECT_EQ(shortMessage(), "SPICE(DEGREEOUTOFRANGE)") << degree;
+    reset_c();
+  }
 }
 
 // Binary PCK angles e1, e2, e3 give M(base -> body) = [e3]_3 [e2]_1 [e1]_3

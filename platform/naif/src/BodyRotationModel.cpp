@@ -5,6 +5,7 @@
 
 #include "InertialFrames.h"
 #include "KernelPool.h"
+#include "TextTools.h"
 #include "ToolkitError.h"
 
 namespace TaviNaif {
@@ -63,6 +64,14 @@ BodyRotationModel::BodyRotationModel(const KernelPool &pool, int body)
   }
   std::vector<double> degree = numbers(pool, prefix + "MAX_PHASE_DEGREE");
   if (!degree.empty()) {
+    // Each angle takes degree + 1 coefficients: a degree of -1 would divide
+    // the angle list by no coefficients at all.
+    if (!(degree[0] >= 1.0 && degree[0] <= 3.0)) {
+      throw ToolkitError("SPICE(DEGREEOUTOFRANGE)",
+                         "The nutation and precession angles of the system " + std::to_string(system) +
+                             " are given of the degree " + TextTools::formatDouble(degree[0]) + " in " + prefix +
+                             "MAX_PHASE_DEGREE; the degree must be 1, 2 or 3.");
+    }
     m_phaseDegree = static_cast<int>(std::lround(degree[0]));
   }
   m_ra = required(pool, body, "POLE_RA");
