@@ -29,16 +29,22 @@ const Unit Units[] = {
 };
 
 // Gram-Schmidt on the columns: the first keeps its direction, the second
-// its plane, the third completes a right-handed set.
-Matrix3 orthonormalized(const Matrix3 &m) {
+// its plane, the third completes a right-handed set. A first column of no
+// length, or a second along it, gives no direction or plane to keep, and
+// dividing by its length would make every element NaN.
+Matrix3 orthonormalized(const Matrix3 &m, int id) {
   double columns[3][3];
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) {
       columns[j][i] = m.m[i][j];
     }
   }
-  auto normalize = [](double v[3]) {
+  auto normalize = [id](double v[3]) {
     double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(length > 0.0 && std::isfinite(length))) {
+      throw ToolkitError("SPICE(NOTAROTATION)", "The matrix of the fixed-offset frame " + std::to_string(id) +
+                                                    " is no rotation: its first two columns do not span a plane.");
+    }
     for (int i = 0; i < 3; ++i) {
       v[i] /= length;
     }
@@ -159,7 +165,7 @@ FixedOffsetFrame FixedOffsetFrame::read(const KernelPool &pool, FrameCatalog &fr
   std::string spec = definition.text("SPEC");
   if (spec == "MATRIX") {
     std::vector<double> columns = definition.numbers("MATRIX", 9);
-    result.toRelative = orthonormalized(Matrix3::fromColumnMajor(columns.data()));
+    result.toRelative = orthonormalized(Matrix3::fromColumnMajor(columns.data()), id);
   }
   else if (spec == "ANGLES") {
     result.toRelative = fromAngles(definition);
