@@ -147,6 +147,13 @@ TEST_F(ClockTest, PartitionsMakeTheCountContinuous) {
   EXPECT_EQ(decoded(-5, 80000), "2/001000.00") << "a partition's end in encoded ticks starts the next";
   EXPECT_EQ(decoded(-5, 79999), "1/000799.99");
   EXPECT_EQ(decoded(-5, 680000), "3/009000.00");
+  // An encoded value outside the partitions has no clock string, and one that is no number lies in none.
+  for (double outside : {-1.0, 680001.0, std::nan("")}) {
+    reset_c();
+    EXPECT_EQ(decoded(-5, outside), "") << outside;
+    EXPECT_EQ(shortMessage(), "SPICE(VALUEOUTOFRANGE)") << outside;
+  }
+  reset_c();
   double value = 0;
   sct2e_c(-5, 80000 + 200000, &value);
   EXPECT_NEAR(value, 1000.0 + 280000 / 100.0, 1e-9);

@@ -205,7 +205,8 @@ std::string SclkModel::decode(double encoded) const {
     before += m_partitionEnds[partition] - m_partitionStarts[partition];
     ++partition;
   }
-  if (ticks < 0.0 || ticks > before + m_partitionEnds[partition] - m_partitionStarts[partition]) {
+  // Written as what must hold, so that a value that is no number is refused too.
+  if (!(ticks >= 0.0 && ticks <= before + m_partitionEnds[partition] - m_partitionStarts[partition])) {
     throw ToolkitError("SPICE(VALUEOUTOFRANGE)", "The encoded clock value " + TextTools::formatDouble(encoded) +
                                                      " lies outside the partitions of the clock " +
                                                      std::to_string(m_clock) + ".");
