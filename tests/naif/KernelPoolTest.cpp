@@ -342,6 +342,7 @@ TEST_F(KernelPoolTest, MalformedKernelsFailWithLineNumbers) {
     {"\\begindata\nA = ( 1 'x' )\n", "SPICE(TYPEMISMATCH)", "line 2: the values of [A] mix numbers and strings."},
     {"\\begindata\nA = 1\nA += 'x'\n", "SPICE(TYPEMISMATCH)", "line 3: the values appended to [A] are not of the type it already holds."},
     {"\\begindata\nA = 1.2.3\n", "SPICE(NUMBEREXPECTED)", "line 2: the value [1.2.3] of [A] is neither a number, a quoted string nor an @ date."},
+    {"\\begindata\nA = ( 1 -1D400 )\n", "SPICE(NUMBEREXPECTED)", "line 2: the value [-1D400] of [A] lies beyond the range of numbers."},
     {"\\begindata\nA = 'open\n", "SPICE(BADVARASSIGN)", "line 2: a quoted string does not end on its line."},
     {"\\begindata\nA 1\n", "SPICE(BADVARASSIGN)", "line 2: the variable name [A] is not followed by = or +=."},
     {"\\begindata\nTHIS_NAME_IS_LONGER_THAN_32_CHARS = 1\n", "SPICE(BADVARNAME)", "line 2: the variable name [THIS_NAME_IS_LONGER_THAN_32_CHARS] is longer than 32 characters."},

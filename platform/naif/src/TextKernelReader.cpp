@@ -1,6 +1,7 @@
 #include "TextKernelReader.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
@@ -165,7 +166,14 @@ class DataParser {
       fail(token.line, "SPICE(NUMBEREXPECTED)",
            "the value [" + token.text + "] of [" + name + "] is neither a number, a quoted string nor an @ date");
     }
-    return std::strtod(text.c_str(), nullptr);
+    const double value = std::strtod(text.c_str(), nullptr);
+    // Past the range of doubles the conversion gives an infinity, which would
+    // enter the pool as if the kernel had said so.
+    if (std::isinf(value)) {
+      fail(token.line, "SPICE(NUMBEREXPECTED)",
+           "the value [" + token.text + "] of [" + name + "] lies beyond the range of numbers");
+    }
+    return value;
   }
 
   std::string m_path;
