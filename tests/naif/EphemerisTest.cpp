@@ -475,12 +475,14 @@ TEST_F(EphemerisTest, UnreadableSegmentsAndRequestsAreErrors) {
 }
 
 // Directories are stored as doubles: a count or size that no int holds (not
-// a number, out of range, not whole), or a start or interval length that is
-// not finite, is a damaged segment, never an int made of it.
+// a number, out of range, not whole), or a start, interval length, first
+// epoch or step that is not finite, is a damaged segment, never an int or a
+// state made of it.
 TEST_F(EphemerisTest, DirectoryWordsOutOfRangeAreRefused) {
   StateFunction orbit = circle(7000.0, 6000.0, 0.0);
   const std::vector<double> chebyshev = SpkSegmentData::chebyshev(2, orbit, 0.0, 600.0, 2, 8);
   const std::vector<double> hermite = hermiteData(orbit, 0.0, 1200.0);
+  const std::vector<double> equalSteps = SpkSegmentData::equalSteps(0.0, 60.0, 21, orbit, 5);
   struct Case {
     int type;
     std::vector<double> data;
@@ -497,6 +499,9 @@ TEST_F(EphemerisTest, DirectoryWordsOutOfRangeAreRefused) {
     {13, hermite, 1, 1.6e29},
     {13, hermite, 2, std::nan("")},
     {13, hermite, 2, 4294967303.0},
+    {12, equalSteps, 4, std::nan("")},
+    {8, equalSteps, 4, -HUGE_VAL},
+    {12, equalSteps, 3, HUGE_VAL},
   };
   int target = -20;
   for (const Case &c : cases) {

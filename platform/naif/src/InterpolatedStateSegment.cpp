@@ -42,6 +42,11 @@ InterpolatedStateSegment::InterpolatedStateSegment(DafFile &file, int type, int 
     if (!(m_step > 0.0)) {
       SegmentData::refuse(file, name, "its step is not positive");
     }
+    // An infinite or undefined first epoch or step would give every state of
+    // a window an epoch of no number.
+    if (!std::isfinite(m_firstEpoch) || !std::isfinite(m_step)) {
+      SegmentData::refuse(file, name, "its first epoch or its step is not finite");
+    }
   }
   else {
     m_epochs = SegmentData::words(file, begin + 6 * m_count, m_count);
