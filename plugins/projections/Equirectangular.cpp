@@ -70,8 +70,8 @@ namespace Tavi {
   }
 
   bool Equirectangular::SetGround(double lat, double lon) {
-    // Negated so that NaN fails as well.
-    if (lat == Null || lon == Null || !(std::fabs(lat) <= 90.0)) {
+    // Negated so that NaN fails as well; a longitude that is no finite number has no x.
+    if (lat == Null || lon == Null || !(std::fabs(lat) <= 90.0) || !std::isfinite(lon)) {
       m_good = false;
       return false;
     }
@@ -85,6 +85,10 @@ namespace Tavi {
 
   bool Equirectangular::SetCoordinate(double x, double y) {
     if (nullPoint(x, y)) {
+      return false;
+    }
+    if (!std::isfinite(x)) {
+      m_good = false;
       return false;
     }
     SetXY(x, y);

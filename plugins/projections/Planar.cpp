@@ -70,8 +70,9 @@ namespace Tavi {
   }
 
   bool Planar::SetGround(double ringRadius, double ringLongitude) {
-    // Negated so that NaN fails as well.
-    if (ringRadius == Null || ringLongitude == Null || !(ringRadius >= 0.0)) {
+    // Negated so that NaN fails as well; a ring point of no finite number has no x or y.
+    if (ringRadius == Null || ringLongitude == Null || !(ringRadius >= 0.0) ||
+        !std::isfinite(ringRadius) || !std::isfinite(ringLongitude)) {
       m_good = false;
       return false;
     }
@@ -85,6 +86,10 @@ namespace Tavi {
 
   bool Planar::SetCoordinate(double x, double y) {
     if (nullPoint(x, y)) {
+      return false;
+    }
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+      m_good = false;
       return false;
     }
     SetXY(x, y);

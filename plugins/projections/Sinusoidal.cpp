@@ -48,8 +48,8 @@ namespace Tavi {
   }
 
   bool Sinusoidal::SetGround(double lat, double lon) {
-    // Negated so that NaN fails as well.
-    if (lat == Null || lon == Null || !(std::fabs(lat) <= 90.0)) {
+    // Negated so that NaN fails as well; a longitude that is no finite number has no x.
+    if (lat == Null || lon == Null || !(std::fabs(lat) <= 90.0) || !std::isfinite(lon)) {
       m_good = false;
       return false;
     }

@@ -57,6 +57,12 @@ TEST_F(PlanarTest, TheRingPlaneAsItLies) {
   std::unique_ptr<RingPlaneProjection> projection = planar();
   EXPECT_FALSE(projection->SetGround(-1.0, 10.0));
   EXPECT_FALSE(projection->SetGround(Null, 10.0));
+  EXPECT_FALSE(projection->SetGround(1e8, std::nan("")));
+  EXPECT_FALSE(projection->SetGround(HUGE_VAL, 10.0));
+  EXPECT_FALSE(projection->IsGood());
+  ASSERT_TRUE(projection->SetCoordinate(r, 0.0));
+  EXPECT_FALSE(projection->SetCoordinate(std::nan(""), 0.0));
+  EXPECT_FALSE(projection->SetCoordinate(0.0, std::nan("")));
   EXPECT_FALSE(projection->IsGood());
 }
 

@@ -213,6 +213,9 @@ TEST_F(TriaxialProjections, PointsOffTheMapHaveNoGround) {
     std::unique_ptr<TProjection> projection = createAs<TProjection>(centred(name));
     EXPECT_FALSE(projection->SetGround(90.5, 130.0)) << name;
     EXPECT_FALSE(projection->SetGround(std::nan(""), 130.0)) << name;
+    EXPECT_FALSE(projection->SetGround(30.0, std::nan(""))) << name;
+    EXPECT_FALSE(projection->SetGround(30.0, HUGE_VAL)) << name;
+    EXPECT_FALSE(projection->SetCoordinate(std::nan(""), 0.0)) << name;
     EXPECT_FALSE(projection->SetGround(Null, 130.0)) << name;
     EXPECT_FALSE(projection->SetCoordinate(0.0, 1.1 * R * M_PI_2)) << name;
     EXPECT_FALSE(projection->SetCoordinate(0.0, std::nan(""))) << name;
