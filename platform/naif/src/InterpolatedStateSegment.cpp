@@ -50,6 +50,15 @@ InterpolatedStateSegment::InterpolatedStateSegment(DafFile &file, int type, int 
   }
   else {
     m_epochs = SegmentData::words(file, begin + 6 * m_count, m_count);
+    // The window is found by a binary search of the epochs, and interpolation
+    // divides by their differences: a repeated epoch or one of no number
+    // would give a state of NaNs.
+    for (size_t i = 0; i < m_epochs.size(); ++i) {
+      if (!std::isfinite(m_epochs[i]) || (i > 0 && !(m_epochs[i] > m_epochs[i - 1]))) {
+        SegmentData::refuse(file, name, "its epoch " + std::to_string(i + 1) +
+                                            " is not finite or not later than the one before");
+      }
+    }
   }
 }
 
