@@ -437,6 +437,8 @@ TEST_F(EphemerisTest, UnreadableSegmentsAndRequestsAreErrors) {
   std::vector<double> chebyshev = SpkSegmentData::chebyshev(2, orbit, 0.0, 600.0, 2, 8);
   std::vector<double> wrongCount = chebyshev;
   wrongCount.back() = 3;
+  std::vector<double> noRadius = chebyshev;
+  noRadius[1] = 0.0;
   // Interpolation divides by the differences of the epochs in its window.
   std::vector<double> repeated = unevenEpochs(0.0, 1200.0, 60.0), undefined = repeated;
   repeated[3] = repeated[2];
@@ -448,7 +450,8 @@ TEST_F(EphemerisTest, UnreadableSegmentsAndRequestsAreErrors) {
       .segment(spkDescriptor(0.0, 1200.0), spkIntegers(-13, 399, 1, 13),
                SpkSegmentData::unequalSteps(repeated, orbit, 7))
       .segment(spkDescriptor(0.0, 1200.0), spkIntegers(-14, 399, 1, 9),
-               SpkSegmentData::unequalSteps(undefined, orbit, 7));
+               SpkSegmentData::unequalSteps(undefined, orbit, 7))
+      .segment(spkDescriptor(0.0, 1200.0), spkIntegers(-15, 399, 1, 2), noRadius);
   std::string path = load("unreadable.bsp", writer);
   struct Case {
     int target;
@@ -461,6 +464,7 @@ TEST_F(EphemerisTest, UnreadableSegmentsAndRequestsAreErrors) {
     {-11, "J2000", "NONE", "SPICE(BADSEGMENT)"},
     {-13, "J2000", "NONE", "SPICE(BADSEGMENT)"},
     {-14, "J2000", "NONE", "SPICE(BADSEGMENT)"},
+    {-15, "J2000", "NONE", "SPICE(BADSEGMENT)"},
     {-12, "NO_SUCH_FRAME", "NONE", "SPICE(UNKNOWNFRAME)"},
     {-12, "J2000", "LT+Q", "SPICE(INVALIDOPTION)"},
     {-12, "J2000", "S", "SPICE(INVALIDOPTION)"},

@@ -9,8 +9,8 @@
 namespace TaviNaif {
 
 ChebyshevSegment::ChebyshevSegment(DafFile &file, int type, int begin, int end, const std::string &name)
-    : m_file(file), m_begin(begin), m_series(type == 3 ? 6 : 3), m_start(0.0), m_length(0.0), m_recordSize(0),
-      m_recordCount(0), m_coefficients(0) {
+    : m_file(file), m_name(name), m_begin(begin), m_series(type == 3 ? 6 : 3), m_start(0.0), m_length(0.0),
+      m_recordSize(0), m_recordCount(0), m_coefficients(0) {
   if (end - begin + 1 < 4) {
     SegmentData::refuse(file, name, "it is shorter than its directory of 4 words");
   }
@@ -38,6 +38,12 @@ void ChebyshevSegment::state(double et, double result[6]) {
   int index = position < 0 ? 0 : (position >= m_recordCount ? m_recordCount - 1 : static_cast<int>(position));
   const double *data = m_records.record(m_file, m_begin, m_recordSize, index);
   double radius = data[1];
+  // The time is scaled by the record's half interval: one of no length, or a
+  // midpoint or radius of no number, would give a state of NaNs.
+  if (!(radius > 0.0) || !std::isfinite(radius) || !std::isfinite(data[0])) {
+    SegmentData::refuse(m_file, m_name, "record " + std::to_string(index + 1) +
+                                            " has a midpoint or radius that is not finite and positive");
+  }
   double s = (et - data[0]) / radius;
   for (int component = 0; component < 3; ++component) {
     double value = 0.0, slope = 0.0;

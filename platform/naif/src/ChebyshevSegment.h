@@ -1,6 +1,7 @@
 #ifndef ChebyshevSegment_h
 #define ChebyshevSegment_h
 
+#include <string>
 #include <vector>
 
 #include "RecordCache.h"
@@ -21,6 +22,7 @@ class ChebyshevSegment : public SpkSegment {
 
  private:
   DafFile &m_file;
+  std::string m_name;
   int m_begin;
   int m_series;
   double m_start;
