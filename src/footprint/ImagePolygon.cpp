@@ -31,12 +31,10 @@ namespace Tavi {
     /**
      * The seam and pole repairs put vertices along the seam at the length of
      * an outline edge that crosses it. Refined at increment 1, such an edge
-     * may be a tiny fraction of a degree, and 180 degrees of them would be
-     * millions of vertices; they are spaced at least this far apart instead
-     * (at most 1,800 along 180 degrees). The vertices lie on straight seam
-     * edges, so their spacing does not change the shape that is cut.
+     * may be a tiny fraction of a degree; they are spaced as the toolbox's
+     * seam cuts space theirs (at most 1,800 along 180 degrees).
      */
-    constexpr double MinimumSeamSpacing = 0.1;
+    constexpr double MinimumSeamSpacing = PolygonTools::SeamSpacing;
 
     bool samePosition(const Coordinate &a, const Coordinate &b) {
       return a.x == b.x && a.y == b.y;

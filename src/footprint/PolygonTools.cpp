@@ -1255,17 +1255,17 @@ namespace Tavi {
     }
     const CoordinateSequence &exterior = *source.getExteriorRing()->getCoordinatesRO();
     if (source.getNumInteriorRing() == 0) {
-      return CutOutlineOn360(exterior, failureStart);
+      return CutOutlineOn360(exterior, failureStart, SeamSpacing);
     }
     if (!unwrapped(exterior).crossed) {
       return MakeMultiPolygon(&source);
     }
-    std::unique_ptr<MultiPolygon> pieces = CutOutlineOn360(exterior, failureStart);
+    std::unique_ptr<MultiPolygon> pieces = CutOutlineOn360(exterior, failureStart, SeamSpacing);
     // A hole is cut out of the pieces after being cut at the seam itself,
     // whichever side of the seam it lies on.
     for (const LinearRing *hole : holesOf(source)) {
       const std::unique_ptr<MultiPolygon> holePieces =
-          CutOutlineOn360(*hole->getCoordinatesRO(), failureStart);
+          CutOutlineOn360(*hole->getCoordinatesRO(), failureStart, SeamSpacing);
       try {
         pieces = MakeMultiPolygon(Difference(pieces.get(), holePieces.get()).get());
       }

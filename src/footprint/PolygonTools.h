@@ -189,10 +189,19 @@ namespace Tavi {
 
       /**
        * A longitude/latitude polygon whose edges jump across the 0/360
-       * meridian as pieces each within 0 to 360.
+       * meridian as pieces each within 0 to 360. The seam vertices of the
+       * cut lie at least SeamSpacing apart, as a footprint's do.
        */
       static std::unique_ptr<geos::geom::MultiPolygon> SplitPolygonOn360(
           const geos::geom::Polygon *polygon);
+      /**
+       * The closest spacing (degrees) of the vertices that seam cuts and
+       * pole detours put along a meridian: a first edge across the seam of a
+       * tiny fraction of a degree would otherwise ask for millions of them.
+       * They lie on straight edges, so their spacing does not change the
+       * shape that is cut.
+       */
+      static constexpr double SeamSpacing = 0.1;
       /**
        * A closed longitude/latitude outline, unwrapped across the 0/360
        * meridian and cut there: the outline as one polygon when it does not

@@ -371,6 +371,32 @@ TEST(PolygonSeam, TheSeamEdgesCarryVerticesAtMultiplesOfTheFirstCrossingEdge) {
   }
 }
 
+TEST(PolygonSeam, ATinyFirstCrossingEdgeSpacesTheSeamVerticesATenthOfADegreeApart) {
+  // The first edge across the seam is 0.001 long: spaced by it, each seam
+  // edge of the cut would carry 180,000 vertices, 20,000 of them along the
+  // polygon.
+  const std::unique_ptr<Polygon> polygon = read<Polygon>(
+      "POLYGON ((350 -10, 359.9995 -10, 0.0005 -10, 10 -10, 10 10, 350 10, 350 -10))");
+  const std::unique_ptr<MultiPolygon> pieces = PolygonTools::SplitPolygonOn360(polygon.get());
+  ASSERT_EQ(2u, pieces->getNumGeometries());
+  EXPECT_NEAR(400.0, pieces->getArea(), 1e-9);
+  for (std::size_t p = 0; p < 2; ++p) {
+    const double seam = p == 0 ? 0.0 : 360.0;
+    std::vector<double> latitudes;
+    const std::unique_ptr<geos::geom::CoordinateSequence> vertices =
+        pieces->getGeometryN(p)->getCoordinates();
+    for (std::size_t i = 0; i + 1 < vertices->size(); ++i) {
+      if (vertices->getAt(i).x == seam) {
+        latitudes.push_back(vertices->getAt(i).y);
+      }
+    }
+    // The 20 degrees of seam the piece runs along, its two corners and at
+    // most one box vertex the overlay keeps beside a corner.
+    EXPECT_LE(2u, latitudes.size());
+    EXPECT_GE(203u, latitudes.size());
+  }
+}
+
 TEST(PolygonSeam, HolesAreCutOutOfThePieces) {
   struct Case {
     const char *what;
