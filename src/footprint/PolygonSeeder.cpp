@@ -1,6 +1,7 @@
 #include "PolygonSeeder.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <geos/geom/Envelope.h>
 #include <geos/geom/MultiPolygon.h>
@@ -14,6 +15,20 @@
 #include "PvlObject.h"
 
 namespace Tavi {
+  namespace {
+    /**
+     * A minimum read as a number. One that reads as no number (nan) would
+     * refuse no polygon, as no comparison with it holds.
+     */
+    double limit(const QString &text) {
+      const double value = toDouble(text);
+      if (std::isnan(value)) {
+        throw IException(IException::UserError, "[" + text + "] is not a number", TAVI_FILEINFO);
+      }
+      return value;
+    }
+  }
+
   PolygonSeeder::PolygonSeeder(Pvl &pvl)
       : p_invalidInput(new Pvl(pvl)), p_algorithmName("Unknown"), p_minimumThickness(0.0),
         p_minimumArea(0.0) {
@@ -52,7 +67,7 @@ namespace Tavi {
       location = "MinimumThickness";
       p_minimumThickness = 0.0;
       if (algorithm.hasKeyword("MinimumThickness")) {
-        p_minimumThickness = toDouble(algorithm["MinimumThickness"][0]);
+        p_minimumThickness = limit(algorithm["MinimumThickness"][0]);
       }
       if (invalid.hasKeyword("MinimumThickness")) {
         invalid.deleteKeyword("MinimumThickness");
@@ -61,7 +76,7 @@ namespace Tavi {
       location = "MinimumArea";
       p_minimumArea = 0.0;
       if (algorithm.hasKeyword("MinimumArea")) {
-        p_minimumArea = toDouble(algorithm["MinimumArea"][0]);
+        p_minimumArea = limit(algorithm["MinimumArea"][0]);
       }
       if (invalid.hasKeyword("MinimumArea")) {
         invalid.deleteKeyword("MinimumArea");

@@ -86,6 +86,8 @@ TEST_F(PolygonSeederTest, AnImproperDefinitionNamesWhereItWentWrong) {
       {"", "Name"},
       {"    Name = Grid\n    MinimumArea = abc", "MinimumArea"},
       {"    Name = Grid\n    MinimumThickness = abc", "MinimumThickness"},
+      {"    Name = Grid\n    MinimumArea = nan", "MinimumArea"},
+      {"    Name = Grid\n    MinimumThickness = NaN", "MinimumThickness"},
   };
   for (const auto &c : cases) {
     Pvl pvl = definition(c.keywords);
