@@ -88,11 +88,16 @@ namespace Tavi {
         int cellsAlong(double extent) const {
           return std::max(1, std::min(4096, int(std::ceil(extent / m_cell)) + 1));
         }
+        // Clamped before the conversion: a segment may reach many thousand
+        // million cells past the region, beyond what an int counts.
         int column(double x) const {
-          return std::max(0, std::min(m_columns - 1, int(std::floor((x - m_region.getMinX()) / m_cell))));
+          return cellAt((x - m_region.getMinX()) / m_cell, m_columns);
         }
         int row(double y) const {
-          return std::max(0, std::min(m_rows - 1, int(std::floor((y - m_region.getMinY()) / m_cell))));
+          return cellAt((y - m_region.getMinY()) / m_cell, m_rows);
+        }
+        static int cellAt(double position, int cells) {
+          return int(std::max(0.0, std::min(double(cells - 1), std::floor(position))));
         }
 
         Envelope m_region;

@@ -148,3 +148,20 @@ TEST(SnapReach, EmptyAndFarApartPolygonsCannotMove) {
   EXPECT_TRUE(SnapReach::canMove(*square, *beside, Tolerance));
   EXPECT_FALSE(SnapReach::canMove(*square, *square, Tolerance));
 }
+
+// A segment of the first polygon may run far beyond the small region where
+// the two boxes meet, many thousand million grid cells past its edge: it
+// still counts in every cell of the region it crosses, and a vertex of the
+// second within reach of it in the region's far cells is seen.
+TEST(SnapReach, ASegmentReachingFarBeyondTheRegionIsFoundAcrossIt) {
+  const std::unique_ptr<MultiPolygon> sliver =
+      read<MultiPolygon>("MULTIPOLYGON (((0 0, 100 0, 100 2e-10, 0 2e-10, 0 0)))");
+  // Its one vertex within reach lies 5e-11 under the sliver's long edge, at
+  // the east end of the region the boxes share.
+  const std::unique_ptr<MultiPolygon> below = read<MultiPolygon>(
+      "MULTIPOLYGON (((50 -1e-9, 50.00000001 -1e-9, 50.00000001 -5e-11, 50 -1e-9)))");
+  std::unique_ptr<geos::geom::Geometry> snapped =
+      geos::operation::overlay::snap::GeometrySnapper(*sliver).snapTo(*below, Tolerance);
+  ASSERT_FALSE(PolygonTools::MakeMultiPolygon(snapped.get())->equalsExact(sliver.get(), 0.0));
+  EXPECT_TRUE(SnapReach::canMove(*sliver, *below, Tolerance));
+}
