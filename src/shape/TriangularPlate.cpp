@@ -29,6 +29,10 @@ namespace Tavi {
       return (volume > 0.0 && product < 0.0) || (volume < 0.0 && product > 0.0);
     }
 
+    bool holdsNaN(const NaifVector &vector) {
+      return std::isnan(vector[0]) || std::isnan(vector[1]) || std::isnan(vector[2]);
+    }
+
     NaifVector differenceOf(const double *a, const double *b) {
       NaifVector difference(3);
       vsub_c(a, b, &difference[0]);
@@ -169,6 +173,11 @@ namespace Tavi {
    */
   bool TriangularPlate::findPlateIntercept(const NaifVertex &obs, const NaifVector &raydir,
                                            NaifVertex &point) const {
+    // Every test that decides a miss is false for NaN: a ray of no number
+    // would meet the plate at a point of NaNs.
+    if (holdsNaN(obs) || holdsNaN(raydir)) {
+      return false;
+    }
     const NaifVector e0 = differenceOf(m_plate[0], &obs[0]);
     const NaifVector e1 = differenceOf(m_plate[1], &obs[0]);
     const NaifVector e2 = differenceOf(m_plate[2], &obs[0]);

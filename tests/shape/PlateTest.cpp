@@ -54,7 +54,10 @@ TEST(TriangularPlate, RaysMeetThePlateWhereItIs) {
       {"beside", {2, 2, 5}, {0, 0, -1}, false, {}},
       {"parallel", {0.25, 0.25, 5}, {1, 0, 0}, false, {}},
       {"in the plane", {0.25, 0.25, 0}, {0, 0, -1}, false, {}},
-      {"away", {0.25, 0.25, 5}, {0, 0, 1}, false, {}}};
+      {"away", {0.25, 0.25, 5}, {0, 0, 1}, false, {}},
+      // Every product that decides a miss compares false when it is no number.
+      {"a direction of no number", {0.25, 0.25, 5}, {NAN, 0, -1}, false, {}},
+      {"an origin of no number", {0.25, NAN, 5}, {0, 0, -1}, false, {}}};
   for (const RayCase &c : cases) {
     SCOPED_TRACE(c.name);
     const NaifVertex origin = vector3(c.origin[0], c.origin[1], c.origin[2]);
