@@ -122,7 +122,9 @@ namespace Tavi {
 
   /*
    * A ground point the projection cannot place, or a special pixel under it,
-   * gives an invalid radius.
+   * gives an invalid radius. So does a position of no number (a ray of NaNs
+   * gives one), which the projection may take and place nowhere: the
+   * interpolation would read outside its window there.
    */
   Distance DemShape::localRadius(const Latitude &lat, const Longitude &lon) {
     if (!lat.isValid() || !lon.isValid()) {
@@ -133,6 +135,9 @@ namespace Tavi {
     }
     const double sample = m_demProj->WorldX();
     const double line = m_demProj->WorldY();
+    if (!std::isfinite(sample) || !std::isfinite(line)) {
+      return Distance();
+    }
     m_portal->SetPosition(sample, line, 1);
     m_demCube->read(*m_portal);
     return Distance(m_interp->Interpolate(sample, line, m_portal->DoubleData()), Distance::Meters);

@@ -117,6 +117,8 @@ TEST_F(DemShapeTest, MissesAndHoles) {
   EXPECT_FALSE(m_shape->hasIntersection());
   EXPECT_FALSE(m_shape->localRadius(Latitude(10, Angle::Degrees), Longitude(50, Angle::Degrees)).isValid());
   EXPECT_FALSE(m_shape->localRadius(Latitude(), Longitude(50, Angle::Degrees)).isValid());
+  EXPECT_FALSE(m_shape->localRadius(Latitude(NAN, Angle::Degrees), Longitude(50, Angle::Degrees)).isValid());
+  EXPECT_FALSE(m_shape->localRadius(Latitude(3, Angle::Degrees), Longitude(NAN, Angle::Degrees)).isValid());
   EXPECT_FALSE(m_shape->localRadius(Latitude(0, Angle::Degrees), Longitude(200, Angle::Degrees)).isValid())
       << "outside the DEM";
   EXPECT_NEAR(slopedRadius(3, 7), m_shape->localRadius(Latitude(3, Angle::Degrees), Longitude(7, Angle::Degrees)).meters(),

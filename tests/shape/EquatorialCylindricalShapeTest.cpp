@@ -102,6 +102,11 @@ TEST_F(EquatorialCylindricalShapeTest, ConstantRadiusAboveTheEllipsoid) {
   const EquatorialRay ray(3440.0, 40.0);
   ASSERT_TRUE(shape->intersectSurface(ray.observer, ray.direction));
   EXPECT_NEAR(3450.0, shape->surfaceIntersection()->GetLocalRadius().kilometers(), 3e-8 * 3396.19);
+  // A ray of no number misses the ellipsoid and then marches through radii of no position.
+  EXPECT_FALSE(shape->intersectSurface(ray.observer, {NAN, ray.direction[1], ray.direction[2]}));
+  EXPECT_FALSE(shape->hasIntersection());
+  EXPECT_FALSE(shape->intersectSurface({ray.observer[0], NAN, ray.observer[2]}, ray.direction));
+  EXPECT_FALSE(shape->hasIntersection());
 }
 
 // Rays that point away, pass outside the bounding sphere, graze the shell
