@@ -120,7 +120,10 @@ namespace Tavi {
       return missed();
     }
     const double halfChord = std::sqrt(halfChord2);
-    double along = closest - halfChord;
+    // An observer inside the bounding sphere (a camera on the ground) sees
+    // nothing behind it: the march starts where it stands, not where the ray
+    // entered the sphere behind it, whose terrain would be taken as seen.
+    double along = std::max(closest - halfChord, 0.0);
     const double exit = closest + halfChord;
 
     RayPoint above;

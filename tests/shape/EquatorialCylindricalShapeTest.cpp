@@ -95,6 +95,20 @@ TEST_F(EquatorialCylindricalShapeTest, TheMarchFindsTerrainAboveTheEllipsoid) {
   }
 }
 
+/*
+ * An observer inside the shell, east of the plateau and below its top,
+ * looking east over the plain: the ray behind it runs under the plateau's
+ * edge, but nothing the observer sees lies on the surface.
+ */
+TEST_F(EquatorialCylindricalShapeTest, TheMarchStartsNoFartherBackThanTheObserver) {
+  EquatorialCylindricalShape *shape = shapeOn(mesa);
+  const EquatorialRay ray(3410.0, 36.0);
+  const std::vector<double> observer = {ray.closest[0] - 100 * ray.direction[0],
+                                        ray.closest[1] - 100 * ray.direction[1], 0};
+  EXPECT_FALSE(shape->intersectSurface(observer, ray.direction));
+  EXPECT_FALSE(shape->hasIntersection());
+}
+
 // On a DEM of constant radius the result lies on that sphere, within the
 // tolerance of 3e-8 of the equatorial radius.
 TEST_F(EquatorialCylindricalShapeTest, ConstantRadiusAboveTheEllipsoid) {
