@@ -109,7 +109,9 @@ namespace Tavi {
     vhat_c(lookDirection.data(), unit);
     vminus_c(observerPos.data(), towardCentre);
     const double angle = vsep_c(towardCentre, unit);
-    if (angle > M_PI / 2.0) {
+    // A ray that rises from outside the sphere points away from the body;
+    // one that rises from inside it may still meet higher terrain ahead.
+    if (angle > M_PI / 2.0 && !(vnorm_c(observerPos.data()) < outerRadius)) {
       return missed();
     }
     const double closest = vnorm_c(observerPos.data()) * std::cos(angle);

@@ -109,6 +109,26 @@ TEST_F(EquatorialCylindricalShapeTest, TheMarchStartsNoFartherBackThanTheObserve
   EXPECT_FALSE(shape->hasIntersection());
 }
 
+/*
+ * An observer inside the shell on the plain west of the plateau, looking
+ * east and a hundredth of a degree upward: the ray rises into the
+ * plateau's side below its top.
+ */
+TEST_F(EquatorialCylindricalShapeTest, ARayRisingFromInsideTheShellMeetsTerrainAhead) {
+  EquatorialCylindricalShape *shape = shapeOn(mesa);
+  const EquatorialRay ray(3400.0, 19.99);
+  const double ahead = 3400.0 * std::tan(0.01 * M_PI / 180.0);
+  const std::vector<double> observer = {ray.closest[0] + ahead * ray.direction[0],
+                                        ray.closest[1] + ahead * ray.direction[1], 0};
+  ASSERT_TRUE(shape->intersectSurface(observer, ray.direction));
+  // Where the ray, at about 3418.8 km there, meets the wall the DEM's
+  // pixels of a quarter degree make of the plateau's edge at 26 east.
+  const double radius = shape->surfaceIntersection()->GetLocalRadius().kilometers();
+  EXPECT_LT(3415.0, radius);
+  EXPECT_GT(Plateau / 1000.0, radius);
+  EXPECT_NEAR(26.0, shape->surfaceIntersection()->GetLongitude().degrees(), 0.25);
+}
+
 // On a DEM of constant radius the result lies on that sphere, within the
 // tolerance of 3e-8 of the equatorial radius.
 TEST_F(EquatorialCylindricalShapeTest, ConstantRadiusAboveTheEllipsoid) {
