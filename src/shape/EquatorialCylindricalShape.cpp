@@ -36,6 +36,26 @@ namespace Tavi {
       }
     }
 
+    /**
+     * Where the ray meets the sphere of the radius: the first meeting, or,
+     * for a ray that rises into the terrain, the second. The first, on its
+     * way down, lies before it over lower ground; the second is the first
+     * seen from a point beyond the sphere looking back along the ray.
+     */
+    SpiceBoolean sphereCrossing(const std::vector<double> &observer, const double unit[3],
+                                double radius, bool rising, double point[3]) {
+      SpiceBoolean hit = SPICEFALSE;
+      if (!rising) {
+        surfpt_c(observer.data(), unit, radius, radius, radius, point, &hit);
+        return hit;
+      }
+      double beyond[3], back[3];
+      vlcom_c(1.0, observer.data(), vnorm_c(observer.data()) + 2.0 * radius, unit, beyond);
+      vminus_c(unit, back);
+      surfpt_c(beyond, back, radius, radius, radius, point, &hit);
+      return hit;
+    }
+
     void alongRay(const std::vector<double> &observer, const double unit[3], double distance,
                   double point[3]) {
       for (int axis = 0; axis < 3; ++axis) {
@@ -176,6 +196,7 @@ namespace Tavi {
                                           const double unit[3], RayPoint above, RayPoint below,
                                           double step, double tolerance) {
     double radius = 0.0;
+    bool rising = false;
     bool found = false;
     for (int count = 0; !found; ++count) {
       if (count > MaximumRefinements - 1) {
@@ -203,14 +224,15 @@ namespace Tavi {
       }
       else {
         radius = middle.demRadius;
+        // Moving away from the centre there.
+        rising = vdot_c(middle.point, unit) > 0.0;
         found = true;
       }
     }
     setHasIntersection(true);
     NaifStatus::CheckErrors();
     double point[3];
-    SpiceBoolean hit = SPICEFALSE;
-    surfpt_c(observer.data(), unit, radius, radius, radius, point, &hit);
+    const SpiceBoolean hit = sphereCrossing(observer, unit, radius, rising, point);
     NaifStatus::CheckErrors();
     if (!hit) {
       return missed();

@@ -129,6 +129,18 @@ TEST_F(EquatorialCylindricalShapeTest, ARayRisingFromInsideTheShellMeetsTerrainA
   EXPECT_NEAR(26.0, shape->surfaceIntersection()->GetLongitude().degrees(), 0.25);
 }
 
+/*
+ * A ray from far away that passes 10 km over the plain west of the
+ * plateau and rises into the plateau's side: the intersection lies on that
+ * side, not where the ray came down through the same height over the plain.
+ */
+TEST_F(EquatorialCylindricalShapeTest, ARayRisingIntoTerrainMeetsItWhereItRises) {
+  EquatorialCylindricalShape *shape = shapeOn(mesa);
+  const EquatorialRay ray(3400.0, 20.0);
+  ASSERT_TRUE(shape->intersectSurface(ray.observer, ray.direction));
+  EXPECT_NEAR(26.0, shape->surfaceIntersection()->GetLongitude().degrees(), 0.25);
+}
+
 // On a DEM of constant radius the result lies on that sphere, within the
 // tolerance of 3e-8 of the equatorial radius.
 TEST_F(EquatorialCylindricalShapeTest, ConstantRadiusAboveTheEllipsoid) {
