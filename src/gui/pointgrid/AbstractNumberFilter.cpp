@@ -1,5 +1,7 @@
 #include "AbstractNumberFilter.h"
 
+#include <cmath>
+
 #include <QButtonGroup>
 #include <QBoxLayout>
 #include <QLineEdit>
@@ -82,9 +84,13 @@ namespace Tavi {
 
 
     // The threshold is read as a plain number, whatever the user's locale.
+    // The text "nan" reads as a number that no value compares with, which
+    // would take every value away: it switches the filter off, as any other
+    // text that is no number does.
     void AbstractNumberFilter::updateLineEditText(QString newText) {
       *m_lineEditText = newText;
       m_threshold = newText.toDouble(&m_thresholdValid);
+      m_thresholdValid = m_thresholdValid && !std::isnan(m_threshold);
     }
 
 

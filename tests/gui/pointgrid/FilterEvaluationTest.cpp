@@ -136,6 +136,8 @@ TEST(FilterEvaluation, EveryKindAnswersAsSpecified) {
       // Thresholds: empty or no number lets everything pass.
       {Tree::PointsAndMeasures, "Line", {}, "measure abc S1", true},
       {Tree::PointsAndMeasures, "Line", {type("abc"), click(">=")}, "measure abc S3", true},
+      {Tree::PointsAndMeasures, "Line", {type("nan")}, "measure abc S1", true},
+      {Tree::PointsAndMeasures, "Line", {type("NaN"), click(">=")}, "measure abc S3", true},
       {Tree::PointsAndMeasures, "Line", {type("5")}, "measure xxABCxx S1", true},
       {Tree::PointsAndMeasures, "Line", {type("5")}, "measure xxABCxx S2", true},
       {Tree::PointsAndMeasures, "Line", {type("5")}, "measure abc S1", false},
