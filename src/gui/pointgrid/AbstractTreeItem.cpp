@@ -1,5 +1,7 @@
 #include "AbstractTreeItem.h"
 
+#include <cmath>
+
 #include <QLocale>
 
 #include "IException.h"
@@ -171,11 +173,17 @@ namespace Tavi {
     }
 
 
+    // The locale reads "nan" and "inf" as numbers, and a number too large
+    // for a double as an infinity while it reports the text unread: none of
+    // them is a value a cell may store, so they give 0, as text that is no
+    // number does.
     double AbstractTreeItem::catchNull(QString data) {
       if (data.toLower() == "null") {
         return Null;
       }
-      return QLocale().toDouble(data);
+      bool read = false;
+      const double value = QLocale().toDouble(data, &read);
+      return read && std::isfinite(value) ? value : 0.0;
     }
 
 

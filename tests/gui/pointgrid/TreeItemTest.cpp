@@ -157,7 +157,9 @@ TEST_F(TreeItems, TextsOfValuesAndNumbersOfTexts) {
     const char *text;
     double number;
   } numbers[] = {{"NULL", Null}, {"Null", Null}, {"null", Null}, {"", 0.0},
-                 {"abc", 0.0},   {"2.5", 2.5},   {"10,000", 10000.0}};
+                 {"abc", 0.0},   {"2.5", 2.5},   {"10,000", 10000.0},
+                 {"nan", 0.0},   {"inf", 0.0},   {"-inf", 0.0},
+                 {"1e999", 0.0}};
   for (const auto &entry : numbers) {
     SCOPED_TRACE(entry.text);
     EXPECT_EQ(entry.number, AbstractTreeItem::catchNull(QString(entry.text)));
