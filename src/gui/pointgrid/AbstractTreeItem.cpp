@@ -188,12 +188,15 @@ namespace Tavi {
 
 
     // A virtual call: in a data half's constructor it reads that half's value.
+    // An empty text, such as a point id typed away, is measured as one
+    // character: a width of 0 is taken for one never measured, and refused
+    // at every size asked of the tree.
     void AbstractTreeItem::calcDataWidth(int avgCharWidth) {
       if (avgCharWidth < 1) {
         throw IException(IException::ProgrammerError,
                          "calcDataWidth() expects a positive non-zero value.", TAVI_FILEINFO);
       }
-      m_dataWidth = (avgCharWidth + 1) * getFormattedData().size();
+      m_dataWidth = (avgCharWidth + 1) * qMax(1, getFormattedData().size());
     }
   }
 }

@@ -216,6 +216,23 @@ TEST_F(TreeModels, QueriesOverTheVisibleWalk) {
   EXPECT_EQ(-1, model.indexOfVisibleItem(m21, All, true));
 }
 
+// A point whose id was typed away is measured as one character wide: a
+// width of 0 stands for an item never measured and is refused.
+TEST_F(TreeModels, APointWithoutAnIdHasARowOfOneCharacter) {
+  std::unique_ptr<ControlNet> network = editorNetwork(1, {"S1"});
+  network->AddPoint(new ControlPoint("P2"));
+  network->GetPoint(1)->SetId("");
+  TreeView view;
+  PointMeasureTreeModel model(network.get(), &view);
+  FilterWidget filter("Points and Measures");
+  model.setFilter(&filter);
+  ASSERT_TRUE(settle(model));
+  ASSERT_EQ(QStringList({"P1", ""}), textsOf(model.getItems(0, -1)));
+  const int charWidth = QFontMetrics(view.getContentFont()).averageCharWidth();
+  EXPECT_EQ(charWidth + 1, model.getRootItem()->childAt(1)->getDataWidth());
+  EXPECT_EQ(QSize(2 * (charWidth + 1) + 23, 2), model.getVisibleSize(23));
+}
+
 // While a pass runs the rows end at the last top-level item it has linked
 // and busy rows fill the rest; counts and sizes are unknown.
 TEST_F(TreeModels, RowsWhileAPassRuns) {
