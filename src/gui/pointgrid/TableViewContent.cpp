@@ -508,7 +508,13 @@ namespace Tavi {
     bool TableViewContent::cellIsEditable(int rowNum, int colNum) const {
       AbstractTreeItem *item = itemAtRow(rowNum);
       TableColumn *column = visibleColumn(colNum);
-      return item && column && item->isSelectable() && item->isDataEditable(column->getTitle()) &&
+      return item && column && cellIsEditable(item, column);
+    }
+
+
+    bool TableViewContent::cellIsEditable(const AbstractTreeItem *item,
+                                          const TableColumn *column) {
+      return item->isSelectable() && item->isDataEditable(column->getTitle()) &&
              !column->isReadOnly();
     }
 
@@ -639,6 +645,13 @@ namespace Tavi {
         const TreeWorkHold hold(m_model->getDataModel());
         bool ask = true;
         for (AbstractTreeItem *row : targets) {
+          // A Shift+arrow range grows over read-only cells too, and a whole
+          // column holds closed cells whose source would still take the
+          // value (the measures of an edit-locked point): a greyed cell
+          // keeps its value, as it does against the editor.
+          if (!cellIsEditable(row, column)) {
+            continue;
+          }
           const QString warning = m_model->getWarningMessage(row, column, value);
           if (ask && !warning.isEmpty()) {
             const QMessageBox::StandardButton status = QMessageBox::warning(

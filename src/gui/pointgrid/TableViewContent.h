@@ -81,6 +81,7 @@ namespace Tavi {
         TableViewContent &operator=(const TableViewContent &) = delete;
 
         bool cellIsEditable(int rowNum, int colNum) const;
+        static bool cellIsEditable(const AbstractTreeItem *item, const TableColumn *column);
         bool isDataColumn(int colNum) const;
         bool hasActiveCell() const;
         bool hasRowSelection() const;

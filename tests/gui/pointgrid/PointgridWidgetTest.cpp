@@ -478,6 +478,32 @@ TEST_F(Editor, ConfirmedEditWhileARebuildRuns) {
   EXPECT_FALSE(pointModel()->isFrozen());
 }
 
+// Copying a measure's cell to the whole column leaves the measures of an
+// edit-locked point, whose cells are greyed, as they are.
+TEST_F(Editor, CopyToAllCellsLeavesTheMeasuresOfALockedPoint) {
+  m_network = editorNetwork(2, {"S1", "S2"});
+  m_network->GetPoint(1)->SetEditLock(true);
+  open(2);
+  m_editor->resize(900, 700);
+  m_editor->show();
+  QCoreApplication::processEvents();
+  TableViewContent *content = table("m_measureTableView")->findChild<TableViewContent *>();
+  TableDriver driver(content, m_editor->measureTableModel()->getColumns());
+  const QList<AbstractTreeItem *> rows = m_editor->measureTableModel()->getItems(0, 4);
+  ASSERT_EQ(4, rows.size());
+  int source = -1;
+  for (int i = 0; i < rows.size(); i++) {
+    if (rows[i]->getPointer() == m_network->GetPoint(0)->GetMeasure(1)) source = i;
+  }
+  ASSERT_GE(source, 0);
+  m_network->GetPoint(0)->GetMeasure(1)->SetIgnored(true);
+  driver.click(source, "Ignored");
+  content->copyAll();
+  settlePool();
+  EXPECT_TRUE(m_network->GetPoint(0)->GetMeasure(0)->IsIgnored());
+  EXPECT_FALSE(m_network->GetPoint(1)->GetMeasure(1)->IsIgnored());
+}
+
 // An edit stored and a row deleted while a filter pass runs: the pass is
 // stopped before the network changes, and the next pass sees the change.
 TEST_F(Editor, EditsAndDeletionsWhileAFilterPassRuns) {

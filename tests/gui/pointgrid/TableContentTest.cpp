@@ -189,6 +189,15 @@ TEST_F(TableContent, CellSelectionsAndCopies) {
   m_network->GetPoint(2)->SetDateTime("2020-01-01T00:00:00");
   copy();
   EXPECT_EQ("2020-01-01T00:00:00", m_network->GetPoint(2)->GetDateTime());
+
+  // Shift+Down from a read-only cell grows the selection, but the copy
+  // leaves the read-only cells of the range as they are.
+  m_network->GetPoint(4)->SetDateTime("2021-02-03T04:05:06");
+  m_network->GetPoint(5)->SetDateTime("2022-01-01T00:00:00");
+  m_driver->click(4, "Date Time");
+  m_driver->key(Qt::Key_Down, Qt::ShiftModifier);
+  copy();
+  EXPECT_EQ("2022-01-01T00:00:00", m_network->GetPoint(5)->GetDateTime());
 }
 
 // Copying to locked rows asks; No to All leaves them and every later row.
