@@ -73,8 +73,11 @@ namespace Tavi {
               qOverload<QList<AbstractTreeItem *>>(&TableViewContent::scrollTo));
 
       m_columns = m_model->getColumns();
+      m_shownColumns = shownColumns();
       for (int i = 0; i < m_columns->size(); i++) {
         TableColumn *column = (*m_columns)[i];
+        connect(column, &TableColumn::visibilityChanged, this,
+                &TableViewContent::followActiveColumn);
         connect(column, &TableColumn::visibilityChanged, this, &TableViewContent::refresh);
         connect(column, &TableColumn::visibilityChanged, this,
                 [this]() { updateHorizontalScrollBar(); });
@@ -1064,6 +1067,40 @@ namespace Tavi {
         item->parent()->setSelected(selected);
       }
       item->setSelected(selected);
+    }
+
+
+    // The active cell names its column by its place among the shown ones,
+    // which a column shown or hidden to its left moves: the cell, with its
+    // open editor and its cell selection, stays on its column, so that an
+    // edit is stored where it was typed, and goes when its column is hidden.
+    void TableViewContent::followActiveColumn() {
+      const int active = m_activeCell->second;
+      TableColumn *column =
+          active >= 0 && active < m_shownColumns.size() ? m_shownColumns[active] : nullptr;
+      m_shownColumns = shownColumns();
+      if (!column) {
+        return;
+      }
+      const int place = m_shownColumns.indexOf(column);
+      if (place >= 0) {
+        m_activeCell->second = place;
+        return;
+      }
+      deleteEditor();
+      clearActiveCell();
+      clearColumnSelection();
+    }
+
+
+    QList<TableColumn *> TableViewContent::shownColumns() const {
+      QList<TableColumn *> shown;
+      for (int i = 0; i < m_columns->size(); i++) {
+        if ((*m_columns)[i]->isVisible()) {
+          shown.append((*m_columns)[i]);
+        }
+      }
+      return shown;
     }
 
 

@@ -122,6 +122,8 @@ namespace Tavi {
         QList<AbstractTreeItem *> withChildren(const QList<AbstractTreeItem *> &items);
         void selectRowItem(AbstractTreeItem *item, bool selected);
         int visibleWidth() const;
+        void followActiveColumn();
+        QList<TableColumn *> shownColumns() const;
 
         AbstractTableModel *m_model;
         QList<GuardedItem> *m_items;
@@ -136,6 +138,8 @@ namespace Tavi {
         QAction *m_copyToSelectionAct;
         QAction *m_copyToAllAct;
         QAction *m_deleteSelectedRowsAct;
+        //! The shown columns in their order, as they stood at the last change of any.
+        QList<TableColumn *> m_shownColumns;
     };
   }
 }

@@ -136,6 +136,37 @@ TEST_F(TableContent, EditingByTypingAndByDoubleClick) {
   EXPECT_EQ(ControlPoint::Fixed, m_network->GetPoint(4)->GetType());
 }
 
+// An open editor stays on its column while a column to its left is hidden,
+// and goes with its own column.
+TEST_F(TableContent, AnEditStaysOnItsColumnWhileColumnsAreHidden) {
+  m_driver->click(0, "Chooser Name");
+  m_driver->type("x");
+  m_view->setColumnVisible("Point Type", false);
+  m_driver->key(Qt::Key_Return);
+  EXPECT_EQ("x", chooser(0));
+  EXPECT_NE("x", m_network->GetPoint(0)->GetDateTime());
+
+  m_driver->click(4, "Chooser Name");
+  m_driver->type("y");
+  m_view->setColumnVisible("Chooser Name", false);
+  EXPECT_EQ(nullptr, m_driver->editor<QLineEdit>());
+  m_driver->key(Qt::Key_Return);
+  m_view->setColumnVisible("Chooser Name", true);
+  m_view->setColumnVisible("Point Type", true);
+  EXPECT_EQ("c5", chooser(4));
+
+  // The last editable column's place lies past the shown ones once two
+  // columns to its left are hidden: its edit is still stored on it.
+  m_driver->click(0, "Point ID");
+  for (int i = 0; i < 22; i++) m_driver->key(Qt::Key_Right);
+  m_driver->type("z");
+  ASSERT_NE(nullptr, m_driver->editor<QLineEdit>());
+  m_view->setColumnVisible("Point Type", false);
+  m_view->setColumnVisible("Date Time", false);
+  m_driver->key(Qt::Key_Return);
+  EXPECT_EQ("z", m_network->GetPoint(0)->GetAprioriRadiusSourceFile());
+}
+
 // Left never reaches the row-number column and Right stops at the last one.
 TEST_F(TableContent, ArrowKeysStayInsideTheDataColumns) {
   m_driver->click(0, "Point ID");
