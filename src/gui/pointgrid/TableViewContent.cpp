@@ -1,6 +1,7 @@
 #include "TableViewContent.h"
 
 #include <cmath>
+#include <memory>
 
 #include <QAction>
 #include <QApplication>
@@ -722,13 +723,17 @@ namespace Tavi {
       deleteEditor();
       TableColumn *column = visibleColumn(m_activeCell->second);
       AbstractTableDelegate *delegate = m_model->getDelegate();
-      m_editWidget = delegate->getWidget(column);
+      // An editor the delegate cannot fill (the reference of a point without
+      // measures) goes with its error: no parentless editor is left for the
+      // next paint to show as a window of its own, or for Return to store.
+      std::unique_ptr<QWidget> editor(delegate->getWidget(column));
       if (byTyping) {
-        delegate->readData(m_editWidget, m_activeCell->first, column, typed);
+        delegate->readData(editor.get(), m_activeCell->first, column, typed);
       }
       else {
-        delegate->readData(m_editWidget, m_activeCell->first, column);
+        delegate->readData(editor.get(), m_activeCell->first, column);
       }
+      m_editWidget = editor.release();
       m_editWidget->setParent(viewport());
       m_editWidget->installEventFilter(this);
       // Painting places the editor over its cell and shows it.

@@ -136,6 +136,25 @@ TEST_F(TableContent, EditingByTypingAndByDoubleClick) {
   EXPECT_EQ(ControlPoint::Fixed, m_network->GetPoint(4)->GetType());
 }
 
+// An editor the delegate cannot fill raises its error and is not kept: the
+// point without measures has no reference to select.
+TEST_F(TableContent, AnEditorThatCannotBeFilledIsNotKept) {
+  while (m_network->GetPoint(0)->GetNumMeasures() > 0) m_network->GetPoint(0)->Delete(0);
+  {
+    EventErrorCatcher catcher;
+    m_driver->doubleClick(0, "Reference");
+    ASSERT_EQ(1, catcher.errors().size());
+    EXPECT_TRUE(catcher.errors().first().contains("There is no reference measure for point [P01]"));
+  }
+  m_content->viewport()->repaint();
+  for (QWidget *widget : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(qobject_cast<QComboBox *>(widget) && widget->isVisible());
+  }
+  EventErrorCatcher catcher;
+  m_driver->key(Qt::Key_Return);
+  EXPECT_TRUE(catcher.errors().isEmpty());
+}
+
 // An open editor stays on its column while a column to its left is hidden,
 // and goes with its own column.
 TEST_F(TableContent, AnEditStaysOnItsColumnWhileColumnsAreHidden) {
