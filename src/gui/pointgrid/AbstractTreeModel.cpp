@@ -133,7 +133,8 @@ namespace Tavi {
         : QObject(parent), m_root(nullptr), m_filterWatcher(nullptr), m_rebuildWatcher(nullptr),
           m_mutex(nullptr), m_busyItem(nullptr), m_view(v), m_network(controlNet),
           m_filterWidget(nullptr), m_filterSnapshot(nullptr), m_refilterQueued(false),
-          m_filtering(false), m_rebuilding(false), m_frozen(false), m_rebuildQueued(false),
+          m_filtering(false), m_rebuilding(false), m_frozen(false), m_filterRefused(false),
+          m_rebuildQueued(false),
           m_currentRebuild{QFuture<QAtomicPointer<RootItem>>(), nullptr},
           m_abandonedRebuilds(new QList<Rebuild>) {
       m_busyItem = new BusyLeafItem(nullptr);
@@ -357,6 +358,7 @@ namespace Tavi {
     void AbstractTreeModel::setFrozen(bool newFrozenState) {
       m_frozen = newFrozenState;
       if (!m_frozen) {
+        m_filterRefused = false;
         if (m_rebuildQueued) {
           rebuildItems();
           m_rebuildQueued = false;
@@ -364,6 +366,16 @@ namespace Tavi {
         else {
           applyFilter();
         }
+      }
+    }
+
+
+    void AbstractTreeModel::thaw() {
+      if (m_rebuildQueued || m_filterRefused) {
+        setFrozen(false);
+      }
+      else {
+        m_frozen = false;
       }
     }
 
@@ -474,7 +486,11 @@ namespace Tavi {
 
 
     void AbstractTreeModel::applyFilter() {
-      if (m_frozen || m_refilterQueued || !m_filterWidget || !m_rebuildWatcher->isFinished()) {
+      if (m_frozen) {
+        m_filterRefused = true;
+        return;
+      }
+      if (m_refilterQueued || !m_filterWidget || !m_rebuildWatcher->isFinished()) {
         return;
       }
 

@@ -91,6 +91,12 @@ namespace Tavi {
                                bool ignoreExpansion) const;
 
         void setFrozen(bool newFrozenState);
+        /*!
+         * Lifts a freeze taken only to keep the rows where they are: the
+         * rebuild queued meanwhile starts, or the filter pass refused
+         * meanwhile runs; with neither, the tree is left as it stands.
+         */
+        void thaw();
         bool isFrozen() const;
         void queueRebuild();
         bool isFiltering() const;
@@ -178,6 +184,8 @@ namespace Tavi {
         bool m_filtering;
         bool m_rebuilding;
         bool m_frozen;
+        //! A filter pass was asked for while frozen.
+        bool m_filterRefused;
         bool m_rebuildQueued;
         //! The running rebuild (root null when none), then those superseded, oldest first.
         Rebuild m_currentRebuild;

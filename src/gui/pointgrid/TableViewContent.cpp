@@ -28,30 +28,43 @@ namespace Tavi {
     namespace {
       /*
        * Stops the tree's work for a write to its rows. A question box turns
-       * the event loop, where a stopped rebuild would start again and,
-       * finishing, free the rows being written: a model stopped in a rebuild
-       * stays frozen, so that it only queues the new one, until the hold goes.
+       * the event loop, where a stopped rebuild would start again, or a new
+       * one asked for meanwhile would run, and, finishing, free the rows
+       * being written: the model stays frozen, so that it only queues the
+       * rebuild, until the hold goes. A hold that stopped a rebuild lifts the
+       * freeze as any freeze is lifted; one that stopped none leaves the tree
+       * as it stands unless something was asked of it meanwhile, so that the
+       * active cell can still move on from the written row.
        */
       class TreeWorkHold {
         public:
           explicit TreeWorkHold(AbstractTreeModel *model)
-              : m_model(model), m_holdsRebuild(model->isRebuilding() && !model->isFrozen()) {
+              : m_model(model), m_freezes(!model->isFrozen()),
+                m_stopsRebuild(model->isRebuilding()) {
             m_model->stopWorking();
-            if (m_holdsRebuild) {
+            if (m_freezes) {
               m_model->setFrozen(true);
             }
           }
           ~TreeWorkHold() {
-            if (m_holdsRebuild) {
+            if (!m_freezes) {
+              return;
+            }
+            if (m_stopsRebuild) {
               m_model->setFrozen(false);
+            }
+            else {
+              m_model->thaw();
             }
           }
 
         private:
           AbstractTreeModel *m_model;
-          bool m_holdsRebuild;
+          bool m_freezes;
+          bool m_stopsRebuild;
       };
     }
+
 
     TableViewContent::TableViewContent(AbstractTableModel *someModel)
         : QAbstractScrollArea(nullptr), m_model(someModel), m_items(new QList<GuardedItem>),

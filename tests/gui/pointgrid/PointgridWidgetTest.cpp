@@ -478,6 +478,37 @@ TEST_F(Editor, ConfirmedEditWhileARebuildRuns) {
   EXPECT_FALSE(pointModel()->isFrozen());
 }
 
+// A rebuild asked for while the question box is up (a finished cube list
+// asks for one) waits for the confirmed write: run inside the box, it freed
+// the row the write was for.
+TEST_F(Editor, ConfirmedEditWhenARebuildIsAskedForUnderTheQuestion) {
+  m_network = editorNetwork(1, {"S1"});
+  m_network->GetPoint(0)->SetEditLock(true);
+  open(1);
+  TableViewContent *content = table("m_pointTableView")->findChild<TableViewContent *>();
+  TableDriver driver(content, m_editor->pointTableModel()->getColumns());
+  m_editor->resize(900, 700);
+  m_editor->show();
+  QCoreApplication::processEvents();
+  const QPointer<AbstractTreeItem> row = m_editor->pointTableModel()->getItems(0, 1).first();
+  driver.click(0, "Edit Lock");
+  driver.type("n");
+  {
+    ModalAnswerer answerer;
+    answerer.answer("Yes", [&](QDialog *) {
+      pointModel()->rebuildItems();
+      settlePool();
+      ASSERT_TRUE(row);
+    });
+    driver.key(Qt::Key_Return);
+    ASSERT_EQ(size_t(1), answerer.seen().size());
+  }
+  EXPECT_FALSE(m_network->GetPoint(0)->IsEditLocked());
+  settlePool();
+  EXPECT_EQ(1, pointModel()->getRootItem()->childCount());
+  EXPECT_FALSE(pointModel()->isFrozen());
+}
+
 // Copying a measure's cell to the whole column leaves the measures of an
 // edit-locked point, whose cells are greyed, as they are.
 TEST_F(Editor, CopyToAllCellsLeavesTheMeasuresOfALockedPoint) {
