@@ -162,6 +162,7 @@ TEST_F(TableContent, AnEditStaysOnItsColumnWhileColumnsAreHidden) {
   m_driver->type("x");
   m_view->setColumnVisible("Point Type", false);
   m_driver->key(Qt::Key_Return);
+  settlePool();
   EXPECT_EQ("x", chooser(0));
   EXPECT_NE("x", m_network->GetPoint(0)->GetDateTime());
 
@@ -170,6 +171,7 @@ TEST_F(TableContent, AnEditStaysOnItsColumnWhileColumnsAreHidden) {
   m_view->setColumnVisible("Chooser Name", false);
   EXPECT_EQ(nullptr, m_driver->editor<QLineEdit>());
   m_driver->key(Qt::Key_Return);
+  settlePool();
   m_view->setColumnVisible("Chooser Name", true);
   m_view->setColumnVisible("Point Type", true);
   EXPECT_EQ("c5", chooser(4));
