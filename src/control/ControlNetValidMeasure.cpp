@@ -121,6 +121,10 @@ namespace Tavi {
     m_logPvl.addGroup(m_stdOptionsGroup);
   }
 
+  // The checks of a definition are written as what a valid one satisfies,
+  // so that a limit that is not a number, which orders with nothing, is
+  // refused too: every value would lie within it and the option would
+  // silently check nothing.
   void ControlNetValidMeasure::ValidatePvlDN() {
     if (m_validMeasureGroup.hasKeyword("MinDN")) {
       m_minDN = firstValue(m_validMeasureGroup, "MinDN");
@@ -140,7 +144,7 @@ namespace Tavi {
     }
     m_stdOptionsGroup += optionKeyword("MaxDN", m_maxDN, LargestDouble);
 
-    if (m_minDN > m_maxDN) {
+    if (!(m_minDN <= m_maxDN)) {
       userError("MinDN must be less than MaxDN");
     }
   }
@@ -152,7 +156,7 @@ namespace Tavi {
       if (definition.hasKeyword(keyword)) {
         value = firstValue(definition, keyword);
         cameraRequired = true;
-        if (value < 0 || value > 135) {
+        if (!(value >= 0 && value <= 135)) {
           userError(rangeError);
         }
       }
@@ -166,7 +170,7 @@ namespace Tavi {
       if (definition.hasKeyword(keyword)) {
         value = firstValue(definition, keyword);
         given = true;
-        if (value < 0) {
+        if (!(value >= 0)) {
           userError(negativeError);
         }
       }
@@ -218,10 +222,10 @@ namespace Tavi {
     }
     m_stdOptionsGroup += optionKeyword("MaxResolution", m_maxResolution, LargestDouble);
 
-    if (m_minResolution < 0 || m_maxResolution < 0) {
+    if (!(m_minResolution >= 0 && m_maxResolution >= 0)) {
       userError("Invalid Resolution value(s), Resolution must be greater than zero");
     }
-    if (m_minResolution > m_maxResolution) {
+    if (!(m_minResolution <= m_maxResolution)) {
       userError("MinResolution must be less than MaxResolution");
     }
   }
@@ -239,7 +243,9 @@ namespace Tavi {
     }
     if (m_validMeasureGroup.hasKeyword("MetersFromEdge")) {
       m_metersFromEdge = firstValue(m_validMeasureGroup, "MetersFromEdge");
-      if (m_metersFromEdge < 0) {
+      // A distance that is not a number, like a negative one, asks for no
+      // check: taken as a limit, no walk would ever reach it.
+      if (!(m_metersFromEdge >= 0)) {
         m_metersFromEdge = 0;
       }
       else {

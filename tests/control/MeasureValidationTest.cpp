@@ -142,6 +142,13 @@ TEST(ControlNetValidMeasure, LogsTheOptionsOfADefinition) {
 
   Pvl edges = definition({{"PixelsFromEdge", "0"}});
   EXPECT_TRUE(ControlNetValidMeasure(edges).EdgeValidation());
+
+  // A distance from the edge that is not a number asks for no check, as a
+  // negative one does.
+  Pvl noDistance = definition({{"MetersFromEdge", "NaN"}});
+  ControlNetValidMeasure withoutDistance(noDistance);
+  EXPECT_FALSE(withoutDistance.EdgeValidation());
+  EXPECT_EQ(text(withoutDistance.StdOptionsGroup()["MetersFromEdge"][0]), "0.0");
 }
 
 TEST(ControlNetValidMeasure, RefusesInvalidDefinitions) {
@@ -178,6 +185,19 @@ TEST(ControlNetValidMeasure, RefusesInvalidDefinitions) {
       {{{"SampleShift", "1"}, {"PixelShift", "1"}},
        "Cannot have both Sample/Line Shift and Pixel Shift tolerances.\n"
        "Choose either Sample/Line Shift or Pixel Shift to validate on"},
+      // A limit that is not a number orders with nothing, so every value
+      // would lie within it.
+      {{{"MinDN", "NaN"}}, "MinDN must be less than MaxDN"},
+      {{{"MinDN", "5"}, {"MaxDN", "nan"}}, "MinDN must be less than MaxDN"},
+      {{{"MinEmission", "NaN"}}, "Invalid Min Emission Angle, Valid Range is [0-135]"},
+      {{{"MaxIncidence", "NaN"}}, "Invalid Max Incidence Angle, Valid Range is [0-135]"},
+      {{{"MaxResolution", "NaN"}},
+       "Invalid Resolution value(s), Resolution must be greater than zero"},
+      {{{"SampleResidual", "NaN"}}, "Invalid Sample Residual, must be greater than zero"},
+      {{{"ResidualMagnitude", "NaN"}},
+       "Invalid Residual Magnitude Tolerance, must be greater than zero"},
+      {{{"LineShift", "NaN"}},
+       "Invalid Line Shift tolerance: must be greater than or equal to zero"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.message);
