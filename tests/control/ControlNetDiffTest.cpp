@@ -216,4 +216,12 @@ TEST_F(NetworkComparison, FilesOfTwoVersionsAndATextKeywordWithATolerance) {
   ControlNetDiff numeric(tolerances);
   expectError([&] { compare(numeric, binary, text4); }, IException::UnclassifiedError,
               "Failed to convert string [Free] to a double");
+
+  // A tolerance that is not a number is none: no difference lies beyond it.
+  for (const char *notANumber : {"NaN", "nan"}) {
+    Pvl unknown = definition(QString("Group = Tolerances\n  Sample = %1\nEnd_Group\n")
+                                 .arg(notANumber));
+    expectError([&] { ControlNetDiff refused(unknown); }, IException::UnclassifiedError,
+                QString("Failed to convert string [%1] to a double").arg(notANumber));
+  }
 }
