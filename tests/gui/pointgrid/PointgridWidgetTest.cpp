@@ -137,6 +137,48 @@ namespace {
 
       AbstractTreeModel *pointModel() { return m_editor->pointTreeView()->getModel(); }
 
+      /*
+       * Unlocks the one point of a network through its "Edit Lock" cell and
+       * confirms the question, with a rebuild started first or asked for
+       * under the box. The box turns the event loop, where the rebuild would
+       * finish, and the row must outlive it.
+       */
+      void confirmAnUnlockWithARebuild(bool askedForUnderTheBox) {
+        m_network = editorNetwork(1, {"S1"});
+        m_network->GetPoint(0)->SetEditLock(true);
+        open(1);
+        TableViewContent *content =
+            table("m_pointTableView")->findChild<TableViewContent *>();
+        TableDriver driver(content, m_editor->pointTableModel()->getColumns());
+        m_editor->resize(900, 700);
+        m_editor->show();
+        QCoreApplication::processEvents();
+        const QPointer<AbstractTreeItem> row =
+            m_editor->pointTableModel()->getItems(0, 1).first();
+        driver.click(0, "Edit Lock");
+        driver.type("n");
+        if (!askedForUnderTheBox) {
+          pointModel()->rebuildItems();
+        }
+        {
+          ModalAnswerer answerer;
+          answerer.answer("Yes", [&](QDialog *) {
+            if (askedForUnderTheBox) {
+              pointModel()->rebuildItems();
+            }
+            settlePool();
+            ASSERT_TRUE(row);
+          });
+          driver.key(Qt::Key_Return);
+          ASSERT_EQ(size_t(1), answerer.seen().size());
+          EXPECT_EQ("Change cell?", answerer.seen()[0].title);
+        }
+        EXPECT_FALSE(m_network->GetPoint(0)->IsEditLocked());
+        settlePool();
+        EXPECT_EQ(1, pointModel()->getRootItem()->childCount());
+        EXPECT_FALSE(pointModel()->isFrozen());
+      }
+
       //! The editor opened on its settings and shown as its window shows it.
       QSplitter &openShown() {
         open(2);
@@ -447,66 +489,14 @@ TEST_F(Editor, DeletingRowsWhileARebuildRuns) {
   EXPECT_FALSE(pointModel()->isFrozen());
 }
 
-// A cell edit confirmed while a rebuild runs: the question box turns the
-// event loop, where the rebuild finishes, and the row must outlive it.
 TEST_F(Editor, ConfirmedEditWhileARebuildRuns) {
-  m_network = editorNetwork(1, {"S1"});
-  m_network->GetPoint(0)->SetEditLock(true);
-  open(1);
-  TableViewContent *content = table("m_pointTableView")->findChild<TableViewContent *>();
-  TableDriver driver(content, m_editor->pointTableModel()->getColumns());
-  m_editor->resize(900, 700);
-  m_editor->show();
-  QCoreApplication::processEvents();
-  const QPointer<AbstractTreeItem> row = m_editor->pointTableModel()->getItems(0, 1).first();
-  driver.click(0, "Edit Lock");
-  driver.type("n");
-  pointModel()->rebuildItems();
-  {
-    ModalAnswerer answerer;
-    answerer.answer("Yes", [&](QDialog *) {
-      settlePool();
-      ASSERT_TRUE(row);
-    });
-    driver.key(Qt::Key_Return);
-    ASSERT_EQ(size_t(1), answerer.seen().size());
-    EXPECT_EQ("Change cell?", answerer.seen()[0].title);
-  }
-  EXPECT_FALSE(m_network->GetPoint(0)->IsEditLocked());
-  settlePool();
-  EXPECT_EQ(1, pointModel()->getRootItem()->childCount());
-  EXPECT_FALSE(pointModel()->isFrozen());
+  confirmAnUnlockWithARebuild(false);
 }
 
-// A rebuild asked for while the question box is up (a finished cube list
-// asks for one) waits for the confirmed write: run inside the box, it freed
-// the row the write was for.
+// A finished cube list asks for a rebuild; under the box it must wait for
+// the write.
 TEST_F(Editor, ConfirmedEditWhenARebuildIsAskedForUnderTheQuestion) {
-  m_network = editorNetwork(1, {"S1"});
-  m_network->GetPoint(0)->SetEditLock(true);
-  open(1);
-  TableViewContent *content = table("m_pointTableView")->findChild<TableViewContent *>();
-  TableDriver driver(content, m_editor->pointTableModel()->getColumns());
-  m_editor->resize(900, 700);
-  m_editor->show();
-  QCoreApplication::processEvents();
-  const QPointer<AbstractTreeItem> row = m_editor->pointTableModel()->getItems(0, 1).first();
-  driver.click(0, "Edit Lock");
-  driver.type("n");
-  {
-    ModalAnswerer answerer;
-    answerer.answer("Yes", [&](QDialog *) {
-      pointModel()->rebuildItems();
-      settlePool();
-      ASSERT_TRUE(row);
-    });
-    driver.key(Qt::Key_Return);
-    ASSERT_EQ(size_t(1), answerer.seen().size());
-  }
-  EXPECT_FALSE(m_network->GetPoint(0)->IsEditLocked());
-  settlePool();
-  EXPECT_EQ(1, pointModel()->getRootItem()->childCount());
-  EXPECT_FALSE(pointModel()->isFrozen());
+  confirmAnUnlockWithARebuild(true);
 }
 
 // Copying a measure's cell to the whole column leaves the measures of an
