@@ -280,7 +280,13 @@ namespace Tavi {
                          TAVI_FILEINFO);
       }
       WriteData(stream);
+      // The last bytes reach the file only as it is closed, which a full disk refuses.
       stream.close();
+      if (stream.fail()) {
+        throw IException(IException::IoError,
+                         "Error writing data to " + p_type + " [" + p_blobName + "]",
+                         TAVI_FILEINFO);
+      }
     }
     catch (IException &e) {
       throw IException(e, IException::IoError,

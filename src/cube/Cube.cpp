@@ -109,6 +109,21 @@ namespace Tavi {
       }
     }
 
+    /**
+     * The stream holds the last bytes of a blob until it is flushed, and a
+     * table does not look at the stream as it writes its records: only the
+     * flush tells whether the file, on a full disk, took them all.
+     */
+    void requireWhole(std::fstream &stream, const Blob &blob, const QString &file) {
+      stream.flush();
+      if (!stream.good()) {
+        throw IException(IException::IoError,
+                         "Error writing data to " + blob.Type() + " [" + blob.Name() +
+                             "] in file [" + file + "]",
+                         TAVI_FILEINFO);
+      }
+    }
+
     const PvlObject &coreOf(const Pvl &label) {
       return label.findObject("TaviCube").findObject("Core");
     }
@@ -664,6 +679,7 @@ namespace Tavi {
         stream.seekp(reservedEnd, std::ios::beg);
       }
       blob.Write(*m_label, stream, "");
+      requireWhole(stream, blob, labelFile);
     }
     else {
       FileName blobFileName = m_labelFileName->removeExtension();
@@ -681,6 +697,7 @@ namespace Tavi {
                          TAVI_FILEINFO);
       }
       blob.Write(*m_label, stream, blobFileName.name());
+      requireWhole(stream, blob, blobFile);
     }
   }
 

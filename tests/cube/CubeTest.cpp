@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -9,6 +10,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sys/resource.h>
+
+#include "AsAnotherUser.h"
 #include "Blob.h"
 #include "Cube.h"
 #include "CubeAttributeOutput.h"
@@ -23,6 +27,9 @@
 #include "PvlObject.h"
 #include "QtPrinting.h"
 #include "SpecialPixel.h"
+#include "Table.h"
+#include "TableField.h"
+#include "TableRecord.h"
 #include "TemporaryFolder.h"
 
 using namespace Tavi;
@@ -544,6 +551,85 @@ TEST(Cube, BlobsInFilesOfTheirOwn) {
       }
   };
   EXPECT_EQ(ReadBlob(file).bytes(), QByteArray("0123456789"));
+}
+
+namespace {
+  //! The error of work run where files may grow to limit bytes only, as on a full disk.
+  QString failureWithFilesUpTo(qint64 limit, const std::function<void()> &work) {
+    return QString::fromUtf8(Testing::inChildProcess([&]() {
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit files;
+      getrlimit(RLIMIT_FSIZE, &files);
+      const rlimit small{rlim_t(limit), files.rlim_max};
+      setrlimit(RLIMIT_FSIZE, &small);
+      try {
+        work();
+      }
+      catch (IException &e) {
+        return e.toString(false).toUtf8();
+      }
+      return QByteArray("written");
+    }));
+  }
+
+  Table tableOfRecords(int records) {
+    TableRecord record;
+    record += TableField("Value", TableField::Double);
+    Table table("Stats", record);
+    for (int r = 0; r < records; r++) {
+      record["Value"] = double(r);
+      table += record;
+    }
+    return table;
+  }
+}
+
+// The stream keeps a blob's last bytes until it is flushed, and a table's
+// records are not checked as they go: a blob the disk did not take whole
+// passed for written, and the label recorded bytes the file never got.
+TEST(Cube, BlobsTheDiskDoesNotTakeWholeAreErrors) {
+  Testing::TemporaryFolder folder;
+  const struct {
+    const char *name;
+    bool attached;
+    bool table;
+  } cases[] = {{"attached", true, false}, {"table", true, true}, {"detached", false, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Cube made;
+    made.setDimensions(2, 2, 1);
+    made.setLabelsAttached(c.attached);
+    made.create(folder.filePath(c.name));
+    made.close();
+    const QString label = folder.filePath(QString(c.name) + (c.attached ? ".cub" : ".lbl"));
+    const QString blobFile =
+        c.attached ? label : folder.filePath(QString(c.name) + ".Table.Stats");
+    const qint64 limit = (c.attached ? QFileInfo(label).size() : 0) + 10;
+
+    const QString failure = failureWithFilesUpTo(limit, [&] {
+      Cube cube(label, "rw");
+      if (c.table) {
+        Table table = tableOfRecords(100);
+        cube.write(table);
+      }
+      else {
+        TestBlob stats("Stats");
+        stats.setBytes(QByteArray(100, 's'));
+        cube.write(stats);
+      }
+    });
+    EXPECT_EQ(failure, "**I/O ERROR** Error writing data to Table [Stats] in file [" + blobFile +
+                           "].");
+  }
+
+  TestBlob own("Footprint", "Polygon");
+  own.setBytes(QByteArray(100, 'p'));
+  own.Write(folder.filePath("whole.blob"));
+  const qint64 dataStart = QFileInfo(folder.filePath("whole.blob")).size() - 100;
+  const QString file = folder.filePath("cut.blob");
+  EXPECT_EQ(failureWithFilesUpTo(dataStart + 10, [&] { own.Write(file); }),
+            "**I/O ERROR** Unable to create Polygon file [" + file +
+                "].\n**I/O ERROR** Error writing data to Polygon [Footprint].");
 }
 
 TEST(Cube, ReadingABandSequentialCubeKeepsOneChunk) {
