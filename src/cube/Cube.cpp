@@ -561,6 +561,15 @@ namespace Tavi {
       if (m_attached) {
         m_labelBytes =
             labelValue(m_label->findObject("Label"), "Bytes", m_label->fileName(), toInt);
+        // The label is rewritten into its reserved bytes at close: a damaged
+        // Label object reserving more than lies before the DNs would have its
+        // padding written over the first pixels, so the space ends where they begin.
+        if (m_storesDnData) {
+          const BigInt dnStart = labelValue(core, "StartByte", m_label->fileName(), toBigInt);
+          if (dnStart >= 1 && dnStart - 1 < m_labelBytes) {
+            m_labelBytes = int(dnStart - 1);
+          }
+        }
       }
       else {
         m_labelBytes = labelSize(true);

@@ -226,3 +226,30 @@ TEST(CubeLabelFile, FifosAreRefusedWithoutBlocking) {
                                     "] is not a regular file (a FIFO, a device or a folder) and "
                                     "cannot be read as one.");
 }
+
+// An attached cube opened for writing rewrites its label into the reserved
+// bytes at close. A damaged Label object that reserves more than lies before
+// the DNs had the label's padding written over the first pixels.
+TEST(CubeLabelFile, ALabelReservingMoreThanLiesBeforeTheDnsLeavesThePixels) {
+  Testing::TemporaryFolder folder;
+  const QString name = folder.filePath("reserved.cub");
+  createCube(name, 4, 3, 1);
+  QFile file(name);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray bytes = file.readAll();
+  const int reserved = bytes.indexOf("Bytes = 65536");
+  ASSERT_GT(reserved, 0);
+  bytes.replace(reserved, 13, "Bytes = 70000");
+  ASSERT_TRUE(file.seek(0));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+  file.close();
+
+  Cube written(name, "rw");
+  written.close();
+  Cube cube(name);
+  for (int line = 1; line <= 3; line++) {
+    for (int sample = 1; sample <= 4; sample++) {
+      EXPECT_EQ(pixel(cube, sample, line, 1), 100.0 + line + 0.25 * sample);
+    }
+  }
+}
