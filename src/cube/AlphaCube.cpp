@@ -1,6 +1,9 @@
 #include "AlphaCube.h"
 
+#include <cmath>
+
 #include "Cube.h"
+#include "IException.h"
 #include "IString.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -20,6 +23,7 @@ namespace Tavi {
       p_alphaEndingLine = toDouble(alpha["AlphaEndingLine"][0]);
       p_betaSamples = toInt(alpha["BetaSamples"][0]);
       p_betaLines = toInt(alpha["BetaLines"][0]);
+      refuseNoArea(cube);
     }
     else {
       p_alphaSamples = cube.sampleCount();
@@ -96,6 +100,24 @@ namespace Tavi {
     alpha["AlphaEndingLine"] = toString(p_alphaEndingLine);
     alpha["BetaSamples"] = toString(p_betaSamples);
     alpha["BetaLines"] = toString(p_betaLines);
+  }
+
+  // The slopes divide by the beta counts, and the beta coordinates by the
+  // slopes: a grid of no pixels, or edges that span nothing or are no
+  // numbers, would give every camera position of the cube as NaN.
+  void AlphaCube::refuseNoArea(Cube &cube) const {
+    const auto spans = [](double start, double end) {
+      return std::isfinite(start) && std::isfinite(end) && start != end;
+    };
+    if (p_betaSamples < 1 || p_betaLines < 1 ||
+        !spans(p_alphaStartingSample, p_alphaEndingSample) ||
+        !spans(p_alphaStartingLine, p_alphaEndingLine)) {
+      throw IException(IException::IoError,
+                       "The AlphaCube group of the cube [" + cube.fileName() +
+                           "] maps no area: BetaSamples and BetaLines must be at least 1, and "
+                           "each axis's starting and ending edges two different numbers",
+                       TAVI_FILEINFO);
+    }
   }
 
   void AlphaCube::ComputeSlope() {

@@ -45,6 +45,8 @@ namespace Tavi {
 
     private:
       void ComputeSlope();
+      //! Raises when the group read from the cube maps no area.
+      void refuseNoArea(Cube &cube) const;
 
       int p_alphaLines;
       int p_alphaSamples;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 #include "AlphaCube.h"
 #include "Cube.h"
+#include "ErrorExpectations.h"
 #include "FileName.h"
+#include "IException.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -100,4 +103,29 @@ TEST(AlphaCube, ProjectedCubesKeepTheirLabel) {
   cube.putGroup(PvlGroup("Mapping"));
   AlphaCube(100, 200, 50, 100).UpdateGroup(cube);
   EXPECT_FALSE(cube.hasGroup("AlphaCube"));
+}
+
+// A damaged group whose beta grid has no pixels, or whose edges span
+// nothing or are no numbers, gave slopes of no number or of none, and every
+// camera position of the cube came out NaN as if computed.
+TEST(AlphaCube, GroupsThatMapNoAreaAreRefused) {
+  const struct {
+    const char *keyword;
+    const char *value;
+  } damages[] = {{"BetaSamples", "0"},         {"BetaLines", "-2"},
+                 {"AlphaEndingSample", "0.5"}, {"AlphaEndingLine", "0.5"},
+                 {"AlphaStartingLine", "nan"}, {"AlphaEndingSample", "inf"}};
+  Testing::TemporaryFolder folder;
+  const QString path = newCube(folder, 50, 100);
+  for (const auto &damage : damages) {
+    SCOPED_TRACE(damage.keyword + std::string(" = ") + damage.value);
+    Cube cube(FileName(path), "rw");
+    AlphaCube(100, 200, 50, 100).UpdateGroup(cube);
+    cube.group("AlphaCube")[damage.keyword] = damage.value;
+    Testing::expectError([&] { AlphaCube alpha(cube); }, IException::IoError,
+                         "The AlphaCube group of the cube [" + path +
+                             "] maps no area: BetaSamples and BetaLines must be at least 1, "
+                             "and each axis's starting and ending edges two different numbers");
+    cube.deleteGroup("AlphaCube");
+  }
 }
