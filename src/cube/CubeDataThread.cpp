@@ -282,12 +282,27 @@ namespace Tavi {
         throw IException(IException::ProgrammerError, "Overlapping data had write locks",
                          TAVI_FILEINFO);
       }
+      IException refusal;
+      bool refused = false;
       {
         std::lock_guard<std::mutex> locker(m_managedCubesMutex);
         Brick copy(*m_managedData[index].second);
-        m_managedCubes.value(m_managedDataSources[index]).second->write(copy);
+        try {
+          m_managedCubes.value(m_managedDataSources[index]).second->write(copy);
+        }
+        catch (IException &e) {
+          refusal = e;
+          refused = true;
+        }
       }
       lock->unlock();
+      // An edit the cube refuses (read-only, a full disk) is lost, and its
+      // brick goes with it: held, every later request over the band would
+      // wait for it for ever; kept, a later read would show the edit.
+      if (refused) {
+        FreeBrick(index);
+        throw refusal;
+      }
 
       const int listeners = m_numChangeListeners;
       if (listeners > 0) {

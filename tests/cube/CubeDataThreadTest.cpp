@@ -377,3 +377,25 @@ TEST_F(DataThreadTest, AReopenOfAFileThatIsGoneLeavesTheCubeOpen) {
   EXPECT_EQ(pixel[0], 268.0);
   m_thread->RemoveCube(id);
 }
+
+// A writer's brick whose write-back the cube refuses (a cube opened
+// read-only, a full disk) is let go: it stayed locked for writing, so every
+// later request over that band waited inside the thread for ever.
+TEST_F(DataThreadTest, AWriteBackTheCubeRefusesLetsTheBrickGo) {
+  Cube readOnly(FileName(m_path), "r");
+  const int cube = m_thread->AddCube(&readOnly);
+  request("ReadWriteCube", cube, 1, 1, 4, 2, 1, &m_writer);
+  ASSERT_TRUE(serveUntil([&] { return m_writes.size() == 1; }));
+  Brick *edited = const_cast<Brick *>(m_writes[0].brick);
+  (*edited)[0] = 5.0;
+  done(cube, edited);
+
+  request("ReadCube", cube, 1, 1, 4, 2, 1, &m_firstReader);
+  ASSERT_TRUE(serveUntil([&] { return m_reads.size() == 1; }));
+  // The file's value: the edit the cube refused is not shown as if it were there.
+  EXPECT_EQ((*m_reads[0].brick)[0], 111.0);
+  done(cube, m_reads[0].brick);
+  settle();
+  EXPECT_EQ(m_thread->BricksInMemory(), 0);
+  m_thread->RemoveCube(cube);
+}
