@@ -495,7 +495,8 @@ namespace Tavi {
     p_progress->SetText("Mosaicking " + name);
     try {
       ProcessMosaic::StartProcess(startSample, startLine, 1);
-      for (startSample += turn; wrapping && startSample < mosaic.sampleCount();
+      // A turn that starts on the mosaic's last sample still places one column.
+      for (startSample += turn; wrapping && startSample <= mosaic.sampleCount();
            startSample += turn) {
         StartNextTurn(startSample, startLine, 1);
       }

@@ -272,3 +272,32 @@ TEST_F(ProcessMapMosaicTest, AnInputAWholeTurnAwayIsPlacedOnTheMosaic) {
     EXPECT_TRUE(IsNullPixel(at(9, line)));
   }
 }
+
+// An input whose first sample lies one sample west of the mosaic's first,
+// at mosaic sample 0 or a turn east of it at 36, has that sample's ground
+// in the mosaic's last column: its turn east places it there, one column
+// wide.
+TEST_F(ProcessMapMosaicTest, AnInputOneSampleWestOfTheMosaicFillsItsLastColumn) {
+  for (int firstSample : {0, 36}) {
+    SCOPED_TRACE(firstSample);
+    const QString input = projectedCube(QString("input%1.cub").arg(firstSample), 4, firstSample);
+    ProcessMapMosaic process;
+    process.SetBandBinMatch(false);
+    createMosaic(process, input);
+    EXPECT_TRUE(process.StartProcess(input));
+    process.EndProcess();
+
+    const std::vector<double> pixels = cubePixels(mosaicFile());
+    auto at = [&](int sample, int line) { return pixels[(line - 1) * 36 + sample - 1]; };
+    for (int line = 1; line <= 2; line++) {
+      SCOPED_TRACE(line);
+      EXPECT_EQ(value(1, line, 1), at(36, line));
+      for (int s = 2; s <= 4; s++) {
+        EXPECT_EQ(value(s, line, 1), at(s - 1, line));
+      }
+      EXPECT_TRUE(IsNullPixel(at(4, line)));
+      EXPECT_TRUE(IsNullPixel(at(35, line)));
+    }
+    QFile::remove(mosaicFile());
+  }
+}
