@@ -469,7 +469,10 @@ namespace Tavi {
       const double w0 = mosaicProjection.WorldX();
       if (mosaicProjection.SetUniversalGround(0.0, 180.0)) {
         const double w180 = mosaicProjection.WorldX();
-        turn = 2 * std::abs(int(w180 + 0.5) - int(w0 + 0.5));
+        // Rounded downwards, not towards zero: a mosaic that starts east of
+        // longitude 0 has it at a negative sample, which would otherwise
+        // round the other way and cut the turn short.
+        turn = 2 * std::abs(int(std::floor(w180 + 0.5)) - int(std::floor(w0 + 0.5)));
       }
     }
     const bool wrapping = turn != 0;

@@ -301,3 +301,31 @@ TEST_F(ProcessMapMosaicTest, AnInputOneSampleWestOfTheMosaicFillsItsLastColumn) 
     QFile::remove(mosaicFile());
   }
 }
+
+// A mosaic from 15 to 375 degrees, whose first pixel starts one and a half
+// pixels east of longitude 0, still turns by its 36 samples: an input from
+// 365 to 385 degrees lands in its last and first columns.
+TEST_F(ProcessMapMosaicTest, AMosaicStartingEastOfTheMeridianTurnsByItsWholeWidth) {
+  const QString input =
+      projectedCube("seam.cub", 2, 0, {{"UpperLeftCornerX", toString(18.5 * Resolution, 14)}});
+  ProcessMapMosaic process;
+  process.SetBandBinMatch(false);
+  CubeAttributeOutput attribute = realOutput();
+  Cube *mosaic = process.SetOutputCube(input, -16.5 * Resolution, 19.5 * Resolution,
+                                       -Resolution, Resolution, -10.0, 10.0, 15.0, 375.0, 1,
+                                       attribute, mosaicFile(), true);
+  ASSERT_EQ(36, mosaic->sampleCount());
+  EXPECT_TRUE(process.StartProcess(input));
+  process.EndProcess();
+
+  const std::vector<double> pixels = cubePixels(mosaicFile());
+  auto at = [&](int sample, int line) { return pixels[(line - 1) * 36 + sample - 1]; };
+  for (int line = 1; line <= 2; line++) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(value(1, line, 1), at(36, line));
+    EXPECT_EQ(value(2, line, 1), at(1, line));
+    for (int s = 2; s <= 35; s++) {
+      EXPECT_TRUE(IsNullPixel(at(s, line))) << s;
+    }
+  }
+}
