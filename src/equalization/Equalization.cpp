@@ -497,7 +497,7 @@ namespace Tavi {
 
     FileList outList;
     fillOutList(outList, toListName);
-    refuseOutputsOverInputs(outList);
+    refuseOutputsOverOtherFiles(outList);
 
     const int images = m_imageList.size();
     for (int img = 0; img < images; img++) {
@@ -529,20 +529,31 @@ namespace Tavi {
   /**
    * An output named as any input would take that input's place, before it
    * is read or after: a generated name can be another input's (a.equ.cub
-   * beside a.cub), and a TO list can name one.
+   * beside a.cub), and a TO list can name one. An output named twice would
+   * keep only the second input's corrected cube.
    */
-  void Equalization::refuseOutputsOverInputs(const FileList &outList) const {
-    // A set, as lists of thousands of images are usual.
+  void Equalization::refuseOutputsOverOtherFiles(const FileList &outList) const {
+    // Sets, as lists of thousands of images are usual.
     QSet<QString> inputs;
     for (const FileName &input : m_imageList) inputs.insert(input.expanded());
+    QSet<QString> outputs;
     for (const FileName &output : outList) {
-      if (inputs.contains(output.expanded())) {
+      const QString name = output.expanded();
+      if (inputs.contains(name)) {
         throw IException(IException::UserError,
-                         "The output file [" + output.expanded() +
+                         "The output file [" + name +
                              "] is an input file of the FROM LIST, which equalizing would "
                              "write over.",
                          TAVI_FILEINFO);
       }
+      if (outputs.contains(name)) {
+        throw IException(IException::UserError,
+                         "The output file [" + name +
+                             "] is named for two input files of the FROM LIST, so the second "
+                             "would be written over the first.",
+                         TAVI_FILEINFO);
+      }
+      outputs.insert(name);
     }
   }
 

@@ -172,8 +172,8 @@ namespace Tavi {
       void init();
       //! Refuses the action unless every input has a correction for every band.
       void requireAdjustments(const QString &action) const;
-      //! Refuses an output list that names any of the inputs.
-      void refuseOutputsOverInputs(const FileList &outList) const;
+      //! Refuses an output list that names any of the inputs, or one output twice.
+      void refuseOutputsOverOtherFiles(const FileList &outList) const;
       //! The label of the statistics file without overlap statistics, from the current fields.
       std::unique_ptr<Pvl> resultsLabel() const;
       std::vector<int> validateInputStatistics(const Pvl &inStats);

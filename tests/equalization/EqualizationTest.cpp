@@ -445,6 +445,30 @@ TEST_F(EqualizationTest, NoOutputIsWrittenOverAnInput) {
   setPreference("CubeCustomization", "Overwrite", "Error");
 }
 
+// A TO list naming one output for two inputs is refused before anything is
+// written: the second corrected cube replaced the first.
+TEST_F(EqualizationTest, NoTwoInputsAreWrittenToOneOutput) {
+  setPreference("CubeCustomization", "Overwrite", "Allow");
+  const QString a = mosaicCube(m_folder, "a.cub", 0, 0, 8, 8, 1, seenAs(1.0, 0.0));
+  const QString b = mosaicCube(m_folder, "b.cub", 4, 0, 8, 8, 1, seenAs(1.0, 10.0));
+  Equalization equalization(OverlapNormalization::SolveGainsAndOffsets,
+                            listFile(m_folder, "from.lis", {a, b}));
+  const QByteArray band = "    Band1 = (2.0, 0.0, 0.0)\n  End_Group\n";
+  equalization.importStatistics(m_folder.writeFile(
+      "stats.pvl", "Object = EqualizationInformation\n  Group = General\n  End_Group\n"
+                   "  Group = Normalization\n    FileName = \"" + a.toLatin1() + "\"\n" + band +
+                       "  Group = Normalization\n    FileName = \"" + b.toLatin1() + "\"\n" +
+                       band + "End_Object\n"));
+  expectError([&] {
+    equalization.applyCorrection(listFile(m_folder, "to.lis", {path("x.cub"), path("x.cub")}));
+  }, IException::UserError,
+              "The output file [" + path("x.cub") +
+                  "] is named for two input files of the FROM LIST, so the second would be "
+                  "written over the first.");
+  EXPECT_FALSE(QFile::exists(path("x.cub")));
+  setPreference("CubeCustomization", "Overwrite", "Error");
+}
+
 // Applying and evaluating need corrections, calculated or imported; a
 // calculation that failed leaves none complete.
 TEST_F(EqualizationTest, CorrectionsAreRefusedUntilCalculatedOrImported) {
