@@ -158,7 +158,8 @@ namespace Tavi {
 
 
   PteditNavTool::PteditNavTool(PteditTool *pteditTool, QWidget *parent)
-      : Tool(parent), m_pteditTool(pteditTool), m_filtered(false), m_aprioriDialog(nullptr) {
+      : Tool(parent), m_pteditTool(pteditTool), m_filtered(false), m_aprioriDialog(nullptr),
+        m_listedPointCount(0) {
     createNavigationDialog(parent);
     connect(this, &PteditNavTool::deletedPoints, this, &PteditNavTool::refreshList);
   }
@@ -389,8 +390,7 @@ namespace Tavi {
     if (!serialNumberList()) return;
     m_listWidget->setCurrentRow(-1);
     m_listWidget->clear();
-    m_filteredPoints.clear();
-    for (int i = 0; i < controlNet()->GetNumPoints(); i++) m_filteredPoints << i;
+    listAllPoints();
     m_filteredImages.clear();
     for (int i = 0; i < serialNumberList()->size(); i++) m_filteredImages << i;
     filterList();
@@ -453,7 +453,24 @@ namespace Tavi {
   }
 
 
+  void PteditNavTool::listAllPoints() {
+    m_filteredPoints.clear();
+    for (int i = 0; i < controlNet()->GetNumPoints(); i++) m_filteredPoints << i;
+    m_listedPointCount = controlNet()->GetNumPoints();
+  }
+
+
   void PteditNavTool::refreshList() {
+    // A point the editor deleted shifts the positions of those after it, so the
+    // positions left stand for other points or for none: they are taken afresh
+    // from the points left, as after a delete here, and the rows with them, so
+    // that rows and positions still agree when the filter refuses to run. Added
+    // points go at the end and shift nothing.
+    if (controlNet()->GetNumPoints() < m_listedPointCount) {
+      listAllPoints();
+      filterList();
+    }
+    m_listedPointCount = controlNet()->GetNumPoints();
     if (m_filtered) {
       filter();
     }
@@ -605,8 +622,7 @@ namespace Tavi {
                   QString::number(locked) + " / " + QString::number(chosen) +
                       " points are EditLocked and were not deleted.");
     }
-    m_filteredPoints.clear();
-    for (int i = 0; i < controlNet()->GetNumPoints(); i++) m_filteredPoints << i;
+    listAllPoints();
     emit deletedPoints();
     emit netChanged();
   }

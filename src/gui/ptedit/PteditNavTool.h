@@ -102,6 +102,8 @@ namespace Tavi {
       bool pointsMode() const;
       //! The filter on the shown tab of the mode's tab widget.
       PteditFilter *currentFilter() const;
+      //! Every point of the network in the point positions, in network order.
+      void listAllPoints();
 
       PteditTool *m_pteditTool;
       QPointer<QDialog> m_navDialog;
@@ -118,6 +120,8 @@ namespace Tavi {
       QString m_editPointId;
       PteditSetAprioriDialog *m_aprioriDialog;
       QList<int> m_filteredPoints;
+      //! The network's point count when the point positions were last taken or refreshed.
+      int m_listedPointCount;
       QList<int> m_filteredImages;
   };
 }

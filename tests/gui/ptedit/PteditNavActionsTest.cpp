@@ -8,6 +8,7 @@
 #include "GuiScreenshot.h"
 #include "GuiTestApplication.h"
 #include "ModalAnswerer.h"
+#include "PteditDeletePointDialog.h"
 #include "PteditNavTesting.h"
 #include "PteditSetAprioriDialog.h"
 
@@ -187,6 +188,42 @@ TEST_F(PteditNavActionsTest, DeletingTheEditPointEndsItsEditingInThePointEditor)
   select({"P2"});
   press("&Delete Points");
   EXPECT_TRUE(toolWindow()->isHidden());
+}
+
+
+TEST_F(PteditNavActionsTest, APointTheEditorDeletesLeavesTheFilteredListOnTheRightPoints) {
+  // Filtered, then the editor deletes the first point: the positions the
+  // filter left stand for the points after theirs, or past the last one.
+  struct Case {
+    const char *pattern;
+    QStringList rows;
+  };
+  for (const Case &c : {Case{"NEAR", {"NEAR1", "NEAR2"}}, Case{"ZERO", {"ZERO"}}}) {
+    SCOPED_TRACE(c.pattern);
+    QLineEdit *id = tabs(0)->widget(2)->findChild<QLineEdit *>();
+    id->setText(c.pattern);
+    tabs(0)->setCurrentIndex(2);
+    pressFilter();
+    ASSERT_EQ(rowTexts(), c.rows);
+
+    ModalAnswerer answerer("ptedit-editor-delete");
+    answerer.answer("OK", [](QDialog *dialog) {
+      qobject_cast<PteditDeletePointDialog *>(dialog)->deleteAllCheckBox->setChecked(true);
+    });
+    QSignalSpy netChanged(tool, &PteditTool::netChanged);
+    tool->deletePoint(tool->controlNet()->GetPoint("AP10"));
+    EXPECT_EQ(answerer.pending(), 0);
+    EXPECT_EQ(tool->controlNet()->GetNumPoints(), 12);
+    EXPECT_EQ(rowTexts(), c.rows);
+    EXPECT_EQ(countText(), "Filter Count: " + QString::number(c.rows.size()) + " / 12");
+    // The deletion reaches the file tool, which then asks before the network is given up.
+    EXPECT_EQ(netChanged.count(), 1);
+
+    // The network back for the next case, its change given up.
+    answerer.answer("No");
+    openFiles(cubeList, netFile);
+    EXPECT_TRUE(answerer.unanswered().isEmpty());
+  }
 }
 
 
