@@ -402,10 +402,16 @@ namespace Tavi {
 
   std::unique_ptr<Brick> EditTool::readBrick(CubeViewport *vp, int sample, int line, int samples,
                                              int lines) {
+    return readBrick(vp, sample, line, samples, lines, vp->grayBand());
+  }
+
+
+  std::unique_ptr<Brick> EditTool::readBrick(CubeViewport *vp, int sample, int line, int samples,
+                                             int lines, int band) {
     Cube *cube = vp->cube();
     std::unique_ptr<Brick> brick = std::make_unique<Brick>(samples, lines, 1, samples, lines, 1,
                                                            cube->pixelType());
-    brick->SetBasePosition(sample, line, vp->grayBand());
+    brick->SetBasePosition(sample, line, band);
     cube->read(*brick);
     return brick;
   }
@@ -490,10 +496,12 @@ namespace Tavi {
       return;
     }
     try {
-      // What the area holds now goes to the other history, so that it can be put back.
+      // What the area holds now goes to the other history, so that it can be put back. It
+      // is read from the band the brick goes back to, which the viewport may no longer show:
+      // from the shown band it would put back that band's pixels, and the edit would be lost.
       Brick &top = *source->back();
       to[vp].push_back(readBrick(vp, top.Sample(), top.Line(), top.SampleDimension(),
-                                 top.LineDimension()));
+                                 top.LineDimension(), top.Band()));
       vp->cube()->write(top);
       vp->cubeContentsChanged(brickRect(top));
       if (toButton) toButton->setEnabled(true);

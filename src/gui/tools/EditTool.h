@@ -106,6 +106,8 @@ namespace Tavi {
                          QList<QPoint *> *points);
       std::unique_ptr<Brick> readBrick(CubeViewport *vp, int sample, int line, int samples,
                                        int lines);
+      std::unique_ptr<Brick> readBrick(CubeViewport *vp, int sample, int line, int samples,
+                                       int lines, int band);
       static QRect brickRect(const Brick &brick);
       void information(const QString &text, const QString &details = QString());
       void memoryError(const std::exception &cause);

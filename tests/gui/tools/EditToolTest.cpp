@@ -357,6 +357,30 @@ TEST_F(EditWindow, UndoRedoAndANewEditThatDiscardsTheRedoHistory) {
   EXPECT_EQ(tool->redoDepth(vp), 2);
 }
 
+// Undo and redo put a brick back into the band it was taken from, and keep
+// what they overwrite from that band too, whatever band is shown meanwhile.
+TEST_F(EditWindow, UndoAndRedoAfterAnotherBandIsShownKeepTheEditedBand) {
+  MdiCubeViewport *vp = open(path);
+  chooseShape(0);
+  chooseValue("Dn");
+  const std::vector<double> start = band1(vp), second = readBand(*vp->cube(), 2);
+  typeDn("50");
+  click(vp, 2, 3);
+  const std::vector<double> edited = with(start, {{2, 3}}, 50);
+  ASSERT_EQ(band1(vp), edited);
+
+  vp->viewGray(2);
+  waitForLoading(vp);
+  undo->click();
+  EXPECT_EQ(band1(vp), start);
+  redo->click();
+  EXPECT_EQ(band1(vp), edited) << "the redone edit is the band 1 edit";
+  EXPECT_EQ(readBand(*vp->cube(), 2), second);
+  undo->click();
+  EXPECT_EQ(band1(vp), start);
+  EXPECT_EQ(readBand(*vp->cube(), 2), second);
+}
+
 TEST_F(EditWindow, SaveRecordsTheDepthAndDiscardReturnsToTheSavedContent) {
   MdiCubeViewport *vp = open(path);
   chooseShape(0);
