@@ -557,26 +557,29 @@ namespace Tavi {
     double ss, es, sl, el;
     trackedViewport->getCubeArea(ss, es, sl, el);
     const int bands = in->bandCount();
+    // On both axes the copy starts at the pixel whose area holds the viewport's edge, fills
+    // every output line, and the label's area is exactly the pixels copied: at a
+    // half-pixel offset the truncated edge is a pixel before the one shown.
+    const int firstSample = (int)std::floor(ss + 0.5);
+    const int firstLine = (int)std::floor(sl + 0.5);
 
     SubArea area;
-    area.SetSubArea(in->lineCount(), in->sampleCount(), (int)sl, (int)ss, (int)el, (int)es,
-                    1.0, 1.0);
+    area.SetSubArea(in->lineCount(), in->sampleCount(), firstLine, firstSample,
+                    firstLine + lines - 1, firstSample + samples - 1, 1.0, 1.0);
     PvlGroup results("Results");
     area.UpdateLabel(in, out, results);
 
     Portal inBuffer(samples, 1, in->pixelType());
     Portal outBuffer(samples, 1, out->pixelType());
     for (int band = 1; band <= bands; band++) {
-      int outLine = 1;
-      for (int line = (int)sl; line <= (int)el; line++) {
-        inBuffer.SetPosition(std::floor(ss + 0.5), line, band);
+      for (int outLine = 1; outLine <= lines; outLine++) {
+        inBuffer.SetPosition(firstSample, firstLine + outLine - 1, band);
         in->read(inBuffer);
         copy(inBuffer, outBuffer);
-        outBuffer.SetPosition(1, outLine++, band);
+        outBuffer.SetPosition(1, outLine, band);
         out->write(outBuffer);
       }
     }
-    (void)lines;
   }
 
 

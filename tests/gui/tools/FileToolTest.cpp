@@ -501,8 +501,8 @@ TEST_F(FileToolTest, TheVisibleAreaIsSavedAtFullResolutionOrAsDisplayed) {
     const char *name;
     int choice;
     double scale;
-  } cases[] = {{"res.cub", 2, 0.5}, {"one.cub", 1, 1.0}, {"reduced.cub", 1, 0.5},
-               {"enlarged.cub", 1, 2.0}};
+  } cases[] = {{"res.cub", 2, 0.5},     {"one.cub", 1, 1.0},      {"reduced.cub", 1, 0.5},
+               {"enlarged.cub", 1, 2.0}, {"res-twice.cub", 2, 2.0}, {"res-third.cub", 2, 3.0}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     MdiCubeViewport *viewport = show(source, c.scale, QSize(150, 110));
@@ -521,14 +521,25 @@ TEST_F(FileToolTest, TheVisibleAreaIsSavedAtFullResolutionOrAsDisplayed) {
     EXPECT_EQ(copy.bandCount(), 2);
     EXPECT_TRUE(copy.hasGroup("AlphaCube"));
     EXPECT_TRUE(copy.hasGroup("Instrument"));
+    // Zoomed in, the view's edges fall between pixel centres: the first pixel shown on
+    // each axis is the one whose area holds the edge.
+    const int firstSample = int(std::floor(ss + 0.5)), firstLine = int(std::floor(sl + 0.5));
+    if (full) {
+      const PvlGroup &alpha = copy.group("AlphaCube");
+      EXPECT_EQ(double(alpha["AlphaStartingSample"]), firstSample - 0.5);
+      EXPECT_EQ(double(alpha["AlphaStartingLine"]), firstLine - 0.5);
+      EXPECT_EQ(double(alpha["AlphaEndingSample"]), firstSample + copy.sampleCount() - 0.5);
+      EXPECT_EQ(double(alpha["AlphaEndingLine"]), firstLine + copy.lineCount() - 0.5);
+    }
     LineManager line(copy);
     for (line.first(); !line.atEnd(); line.advance()) {
       copy.read(line);
       for (int i = 0; i < line.size(); i++) {
         const Origin from = originOf(line[i]);
         if (full) {
-          ASSERT_EQ(from.sample, int(std::floor(ss + 0.5)) + line.Sample(i) - 1);
-          ASSERT_EQ(from.line, int(sl) + line.Line(i) - 1);
+          ASSERT_EQ(line[i], defaultValue(from.sample, from.line, from.band));
+          ASSERT_EQ(from.sample, firstSample + line.Sample(i) - 1);
+          ASSERT_EQ(from.line, firstLine + line.Line(i) - 1);
         }
         else {
           // Nearest neighbours: input pixels of the area, none made up between them.
