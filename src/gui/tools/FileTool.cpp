@@ -342,7 +342,9 @@ namespace Tavi {
     if (output.isEmpty()) return;
     Pvl whatsThis;
     viewport->getAllWhatsThisInfo(whatsThis);
-    whatsThis.write(output);
+    // The chosen name may be a file the user agreed to replace: it is replaced only by
+    // the whole text, so a write that fails before its end keeps it as it was.
+    whatsThis.replace(output);
   }
 
 

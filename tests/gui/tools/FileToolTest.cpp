@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
 
 #include <QAction>
 #include <QDateTime>
@@ -35,6 +38,7 @@
 #include "GuiServiceRecorder.h"
 #include "GuiServices.h"
 #include "GuiTestApplication.h"
+#include "IException.h"
 #include "LineManager.h"
 #include "MdiCubeViewport.h"
 #include "ModalAnswerer.h"
@@ -413,6 +417,42 @@ TEST_F(FileToolTest, SaveInfoWritesTheWhatsThisPvlWithItsEnding) {
     EXPECT_EQ(textOf(back.findObject("WhatsThis")), textOf(expected.findObject("WhatsThis")));
   }
   EXPECT_TRUE(tool->lastSaved().isEmpty());
+}
+
+TEST_F(FileToolTest, SaveInfoThatCannotBeWrittenWholeKeepsTheFileItReplaces) {
+  show(source);
+  const QString kept = folder.filePath("kept.pvl");
+  {
+    QFile old(kept);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("Earlier = Info\n");
+  }
+  GuiServiceRecorder recorder;
+  recorder.choose(kept);
+
+  // Files may grow to a few bytes only, so that the write fails before its end.
+  rlimit limit;
+  getrlimit(RLIMIT_FSIZE, &limit);
+  const rlimit small{16, limit.rlim_max};
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  bool failed = false;
+  try {
+    tool->saveInfo();
+  }
+  catch (IException &) {
+    failed = true;
+  }
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_TRUE(failed) << "the failed write is reported";
+  QFile back(kept);
+  ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+  EXPECT_EQ(back.readAll(), QByteArray("Earlier = Info\n"));
+  EXPECT_EQ(QDir(folder.path()).entryList({"*kept*"}, QDir::Files | QDir::Hidden),
+            QStringList{"kept.pvl"})
+      << "nothing else is left beside it";
 }
 
 TEST_F(FileToolTest, PrintingPutsTheViewOnThePageInGrayOrColour) {
