@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QAction>
+#include <QBuffer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -38,6 +39,7 @@
 #include "ProcessRubberSheet.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
+#include "ReplacementFile.h"
 #include "SaveAsDialog.h"
 #include "SubArea.h"
 #include "Workspace.h"
@@ -324,9 +326,18 @@ namespace Tavi {
     }
     if (output.isEmpty()) return;
     const QPixmap picture = viewport->viewport()->grab();
-    if (!picture.save(output)) {
-      error("Unable to save " + output);
+    // A picture the user agreed to replace is replaced only by a whole one. The picture is
+    // encoded first, since its writer does not tell of a write that fails before its end.
+    const QByteArray format = QFileInfo(output).suffix().toLower().toLatin1();
+    QBuffer encoded;
+    bool saved = encoded.open(QIODevice::WriteOnly) && picture.save(&encoded, format.constData());
+    try {
+      if (saved) ReplacementFile::write(output, encoded.data(), "Unable to save " + output);
     }
+    catch (IException &) {
+      saved = false;
+    }
+    if (!saved) error("Unable to save " + output);
   }
 
 

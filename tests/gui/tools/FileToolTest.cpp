@@ -354,6 +354,41 @@ TEST_F(FileToolTest, ExportViewWritesExactlyTheVisiblePicture) {
   EXPECT_EQ(tool->lastSaved(), folder.filePath("missing/view.png"));
 }
 
+TEST_F(FileToolTest, AnExportThatCannotBeWrittenWholeKeepsThePictureItReplaces) {
+  show(picture, 2.0);
+  const QString kept = folder.filePath("kept.png");
+  QImage earlier(4, 3, QImage::Format_RGB32);
+  earlier.fill(Qt::red);
+  ASSERT_TRUE(earlier.save(kept));
+  const QByteArray before = [&]() {
+    QFile file(kept);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  ModalAnswerer answerer;
+  answerer.answer("OK");
+  GuiServiceRecorder recorder;
+  recorder.choose(kept);
+
+  // Files may grow to a few bytes only, so that the write fails before its end.
+  rlimit limit;
+  getrlimit(RLIMIT_FSIZE, &limit);
+  const rlimit small{16, limit.rlim_max};
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  tool->exportView();
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, oldHandler);
+
+  ASSERT_EQ(boxes(answerer).size(), 1u);
+  EXPECT_EQ(boxes(answerer)[0].text, "Unable to save " + kept);
+  QFile back(kept);
+  ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+  EXPECT_EQ(back.readAll(), before);
+  EXPECT_EQ(QDir(folder.path()).entryList({"*kept*"}, QDir::Files | QDir::Hidden),
+            QStringList{"kept.png"})
+      << "nothing else is left beside it";
+}
+
 TEST_F(FileToolTest, AnExportOrInfoNameCompletedByItsEndingIsNotReplacedUnasked) {
   MdiCubeViewport *viewport = show(source);
   const QByteArray old = "not a picture";
