@@ -254,6 +254,9 @@ namespace Tavi {
     connect(this, &PteditTool::newControlNetwork, m_pointEditor.data(),
             &ControlPointEdit::newControlNetwork);
     connect(this, &PteditTool::newControlNetwork, this, &PteditTool::rejoinGroundSource);
+    // The point being edited is a copy from the network that went: saved, it
+    // would enter the new one.
+    connect(this, &PteditTool::newControlNetwork, this, &PteditTool::endEditPoint);
     connect(this, &PteditTool::stretchChipViewport, m_pointEditor.data(),
             &ControlPointEdit::stretchChipViewport);
     connect(m_pointEditor.data(), &ControlPointEdit::measureSaved, this, &PteditTool::measureSaved);
@@ -2363,13 +2366,19 @@ namespace Tavi {
         m_controlNet->GetPoint(id);
       }
       catch (IException &) {
-        delete m_editPoint;
-        m_editPoint = nullptr;
-        emit editPointChanged(QString());
-        m_toolWindow->hide();
-        if (m_measureWindow) m_measureWindow->hide();
+        endEditPoint();
       }
     }
     paintAllViewports(m_editPoint ? m_editPoint->GetId() : QString());
+  }
+
+
+  void PteditTool::endEditPoint() {
+    if (!m_editPoint) return;
+    delete m_editPoint;
+    m_editPoint = nullptr;
+    emit editPointChanged(QString());
+    m_toolWindow->hide();
+    if (m_measureWindow) m_measureWindow->hide();
   }
 }

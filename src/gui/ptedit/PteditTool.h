@@ -174,6 +174,8 @@ namespace Tavi {
       void groundViewportClosed(CubeViewport *viewport);
       //! Puts the open ground cube into a cube list that replaced the one it was added to.
       void rejoinGroundSource();
+      //! Gives up the point being edited, whose network is gone, and hides its windows.
+      void endEditPoint();
       void openDem();
       void colorizeSaveButton();
       void openTemplateFile();

@@ -187,6 +187,28 @@ TEST_F(PteditFileToolTest, OpeningFillsTheSameNetworkAndListAndSignalsInOrder) {
 }
 
 
+// The point being edited belongs to the network it came from: once another
+// opens, Save Point put the old network's point into the new one.
+TEST_F(PteditFileToolTest, ThePointBeingEditedEndsWithItsNetwork) {
+  {
+    GuiServiceRecorder recorder;
+    recorder.choose(cubeList).choose(binaryNet);
+    fileTool->open();
+  }
+  tool->modifyPoint(tool->controlNet()->GetPoint("P1"));
+  ASSERT_TRUE(toolWindow()->isVisible());
+  {
+    GuiServiceRecorder recorder;
+    recorder.choose(cubeList).choose("");
+    fileTool->open();
+  }
+  ASSERT_EQ(tool->controlNet()->GetNumPoints(), 0);
+  EXPECT_FALSE(toolWindow()->isVisible());
+  widget<QPushButton>("Save Point")->click();
+  EXPECT_EQ(tool->controlNet()->GetNumPoints(), 0);
+}
+
+
 TEST_F(PteditFileToolTest, AFailedOpenShowsItsBoxAndLeavesTheStateItsTableNames) {
   recordSignals();
   struct Case {
