@@ -256,7 +256,9 @@ namespace Tavi {
     project.addObject(images);
     project.addObject(m_fileList->toPvl());
     project.addObject(scene);
-    project.write(filename);
+    // Written beside the old file and renamed over it once whole: a full disk
+    // leaves the project saved before as it was, not cut short.
+    project.replace(filename);
   }
 
 

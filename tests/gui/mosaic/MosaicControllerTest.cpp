@@ -17,6 +17,11 @@
 #include <QThread>
 #include <QUuid>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
+#include "AsAnotherUser.h"
 #include "DisplayProperties.h"
 #include "EventLoopWait.h"
 #include "FailureText.h"
@@ -334,6 +339,33 @@ TEST_F(MosaicControllerTest, AProjectRoundTripKeepsImagesGroupsAndStacking) {
   EXPECT_EQ(textOf(written.findObject("Images")), textOf(rewritten.findObject("Images")));
   EXPECT_EQ(textOf(written.findObject("ImageFileList")), textOf(rewritten.findObject("ImageFileList")));
   EXPECT_EQ(textOf(written.findObject("MosaicScene")), textOf(rewritten.findObject("MosaicScene")));
+}
+
+// The second save runs in a child process whose files may grow to a few
+// bytes only, so that its write stops short, as on a full disk.
+TEST_F(MosaicControllerTest, ASaveTheDiskCutsShortLeavesTheProjectSavedBefore) {
+  const QString project = m_folder.filePath("kept.mos");
+  auto mosaic = controller();
+  ASSERT_TRUE(openAndWait(*mosaic, threeProjectedCubes(), 3));
+  mosaic->saveProject(project);
+  QFile before(project);
+  ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+  const QString saved = QString::fromUtf8(before.readAll());
+  before.close();
+
+  const QByteArray failure = inChildProcess([&]() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small{64, limit.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    return failureOf([&] { mosaic->saveProject(project); }).toUtf8();
+  });
+  EXPECT_TRUE(failure.contains("Unable to write PVL to file")) << failure.toStdString();
+  QFile after(project);
+  ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved, QString::fromUtf8(after.readAll()));
+  EXPECT_EQ(QStringList{"kept.mos"}, QDir(m_folder.path()).entryList({"kept.mos*"}, QDir::Files));
 }
 
 TEST_F(MosaicControllerTest, AnImageListedTwiceUnderOneIdKeepsEachStackingThroughSaves) {
