@@ -37,7 +37,8 @@ namespace Tavi {
       QString orbitNumber = "";
       bool archive = true;
       QString dataQuality = "";
-      //! The cube's own size; alphaSamples and alphaLines, when set, give the image's.
+      //! The cube's own size; alphaSamples or alphaLines, when set, give the image's (an
+      //! axis left at 0 is the cube's own).
       int samples = 4;
       int lines = 2;
       int alphaSamples = 0;
@@ -139,13 +140,15 @@ namespace Tavi {
           cube.putGroup(kernels);
 
           if (image.alphaSamples || image.alphaLines) {
+            const int alphaSamples = image.alphaSamples ? image.alphaSamples : image.samples;
+            const int alphaLines = image.alphaLines ? image.alphaLines : image.lines;
             PvlGroup alpha("AlphaCube");
-            alpha += PvlKeyword("AlphaSamples", QString::number(image.alphaSamples));
-            alpha += PvlKeyword("AlphaLines", QString::number(image.alphaLines));
+            alpha += PvlKeyword("AlphaSamples", QString::number(alphaSamples));
+            alpha += PvlKeyword("AlphaLines", QString::number(alphaLines));
             alpha += PvlKeyword("AlphaStartingSample", "0.5");
             alpha += PvlKeyword("AlphaStartingLine", "0.5");
-            alpha += PvlKeyword("AlphaEndingSample", QString::number(image.alphaSamples + 0.5));
-            alpha += PvlKeyword("AlphaEndingLine", QString::number(image.alphaLines + 0.5));
+            alpha += PvlKeyword("AlphaEndingSample", QString::number(alphaSamples + 0.5));
+            alpha += PvlKeyword("AlphaEndingLine", QString::number(alphaLines + 0.5));
             alpha += PvlKeyword("BetaSamples", QString::number(image.samples));
             alpha += PvlKeyword("BetaLines", QString::number(image.lines));
             cube.putGroup(alpha);
