@@ -1,10 +1,12 @@
 #include "TableMainWindow.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QFile>
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QMenu>
@@ -17,6 +19,8 @@
 #include <QTextStream>
 
 #include "GuiServices.h"
+#include "IException.h"
+#include "ReplacementFile.h"
 #include "SettingsFile.h"
 
 namespace Tavi {
@@ -315,11 +319,23 @@ namespace Tavi {
 
   void TableMainWindow::saveTable() {
     if (m_file.fileName().isEmpty()) return;
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    // The table goes into a new file beside the old one and takes its
+    // place only once whole: a save that the disk cuts short
+    // leaves the table saved before as it was.
+    std::unique_ptr<ReplacementFile> replacement;
+    try {
+      replacement.reset(new ReplacementFile(m_file.fileName(), "Cannot save the table"));
+    }
+    catch (IException &) {
       cannotOpen();
       return;
     }
-    QTextStream stream(&m_file);
+    QFile file(replacement->path());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+      cannotOpen();
+      return;
+    }
+    QTextStream stream(&file);
 
     QStringList headers;
     for (int column = 0; column < m_table->columnCount(); column++) {
@@ -345,9 +361,18 @@ namespace Tavi {
     // A full disk shows only once the buffers reach the file; the title
     // names a file only when the table is in it.
     stream.flush();
-    const bool written = stream.status() == QTextStream::Ok && m_file.flush();
-    const QString reason = m_file.errorString();
-    m_file.close();
+    bool written = stream.status() == QTextStream::Ok && file.flush();
+    QString reason = file.errorString();
+    file.close();
+    if (written) {
+      try {
+        replacement->commit();
+      }
+      catch (IException &e) {
+        written = false;
+        reason = e.toString(false);
+      }
+    }
     if (!written) {
       QMessageBox::critical(parentWidget(), "Error",
                             "Cannot write the table to [" + m_file.fileName() + "]: " + reason,

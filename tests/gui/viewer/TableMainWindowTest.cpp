@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <QAction>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QFontMetrics>
@@ -384,22 +389,58 @@ TEST(TableMainWindow, AFileThatCannotBeOpenedIsSaidAndForgotten) {
   EXPECT_EQ(answerer.seen().size(), 2u);
 }
 
-TEST(TableMainWindow, AFileThatTakesNoBytesIsSaidAndNotNamedInTheTitle) {
+namespace {
+  //! While it lives, the files of this process may grow to a few bytes only, as on a full disk.
+  class SmallFiles {
+    public:
+      explicit SmallFiles(rlim_t bytes) : m_handler(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &m_limit);
+        const rlimit small{bytes, m_limit.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &small);
+      }
+      ~SmallFiles() {
+        setrlimit(RLIMIT_FSIZE, &m_limit);
+        std::signal(SIGXFSZ, m_handler);
+      }
+
+    private:
+      void (*m_handler)(int);
+      rlimit m_limit;
+  };
+}
+
+// A save that the disk cuts short is said, leaves no file of its own
+// and keeps the table saved before whole: a new name is not put in the
+// title, a name saved before keeps its old table.
+TEST(TableMainWindow, ASaveTheDiskCutsShortLeavesTheTableSavedBefore) {
   TemporaryFolder folder;
   Recording recording;
   TableMainWindow &window = recording.window;
   recording.put(0, {"1", "10", "20", "133"});
-  // Opens like any file, but every write fails as on a full disk.
-  const QString full = folder.filePath("full.txt");
-  ASSERT_TRUE(QFile::link("/dev/full", full));
+  const QString kept = folder.filePath("kept.txt");
+  const QString fresh = folder.filePath("fresh.txt");
   GuiServiceRecorder recorder;
-  recorder.choose(full);
-  ModalAnswerer answerer;
-  answerer.answer("OK");
+  recorder.choose(kept).choose(fresh);
   window.saveAsTable();
-  ASSERT_EQ(answerer.seen().size(), 1u);
-  EXPECT_EQ(answerer.seen()[0].title, "Error");
-  EXPECT_TRUE(answerer.seen()[0].text.startsWith("Cannot write the table to [" + full + "]: "))
-      << answerer.seen()[0].text.toStdString();
-  EXPECT_EQ(window.windowTitle(), uniqueTitle());
+  const QByteArray saved = contentsOf(kept);
+  ASSERT_FALSE(saved.isEmpty());
+  recording.put(1, {"2", "11", "22", "134"});
+
+  ModalAnswerer answerer;
+  answerer.answer("OK").answer("OK");
+  {
+    const SmallFiles small(16);
+    window.saveTable();
+    window.saveAsTable();
+  }
+  ASSERT_EQ(answerer.seen().size(), 2u);
+  for (int i = 0; i < 2; i++) {
+    const QString name = i == 0 ? kept : fresh;
+    EXPECT_EQ(answerer.seen()[i].title, "Error");
+    EXPECT_TRUE(answerer.seen()[i].text.startsWith("Cannot write the table to [" + name + "]: "))
+        << answerer.seen()[i].text.toStdString();
+  }
+  EXPECT_EQ(contentsOf(kept), saved);
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"kept.txt"});
+  EXPECT_EQ(window.windowTitle(), uniqueTitle() + " : " + kept);
 }
