@@ -177,9 +177,12 @@ namespace Tavi {
     endSample += 0.5;
     endLine += 0.5;
     const int width = std::max(1, int(std::fabs(endSample - startSample) + 1.0));
-    const int firstSample = int(std::min(startSample, endSample));
-    const int firstLine = int(std::min(startLine, endLine));
-    const int lastLine = int(std::max(startLine, endLine));
+    // Taken from below, so that a rectangle that begins left of or above the
+    // cube starts one pixel further out, as it would anywhere else: cut
+    // towards zero, its fixed width reached a cube column beyond its side.
+    const int firstSample = int(std::floor(std::min(startSample, endSample)));
+    const int firstLine = int(std::floor(std::min(startLine, endLine)));
+    const int lastLine = int(std::floor(std::max(startLine, endLine)));
     QVector<PixelRun> pixels;
     for (int line = firstLine; line <= lastLine; line++) pixels.append({firstSample, line, width});
     return pixels;

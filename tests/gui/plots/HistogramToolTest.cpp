@@ -318,6 +318,13 @@ TEST_F(HistogramWindow, RectanglePixelsDoNotDependOnTheDraggingDirection) {
   EXPECT_EQ(HistogramTool::rectanglePixels(4.2, 3.0, 1.6, 5.4), down);
   EXPECT_EQ(HistogramTool::rectanglePixels(3.0, 3.0, 3.0, 3.0), QVector<PixelRun>({{3, 3, 1}}));
 
+  // A rectangle reaching past the cube's first sample and line takes the
+  // pixels that the same rectangle takes anywhere else, moved with it: no
+  // column of the cube beyond its right side.
+  QVector<PixelRun> moved = HistogramTool::rectanglePixels(6.4, 6.4, 10.0, 10.0);
+  for (PixelRun &run : moved) run = {run.sample - 8, run.line - 8, run.samples};
+  EXPECT_EQ(HistogramTool::rectanglePixels(-1.6, -1.6, 2.0, 2.0), moved);
+
   // Beyond the cube the positions are Null and enter no bin.
   MdiCubeViewport *vp = open("ramp");
   vp->setScale(20.0, 1.0, 1.0);
