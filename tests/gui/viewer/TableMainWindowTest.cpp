@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include <QAction>
 #include <QDir>
 #include <QDockWidget>
@@ -16,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 
+#include "FileSizeLimit.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
 #include "ModalAnswerer.h"
@@ -368,14 +365,19 @@ TEST(TableMainWindow, AFileThatCannotBeOpenedIsSaidAndForgotten) {
   Recording recording;
   TableMainWindow &window = recording.window;
   recording.put(0, {"1"});
+  // A device is no file a table can take the place of.
+  const QString device = folder.filePath("device.txt");
+  ASSERT_TRUE(QFile::link("/dev/full", device));
   GuiServiceRecorder recorder;
   recorder.choose(folder.filePath("missing/folder/table"));
   recorder.choose(folder.filePath("absent.txt"));
+  recorder.choose(device);
   ModalAnswerer answerer("cannot-open");
-  answerer.answer("OK").answer("OK");
+  answerer.answer("OK").answer("OK").answer("OK");
   window.saveAsTable();
   window.loadTable();
-  ASSERT_EQ(answerer.seen().size(), 2u);
+  window.saveAsTable();
+  ASSERT_EQ(answerer.seen().size(), 3u);
   for (const ModalAnswerer::Seen &seen : answerer.seen()) {
     EXPECT_EQ(seen.title, "Error");
     EXPECT_EQ(seen.text, "Cannot open file, please check permissions");
@@ -386,27 +388,7 @@ TEST(TableMainWindow, AFileThatCannotBeOpenedIsSaidAndForgotten) {
   EXPECT_EQ(window.windowTitle(), uniqueTitle());
   // With its name forgotten, Save does nothing.
   window.saveTable();
-  EXPECT_EQ(answerer.seen().size(), 2u);
-}
-
-namespace {
-  //! While it lives, the files of this process may grow to a few bytes only, as on a full disk.
-  class SmallFiles {
-    public:
-      explicit SmallFiles(rlim_t bytes) : m_handler(std::signal(SIGXFSZ, SIG_IGN)) {
-        getrlimit(RLIMIT_FSIZE, &m_limit);
-        const rlimit small{bytes, m_limit.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &small);
-      }
-      ~SmallFiles() {
-        setrlimit(RLIMIT_FSIZE, &m_limit);
-        std::signal(SIGXFSZ, m_handler);
-      }
-
-    private:
-      void (*m_handler)(int);
-      rlimit m_limit;
-  };
+  EXPECT_EQ(answerer.seen().size(), 3u);
 }
 
 // A save that the disk cuts short is said, leaves no file of its own
@@ -429,7 +411,7 @@ TEST(TableMainWindow, ASaveTheDiskCutsShortLeavesTheTableSavedBefore) {
   ModalAnswerer answerer;
   answerer.answer("OK").answer("OK");
   {
-    const SmallFiles small(16);
+    const FileSizeLimit small(16);
     window.saveTable();
     window.saveAsTable();
   }
