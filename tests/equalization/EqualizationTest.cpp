@@ -56,6 +56,16 @@ namespace {
         return m_folder.filePath(name);
       }
 
+      //! A statistics file that doubles both cubes' one band.
+      QString doublingStatistics(const QString &a, const QString &b) {
+        const QByteArray band = "    Band1 = (2.0, 0.0, 0.0)\n  End_Group\n";
+        return m_folder.writeFile(
+            "stats.pvl", "Object = EqualizationInformation\n  Group = General\n  End_Group\n"
+                         "  Group = Normalization\n    FileName = \"" + a.toLatin1() + "\"\n" +
+                             band + "  Group = Normalization\n    FileName = \"" + b.toLatin1() +
+                             "\"\n" + band + "End_Object\n");
+      }
+
       QString holdB() {
         return listFile(m_folder, "hold.lis", {path("b.cub")});
       }
@@ -418,12 +428,7 @@ TEST_F(EqualizationTest, NoOutputIsWrittenOverAnInput) {
   const QString b = mosaicCube(m_folder, "a.equ.cub", 4, 0, 8, 8, 1, seenAs(1.0, 10.0));
   Equalization equalization(OverlapNormalization::SolveGainsAndOffsets,
                             listFile(m_folder, "from.lis", {a, b}));
-  const QByteArray band = "    Band1 = (2.0, 0.0, 0.0)\n  End_Group\n";
-  equalization.importStatistics(m_folder.writeFile(
-      "stats.pvl", "Object = EqualizationInformation\n  Group = General\n  End_Group\n"
-                   "  Group = Normalization\n    FileName = \"" + a.toLatin1() + "\"\n" + band +
-                       "  Group = Normalization\n    FileName = \"" + b.toLatin1() + "\"\n" +
-                       band + "End_Object\n"));
+  equalization.importStatistics(doublingStatistics(a, b));
   const std::vector<double> pixelsOfA = cubePixels(a);
   const std::vector<double> pixelsOfB = cubePixels(b);
 
@@ -453,12 +458,7 @@ TEST_F(EqualizationTest, NoTwoInputsAreWrittenToOneOutput) {
   const QString b = mosaicCube(m_folder, "b.cub", 4, 0, 8, 8, 1, seenAs(1.0, 10.0));
   Equalization equalization(OverlapNormalization::SolveGainsAndOffsets,
                             listFile(m_folder, "from.lis", {a, b}));
-  const QByteArray band = "    Band1 = (2.0, 0.0, 0.0)\n  End_Group\n";
-  equalization.importStatistics(m_folder.writeFile(
-      "stats.pvl", "Object = EqualizationInformation\n  Group = General\n  End_Group\n"
-                   "  Group = Normalization\n    FileName = \"" + a.toLatin1() + "\"\n" + band +
-                       "  Group = Normalization\n    FileName = \"" + b.toLatin1() + "\"\n" +
-                       band + "End_Object\n"));
+  equalization.importStatistics(doublingStatistics(a, b));
   expectError([&] {
     equalization.applyCorrection(listFile(m_folder, "to.lis", {path("x.cub"), path("x.cub")}));
   }, IException::UserError,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <QFile>
@@ -75,6 +76,12 @@ namespace {
         return m_folder.filePath("mosaic.cub");
       }
 
+      //! The finished mosaic's pixels, by sample and line.
+      std::function<double(int, int)> mosaicPixels() const {
+        const std::vector<double> pixels = cubePixels(mosaicFile());
+        return [pixels](int sample, int line) { return pixels[(line - 1) * 36 + sample - 1]; };
+      }
+
       //! A new Null mosaic from the band map template, the input giving its bands.
       void createMosaic(ProcessMapMosaic &process, const QString &input) {
         CubeAttributeOutput attribute = realOutput();
@@ -117,8 +124,7 @@ TEST_F(ProcessMapMosaicTest, InputsArePlacedByMapPositionAndAcrossTheSeam) {
   EXPECT_TRUE(process.StartProcess(second));
   process.EndProcess();
 
-  const std::vector<double> pixels = cubePixels(mosaicFile());
-  auto at = [&](int sample, int line) { return pixels[(line - 1) * 36 + sample - 1]; };
+  const auto at = mosaicPixels();
   for (int line = 1; line <= 2; line++) {
     SCOPED_TRACE(line);
     EXPECT_EQ(value(3, line, 1), at(1, line));
@@ -260,8 +266,7 @@ TEST_F(ProcessMapMosaicTest, AnInputAWholeTurnAwayIsPlacedOnTheMosaic) {
   EXPECT_TRUE(process.StartProcess(east));
   process.EndProcess();
 
-  const std::vector<double> pixels = cubePixels(mosaicFile());
-  auto at = [&](int sample, int line) { return pixels[(line - 1) * 36 + sample - 1]; };
+  const auto at = mosaicPixels();
   for (int line = 1; line <= 2; line++) {
     SCOPED_TRACE(line);
     EXPECT_TRUE(IsNullPixel(at(5, line)));
@@ -287,8 +292,7 @@ TEST_F(ProcessMapMosaicTest, AnInputOneSampleWestOfTheMosaicFillsItsLastColumn) 
     EXPECT_TRUE(process.StartProcess(input));
     process.EndProcess();
 
-    const std::vector<double> pixels = cubePixels(mosaicFile());
-    auto at = [&](int sample, int line) { return pixels[(line - 1) * 36 + sample - 1]; };
+    const auto at = mosaicPixels();
     for (int line = 1; line <= 2; line++) {
       SCOPED_TRACE(line);
       EXPECT_EQ(value(1, line, 1), at(36, line));
@@ -318,8 +322,7 @@ TEST_F(ProcessMapMosaicTest, AMosaicStartingEastOfTheMeridianTurnsByItsWholeWidt
   EXPECT_TRUE(process.StartProcess(input));
   process.EndProcess();
 
-  const std::vector<double> pixels = cubePixels(mosaicFile());
-  auto at = [&](int sample, int line) { return pixels[(line - 1) * 36 + sample - 1]; };
+  const auto at = mosaicPixels();
   for (int line = 1; line <= 2; line++) {
     SCOPED_TRACE(line);
     EXPECT_EQ(value(1, line, 1), at(36, line));

@@ -95,6 +95,18 @@ namespace {
       }
 
       /**
+       * Removes the detached cube's data and loads the point measured on it
+       * with a click, whose error box about that cube is answered.
+       */
+      void loadThePointWithoutTheDetachedData(ModalAnswerer &answerer) {
+        QFile::remove(folder.filePath("d.cub"));
+        GuiTestApplication::showErrorBoxes(true);
+        answerer.answer("OK");
+        fromTheEventLoop([this] { release(0, 50, 50, Qt::LeftButton); });
+        GuiTestApplication::showErrorBoxes(false);
+      }
+
+      /**
        * The lock and ignore boxes of one side (0 left, 1 right) take its
        * measure; the editor then refuses to save it as locked.
        */
@@ -640,12 +652,8 @@ TEST_F(MatchToolFiles, ErrorsTheToolLeavesReachTheApplicationAndTheViewerGoesOn)
 // side still act on that side's measure alone.
 TEST_F(MatchToolFiles, TheLeftBoxesWorkWhileTheRightSideShowsNoMeasure) {
   addPoint("D1", {serialA(), displayWithDetachedCube()});
-  QFile::remove(folder.filePath("d.cub"));
   ModalAnswerer answerer;
-  GuiTestApplication::showErrorBoxes(true);
-  answerer.answer("OK");
-  fromTheEventLoop([this] { release(0, 50, 50, Qt::LeftButton); });
-  GuiTestApplication::showErrorBoxes(false);
+  loadThePointWithoutTheDetachedData(answerer);
   ASSERT_TRUE(tool->editPoint());
   ASSERT_EQ(boxes(answerer).size(), 1u);
   EXPECT_EQ(boxes(answerer)[0].title, "Error");
@@ -657,13 +665,9 @@ TEST_F(MatchToolFiles, TheLeftBoxesWorkWhileTheRightSideShowsNoMeasure) {
 TEST_F(MatchToolFiles, TheRightBoxesWorkWhileTheLeftSideShowsNoMeasure) {
   const QString serialD = displayWithDetachedCube();
   addPoint("D1", {serialA(), serialD})->SetRefMeasure(serialD);
-  QFile::remove(folder.filePath("d.cub"));
   ModalAnswerer answerer;
-  GuiTestApplication::showErrorBoxes(true);
-  answerer.answer("OK");
   // The reference goes on the left, where its cube does not open.
-  fromTheEventLoop([this] { release(0, 50, 50, Qt::LeftButton); });
-  GuiTestApplication::showErrorBoxes(false);
+  loadThePointWithoutTheDetachedData(answerer);
   ASSERT_TRUE(tool->editPoint());
   ASSERT_EQ(boxes(answerer).size(), 1u);
   combo(false)->setCurrentIndex(0);

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 #include <memory>
-
-#include <sys/resource.h>
 
 #include <QAction>
 #include <QDateTime>
@@ -33,6 +30,7 @@
 #include "BrowseDialog.h"
 #include "Cube.h"
 #include "FileName.h"
+#include "FileSizeLimit.h"
 #include "FileTool.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
@@ -370,14 +368,10 @@ TEST_F(FileToolTest, AnExportThatCannotBeWrittenWholeKeepsThePictureItReplaces) 
   recorder.choose(kept);
 
   // Files may grow to a few bytes only, so that the write fails before its end.
-  rlimit limit;
-  getrlimit(RLIMIT_FSIZE, &limit);
-  const rlimit small{16, limit.rlim_max};
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
-  tool->exportView();
-  setrlimit(RLIMIT_FSIZE, &limit);
-  std::signal(SIGXFSZ, oldHandler);
+  {
+    const FileSizeLimit small(16);
+    tool->exportView();
+  }
 
   ASSERT_EQ(boxes(answerer).size(), 1u);
   EXPECT_EQ(boxes(answerer)[0].text, "Unable to save " + kept);
@@ -466,20 +460,16 @@ TEST_F(FileToolTest, SaveInfoThatCannotBeWrittenWholeKeepsTheFileItReplaces) {
   recorder.choose(kept);
 
   // Files may grow to a few bytes only, so that the write fails before its end.
-  rlimit limit;
-  getrlimit(RLIMIT_FSIZE, &limit);
-  const rlimit small{16, limit.rlim_max};
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
   bool failed = false;
-  try {
-    tool->saveInfo();
+  {
+    const FileSizeLimit small(16);
+    try {
+      tool->saveInfo();
+    }
+    catch (IException &) {
+      failed = true;
+    }
   }
-  catch (IException &) {
-    failed = true;
-  }
-  setrlimit(RLIMIT_FSIZE, &limit);
-  std::signal(SIGXFSZ, oldHandler);
 
   EXPECT_TRUE(failed) << "the failed write is reported";
   QFile back(kept);
