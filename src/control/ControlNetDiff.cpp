@@ -6,7 +6,6 @@
 #include "ControlNetFileV0002.h"
 #include "ControlNetVersioner.h"
 #include "FileName.h"
-#include "IException.h"
 #include "IString.h"
 #include "Pvl.h"
 #include "PvlContainer.h"
@@ -32,21 +31,6 @@ namespace Tavi {
         return std::isnan(value1) != std::isnan(value2);
       }
       return std::fabs(value1 - value2) > tolerance;
-    }
-
-    /**
-     * A tolerance's number. One that is not a number is refused as any
-     * other text that is none: no difference would lie beyond it, so its
-     * keyword would never be reported.
-     */
-    double toleranceOf(const QString &text) {
-      const double tolerance = toDouble(text);
-      if (std::isnan(tolerance)) {
-        throw IException(IException::UnclassifiedError,
-                         QString("Failed to convert string [%1] to a double").arg(text),
-                         TAVI_FILEINFO);
-      }
-      return tolerance;
     }
 
     //! Two slots per key, the first container's and the second's.
@@ -81,7 +65,9 @@ namespace Tavi {
     if (diffFile.hasGroup("Tolerances")) {
       const PvlGroup &tolerances = diffFile.findGroup("Tolerances");
       for (auto it = tolerances.begin(); it != tolerances.end(); ++it) {
-        (*m_tolerances)[it->name()] = toleranceOf(firstValue(*it));
+        // No difference would lie beyond a tolerance of NaN, so its keyword
+        // would never be reported.
+        (*m_tolerances)[it->name()] = toDefinedDouble(firstValue(*it));
       }
     }
     if (diffFile.hasGroup("IgnoreKeys")) {

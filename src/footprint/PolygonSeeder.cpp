@@ -1,7 +1,6 @@
 #include "PolygonSeeder.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <geos/geom/Envelope.h>
 #include <geos/geom/MultiPolygon.h>
@@ -15,20 +14,6 @@
 #include "PvlObject.h"
 
 namespace Tavi {
-  namespace {
-    /**
-     * A minimum read as a number. One that reads as no number (nan) would
-     * refuse no polygon, as no comparison with it holds.
-     */
-    double limit(const QString &text) {
-      const double value = toDouble(text);
-      if (std::isnan(value)) {
-        throw IException(IException::UserError, "[" + text + "] is not a number", TAVI_FILEINFO);
-      }
-      return value;
-    }
-  }
-
   PolygonSeeder::PolygonSeeder(Pvl &pvl)
       : p_invalidInput(new Pvl(pvl)), p_algorithmName("Unknown"), p_minimumThickness(0.0),
         p_minimumArea(0.0) {
@@ -67,7 +52,8 @@ namespace Tavi {
       location = "MinimumThickness";
       p_minimumThickness = 0.0;
       if (algorithm.hasKeyword("MinimumThickness")) {
-        p_minimumThickness = limit(algorithm["MinimumThickness"][0]);
+        // A minimum of NaN would refuse no polygon, as no comparison with it holds.
+        p_minimumThickness = toDefinedDouble(algorithm["MinimumThickness"][0]);
       }
       if (invalid.hasKeyword("MinimumThickness")) {
         invalid.deleteKeyword("MinimumThickness");
@@ -76,7 +62,7 @@ namespace Tavi {
       location = "MinimumArea";
       p_minimumArea = 0.0;
       if (algorithm.hasKeyword("MinimumArea")) {
-        p_minimumArea = limit(algorithm["MinimumArea"][0]);
+        p_minimumArea = toDefinedDouble(algorithm["MinimumArea"][0]);
       }
       if (invalid.hasKeyword("MinimumArea")) {
         invalid.deleteKeyword("MinimumArea");

@@ -247,6 +247,16 @@ namespace Tavi {
     return result;
   }
 
+  double toDefinedDouble(const QString &text) {
+    const double result = toDouble(text);
+    if (std::isnan(result)) {
+      throw IException(IException::UnclassifiedError,
+                       QString("Failed to convert string [%1] to a double").arg(text),
+                       TAVI_FILEINFO);
+    }
+    return result;
+  }
+
   bool toBool(const QString &text) {
     if (matchesAny(text, trueWords())) {
       return true;

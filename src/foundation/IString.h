@@ -31,6 +31,12 @@ namespace Tavi {
   int toInt(const QString &text);
   BigInt toBigInt(const QString &text);
   double toDouble(const QString &text);
+  /**
+   * toDouble's number, where text that reads as no number ("nan") is refused
+   * with the same conversion error as other text that is none: a limit or
+   * tolerance of NaN compares with nothing, so it would hold back nothing.
+   */
+  double toDefinedDouble(const QString &text);
   bool toBool(const QString &text);
 
   //! Writes the text's 8-bit form up to its first NUL.
