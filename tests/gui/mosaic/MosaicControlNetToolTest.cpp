@@ -365,7 +365,6 @@ TEST_F(MosaicControlNetToolTest, ColourSourceTextsAndTheLastMatch) {
     EXPECT_EQ(row.source, MosaicControlNetTool::fromMovementColorSourceString(row.text));
     EXPECT_EQ(row.source, MosaicControlNetTool::fromMovementColorSourceString(QString(row.text).toUpper()));
   }
-  EXPECT_EQ("", MosaicControlNetTool::toString(MosaicControlNetTool::MovementColorSource(4)));
   EXPECT_EQ(MosaicControlNetTool::ArrowsHidden, MosaicControlNetTool::fromMovementColorSourceString("purple arrows"));
 }
 

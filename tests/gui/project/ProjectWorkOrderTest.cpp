@@ -413,7 +413,12 @@ TEST_F(ImageActionTest, ActionTextsAndTheListsWorkOrders) {
   EXPECT_EQ(ImageListActionWorkOrder::ToggleLabel, ImageListActionWorkOrder::fromActionString("toggle label"));
   EXPECT_EQ(ImageListActionWorkOrder::UnknownAction, ImageListActionWorkOrder::fromActionString("Show Label"));
   EXPECT_EQ(ImageListActionWorkOrder::UnknownAction, ImageListActionWorkOrder::fromActionString("???"));
-  EXPECT_EQ("", ImageListActionWorkOrder::toString(ImageListActionWorkOrder::Action(8)));
+  for (int each = ImageListActionWorkOrder::ChangeTransparency;
+       each <= ImageListActionWorkOrder::ToggleShowOutline; each++) {
+    const auto action = ImageListActionWorkOrder::Action(each);
+    SCOPED_TRACE(each);
+    EXPECT_EQ(action, ImageListActionWorkOrder::fromActionString(ImageListActionWorkOrder::toString(action)));
+  }
   EXPECT_FALSE(ImageListActionWorkOrder(project()).isExecutable(new ImageList(project())));
 
   const QList<QAction *> actions = m_list.supportedActions(project());
