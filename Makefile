@@ -1,7 +1,9 @@
 # Two commands do all the set-up on a fresh Debian machine:
-#   make run   installs what is missing, builds what the installation and the
-#              example need (no tests, no benchmarks), installs and runs the example
-#   make test  installs what is missing, builds everything and runs every test
+#   make run   installs what the build needs, builds what the installation and
+#              the example need (no tests, no benchmarks), installs and runs the
+#              example, and names what it left in build/example/
+#   make test  installs what is missing, the tests' and benchmarks' peers among
+#              it, builds everything, runs every test and counts them
 # SANITIZE=1 (AddressSanitizer and UBSan) or SANITIZE=thread select a sanitizer build.
 #   make fuzz  installs clang and libFuzzer, builds the fuzz targets and runs
 #              each for FUZZ_SECONDS (default 60); FUZZ_RUNS, FUZZ_WORKERS and
@@ -51,15 +53,18 @@ else
   TEST_ENV :=
 endif
 PREFIX  ?= $(CURDIR)/$(BUILD)/install
-# The tests and benchmarks are built unless a target says otherwise (run).
+# The tests and benchmarks are built unless a target says otherwise (run);
+# their peers are installed only when they are built.
 WITH_TESTS ?= ON
+# The makes that cmake --build starts print no "Entering directory" lines.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps configure build install run test fuzz clean
 
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps $(if $(filter ON,$(WITH_TESTS)),--tests)
 
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DTAVI_SANITIZE=$(SANITIZER) -DTAVI_BUILD_TESTS=$(WITH_TESTS) > $(BUILD).configure.log 2>&1 || (cat $(BUILD).configure.log; exit 1)
@@ -78,20 +83,27 @@ install: build
 run: WITH_TESTS = OFF
 run: install
 	@mkdir -p $(BUILD)/example && cd $(BUILD)/example && TAVIROOT=$(PREFIX) ../examples/tavi_example RESOLUTION=1000
+	@echo "make run: the example left $$(cd $(BUILD)/example && ls -p | tr '\n' ' ')in $(BUILD)/example/"
 
 # The tests labelled xvfb start programs on an X display: they run on a
 # virtual X server of their own (scripts/with-xvfb) when Xvfb is there,
 # one at a time, since those that move the display's one pointer would
 # move it under each other. They run whatever the first run gave, so one
 # failure does not hide how the rest fare; the target fails if either did.
+# Both runs write into one log, whose counts the last line adds up.
+TEST_LOG = $(abspath $(BUILD))/test.log
 test: build
-	@status=0; \
-	(cd $(BUILD) && $(TEST_ENV) ctest -j $(JOBS) --output-on-failure --timeout 300 -LE xvfb $(if $(TESTS),-R '$(TESTS)') $(if $(TESTS_EXCLUDE),-E '$(TESTS_EXCLUDE)')) || status=1; \
+	@status=0; rm -f $(TEST_LOG) $(TEST_LOG).xvfb; \
+	(cd $(BUILD) && $(TEST_ENV) ctest -j $(JOBS) --output-on-failure --timeout 300 -LE xvfb -O $(TEST_LOG) $(if $(TESTS),-R '$(TESTS)') $(if $(TESTS_EXCLUDE),-E '$(TESTS_EXCLUDE)')) || status=1; \
 	if command -v Xvfb > /dev/null; then \
-	  $(TEST_ENV) scripts/with-xvfb $(BUILD) -j 1 --output-on-failure --timeout 300 $(if $(TESTS),-R '$(TESTS)') $(if $(TESTS_EXCLUDE),-E '$(TESTS_EXCLUDE)') || status=1; \
+	  $(TEST_ENV) scripts/with-xvfb $(BUILD) -j 1 --output-on-failure --timeout 300 -O $(TEST_LOG).xvfb $(if $(TESTS),-R '$(TESTS)') $(if $(TESTS_EXCLUDE),-E '$(TESTS_EXCLUDE)') || status=1; \
+	  cat $(TEST_LOG).xvfb >> $(TEST_LOG) 2> /dev/null; rm -f $(TEST_LOG).xvfb; \
 	else \
-	  echo "Xvfb is not installed: the tests labelled xvfb did not run"; \
+	  echo "Xvfb is not installed: the tests labelled xvfb did not run" | tee -a $(TEST_LOG); \
 	fi; \
+	touch $(TEST_LOG); awk -v logfile=$(TEST_LOG) '/tests passed, .* tests failed out of/ { failed += $$4; total += $$NF } \
+	  /^[ \t]*[0-9]+ - .* [(]Skipped[)]$$/ { skipped++ } \
+	  END { printf "make test: %d passed, %d failed, %d skipped; log in %s\n", total - failed - skipped, failed, skipped, logfile }' $(TEST_LOG); \
 	exit $$status
 
 FUZZ_BUILD   ?= build-fuzz
