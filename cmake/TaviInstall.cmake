@@ -35,6 +35,30 @@ install(FILES "${CMAKE_CURRENT_BINARY_DIR}/TaviConfig.cmake"
               "${CMAKE_CURRENT_BINARY_DIR}/TaviConfigVersion.cmake"
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Tavi)
 
+# The same for programs built without CMake (tavi.pc): the include folder,
+# both libraries and the run path of their folder, found from the file's own
+# place so that the installation still works wherever it was put. The folders
+# of the headers the public ones include that are not in the compiler's own
+# path (TNT, JAMA, Qwt) and Qwt's library are named as this build found them,
+# since Qwt's own pkg-config file asks for Qt5Svg.
+set(TAVI_PC_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+file(RELATIVE_PATH TAVI_PC_PREFIX_FROM_PC_DIR "/prefix/${TAVI_PC_DIR}" "/prefix")
+string(REGEX REPLACE "/$" "" TAVI_PC_PREFIX_FROM_PC_DIR "${TAVI_PC_PREFIX_FROM_PC_DIR}")
+set(TAVI_PC_NAIF_LIBRARY "")
+if(TARGET tavinaif)
+  set(TAVI_PC_NAIF_LIBRARY "-ltavinaif")
+endif()
+set(TAVI_PC_INCLUDE_FLAGS "")
+foreach(dir IN LISTS TAVI_GMM_INCLUDE_DIR TAVI_TNT_INCLUDE_DIR TAVI_JAMA_INCLUDE_DIR TAVI_QWT_INCLUDE_DIR)
+  if(NOT dir STREQUAL "/usr/include")
+    string(APPEND TAVI_PC_INCLUDE_FLAGS " -I${dir}")
+  endif()
+endforeach()
+string(STRIP "${TAVI_PC_INCLUDE_FLAGS}" TAVI_PC_INCLUDE_FLAGS)
+set(TAVI_PC_QWT_LIBRARY "${TAVI_QWT_LIBRARY}")
+configure_file(cmake/tavi.pc.in "${CMAKE_CURRENT_BINARY_DIR}/tavi.pc" @ONLY)
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/tavi.pc" DESTINATION ${TAVI_PC_DIR})
+
 # The system preference file sits at the installation root, the base data
 # area under data/base, where the preferences' DataDirectory group finds it.
 install(FILES data/TaviPreferences DESTINATION .)
