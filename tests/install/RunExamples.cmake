@@ -22,6 +22,7 @@ endfunction()
 
 # The README's indented block that follows the line holding marker must be
 # in text, every line but "..." (what the README leaves out), in its order.
+# With BEGINS after the text, the block's first line must be the text's first.
 function(expect_readme_block marker text)
   file(READ "${README}" readme)
   string(FIND "${readme}" "${marker}" at)
@@ -34,6 +35,15 @@ function(expect_readme_block marker text)
   text_lines("${text}" produced)
   list(LENGTH produced count)
   set(next 0)
+  if(ARGV2 STREQUAL "BEGINS")
+    list(FILTER wanted EXCLUDE REGEX "^$")
+    list(GET wanted 0 first_wanted)
+    list(GET produced 0 first_produced)
+    if(NOT first_wanted STREQUAL first_produced)
+      message(FATAL_ERROR "The README's block after [${marker}] begins with [${first_wanted}], "
+                          "which is not how the text begins: [${first_produced}]")
+    endif()
+  endif()
   foreach(line IN LISTS wanted)
     if(line STREQUAL "" OR line STREQUAL "...")
       continue()
@@ -64,7 +74,7 @@ expect_readme_block("and it logs what it made:" "${step_output}")
 run_installed(tavi_adjust_pair "Group = Adjustment" FROM=framer.cub)
 expect_readme_block("The program logs the network and the adjustment:" "${step_output}")
 file(READ "${RUN_FOLDER}/bundleout.txt" report)
-expect_readme_block("`bundleout.txt` begins with the solve's settings" "${report}")
+expect_readme_block("`bundleout.txt` begins with the solve's settings" "${report}" BEGINS)
 
 # The third walk-through: the installed viewer on the pair, on Qt's offscreen
 # platform and as a user of the test's own (the viewer's socket is one per
@@ -110,3 +120,37 @@ if(NOT view_status EQUAL 0)
                       "The viewer printed:\n${viewer_log}")
 endif()
 expect_readme_block("found the viewer running:" "${view_output}")
+
+# The fourth walk-through: the installed footmap on the pair, on Qt's
+# offscreen platform, driven through its window by the test's plug-in: the
+# footprints computed as the cubes open, the project saved as pair.mos, then
+# footmap started on pair.mos alone, which must show both footprints again.
+# A picture of each window is left among the widget tests' screenshots.
+set(screenshots "${BUILD_DIR}/tests/gui-screenshots")
+file(MAKE_DIRECTORY "${screenshots}")
+set(footmap_environment ${viewer_environment} "QT_PLUGIN_PATH=${FOOTMAP_DRIVER_DIR}"
+  "QT_QPA_GENERIC_PLUGINS=footmapdriver" "TAVI_FOOTMAP_IMAGES=2")
+function(run_footmap description)
+  execute_process(COMMAND env -i ${footmap_environment} ${ARGN}
+    WORKING_DIRECTORY "${RUN_FOLDER}"
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE output)
+  if(NOT status EQUAL 0 OR NOT output MATCHES "Footprints = 2\n")
+    message(FATAL_ERROR "footmap ${description} failed (${status}):\n${output}")
+  endif()
+  set(footmap_output "${output}" PARENT_SCOPE)
+endfunction()
+run_footmap("on framer.cub framer_later.cub" "TAVI_FOOTMAP_SAVE_AS=pair.mos"
+  "TAVI_FOOTMAP_SCREENSHOT=${screenshots}/install_FootmapWalkthrough_cubes.png"
+  "${prefix}/bin/footmap" framer.cub framer_later.cub)
+expect_readme_block("footprints as the cubes open" "${footmap_output}")
+if(NOT footmap_output MATCHES "Saved = pair.mos\n")
+  message(FATAL_ERROR "footmap saved no pair.mos:\n${footmap_output}")
+endif()
+run_footmap("on pair.mos"
+  "TAVI_FOOTMAP_SCREENSHOT=${screenshots}/install_FootmapWalkthrough_project.png"
+  "${prefix}/bin/footmap" pair.mos)
+if(NOT footmap_output MATCHES "Listed = framer.cub, framer_later.cub\n")
+  message(FATAL_ERROR "footmap on pair.mos lists other images:\n${footmap_output}")
+endif()

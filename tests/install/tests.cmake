@@ -43,10 +43,18 @@ set_tests_properties(install.ExampleLeavesNoPartialProductOnAFullDisk PROPERTIES
 
 # The example programs of examples/, built against the installation as a
 # user builds them and run as the README runs them, in one folder: the
-# example, then the walk-throughs on what it made. What the README shows of
-# their output they must print.
+# example, then the walk-throughs on what it made (footmap's among them).
+# What the README shows of their output they must print.
+# The footmap walk-through is driven from inside the installed program by a
+# Qt generic plug-in of the test's own (footmap-driver/), which Qt loads from
+# the folder's generic/ when QT_QPA_GENERIC_PLUGINS names it.
+add_library(tavi_footmap_driver MODULE "${CMAKE_CURRENT_LIST_DIR}/footmap-driver/FootmapDriver.cpp")
+target_link_libraries(tavi_footmap_driver PRIVATE Qt5::Widgets)
+set_target_properties(tavi_footmap_driver PROPERTIES
+  LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/install/footmap-driver/generic")
 tavi_add_installed_programs_test(install.ExamplesBuiltAgainstTheInstallationRunAsTheReadmeSays
   installed-examples "${CMAKE_SOURCE_DIR}/examples" RunExamples.cmake
-  "-DREADME=${CMAKE_SOURCE_DIR}/README.md")
+  "-DREADME=${CMAKE_SOURCE_DIR}/README.md"
+  "-DFOOTMAP_DRIVER_DIR=${CMAKE_CURRENT_BINARY_DIR}/install/footmap-driver")
 set_tests_properties(install.ExamplesBuiltAgainstTheInstallationRunAsTheReadmeSays PROPERTIES
   TIMEOUT 240)
