@@ -2,7 +2,7 @@
 run_installed(installed_program "Installed Tavi works")
 run_installed(installed_gui_program "Installed Tavi widgets work")
 
-# A program built without CMake, as the README builds it: three lines,
+# A program built without CMake, as the README builds it: its three lines,
 # compiled and linked with what pkg-config gives for the installation's
 # tavi.pc alone, and run with nothing in its environment but PATH and
 # TAVIROOT (the run path in the flags finds both libraries).
@@ -12,11 +12,15 @@ if(NOT pc_files)
 endif()
 list(GET pc_files 0 pc_file)
 get_filename_component(pc_dir "${pc_file}" DIRECTORY)
-file(WRITE "${WORK_DIR}/three_lines.cpp" [[
-#include "FileName.h"
-#include <iostream>
-int main() { std::cout << Tavi::FileName("$base/icons").expanded().toStdString() << std::endl; }
-]])
+file(READ "${README}" readme)
+string(FIND "${readme}" "a program of three lines" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "The README shows no program of three lines")
+endif()
+string(SUBSTRING "${readme}" ${at} -1 rest)
+string(REGEX MATCH "\n\n(    [^\n]*\n)+" program "${rest}")
+string(REGEX REPLACE "\n    " "\n" program "${program}")
+file(WRITE "${WORK_DIR}/three_lines.cpp" "${program}")
 run_step("Building a program with pkg-config --cflags --libs tavi"
   env "PKG_CONFIG_PATH=${pc_dir}" sh -c
     [["$0" -std=c++17 $1 three_lines.cpp -o three_lines $(pkg-config --cflags --libs tavi) $2]]

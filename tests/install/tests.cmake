@@ -28,7 +28,8 @@ function(tavi_add_installed_programs_test name work_dir source_dir run_script)
 endfunction()
 
 tavi_add_installed_programs_test(install.ProgramBuiltAgainstTheInstallationRuns
-  installed-program "${CMAKE_CURRENT_LIST_DIR}/program" RunPrograms.cmake)
+  installed-program "${CMAKE_CURRENT_LIST_DIR}/program" RunPrograms.cmake
+  "-DREADME=${CMAKE_SOURCE_DIR}/README.md")
 # Its build compiles every installed header alone too (program/CMakeLists.txt).
 set_tests_properties(install.ProgramBuiltAgainstTheInstallationRuns PROPERTIES TIMEOUT 900)
 
