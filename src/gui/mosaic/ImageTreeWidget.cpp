@@ -1,5 +1,7 @@
 #include "ImageTreeWidget.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -71,7 +73,8 @@ namespace Tavi {
   }
 
   ImageTreeWidget::ImageTreeWidget(Directory *directory, QWidget *parent)
-      : QTreeWidget(parent), m_directory(directory), m_queuedSelectionChanged(false) {
+      : QTreeWidget(parent), m_directory(directory), m_queuedSelectionChanged(false),
+        m_readingDisplayProperties(false) {
     QStringList header;
     for (int column = ImageTreeWidgetItem::NameColumn; column < ImageTreeWidgetItem::BlankColumn;
          column++) {
@@ -360,21 +363,30 @@ namespace Tavi {
   }
 
   void ImageTreeWidget::onQueuedReadDisplayProperties() {
+    // Taken whole: a change made while the rows are read waits for the next pass.
+    const QList<ImageTreeWidgetItem *> pending = std::move(m_queuedReadDisplayPropertiesItems);
+    m_queuedReadDisplayPropertiesItems.clear();
     QTreeWidgetItem *newlySelected = nullptr;
-    for (ImageTreeWidgetItem *item : m_queuedReadDisplayPropertiesItems) {
+    m_readingDisplayProperties = true;
+    for (ImageTreeWidgetItem *item : pending) {
       const bool wasSelected = item->isSelected();
       item->update(false);
       if (!wasSelected && item->isSelected()) {
         newlySelected = item;
       }
     }
+    m_readingDisplayProperties = false;
     if (newlySelected) {
       scrollToItem(newlySelected, QAbstractItemView::EnsureVisible);
     }
-    m_queuedReadDisplayPropertiesItems.clear();
   }
 
   void ImageTreeWidget::onItemChanged(QTreeWidgetItem *item, int) {
+    // A row being read sets its boxes one at a time; written back half set, it
+    // would turn off what the properties still show.
+    if (m_readingDisplayProperties) {
+      return;
+    }
     if (item->type() == QTreeWidgetItem::UserType) {
       static_cast<ImageTreeWidgetItem *>(item)->update(true);
     }

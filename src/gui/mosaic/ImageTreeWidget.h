@@ -24,7 +24,9 @@ namespace Tavi {
    *
    * Invariant: the map from display properties to rows and the list of rows
    * waiting to be read refer only to rows that exist; a row deleted with its
-   * group or image-list row leaves both first.
+   * group or image-list row leaves both first. A pass that reads properties
+   * into rows writes nothing back and walks a list of its own: what changes
+   * meanwhile is queued for the next pass.
    */
   class ImageTreeWidget : public QTreeWidget {
       Q_OBJECT
@@ -122,6 +124,8 @@ namespace Tavi {
       QMap<const QObject *, ImageTreeWidgetItem *> m_displayPropsToTreeItemLookup;
       bool m_queuedSelectionChanged;
       QList<ImageTreeWidgetItem *> m_queuedReadDisplayPropertiesItems;
+      //! Set while queued rows read their properties: their own box changes are not the user's.
+      bool m_readingDisplayProperties;
   };
 }
 

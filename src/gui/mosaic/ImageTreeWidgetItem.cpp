@@ -72,13 +72,20 @@ namespace Tavi {
     }
     ImageDisplayProperties *properties = m_image->displayProperties();
     if (save) {
+      // Only what the row shows otherwise is written: a bit never set reads as
+      // false, and setting it to false would announce a change nobody made.
       for (const auto &check : CheckColumns) {
-        if (properties->supports(check.property)) {
-          properties->setValue(check.property, QVariant(checkState(check.column) != Qt::Unchecked));
+        const bool checked = checkState(check.column) != Qt::Unchecked;
+        if (properties->supports(check.property) &&
+            properties->getValue(check.property).toBool() != checked) {
+          properties->setValue(check.property, QVariant(checked));
         }
       }
       if (parent()) {
-        properties->setSelected(isSelected() || parent()->isSelected());
+        const bool selected = isSelected() || parent()->isSelected();
+        if (properties->getValue(ImageDisplayProperties::Selected).toBool() != selected) {
+          properties->setSelected(selected);
+        }
       }
       return;
     }

@@ -106,6 +106,38 @@ TEST_F(ImageTreeWidgetTest, ChangesInEitherDirectionSettleInOnePass) {
   EXPECT_EQ(1, changed.count());
 }
 
+// A footprint view registers every bit it draws at once; reading them into the rows sets the
+// check boxes one by one, and none of those half-set rows may be written back.
+TEST_F(ImageTreeWidgetTest, BitsSupportedAtOnceAreReadWithoutWritingTheRowsBack) {
+  QTreeWidgetItem *rows = group("G", {0, 1, 2});
+  group("H", {3, 4});
+  properties(1)->setShowFill(false);
+  properties(3)->setShowDNs(true);
+  QList<QSignalSpy *> changes;
+  for (int i = 0; i < 5; i++) {
+    changes << new QSignalSpy(properties(i), SIGNAL(propertyChanged(DisplayProperties *)));
+    properties(i)->addSupport(ImageDisplayProperties::AllProperties);
+  }
+  settle();
+  settle();
+  for (int i = 0; i < 5; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(0, changes[i]->count()) << "a read-back writes nothing";
+    EXPECT_TRUE(properties(i)->getValue(ImageDisplayProperties::ShowOutline).toBool());
+    EXPECT_EQ(i != 1, properties(i)->getValue(ImageDisplayProperties::ShowFill).toBool());
+    EXPECT_EQ(i == 3, properties(i)->getValue(ImageDisplayProperties::ShowDNs).toBool());
+    ImageTreeWidgetItem *row = m_tree->treeItem(m_images[i].get());
+    EXPECT_EQ(Qt::Checked, row->checkState(ImageTreeWidgetItem::OutlineColumn));
+    EXPECT_EQ(i != 1 ? Qt::Checked : Qt::Unchecked, row->checkState(ImageTreeWidgetItem::FootprintColumn));
+    EXPECT_EQ(i == 3 ? Qt::Checked : Qt::Unchecked, row->checkState(ImageTreeWidgetItem::ImageColumn));
+  }
+  qDeleteAll(changes);
+
+  rows->child(0)->setCheckState(ImageTreeWidgetItem::LabelColumn, Qt::Checked);
+  EXPECT_TRUE(properties(0)->getValue(ImageDisplayProperties::ShowLabel).toBool())
+      << "the user's own clicks are still written";
+}
+
 TEST_F(ImageTreeWidgetTest, SelectingAGroupSelectsItsImagesAndBack) {
   QTreeWidgetItem *rows = group("G", {0, 1});
   group("H", {2});
