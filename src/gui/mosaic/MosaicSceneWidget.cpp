@@ -673,6 +673,24 @@ namespace Tavi {
     m_graphicsView->verticalScrollBar()->setValue(toInt(scroll[1]));
   }
 
+  bool MosaicSceneWidget::viewStateReadable(const PvlObject &position) {
+    QTransform transform;
+    if (!position.hasKeyword("ViewTransform") || position["ViewTransform"].size() < 1 ||
+        !decodeTransform(position["ViewTransform"][0], &transform) ||
+        !position.hasKeyword("ScrollPosition") || position["ScrollPosition"].size() != 2) {
+      return false;
+    }
+    const PvlKeyword &scroll = position["ScrollPosition"];
+    try {
+      toInt(scroll[0]);
+      toInt(scroll[1]);
+    }
+    catch (IException &) {
+      return false;
+    }
+    return true;
+  }
+
   bool MosaicSceneWidget::viewFits(const QTransform &transform) const {
     // The view's scroll bars count pixels in ints: a scene this transform
     // makes wider than that gives them a range Qt's style divides by zero.
@@ -1171,7 +1189,9 @@ namespace Tavi {
       }
     }
 
-    if (project.hasObject("SceneVisiblePosition")) {
+    // A damaged view position is no position: the images are shown refitted.
+    if (project.hasObject("SceneVisiblePosition") &&
+        viewStateReadable(project.findObject("SceneVisiblePosition"))) {
       m_pendingViewState = std::make_unique<PvlObject>(project.findObject("SceneVisiblePosition"));
       // A state that orders no image waits for none: its view applies now (a
       // project whose images are all gone would otherwise save the identity

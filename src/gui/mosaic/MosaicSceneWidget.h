@@ -192,6 +192,8 @@ namespace Tavi {
        * such a view would be blank and its zoom would divide by zero.
        */
       static bool decodeTransform(const QString &text, QTransform *transform);
+      //! Whether a SceneVisiblePosition holds a transform that decodes and two integer scroll values.
+      static bool viewStateReadable(const PvlObject &position);
       //! Whether the transform is affine and keeps the scene within a billion view pixels, as the scroll bars' ints need.
       bool viewFits(const QTransform &transform) const;
 

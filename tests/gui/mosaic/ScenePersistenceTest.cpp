@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QScrollBar>
+#include <QSignalSpy>
 
 #include "FailureText.h"
 #include "ModalAnswerer.h"
@@ -180,6 +181,48 @@ TEST_F(ScenePersistenceTest, AGarbledTransformRefitsAndBadZValuesReachTheCaller)
   noMap.deleteGroup("Mapping");
   auto restored = scene();
   EXPECT_TRUE(failureOf([&] { restored->fromPvl(noMap); }).contains("Mapping"));
+}
+
+// A view position whose scroll values are not two integers, or that lacks either keyword, is
+// left out as a garbled transform is: the images arrive and the view is refitted.
+TEST_F(ScenePersistenceTest, ADamagedScrollPositionRefitsTheView) {
+  Image *a = image("a", 10);
+  auto saved = scene();
+  saved->addImages(ImageList(QList<Image *>{a}));
+  saved->getView()->scale(4, 4);
+  const PvlObject written = saved->toPvl();
+  auto fitted = scene();
+  fitted->addImages(ImageList(QList<Image *>{a}));
+  const QTransform refitted = fitted->getView()->transform();
+
+  const struct {
+    const char *keyword;
+    QStringList values;  // none: the keyword is left out
+  } cases[] = {{"ScrollPosition", {"12"}}, {"ScrollPosition", {"a", "b"}},
+               {"ScrollPosition", {"3", "4.5"}}, {"ScrollPosition", {}}, {"ViewTransform", {}}};
+  for (const auto &damage : cases) {
+    SCOPED_TRACE(QString("%1 (%2)").arg(damage.keyword, damage.values.join(", ")).toStdString());
+    for (bool withZOrdering : {true, false}) {
+      SCOPED_TRACE(withZOrdering);
+      PvlObject damaged = written;
+      if (!withZOrdering) damaged.deleteObject("ZOrdering");
+      PvlObject &position = damaged.findObject("SceneVisiblePosition");
+      position.deleteKeyword(damage.keyword);
+      if (!damage.values.isEmpty()) {
+        PvlKeyword keyword(damage.keyword);
+        for (const QString &value : damage.values) keyword += value;
+        position += keyword;
+      }
+      auto restored = scene();
+      EXPECT_EQ("no failure", failureOf([&] { restored->fromPvl(damaged); }));
+      QSignalSpy changed(restored.get(), SIGNAL(cubesChanged()));
+      EXPECT_EQ("no failure",
+                failureOf([&] { restored->addImages(ImageList(QList<Image *>{a})); }));
+      EXPECT_EQ(1, changed.count());
+      EXPECT_FALSE(restored->getProgress()->isVisible());
+      EXPECT_EQ(refitted, restored->getView()->transform());
+    }
+  }
 }
 
 // The scene shows its progress bar below the view while images or a
