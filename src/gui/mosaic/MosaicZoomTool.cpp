@@ -1,6 +1,7 @@
 #include "MosaicZoomTool.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAction>
 #include <QDoubleSpinBox>
@@ -208,21 +209,20 @@ namespace Tavi {
 
   double MosaicZoomTool::limitZoomBy(double factor) {
     MosaicGraphicsView *view = getWidget()->getView();
-    QTransform after = view->transform();
-    after.scale(factor, factor);
-    const QTransform toScene = after.inverted();
     const int smaller = std::min(view->width(), view->height());
     const int larger = std::max(view->width(), view->height());
+    // Compared as scales (view pixels per metre), never through the inverse of the
+    // transform asked for: far enough out Qt takes that transform for singular and
+    // inverts it to the identity, which measured no span and let the view go blank.
     const double scale = view->transform().m11();
-    const QPointF origin = toScene.map(QPointF(0, 0));
-
+    const double after = scale * factor;
     double limited = factor;
-    if (toScene.map(QPointF(smaller, 0)).x() - origin.x() < SmallestSpan) {
+    if (after > smaller / SmallestSpan) {
       limited = smaller / scale;
     }
     // Nor so deep that the view's scroll bars cannot hold the scene.
     limited = std::min(limited, view->largestScale() / scale);
-    if (toScene.map(QPointF(larger, 0)).x() - origin.x() > LargestSpan) {
+    if (after < larger / LargestSpan) {
       limited = larger / (LargestSpan * scale);
     }
     return limited;

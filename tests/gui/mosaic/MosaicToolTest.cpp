@@ -380,6 +380,17 @@ TEST_F(MosaicToolTest, ZoomsByFactorsWithinTheirLimits) {
   const int larger = std::max(view->width(), view->height());
   EXPECT_NEAR(1e10, larger / scale(), 1e10 * 1e-9);
   EXPECT_DOUBLE_EQ(1.0, zoom->limitZoomBy(0.5)) << "no further out";
+
+  // A typed scale far past the limit stops there too: the transform it asks for has no
+  // inverse Qt will compute, so the limit is found from the scales themselves.
+  for (double typed : {1e12, 1e15, 1e300}) {
+    SCOPED_TRACE(typed);
+    scene->getViewActions()[2]->trigger();
+    box->setValue(typed);
+    emit box->editingFinished();
+    EXPECT_NEAR(1e10, larger / scale(), 1e10 * 1e-9);
+    EXPECT_NEAR(1 / scale(), box->value(), box->value() * 1e-6) << "the box shows the scale reached";
+  }
 }
 
 // The view's scroll bars count the scene's pixels in ints, and Qt's style
