@@ -177,7 +177,9 @@ namespace Tavi {
     if (!isActive() || delta == 0) {
       return;
     }
-    const double factor = delta >= 0 ? delta / 60.0 : 1 / (-delta / 60.0);
+    // A notch of 120 doubles, and finer wheels and touchpads zoom by their share of a notch
+    // in the same direction (a delta taken as a factor shrank the view for every delta below 60).
+    const double factor = std::pow(2.0, delta / 120.0);
     const double limited = limitZoomBy(factor);
     MosaicGraphicsView *view = getWidget()->getView();
     const QPoint screen = view->mapFromScene(point);
