@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPen>
+#include <QStyleOptionGraphicsItem>
 
 #include <geos/geom/CoordinateSequence.h>
 #include <geos/geom/MultiPolygon.h>
@@ -62,6 +63,8 @@ namespace Tavi {
 
     setToolTip(m_image->displayProperties()->displayName());
     setAcceptHoverEvents(true);
+    // The DN picture is worked out for the exposed part only, which Qt gives with this flag.
+    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
 
     // Zooming to one image is offered only where the scene has its tools.
     m_image->displayProperties()->addSupport(
@@ -241,7 +244,7 @@ namespace Tavi {
     }
   }
 
-  void MosaicSceneItem::drawImage(QPainter *painter, const QStyleOptionGraphicsItem *) {
+  void MosaicSceneItem::drawImage(QPainter *painter, const QStyleOptionGraphicsItem *option) {
     Stretch *stretch = getStretch();
     if (!stretch) {
       return;
@@ -249,57 +252,94 @@ namespace Tavi {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
       MosaicGraphicsView *view = m_scene->getView();
-      Projection *projection = m_scene->getProjection();
-      TProjection *triaxial = dynamic_cast<TProjection *>(projection);
+      // Only the view pixels being repainted are worked out, so a repaint costs what the
+      // viewport shows however far the view is zoomed in.
+      const QRect exposed =
+          view->viewportTransform().mapRect(mapRectToScene(option->exposedRect)).toAlignedRect();
       for (QGraphicsPolygonItem *polygonItem : m_polygons) {
-        const QPolygonF polygon = polygonItem->polygon();
-        const QRect viewRect = view->mapFromScene(polygonItem->boundingRect()).boundingRect();
-        QImage picture(viewRect.width(), viewRect.height(), QImage::Format_ARGB32);
-        for (int y = 0; y < picture.height(); y++) {
-          for (int x = 0; x < picture.width(); x++) {
-            picture.setPixel(x, y, 0);
-            const QPointF scenePoint = view->mapToScene(QPoint(viewRect.left() + x, viewRect.top() + y));
-            if (!triaxial || !polygon.containsPoint(scenePoint, Qt::OddEvenFill) ||
-                !projection->SetCoordinate(scenePoint.x(), -scenePoint.y())) {
-              continue;
-            }
-            const double latitude = triaxial->UniversalLatitude();
-            const double longitude = triaxial->UniversalLongitude();
-            if (!m_groundMap) {
-              m_groundMap = std::make_unique<UniversalGroundMap>(*m_image->cube());
-            }
-            if (!m_groundMap->SetUniversalGround(latitude, longitude)) {
-              continue;
-            }
-            double sample;
-            double line;
-            Camera *camera = m_groundMap->camera();
-            if (camera && camera->InCube()) {
-              sample = camera->Sample();
-              line = camera->Line();
-            }
-            else if (Projection *imageProjection = m_groundMap->projection()) {
-              sample = imageProjection->WorldX();
-              line = imageProjection->WorldY();
-            }
-            else {
-              continue;
-            }
-            const double dn = getPixelValue(int(std::trunc(sample + 0.5)), int(std::trunc(line + 0.5)));
-            if (dn >= ValidMinimum) {
-              const int gray = int(stretch->Map(dn)) & 0xff;
-              picture.setPixel(x, y, qRgba(gray, gray, gray, 255));
-            }
-          }
+        const QRectF bounds = polygonItem->boundingRect();
+        // The polygon's pixels (its rectangle's corners rounded), less any lying
+        // wholly outside it: the picture is drawn within the item.
+        const QRect whole = view->mapFromScene(bounds).boundingRect() &
+                            view->viewportTransform().mapRect(bounds).toAlignedRect();
+        const QRect part = whole & exposed;
+        if (part.isEmpty()) {
+          continue;
         }
-        painter->drawImage(polygonItem->boundingRect(), picture,
-                           QRectF(0, 0, picture.width(), picture.height()));
+        const QImage picture = dnPicture(polygonItem->polygon(), part, stretch);
+        // Each picture pixel covers the view pixel it was sampled at.
+        painter->drawImage(mapRectFromScene(view->mapToScene(part).boundingRect()), picture,
+                           QRectF(picture.rect()));
       }
     }
     catch (IException &e) {
       e.print();
     }
     QApplication::restoreOverrideCursor();
+  }
+
+  QImage MosaicSceneItem::dnPicture(const QPolygonF &polygon, const QRect &viewPixels,
+                                    Stretch *stretch) {
+    MosaicGraphicsView *view = m_scene->getView();
+    QImage picture(viewPixels.size(), QImage::Format_ARGB32);
+    picture.fill(0);
+    if (!dynamic_cast<TProjection *>(m_scene->getProjection())) {
+      return picture;
+    }
+    // Zoomed in, neighbouring view pixels fall on one cube pixel: it is read once.
+    QPoint lastPixel;
+    double lastDn = Null;
+    bool read = false;
+    for (int y = 0; y < picture.height(); y++) {
+      for (int x = 0; x < picture.width(); x++) {
+        const QPointF scenePoint = view->mapToScene(viewPixels.topLeft() + QPoint(x, y));
+        QPoint cubePixel;
+        if (!polygon.containsPoint(scenePoint, Qt::OddEvenFill) || !cubePixelAt(scenePoint, &cubePixel)) {
+          continue;
+        }
+        if (!read || cubePixel != lastPixel) {
+          lastDn = getPixelValue(cubePixel.x(), cubePixel.y());
+          lastPixel = cubePixel;
+          read = true;
+        }
+        if (lastDn >= ValidMinimum) {
+          const int gray = int(stretch->Map(lastDn)) & 0xff;
+          picture.setPixel(x, y, qRgba(gray, gray, gray, 255));
+        }
+      }
+    }
+    return picture;
+  }
+
+  bool MosaicSceneItem::cubePixelAt(const QPointF &scenePoint, QPoint *cubePixel) {
+    TProjection *projection = static_cast<TProjection *>(m_scene->getProjection());
+    if (!projection->SetCoordinate(scenePoint.x(), -scenePoint.y())) {
+      return false;
+    }
+    const double latitude = projection->UniversalLatitude();
+    const double longitude = projection->UniversalLongitude();
+    if (!m_groundMap) {
+      m_groundMap = std::make_unique<UniversalGroundMap>(*m_image->cube());
+    }
+    if (!m_groundMap->SetUniversalGround(latitude, longitude)) {
+      return false;
+    }
+    double sample;
+    double line;
+    Camera *camera = m_groundMap->camera();
+    if (camera && camera->InCube()) {
+      sample = camera->Sample();
+      line = camera->Line();
+    }
+    else if (Projection *imageProjection = m_groundMap->projection()) {
+      sample = imageProjection->WorldX();
+      line = imageProjection->WorldY();
+    }
+    else {
+      return false;
+    }
+    *cubePixel = QPoint(int(std::trunc(sample + 0.5)), int(std::trunc(line + 0.5)));
+    return true;
   }
 
   double MosaicSceneItem::getPixelValue(int sample, int line) {

@@ -9,6 +9,10 @@
 #include <QRectF>
 
 class QGraphicsPolygonItem;
+class QImage;
+class QPoint;
+class QPolygonF;
+class QRect;
 class QGraphicsSceneContextMenuEvent;
 
 namespace geos {
@@ -71,7 +75,12 @@ namespace Tavi {
 
     private:
       void setupFootprint();
+      //! The DNs under the exposed part of the item (option->exposedRect).
       void drawImage(QPainter *painter, const QStyleOptionGraphicsItem *option);
+      //! The stretched DNs of those view pixels inside the polygon; the others transparent.
+      QImage dnPicture(const QPolygonF &polygon, const QRect &viewPixels, Stretch *stretch);
+      //! The cube pixel (sample, line) at that scene point, the scene's projection triaxial; false off the cube.
+      bool cubePixelAt(const QPointF &scenePoint, QPoint *cubePixel);
       double getPixelValue(int sample, int line);
       Stretch *getStretch();
       void clearPolygons();

@@ -7,7 +7,9 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSimpleTextItem>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
+#include <QStyleOptionGraphicsItem>
 #include <QTimer>
 
 #include "FailureText.h"
@@ -18,6 +20,9 @@
 #include "MosaicSceneWidget.h"
 #include "QtPrinting.h"
 #include "SceneFixtures.h"
+#include "Stretch.h"
+#include "TProjection.h"
+#include "UniversalGroundMap.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -227,6 +232,140 @@ TEST_F(MosaicSceneItemTest, DnsAreDrawnThroughTheStretchUnderFillAndOutline) {
   const std::string printed = testing::internal::GetCapturedStderr();
   EXPECT_EQ(1, QString::fromStdString(printed).count("Input pairs must be in ascending order")) << printed;
   EXPECT_TRUE(near(QColor(0, 0, 200), pixelAt(picture(), 35, 15)));
+}
+
+// The DNs are worked out only for the part of the item the view repaints. Over zooms and
+// exposed parts (inside, across each edge, single pixels at the corners, outside, none), the
+// part paints exactly the pixels the whole item's paint gives there, and nothing elsewhere.
+TEST_F(MosaicSceneItemTest, TheExposedPartIsPaintedAsTheWholeItemPaintsIt) {
+  m_scene->resize(180, 140);
+  settle();
+  MosaicSceneItem *item = show(image("dns", "MULTIPOLYGON (((10 10, 20 12, 18 20, 11 18, 10 10)))"));
+  ImageDisplayProperties *properties = m_images[0]->displayProperties();
+  properties->setShowFill(false);
+  properties->setShowOutline(false);
+  properties->setShowDNs(true);
+  settle();
+  MosaicGraphicsView *view = m_scene->getView();
+  const QSize size = view->viewport()->size();
+  auto paint = [&](const QRectF &exposed) {
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(0);
+    QPainter painter(&picture);
+    painter.setWorldTransform(item->deviceTransform(view->viewportTransform()));
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = exposed;
+    item->paint(&painter, &option, view->viewport());
+    return picture;
+  };
+
+  const struct {
+    double zoom;
+    QPointF centre;  // degrees east and north
+  } views[] = {{1, {15, 15}}, {2.5, {11, 11}}, {8, {17.5, 19}}, {8, {10.2, 14}}};
+  for (const auto &shown : views) {
+    SCOPED_TRACE(QString("zoom %1 at %2, %3").arg(shown.zoom).arg(shown.centre.x()).arg(shown.centre.y()).toStdString());
+    m_scene->refit();
+    view->scale(shown.zoom, shown.zoom);
+    view->centerOn(shown.centre.x() * metresPerDegree(), -shown.centre.y() * metresPerDegree());
+    const QRectF bounds = item->boundingRect();
+    const QImage whole = paint(bounds);
+    const QRect pixels = view->mapFromScene(bounds).boundingRect();
+    const QRect viewport(QPoint(0, 0), size);
+    const QRect parts[] = {viewport,
+                           pixels,
+                           QRect(viewport.center(), QSize(23, 17)),
+                           QRect(pixels.left() - 3, pixels.top() + 5, 7, 40),
+                           QRect(pixels.right() - 2, pixels.bottom() - 2, 6, 6),
+                           QRect(pixels.topLeft(), QSize(1, 1)),
+                           QRect(pixels.bottomRight(), QSize(1, 1)),
+                           QRect(pixels.right() + 1, pixels.bottom() + 1, 1, 1),
+                           QRect(pixels.left() - 20, pixels.top(), 10, 10),
+                           QRect()};
+    int drawn = 0;
+    for (const QRect &part : parts) {
+      SCOPED_TRACE(QString("part %1, %2 %3 x %4").arg(part.x()).arg(part.y()).arg(part.width()).arg(part.height()).toStdString());
+      // As the view hands an item its exposed part: within the item's rectangle.
+      const QRectF exposed = view->mapToScene(part).boundingRect() & bounds;
+      const QImage painted = paint(exposed);
+      const QRect covered = view->viewportTransform().mapRect(exposed).toAlignedRect();
+      int differing = 0;
+      int outside = 0;
+      for (int y = 0; y < size.height(); y++) {
+        for (int x = 0; x < size.width(); x++) {
+          if (covered.contains(x, y)) {
+            differing += painted.pixel(x, y) != whole.pixel(x, y);
+            drawn += qAlpha(painted.pixel(x, y)) == 255;
+          }
+          else {
+            outside += painted.pixel(x, y) != 0;
+          }
+        }
+      }
+      EXPECT_EQ(0, differing);
+      EXPECT_EQ(0, outside) << "drawn outside the exposed part";
+    }
+    EXPECT_GT(drawn, 100) << "the parts hold DNs";
+  }
+}
+
+// Zoomed in, many view pixels share one cube pixel, which the drawing reads once: every pixel
+// drawn is still the stretched DN of the cube pixel under that view pixel, as a drawing that
+// reads each view pixel's own cube pixel gives it.
+TEST_F(MosaicSceneItemTest, EachViewPixelShowsTheCubePixelUnderIt) {
+  m_scene->resize(180, 140);
+  settle();
+  MosaicSceneItem *item = show(image("dns", squareFootprint(10, 10, 10)));
+  ImageDisplayProperties *properties = m_images[0]->displayProperties();
+  properties->setShowFill(false);
+  properties->setShowOutline(false);
+  properties->setShowDNs(true);
+  settle();
+  MosaicGraphicsView *view = m_scene->getView();
+  auto *projection = static_cast<TProjection *>(m_scene->getProjection());
+  UniversalGroundMap groundMap(*m_images[0]->cube());
+  Stretch stretch;
+  stretch.AddPair(11, 0);  // the fixture's DNs, sample + 10 line, run from 11 to 110
+  stretch.AddPair(110, 255);
+  auto plainGray = [&](QPoint viewPixel) {
+    const QPointF at = view->mapToScene(viewPixel);
+    if (!projection->SetCoordinate(at.x(), -at.y()) ||
+        !groundMap.SetUniversalGround(projection->UniversalLatitude(), projection->UniversalLongitude())) {
+      return -1;
+    }
+    const int sample = int(std::trunc(groundMap.Sample() + 0.5));
+    const int line = int(std::trunc(groundMap.Line() + 0.5));
+    if (sample < 1 || sample > 10 || line < 1 || line > 10) return -1;
+    return int(stretch.Map(sample + 10.0 * line)) & 0xff;
+  };
+
+  for (double zoom : {1.0, 2.5, 8.0, 40.0}) {
+    SCOPED_TRACE(zoom);
+    m_scene->refit();
+    view->scale(zoom, zoom);
+    view->centerOn(13 * metresPerDegree(), -17 * metresPerDegree());  // a corner of four cube pixels
+    QImage picture(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(0);
+    QPainter painter(&picture);
+    painter.setWorldTransform(item->deviceTransform(view->viewportTransform()));
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = view->mapToScene(view->viewport()->rect()).boundingRect() & item->boundingRect();
+    item->paint(&painter, &option, view->viewport());
+    painter.end();
+    int drawn = 0;
+    int differing = 0;
+    for (int y = 0; y < picture.height(); y++) {
+      for (int x = 0; x < picture.width(); x++) {
+        const QRgb shown = picture.pixel(x, y);
+        if (qAlpha(shown) == 0) continue;
+        drawn++;
+        differing += qGray(shown) != plainGray(QPoint(x, y)) || qRed(shown) != qBlue(shown);
+      }
+    }
+    EXPECT_GT(drawn, 5000);
+    EXPECT_EQ(0, differing);
+    if (zoom == 8.0) GuiScreenshot::save(m_scene.get(), "dns-at-8x");
+  }
 }
 
 TEST_F(MosaicSceneItemTest, EventsOutsideThePolygonsReachTheItemsBelow) {
