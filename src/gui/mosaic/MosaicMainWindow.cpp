@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -490,6 +491,9 @@ namespace Tavi {
     buttonsLayout->addWidget(closeButton);
     mainLayout->addLayout(buttonsLayout);
 
+    // The pages scroll, so the dialog's own hint is one line of text between two scroll
+    // bars: it opens at the size of a page instead, as far as the screen allows.
+    helpDialog->resize(QSize(900, 650).boundedTo(screen()->availableGeometry().size()));
     helpDialog->show();
   }
 

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -358,6 +359,10 @@ TEST_F(MosaicMainWindowTest, TheHelpDialogHasItsNineTabs) {
                          "Mosaic &Grid"}),
             tabTexts);
   EXPECT_EQ("<h1>footmap</h1>", help->findChildren<QLabel *>().first()->text());
+  // It opens showing a page of help, not a line between two scroll bars.
+  settle();
+  EXPECT_EQ(QSize(900, 650).boundedTo(help->screen()->availableGeometry().size()), help->size());
+  GuiScreenshot::save(help, "help-as-opened");
   help->resize(640, 700);
   settle();
   GuiScreenshot::save(help, "help");
