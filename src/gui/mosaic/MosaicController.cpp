@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHash>
 #include <QInputDialog>
 #include <QMenu>
@@ -29,6 +30,7 @@
 #include "PvlKeyword.h"
 #include "TabBar.h"
 #include "TextFile.h"
+#include "UnopenedProjectImages.h"
 
 namespace Tavi {
   namespace {
@@ -75,6 +77,18 @@ namespace Tavi {
     const int ThreadChoices = 24;
 
     /**
+     * The name as a full path: a name relative to the current folder is made
+     * absolute there. An empty name stays empty, for the reader to refuse,
+     * and so does one holding a variable, which the reader expands.
+     */
+    QString fullPath(const QString &name) {
+      if (name.isEmpty() || name.contains('$') || QDir::isAbsolutePath(name)) {
+        return name;
+      }
+      return QFileInfo(name).absoluteFilePath();
+    }
+
+    /**
      * The project as the file it is saved to reads back. The writer drops
      * line ends inside values and names and spells an empty value Null; read
      * as they stand, such names sorted the file list otherwise than the
@@ -92,7 +106,8 @@ namespace Tavi {
 
 
   MosaicController::MosaicController(QStatusBar *status, QSettings &settings)
-      : m_images(std::make_unique<ImageList>()), m_maxThreads(0) {
+      : m_images(std::make_unique<ImageList>()), m_maxThreads(0),
+        m_unopened(std::make_unique<UnopenedProjectImages>()) {
     m_mutex = std::make_unique<QMutex>();
     m_imageReader = new ImageReader(m_mutex.get(), true);
     connect(m_imageReader, SIGNAL(imagesReady(ImageList)), this, SLOT(imagesReady(ImageList)));
@@ -201,7 +216,11 @@ namespace Tavi {
 
 
   void MosaicController::openImages(QStringList filenames) {
-    m_imageReader->read(filenames);
+    QStringList paths;
+    for (const QString &name : filenames) {
+      paths << fullPath(name.isEmpty() ? name : FileName(name).expanded());
+    }
+    m_imageReader->read(paths);
   }
 
 
@@ -214,11 +233,21 @@ namespace Tavi {
     m_images->append(images);
     for (Image *image : images) {
       connect(image, SIGNAL(destroyed(QObject *)), this, SLOT(imageClosed(QObject *)));
+      m_unopened->arrived(*image);
     }
-    QMutexLocker lock(m_mutex.get());
-    emit imagesAdded(images);
-    emit imagesAdded(&images);
-    for (Image *image : images) image->closeCube();
+    {
+      QMutexLocker lock(m_mutex.get());
+      emit imagesAdded(images);
+      emit imagesAdded(&images);
+      for (Image *image : images) image->closeCube();
+    }
+    // What the reader has not delivered once it is done, it could not open.
+    if (!m_imageReader->isReading()) {
+      const QStringList notOpened = m_unopened->giveUp();
+      if (!notOpened.isEmpty()) {
+        emit projectImagesNotOpened(notOpened);
+      }
+    }
   }
 
 
@@ -252,9 +281,11 @@ namespace Tavi {
     PvlObject images("Images");
     for (const Image *image : *m_images) images.addObject(image->toPvl());
     // The scene's object first: without a projection it fails and nothing is written.
-    const PvlObject scene = m_scene->toPvl();
+    PvlObject scene = m_scene->toPvl();
+    PvlObject fileList = m_fileList->toPvl();
+    m_unopened->addTo(images, fileList, scene);
     project.addObject(images);
-    project.addObject(m_fileList->toPvl());
+    project.addObject(fileList);
     project.addObject(scene);
     // Written beside the old file and renamed over it once whole: a full disk
     // leaves the project saved before as it was, not cut short.
@@ -266,9 +297,16 @@ namespace Tavi {
     try {
       Pvl project = asWrittenAndReadBack(Pvl(filename));
       if (project.hasObject("Cubes")) convertV1ToV2(project);
-      const PvlObject &images = project.findObject("Images");
+      PvlObject &images = project.findObject("Images");
+      for (int i = 0; i < images.objects(); i++) {
+        if (images.object(i).hasKeyword("FileName")) {
+          PvlKeyword &name = images.object(i)["FileName"];
+          if (name.size() > 0) name[0] = fullPath(name[0]);
+        }
+      }
       if (project.hasObject("MosaicScene")) m_scene->fromPvl(project.findObject("MosaicScene"));
       if (project.hasObject("ImageFileList")) m_fileList->fromPvl(project.findObject("ImageFileList"));
+      m_unopened->expect(project);
       openProjectImages(images);
     }
     catch (IException &e) {

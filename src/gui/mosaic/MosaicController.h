@@ -24,6 +24,7 @@ namespace Tavi {
   class ImageReader;
   class MosaicSceneWidget;
   class Pvl;
+  class UnopenedProjectImages;
 
   /**
    * The hub of one open footprint mosaic: the images handed to it, the
@@ -32,6 +33,13 @@ namespace Tavi {
    * hands each batch the reader delivers to the three widgets, applies the
    * user's thread limit to the process-wide pool, and reads and writes the
    * ".mos" project file (version 2, and version 1 converted in memory).
+   *
+   * Names are kept as full paths: cubes named relative to the current
+   * folder, and project images whose FileName is relative (read against
+   * the current folder, as always), are made absolute before they are read,
+   * so that a saved project opens from any folder. Images of a read project
+   * that cannot be opened are announced once, when the reader is done, and
+   * kept: a save writes them back with their group and stacking value.
    *
    * Ownership: the controller owns the widgets, the reader and the mutex;
    * the widgets are deleted with it, and so are the images still in its
@@ -79,6 +87,12 @@ namespace Tavi {
       void imagesAdded(ImageList images);
       void imagesAdded(ImageList *images);
       void allImagesClosed();
+      /**
+       * The reader has delivered all it was given, and these images of the
+       * read project (their file names) could not be opened; they stay in
+       * the project and are saved with it.
+       */
+      void projectImagesNotOpened(QStringList fileNames);
 
     public slots:
       void saveProject(QString filename);
@@ -102,6 +116,7 @@ namespace Tavi {
       QPointer<ImageReader> m_imageReader;
       int m_maxThreads;
       std::unique_ptr<QMutex> m_mutex;
+      std::unique_ptr<UnopenedProjectImages> m_unopened;
   };
 }
 

@@ -249,6 +249,9 @@ namespace Tavi {
   void MosaicMainWindow::createController() {
     if (m_controller) return;
     m_controller = new MosaicController(statusBar(), m_settings);
+    // Queued: the box waits in its own event loop, not inside the reader's hand-over.
+    connect(m_controller, SIGNAL(projectImagesNotOpened(QStringList)), this,
+            SLOT(showImagesNotOpened(QStringList)), Qt::QueuedConnection);
     for (QAction *action : m_controller->getSettingsActions()) {
       connect(action, SIGNAL(destroyed(QObject *)), this, SLOT(updateMenuVisibility()));
       m_settingsMenu->addAction(action);
@@ -495,6 +498,23 @@ namespace Tavi {
     // bars: it opens at the size of a page instead, as far as the screen allows.
     helpDialog->resize(QSize(900, 650).boundedTo(screen()->availableGeometry().size()));
     helpDialog->show();
+  }
+
+
+  void MosaicMainWindow::showImagesNotOpened(QStringList fileNames) {
+    // The box names a screenful; the whole list is under its details.
+    const int Shown = 20;
+    QString text = tr("These images of the project could not be opened. They stay in the "
+                      "project, and saving it keeps them:") +
+                   "\n\n" + fileNames.mid(0, Shown).join("\n");
+    if (fileNames.count() > Shown) {
+      text += "\n" + tr("and %L1 more").arg(fileNames.count() - Shown);
+    }
+    QMessageBox box(QMessageBox::Warning, tr("Images Not Opened"), text, QMessageBox::Ok, this);
+    if (fileNames.count() > Shown) {
+      box.setDetailedText(fileNames.join("\n"));
+    }
+    box.exec();
   }
 
 

@@ -64,6 +64,8 @@ namespace Tavi {
       void enterWhatsThisMode();
       void showHelp();
       void updateMenuVisibility();
+      //! One box naming the images of the loaded project that could not be opened.
+      void showImagesNotOpened(QStringList fileNames);
 
     private:
       void setupMenus();

@@ -22,6 +22,7 @@
 #include <sys/resource.h>
 
 #include "AsAnotherUser.h"
+#include "CurrentFolder.h"
 #include "DisplayProperties.h"
 #include "EventLoopWait.h"
 #include "FailureText.h"
@@ -677,4 +678,93 @@ TEST_F(MosaicControllerTest, UnreadableProjectsWrapTheirCauseAndKeepWhatWasTaken
   EXPECT_NE(nullptr, mosaic->getMosaicScene()->getProjection());
   settle();
   EXPECT_TRUE(mosaic->images().isEmpty()) << "no images are read from a failed project";
+}
+
+// Cubes are named by their full paths: a project saved by footmap started in one folder opens
+// from any other, and one naming its cubes relative to the current folder (written by hand, or
+// before names were full) is still read there and saved with full paths.
+TEST_F(MosaicControllerTest, ProjectsNameTheirCubesByFullPaths) {
+  QDir(m_folder.path()).mkpath("data");
+  QDir(m_folder.path()).mkpath("elsewhere");
+  const QString data = m_folder.filePath("data");
+  const QString a = sceneCube(data + "/a.cub", squareFootprint(10, 10, 4));
+  const QString b = sceneCube(data + "/b.cub", squareFootprint(12, 11, 4));
+  const QString project = m_folder.filePath("relative.mos");
+  {
+    CurrentFolder here(data);
+    auto saved = controller();
+    ASSERT_TRUE(openAndWait(*saved, {"a.cub", "./b.cub"}, 2));
+    saved->saveProject(project);
+  }
+  const Pvl written(project);
+  const PvlObject &images = written.findObject("Images");
+  ASSERT_EQ(2, images.objects());
+  EXPECT_EQ(a, images.object(0)["FileName"][0]);
+  EXPECT_EQ(b, images.object(1)["FileName"][0]);
+
+  CurrentFolder elsewhere(m_folder.filePath("elsewhere"));
+  auto restored = readAndSave(project, 2, m_folder.filePath("again.mos"));
+  ASSERT_TRUE(restored) << "every image opens from another folder";
+
+  // A relative name is read against the current folder, as ever, and saved in full.
+  Pvl handWritten(project);
+  handWritten.findObject("Images").object(0)["FileName"].setValue("a.cub");
+  handWritten.findObject("Images").object(1)["FileName"].setValue("../data/b.cub");
+  handWritten.write(m_folder.filePath("hand.mos"));
+  CurrentFolder here(data);
+  ASSERT_TRUE(readAndSave(m_folder.filePath("hand.mos"), 2, m_folder.filePath("full.mos")));
+  const Pvl fullNames(m_folder.filePath("full.mos"));
+  const PvlObject &full = fullNames.findObject("Images");
+  EXPECT_EQ(a, full.object(0)["FileName"][0]);
+  EXPECT_EQ(b, full.object(1)["FileName"][0]);
+}
+
+// Images of a project that cannot be opened (a cube removed, one that is no cube) are named
+// once, when the reader is done, and stay in the project: a save writes them back with their
+// identifiers, display properties, file list group and stacking value, and a project saved so
+// opens them again once their cubes are back.
+TEST_F(MosaicControllerTest, ImagesThatCannotBeOpenedAreNamedOnceAndSavedAgain) {
+  const QStringList cubes = threeProjectedCubes();
+  const QString project = m_folder.filePath("three.mos");
+  auto saved = controller();
+  ASSERT_TRUE(openAndWait(*saved, cubes, 3));
+  saved->getMosaicScene()->moveZ(imageNamed(*saved, "b.cub"), 42.5, false);
+  imageNamed(*saved, "c.cub")->displayProperties()->setColor(QColor(1, 2, 3, 4));
+  saved->saveProject(project);
+  const Pvl written(project);
+
+  QFile::rename(cubes[1], cubes[1] + ".away");
+  QFile::rename(cubes[2], cubes[2] + ".away");
+  m_folder.writeFile("c.cub", "no cube");
+  auto mosaic = controller();
+  QSignalSpy notOpened(mosaic.get(), SIGNAL(projectImagesNotOpened(QStringList)));
+  testing::internal::CaptureStderr();
+  mosaic->readProject(project);
+  ASSERT_TRUE(settleUntil([&] { return notOpened.count() == 1; }));
+  settle();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(1, notOpened.count()) << "one announcement";
+  EXPECT_EQ((QStringList{cubes[1], cubes[2]}), notOpened[0][0].toStringList());
+  ASSERT_EQ(1, mosaic->images().count());
+
+  const QString again = m_folder.filePath("again.mos");
+  mosaic->saveProject(again);
+  const Pvl rewritten(again);
+  EXPECT_EQ(textOf(written.findObject("Images")), textOf(rewritten.findObject("Images")));
+  EXPECT_EQ(textOf(written.findObject("ImageFileList")), textOf(rewritten.findObject("ImageFileList")));
+  EXPECT_EQ(textOf(written.findObject("MosaicScene").findObject("ZOrdering")),
+            textOf(rewritten.findObject("MosaicScene").findObject("ZOrdering")));
+
+  QFile::remove(cubes[2]);
+  QFile::rename(cubes[1] + ".away", cubes[1]);
+  QFile::rename(cubes[2] + ".away", cubes[2]);
+  auto back = controller();
+  QSignalSpy none(back.get(), SIGNAL(projectImagesNotOpened(QStringList)));
+  back->readProject(again);
+  ASSERT_TRUE(settleUntil([&] { return back->images().count() == 3; }));
+  settle();
+  EXPECT_EQ(0, none.count());
+  EXPECT_EQ(42.5, back->getMosaicScene()->cubeToMosaic(imageNamed(*back, "b.cub"))->zValue());
+  EXPECT_EQ(QColor(1, 2, 3, 4),
+            imageNamed(*back, "c.cub")->displayProperties()->getValue(ImageDisplayProperties::Color).value<QColor>());
 }

@@ -310,6 +310,43 @@ TEST_F(MosaicMainWindowTest, TheCommandLineOpensCubesListsAndOneProject) {
   }
 }
 
+// A project naming a cube that is gone opens the rest and says so in one box; the project
+// keeps the image, so that Save Project does not write it away unasked.
+TEST_F(MosaicMainWindowTest, AProjectsMissingCubesAreNamedInOneBoxAndKeptBySaving) {
+  const QString a = projectedCube(m_folder, "a.cub", 10, 10);
+  const QString b = projectedCube(m_folder, "b.cub", 15, 10);
+  const QString c = projectedCube(m_folder, "c.cub", 20, 10);
+  const QString saved = project("three.mos", {a, b, c});
+  QFile::remove(b);
+  QFile::remove(c);
+  ModalAnswerer answerer("missing");
+  answerer.answer("OK");
+  auto shown = window({saved});
+  ASSERT_TRUE(waitForImages(*shown, 1));
+  ASSERT_TRUE(settleUntil([&] { return !answerer.seen().empty(); }));
+  settle();
+  ASSERT_EQ((QStringList{"Images Not Opened"}), titles(answerer));
+  EXPECT_EQ("These images of the project could not be opened. They stay in the project, and "
+            "saving it keeps them:\n\n" + b + "\n" + c,
+            answerer.seen()[0].text);
+  EXPECT_TRUE(answerer.unanswered().isEmpty());
+
+  actionNamed(*shown, "Save Project")->trigger();
+  const Pvl written(saved);
+  const PvlObject &images = written.findObject("Images");
+  ASSERT_EQ(3, images.objects()) << "no image is dropped";
+  EXPECT_EQ(b, images.object(1)["FileName"][0]);
+  EXPECT_EQ(c, images.object(2)["FileName"][0]);
+
+  // A long list names a screenful, and the rest by their number.
+  QStringList many;
+  for (int i = 1; i <= 25; i++) many << QString("/gone/%1.cub").arg(i);
+  answerer.answer("OK");
+  emit shown->controller()->projectImagesNotOpened(many);
+  ASSERT_TRUE(settleUntil([&] { return answerer.seen().size() == 2; }));
+  EXPECT_TRUE(answerer.seen()[1].text.endsWith("\n/gone/20.cub\nand 5 more")) << answerer.seen()[1].text.toStdString();
+}
+
 TEST_F(MosaicMainWindowTest, DamagedFilesFromTheMenusShowTheirBoxAndTheWindowGoesOn) {
   m_folder.writeFile("damaged.mos", "Object = Images\n  End_Group\n");
   m_folder.writeFile("comments.lis", "# nothing\n");

@@ -1,0 +1,61 @@
+#ifndef UnopenedProjectImages_h
+#define UnopenedProjectImages_h
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "PvlKeyword.h"
+#include "PvlObject.h"
+
+namespace Tavi {
+  class Image;
+  class Pvl;
+
+  /**
+   * The images of a read mosaic project that have not arrived from the
+   * reader, and those it could not open (a cube moved, deleted or damaged
+   * since the project was saved). Each keeps its Image object, the file
+   * list group it stood in and its stacking value, so that saving the
+   * project writes it back where it was: a project is never saved short of
+   * images only because they could not be shown this time.
+   *
+   * Images are told apart by their identifiers, or by file name for an
+   * object without one. GUI thread only.
+   */
+  class UnopenedProjectImages {
+    public:
+      //! Awaits every image of the project (its Images, ImageFileList and MosaicScene objects).
+      void expect(const Pvl &project);
+      //! The image has arrived: it is awaited no more, and an unopened one of its file is found.
+      void arrived(const Image &image);
+      //! Gives up the images still awaited, which become unopened; their file names, in project order.
+      QStringList giveUp();
+      /**
+       * Puts the unopened images back into the objects of a project being
+       * saved: their Image objects into Images, each identifier into the
+       * file list group of its name (made when the list no longer has it)
+       * and each stacking value into the scene's ZOrdering.
+       */
+      void addTo(PvlObject &images, PvlObject &fileList, PvlObject &scene) const;
+
+    private:
+      struct Entry {
+        PvlObject image;
+        //! The identifier as the file list and the scene refer to the image; empty without one.
+        QString id;
+        QString fileName;
+        //! The file list group that held the image; empty for none.
+        QString group;
+        //! The ZValue keyword of the image; without values for none.
+        PvlKeyword zValue;
+      };
+
+      static bool sameImage(const Entry &entry, const Image &image);
+
+      QList<Entry> m_awaited;
+      QList<Entry> m_unopened;
+  };
+}
+
+#endif
