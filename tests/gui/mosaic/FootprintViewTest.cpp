@@ -17,6 +17,9 @@
 #include "FileName.h"
 #include "Footprint2DViewWorkOrder.h"
 #include "Image.h"
+#include "ImageDisplayProperties.h"
+#include "ImageFileListViewWorkOrder.h"
+#include "ImageFileListWidget.h"
 #include "ImageList.h"
 #include "ModalAnswerer.h"
 #include "MosaicGraphicsView.h"
@@ -212,6 +215,27 @@ TEST_F(FootprintViewTest, TheViewOrderAddsTakesAwayAndWarns) {
   std::unique_ptr<WorkOrder> made(WorkOrderFactory::create(project(), "Tavi::Footprint2DViewWorkOrder"));
   EXPECT_NE(nullptr, qobject_cast<Footprint2DViewWorkOrder *>(made.get()));
   EXPECT_EQ("View &Footprints...", made->QAction::text());
+}
+
+// Six images in a file names view, then in a footprint view: the footprints register their
+// display bits at once, and the file list reads them into its rows without writing the half-set
+// rows back (which turned every outline off and crashed the read).
+TEST_F(FootprintViewTest, AFileListShowsTheBitsAFootprintViewAddsAsTheyAre) {
+  ImageList *list = images(6);
+  auto *names = new ImageFileListViewWorkOrder(project());
+  names->setData(list);
+  project()->addToProject(names);
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(1, m_directory.imageFileListViews().count());
+  run(list);
+  QTest::qWait(0);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(1, m_directory.footprint2DViews().count());
+  for (Image *image : *list) {
+    EXPECT_TRUE(image->displayProperties()->getValue(ImageDisplayProperties::ShowOutline).toBool());
+    EXPECT_TRUE(image->displayProperties()->getValue(ImageDisplayProperties::ShowFill).toBool());
+  }
+  qDeleteAll(m_directory.imageFileListViews());
 }
 
 TEST_F(FootprintViewTest, MoreThanFiftyThousandFootprintsAreAskedAbout) {
