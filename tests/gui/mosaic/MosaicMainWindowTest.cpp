@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
@@ -345,6 +347,44 @@ TEST_F(MosaicMainWindowTest, AProjectsMissingCubesAreNamedInOneBoxAndKeptBySavin
   emit shown->controller()->projectImagesNotOpened(many);
   ASSERT_TRUE(settleUntil([&] { return answerer.seen().size() == 2; }));
   EXPECT_TRUE(answerer.seen()[1].text.endsWith("\n/gone/20.cub\nand 5 more")) << answerer.seen()[1].text.toStdString();
+}
+
+// Arguments that are no regular files are refused before anything is read from them: a FIFO
+// would block the window's start waiting for a writer, a device never end. A project is then
+// a file that cannot be read, and a cube is left out by the reader as one it cannot open.
+TEST_F(MosaicMainWindowTest, ArgumentsThatAreNoRegularFilesAreRefused) {
+  const QString a = projectedCube(m_folder, "a.cub", 10, 10);
+  ASSERT_EQ(0, ::mkfifo(QFile::encodeName(m_folder.filePath("fifo.mos")).constData(), 0600));
+  ASSERT_EQ(0, ::mkfifo(QFile::encodeName(m_folder.filePath("fifo.cub")).constData(), 0600));
+  ASSERT_TRUE(QFile::link("/dev/zero", m_folder.filePath("zero.mos")));
+  ASSERT_TRUE(QDir(m_folder.path()).mkdir("folder.cub"));
+  struct Row {
+    QStringList arguments;
+    QStringList boxes;
+  };
+  const Row rows[] = {
+      {{m_folder.filePath("fifo.mos"), a}, {"Problem Loading File"}},
+      {{m_folder.filePath("zero.mos"), a}, {"Problem Loading File"}},
+      {{m_folder.filePath("fifo.cub"), m_folder.filePath("folder.cub"), a}, {}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.arguments.join(" ").toStdString());
+    ModalAnswerer answerer;
+    for (int i = 0; i < row.boxes.count(); i++) answerer.answer("OK");
+    testing::internal::CaptureStderr();
+    auto shown = window(row.arguments);
+    ASSERT_TRUE(waitForImages(*shown, 1));
+    const QString printed = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(row.boxes, titles(answerer));
+    EXPECT_EQ((QStringList{"a.cub"}), fileNames(*shown->controller()));
+    if (!row.boxes.isEmpty()) {
+      EXPECT_TRUE(answerer.seen()[0].text.contains("Input file is not a valid footmap project"));
+      EXPECT_TRUE(answerer.seen()[0].text.contains("is not a regular file")) << answerer.seen()[0].text.toStdString();
+    }
+    else {
+      EXPECT_EQ(2, printed.count("is not a regular file")) << printed.toStdString();
+    }
+  }
 }
 
 TEST_F(MosaicMainWindowTest, DamagedFilesFromTheMenusShowTheirBoxAndTheWindowGoesOn) {
