@@ -16,6 +16,7 @@
 #include "ControlNet.h"
 #include "ControlPoint.h"
 #include "FileName.h"
+#include "IException.h"
 #include "PteditCubeDistanceFilter.h"
 #include "PteditCubeNameFilter.h"
 #include "PteditCubePointsFilter.h"
@@ -449,7 +450,15 @@ namespace Tavi {
         button->setEnabled(true);
       }
     } enable{m_filterButton};
-    if (PteditFilter *current = currentFilter()) current->filter();
+    try {
+      if (PteditFilter *current = currentFilter()) current->filter();
+    }
+    catch (...) {
+      // A run that fails leaves the lists whole and unfiltered: kept filtered, every
+      // refresh would run the same filter again and fail again.
+      resetList();
+      throw;
+    }
   }
 
 
@@ -471,11 +480,18 @@ namespace Tavi {
       filterList();
     }
     m_listedPointCount = controlNet()->GetNumPoints();
-    if (m_filtered) {
+    if (!m_filtered) {
+      resetList();
+      return;
+    }
+    try {
       filter();
     }
-    else {
-      resetList();
+    catch (IException &e) {
+      // A refresh is one step of a save or a delete, whose other listeners must
+      // still hear of it: the error is told once that operation is done.
+      const IException error(e);
+      QMetaObject::invokeMethod(this, [error]() { throw error; }, Qt::QueuedConnection);
     }
   }
 

@@ -40,6 +40,11 @@ namespace Tavi {
    * dialog is made on first use and lives until the program ends. The
    * position lists hold, in row order, the network positions of the shown
    * points and the list positions of the shown cubes. GUI thread only.
+   *
+   * A filter run that fails leaves both lists whole and unfiltered. A
+   * refresh never fails its caller: its filter's error reaches the
+   * application's event handling once the save or delete that asked for
+   * the refresh has been announced.
    */
   class PteditNavTool : public Tool {
       Q_OBJECT

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLineEdit>
 #include <QGridLayout>
 #include <QSettings>
 #include <QSignalSpy>
@@ -8,6 +9,7 @@
 
 #include "FileName.h"
 #include "GuiScreenshot.h"
+#include "GuiTestApplication.h"
 #include "ModalAnswerer.h"
 #include "PteditNavTesting.h"
 #include "PteditSetAprioriDialog.h"
@@ -153,6 +155,64 @@ TEST_F(PteditNavToolTest, RunsNarrowTogetherShowAllRestoresAndRefreshRunsTheShow
   navTool->filteredPoints() = {0};
   navTool->refreshList();
   EXPECT_EQ(rows()->count(), 13);
+}
+
+
+// The range filter fails on the free points, which have no ground position,
+// whether the Filter button runs it or a save's refresh runs the tab shown
+// after an earlier run. Either way the list is left whole and unfiltered, and
+// the saved point still marks the network changed, so that File > Exit asks.
+TEST_F(PteditNavToolTest, AFailedFilterLeavesTheListWholeAndTheSaveIsStillAnnounced) {
+  struct Case {
+    const char *name;
+    bool filterFirst;
+  };
+  for (const Case &c : {Case{"the Filter button fails", false},
+                        Case{"a refresh runs the range tab shown after a run", true}}) {
+    SCOPED_TRACE(c.name);
+    EventErrorCatcher catcher;
+    chooseMode(0);
+    if (c.filterFirst) {
+      showTab<QWidget>(0, 2)->findChild<QLineEdit *>()->setText("*");
+      pressFilter();
+      ASSERT_EQ(rows()->count(), 13);
+    }
+    QWidget *range = showTab<QWidget>(0, 5);
+    const QList<QLineEdit *> bounds = range->findChildren<QLineEdit *>();
+    for (int i = 0; i < 4; i++) bounds[i]->setText(QStringList({"0", "90", "0", "360"})[i]);
+    if (!c.filterFirst) {
+      QMetaObject::invokeMethod(navWidget<QPushButton>("&Filter"), "click", Qt::QueuedConnection);
+      ASSERT_TRUE(settle([&] { return !catcher.errors().isEmpty(); }));
+    }
+
+    tool->modifyPoint(tool->controlNet()->GetPoint("P1"));
+    QTest::mouseClick(checkBox("Edit Lock Point"), Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>("Save Point"), Qt::LeftButton);
+    // An error the save's refresh reports comes after it.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(catcher.errors().size(), 1);
+    EXPECT_TRUE(catcher.errors()[0].contains("invalid angles")) << catcher.errors()[0].toStdString();
+    EXPECT_TRUE(tool->controlNet()->GetPoint("P1")->IsEditLocked());
+    EXPECT_EQ(countText(), "Filter Count: 13 / 13");
+    GuiScreenshot::save(navWindow(), c.filterFirst ? "after-refresh" : "after-filter");
+    // Unfiltered: a refresh lists every point again, rather than running the range
+    // filter, which would keep P2.
+    navTool->filteredPoints() = {2};
+    navTool->refreshList();
+    EXPECT_EQ(rows()->count(), 13);
+
+    ModalAnswerer answerer("ptedit-exit-after-filter");
+    answerer.answer("Cancel");
+    fileTool->exitAct()->trigger();
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].title, "PteditTool");
+    EXPECT_EQ(answerer.seen()[0].text,
+              "The control network files has been modified.\nDo you want to save your changes?");
+    // The next case starts from the file again.
+    ModalAnswerer discard;
+    discard.answer("No");
+    openFiles(cubeList, netFile);
+  }
 }
 
 
