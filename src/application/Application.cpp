@@ -23,6 +23,7 @@
 #include "CubeManager.h"
 #include "Environment.h"
 #include "FileName.h"
+#include "FileSizeSignal.h"
 #include "IException.h"
 #include "IString.h"
 #include "Message.h"
@@ -187,6 +188,9 @@ namespace Tavi {
       std::lock_guard<std::mutex> lock(programNameMutex);
       storedProgramName() = (argc > 0 && argv && argv[0]) ? QString::fromLocal8Bit(argv[0]) : "";
     }
+
+    // Before anything is written: a write past the file size limit must fail, not end the run.
+    FileSizeSignal::ignore();
 
     std::setlocale(LC_ALL, "en_US");
     setenv("LANG", "en_US", 1);

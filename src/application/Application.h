@@ -26,10 +26,12 @@ namespace Tavi {
    * ended the run.
    *
    * Construction prepares the process (locale, installation root,
-   * preferences), reads the program's description found beside the
-   * executable or under "$TAVIROOT/bin/xml/", parses the command line into
-   * the user interface and, when the program was started by a parent
-   * program (-PID), connects to the parent's local socket.
+   * preferences, and a write past the file size limit failing with its
+   * error instead of ending the program, FileSizeSignal), reads the
+   * program's description found beside the executable or under
+   * "$TAVIROOT/bin/xml/", parses the command line into the user interface
+   * and, when the program was started by a parent program (-PID), connects
+   * to the parent's local socket.
    *
    * It is also the router of everything a program reports (results, text
    * for the window's log, progress, errors): to the parent program when

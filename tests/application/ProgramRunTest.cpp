@@ -109,6 +109,20 @@ TEST(ProgramRun, FailureGoesToStandardErrorWithItsTypeAsExitStatus) {
             ProgramRunner::masked(runner.read("print.prt")));
 }
 
+// Under "ulimit -f" a write past the limit fails with its error, as on a
+// full disk: the program ends with the error's type and message instead of
+// being ended by the system's signal, and what fitted below the limit stays.
+TEST(ProgramRun, AWritePastTheFileSizeLimitFailsWithItsError) {
+  ProgramRunner runner;
+  const ProgramResult result =
+      runner.runWithFileSizeLimit(4, {"FROM=abcdefgh", "ACTION=WRITE", "TO=out.txt"});
+  EXPECT_FALSE(result.crashed);
+  EXPECT_EQ(4, result.status);
+  EXPECT_EQ("", result.out);
+  EXPECT_EQ("**I/O ERROR** Unable to write [out.txt].\n", result.err);
+  EXPECT_EQ("abcd", runner.read("out.txt"));
+}
+
 TEST(ProgramRun, FailureWithTerminalOutputShowsTheWholeLogOnStandardError) {
   RunPreferences preferences;
   preferences.terminalOutput = "On";

@@ -10,8 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <string>
 
+#include "FileSizeLimitedProcess.h"
 #include "TemporaryFolder.h"
 #include "TestEnvironment.h"
 
@@ -85,13 +87,13 @@ namespace Tavi {
 
         ProgramResult runProgram(const QString &program, const QStringList &arguments) const {
           QProcess process;
-          process.setProcessEnvironment(m_environment);
-          process.setWorkingDirectory(m_folder.path());
-          process.start(program, arguments);
-          process.waitForFinished(60000);
-          return {process.exitCode(), process.exitStatus() == QProcess::CrashExit,
-                  process.readAllStandardOutput().toStdString(),
-                  process.readAllStandardError().toStdString()};
+          return runIn(process, program, arguments);
+        }
+
+        //! The probe run with a file size limit, as under "ulimit -f".
+        ProgramResult runWithFileSizeLimit(std::int64_t bytes, const QStringList &arguments) const {
+          FileSizeLimitedProcess process(bytes);
+          return runIn(process, probe(), arguments);
         }
 
         QProcessEnvironment &environment() {
@@ -130,6 +132,17 @@ namespace Tavi {
         }
 
       private:
+        ProgramResult runIn(QProcess &process, const QString &program,
+                            const QStringList &arguments) const {
+          process.setProcessEnvironment(m_environment);
+          process.setWorkingDirectory(m_folder.path());
+          process.start(program, arguments);
+          process.waitForFinished(60000);
+          return {process.exitCode(), process.exitStatus() == QProcess::CrashExit,
+                  process.readAllStandardOutput().toStdString(),
+                  process.readAllStandardError().toStdString()};
+        }
+
         TemporaryFolder m_folder;
         QProcessEnvironment m_environment;
     };

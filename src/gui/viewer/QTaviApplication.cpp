@@ -11,12 +11,15 @@
 #endif
 
 #include "FileName.h"
+#include "FileSizeSignal.h"
 #include "IException.h"
 
 namespace Tavi {
   QTaviApplication::QTaviApplication(int &argc, char **argv) : QApplication(argc, argv) {
     // Without that locale installed "C" stays, which parses numbers the same way.
     setlocale(LC_NUMERIC, "en_US");
+    // A save past the file size limit fails with its error; the edits stay to be saved elsewhere.
+    FileSizeSignal::ignore();
     QDesktopServices::setUrlHandler("http", this, "openUrl");
   }
 

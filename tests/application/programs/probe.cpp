@@ -156,7 +156,11 @@ namespace {
         throw IException(IException::IoError, "Unable to write [" + ui.GetAsString("TO") + "]",
                          "probe.cpp", 11);
       }
-      out.write((ui.GetAsString("FROM") + "\n").toLocal8Bit());
+      const QByteArray text = (ui.GetAsString("FROM") + "\n").toLocal8Bit();
+      if (out.write(text) != text.size() || !out.flush()) {
+        throw IException(IException::IoError, "Unable to write [" + ui.GetAsString("TO") + "]",
+                         "probe.cpp", 13);
+      }
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QPushButton>
@@ -9,11 +10,13 @@
 #include <QUrl>
 
 #include "ErrorExpectations.h"
+#include "FileSizeLimitedProcess.h"
 #include "GuiTestApplication.h"
 #include "IException.h"
 #include "ModalAnswerer.h"
 #include "QTaviApplication.h"
 #include "TabBar.h"
+#include "TemporaryFolder.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -60,6 +63,28 @@ TEST(QTaviApplicationTest, TheTestApplicationRecordsTheErrorInsteadOfShowingIt) 
   ASSERT_EQ(catcher.errors().size(), 1);
   EXPECT_EQ(catcher.errors()[0], renderedError(IException::UserError, "The slot failed [here]"));
   EXPECT_TRUE(answerer.seen().empty());
+}
+
+// Under "ulimit -f" a save past the limit fails with its error box and the
+// program goes on, its table still there to be saved elsewhere. The saver is
+// started with the system's own action for a write past the limit, which
+// would end it without a word.
+TEST(QTaviApplicationTest, ASavePastTheFileSizeLimitFailsWithItsMessageAndTheProgramLives) {
+  TemporaryFolder folder;
+  const QString limited = folder.filePath("limited.txt");
+  const QString elsewhere = folder.filePath("elsewhere.txt");
+  FileSizeLimitedProcess saver(8);
+  saver.start(TAVI_TABLE_SAVER, {limited, elsewhere});
+  ASSERT_TRUE(saver.waitForFinished(60000));
+  EXPECT_EQ(saver.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(saver.exitCode(), 0);
+  const QString shown = QString::fromLocal8Bit(saver.readAllStandardOutput());
+  EXPECT_TRUE(shown.startsWith("Error: Cannot write the table to [" + limited + "]: "))
+      << shown.toStdString() << saver.readAllStandardError().toStdString();
+  EXPECT_FALSE(QFile::exists(limited));
+  QFile saved(elsewhere);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), "\"Id\",\"Sample\",\"Line\"\n1,10.5,20.25\n");
 }
 
 #ifdef TAVI_TEST_WEBKIT

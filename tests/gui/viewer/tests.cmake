@@ -35,3 +35,13 @@ target_compile_definitions(tavi_viewer_program INTERFACE
   TAVI_CMAKE_COMMAND="${CMAKE_COMMAND}" TAVI_BUILD_DIR="${CMAKE_BINARY_DIR}")
 set(TAVI_TEST_EXTRA_LIBS_CubescopeXvfbTest tavi_viewer_program)
 set(TAVI_TEST_LABELS_CubescopeXvfbTest xvfb)
+# The application object's case starts "tablesaver", a program on the
+# widget library that saves a table under a file size limit.
+add_executable(tavi_test_tablesaver "${CMAKE_CURRENT_LIST_DIR}/programs/tablesaver.cpp")
+target_link_libraries(tavi_test_tablesaver PRIVATE tavi_gui_test_support)
+target_compile_options(tavi_test_tablesaver PRIVATE -Wall -Wextra)
+add_library(tavi_test_tablesaver_path INTERFACE)
+add_dependencies(tavi_test_tablesaver_path tavi_test_tablesaver)
+target_compile_definitions(tavi_test_tablesaver_path INTERFACE
+  TAVI_TABLE_SAVER="$<TARGET_FILE:tavi_test_tablesaver>")
+list(APPEND TAVI_TEST_EXTRA_LIBS_ApplicationObjectTest tavi_test_tablesaver_path)
