@@ -99,8 +99,8 @@ namespace Tavi {
         m_leftLockBox(nullptr), m_leftIgnoreBox(nullptr), m_rightLockBox(nullptr),
         m_rightIgnoreBox(nullptr), m_leftCombo(nullptr), m_rightCombo(nullptr),
         m_measureTableWindow(nullptr), m_measureTableWidget(nullptr), m_editPoint(nullptr),
-        m_newPointDialog(nullptr), m_newPoint(nullptr), m_leftMeasure(nullptr),
-        m_rightMeasure(nullptr), m_leftCube(nullptr), m_rightCube(nullptr) {
+        m_newPointDialog(nullptr), m_newPoint(nullptr), m_padShortcut(true),
+        m_leftMeasure(nullptr), m_rightMeasure(nullptr), m_leftCube(nullptr), m_rightCube(nullptr) {
     connect(this, &Tool::toolActivated, this, &MatchTool::activateTool);
     if (ViewportMainWindow *window = qobject_cast<ViewportMainWindow *>(parent)) {
       connect(window, &ViewportMainWindow::closeWindow, this, &MatchTool::exiting);
@@ -431,8 +431,18 @@ namespace Tavi {
 
 
   QAction *MatchTool::toolPadAction(ToolPad *pad) {
-    return toolPadButton(pad, toolIconDir() + "/stock_draw-connector-with-arrows.png",
-                         "Match Tool - Control Point Editor (T)", Qt::Key_T, QString());
+    const QString icon = toolIconDir() + "/stock_draw-connector-with-arrows.png";
+    if (!m_padShortcut) {
+      return toolPadButton(pad, icon, "Match Tool - Control Point Editor", QKeySequence(),
+                           QString());
+    }
+    return toolPadButton(pad, icon, "Match Tool - Control Point Editor (T)", Qt::Key_T,
+                         QString());
+  }
+
+
+  void MatchTool::dropPadShortcut() {
+    m_padShortcut = false;
   }
 
 

@@ -113,6 +113,12 @@ namespace Tavi {
       QMainWindow *measureTableWindow() const {
         return m_measureTableWindow;
       }
+      /**
+       * Leaves the pad button without its shortcut T, for a tool set whose
+       * point editor holds T (two pad buttons on one key choose neither).
+       * Called before the tool joins its pad.
+       */
+      void dropPadShortcut();
 
     signals:
       void editPointChanged();
@@ -269,6 +275,7 @@ namespace Tavi {
       MatchToolNewPointDialog *m_newPointDialog;
       ControlPoint *m_newPoint;
       QString m_lastPointId;
+      bool m_padShortcut;
       QStringList m_pointFiles;
       QString m_leftFileHint;
       ControlMeasure *m_leftMeasure;

@@ -146,6 +146,10 @@ namespace Tavi {
       }
     }
     if (pteditTool) {
+      // Both ask for T; the point editor keeps it.
+      for (Tool *tool : tools) {
+        if (MatchTool *match = qobject_cast<MatchTool *>(tool)) match->dropPadShortcut();
+      }
       PteditNavTool *navTool = new PteditNavTool(pteditTool, parent);
       PteditJoins::join(pteditTool, fileTool, navTool);
       tools.append(navTool);

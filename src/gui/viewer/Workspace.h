@@ -54,7 +54,8 @@ namespace Tavi {
        * The viewer's tools in the order of the self-contained workspace's
        * tool list, a null entry for each separator, made with that parent
        * (the track tool with the status bar; none without one), with the
-       * point editor's file tool, navigator and tool when asked. The cube
+       * point editor's file tool, navigator and tool when asked (the point
+       * editor then has the pad shortcut T, the match tool none). The cube
        * viewer program places the set without the point editor beside its own
        * file tool.
        */

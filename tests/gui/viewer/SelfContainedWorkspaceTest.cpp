@@ -3,8 +3,10 @@
 #include <memory>
 
 #include <QAction>
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -17,6 +19,7 @@
 #include "EventLoopWait.h"
 #include "GuiScreenshot.h"
 #include "MdiCubeViewport.h"
+#include "QtPrinting.h"
 #include "Tool.h"
 #include "ToolPad.h"
 #include "TrackTool.h"
@@ -153,6 +156,32 @@ TEST_F(SelfContainedWorkspace, TheToolsComeInTheOrderOfTheTableAroundTheArea) {
     if (a->isChecked()) checked << a->toolTip();
   }
   EXPECT_EQ(checked, QStringList(zoom->padAction()->toolTip()));
+}
+
+
+// The point editor and the match tool both ask for T; in one tool set the
+// point editor keeps it, so that T chooses it rather than being ambiguous.
+TEST_F(SelfContainedWorkspace, EachPadShortcutChoosesOneToolAndTIsThePointEditors) {
+  ToolPad *pad = workspace->findChild<ToolPad *>("toolPad");
+  ASSERT_TRUE(pad);
+  QMap<QString, QStringList> owners;
+  for (QAction *a : pad->actions()) {
+    if (!a->shortcut().isEmpty()) owners[a->shortcut().toString()] << a->toolTip();
+  }
+  for (auto owner = owners.begin(); owner != owners.end(); ++owner) {
+    EXPECT_EQ(owner.value().size(), 1) << owner.key().toStdString();
+  }
+  EXPECT_EQ(owners.value("T"), QStringList({"Control Point Editor (T)"}));
+  QAction *match = tool("Tavi::MatchTool")->padAction();
+  EXPECT_TRUE(match->shortcut().isEmpty());
+  EXPECT_EQ(match->toolTip(), "Match Tool - Control Point Editor");
+
+  window->show();
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(window.get(), Qt::Key_T);
+  EXPECT_TRUE(tool("Tavi::PteditTool")->isActive());
+  EXPECT_FALSE(tool("Tavi::MatchTool")->isActive());
 }
 
 
