@@ -45,6 +45,7 @@
 #include "CubePlotCurve.h"
 #include "CursorOverride.h"
 #include "FileName.h"
+#include "FrontWindow.h"
 #include "GuiServices.h"
 #include "IException.h"
 #include "Latitude.h"
@@ -355,8 +356,7 @@ namespace Tavi {
 
 
   void StereoTool::showToolWindow() {
-    m_toolWindow->show();
-    m_toolWindow->raise();
+    FrontWindow::show(m_toolWindow);
   }
 
 

@@ -41,6 +41,7 @@
 #include "Cube.h"
 #include "CursorOverride.h"
 #include "FileName.h"
+#include "FrontWindow.h"
 #include "GuiServices.h"
 #include "IException.h"
 #include "MatchToolDeletePointDialog.h"
@@ -486,8 +487,7 @@ namespace Tavi {
 
 
   void MatchTool::showToolWindow() {
-    m_toolWindow->show();
-    m_toolWindow->raise();
+    FrontWindow::show(m_toolWindow);
   }
 
 

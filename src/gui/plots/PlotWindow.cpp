@@ -45,6 +45,7 @@
 #include "CubePlotCurve.h"
 #include "CubePlotCurveConfigureDialog.h"
 #include "FileName.h"
+#include "FrontWindow.h"
 #include "GuiServices.h"
 #include "IException.h"
 #include "IString.h"
@@ -644,8 +645,7 @@ namespace Tavi {
 
 
   void PlotWindow::showWindow() {
-    raise();
-    show();
+    FrontWindow::show(this);
   }
 
 

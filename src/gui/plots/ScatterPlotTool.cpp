@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include "FrontWindow.h"
 #include "IException.h"
 #include "MdiCubeViewport.h"
 #include "ScatterPlotConfigDialog.h"
@@ -72,8 +73,7 @@ namespace Tavi {
 
   void ScatterPlotTool::showNewScatterPlotConfig() {
     if (m_configDialog) {
-      m_configDialog->raise();
-      m_configDialog->activateWindow();
+      FrontWindow::show(m_configDialog);
       return;
     }
     m_configDialog = new ScatterPlotConfigDialog(cubeViewport(), workspace(), nullptr);

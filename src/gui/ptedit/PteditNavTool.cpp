@@ -16,6 +16,7 @@
 #include "ControlNet.h"
 #include "ControlPoint.h"
 #include "FileName.h"
+#include "FrontWindow.h"
 #include "IException.h"
 #include "PteditCubeDistanceFilter.h"
 #include "PteditCubeNameFilter.h"
@@ -525,7 +526,7 @@ namespace Tavi {
 
 
   void PteditNavTool::showNavTool() {
-    m_navDialog->show();
+    FrontWindow::show(m_navDialog);
   }
 
 
@@ -659,8 +660,7 @@ namespace Tavi {
       connect(m_aprioriDialog, &PteditSetAprioriDialog::netChanged, this,
               &PteditNavTool::netChanged);
     }
-    m_aprioriDialog->show();
-    m_aprioriDialog->activateWindow();
+    FrontWindow::show(m_aprioriDialog);
   }
 
 

@@ -43,6 +43,7 @@
 #include "ControlNet.h"
 #include "ControlPointEdit.h"
 #include "Cube.h"
+#include "FrontWindow.h"
 #include "PteditWaitCursor.h"
 #include "Distance.h"
 #include "FileName.h"
@@ -867,8 +868,7 @@ namespace Tavi {
 
 
   void PteditTool::showToolWindow() {
-    m_toolWindow->show();
-    m_toolWindow->raise();
+    FrontWindow::show(m_toolWindow);
   }
 
 

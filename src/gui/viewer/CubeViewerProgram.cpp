@@ -17,6 +17,7 @@
 #include "EditTool.h"
 #include "FileName.h"
 #include "FileTool.h"
+#include "FrontWindow.h"
 #include "QTaviApplication.h"
 #include "SocketThread.h"
 #include "Tool.h"
@@ -81,13 +82,6 @@ namespace Tavi {
       }
       return true;
     }
-
-    void bringToFront(QWidget *window) {
-      window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-      window->show();
-      window->raise();
-      window->activateWindow();
-    }
   }
 
 
@@ -127,7 +121,7 @@ namespace Tavi {
     Workspace *workspace = window->workspace();
     QObject::connect(listener, &SocketThread::newImage, workspace,
                      [workspace](QString cube) { workspace->addCubeViewport(cube); });
-    QObject::connect(listener, &SocketThread::focusApp, window, [window] { bringToFront(window); });
+    QObject::connect(listener, &SocketThread::focusApp, window, [window] { FrontWindow::show(window); });
     listener->start();
     return listener;
   }

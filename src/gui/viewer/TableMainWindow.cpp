@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTextStream>
 
+#include "FrontWindow.h"
 #include "GuiServices.h"
 #include "IException.h"
 #include "ReplacementFile.h"
@@ -200,7 +201,7 @@ namespace Tavi {
   void TableMainWindow::showTable() {
     syncColumns();
     if (!m_table) createTable();
-    show();
+    FrontWindow::show(this);
     // The check states read while the window was hidden take effect now.
     syncColumns();
   }

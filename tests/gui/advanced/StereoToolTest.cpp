@@ -330,6 +330,23 @@ TEST_F(StereoToolTest, ClicksEditDeleteAndCreatePoints) {
 }
 
 
+// A minimised window comes back, and takes the keyboard, for the point the
+// user clicks: left minimised, its boxes would be unseen.
+TEST_F(StereoToolTest, AMinimisedWindowComesBackForThePointClicked) {
+  openPair();
+  ControlPoint *point = rightClickPoint("P1", 30, 34);
+  ASSERT_NE(point, nullptr);
+  tool->toolWindow()->setWindowState(Qt::WindowMinimized);
+  click(0, 31, 33, Qt::LeftButton);
+  EXPECT_EQ(tool->editPoint(), point);
+  EXPECT_TRUE(tool->toolWindow()->isVisible());
+  EXPECT_FALSE(tool->toolWindow()->isMinimized());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(tool->toolWindow()));
+  tool->toolWindow()->resize(tool->toolWindow()->sizeHint());
+  GuiScreenshot::save(tool->toolWindow(), "stereo-window-restored");
+}
+
+
 // Deleting the point in the editor leaves the editor pointing at its freed
 // measures until the next point is loaded. Nothing that runs in between (a
 // stretch relayed from the viewer, a repaint, the next load under the same id

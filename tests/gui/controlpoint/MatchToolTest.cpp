@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -440,4 +441,20 @@ TEST_F(MatchToolWindow, LoadingAPointFollowsItsReferenceAndItsCubes) {
   EXPECT_EQ(combo(false)->currentIndex(), 0);
   EXPECT_TRUE(answerer.unanswered().isEmpty());
   GuiScreenshot::save(tool->toolWindow(), "loaded");
+}
+
+
+// A minimised window comes back, and takes the keyboard, for the next point
+// to edit: left minimised, its boxes would be unseen.
+TEST_F(MatchToolWindow, AMinimisedWindowComesBackForThePointToEdit) {
+  display(2);
+  ControlPoint *point = addPoint("near", {serialA(), serialB()});
+  tool->modifyPoint(point);
+  ASSERT_TRUE(tool->toolWindow()->isVisible());
+  tool->toolWindow()->setWindowState(Qt::WindowMinimized);
+  tool->modifyPoint(point);
+  EXPECT_TRUE(tool->toolWindow()->isVisible());
+  EXPECT_FALSE(tool->toolWindow()->isMinimized());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(tool->toolWindow()));
+  GuiScreenshot::save(tool->toolWindow(), "match-window-restored");
 }

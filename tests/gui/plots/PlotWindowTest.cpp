@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -198,6 +199,19 @@ TEST(PlotWindow, AddsCurvesOfItsUnitsUnderUniqueTitles) {
             "Can not add plot curves with x/y units that do not match the plot's x/y units");
   EXPECT_EQ(wrong->plot(), nullptr);
   EXPECT_EQ(window.plotCurves().size(), 4);
+}
+
+// Shown again, a minimised plot window comes back and takes the keyboard.
+TEST(PlotWindow, AMinimisedWindowComesBackWhenShownAgain) {
+  Host host;
+  PlotWindow &window = *host.window;
+  window.showWindow();
+  window.setWindowState(Qt::WindowMinimized);
+  window.showWindow();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.isMinimized());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+  GuiScreenshot::save(&window, "restored");
 }
 
 // A band axis puts its ticks on whole bands only, at most 30 of them, and

@@ -178,6 +178,22 @@ TEST_F(ScatterTool, PadButtonAndPageOpenOneDialog) {
   EXPECT_EQ(dialog(), nullptr);
 }
 
+// Asked for again, a minimised configuration dialog comes back and takes the keyboard.
+TEST_F(ScatterTool, AMinimisedDialogComesBackWhenAskedForAgain) {
+  open("one", 10, 10, 1);
+  tool->activate(true);
+  tool->showNewScatterPlotConfig();
+  ScatterPlotConfigDialog *first = dialog();
+  ASSERT_NE(first, nullptr);
+  first->setWindowState(Qt::WindowMinimized);
+  tool->showNewScatterPlotConfig();
+  EXPECT_EQ(dialog(), first);
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_FALSE(first->isMinimized());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(first));
+  button("Cancel")->click();
+}
+
 TEST_F(ScatterTool, TheDialogFollowsTheWorkspaceAndEnablesCreateForTwoDifferentBands) {
   MdiCubeViewport *one = open("one", 10, 10, 1);
   tool->activate(true);

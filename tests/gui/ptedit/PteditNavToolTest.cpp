@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QApplication>
 #include <QFile>
-#include <QLineEdit>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -213,6 +216,50 @@ TEST_F(PteditNavToolTest, AFailedFilterLeavesTheListWholeAndTheSaveIsStillAnnoun
     discard.answer("No");
     openFiles(cubeList, netFile);
   }
+}
+
+
+// The tool window, the navigator and the a priori dialog each come back
+// from the minimised state, and take the keyboard, when they are asked for
+// again: left minimised, the message boxes they open would be unseen.
+TEST_F(PteditNavToolTest, AMinimisedWindowComesBackWhenItIsAskedForAgain) {
+  struct Case {
+    const char *name;
+    std::function<QWidget *()> window;
+    std::function<void()> ask;
+  };
+  auto apriori = [] {
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+      if (qobject_cast<PteditSetAprioriDialog *>(w)) return w;
+    }
+    return static_cast<QWidget *>(nullptr);
+  };
+  auto pressApriori = [this] {
+    select({"P2"});
+    navWidget<QPushButton>("&Set Apriori/Sigmas")->click();
+  };
+  const Case cases[] = {
+      {"the tool window, for a point to edit", [this] { return toolWindow(); },
+       [this] { tool->modifyPoint(tool->controlNet()->GetPoint("P2")); }},
+      {"the navigator, from the point editor", [this] { return navWindow(); },
+       [this] { emit tool->showNavTool(); }},
+      {"the a priori dialog", apriori, pressApriori},
+  };
+  window->show();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    c.ask();
+    QWidget *shown = c.window();
+    ASSERT_NE(shown, nullptr);
+    shown->setWindowState(Qt::WindowMinimized);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    c.ask();
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_FALSE(shown->isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
+  }
+  GuiScreenshot::save(toolWindow(), "tool-window-restored");
 }
 
 

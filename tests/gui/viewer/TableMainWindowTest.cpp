@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTest>
 
 #include "FileSizeLimit.h"
 #include "GuiScreenshot.h"
@@ -161,6 +162,19 @@ TEST(TableMainWindow, EntriesHideTheirWholeGroupOnceShown) {
   recording.put(1, {"2", "11", "22", "134", "-4", "6"});
   window.setStatusMessage("Click, Drag, and Release to Measure a Line");
   GuiScreenshot::save(&window, "hidden-longitude");
+}
+
+// Shown again, a minimised table comes back and takes the keyboard.
+TEST(TableMainWindow, AMinimisedTableComesBackWhenShownAgain) {
+  Recording recording;
+  TableMainWindow &window = recording.window;
+  window.showTable();
+  window.setWindowState(Qt::WindowMinimized);
+  window.showTable();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.isMinimized());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+  GuiScreenshot::save(&window, "restored");
 }
 
 TEST(TableMainWindow, KeepsCheckStatesInItsSettings) {
