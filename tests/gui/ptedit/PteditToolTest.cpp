@@ -216,6 +216,21 @@ TEST_F(PteditToolTest, ElevenActionsInThreeMenusAndTheToolBar) {
 }
 
 
+// Each button of the window's tool bar shows its picture from the icon
+// folder, not its text in place of a missing one.
+TEST_F(PteditToolTest, TheToolBarShowsEachActionAsItsPicture) {
+  toolWindow()->show();
+  QToolBar *bar = toolWindow()->findChild<QToolBar *>("TemplateEditorToolBar");
+  ASSERT_NE(bar, nullptr);
+  for (QAction *a : bar->actions()) {
+    if (a->isSeparator()) continue;
+    SCOPED_TRACE(a->text().toStdString());
+    EXPECT_FALSE(a->icon().isNull());
+  }
+  GuiScreenshot::save(bar, "tool-bar");
+}
+
+
 TEST_F(PteditToolTest, ThePadButtonAndThePageAskForTheNavigator) {
   makeCubes();
   window->show();
