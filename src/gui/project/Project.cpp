@@ -486,12 +486,15 @@ namespace Tavi {
     m_workOrderHistory.append(workOrder);
     emit workOrderStarting(workOrder);
 
+    // A copy of a menu's entry is the menu's child, and menus go when they close or with their
+    // window: an order the project keeps is the project's alone, whichever goes first.
     if (workOrder->createsCleanState()) {
       // Not on the undo stack, so nobody else owns it: it lives as long as the project.
       workOrder->setParent(this);
       m_undoStack.setClean();
     }
     else {
+      workOrder->setParent(nullptr);
       // A first redo that raises leaves the order off the stack, not started: in the history
       // it would be the order every later one waits for.
       try {

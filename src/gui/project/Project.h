@@ -39,7 +39,9 @@ namespace Tavi {
    * when it is saved to a chosen folder or an existing project is opened.
    *
    * Ownership: the project owns its lists and every image and control in
-   * them; the undo stack owns the work orders pushed onto it.
+   * them. A work order that addToProject() keeps is the project's alone,
+   * whatever object it was a child of (a menu): the undo stack owns those
+   * pushed onto it, the project those that create a clean state.
    *
    * Threads: everything runs on the GUI thread except the image reader's
    * workers, which lock mutex() while they compute a footprint the cube does

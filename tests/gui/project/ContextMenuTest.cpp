@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include "Control.h"
@@ -14,34 +20,59 @@
 #include "ImageFileListWidget.h"
 #include "ImageList.h"
 #include "ImageTreeWidget.h"
+#include "ModalAnswerer.h"
 #include "Project.h"
 #include "ProjectFixtures.h"
 #include "ProjectTreeWidget.h"
 #include "QtPrinting.h"
+#include "WorkOrder.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
-  //! The entries of the context menu a tree shows for a right click in its viewport.
-  QStringList menuOf(QAbstractItemView *tree, const QString &screenshot) {
+  //! Shows the context menu a tree shows for a right click in its viewport; the work runs while it is open.
+  void withMenuOf(QAbstractItemView *tree, const std::function<void(QMenu *)> &work) {
     QWidget *widget = tree->viewport();
-    QStringList entries;
     QTimer closer;
     closer.setSingleShot(true);
     QObject::connect(&closer, &QTimer::timeout, [&] {
       if (QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-        for (QAction *action : menu->actions()) {
-          entries << (action->isSeparator() ? QString("--") : action->text());
-        }
-        GuiScreenshot::save(menu, screenshot);
-        menu->close();
+        work(menu);
       }
     });
     closer.start(0);
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(widget, &event);
+  }
+
+  //! The entries of the context menu a tree shows for a right click in its viewport.
+  QStringList menuOf(QAbstractItemView *tree, const QString &screenshot) {
+    QStringList entries;
+    withMenuOf(tree, [&](QMenu *menu) {
+      for (QAction *action : menu->actions()) {
+        entries << (action->isSeparator() ? QString("--") : action->text());
+      }
+      GuiScreenshot::save(menu, screenshot);
+      menu->close();
+    });
     return entries;
+  }
+
+  //! Chooses the entry of that text from the tree's context menu, as a click on it does.
+  void choose(QAbstractItemView *tree, const QString &entry, const QString &screenshot) {
+    withMenuOf(tree, [&](QMenu *menu) {
+      for (QAction *action : menu->actions()) {
+        if (action->text() == entry) {
+          GuiScreenshot::save(menu, screenshot);
+          menu->close();
+          action->trigger();
+          return;
+        }
+      }
+      ADD_FAILURE() << "no entry " << entry.toStdString();
+      menu->close();
+    });
   }
 
   class ContextMenuTest : public ::testing::Test {
@@ -93,4 +124,71 @@ TEST_F(ContextMenuTest, TheTreesOfferTheDirectorysActionsForTheirSelection) {
                          "--", "--", "View Raw &Cubes...", "View &Footprints...",
                          "View File &Names...", "Export I&mages...", "--", "Close Cube"}),
             menuOf(images, "file-list"));
+}
+
+// A context menu's entry is the menu's own, and so was the copy of it that
+// the project executed and put on its undo stack: the menu took it along when
+// it closed, the history lost its row, and an undo read the freed order.
+TEST_F(ContextMenuTest, AnOrderChosenFromAContextMenuOutlivesTheMenuAndUndoes) {
+  Project *project = m_directory.project();
+  ImageList *list = project->images().first();
+  for (Image *image : *list) {
+    image->displayProperties()->addSupport(ImageDisplayProperties::Color);
+  }
+  ProjectTreeWidget *tree = m_directory.projectTreeWidget();
+  tree->show();
+  QTreeWidgetItem *projectRow = tree->topLevelItem(0);
+  QTreeWidgetItem *listRow = projectRow->child(1)->child(0);
+  ImageFileListWidget files(&m_directory);
+  files.addImages(list);
+  files.show();
+  ImageTreeWidget *fileTree = files.findChild<ImageTreeWidget *>("Tree");
+  QTreeWidgetItem *imageRow = fileTree->topLevelItem(0)->child(0)->child(0);
+
+  auto outlines = [&] {
+    QString shown;
+    for (Image *image : *list) {
+      shown += image->displayProperties()->getValue(ImageDisplayProperties::ShowOutline).toString();
+    }
+    return shown;
+  };
+  auto colours = [&] {
+    QString all;
+    for (Image *image : *list) {
+      all += image->displayProperties()->getValue(ImageDisplayProperties::Color).value<QColor>().name(QColor::HexArgb);
+    }
+    return all;
+  };
+  const struct {
+    const char *entry;
+    const char *screenshot;
+    QTreeWidget *view;
+    QTreeWidgetItem *row;
+    std::function<QString()> state;
+  } cases[] = {
+      {"Hide Outline", "hide-outline", tree, listRow, outlines},
+      {"Randomize Color", "randomize", tree, listRow, colours},
+      {"&Rename Project...", "rename", tree, projectRow, [&] { return project->name(); }},
+      {"Hide Outline", "file-list-outline", fileTree, imageRow, outlines},
+  };
+  for (const auto &row : cases) {
+    SCOPED_TRACE(row.entry);
+    row.view->clearSelection();
+    row.row->setSelected(true);
+    QCoreApplication::processEvents();
+    const QString before = row.state();
+    {
+      ModalAnswerer answerer("context-order");
+      answerer.answer("OK", [](QDialog *dialog) { dialog->findChild<QLineEdit *>()->setText("Renamed"); });
+      choose(row.view, row.entry, row.screenshot);
+    }
+    ASSERT_FALSE(project->workOrderHistory().isEmpty());
+    QPointer<WorkOrder> order = project->workOrderHistory().last();
+    ASSERT_FALSE(order.isNull()) << "the project keeps the order once its menu has gone";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order->isRedone(); }, 10000));
+    EXPECT_NE(before, row.state());
+    project->undoStack()->undo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order->isUndone(); }, 10000));
+    EXPECT_EQ(before, row.state());
+  }
 }

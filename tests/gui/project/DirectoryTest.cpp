@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -27,6 +29,7 @@
 #include "Image.h"
 #include "ImageDisplayProperties.h"
 #include "ImageFileListViewWorkOrder.h"
+#include "Footprint2DViewWorkOrder.h"
 #include "ImageFileListWidget.h"
 #include "ImageList.h"
 #include "ImageTreeWidget.h"
@@ -57,7 +60,7 @@ namespace {
   //! The window program's part: a main window with the two menus, two docks and the views placed.
   class TestWindow : public QMainWindow {
     public:
-      explicit TestWindow(Directory &directory) : m_directory(directory) {
+      explicit TestWindow(Directory &directory) : m_tree(directory.projectTreeWidget()) {
         QMenu *file = menuBar()->addMenu("&File");
         file->setObjectName("fileMenu");
         QMenu *projectMenu = menuBar()->addMenu("&Project");
@@ -80,12 +83,14 @@ namespace {
                          });
       }
       ~TestWindow() override {
-        // The project tree belongs to the directory.
-        m_directory.projectTreeWidget()->setParent(nullptr);
+        // The project tree belongs to the directory, which may have gone first.
+        if (m_tree) {
+          m_tree->setParent(nullptr);
+        }
       }
 
     private:
-      Directory &m_directory;
+      QPointer<ProjectTreeWidget> m_tree;
       QMdiArea *m_mdi;
   };
 
@@ -416,4 +421,75 @@ TEST(DirectoryWindowTest, AProjectRunsEndToEndInATestWindow) {
   ASSERT_EQ(2u, answerer.seen().size());
   EXPECT_EQ("Error", answerer.seen()[1].title);
   EXPECT_TRUE(answerer.seen()[1].text.contains("directory.xml"));
+}
+
+namespace {
+  //! The entry of that text in the window's menu of that object name.
+  QAction *menuEntry(QMainWindow &window, const QString &menu, const QString &text) {
+    for (QAction *action : window.menuBar()->findChild<QMenu *>(menu)->actions()) {
+      if (action->text() == text) return action;
+    }
+    ADD_FAILURE() << "no entry " << text.toStdString();
+    return nullptr;
+  }
+}
+
+// A menu's entries are the menu's own, and so was the copy of an entry that
+// the project put on its undo stack: closing the window deleted it under the
+// stack, which deleted it again when the directory went. The workbench ends
+// its directory first and its window then; either order must hold, with the
+// project's views open in the window.
+TEST(DirectoryWindowTest, OrdersFromTheMenusOutliveTheWindowClosedInEitherOrder) {
+  installAutoRegPlugins();
+  for (bool windowFirst : {true, false}) {
+    SCOPED_TRACE(windowFirst ? "window first" : "directory first");
+    PrivateTemp temp;
+    TemporaryFolder sources;
+    const QString cube = writeImageCube(sources.filePath("a.cub"), true, true);
+    auto directory = std::make_unique<Directory>();
+    auto window = std::make_unique<TestWindow>(*directory);
+    window->show();
+    {
+      ModalAnswerer answerer("menu-order");
+      answerer.answer("Open", [&](QDialog *dialog) { static_cast<QFileDialog *>(dialog)->selectFile(cube); })
+          .answer("No")
+          .answer("OK", [](QDialog *dialog) { dialog->findChild<QLineEdit *>()->setText("Renamed"); });
+      menuEntry(*window, "fileMenu", "Import &Images...")->trigger();
+      menuEntry(*window, "projectMenu", "&Rename Project...")->trigger();
+      EXPECT_EQ(0, answerer.pending());
+    }
+    Project *project = directory->project();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project->images().count() == 1; }, 10000));
+    ImageList *list = project->images().first();
+    // The fixture cube has no camera, which the views say on standard error.
+    testing::internal::CaptureStderr();
+    for (WorkOrder *view : QList<WorkOrder *>{new ImageFileListViewWorkOrder(project),
+                                              new CubeViewportViewWorkOrder(project),
+                                              new Footprint2DViewWorkOrder(project)}) {
+      view->setData(list);
+      project->addToProject(view);
+    }
+    QList<QPointer<WorkOrder>> orders;
+    for (WorkOrder *order : project->workOrderHistory()) orders << order;
+    ASSERT_EQ(5, orders.count());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      return std::all_of(orders.begin(), orders.end(), [](WorkOrder *order) { return order->isRedone(); });
+    }, 10000));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ("Renamed", project->name());
+    window->resize(1200, 800);
+    GuiScreenshot::save(window.get(), windowFirst ? "menu-order-window" : "menu-order-window-2");
+    if (windowFirst) {
+      window.reset();
+      for (const QPointer<WorkOrder> &order : orders) {
+        ASSERT_FALSE(order.isNull()) << "the project keeps its orders";
+      }
+      EXPECT_EQ(5, project->undoStack()->count());
+      directory.reset();
+    }
+    else {
+      directory.reset();
+      window.reset();
+    }
+  }
 }
