@@ -668,7 +668,9 @@ namespace Tavi {
   }
 
   void Project::requirePlainName(const QString &name, const QString &projectFile) {
-    if (name.contains('/') || name.contains('\\') || name == "." || name == "..") {
+    // A "$" starts a variable that the name's expansion would replace by a path of its own.
+    if (name.contains('/') || name.contains('\\') || name.contains('$') || name == "." ||
+        name == "..") {
       throw IException(IException::IoError,
                        tr("The name [%1] in [%2] is not a plain file or folder name")
                            .arg(name)

@@ -123,8 +123,9 @@ namespace Tavi {
 
       /**
        * Raises an I/O error naming the file when a name read from it is not
-       * one plain file or folder name, so that no project file can make the
-       * project read, write or delete outside its own folders.
+       * one plain file or folder name (it holds "/", "\\" or a "$" variable,
+       * or is "." or ".."), so that no project file can make the project
+       * read, write or delete outside its own folders.
        */
       static void requirePlainName(const QString &name, const QString &projectFile);
 

@@ -440,12 +440,14 @@ TEST_F(ImageListInProjectTest, HandWrittenAndDamagedListFilesAreReadOrRefused) {
   EXPECT_TRUE(failureOf([&] { readList(project(), "<imageList name=\"Mine\" path=\"mine\"/>"); })
                   .contains("**I/O ERROR** An image in [" + imagesXml + "] names no file."));
 
-  const QString refused = failureOf([&] {
-    readList(project(), "<imageList name=\"Mine\" path=\"../../elsewhere\"/>");
-  });
-  EXPECT_EQ("**I/O ERROR** The name [../../elsewhere] in [" + project()->projectRoot() +
-                "/project.xml] is not a plain file or folder name.",
-            refused);
+  for (const char *path : {"../../elsewhere", "$HOME"}) {
+    const QString refused = failureOf([&] {
+      readList(project(), QString("<imageList name=\"Mine\" path=\"%1\"/>").arg(path));
+    });
+    EXPECT_EQ(QString("**I/O ERROR** The name [%1] in [").arg(path) + project()->projectRoot() +
+                  "/project.xml] is not a plain file or folder name.",
+              refused);
+  }
 }
 
 TEST_F(ImageListInProjectTest, SavingFailsWithTheListsIoErrors) {

@@ -203,7 +203,9 @@ TEST_F(ImageTest, HandWrittenElementsFillWhatTheyLack) {
 
 TEST_F(ImageTest, FileNamesThatLeaveTheListFolderAreRefused) {
   cube("inside.cub", false, true);
-  for (const char *name : {"../inside.cub", "sub/inside.cub", "..", ".", "a\\b.cub"}) {
+  // A "$" would be expanded as a variable: "$HOME" named a folder far from the list's.
+  for (const char *name : {"../inside.cub", "sub/inside.cub", "..", ".", "a\\b.cub", "$HOME",
+                           "in$ide.cub"}) {
     SCOPED_TRACE(name);
     const QString failure = failureOf([&] {
       readImage(m_folder.path(), QString("<image fileName=\"%1\"/>").arg(name));
