@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSet>
 #include <QThread>
 #include <QtConcurrentMap>
@@ -73,13 +74,18 @@ namespace Tavi {
     m_listName = destination.dirName();
     m_failedFiles.clear();
     m_duplicateFiles.clear();
+    m_dollarFiles.clear();
     m_readFiles.clear();
     m_deliveredReads.clear();
     // A second file of an earlier one's name would replace its copy: it is not read.
     QSet<QString> names;
     for (const QString &fileName : internalData()) {
       const QString name = FileName(fileName).name();
-      if (names.contains(name)) {
+      // The project file would give that name, and a project refuses a name with a variable.
+      if (QFileInfo(fileName).fileName().contains('$')) {
+        m_dollarFiles.append(fileName);
+      }
+      else if (names.contains(name)) {
         m_duplicateFiles.append(fileName);
       }
       else {
@@ -141,6 +147,11 @@ namespace Tavi {
     }
     if (!m_failedFiles.isEmpty()) {
       project()->warn(tr("Could not import the control networks [%1]").arg(m_failedFiles.join(", ")));
+    }
+    if (!m_dollarFiles.isEmpty()) {
+      project()->warn(tr("The control networks [%1] have a \"$\" in their names, which a project "
+                         "reads as a variable, and were not imported")
+                          .arg(m_dollarFiles.join(", ")));
     }
     if (!m_duplicateFiles.isEmpty()) {
       project()->warn(tr("The control networks [%1] have the names of networks imported before "

@@ -74,6 +74,8 @@ namespace Tavi {
       QStringList m_readFiles;
       QStringList m_failedFiles;
       QStringList m_duplicateFiles;
+      //! Files not read because their names hold a "$".
+      QStringList m_dollarFiles;
   };
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSet>
 #include <QThread>
@@ -178,6 +179,15 @@ namespace Tavi {
       splitEntry(entry, &original, &id);
       const FileName fileName(original);
       const QString name = fileName.setExtension("ecub").name();
+      // The project file would give that name, and a project refuses a name with a variable.
+      if (QFileInfo(original).fileName().contains('$')) {
+        failures.append(IException(IException::UserError,
+                                   tr("The file [%1] has a \"$\" in its name, which a project "
+                                      "reads as a variable, and was not imported")
+                                       .arg(original),
+                                   TAVI_FILEINFO));
+        continue;
+      }
       if (names.contains(name) || (copyDnData && names.contains(fileName.name()))) {
         failures.append(IException(IException::UserError,
                                      tr("The file [%1] has the name of a file imported before "

@@ -347,3 +347,34 @@ TEST_F(ImportExportTest, NetworkImportsFillTheirOwnListsAndUndoRemovesOnlyTheirs
   EXPECT_GT(project()->warnings().count(), before) << "the write error is a warning, no error leaves";
   EXPECT_TRUE(unwritable->isRedone());
 }
+
+// A project file may not give a name holding a "$" (it would be read as a
+// variable), so a file of such a name is not imported: its project saved
+// and opened again was refused whole.
+TEST_F(ImportExportTest, FilesWhoseNamesHoldADollarAreNotImported) {
+  const QStringList images = cubes({"a.cub", "d$x.cub"});
+  auto *order = run<ImportImagesWorkOrder>(QStringList{"nocopy"} + images);
+  testing::internal::CaptureStderr();
+  run<ImportControlNetWorkOrder>(
+      {writeNetwork(m_sources.filePath("first.net")), writeNetwork(m_sources.filePath("d$x.net"))});
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(1, project()->images().count());
+  EXPECT_EQ(1, project()->images().first()->count());
+  EXPECT_EQ(2, order->data().count()) << "only the image imported is recorded";
+  ASSERT_EQ(1, project()->controls().count());
+  EXPECT_EQ(1, project()->controls().first()->count());
+  const QString warnings = project()->warnings().join("\n");
+  EXPECT_TRUE(warnings.contains("The file [" + images[1] + "] has a \"$\" in its name, which a "
+                                "project reads as a variable, and was not imported"))
+      << warnings.toStdString();
+  EXPECT_TRUE(warnings.contains("The control networks [" + m_sources.filePath("d$x.net") +
+                                "] have a \"$\" in their names, which a project reads as a "
+                                "variable, and were not imported"))
+      << warnings.toStdString();
+
+  TemporaryFolder target;
+  project()->save(FileName(target.filePath("saved")), true);
+  for (const char *listFile : {"images/import1/images.xml", "cnets/controlNetworks1/controlNetworks.xml"}) {
+    EXPECT_FALSE(contentsOf(target.filePath("saved/") + listFile).contains("$")) << listFile;
+  }
+}
