@@ -757,7 +757,16 @@ namespace Tavi {
                            .arg(newPath.original()),
                        TAVI_FILEINFO);
     }
+    // The folders this save makes, the deepest first: a failed save takes them away again, so
+    // that nothing of it is in the way of the next one.
+    QStringList madeFolders;
+    for (QFileInfo folder(QFileInfo(newPath.toString()).absoluteFilePath());
+         !folder.exists() && !folder.isSymLink() && !folder.isRoot();
+         folder = QFileInfo(folder.absolutePath())) {
+      madeFolders.append(folder.absoluteFilePath());
+    }
     if (!QDir().mkpath(newPath.toString())) {
+      removeMadeFolders(madeFolders);
       throw IException(IException::IoError,
                        tr("Unable to save project at [%1] because we could not create the folder")
                            .arg(newPath.original()),
@@ -787,14 +796,24 @@ namespace Tavi {
           m_directory->save(stream, newPath);
         }
       });
+      m_savingFolder = false;
+      commitPendingDocuments();
     }
     catch (...) {
       m_savingFolder = false;
       m_pendingDocuments.clear();
+      removeMadeFolders(madeFolders);
       throw;
     }
-    m_savingFolder = false;
-    commitPendingDocuments();
+  }
+
+  void Project::removeMadeFolders(const QStringList &folders) {
+    if (!folders.isEmpty()) {
+      QDir(folders.first()).removeRecursively();
+    }
+    for (const QString &folder : folders) {
+      QDir().rmdir(folder);
+    }
   }
 
   void Project::save(QXmlStreamWriter &stream, FileName newProjectRoot) const {

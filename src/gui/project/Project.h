@@ -173,6 +173,8 @@ namespace Tavi {
       void undoUnsavedDiskChanges();
       void waitForStableWorkOrders();
       void commitPendingDocuments() const;
+      //! Removes the folders a failed save made, the deepest (given first) with all in it.
+      static void removeMadeFolders(const QStringList &folders);
 
       //! A written document of the save in progress, not yet renamed over its old file.
       struct PendingDocument {

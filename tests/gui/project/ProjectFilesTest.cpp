@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QTest>
 
 #include "Control.h"
@@ -15,10 +16,12 @@
 #include "Directory.h"
 #include "DisplayValues.h"
 #include "FailureText.h"
+#include "FileSizeLimit.h"
 #include "Image.h"
 #include "ImageDisplayProperties.h"
 #include "ImageList.h"
 #include "ImageListActionWorkOrder.h"
+#include "ModalAnswerer.h"
 #include "Project.h"
 #include "ProjectFixtures.h"
 #include "QtPrinting.h"
@@ -400,4 +403,41 @@ TEST(ProjectFilesTest, AListFileHoldingItsOwnListElementIsReadOnce) {
   ASSERT_EQ(1, window.project()->images().count());
   EXPECT_EQ(1, window.project()->images().first()->count());
   removeOwnTemporaryFolders();
+}
+
+// A first save that fails, as on a full disk, leaves nothing where the
+// project was to go: the folders it had made (images/import1 among them)
+// stayed, so the retry under the same name was refused as a save to an
+// existing path.
+TEST(ProjectFilesTest, AFailedSaveToANewFolderLeavesNothingThere) {
+  PrivateTemp temp;
+  TemporaryFolder target;
+  const QString saved = target.path() + "/saved";
+  const QString nested = target.path() + "/new/copy";
+  Directory directory;
+  Project *project = directory.project();
+  testing::internal::CaptureStderr();
+  fill(project);
+  ModalAnswerer where("first-save");
+  auto choose = [&](QDialog *dialog) { static_cast<QFileDialog *>(dialog)->selectFile(saved); };
+  where.answer("Save", choose).answer("Save", choose);
+  QString failure;
+  {
+    FileSizeLimit full(100);
+    failure = failureOf([&] { project->save(); });
+    const QString nestedFailure = failureOf([&] { project->save(FileName(nested), true); });
+    EXPECT_TRUE(nestedFailure.startsWith("**I/O ERROR**")) << nestedFailure.toStdString();
+  }
+  EXPECT_TRUE(failure.startsWith("**I/O ERROR**")) << failure.toStdString();
+  EXPECT_EQ(QStringList(), QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+      << "neither the folder nor the parents it made";
+  EXPECT_TRUE(project->isTemporaryProject());
+  EXPECT_TRUE(QFile::exists(project->imageDataRoot() + "/import1/a.ecub")) << "the project is whole";
+
+  project->save();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(2u, where.seen().size());
+  EXPECT_FALSE(project->isTemporaryProject());
+  EXPECT_EQ(saved, project->projectRoot());
+  EXPECT_TRUE(QFile::exists(saved + "/images/import1/images.xml"));
 }
