@@ -1,7 +1,10 @@
 #include "Project.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -213,7 +216,51 @@ namespace Tavi {
     }
   }
 
+  void Project::createPrivateFolder(const QString &folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    // Made by this process alone, or else taken only as this user's own private folder: its
+    // name is one that others can foresee, and what they make there the projects write into.
+    if (::mkdir(path.constData(), 0700) == 0) {
+      ::chmod(path.constData(), 0700);
+    }
+    else if (errno != EEXIST) {
+      warn(tr("Cannot create project directory."));
+      throw IException(IException::IoError,
+                       tr("Unable to create folder [%1] when trying to initialize project")
+                           .arg(folder),
+                       TAVI_FILEINFO);
+    }
+    struct stat status;
+    QString wrong;
+    if (::lstat(path.constData(), &status) != 0) {
+      wrong = tr("gone");
+    }
+    else if (S_ISLNK(status.st_mode)) {
+      wrong = tr("a link");
+    }
+    else if (!S_ISDIR(status.st_mode)) {
+      wrong = tr("not a folder");
+    }
+    else if (status.st_uid != ::geteuid()) {
+      wrong = tr("owned by user %1").arg(status.st_uid);
+    }
+    else if ((status.st_mode & 07777) != 0700) {
+      wrong = tr("of mode %1").arg(status.st_mode & 07777, 4, 8, QChar('0'));
+    }
+    if (!wrong.isEmpty()) {
+      warn(tr("Cannot create project directory."));
+      throw IException(IException::IoError,
+                       tr("Unable to use the folder [%1] for temporary projects: it is %2, and "
+                          "only a plain folder of this user with mode 0700 is used")
+                           .arg(folder)
+                           .arg(wrong),
+                       TAVI_FILEINFO);
+    }
+  }
+
   void Project::createFolders() {
+    createPrivateFolder(temporaryFolder());
     QDir dir;
     if (!dir.mkpath(m_projectRoot->path())) {
       warn(tr("Cannot create project directory."));

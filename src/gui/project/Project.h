@@ -37,6 +37,9 @@ namespace Tavi {
    * project is temporary, in a private folder under the system's temporary
    * folder named after user, application and process id; it becomes real
    * when it is saved to a chosen folder or an existing project is opened.
+   * Others can foresee that name: the process makes the folder with mode
+   * 0700 and uses one that exists only when it is this user's own plain
+   * folder of that mode, so that nobody else can put files or links there.
    *
    * Ownership: the project owns its lists and every image and control in
    * them. A work order that addToProject() keeps is the project's alone,
@@ -162,6 +165,8 @@ namespace Tavi {
     private:
       class XmlHandler;
 
+      //! Makes the temporary projects' folder of this process, or refuses one not this user's own with mode 0700.
+      void createPrivateFolder(const QString &folder);
       void createFolders();
       void storeWarning(QString text);
       //! Files a batch of images; the reader's batches also settle the count of names being read.

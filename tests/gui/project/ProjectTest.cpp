@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -10,6 +12,7 @@
 #include <QTest>
 #include <QtConcurrentRun>
 
+#include "AsAnotherUser.h"
 #include "Control.h"
 #include "ControlList.h"
 #include "Directory.h"
@@ -311,4 +314,89 @@ TEST(ProjectTest, DestroyingASavedProjectUndoesItsUnsavedDiskChanges) {
                          "postSyncUndo"}),
             *log);
   EXPECT_TRUE(QDir(saved).exists()) << "a real project's folder stays";
+}
+
+namespace {
+  //! The permission bits of the entry itself (a link is not followed), or -1 when there is none.
+  int modeOf(const QString &path) {
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777)
+                                                                      : -1;
+  }
+}
+
+// The folder of a process's temporary projects has a name another user can
+// foresee, and one that existed was taken whatever its owner and mode: a user
+// who made it (mode 777) before the program started could later put a link
+// there in the name of the next imported cube, and the import wrote the cube
+// over the file the link led to. The folder is made with mode 0700, and one
+// that exists is used only when it is this user's own plain folder of that mode.
+TEST(ProjectTest, TheProcessFolderIsThisUsersPrivateFolder) {
+  PrivateTemp temp;
+  NamedRun run("tester", "workbench");
+  const QString folder = processFolder(temp.path(), "tester", "workbench");
+  {
+    Directory directory;
+    EXPECT_EQ(0700, modeOf(folder)) << "made private";
+  }
+
+  // Another user may make entries in a system temporary folder.
+  ASSERT_EQ(0, ::chmod(QFile::encodeName(temp.path()).constData(), 01777));
+  TemporaryFolder elsewhere;
+  const QString victim = elsewhere.writeFile("private.txt", "mine");
+  const bool asRoot = ::getuid() == 0;
+  const QByteArray path = QFile::encodeName(folder);
+  const struct {
+    const char *name;
+    bool byAnotherUser;
+    std::function<void()> plant;
+    const char *refusal;
+  } cases[] = {
+      {"another user's folder of mode 0777", true,
+       [&] { ::mkdir(path.constData(), 0777); ::chmod(path.constData(), 0777); }, "owned by user 65534"},
+      {"another user's folder of mode 0700", true, [&] { ::mkdir(path.constData(), 0700); },
+       "owned by user 65534"},
+      {"another user's link", true,
+       [&] { ::symlink(QFile::encodeName(elsewhere.path()).constData(), path.constData()); }, "a link"},
+      {"a link of this user's", false,
+       [&] { ::symlink(QFile::encodeName(elsewhere.path()).constData(), path.constData()); }, "a link"},
+      {"a file of this user's", false, [&] { QFile(folder).open(QFile::WriteOnly); }, "not a folder"},
+      {"this user's folder of mode 0755", false,
+       [&] { ::mkdir(path.constData(), 0755); ::chmod(path.constData(), 0755); }, "of mode 0755"},
+      {"this user's folder of mode 0700", false, [&] { ::mkdir(path.constData(), 0700); }, nullptr},
+  };
+  for (const auto &row : cases) {
+    SCOPED_TRACE(row.name);
+    if (row.byAnotherUser && !asRoot) {
+      continue;
+    }
+    if (row.byAnotherUser) {
+      asAnotherUser([&] {
+        row.plant();
+        return QByteArray();
+      });
+    }
+    else {
+      row.plant();
+    }
+    const int planted = modeOf(folder);
+    ASSERT_NE(-1, planted);
+    const QString failure = failureOf([] { Directory directory; });
+    if (row.refusal) {
+      EXPECT_TRUE(failure.contains("Unable to use the folder [" + folder +
+                                   "] for temporary projects: it is " + row.refusal +
+                                   ", and only a plain folder of this user with mode 0700 is "
+                                   "used"))
+          << failure.toStdString();
+      EXPECT_EQ(planted, modeOf(folder)) << "left as it was";
+      EXPECT_TRUE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot) ==
+                  QStringList{"private.txt"});
+    }
+    else {
+      EXPECT_EQ("no failure", failure);
+    }
+    QFile::remove(folder);
+    QDir(folder).removeRecursively();
+  }
+  EXPECT_EQ("mine", contentsOf(victim));
 }
