@@ -34,6 +34,8 @@ namespace Tavi {
               Project::requirePlainName(fileName,
                                         m_cnetFolder.expanded() + "/controlNetworks.xml");
               m_control->m_fileName = m_cnetFolder.expanded() + "/" + fileName;
+              // A save in place writes the network over its file.
+              Project::requireNoLinkBelow(m_cnetFolder.expanded(), m_control->m_fileName);
               m_control->openControlNet();
             }
           }

@@ -68,12 +68,8 @@ namespace Tavi {
 
       void readNetworksFile() {
         const QString path = listFolder() + "/controlNetworks.xml";
-        QFile file(FileName(path).expanded());
-        if (!file.open(QFile::ReadOnly)) {
-          throw IException(IException::IoError,
-                           QObject::tr("Unable to open [%1] with read access").arg(path),
-                           TAVI_FILEINFO);
-        }
+        QFile file;
+        Project::openForReading(file, m_project->projectRoot(), path);
         XmlStackedHandlerReader networksReader;
         XmlHandler networksHandler(m_controlList, m_project, false);
         networksReader.pushContentHandler(&networksHandler);

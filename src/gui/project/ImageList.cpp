@@ -81,12 +81,8 @@ namespace Tavi {
 
       void readImagesFile() {
         const QString path = listFolder() + "/images.xml";
-        QFile file(FileName(path).expanded());
-        if (!file.open(QFile::ReadOnly)) {
-          throw IException(IException::IoError,
-                           QObject::tr("Unable to open [%1] with read access").arg(path),
-                           TAVI_FILEINFO);
-        }
+        QFile file;
+        Project::openForReading(file, m_project->projectRoot(), path);
         XmlStackedHandlerReader imagesReader;
         XmlHandler imagesHandler(m_imageList, m_project, false);
         imagesReader.pushContentHandler(&imagesHandler);

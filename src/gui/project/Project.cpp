@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <iostream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -726,6 +727,50 @@ namespace Tavi {
     }
   }
 
+  void Project::requireNoLinkBelow(const QString &root, const QString &path) {
+    const QString top = QDir::cleanPath(root);
+    const QString cleaned = QDir::cleanPath(path);
+    const bool below = cleaned.startsWith(top + "/");
+    QString current = below ? top : QFileInfo(cleaned).absolutePath();
+    const QString rest = below ? cleaned.mid(top.size() + 1) : QFileInfo(cleaned).fileName();
+    for (const QString &name : rest.split('/', Qt::SkipEmptyParts)) {
+      current += "/" + name;
+      struct stat status;
+      if (::lstat(QFile::encodeName(current).constData(), &status) != 0) {
+        return;
+      }
+      if (S_ISLNK(status.st_mode)) {
+        throw IException(IException::IoError,
+                         tr("[%1] is a link, which a project's files and folders may not be: a "
+                            "save would write where it leads, outside the project's folder")
+                             .arg(current),
+                         TAVI_FILEINFO);
+      }
+    }
+  }
+
+  void Project::openForReading(QFile &file, const QString &root, const QString &path) {
+    const QString cannotOpen = tr("Unable to open [%1] with read access").arg(path);
+    try {
+      requireNoLinkBelow(root, path);
+    }
+    catch (IException &e) {
+      throw IException(e, IException::IoError, cannotOpen, TAVI_FILEINFO);
+    }
+    // Opened without waiting, so that a FIFO is seen for what it is before a read waits on it.
+    const int descriptor = ::open(QFile::encodeName(path).constData(),
+                                  O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    struct stat status;
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0 ||
+        !file.open(descriptor, QFile::ReadOnly, QFileDevice::AutoCloseHandle)) {
+      if (descriptor >= 0) {
+        ::close(descriptor);
+      }
+      throw IException(IException::IoError, cannotOpen, TAVI_FILEINFO);
+    }
+  }
+
   void Project::requirePathWithoutAttributes(const QString &path) {
     if (path.contains('+')) {
       throw IException(IException::IoError,
@@ -757,6 +802,13 @@ namespace Tavi {
   void Project::writeDocument(const QString &path, const QString &cannotOpen,
                               const QString &cannotWrite,
                               const std::function<void(QXmlStreamWriter &)> &write) const {
+    // A link would have the replacement written where it leads.
+    try {
+      requireNoLinkBelow(m_savingFolder ? m_savingRoot : QFileInfo(path).absolutePath(), path);
+    }
+    catch (IException &e) {
+      throw IException(e, IException::IoError, cannotOpen, TAVI_FILEINFO);
+    }
     // The new file beside the old one is renamed over it once written whole;
     // a write that fails, or an error on the way, removes the new file.
     auto replacement = std::make_unique<ReplacementFile>(path, cannotOpen);
@@ -834,6 +886,7 @@ namespace Tavi {
     // No file of the folder is replaced before every one has been written.
     m_pendingDocuments.clear();
     m_savingFolder = true;
+    m_savingRoot = newPath.toString();
     try {
       writeFile("project.xml", [&](QXmlStreamWriter &stream) { save(stream, newPath); });
       writeFile("history.xml", [&](QXmlStreamWriter &stream) { saveHistory(stream); });
@@ -957,19 +1010,20 @@ namespace Tavi {
         {"/history.xml", tr("Failed to read history from project [%1]")},
         {"/warnings.xml", tr("Failed to read warnings from project [%1]")},
         {"/directory.xml", tr("Failed to read GUI state from project [%1]")}};
+    const QString root = projectPath.expanded();
     for (const ProjectFile &projectFile : files) {
       const QString path = projectPath.toString() + projectFile.name;
-      QFile file(path);
-      if (!file.open(QFile::ReadOnly)) {
-        throw IException(IException::IoError, tr("Unable to open [%1] with read access").arg(path),
-                         TAVI_FILEINFO);
-      }
+      QFile file;
+      openForReading(file, root, path);
       // Only a folder with a project file becomes the project: a temporary project made real
       // in its temporary folder would be saved there without a question, and removed with that
       // folder by the program's next start.
       if (projectFile.name == files[0].name) {
+        // The folders that every list's folder lies in; a link there would lead a save away.
+        requireNoLinkBelow(root, imageDataRoot(root));
+        requireNoLinkBelow(root, cnetRoot(root));
         m_isTemporaryProject = false;
-        *m_projectRoot = QDir(projectPath.expanded());
+        *m_projectRoot = QDir(root);
       }
       reader.pushContentHandler(&handler);
       QXmlInputSource source(&file);

@@ -17,6 +17,7 @@
 
 #include "ImageList.h"
 
+class QFile;
 class QXmlStreamWriter;
 
 namespace Tavi {
@@ -133,6 +134,23 @@ namespace Tavi {
       static void requirePlainName(const QString &name, const QString &projectFile);
 
       /**
+       * Raises an I/O error naming the first folder or file on the way from
+       * the root down to the path that is a symbolic link: a project's files
+       * are written in place, and a link would lead the writes out of its
+       * folder. A path outside the root has only its own last name checked.
+       */
+      static void requireNoLinkBelow(const QString &root, const QString &path);
+
+      /**
+       * Opens a file of the project folder below the root for reading, or
+       * raises the I/O error "Unable to open [path] with read access": also
+       * for a link on the way (requireNoLinkBelow, the reason beneath) and
+       * for a file that is no regular file, which is refused before anything
+       * is read (a FIFO would hold the open for ever).
+       */
+      static void openForReading(QFile &file, const QString &root, const QString &path);
+
+      /**
        * Raises an I/O error when a path a user chose (a project's folder, an
        * export's folder or file) holds a "+". Every file name takes the text
        * from its first "+" on as attributes, folders included, so its files
@@ -206,6 +224,8 @@ namespace Tavi {
       mutable std::vector<PendingDocument> m_pendingDocuments;
       //! Whether a save of the folder is in progress, so that documents wait for its end.
       mutable bool m_savingFolder = false;
+      //! The folder that save writes, below which no file it writes may lead through a link.
+      QString m_savingRoot;
   };
 }
 

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +19,7 @@
 
 #include "Control.h"
 #include "ControlList.h"
+#include "ControlDisplayProperties.h"
 #include "Directory.h"
 #include "DisplayValues.h"
 #include "FailureText.h"
@@ -440,4 +447,119 @@ TEST(ProjectFilesTest, AFailedSaveToANewFolderLeavesNothingThere) {
   EXPECT_FALSE(project->isTemporaryProject());
   EXPECT_EQ(saved, project->projectRoot());
   EXPECT_TRUE(QFile::exists(saved + "/images/import1/images.xml"));
+}
+
+namespace {
+  //! A project of one image list and one network list, saved to the folder.
+  void saveFilledProject(const QString &folder) {
+    Directory directory;
+    fill(directory.project());
+    directory.project()->warn("a warning");
+    directory.project()->save(FileName(folder), true);
+  }
+}
+
+// A save writes the project's files in place, and a link among them led it
+// out of the project's folder: warnings.xml, project.xml or a list's file
+// linked to a file elsewhere, or a list folder linked to a folder elsewhere,
+// had what was there replaced by the project's XML (the open had only warned).
+// The open refuses such a link, naming it, and a save never writes through one.
+TEST(ProjectFilesTest, ALinkAmongTheProjectsFilesIsRefusedAndNeverWrittenThrough) {
+  PrivateTemp temp;
+  TemporaryFolder target;
+  testing::internal::CaptureStderr();
+  for (const char *entry : {"warnings.xml", "project.xml", "directory.xml", "images",
+                            "images/import1", "images/import1/images.xml", "cnets/controlNetworks1",
+                            "cnets/controlNetworks1/controlNetworks.xml",
+                            "cnets/controlNetworks1/a.net"}) {
+    SCOPED_TRACE(entry);
+    const QString root = target.filePath(QString(entry).replace('/', '_'));
+    saveFilledProject(root);
+    const QString outside = root + "-outside";
+    const QString linked = root + "/" + entry;
+    ASSERT_TRUE(QFile::rename(linked, outside));
+    ASSERT_TRUE(QFile::link(outside, linked));
+    const QMap<QString, QByteArray> before =
+        QFileInfo(outside).isDir() ? filesBelow(outside) : QMap<QString, QByteArray>{{"", contentsOf(outside)}};
+
+    Directory directory;
+    Project *project = directory.project();
+    const QString failure = failureOf([&] { project->open(root); });
+    EXPECT_TRUE(failure.contains("**I/O ERROR** [" + linked + "] is a link, which a project's "
+                                 "files and folders may not be: a save would write where it "
+                                 "leads, outside the project's folder"))
+        << failure.toStdString();
+    // An open that read part of the folder leaves a real project, which a user may change and save.
+    if (!project->isTemporaryProject()) {
+      project->setName("Changed");
+      project->warn("written by a save");
+      for (ImageList *list : project->images()) {
+        for (Image *image : *list) image->displayProperties()->setShowOutline(false);
+      }
+      for (ControlList *list : project->controls()) {
+        for (Control *control : *list) control->displayProperties()->setShowLabel(true);
+      }
+      failureOf([&] { project->save(); });
+    }
+    const QMap<QString, QByteArray> after =
+        QFileInfo(outside).isDir() ? filesBelow(outside) : QMap<QString, QByteArray>{{"", contentsOf(outside)}};
+    EXPECT_EQ(before, after) << "nothing written where the link leads";
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+    removeOwnTemporaryFolders();
+  }
+  testing::internal::GetCapturedStderr();
+}
+
+namespace {
+  /**
+   * Opens and closes the FIFO's writing end whenever a reader waits on it,
+   * so that a reader that opened it (instead of refusing it) gets to its end
+   * at once and the test goes on to fail, rather than waiting for ever.
+   */
+  class FifoReleaser {
+    public:
+      explicit FifoReleaser(const QString &fifo)
+          : m_path(QFile::encodeName(fifo)), m_thread([this] {
+              while (!m_done) {
+                const int descriptor = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
+                if (descriptor >= 0) ::close(descriptor);
+                std::this_thread::yield();
+              }
+            }) {}
+      ~FifoReleaser() {
+        m_done = true;
+        m_thread.join();
+      }
+
+    private:
+      QByteArray m_path;
+      std::atomic<bool> m_done{false};
+      std::thread m_thread;
+  };
+}
+
+// A project's XML file that is a FIFO held its open for ever: the readers
+// refuse what is no regular file before anything is read, with the open error.
+TEST(ProjectFilesTest, AnXmlFileThatIsNoRegularFileIsRefusedBeforeItIsRead) {
+  PrivateTemp temp;
+  TemporaryFolder target;
+  testing::internal::CaptureStderr();
+  for (const char *file : {"project.xml", "history.xml", "warnings.xml", "directory.xml",
+                           "images/import1/images.xml", "cnets/controlNetworks1/controlNetworks.xml"}) {
+    SCOPED_TRACE(file);
+    const QString root = target.filePath(QString(file).replace('/', '_'));
+    saveFilledProject(root);
+    const QString fifo = root + "/" + file;
+    ASSERT_TRUE(QFile::remove(fifo));
+    ASSERT_EQ(0, ::mkfifo(QFile::encodeName(fifo).constData(), 0600));
+    Directory directory;
+    QString failure;
+    {
+      FifoReleaser releaser(fifo);
+      failure = failureOf([&] { directory.project()->open(root); });
+    }
+    EXPECT_EQ("**I/O ERROR** Unable to open [" + fifo + "] with read access.", failure);
+    removeOwnTemporaryFolders();
+  }
+  testing::internal::GetCapturedStderr();
 }
