@@ -87,6 +87,7 @@ namespace Tavi {
   Control::Control(ControlNet *controlNet, QString cNetFileName, QObject *parent)
       : QObject(parent), m_controlNet(controlNet), m_displayProperties(nullptr),
         m_fileName(cNetFileName) {
+    followChanges();
     m_displayProperties = new ControlDisplayProperties(FileName(m_fileName).name(), this);
     m_id = std::make_unique<QUuid>(QUuid::createUuid());
   }
@@ -121,6 +122,32 @@ namespace Tavi {
       throw IException(e, IException::ProgrammerError, tr("Error opening control net."),
                        TAVI_FILEINFO);
     }
+    followChanges();
+  }
+
+  void Control::followChanges() {
+    m_modified = false;
+    if (m_controlNet) {
+      connect(m_controlNet.get(), &ControlNet::networkStructureModified, this,
+              &Control::setModified);
+    }
+  }
+
+  void Control::setModified() {
+    m_modified = m_controlNet != nullptr;
+  }
+
+  void Control::saveChanges(const Project *project) {
+    if (!m_modified) {
+      return;
+    }
+    project->replaceFile(
+        m_fileName,
+        tr("Unable to save the control network [%1] because it could not be opened for writing")
+            .arg(m_fileName),
+        tr("Unable to save the control network [%1] because it could not be written").arg(m_fileName),
+        [this](const QString &newFile) { m_controlNet->Write(newFile); },
+        [this] { m_modified = false; });
   }
 
   // Views showing the network close on the announcement, before it is freed.
@@ -129,6 +156,7 @@ namespace Tavi {
       emit controlNetClosing(this);
     }
     m_controlNet.reset();
+    m_modified = false;
   }
 
   ControlDisplayProperties *Control::displayProperties() {

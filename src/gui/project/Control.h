@@ -22,6 +22,10 @@ namespace Tavi {
    * network once read, a project-wide id and the display properties through
    * which views show it. The control owns its network; closing the network
    * or moving the file deletes it, and the next controlNet() reads it again.
+   * It notes whether the network it holds was changed since it was read or
+   * last written (the network's own announcements and those of the views
+   * that edit it, through setModified()), so that a save in place writes
+   * exactly the networks that changed.
    */
   class Control : public QObject {
       Q_OBJECT
@@ -47,6 +51,8 @@ namespace Tavi {
 
       void save(QXmlStreamWriter &stream, const Project *project, FileName newProjectRoot) const;
       void copyToNewProjectRoot(const Project *project, FileName newProjectRoot);
+      //! Has a changed network written over its file with the other files of the project's save.
+      void saveChanges(const Project *project);
       //! Removes the network file and then its folder when that is empty.
       void deleteFromDisk();
 
@@ -56,11 +62,17 @@ namespace Tavi {
 
     public slots:
       void updateFileName(Project *project);
+      //! The network held was changed (by a view that edits it, say).
+      void setModified();
 
     private:
       class XmlHandler;
 
+      //! Watches the network for changes it announces itself.
+      void followChanges();
+
       std::unique_ptr<ControlNet> m_controlNet;
+      bool m_modified = false;
       ControlDisplayProperties *m_displayProperties;
       QString m_fileName;
       std::unique_ptr<QUuid> m_id;

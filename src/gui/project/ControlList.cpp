@@ -178,6 +178,14 @@ namespace Tavi {
         QtConcurrent::mapped(controls, CopyControlDataFunctor(project, newProjectRoot));
     progress.waitForCopies(copies, tr("Saving Control Information for [%1] - %L2/%L3 done"), m_name, 0);
     progress.finalize();
+    // Saved in place, the list's own networks that changed are written over their files.
+    if (FileName(newProjectRoot) == FileName(project->projectRoot())) {
+      for (Control *control : *this) {
+        if (QFileInfo(control->fileName()).absolutePath() == QFileInfo(folder.expanded()).absoluteFilePath()) {
+          control->saveChanges(project);
+        }
+      }
+    }
 
     // The list file replaces its old one whole, or not at all.
     project->writeDocument(

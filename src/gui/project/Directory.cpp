@@ -282,6 +282,8 @@ namespace Tavi {
     // The editor reads the network until it goes: its models' work is stopped and awaited
     // when it is deleted, so the view goes before the network does.
     connect(network, &Control::controlNetClosing, frame, [frame]() { delete frame; });
+    // Not every edit of the editor is one the network announces (an ignored point's deletion).
+    connect(editor, &PointgridWidget::cnetModified, network, &Control::setModified);
     m_pointgridViewWidgets.append(editor);
     frame->setWindowTitle(title);
     frame->setObjectName(title);

@@ -802,18 +802,8 @@ namespace Tavi {
   void Project::writeDocument(const QString &path, const QString &cannotOpen,
                               const QString &cannotWrite,
                               const std::function<void(QXmlStreamWriter &)> &write) const {
-    // A link would have the replacement written where it leads.
-    try {
-      requireNoLinkBelow(m_savingFolder ? m_savingRoot : QFileInfo(path).absolutePath(), path);
-    }
-    catch (IException &e) {
-      throw IException(e, IException::IoError, cannotOpen, TAVI_FILEINFO);
-    }
-    // The new file beside the old one is renamed over it once written whole;
-    // a write that fails, or an error on the way, removes the new file.
-    auto replacement = std::make_unique<ReplacementFile>(path, cannotOpen);
-    {
-      QFile file(replacement->path());
+    replaceFile(path, cannotOpen, cannotWrite, [&](const QString &newFile) {
+      QFile file(newFile);
       if (!file.open(QFile::WriteOnly | QFile::Truncate)) {
         throw IException(IException::IoError, cannotWrite + ": " + file.errorString(),
                          TAVI_FILEINFO);
@@ -827,8 +817,25 @@ namespace Tavi {
         throw IException(IException::IoError, cannotWrite + ": " + file.errorString(),
                          TAVI_FILEINFO);
       }
+    });
+  }
+
+  void Project::replaceFile(const QString &path, const QString &cannotOpen,
+                            const QString &cannotWrite,
+                            const std::function<void(const QString &)> &write,
+                            const std::function<void()> &committed) const {
+    // A link would have the replacement written where it leads.
+    try {
+      requireNoLinkBelow(m_savingFolder ? m_savingRoot : QFileInfo(path).absolutePath(), path);
     }
-    m_pendingDocuments.push_back({std::move(replacement), cannotWrite});
+    catch (IException &e) {
+      throw IException(e, IException::IoError, cannotOpen, TAVI_FILEINFO);
+    }
+    // The new file beside the old one is renamed over it once written whole;
+    // a write that fails, or an error on the way, removes the new file.
+    auto replacement = std::make_unique<ReplacementFile>(path, cannotOpen);
+    write(replacement->path());
+    m_pendingDocuments.push_back({std::move(replacement), cannotWrite, committed});
     if (!m_savingFolder) {
       commitPendingDocuments();
     }
@@ -843,6 +850,9 @@ namespace Tavi {
       }
       catch (IException &e) {
         throw IException(e, IException::IoError, document.cannotWrite, TAVI_FILEINFO);
+      }
+      if (document.committed) {
+        document.committed();
       }
     }
   }

@@ -126,6 +126,17 @@ namespace Tavi {
                          const std::function<void(QXmlStreamWriter &)> &write) const;
 
       /**
+       * Writes one file of the project folder at path as writeDocument()
+       * writes a document: write fills the new file it is given, beside the
+       * old one, and raises its own error when it cannot; committed runs once
+       * the new file has replaced the old one. No file is written through a
+       * link below the folder being saved (requireNoLinkBelow).
+       */
+      void replaceFile(const QString &path, const QString &cannotOpen, const QString &cannotWrite,
+                       const std::function<void(const QString &newFile)> &write,
+                       const std::function<void()> &committed = {}) const;
+
+      /**
        * Raises an I/O error naming the file when a name read from it is not
        * one plain file or folder name (it holds "/", "\\" or a "$" variable,
        * or is "." or ".."), so that no project file can make the project
@@ -203,6 +214,7 @@ namespace Tavi {
       struct PendingDocument {
         std::unique_ptr<ReplacementFile> file;
         QString cannotWrite;
+        std::function<void()> committed;
       };
 
       std::unique_ptr<QDir> m_projectRoot;

@@ -13,21 +13,30 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QThreadPool>
 
 #include "Control.h"
 #include "ControlList.h"
+#include "ControlNet.h"
+#include "ControlPoint.h"
 #include "Directory.h"
 #include "FileName.h"
+#include "GuiScreenshot.h"
 #include "GuiTestApplication.h"
+#include "ModalAnswerer.h"
 #include "PointgridViewWorkOrder.h"
 #include "PointgridWidget.h"
 #include "Project.h"
 #include "ProjectFixtures.h"
+#include "PointTableModel.h"
+#include "TableView.h"
+#include "TableViewContent.h"
 #include "TreeView.h"
 #include "WorkOrderFactory.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
+using namespace Tavi::ZeruRir;
 
 namespace {
   QStringList titles(const QList<QAction *> &actions) {
@@ -229,4 +238,55 @@ TEST_F(PointgridViewTest, AClosingNetworkClosesItsViews) {
   frame = editor->parentWidget();
   m_control->updateFileName(project());
   EXPECT_TRUE(frame.isNull());
+}
+
+// A save in place wrote the project's files but not its networks: the points
+// deleted in a pointgrid view were back once the project was opened again.
+TEST(PointgridViewSaveTest, ASaveInPlaceWritesTheNetworksEditedInAView) {
+  PrivateTemp temp;
+  TemporaryFolder target;
+  const QString saved = target.filePath("saved");
+  {
+    Directory first;
+    const QString file = writeNetwork(first.project()->cnetRoot() + "/controlNetworks1/a.net");
+    // The network tells of no change when an ignored point goes: only the view does.
+    ControlNet ignored(file);
+    for (int i = 0; i < ignored.GetNumPoints(); i++) ignored.GetPoint(i)->SetIgnored(true);
+    ignored.Write(file);
+    first.project()->addControl(new Control(file));
+    first.project()->save(FileName(saved), true);
+  }
+  auto settleViews = [] {
+    for (int round = 0; round < 3; round++) {
+      QThreadPool::globalInstance()->waitForDone();
+      QCoreApplication::processEvents();
+    }
+  };
+  {
+    Directory directory;
+    Project *project = directory.project();
+    project->open(saved);
+    Control *control = project->controls().first()->first();
+    PointgridWidget *editor = directory.addPointgridView(control);
+    std::unique_ptr<QWidget> frame(editor->parentWidget());
+    frame->resize(900, 600);
+    frame->show();
+    settleViews();
+    editor->pointTableModel()->setGlobalSelection(true);
+    {
+      ModalAnswerer answerer("delete-points");
+      answerer.answer("Yes");
+      editor->findChild<TableView *>("m_pointTableView")->findChild<TableViewContent *>()->deleteSelectedRows();
+    }
+    settleViews();
+    GuiScreenshot::save(frame.get(), "points-deleted");
+    ASSERT_EQ(0, control->controlNet()->GetNumPoints());
+    project->save();
+  }
+  removeOwnTemporaryFolders();
+  Directory reopened;
+  reopened.project()->open(saved);
+  EXPECT_EQ(0, reopened.project()->controls().first()->first()->controlNet()->GetNumPoints());
+  const QStringList left = QDir(saved + "/cnets/controlNetworks1").entryList(QDir::Files);
+  EXPECT_EQ((QStringList{"a.net", "controlNetworks.xml"}), left) << "no new file left beside them";
 }
