@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QXmlInputSource>
 #include <QXmlStreamWriter>
 #include <QtConcurrentRun>
@@ -893,6 +894,9 @@ namespace Tavi {
                         .arg(path),
                     write);
     };
+    if (FileName(newPath) == FileName(projectRoot())) {
+      removeReplacementLeftovers();
+    }
     // No file of the folder is replaced before every one has been written.
     m_pendingDocuments.clear();
     m_savingFolder = true;
@@ -914,6 +918,27 @@ namespace Tavi {
       m_pendingDocuments.clear();
       removeMadeFolders(madeFolders);
       throw;
+    }
+  }
+
+  void Project::removeReplacementLeftovers() const {
+    // The name a replacement's new file has beside its target, and the one a writer that
+    // replaces its own file (a network's) gives its new file beside that one in turn.
+    static const QRegularExpression leftover("^.+\\.new-[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$");
+    QStringList folders{projectRoot()};
+    for (const ImageList *list : m_images) {
+      folders << imageDataRoot() + "/" + list->path();
+    }
+    for (const ControlList *list : m_controls) {
+      folders << cnetRoot() + "/" + list->path();
+    }
+    for (const QString &folder : folders) {
+      const QDir dir(folder);
+      for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (leftover.match(name).hasMatch()) {
+          QFile::remove(dir.filePath(name));
+        }
+      }
     }
   }
 
@@ -1042,6 +1067,9 @@ namespace Tavi {
       }
       while (reader.topContentHandler()) {
         reader.popContentHandler();
+      }
+      if (projectFile.name == files[0].name) {
+        removeReplacementLeftovers();
       }
     }
     emit projectLoaded(this);

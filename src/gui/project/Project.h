@@ -207,6 +207,12 @@ namespace Tavi {
       void undoUnsavedDiskChanges();
       void waitForStableWorkOrders();
       void commitPendingDocuments() const;
+      /**
+       * Removes the new files that replacements left in the project's own
+       * folders (its root and its lists' folders) when the process that
+       * wrote them was killed before it renamed or removed them.
+       */
+      void removeReplacementLeftovers() const;
       //! Removes the folders a failed save made, the deepest (given first) with all in it.
       static void removeMadeFolders(const QStringList &folders);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -16,6 +17,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QTest>
+#include <QThreadPool>
+#include <QUuid>
 
 #include "Control.h"
 #include "ControlList.h"
@@ -24,6 +27,7 @@
 #include "DisplayValues.h"
 #include "FailureText.h"
 #include "FileSizeLimit.h"
+#include "KilledPartWay.h"
 #include "Image.h"
 #include "ImageDisplayProperties.h"
 #include "ImageList.h"
@@ -562,4 +566,75 @@ TEST(ProjectFilesTest, AnXmlFileThatIsNoRegularFileIsRefusedBeforeItIsRead) {
     removeOwnTemporaryFolders();
   }
   testing::internal::GetCapturedStderr();
+}
+
+namespace {
+  //! The files below a folder whose names are those of a replacement's new file.
+  QStringList replacementFilesBelow(const QString &folder) {
+    QStringList found;
+    for (const QString &path : filesBelow(folder).keys()) {
+      if (QFileInfo(path).fileName().contains(".new-")) found << path;
+    }
+    return found;
+  }
+}
+
+// A save killed part-way leaves the new files of its replacements beside the
+// project's files, and nothing removed them: the next open of the project
+// removes those of its own folders. The images cost nothing to read (their
+// footprints are in the list file, their cubes are never opened).
+TEST(ProjectFilesTest, TheNextOpenRemovesWhatASaveKilledPartWayLeft) {
+  PrivateTemp temp;
+  TemporaryFolder target;
+  const QString root = target.filePath("large");
+  QByteArray images = Declaration + "<images>\n";
+  for (int i = 0; i < 1000; i++) {
+    images += QString("<image id=\"%1\" fileName=\"i%2.ecub\"><footprint>%3</footprint></image>\n")
+                  .arg(QUuid::createUuid().toString())
+                  .arg(i)
+                  .arg(SquareFootprint)
+                  .toUtf8();
+  }
+  writeFolder(root, {{"project.xml", Declaration + "<project name=\"Large\"><controlNets>"
+                                                   "<controlList name=\"c\" path=\"c\"/>"
+                                                   "</controlNets><imageLists>"
+                                                   "<imageList name=\"i\" path=\"i\"/>"
+                                                   "</imageLists></project>\n"},
+                     {"history.xml", Declaration + "<history/>\n"},
+                     {"warnings.xml", Declaration + "<warnings/>\n"},
+                     {"directory.xml", Declaration + "<directory/>\n"}});
+  writeNetwork(root + "/cnets/c/a.net");
+  writeFolder(root + "/cnets/c", {{"controlNetworks.xml",
+                                   Declaration + "<controls><controlNet fileName=\"a.net\"/></controls>\n"}});
+  writeFolder(root + "/images/i", {{"images.xml", images + "</images>\n"}});
+  // Pictures beside the lists that are not the project's own replacements stay.
+  writeFolder(root + "/images/i", {{"photo.new-york.cub", "kept"}});
+
+  // The child makes pool threads of its own: none of this process's may be left to it.
+  QThreadPool::globalInstance()->waitForDone();
+  const int ended = killedPartWay(64 * 1024, [&] {
+    Directory directory;
+    directory.project()->open(root);
+    directory.project()->warn("changed");
+    directory.project()->save();
+  });
+  ASSERT_EQ(SIGXFSZ, ended);
+  const QStringList left = replacementFilesBelow(root);
+  ASSERT_GT(left.count(), 1) << "the kill left new files beside the project's";
+
+  {
+    Directory directory;
+    testing::internal::CaptureStderr();
+    directory.project()->open(root);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(1, directory.project()->images().count());
+    EXPECT_EQ(1000, directory.project()->images().first()->count());
+    EXPECT_EQ(QStringList{"images/i/photo.new-york.cub"}, replacementFilesBelow(root));
+    // So does a save in place, of what another process left meanwhile.
+    writeFolder(root, {{"warnings.xml.new-AbC123", "left"}});
+    directory.project()->save();
+    EXPECT_EQ(QStringList{"images/i/photo.new-york.cub"}, replacementFilesBelow(root));
+  }
+  removeOwnTemporaryFolders();
+  QThreadPool::globalInstance()->waitForDone();
 }
