@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <fstream>
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -19,6 +21,7 @@
 #include "LineManager.h"
 #include "SpecialPixel.h"
 #include "TemporaryFolder.h"
+#include "TestEnvironment.h"
 
 using namespace Tavi;
 
@@ -164,16 +167,29 @@ TEST(CubeLargeSizes, ShapesWhoseNumbersCannotBeHeldAreRefused) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-TEST(CubeLargeSizesDeathTest, AChunkThatCannotBeAllocatedIsAnIoError) {
-  // A chunk just below 2 GiB in a process allowed less memory than that:
-  // the read fails with the library's error, not with a bare bad_alloc.
-  testing::FLAGS_gtest_death_test_style = "threadsafe";
-  Testing::TemporaryFolder folder;
-  const QString name = sparseCube(folder, "bigtile.cub", tiled("Real", "1025", 23170, 23170, 64, 48, 1),
-                                  qint64(23170) * 23170 * 4);
-  const auto readUnderALimit = [&name] {
-    const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+namespace {
+  //! The bytes of address space the process has mapped.
+  rlim_t mappedBytes() {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * rlim_t(sysconf(_SC_PAGESIZE));
+  }
+
+  /**
+   * Reads a brick of the cube while the process may map only 1 GiB more
+   * than it has, and says how the read ended: 0 for an I/O error. The
+   * limit counts from what is mapped already, so that what other
+   * libraries hold (a BLAS may keep a thread and a buffer per core)
+   * leaves the cube's small allocations their room: only the chunk
+   * cannot fit.
+   */
+  int readWithLittleMemoryLeft(const QString &name) {
+    rlimit before;
+    getrlimit(RLIMIT_AS, &before);
+    const rlimit limit{mappedBytes() + (rlim_t(1) << 30), before.rlim_max};
     setrlimit(RLIMIT_AS, &limit);
+    int code = 3;
     try {
       Cube cube;
       cube.open(name);
@@ -183,14 +199,34 @@ TEST(CubeLargeSizesDeathTest, AChunkThatCannotBeAllocatedIsAnIoError) {
     }
     catch (IException &e) {
       std::fprintf(stderr, "%s\n", e.toString(false).toLatin1().constData());
-      std::exit(e.errorType() == IException::IoError ? 0 : 1);
+      code = e.errorType() == IException::IoError ? 0 : 1;
     }
     catch (...) {
-      std::exit(2);
+      code = 2;
     }
-    std::exit(3);
+    setrlimit(RLIMIT_AS, &before);
+    return code;
+  }
+}
+
+TEST(CubeLargeSizesDeathTest, AChunkThatCannotBeAllocatedIsAnIoError) {
+  // A chunk just below 2 GiB in a process allowed less memory than that:
+  // the read fails with the library's error, not with a bare bad_alloc.
+  testing::FLAGS_gtest_death_test_style = "threadsafe";
+  Testing::TemporaryFolder folder;
+  const QString name = sparseCube(folder, "bigtile.cub", tiled("Real", "1025", 23170, 23170, 64, 48, 1),
+                                  qint64(23170) * 23170 * 4);
+  const auto readInTheChild = [&folder, &name] {
+    const int code = readWithLittleMemoryLeft(name);
+    // The child ends without running the exit handlers: a library's handler
+    // may wait for a thread of its own that the limit left retrying an
+    // allocation. Its main never returns, so it removes what it made itself.
+    QDir(folder.path()).removeRecursively();
+    QDir(Testing::TestEnvironment::instance().path()).removeRecursively();
+    std::fflush(stderr);
+    _exit(code);
   };
-  EXPECT_EXIT(readUnderALimit(),
+  EXPECT_EXIT(readInTheChild(),
       testing::ExitedWithCode(0),
       "Unable to allocate dynamic memory for \\[2147395600\\] bytes of a chunk of");
 }

@@ -35,12 +35,16 @@ namespace Tavi {
       return *theEnvironment;
     }
 
+    QString TestEnvironment::path() const {
+      return m_folder.path();
+    }
+
     QString TestEnvironment::taviRoot() const {
-      return m_folder.path() + "/root";
+      return path() + "/root";
     }
 
     QString TestEnvironment::home() const {
-      return m_folder.path() + "/home";
+      return path() + "/home";
     }
 
     QString TestEnvironment::baseDataDirectory() const {

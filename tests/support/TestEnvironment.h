@@ -18,6 +18,8 @@ namespace Tavi {
 
         static const TestEnvironment &instance();
 
+        //! The folder that holds the root and the home.
+        QString path() const;
         QString taviRoot() const;
         QString home() const;
         QString baseDataDirectory() const;
