@@ -9,6 +9,7 @@
 
 #include "IException.h"
 #include "Message.h"
+#include "RegularFileInput.h"
 
 namespace Tavi {
   namespace {
@@ -67,8 +68,10 @@ namespace Tavi {
 
   void FileList::read(FileName listFile) {
     const QString path = listFile.expanded();
-    std::ifstream in(QFile::encodeName(path).toStdString());
-    if (!in.is_open()) {
+    // A FIFO or a device is no list file: opening one may block, reading
+    // one may never end.
+    std::ifstream in;
+    if (!RegularFileInput(path).open(in, std::ios::in)) {
       throw IException(IException::IoError, Message::FileOpen(path), TAVI_FILEINFO);
     }
 

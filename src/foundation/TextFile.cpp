@@ -8,6 +8,7 @@
 
 #include "FileName.h"
 #include "IException.h"
+#include "RegularFileInput.h"
 
 namespace Tavi {
   TextFile::TextFile() : p_openmode(0) {
@@ -92,7 +93,9 @@ namespace Tavi {
 
     if (lowerMode == "input") {
       p_openmode = 1;
-      p_stream.open(path, std::ios::in);
+      // Lists and tables are read whole: a FIFO or a device is refused as a
+      // file that cannot be opened, before its open could block.
+      RegularFileInput(p_filename).open(p_stream, std::ios::in);
     }
     else if (lowerMode == "output") {
       p_openmode = 2;

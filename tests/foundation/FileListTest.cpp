@@ -11,9 +11,11 @@
 
 #include "FileList.h"
 #include "IException.h"
+#include "SpecialFiles.h"
 #include "TemporaryFolder.h"
 
 using namespace Tavi;
+using Tavi::Testing::SpecialFiles;
 using Tavi::Testing::TemporaryFolder;
 
 namespace {
@@ -136,5 +138,25 @@ TEST(FileList, ListsAreWrittenAndReadUnderTheirOwnNames) {
     EXPECT_TRUE(QFile::exists(path)) << name.toStdString();
     FileList reread{FileName(path)};
     EXPECT_EQ(QStringList({"a.cub", "b.cub"}), originals(reread)) << name.toStdString();
+  }
+}
+
+// A FIFO blocked the open until a writer came, and a link to a device was
+// read as a list (/dev/zero without end): every file that is no regular
+// file is one that cannot be opened, refused before anything is read.
+TEST(FileList, AFileThatIsNoRegularFileCannotBeOpened) {
+  const SpecialFiles special;
+  for (const QString &name : special.names()) {
+    SCOPED_TRACE(name.toStdString());
+    QString error;
+    ASSERT_TRUE(special.endsByItself([&] {
+      try {
+        FileList list{FileName(name)};
+      }
+      catch (IException &e) {
+        error = e.toString(false);
+      }
+    }));
+    ASSERT_EQ("**I/O ERROR** Unable to open [" + name + "].", error);
   }
 }

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "IException.h"
+#include "SpecialFiles.h"
 #include "TemporaryFolder.h"
 #include "TextFile.h"
 
 using namespace Tavi;
 using Tavi::Testing::contentsOf;
 using Tavi::Testing::failureOf;
+using Tavi::Testing::SpecialFiles;
 using Tavi::Testing::TemporaryFolder;
 
 namespace {
@@ -216,4 +218,23 @@ TEST(TextFile, WholeFileWritingAndTheLastLineWithoutNewline) {
   std::vector<QString> read;
   TextFile(folder.writeFile("partial.txt", "# c\nr\ns"), "input", read, 0, true);
   EXPECT_EQ(std::vector<QString>({"r", "s"}), read);
+}
+
+// Lists and batch lists are read through this class: a FIFO blocked the
+// open, a link to /dev/zero was read without end. A file that is no
+// regular file cannot be opened for input.
+TEST(TextFile, AnInputThatIsNoRegularFileCannotBeOpened) {
+  const SpecialFiles special;
+  for (const QString &name : special.names()) {
+    SCOPED_TRACE(name.toStdString());
+    QString error;
+    ASSERT_TRUE(special.endsByItself([&] {
+      error = failureOf([&] {
+        TextFile file(name, "input", "");
+        std::vector<QString> lines;
+        file.GetFile(lines, 0, false);
+      });
+    }));
+    ASSERT_EQ("**I/O ERROR** TextFile:Open:-> Unable to open: [input]:[" + name + "].", error);
+  }
 }

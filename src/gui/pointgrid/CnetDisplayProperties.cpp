@@ -13,6 +13,7 @@
 #include "ControlNet.h"
 #include "Cube.h"
 #include "IException.h"
+#include "RegularFileInput.h"
 #include "SerialNumber.h"
 #include "ThreadHandOff.h"
 
@@ -159,7 +160,11 @@ namespace Tavi {
       throw IException(IException::ProgrammerError,
                        "The file [" + fileName + "] does not exist.", TAVI_FILEINFO);
     }
-    if (!imageListFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // A FIFO or a device is no cube list: opening one may block the GUI
+    // thread, reading one may never end.
+    const RegularFileInput input(fileName);
+    imageListFile.setFileName(input.checkedPath());
+    if (!input.isOpen() || !imageListFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
       throw IException(IException::ProgrammerError,
                        "The file [" + fileName + "] failed to open.", TAVI_FILEINFO);
     }

@@ -11,7 +11,9 @@
 #include "ControlNet.h"
 #include "EditorNetworks.h"
 #include "ErrorExpectations.h"
+#include "FailureText.h"
 #include "IException.h"
+#include "SpecialFiles.h"
 #include "ThreadHandOff.h"
 
 using namespace Tavi;
@@ -128,6 +130,21 @@ TEST_F(DisplayProperties, AListThatCannotBeReadIsRefused) {
   expectError([&]() { properties()->setCubeList(folder); }, IException::ProgrammerError,
               "The file [" + folder + "] failed to open.");
   EXPECT_FALSE(properties()->currentlyComposing());
+}
+
+// A cube list that was a FIFO blocked the GUI thread in its open until a
+// writer came, and one linked to /dev/zero was read until memory ran out:
+// a file that is no regular file fails to open, and nothing is composed.
+TEST_F(DisplayProperties, AListThatIsNoRegularFileFailsToOpen) {
+  const SpecialFiles special;
+  for (const QString &name : special.names()) {
+    SCOPED_TRACE(name.toStdString());
+    QString error;
+    ASSERT_TRUE(special.endsByItself(
+        [&] { error = failureOf([&] { properties()->setCubeList(name); }); }));
+    ASSERT_EQ(programmerError("The file [" + name + "] failed to open."), error);
+    EXPECT_FALSE(properties()->currentlyComposing());
+  }
 }
 
 // The watcher drops the notifications of the composition it replaces,
