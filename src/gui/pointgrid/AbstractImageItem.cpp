@@ -60,6 +60,7 @@ namespace Tavi {
 
     void AbstractImageItem::sourceDeleted() {
       m_node = nullptr;
+      forgetCounts();
     }
   }
 }

@@ -269,6 +269,7 @@ namespace Tavi {
 
       ControlMeasure *measure = m_measure;
       m_measure = nullptr;
+      forgetCounts();
       point->Delete(measure);
     }
 
@@ -290,6 +291,7 @@ namespace Tavi {
 
     void AbstractMeasureItem::sourceDeleted() {
       m_measure = nullptr;
+      forgetCounts();
     }
   }
 }

@@ -263,6 +263,7 @@ namespace Tavi {
         return;
       }
       m_point = nullptr;
+      forgetCounts();
       network->DeletePoint(point);
     }
 
@@ -284,6 +285,7 @@ namespace Tavi {
 
     void AbstractPointItem::sourceDeleted() {
       m_point = nullptr;
+      forgetCounts();
     }
 
 

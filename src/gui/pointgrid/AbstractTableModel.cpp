@@ -197,6 +197,9 @@ namespace Tavi {
         }
         m_sortingEnabled = true;
         sort();
+        // The rows are new even when no sort starts now (the tree filters):
+        // views let go of the old ones at once.
+        emit modelModified();
         emit userWarning(None);
       }
       else {

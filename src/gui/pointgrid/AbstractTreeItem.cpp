@@ -90,7 +90,24 @@ namespace Tavi {
 
 
     void AbstractTreeItem::setExpanded(bool newState) {
+      if (m_expanded == newState) {
+        return;
+      }
       m_expanded = newState;
+      if (m_parentItem) {
+        m_parentItem->childExpansionChanged(this);
+      }
+    }
+
+
+    void AbstractTreeItem::childExpansionChanged(AbstractTreeItem *) {
+    }
+
+
+    void AbstractTreeItem::forgetCounts() {
+      if (m_parentItem) {
+        m_parentItem->forgetCounts();
+      }
     }
 
 

@@ -87,8 +87,13 @@ namespace Tavi {
         virtual AbstractTreeItem *getNextVisiblePeer() const;
         virtual void setNextVisiblePeer(AbstractTreeItem *next);
 
+        //! A change is told to the parent (childExpansionChanged), which may count on it.
         virtual void setExpanded(bool newState);
         virtual bool isExpanded() const;
+        //! A child's expansion changed; only the root keeps count of it.
+        virtual void childExpansionChanged(AbstractTreeItem *child);
+        //! A source in this subtree went: the counts kept above it no longer hold.
+        virtual void forgetCounts();
 
         virtual void setSelected(bool newState);
         virtual void setSelectable(bool newSelectable);

@@ -15,6 +15,7 @@
 #include "IException.h"
 #include "RootItem.h"
 #include "ThreadHandOff.h"
+#include "TreeRetirement.h"
 
 namespace Tavi {
   namespace ZeruRir {
@@ -115,15 +116,18 @@ namespace Tavi {
         QAtomicPointer<AbstractTreeItem> &root, AbstractTreeItem *item) {
       const RootItem *const rootToken = dynamic_cast<RootItem *>(item->parent());
       handOffTo(rootToken);
+      RootItem *const treeRoot = const_cast<RootItem *>(rootToken);
       if (!root.loadRelaxed()) {
         root.storeRelaxed(item->parent());
-        root.loadRelaxed()->setFirstVisibleChild(nullptr);
-        root.loadRelaxed()->setLastVisibleChild(nullptr);
-        root.loadRelaxed()->setLastVisibleFilteredItem(nullptr);
+        treeRoot->setFirstVisibleChild(nullptr);
+        treeRoot->setLastVisibleChild(nullptr);
+        treeRoot->setLastVisibleFilteredItem(nullptr);
+        treeRoot->beginVisibleTally();
       }
       if (item->isVisible()) {
-        linkVisible(root.loadRelaxed(), item);
-        root.loadRelaxed()->setLastVisibleFilteredItem(item);
+        linkVisible(treeRoot, item);
+        treeRoot->tallyLinked(item);
+        treeRoot->setLastVisibleFilteredItem(item);
       }
       handOffFrom(rootToken);
     }
@@ -136,7 +140,7 @@ namespace Tavi {
           m_filtering(false), m_rebuilding(false), m_frozen(false), m_filterRefused(false),
           m_rebuildQueued(false),
           m_currentRebuild{QFuture<QAtomicPointer<RootItem>>(), nullptr},
-          m_abandonedRebuilds(new QList<Rebuild>) {
+          m_abandonedRebuilds(new QList<Rebuild>), m_retirement(new TreeRetirement) {
       m_busyItem = new BusyLeafItem(nullptr);
       m_root = new RootItem;
       m_mutex = new QMutex;
@@ -165,8 +169,12 @@ namespace Tavi {
       }
       freeFinishedRebuilds();
       handOffTo(m_currentRebuild.root);
-      delete m_currentRebuild.root;
+      m_retirement->retire(m_currentRebuild.root);
       m_currentRebuild.root = nullptr;
+      m_retirement->retire(m_root);
+      m_root = nullptr;
+      delete m_retirement;
+      m_retirement = nullptr;
 
       delete m_filterWatcher;
       m_filterWatcher = nullptr;
@@ -174,8 +182,6 @@ namespace Tavi {
       m_rebuildWatcher = nullptr;
       delete m_busyItem;
       m_busyItem = nullptr;
-      delete m_root;
-      m_root = nullptr;
       delete m_mutex;
       m_mutex = nullptr;
       delete m_filterSnapshot;
@@ -301,7 +307,7 @@ namespace Tavi {
 
 
     int AbstractTreeModel::getItemCount(InterestingItemsFlag flags) const {
-      return countItems(m_root, flags);
+      return m_root->itemTally().count(typeMask(flags));
     }
 
 
@@ -315,12 +321,9 @@ namespace Tavi {
       if (isFiltering()) {
         return -1;
       }
-      int count = 0;
-      for (AbstractTreeItem *item = firstVisibleItem(flags, ignoreExpansion); item;
-           item = nextItem(item, flags, ignoreExpansion)) {
-        count++;
-      }
-      return count;
+      const int mask = typeMask(flags);
+      return m_root->visibleTopLevelTally().count(mask) +
+             m_root->visibleChildTally(ignoreExpansion).count(mask);
     }
 
 
@@ -328,12 +331,7 @@ namespace Tavi {
       if (isFiltering()) {
         return -1;
       }
-      int count = 0;
-      for (AbstractTreeItem *item = m_root->getFirstVisibleChild(); item;
-           item = item->getNextVisiblePeer()) {
-        count++;
-      }
-      return count;
+      return m_root->linkedTopLevelCount();
     }
 
 
@@ -446,18 +444,34 @@ namespace Tavi {
     }
 
 
+    void AbstractTreeModel::awaitRetiredTrees() {
+      m_retirement->await();
+    }
+
+
+    void AbstractTreeModel::retireTree() {
+      stopFilterPass();
+      m_retirement->retire(m_root);
+      m_root = new RootItem;
+    }
+
+
     QSize AbstractTreeModel::getVisibleSize(int indentation) const {
       if (isFiltering()) {
         return QSize(-1, -1);
       }
+      // Top-level items lie one indentation deep, their children two.
+      const int mask = typeMask(AllItems);
+      const RootItem::Tally &topLevel = m_root->visibleTopLevelTally();
+      const RootItem::Tally &children = m_root->visibleChildTally(false);
       int width = 0;
-      int height = 0;
-      for (AbstractTreeItem *item = firstVisibleItem(AllItems, false); item;
-           item = nextItem(item, AllItems, false)) {
-        width = qMax(width, item->getDataWidth() + indentation * item->getDepth());
-        height++;
+      if (topLevel.count(mask) > 0) {
+        width = topLevel.widest() + indentation;
       }
-      return QSize(width, height);
+      if (children.count(mask) > 0) {
+        width = qMax(width, children.widest() + 2 * indentation);
+      }
+      return QSize(width, topLevel.count(mask) + children.count(mask));
     }
 
 
@@ -485,6 +499,15 @@ namespace Tavi {
     }
 
 
+    bool AbstractTreeModel::isOfAnotherTree(const AbstractTreeItem *item) const {
+      const AbstractTreeItem *top = item;
+      while (top->parent()) {
+        top = top->parent();
+      }
+      return top != m_root && dynamic_cast<const RootItem *>(top);
+    }
+
+
     void AbstractTreeModel::applyFilter() {
       if (m_frozen) {
         m_filterRefused = true;
@@ -505,6 +528,7 @@ namespace Tavi {
       // counts of their own learn that none are known.
       m_filtering = true;
       m_root->setLastVisibleFilteredItem(nullptr);
+      m_root->forgetVisibleCounts();
       emit filterCountsChanged(-1, getTopLevelItemCount());
       delete m_filterSnapshot;
       m_filterSnapshot = new FilterWidget(*m_filterWidget);
@@ -555,6 +579,10 @@ namespace Tavi {
         applyFilter();
         return;
       }
+      // A cancelled pass leaves links its tally has not seen: they are counted when asked.
+      if (!m_filterWatcher->future().isCanceled()) {
+        m_root->finishVisibleTally();
+      }
       emit modelModified();
       emit filterCountsChanged(getVisibleTopLevelItemCount(), getTopLevelItemCount());
     }
@@ -570,23 +598,27 @@ namespace Tavi {
       freeFinishedRebuilds();
 
       if (finished.future.isCanceled()) {
-        delete finished.root;
+        m_retirement->retire(finished.root);
         m_rebuilding = false;
         rebuildItems();
         return;
       }
 
-      clear();
+      // The old tree goes once every view and table has let it go for the
+      // new one (modelModified), and off this thread.
+      stopFilterPass();
+      RootItem *const old = m_root;
       if (finished.root && finished.root->childCount() > 0) {
-        delete m_root;
         m_root = finished.root;
       }
       else {
-        delete finished.root;
+        m_retirement->retire(finished.root);
+        m_root = new RootItem;
       }
       applyFilter();
       m_rebuilding = false;
       emit modelModified();
+      m_retirement->retire(old);
     }
 
 
@@ -632,12 +664,10 @@ namespace Tavi {
     }
 
 
-    int AbstractTreeModel::countItems(AbstractTreeItem *item, InterestingItemsFlag flags) {
-      int count = itemIsInteresting(item, flags) ? 1 : 0;
-      for (int i = 0; i < item->childCount(); i++) {
-        count += countItems(item->childAt(i), flags);
-      }
-      return count;
+    int AbstractTreeModel::typeMask(InterestingItemsFlag flags) {
+      return (flags.testFlag(PointItems) ? 1 << AbstractTreeItem::Point : 0) |
+             (flags.testFlag(MeasureItems) ? 1 << AbstractTreeItem::Measure : 0) |
+             (flags.testFlag(ImageItems) ? 1 << AbstractTreeItem::ImageNode : 0);
     }
 
 
@@ -652,7 +682,7 @@ namespace Tavi {
       for (int i = m_abandonedRebuilds->size() - 1; i >= 0; i--) {
         if (m_abandonedRebuilds->at(i).future.isFinished()) {
           handOffTo(m_abandonedRebuilds->at(i).root);
-          delete m_abandonedRebuilds->at(i).root;
+          m_retirement->retire(m_abandonedRebuilds->at(i).root);
           m_abandonedRebuilds->removeAt(i);
         }
       }

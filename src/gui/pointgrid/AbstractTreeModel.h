@@ -19,6 +19,7 @@ namespace Tavi {
     class BusyLeafItem;
     class FilterWidget;
     class RootItem;
+    class TreeRetirement;
     class TreeView;
 
     /**
@@ -39,8 +40,8 @@ namespace Tavi {
      *   the shown tree is never touched by it. Only the newest rebuild is
      *   installed (a new future on the watcher drops the older one's
      *   notifications); the root of every superseded or cancelled rebuild
-     *   is kept until its future has finished and then freed, so no partial
-     *   tree is lost.
+     *   is kept until its future has finished and then retired (below), so
+     *   no partial tree is lost.
      * - A filter pass (filteredReduced, ordered and sequential reduce)
      *   evaluates only its own snapshot of the live filter widget, made on
      *   the GUI thread when the pass starts and deleted only once no pass
@@ -51,8 +52,17 @@ namespace Tavi {
      *   stores it, last, as the root's last visible filtered item (release);
      *   readers load that item first (acquire) and walk no further than the
      *   part linked. There is no lock on the tree.
-     * - The shown tree is deleted only after every filter pass over it has
-     *   been cancelled and awaited.
+     * - The shown tree is retired only after every filter pass over it has
+     *   been cancelled and awaited, and only once its successor is installed
+     *   and announced (modelModified()), so that no view or table still
+     *   lists its items. Retired trees, and the roots of finished rebuilds
+     *   that were not installed, are freed on the global pool
+     *   (TreeRetirement), never on the GUI thread; the model awaits them in
+     *   awaitRetiredTrees() and when it is destroyed.
+     * - The counts of the shown tree are kept by its root (RootItem): made by
+     *   the rebuild's and the pass's reduce steps on the pool and read by the
+     *   GUI thread only when neither runs, so that no count, size or sort
+     *   decision walks the tree on the GUI thread.
      * - Qt's pool and watchers order these threads in ways the thread
      *   sanitizer cannot see; the hand-overs are told to it (ThreadHandOff.h)
      *   at the start and end of every step.
@@ -102,6 +112,7 @@ namespace Tavi {
         bool isFiltering() const;
         bool isRebuilding() const;
         void setFilter(FilterWidget *newFilter);
+        //! Deletes the shown tree here and now for an empty one (a rebuild retires it instead).
         void clear();
         ControlNet *getControlNetwork() const;
         QFutureWatcher<QAtomicPointer<RootItem>> *getRebuildWatcher() const;
@@ -109,11 +120,32 @@ namespace Tavi {
         TreeView *getView() const;
         //! Cancels the tables' sorts, the filter pass and the rebuild, and waits for them.
         void stopWorking();
+        /**
+         * Returns once the trees this model no longer shows are freed: their
+         * items stay connected to their sources until then, so the network's
+         * objects may be deleted only after this (and stopWorking()).
+         */
+        void awaitRetiredTrees();
+        /**
+         * For an owner about to delete several models once their views are
+         * gone: the shown tree is handed to the pool to be freed, and an
+         * empty one takes its place, so that the trees of all of them go
+         * side by side. No pass may run (stopWorking() first).
+         */
+        void retireTree();
         //! (-1, -1) while filtering: the widest visible row and the number of rows.
         QSize getVisibleSize(int indentation) const;
         void setGlobalSelection(bool selected, InterestingItemsFlag flags = AllItems);
 
         static bool itemIsInteresting(AbstractTreeItem *item, InterestingItemsFlag flags);
+
+        /**
+         * Whether the item lies under a root other than the shown one: in a
+         * tree this model has let go, which is freed off the GUI thread.
+         * Views drop such items when they refresh for the new tree, before
+         * it is freed; an item of no tree (a busy row) is of none other.
+         */
+        bool isOfAnotherTree(const AbstractTreeItem *item) const;
 
       public slots:
         void applyFilter();
@@ -166,7 +198,8 @@ namespace Tavi {
         AbstractTreeItem *firstVisibleItem(InterestingItemsFlag flags,
                                            bool ignoreExpansion) const;
         void selectItems(AbstractTreeItem *item, bool selected, InterestingItemsFlag flags);
-        static int countItems(AbstractTreeItem *item, InterestingItemsFlag flags);
+        //! The item kinds the flags select, as the root's tallies take them.
+        static int typeMask(InterestingItemsFlag flags);
         void stopFilterPass();
         //! Frees the trees of finished rebuilds that were not installed.
         void freeFinishedRebuilds();
@@ -190,6 +223,7 @@ namespace Tavi {
         //! The running rebuild (root null when none), then those superseded, oldest first.
         Rebuild m_currentRebuild;
         QList<Rebuild> *m_abandonedRebuilds;
+        TreeRetirement *m_retirement;
     };
   }
 }

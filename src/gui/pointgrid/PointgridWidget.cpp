@@ -107,6 +107,11 @@ namespace Tavi {
     delete m_settingsPath;
     m_settingsPath = nullptr;
 
+    // Nothing lists their items any more: the three trees are freed on the
+    // pool side by side, and each model awaits its own as it goes.
+    m_pointModel->retireTree();
+    m_imageModel->retireTree();
+    m_connectionModel->retireTree();
     delete m_pointModel;
     m_pointModel = nullptr;
     delete m_imageModel;
@@ -298,6 +303,12 @@ namespace Tavi {
       model->stopWorking();
       wereFrozen.append(model->isFrozen());
       model->setFrozen(true);
+    }
+    // Items of retired trees still listen to the sources about to go.
+    if (!itemsToDelete.isEmpty()) {
+      for (AbstractTreeModel *model : models) {
+        model->awaitRetiredTrees();
+      }
     }
 
     bool ignoreAll = false;

@@ -161,10 +161,13 @@ namespace Tavi {
         verticalScrollBar()->setRange(0, qMax(0, m_model->getVisibleRowCount() - 1));
       }
       updateItemList();
+      forgetItemsOfOtherTrees();
       m_lastDirectlySelectedRow = nullptr;
       m_lastShiftSelection->clear();
 
-      if (hasRowSelection() && !m_rowsWithActiveColumnSelected->isEmpty()) {
+      // The row selection is looked for over the whole table: only when a
+      // cell selection could clash with it.
+      if (!m_rowsWithActiveColumnSelected->isEmpty() && hasRowSelection()) {
         m_lastDirectlySelectedRow = nullptr;
         *m_lastShiftArrowSelectedCell = QPair<GuardedItem, int>(nullptr, -1);
         m_rowsWithActiveColumnSelected->clear();
@@ -539,6 +542,23 @@ namespace Tavi {
     bool TableViewContent::isDataColumn(int colNum) const {
       TableColumn *column = visibleColumn(colNum);
       return column && !column->getTitle().isEmpty();
+    }
+
+
+    // What a view holds of a tree its model has let go reads as gone, as it
+    // would had the tree been freed here: it is freed on the pool, later.
+    void TableViewContent::forgetItemsOfOtherTrees() {
+      const AbstractTreeModel *tree = m_model->getDataModel();
+      auto forget = [tree](GuardedItem &item) {
+        if (item && tree->isOfAnotherTree(item)) {
+          item = nullptr;
+        }
+      };
+      forget(m_activeCell->first);
+      forget(m_lastShiftArrowSelectedCell->first);
+      for (GuardedItem &row : *m_rowsWithActiveColumnSelected) {
+        forget(row);
+      }
     }
 
 

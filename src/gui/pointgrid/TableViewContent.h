@@ -83,6 +83,7 @@ namespace Tavi {
         bool cellIsEditable(int rowNum, int colNum) const;
         static bool cellIsEditable(const AbstractTreeItem *item, const TableColumn *column);
         bool isDataColumn(int colNum) const;
+        void forgetItemsOfOtherTrees();
         bool hasActiveCell() const;
         bool hasRowSelection() const;
         bool mouseInCellSelection(QPoint mousePos) const;

@@ -23,7 +23,7 @@ namespace Tavi {
       if (!root.loadRelaxed()) {
         root.storeRelaxed(rebuildRoot);
       }
-      root.loadRelaxed()->addChild(item);
+      root.loadRelaxed()->addCountedChild(item);
       handOffFrom(rebuildRoot);
     }
   }

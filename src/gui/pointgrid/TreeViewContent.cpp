@@ -97,7 +97,25 @@ namespace Tavi {
         setHorizontalRange();
       }
       updateItemList();
+      forgetItemsOfOtherTrees();
       viewport()->update();
+    }
+
+
+    // What the view holds of a tree the model has let go reads as gone, as
+    // it would had the tree been freed here: it is freed on the pool, later.
+    void TreeViewContent::forgetItemsOfOtherTrees() {
+      auto forget = [this](GuardedItem &item) {
+        if (item && m_model->isOfAnotherTree(item)) {
+          item = nullptr;
+        }
+      };
+      forget(m_pressedItem->first);
+      forget(m_hoveredItem->first);
+      forget(m_lastDirectlySelectedItem);
+      for (GuardedItem &item : *m_lastShiftSelection) {
+        forget(item);
+      }
     }
 
 

@@ -65,6 +65,7 @@ namespace Tavi {
         TreeViewContent(const TreeViewContent &) = delete;
         TreeViewContent &operator=(const TreeViewContent &) = delete;
 
+        void forgetItemsOfOtherTrees();
         //! The item of a viewport row; null under the last row.
         AbstractTreeItem *itemAtRow(int row) const;
         int rowCountOnScreen() const;

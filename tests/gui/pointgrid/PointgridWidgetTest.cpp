@@ -521,6 +521,8 @@ TEST_F(Editor, CopyToAllCellsLeavesTheMeasuresOfALockedPoint) {
   driver.click(source, "Ignored");
   content->copyAll();
   settlePool();
+  // The copy rebuilt the trees: the tables show the new tree's rows.
+  GuiScreenshot::save(m_editor.get(), "editorAfterCopyToAllCells");
   EXPECT_TRUE(m_network->GetPoint(0)->GetMeasure(0)->IsIgnored());
   EXPECT_FALSE(m_network->GetPoint(1)->GetMeasure(1)->IsIgnored());
 }

@@ -1,0 +1,222 @@
+// The whole network editor over a network of 10^6 points of 3 measures on
+// 1,000 images: the longest time the GUI thread spends in one event while
+// the editor loads its three trees and two tables, while everything is
+// rebuilt (as a finished cube list does) and while the point tree is
+// filtered again, beside a plain loop over the network's points and
+// measures on one thread (goal: no event over 200 ms). Memory: the network's
+// own objects beside the process's peak with the editor on top of them
+// (goal: at most 2 times). Medians of TAVI_BENCH_RUNS runs (default 3) of
+// the rebuild and the filter pass, with the machine's load.
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include "../BenchmarkMain.h"
+#include "AbstractTreeModel.h"
+#include "BenchTiming.h"
+#include "ControlMeasure.h"
+#include "ControlNet.h"
+#include "ControlPoint.h"
+#include "MeasureTableModel.h"
+#include "PointTableModel.h"
+#include "PointgridWidget.h"
+#include "TreeView.h"
+
+using namespace Tavi;
+using namespace Tavi::Bench;
+using namespace Tavi::ZeruRir;
+
+namespace {
+  const int Points = 1000000;
+  const int MeasuresPerPoint = 3;
+  const int Images = 1000;
+
+  //! Times every event the GUI thread handles from its own loop, nested ones inside their outer one.
+  class TimedApplication : public QApplication {
+    public:
+      TimedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+      bool notify(QObject *receiver, QEvent *event) override {
+        if (m_depth++ > 0) {
+          const bool handled = QApplication::notify(receiver, event);
+          m_depth--;
+          return handled;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const bool handled = QApplication::notify(receiver, event);
+        const double elapsed = timer.nsecsElapsed() / 1e6;
+        if (elapsed > 200.0 && qEnvironmentVariableIsSet("TAVI_BENCH_SHOW_STALLS")) {
+          std::fprintf(stderr, "stall %.0f ms: %s, event %d\n", elapsed,
+                       receiver->metaObject()->className(), int(event->type()));
+        }
+        m_longest = std::max(m_longest, elapsed);
+        m_depth--;
+        return handled;
+      }
+
+      //! The longest event since the last call, in milliseconds.
+      double takeLongest() {
+        const double longest = m_longest;
+        m_longest = 0.0;
+        return longest;
+      }
+
+    private:
+      int m_depth = 0;
+      double m_longest = 0.0;
+  };
+
+  std::unique_ptr<ControlNet> network() {
+    std::unique_ptr<ControlNet> net(new ControlNet);
+    for (int i = 0; i < Points; i++) {
+      ControlPoint *point = new ControlPoint(QString("P%1").arg(i));
+      for (int j = 0; j < MeasuresPerPoint; j++) {
+        ControlMeasure *measure = new ControlMeasure;
+        measure->SetCubeSerialNumber(QString("S%1").arg((i + j * 7) % Images));
+        measure->SetCoordinate(1.0 + j, (i * 7 + j * 13) % 1000, ControlMeasure::Candidate);
+        point->Add(measure);
+      }
+      net->AddPoint(point);
+      point->SetIgnored(i % 3 == 0);
+    }
+    return net;
+  }
+
+  //! Resident and peak resident memory of the process, in MiB.
+  struct Memory {
+    double resident = 0.0;
+    double peak = 0.0;
+  };
+
+  Memory memory() {
+    Memory figures;
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return figures;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+      const QList<QByteArray> words = line.simplified().split(' ');
+      if (words.size() < 2) continue;
+      if (words[0] == "VmRSS:") figures.resident = words[1].toDouble() / 1024.0;
+      if (words[0] == "VmHWM:") figures.peak = words[1].toDouble() / 1024.0;
+    }
+    return figures;
+  }
+
+  QList<AbstractTreeModel *> models(PointgridWidget &editor) {
+    return {editor.pointTreeView()->getModel(), editor.serialTreeView()->getModel(),
+            editor.connectionTreeView()->getModel()};
+  }
+
+  //! Runs the GUI thread's loop until no tree rebuilds or filters and no table sorts.
+  void waitUntilIdle(PointgridWidget &editor) {
+    auto busy = [&]() {
+      for (AbstractTreeModel *model : models(editor)) {
+        if (model->isRebuilding() || model->isFiltering()) return true;
+      }
+      return editor.pointTableModel()->isSorting() || editor.measureTableModel()->isSorting();
+    };
+    do {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    } while (busy());
+    // What the last install posted (repaints, queued table signals).
+    for (int i = 0; i < 10; i++) QCoreApplication::processEvents();
+  }
+}
+
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir root(QDir::tempPath() + "/tavi-bench-root-XXXXXX");
+  useSourceTreeRoot(root);
+  TimedApplication application(argc, argv);
+  QThreadPool::globalInstance()->setMaxThreadCount(4);
+  const int runs = runsPerFigure(3);
+  QTemporaryDir settings(QDir::tempPath() + "/tavi-bench-pointgrid-XXXXXX");
+
+  const Memory before = memory();
+  std::unique_ptr<ControlNet> net = network();
+  const Memory withNetwork = memory();
+  const double networkMiB = withNetwork.resident - before.resident;
+
+  std::vector<double> plainTimes;
+  long long touched = 0;
+  for (int run = 0; run < runs; run++) {
+    plainTimes.push_back(timeIt([&]() {
+      for (ControlPoint *point : net->GetPoints()) {
+        touched += point->IsIgnored();
+        for (int i = 0; i < point->GetNumMeasures(); i++) {
+          touched += point->GetMeasure(i)->GetLine() > 500.0;
+        }
+      }
+    }));
+  }
+
+  application.takeLongest();
+  double loadTime = 0.0;
+  {
+    QWidget window;
+    QHBoxLayout *layout = new QHBoxLayout(&window);
+    PointgridWidget *editor = nullptr;
+    loadTime = timeIt([&]() {
+      editor = new PointgridWidget(net.get(), settings.filePath("editor.config"));
+      layout->addWidget(editor->pointTreeView());
+      layout->addWidget(editor->serialTreeView());
+      layout->addWidget(editor->connectionTreeView());
+      layout->addWidget(editor->pointFilterWidget());
+      layout->addWidget(editor);
+      window.resize(1600, 900);
+      window.show();
+      waitUntilIdle(*editor);
+    });
+    const double loadStall = application.takeLongest();
+
+    std::vector<double> rebuildTimes, rebuildStalls;
+    for (int run = 0; run < runs; run++) {
+      rebuildTimes.push_back(timeIt([&]() {
+        QMetaObject::invokeMethod(editor, "rebuildModels", Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+        waitUntilIdle(*editor);
+      }));
+      rebuildStalls.push_back(application.takeLongest());
+    }
+
+    std::vector<double> filterTimes, filterStalls;
+    for (int run = 0; run < runs; run++) {
+      filterTimes.push_back(timeIt([&]() {
+        QMetaObject::invokeMethod(editor->pointTreeView()->getModel(), "applyFilter",
+                                  Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+        waitUntilIdle(*editor);
+      }));
+      filterStalls.push_back(application.takeLongest());
+    }
+    const Memory withEditor = memory();
+    const int rows = editor->measureTableModel()->getVisibleRowCount();
+
+    const double closeTime = timeIt([&]() { delete editor; });
+
+    std::printf("network of %d points, %d measures, %d images: plain loop over it %.1f ms "
+                "(%lld)\n",
+                Points, Points * MeasuresPerPoint, Images, median(plainTimes), touched);
+    std::printf("editor load %.0f ms, longest GUI event %.1f ms (goal 200); rebuild of all "
+                "trees %.0f ms, longest event %.1f ms; point filter pass %.0f ms, longest "
+                "event %.1f ms; closing %.0f ms; %d measure rows\n",
+                loadTime, loadStall, median(rebuildTimes), median(rebuildStalls),
+                median(filterTimes), median(filterStalls), closeTime, rows);
+    std::printf("memory: network %.0f MiB; peak with the editor %.0f MiB over the start, "
+                "%.2f times the network (goal 2); resident after %.0f MiB; load %.1f\n",
+                networkMiB, withEditor.peak - before.resident,
+                (withEditor.peak - before.resident) / networkMiB,
+                withEditor.resident - before.resident, loadAverage());
+  }
+  return 0;
+}

@@ -1,0 +1,55 @@
+#ifndef TreeRetirement_h
+#define TreeRetirement_h
+
+#include <QFuture>
+#include <QList>
+
+namespace Tavi {
+  namespace ZeruRir {
+    class RootItem;
+
+    /**
+     * The trees a tree model no longer shows, freed on the global pool so
+     * that deleting millions of items never holds up the GUI thread.
+     *
+     * Who owns what, and which thread touches it:
+     * - retire() takes the root and its whole tree over from the GUI thread,
+     *   which must have dropped every pointer into it first: the model
+     *   retires a shown tree only after it has installed its successor and
+     *   told every view and table so (modelModified()), and a rebuild's tree
+     *   only once its future has finished. From then on only the pool task
+     *   that frees it touches the tree.
+     * - The task disconnects each item's destroyed() before it goes, so
+     *   that no queued notice of its destruction reaches a table that
+     *   meanwhile lists the new tree.
+     * - A retired item stays connected to its source until it is freed, and
+     *   a source that goes calls it on the GUI thread: so every retired tree
+     *   must be gone before the network's objects may be deleted. await()
+     *   waits for that; the model calls it in stopWorking() and when it is
+     *   destroyed (the destructor waits too).
+     * - retire(), await() and the destructor run on the GUI thread; the list
+     *   of tasks is its own.
+     */
+    class TreeRetirement {
+      public:
+        TreeRetirement();
+        ~TreeRetirement();
+
+        //! Frees the tree on the pool; a null root is nothing to free.
+        void retire(RootItem *root);
+        //! Returns once every tree retired so far is freed.
+        void await();
+
+      private:
+        TreeRetirement(const TreeRetirement &) = delete;
+        TreeRetirement &operator=(const TreeRetirement &) = delete;
+
+        static void free(RootItem *root);
+        void forgetFinished();
+
+        QList<QFuture<void>> m_tasks;
+    };
+  }
+}
+
+#endif
