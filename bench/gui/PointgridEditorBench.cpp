@@ -178,6 +178,7 @@ int main(int argc, char **argv) {
       waitUntilIdle(*editor);
     });
     const double loadStall = application.takeLongest();
+    const Memory loaded = memory();
 
     std::vector<double> rebuildTimes, rebuildStalls;
     for (int run = 0; run < runs; run++) {
@@ -212,9 +213,11 @@ int main(int argc, char **argv) {
                 "event %.1f ms; closing %.0f ms; %d measure rows\n",
                 loadTime, loadStall, median(rebuildTimes), median(rebuildStalls),
                 median(filterTimes), median(filterStalls), closeTime, rows);
-    std::printf("memory: network %.0f MiB; peak with the editor %.0f MiB over the start, "
-                "%.2f times the network (goal 2); resident after %.0f MiB; load %.1f\n",
-                networkMiB, withEditor.peak - before.resident,
+    std::printf("memory: network %.0f MiB; after the load %.0f MiB over the start, %.2f times "
+                "the network, peak %.2f times (goal 2), %.0f MiB after the rebuilds and "
+                "passes; load %.1f\n",
+                networkMiB, loaded.resident - before.resident,
+                (loaded.resident - before.resident) / networkMiB,
                 (withEditor.peak - before.resident) / networkMiB,
                 withEditor.resident - before.resident, loadAverage());
   }
