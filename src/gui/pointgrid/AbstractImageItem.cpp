@@ -8,7 +8,7 @@ namespace Tavi {
                                          AbstractTreeItem *parent)
         : AbstractTreeItem(parent), m_node(cubeGraphNode) {
       calcDataWidth(avgCharWidth);
-      connect(m_node, &QObject::destroyed, this, &AbstractTreeItem::sourceDeleted);
+      watchSource(m_node);
     }
 
 

@@ -52,7 +52,7 @@ namespace Tavi {
                                              AbstractTreeItem *parent)
         : AbstractTreeItem(parent), m_measure(cm) {
       calcDataWidth(avgCharWidth);
-      connect(m_measure, &QObject::destroyed, this, &AbstractTreeItem::sourceDeleted);
+      watchSource(m_measure);
     }
 
 

@@ -64,7 +64,7 @@ namespace Tavi {
                                          AbstractTreeItem *parent)
         : AbstractTreeItem(parent), m_point(cp) {
       calcDataWidth(avgCharWidth);
-      connect(m_point, &QObject::destroyed, this, &AbstractTreeItem::sourceDeleted);
+      watchSource(m_point);
     }
 
 

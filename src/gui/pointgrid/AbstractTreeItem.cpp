@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QLocale>
+#include <QMetaMethod>
 
 #include "IException.h"
 #include "SpecialPixel.h"
@@ -18,6 +19,14 @@ namespace Tavi {
     AbstractTreeItem::~AbstractTreeItem() {
       m_nextVisiblePeer.store(nullptr, std::memory_order_release);
       m_parentItem = nullptr;
+    }
+
+
+    void AbstractTreeItem::watchSource(QObject *source) {
+      static const QMetaMethod destroyed = QMetaMethod::fromSignal(&QObject::destroyed);
+      static const QMetaMethod sourceDeleted = staticMetaObject.method(
+          staticMetaObject.indexOfSlot("sourceDeleted()"));
+      connect(source, destroyed, this, sourceDeleted);
     }
 
 

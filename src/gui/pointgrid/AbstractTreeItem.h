@@ -120,6 +120,14 @@ namespace Tavi {
       public slots:
         virtual void sourceDeleted() = 0;
 
+      protected:
+        /**
+         * Connects the source's destroyed() to sourceDeleted(). A tree holds
+         * millions of such connections; made by method, each costs no slot
+         * object of its own beside the connection.
+         */
+        void watchSource(QObject *source);
+
       private:
         AbstractTreeItem(const AbstractTreeItem &) = delete;
         AbstractTreeItem &operator=(const AbstractTreeItem &) = delete;
