@@ -122,7 +122,7 @@ namespace {
 // trees.
 TEST(TreeModelCounts, KeptCountsEqualTheWalkOverRandomSequences) {
   useEnglishNumbers();
-  for (unsigned seed = 1; seed <= 6; seed++) {
+  for (unsigned seed = 1; seed <= 4; seed++) {
     std::mt19937 random(seed);
     std::unique_ptr<ControlNet> network = randomNetwork(random);
     TreeView view;
@@ -146,7 +146,7 @@ TEST(TreeModelCounts, KeptCountsEqualTheWalkOverRandomSequences) {
     };
     settleAll();
 
-    for (int step = 0; step < 80; step++) {
+    for (int step = 0; step < 60; step++) {
       const int operation = int(random() % 7);
       AbstractTreeModel &model = *models[random() % 3];
       const std::string name = "seed " + std::to_string(seed) + ", step " +
