@@ -35,6 +35,7 @@
 #include "MosaicMainWindow.h"
 #include "MosaicSceneWidget.h"
 #include "MosaicTesting.h"
+#include "SpecialFiles.h"
 #include "ToolPad.h"
 
 using namespace Tavi;
@@ -384,6 +385,22 @@ TEST_F(MosaicMainWindowTest, ArgumentsThatAreNoRegularFilesAreRefused) {
     else {
       EXPECT_EQ(2, printed.count("is not a regular file")) << printed.toStdString();
     }
+  }
+}
+
+TEST_F(MosaicMainWindowTest, ListsThatAreNoRegularFilesAreRefused) {
+  const SpecialFiles special;
+  const QString a = projectedCube(m_folder, "a.cub", 10, 10);
+  for (const QString &list : special.names()) {
+    SCOPED_TRACE(list.toStdString());
+    ModalAnswerer answerer;
+    answerer.answer("OK");
+    auto shown = window({list, a});
+    ASSERT_EQ((QStringList{"Problem Loading File"}), titles(answerer));
+    EXPECT_TRUE(answerer.seen()[0].text.startsWith(
+        "**I/O ERROR** TextFile:Open:-> Unable to open: [input]:[" + list + "]"))
+        << answerer.seen()[0].text.toStdString();
+    ASSERT_TRUE(waitForImages(*shown, 1));
   }
 }
 
