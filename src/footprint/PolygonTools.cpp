@@ -250,6 +250,88 @@ namespace Tavi {
       return true;
     }
 
+    /**
+     * The walk of despiking round a ring's vertices: the walk asks of the
+     * vertex at its place whether it is a spike between its neighbours
+     * (round the ring), drops it if so and steps back to the vertex before
+     * it, which meets its new neighbour, and otherwise steps on; it ends
+     * once its place reaches the end or two vertices are left. A step back
+     * from the first vertex reaches the last (place -1), and dropping that
+     * one leaves the walk at the new last, from which it only steps back or
+     * ends.
+     *
+     * The vertices stay in the ring's own vector, in two runs: those
+     * before the walk's place, in [m_first, m_walked), and those from it
+     * on, in [m_rest, m_end). Stepping on moves the place's vertex from the
+     * second run to the end of the first, stepping back the other way, and
+     * a drop leaves its vertex in the gap between the runs, so nothing
+     * else moves and the walk visits and drops, in order, the vertices
+     * that a walk erasing each drop from the vector does.
+     */
+    class DespikeWalk {
+      public:
+        explicit DespikeWalk(Vertices &vertices) : m_vertices(vertices), m_end(vertices.size()) {}
+
+        bool going() const {
+          return (m_wrapped || m_rest < m_end) && count() > 2;
+        }
+        const Coordinate &current() const {
+          return m_vertices[m_wrapped ? m_end - 1 : m_rest];
+        }
+        const Coordinate &previous() const {
+          if (m_wrapped) return m_vertices[m_end - 2];
+          return m_vertices[m_walked > m_first ? m_walked - 1 : m_end - 1];
+        }
+        const Coordinate &next() const {
+          if (m_wrapped) return m_vertices[m_rest];
+          return m_vertices[m_rest + 1 < m_end ? m_rest + 1 : m_first];
+        }
+
+        //! On past the current vertex, or back to the one before it once it is dropped.
+        void step(bool drop) {
+          if (m_wrapped) {
+            m_wrapped = false;
+            if (drop) {
+              // Every vertex but the new last now lies before the place.
+              --m_end;
+              m_first = m_rest;
+              m_walked = m_end - 1;
+              m_rest = m_end - 1;
+            }
+            return;
+          }
+          if (!drop) {
+            m_vertices[m_walked++] = m_vertices[m_rest++];
+            return;
+          }
+          ++m_rest;
+          if (m_walked > m_first) {
+            m_vertices[--m_rest] = m_vertices[--m_walked];
+          }
+          else {
+            m_wrapped = true;
+          }
+        }
+
+        std::size_t count() const {
+          return (m_walked - m_first) + (m_end - m_rest);
+        }
+        template <typename Keep>
+        void forEachKept(Keep keep) const {
+          for (std::size_t k = m_first; k < m_walked; ++k) keep(m_vertices[k]);
+          for (std::size_t k = m_rest; k < m_end; ++k) keep(m_vertices[k]);
+        }
+
+      private:
+        Vertices &m_vertices;
+        std::size_t m_first = 0;
+        std::size_t m_walked = 0;
+        std::size_t m_rest = 0;
+        std::size_t m_end;
+        //! At place -1: the last vertex is the current one.
+        bool m_wrapped = false;
+    };
+
     std::vector<const LinearRing *> holesOf(const Polygon &polygon) {
       std::vector<const LinearRing *> holes;
       for (std::size_t h = 0; h < polygon.getNumInteriorRing(); ++h) {
@@ -645,31 +727,18 @@ namespace Tavi {
       return factory().createLinearRing();
     }
     vertices.pop_back();
-    // The walk goes round the ring; after a removal the vertex before it is
-    // tested again against its new neighbour.
-    std::ptrdiff_t count = std::ptrdiff_t(vertices.size());
-    std::ptrdiff_t i = 0;
-    const auto wrap = [&count](std::ptrdiff_t index) { return ((index % count) + count) % count; };
-    while (i < count && count > 2) {
-      const std::ptrdiff_t current = wrap(i);
-      if (IsSpiked(vertices[std::size_t(wrap(current - 1))], vertices[std::size_t(current)],
-                   vertices[std::size_t(wrap(current + 1))])) {
-        vertices.erase(vertices.begin() + current);
-        --count;
-        i = current - 1;
-      }
-      else {
-        ++i;
-      }
+    DespikeWalk walk(vertices);
+    while (walk.going()) {
+      walk.step(IsSpiked(walk.previous(), walk.current(), walk.next()));
     }
-    if (count <= 2) {
+    if (walk.count() <= 2) {
       return factory().createLinearRing();
     }
-    for (Coordinate &vertex : vertices) {
-      vertex = planar(vertex.x, vertex.y);
-    }
-    closeRing(vertices);
-    return factory().createLinearRing(std::move(vertices));
+    Vertices kept;
+    kept.reserve(walk.count() + 1);
+    walk.forEachKept([&](const Coordinate &vertex) { kept.push_back(planar(vertex.x, vertex.y)); });
+    closeRing(kept);
+    return factory().createLinearRing(std::move(kept));
   }
 
   std::unique_ptr<MultiPolygon> PolygonTools::Despike(const MultiPolygon *multiPolygon) {

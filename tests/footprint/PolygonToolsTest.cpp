@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -370,6 +372,160 @@ TEST(PolygonTools, DespikingARingTakesOutItsSpikesAndKeepsItsCorners) {
     const std::unique_ptr<LinearRing> expected = read<LinearRing>(c.expected);
     EXPECT_TRUE(PolygonTools::Equal(despiked.get(), expected.get())) << textOf(*despiked);
     EXPECT_TRUE(ring->equalsExact(read<LineString>(c.ring).get()));
+  }
+}
+
+namespace {
+  /**
+   * Despiking the plain way, the model: the walk over a vector of the
+   * ring's vertices (the closing one left off) that erases each spike it
+   * finds and steps back to the vertex before it; a step back from the
+   * first vertex reaches the last.
+   */
+  std::vector<Coordinate> plainDespike(const LineString &line) {
+    std::vector<Coordinate> vertices;
+    line.getCoordinatesRO()->toVector(vertices);
+    if (vertices.size() <= 3) {
+      return {};
+    }
+    vertices.pop_back();
+    std::ptrdiff_t count = std::ptrdiff_t(vertices.size());
+    const auto wrap = [&count](std::ptrdiff_t index) { return ((index % count) + count) % count; };
+    std::ptrdiff_t i = 0;
+    while (i < count && count > 2) {
+      const std::ptrdiff_t current = wrap(i);
+      if (PolygonTools::IsSpiked(vertices[std::size_t(wrap(current - 1))], vertices[std::size_t(current)],
+                                 vertices[std::size_t(wrap(current + 1))])) {
+        vertices.erase(vertices.begin() + current);
+        --count;
+        i = current - 1;
+      }
+      else {
+        ++i;
+      }
+    }
+    if (count <= 2) {
+      return {};
+    }
+    std::vector<Coordinate> ring;
+    for (const Coordinate &vertex : vertices) {
+      ring.emplace_back(vertex.x, vertex.y);
+    }
+    ring.emplace_back(ring.front().x, ring.front().y);
+    return ring;
+  }
+
+  //! Every x, y and z of the vertices, for comparing bit for bit.
+  std::vector<double> bitsOf(const std::vector<Coordinate> &vertices) {
+    std::vector<double> bits;
+    for (const Coordinate &vertex : vertices) {
+      bits.insert(bits.end(), {vertex.x, vertex.y, vertex.z});
+    }
+    return bits;
+  }
+
+  ::testing::AssertionResult despikesAsThePlainWalk(std::vector<Coordinate> ring) {
+    ring.push_back(ring.front());
+    const std::unique_ptr<LineString> line =
+        PolygonTools::globalFactory().createLineString(std::vector<Coordinate>(ring));
+    std::vector<Coordinate> found;
+    PolygonTools::Despike(line.get())->getCoordinatesRO()->toVector(found);
+    const std::vector<double> expected = bitsOf(plainDespike(*line));
+    const std::vector<double> given = bitsOf(found);
+    if (expected.size() == given.size() &&
+        std::equal(expected.begin(), expected.end(), given.begin(), [](double a, double b) {
+          return std::memcmp(&a, &b, sizeof a) == 0;
+        })) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << line->toString() << "\ngives\n"
+                                         << PolygonTools::Despike(line.get())->toString();
+  }
+
+  /**
+   * A ring round a footprint's curved outline, walked every few pixels,
+   * with what despiking meets put in at random: spikes out and straight
+   * back (at the start and the end too), collinear runs, repeated
+   * vertices, and bends whose triangles lie about the area limit.
+   */
+  std::vector<Coordinate> curvedRingWithFaults(std::mt19937 &random) {
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_real_distribution<double> fraction(0.0, 1.0);
+    const int count = std::uniform_int_distribution<int>(3, 400)(random);
+    const double bow = 0.05 * unit(random);
+    const double size = std::pow(10.0, std::uniform_real_distribution<double>(-4.0, 1.0)(random));
+    const Coordinate centre(360.0 * fraction(random), 180.0 * fraction(random) - 90.0);
+    std::vector<Coordinate> ring;
+    for (int k = 0; k < count; ++k) {
+      const double angle = -2.0 * M_PI * k / count;
+      const double radius = size * (1.0 + bow * std::cos(4.0 * angle));
+      ring.emplace_back(centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle));
+    }
+    std::vector<Coordinate> faulty;
+    for (std::size_t k = 0; k < ring.size(); ++k) {
+      const Coordinate &vertex = ring[k];
+      const Coordinate &next = ring[(k + 1) % ring.size()];
+      faulty.push_back(vertex);
+      const int fault = std::uniform_int_distribution<int>(0, 9)(random);
+      const double dx = next.x - vertex.x, dy = next.y - vertex.y;
+      if (fault == 0) {
+        // Out beyond the next vertex along the edge, and back to it.
+        faulty.emplace_back(vertex.x + 3.0 * dx, vertex.y + 3.0 * dy);
+      }
+      else if (fault == 1) {
+        faulty.push_back(vertex);
+      }
+      else if (fault == 2) {
+        const double t = fraction(random);
+        faulty.emplace_back(vertex.x + t * dx, vertex.y + t * dy);
+        faulty.emplace_back(vertex.x + (t + 1.0) / 2.0 * dx, vertex.y + (t + 1.0) / 2.0 * dy);
+      }
+      else if (fault == 3) {
+        // Off the edge's middle by a triangle of about 1e-10.
+        const double length = std::hypot(dx, dy);
+        const double height = 2e-10 * std::exp(unit(random)) / length;
+        faulty.emplace_back(vertex.x + 0.5 * dx - height * dy / length,
+                            vertex.y + 0.5 * dy + height * dx / length);
+      }
+      else if (fault == 4) {
+        // Nearly back toward the vertex, about 5 % off the way back.
+        const double back = 0.5 * fraction(random);
+        const double off = (0.05 + 0.01 * unit(random)) * back;
+        faulty.emplace_back(next.x + 2.0 * dx, next.y + 2.0 * dy);
+        faulty.emplace_back(next.x + 2.0 * dx - back * (3.0 * dx) - off * 3.0 * dy,
+                            next.y + 2.0 * dy - back * (3.0 * dy) + off * 3.0 * dx);
+      }
+    }
+    return faulty;
+  }
+}
+
+// The walk over linked vertices drops the vertices, and keeps the ring's
+// start, that the walk over a vector erasing one at a time does, bit for
+// bit: over the rings of the despiking tests, random curved rings with
+// spikes, collinear runs, repeats and bends at the limits, and rings of a
+// few vertices on a small grid, where spikes wrap round the start and end.
+TEST(PolygonTools, DespikingDropsTheVerticesOfThePlainWalk) {
+  for (const char *wkt :
+       {"LINESTRING (0 0, 10 0, 10 10, 0 10)", "LINESTRING (0 0, 10 0, 10 5, 20 5, 15 5, 10 10, 0 10)",
+        "LINESTRING (5 20, 5 10, 10 10, 10 0, 0 0, 0 10, 5 10)", "LINESTRING (0 0, 10 0, 5 0)",
+        "LINESTRING (0 0, 1 1)", "LINESTRING (2 2, 2 4, 3 4, 3 7, 3 4, 4 4, 4 2)",
+        "LINESTRING (0 0, 100 0, 1 0.5, 0 1)"}) {
+    std::vector<Coordinate> ring;
+    read<LineString>(wkt)->getCoordinatesRO()->toVector(ring);
+    EXPECT_TRUE(despikesAsThePlainWalk(ring));
+  }
+  std::mt19937 random(29);
+  for (int k = 0; k < 400; ++k) {
+    EXPECT_TRUE(despikesAsThePlainWalk(curvedRingWithFaults(random))) << "ring " << k;
+  }
+  std::uniform_int_distribution<int> grid(0, 3);
+  for (int k = 0; k < 20000; ++k) {
+    std::vector<Coordinate> ring;
+    for (int n = std::uniform_int_distribution<int>(3, 9)(random); n > 0; --n) {
+      ring.emplace_back(grid(random), grid(random));
+    }
+    EXPECT_TRUE(despikesAsThePlainWalk(ring)) << "grid ring " << k;
   }
 }
 
