@@ -27,13 +27,13 @@
 #include <geos/geom/MultiPolygon.h>
 #include <geos/geom/Point.h>
 #include <geos/geom/Polygon.h>
-#include <geos/operation/overlay/snap/GeometrySnapper.h>
 #include <geos/util/GEOSException.h>
 #include <geos/util/IllegalArgumentException.h>
 
 #include "IException.h"
 #include "SnapReach.h"
 #include "ValidityMemo.h"
+#include "VertexSnapper.h"
 #include "TProjection.h"
 #include "UniversalGroundMap.h"
 
@@ -184,8 +184,7 @@ namespace Tavi {
           if (!SnapReach::canMove(first, second, tolerance)) {
             return nullptr;
           }
-          geos::operation::overlay::snap::GeometrySnapper snapper(first);
-          std::unique_ptr<Geometry> snapped = snapper.snapTo(second, tolerance);
+          std::unique_ptr<Geometry> snapped = VertexSnapper::snapTo(first, second, tolerance);
           return ValidityMemo::isValid(*snapped) ? std::move(snapped) : nullptr;
         }
 
