@@ -2,10 +2,15 @@
 //
 //   tavi_bench_overlaps [benchmark flags]
 //
-// TAVI_BENCH_FOOTPRINTS (default 1000,3000,10000,30000) synthetic footprints:
-// jittered quadrilaterals of about 2.2 degrees on a grid of 1.5 degrees, so
-// that each meets about eight neighbours, their edges densified to 40 to
-// 200 vertices in all. For each count:
+// Synthetic footprints: jittered quadrilaterals of about 2.2 degrees on a
+// grid of 1.5 degrees, so that each meets about eight neighbours, of two
+// kinds (TAVI_BENCH_EDGES, default straight,curved):
+//   straight  edges densified to 40 to 200 vertices in all, on straight
+//             lines, so that despiking leaves the corners alone;
+//   curved    edges bowed as a camera's footprints are and walked every few
+//             pixels: 200 to 600 vertices in all, every one kept.
+// TAVI_BENCH_FOOTPRINTS gives the counts of both (default 1000,3000,10000,
+// 30000 straight and 1000,10000 curved). For each kind and count:
 //   tavi      ImageOverlapSet::FindImageOverlaps on the footprints (the
 //             copies, despiking and the pairwise search);
 //   shapely   the same partition in its own Python process, timed there
@@ -16,8 +21,9 @@
 //             process (the footprints read from their WKB outside its
 //             clock): GEOSUnaryUnion_r of all boundaries, GEOSPolygonize_r,
 //             and each face labelled through a GEOS STR tree of the
-//             footprints and their prepared forms (the goal: Tavi within 2
-//             times at 10^4 footprints).
+//             footprints and their prepared forms (the goals: Tavi within 2
+//             times at 10^4 straight footprints, within 8 times on curved
+//             ones).
 // All three run on one thread, one after the other. The peers' clocks start
 // once their footprints are read; Tavi's includes its copies of the
 // footprints and their despiking, which the peers do not do (a few per cent
@@ -34,9 +40,9 @@
 // processes of their own, whose peak resident memory is printed beside
 // each other ("peak_mib_threaded", "peak_mib_plain").
 //
-//   tavi_bench_overlaps --one-side tavi|geos_c COUNT
+//   tavi_bench_overlaps --one-side tavi|geos_c COUNT [straight|curved]
 //
-// runs one side once on COUNT footprints, for a profiler or an instruction
+// runs one side once on COUNT footprints (straight ones unless curved), for a profiler or an instruction
 // counter, and prints its processor seconds; Tavi's run also prints a hash
 // of its areas in order (serial numbers, every coordinate's bits, the area's
 // bits) and of its failure records, which a change of the search that is
@@ -63,6 +69,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include <geos/geom/Coordinate.h>
@@ -91,15 +98,30 @@ namespace {
   //! The images of an area, by footprint index, and the area they cover alone.
   using Coverage = std::map<std::vector<int>, double>;
 
+  //! The two kinds of footprints searched: straight edges, and edges bowed as a camera's are.
+  enum class Edges { Straight, Curved };
+
+  const char *nameOf(Edges edges) {
+    return edges == Edges::Curved ? "curved" : "straight";
+  }
+
   /**
    * Footprints on a grid of 1.5 degrees, each a quadrilateral of about 2.2
-   * degrees whose corners are jittered and whose edges carry 40 to 200
-   * vertices in all, turning clockwise as image footprints do.
+   * degrees whose corners are jittered, turning clockwise as image
+   * footprints do. Straight ones carry 40 to 200 vertices along their
+   * edges, which despiking takes out as collinear (120,946 vertices become
+   * 5,000 at 1,000 footprints). Curved ones are the outlines of a camera's
+   * images of 800 to 2,400 pixels a side walked every 4 pixels: 200 to 600
+   * vertices, each edge bowed by 1 to 4 % of its length outward or inward,
+   * so that every vertex stays through despiking.
    */
-  std::vector<std::unique_ptr<MultiPolygon>> footprints(int count) {
+  std::vector<std::unique_ptr<MultiPolygon>> footprints(int count, Edges edges) {
     std::mt19937 random(20240701u + unsigned(count));
     std::uniform_real_distribution<double> jitter(-0.3, 0.3);
     std::uniform_int_distribution<int> vertices(40, 200);
+    std::uniform_int_distribution<int> cameraVertices(200, 600);
+    std::uniform_real_distribution<double> bow(0.01, 0.04);
+    std::bernoulli_distribution outward(0.5);
     const int columns = int(std::ceil(std::sqrt(double(count))));
     const geos::geom::GeometryFactory &factory = PolygonTools::globalFactory();
     std::vector<std::unique_ptr<MultiPolygon>> made;
@@ -111,13 +133,33 @@ namespace {
                                      {x + 2.2 + jitter(random), y + 2.2 + jitter(random)},
                                      {x + 2.2 + jitter(random), y + jitter(random)},
                                      {x + jitter(random), y + jitter(random)}};
-      const int total = vertices(random);
-      std::vector<Coordinate> ring = Bench::densifiedRing(corners, total);
+      std::vector<Coordinate> ring;
+      if (edges == Edges::Straight) {
+        ring = Bench::densifiedRing(corners, vertices(random));
+      }
+      else {
+        double bows[4];
+        for (double &edgeBow : bows) {
+          edgeBow = outward(random) ? bow(random) : -bow(random);
+        }
+        ring = Bench::bowedRing(corners, cameraVertices(random), bows);
+      }
       std::vector<std::unique_ptr<geos::geom::Polygon>> one;
       one.push_back(factory.createPolygon(factory.createLinearRing(std::move(ring))));
       made.push_back(factory.createMultiPolygon(std::move(one)));
     }
     return made;
+  }
+
+  //! The footprints' vertices as given and as despiking leaves them, which the search cuts.
+  std::pair<std::size_t, std::size_t> vertexCounts(
+      const std::vector<std::unique_ptr<MultiPolygon>> &polygons) {
+    std::size_t given = 0, despiked = 0;
+    for (const auto &polygon : polygons) {
+      given += polygon->getNumPoints();
+      despiked += PolygonTools::Despike(polygon.get())->getNumPoints();
+    }
+    return {given, despiked};
   }
 
   std::vector<QString> serialNumbers(int count) {
@@ -260,9 +302,9 @@ namespace {
     return seconds;
   }
 
-  //! Tavi's least seconds by footprint count, for the growth printed after the runs.
-  std::map<int, double> &taviSecondsByCount() {
-    static std::map<int, double> seconds;
+  //! Tavi's least seconds by kind and footprint count, for the growth printed after the runs.
+  std::map<Edges, std::map<int, double>> &taviSecondsByCount() {
+    static std::map<Edges, std::map<int, double>> seconds;
     return seconds;
   }
 
@@ -323,7 +365,7 @@ namespace {
 
   //! Runs one search in this process and prints its peak resident memory in KiB.
   int memoryChild(const char *mode, int count, const char *output) {
-    const std::vector<std::unique_ptr<MultiPolygon>> owned = footprints(count);
+    const std::vector<std::unique_ptr<MultiPolygon>> owned = footprints(count, Edges::Straight);
     ImageOverlapSet set(true);
     if (std::strcmp(mode, "threaded") == 0) {
       set.FindImageOverlaps(serialNumbers(count), pointers(owned), output);
@@ -410,14 +452,14 @@ namespace {
   }
 
   //! One side's run on its own, for a profiler: its processor seconds, and Tavi's areas' hash.
-  int oneSide(const char *side, int count) {
-    const std::vector<std::unique_ptr<MultiPolygon>> owned = footprints(count);
+  int oneSide(const char *side, int count, Edges edges) {
+    const std::vector<std::unique_ptr<MultiPolygon>> owned = footprints(count, edges);
     if (std::strcmp(side, "geos_c") == 0) {
       Coverage geos;
       const double before = processorSeconds();
       const double partition = geosCoverage(owned, geos);
-      std::printf("geos_c %d footprints: %.3f processor s (reading included), partition %.3f s\n",
-                  count, processorSeconds() - before, partition);
+      std::printf("geos_c %d %s footprints: %.3f processor s (reading included), partition %.3f s\n",
+                  count, nameOf(edges), processorSeconds() - before, partition);
       return 0;
     }
     ImageOverlapSet set(true);
@@ -425,9 +467,11 @@ namespace {
     const double before = processorSeconds();
     set.FindImageOverlaps(serialNumbers(count), pointers(owned));
     const double seconds = processorSeconds() - before;
-    std::printf("tavi %d footprints: %.3f processor s, %d areas, %zu errors, hash %016llx\n", count,
-                seconds, set.Size(), set.Errors().size(),
-                static_cast<unsigned long long>(hashOfAreas(set)));
+    const std::pair<std::size_t, std::size_t> vertices = vertexCounts(owned);
+    std::printf("tavi %d %s footprints (%zu vertices, %zu despiked): %.3f processor s, %d areas, "
+                "%zu errors, hash %016llx\n",
+                count, nameOf(edges), vertices.first, vertices.second, seconds, set.Size(),
+                set.Errors().size(), static_cast<unsigned long long>(hashOfAreas(set)));
     return 0;
   }
 
@@ -435,8 +479,10 @@ namespace {
 
   void OverlapsBesideShapely(benchmark::State &state) {
     const int count = int(state.range(0));
+    const Edges edges = Edges(state.range(1));
+    state.SetLabel(nameOf(edges));
     try {
-      const std::vector<std::unique_ptr<MultiPolygon>> owned = footprints(count);
+      const std::vector<std::unique_ptr<MultiPolygon>> owned = footprints(count, edges);
       QTemporaryDir folder;
       writeFootprints(owned, folder.filePath("footprints.wkt"));
       if (!qgetenv("TAVI_BENCH_KEEP").isEmpty()) {
@@ -467,12 +513,15 @@ namespace {
                                                                     folder.filePath("faces.txt"), shapely));
           geosSeconds = std::min(geosSeconds, geosCoverage(owned, geos));
         }
-        taviSecondsByCount()[count] = taviSeconds;
+        taviSecondsByCount()[edges][count] = taviSeconds;
         state.counters["geos_c_s"] = geosSeconds;
         state.counters["tavi_over_geos_c"] = taviSeconds / geosSeconds;
         state.counters["area_diff_geos_c"] = largestDifference(tavi, geos);
         state.SetIterationTime(taviSeconds);
         state.counters["areas"] = areas;
+        const std::pair<std::size_t, std::size_t> vertices = vertexCounts(owned);
+        state.counters["vertices"] = double(vertices.first);
+        state.counters["vertices_despiked"] = double(vertices.second);
         state.counters["image_sets"] = double(tavi.size());
         state.counters["errors"] = double(errors);
         state.counters["tavi_s"] = taviSeconds;
@@ -484,7 +533,7 @@ namespace {
           reportDifferences(tavi, shapely);
           state.SkipWithError("the areas of the image sets differ by 1e-9 or more");
         }
-        if (count >= 3000) {
+        if (count >= 3000 && edges == Edges::Straight) {
           state.counters["peak_mib_threaded"] =
               childPeakMiB(selfPath, "threaded", count, folder.filePath("threaded.lis"));
           state.counters["peak_mib_plain"] =
@@ -503,12 +552,20 @@ namespace {
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(1);
-    QList<QByteArray> counts = qgetenv("TAVI_BENCH_FOOTPRINTS").split(',');
-    if (qgetenv("TAVI_BENCH_FOOTPRINTS").isEmpty()) {
-      counts = {"1000", "3000", "10000", "30000"};
+    QList<QByteArray> kinds = qgetenv("TAVI_BENCH_EDGES").split(',');
+    if (qgetenv("TAVI_BENCH_EDGES").isEmpty()) {
+      kinds = {"straight", "curved"};
     }
-    for (const QByteArray &count : counts) {
-      overlaps->Arg(count.toInt());
+    for (const QByteArray &kind : kinds) {
+      const Edges edges = kind == "curved" ? Edges::Curved : Edges::Straight;
+      QList<QByteArray> counts = qgetenv("TAVI_BENCH_FOOTPRINTS").split(',');
+      if (qgetenv("TAVI_BENCH_FOOTPRINTS").isEmpty()) {
+        counts = edges == Edges::Curved ? QList<QByteArray>{"1000", "10000"}
+                                        : QList<QByteArray>{"1000", "3000", "10000", "30000"};
+      }
+      for (const QByteArray &count : counts) {
+        overlaps->Args({count.toInt(), int(edges)});
+      }
     }
   }
 }
@@ -526,11 +583,13 @@ int main(int argc, char **argv) {
       return 1;
     }
   }
-  if (argc == 4 && std::strcmp(argv[1], "--one-side") == 0) {
+  if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--one-side") == 0) {
     QTemporaryDir root(QDir::tempPath() + "/tavi-bench-root-XXXXXX");
     Bench::useSourceTreeRoot(root);
     try {
-      return oneSide(argv[2], std::atoi(argv[3]));
+      const Edges edges =
+          argc == 5 && std::strcmp(argv[4], "curved") == 0 ? Edges::Curved : Edges::Straight;
+      return oneSide(argv[2], std::atoi(argv[3]), edges);
     }
     catch (IException &e) {
       std::cerr << e.toString().toStdString() << std::endl;
@@ -538,13 +597,15 @@ int main(int argc, char **argv) {
     }
   }
   const int status = Bench::runBenchmarks(argc, argv, registerAll);
-  const std::map<int, double> &seconds = taviSecondsByCount();
-  for (auto from = seconds.begin(); from != seconds.end() && std::next(from) != seconds.end(); ++from) {
-    const auto to = std::next(from);
-    const double n0 = from->first, n1 = to->first;
-    std::printf("growth %d -> %d footprints: Tavi x%.2f, n log n x%.2f, n^2 x%.2f\n", from->first,
-                to->first, to->second / from->second, n1 * std::log(n1) / (n0 * std::log(n0)),
-                (n1 * n1) / (n0 * n0));
+  for (const auto &kind : taviSecondsByCount()) {
+    const std::map<int, double> &seconds = kind.second;
+    for (auto from = seconds.begin(); from != seconds.end() && std::next(from) != seconds.end(); ++from) {
+      const auto to = std::next(from);
+      const double n0 = from->first, n1 = to->first;
+      std::printf("growth %d -> %d %s footprints: Tavi x%.2f, n log n x%.2f, n^2 x%.2f\n",
+                  from->first, to->first, nameOf(kind.first), to->second / from->second,
+                  n1 * std::log(n1) / (n0 * std::log(n0)), (n1 * n1) / (n0 * n0));
+    }
   }
   return status;
 }
