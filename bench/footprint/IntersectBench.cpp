@@ -27,6 +27,15 @@
 // the clock). Microseconds per pair, medians of the rounds; goal: within 3
 // times. The areas must agree to 1e-9; "snap_left_out" is the share of the
 // overlays whose snap could move no vertex.
+//
+// DespikeBesideItsSpikeTests/N: PolygonTools::Despike of a ring of N
+// vertices (10^3 to 10^5), nanoseconds per vertex beside the bare spike
+// tests the walk cannot do without (IsSpiked of each vertex between its
+// two neighbours, once round the ring), on two rings: a square whose edges
+// are densified (every vertex but the corners is dropped, the case where
+// erasing each drop from a vector shifts the rest) and a circle walked
+// (every vertex kept). Goal: the same ratio at every N, despiking growing
+// with the ring, not with its square.
 
 #include <benchmark/benchmark.h>
 
@@ -41,12 +50,15 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <geos/geom/Coordinate.h>
+#include <geos/geom/CoordinateSequence.h>
 #include <geos/geom/Geometry.h>
 #include <geos/geom/GeometryFactory.h>
 #include <geos/geom/HeuristicOverlay.h>
+#include <geos/geom/LineString.h>
 #include <geos/geom/Polygon.h>
 #include <geos/io/WKBWriter.h>
 #include <geos_c.h>
@@ -343,11 +355,64 @@ namespace {
     }
   }
 
+  //! A square of side 1 densified to the count, or the same count of vertices round a circle.
+  std::unique_ptr<geos::geom::LineString> despikeRing(int count, bool square) {
+    std::vector<Coordinate> ring;
+    if (square) {
+      const Coordinate corners[4] = {{0.0, 1.0}, {1.0, 1.0}, {1.0, 0.0}, {0.0, 0.0}};
+      ring = Bench::densifiedRing(corners, count);
+    }
+    else {
+      for (int k = 0; k < count; ++k) {
+        const double angle = -2.0 * M_PI * k / count;
+        ring.emplace_back(std::cos(angle), std::sin(angle));
+      }
+      ring.push_back(ring.front());
+    }
+    return PolygonTools::globalFactory().createLineString(std::move(ring));
+  }
+
+  void DespikeBesideItsSpikeTests(benchmark::State &state) {
+    const int count = int(state.range(0));
+    const int rounds = setting("TAVI_BENCH_ROUNDS", 3);
+    for (auto _ : state) {
+      for (const bool square : {true, false}) {
+        const std::unique_ptr<geos::geom::LineString> ring = despikeRing(count, square);
+        const geos::geom::CoordinateSequence &vertices = *ring->getCoordinatesRO();
+        std::vector<double> tavi, tests;
+        std::size_t kept = 0, spikes = 0;
+        for (int round = 0; round < rounds; ++round) {
+          auto start = Clock::now();
+          kept = PolygonTools::Despike(ring.get())->getNumPoints();
+          tavi.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+          start = Clock::now();
+          spikes = 0;
+          const std::size_t n = vertices.size() - 1;
+          for (std::size_t k = 0; k < n; ++k) {
+            spikes += PolygonTools::IsSpiked(vertices.getAt((k + n - 1) % n), vertices.getAt(k),
+                                             vertices.getAt((k + 1) % n));
+          }
+          tests.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        }
+        const std::string kind = square ? "square_" : "circle_";
+        state.counters[kind + "ns_per_vertex"] = median(tavi) * 1e9 / count;
+        state.counters[kind + "tests_ns_per_vertex"] = median(tests) * 1e9 / count;
+        state.counters[kind + "over_tests"] = median(tavi) / median(tests);
+        state.counters[kind + "kept"] = double(kept);
+        benchmark::DoNotOptimize(spikes);
+        if (square) state.SetIterationTime(median(tavi));
+      }
+    }
+  }
+
   void registerAll() {
     benchmark::RegisterBenchmark("IntersectBesideGeosAndShapely", IntersectBesideGeosAndShapely)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
     benchmark::RegisterBenchmark("PairOverlaysBesideGeosC", PairOverlaysBesideGeosC)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    benchmark::RegisterBenchmark("DespikeBesideItsSpikeTests", DespikeBesideItsSpikeTests)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)
+        ->Arg(1000)->Arg(10000)->Arg(100000);
   }
 }
 
