@@ -62,6 +62,17 @@
 
 namespace Tavi {
   namespace {
+    /**
+     * Puts the saved measure in the point's place with the chooser and time
+     * it was saved with: an assignment that changes the ignore flag marks
+     * the measure modified, which clears both.
+     */
+    void takeSaved(ControlMeasure *stored, const ControlMeasure &saved) {
+      *stored = saved;
+      stored->SetChooserName(saved.GetChooserName());
+      stored->SetDateTime(saved.GetDateTime());
+    }
+
     //! Numbers of the measure panels and the table: 6 significant digits, or "Null".
     QString numberOrNull(double value) {
       return value == Null ? QString("Null") : QString::number(value, 'g', 6);
@@ -1470,12 +1481,12 @@ namespace Tavi {
     bool taken = false;
     if (validateMeasureChange(m_leftMeasure)) {
       m_leftMeasure->SetChooserName(Application::UserName());
-      *left = *m_leftMeasure;
+      takeSaved(left, *m_leftMeasure);
       taken = true;
     }
     if (validateMeasureChange(m_rightMeasure)) {
       m_rightMeasure->SetChooserName(Application::UserName());
-      *right = *m_rightMeasure;
+      takeSaved(right, *m_rightMeasure);
       taken = true;
     }
     if (m_leftMeasure->GetCubeSerialNumber() == m_rightMeasure->GetCubeSerialNumber()) {
