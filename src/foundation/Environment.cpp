@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "TextFile.h"
 
 namespace Tavi {
@@ -30,12 +33,27 @@ namespace Tavi {
 
 
   QString Environment::userName() {
-    return getEnvironmentValue("USER", "Unknown");
+    // Shells started without a login (cron, containers, su -c) leave USER
+    // unset; the account of the running user still names them.
+    if (std::getenv("USER")) return getEnvironmentValue("USER", "");
+    // The reentrant form: names are read from any thread.
+    passwd entry;
+    passwd *account = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &account) != 0 || !account ||
+        !account->pw_name || !account->pw_name[0]) {
+      return "Unknown";
+    }
+    return QString::fromLocal8Bit(account->pw_name);
   }
 
 
   QString Environment::hostName() {
-    return getEnvironmentValue("HOST", "Unknown");
+    // HOST is set by csh alone; bash sets HOSTNAME without exporting it.
+    if (std::getenv("HOST")) return getEnvironmentValue("HOST", "");
+    char name[256] = {};
+    if (gethostname(name, sizeof(name) - 1) != 0 || !name[0]) return "Unknown";
+    return QString::fromLocal8Bit(name);
   }
 
 

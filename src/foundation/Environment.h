@@ -16,7 +16,9 @@ namespace Tavi {
       Environment();
       ~Environment();
 
+      //! USER, or without it the name of the running user's account ("Unknown" when it has none).
       static QString userName();
+      //! HOST, or without it the system's host name ("Unknown" when it has none).
       static QString hostName();
       //! The value of an environment variable, or the default when it is not set at all.
       static QString getEnvironmentValue(QString variable, QString defaultValue);

@@ -9,6 +9,9 @@
 
 #include <cstdlib>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "Environment.h"
 #include "IException.h"
 #include "TestEnvironment.h"
@@ -25,10 +28,19 @@ namespace {
 }
 
 TEST(Environment, UserAndHostDefaults) {
+  // Without the variables, the names come from the system: USER is unset in
+  // many shells, and bash never exports HOST.
   unsetenv("USER");
   unsetenv("HOST");
-  EXPECT_EQ("Unknown", Environment::userName());
-  EXPECT_EQ("Unknown", Environment::hostName());
+  const passwd *account = getpwuid(getuid());
+  ASSERT_TRUE(account);
+  EXPECT_EQ(QString::fromLocal8Bit(account->pw_name), Environment::userName());
+  char host[256] = {};
+  ASSERT_EQ(0, gethostname(host, sizeof(host) - 1));
+  EXPECT_EQ(QString::fromLocal8Bit(host), Environment::hostName());
+  setenv("HOST", "lander", 1);
+  EXPECT_EQ("lander", Environment::hostName());
+  unsetenv("HOST");
 
   setenv("USER", "", 1);
   EXPECT_EQ("", Environment::userName());

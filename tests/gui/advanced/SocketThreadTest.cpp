@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -177,8 +178,13 @@ TEST_F(SocketThreadTest, TheSocketIsTheUsersOwnAndOnlyTheOwnerMayUseIt) {
   EXPECT_EQ(status.st_mode & 0777, 0600u);
   EXPECT_EQ(status.st_uid, geteuid());
 
+  // Without USER, as in many shells, the account still names the socket: two users are
+  // never handed one socket name.
   qunsetenv("USER");
-  EXPECT_EQ(SocketThread::socketPath(), "/tmp/tavi_cubescope_Unknown");
+  const passwd *account = getpwuid(geteuid());
+  ASSERT_TRUE(account);
+  EXPECT_EQ(SocketThread::socketPath(),
+            "/tmp/tavi_cubescope_" + QString::fromLocal8Bit(account->pw_name));
 }
 
 
