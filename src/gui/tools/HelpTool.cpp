@@ -3,13 +3,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QToolBar>
 #include <QWhatsThis>
 
 #include "FileName.h"
 #include "GuiServices.h"
-#include "IException.h"
 #include "Preference.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -65,9 +65,15 @@ namespace Tavi {
     const QString argument = "file:" + document;
     // The document's name goes to the browser as one argument, never through
     // a shell, so blanks or shell characters in the path stay what they are.
+    // Where no browser starts (none installed, or a preference naming none), the user is
+    // told where the page lies, to open it another way; nothing of the program is at fault.
     if (!GuiServices::startDetached(browser, QStringList(argument))) {
-      throw IException(IException::ProgrammerError,
-                       "Failed to execute [" + browser + " " + argument + "]", TAVI_FILEINFO);
+      QMessageBox::information(qobject_cast<QWidget *>(parent()), "About " + name,
+                               "Failed to execute [" + browser + " " + argument + "]\n\n"
+                               "The help page of " + name + " is " + document +
+                               "; open it in a web browser, or name a browser in the "
+                               "preference GuiHelpBrowser of the group UserInterface.",
+                               QMessageBox::Ok);
     }
   }
 }

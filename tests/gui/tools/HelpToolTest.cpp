@@ -12,10 +12,11 @@
 #include <QWhatsThis>
 #include <QWidget>
 
-#include "ErrorExpectations.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
 #include "HelpTool.h"
+#include "IException.h"
+#include "ModalAnswerer.h"
 #include "Preference.h"
 #include "PreferenceSetting.h"
 #include "PvlGroup.h"
@@ -138,16 +139,24 @@ TEST_F(HelpWindow, AShellCharacterInThePageNameReachesTheBrowserAsItIs) {
   EXPECT_FALSE(QFileInfo::exists(folder.filePath("pwned")));
 }
 
-TEST_F(HelpWindow, ABrowserThatNamesNoProgramFailsToExecute) {
-  const QString argument = "file:" + TestEnvironment::instance().taviRoot() +
-                           "/doc/Application/presentation/PrinterFriendly/cubescope/cubescope.html";
+TEST_F(HelpWindow, ABrowserThatCannotStartNamesThePageInABox) {
+  const QString page = TestEnvironment::instance().taviRoot() +
+                       "/doc/Application/presentation/PrinterFriendly/cubescope/cubescope.html";
   for (const QString &program :
        {folder.filePath("no-such-browser"), QString("no-such-browser-on-the-path"),
         browser.path() + " --new-window"}) {
     SCOPED_TRACE(program.toStdString());
     setPreference("UserInterface", "GuiHelpBrowser", program);
-    expectError([&] { about()->trigger(); }, IException::ProgrammerError,
-                "Failed to execute [" + program + " " + argument + "]");
+    ModalAnswerer answerer("help-no-browser");
+    answerer.answer("OK");
+    about()->trigger();
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].className, "QMessageBox");
+    EXPECT_EQ(answerer.seen()[0].title, "About cubescope");
+    EXPECT_EQ(answerer.seen()[0].text,
+              "Failed to execute [" + program + " file:" + page + "]\n\nThe help page of "
+              "cubescope is " + page + "; open it in a web browser, or name a browser in the "
+              "preference GuiHelpBrowser of the group UserInterface.");
   }
   EXPECT_FALSE(browser.wasRun());
 }
