@@ -5,11 +5,27 @@
 #include <QCoreApplication>
 
 #include "MosaicMainWindow.h"
+#include "ProgramDoor.h"
 #include "QTaviApplication.h"
 
 namespace Tavi {
   namespace {
     const char *const ProgramName = "footmap";
+
+    const char *const Usage =
+        "Usage: footmap [CUBE.cub | LIST.lis | PROJECT.mos]...\n"
+        "The footprint mosaic viewer: shows the footprints of cubes on a map of their target,\n"
+        "with an image list beside the map and tools to find, select, zoom and order them.\n"
+        "\n"
+        "  CUBE.cub     a cube whose footprint is shown (the one stored in it, or one computed\n"
+        "               from its camera)\n"
+        "  LIST.lis     a file naming one cube a line (a .lis or .txt file)\n"
+        "  PROJECT.mos  a footprint project saved from the File menu; the cubes named\n"
+        "               beside it join it\n"
+        "  -h, --help   print this text and end\n"
+        "\n"
+        "Needs TAVIROOT (the folder Tavi is installed in) and an X display (DISPLAY).\n"
+        "Settings: $HOME/.Tavi/footmap/\n";
   }
 
 
@@ -21,6 +37,9 @@ namespace Tavi {
 
 
   int FootmapProgram::run(int argc, char **argv) {
+    // Before the application object, which aborts without a display.
+    const int door = ProgramDoor(ProgramName, Usage).check(argc, argv);
+    if (door != ProgramDoor::Enter) return door;
     QTaviApplication application(argc, argv);
     std::unique_ptr<MosaicMainWindow> window(createWindow(QCoreApplication::arguments().mid(1)));
     window->show();

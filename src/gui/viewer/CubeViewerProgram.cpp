@@ -18,6 +18,7 @@
 #include "FileName.h"
 #include "FileTool.h"
 #include "FrontWindow.h"
+#include "ProgramDoor.h"
 #include "QTaviApplication.h"
 #include "SocketThread.h"
 #include "Tool.h"
@@ -28,6 +29,19 @@
 namespace Tavi {
   namespace {
     const char *const ProgramName = "cubescope";
+
+    const char *const Usage =
+        "Usage: cubescope [CUBE...]\n"
+        "The cube viewer: shows each cube named in a window of its own, with the viewer's\n"
+        "tools (zoom, pan, stretch, bands, blink, edit, plots, measuring, match) around them.\n"
+        "\n"
+        "  CUBE        a cube file; a.cub+2 shows its band 2 in gray, a.cub+3,2,1 bands 3, 2\n"
+        "              and 1 in colour\n"
+        "  -h, --help  print this text and end\n"
+        "\n"
+        "A later start of this user's viewer hands its cubes to the one already running.\n"
+        "Needs TAVIROOT (the folder Tavi is installed in) and an X display (DISPLAY).\n"
+        "Settings: $HOME/.Tavi/cubescope/\n";
 
     //! The window's tool list, which lives as long as the window does.
     class ToolListHolder : public QObject {
@@ -154,6 +168,10 @@ namespace Tavi {
 
 
   int CubeViewerProgram::run(int argc, char **argv) {
+    // Before the application object, which aborts without a display, and before a running
+    // viewer is handed anything.
+    const int door = ProgramDoor(ProgramName, Usage).check(argc, argv);
+    if (door != ProgramDoor::Enter) return door;
     QTaviApplication application(argc, argv);
     QCoreApplication::setApplicationName(ProgramName);
     const QStringList cubeNames = QCoreApplication::arguments().mid(1);

@@ -1,0 +1,50 @@
+#ifndef ProgramDoor_h
+#define ProgramDoor_h
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QTextStream;
+
+namespace Tavi {
+  /**
+   * What an interactive program does with its command line before it makes
+   * its application object: "-h" and "--help" print the usage text and end
+   * the program with no window, an option it does not know or a number of
+   * arguments it does not take ends it with one line and status 2, and a
+   * start without TAVIROOT or without a display it can open ends it with one
+   * line naming what is missing and status 1. Qt would abort in both of
+   * these cases, and a running viewer would be handed "--help" as a cube.
+   */
+  class ProgramDoor {
+    public:
+      //! The status check() gives when the program is to go on.
+      static const int Enter = -1;
+
+      /**
+       * The program's name, its usage text (ending in a line feed) and the
+       * numbers of arguments it takes (any number when the list is empty).
+       */
+      ProgramDoor(QString program, QString usage, QList<int> argumentCounts = QList<int>());
+
+      /**
+       * Enter when the program may make its window for these arguments (the
+       * program's own name first); otherwise the exit status, with the usage
+       * written to out or the one line to err.
+       */
+      int check(const QStringList &arguments, QTextStream &out, QTextStream &err) const;
+      //! The same on the process's command line, standard output and standard error.
+      int check(int argc, char **argv) const;
+
+    private:
+      //! The line saying what of the environment is missing, or an empty text.
+      QString missingEnvironment() const;
+
+      QString m_program;
+      QString m_usage;
+      QList<int> m_argumentCounts;
+  };
+}
+
+#endif

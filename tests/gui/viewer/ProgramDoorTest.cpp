@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QTextStream>
+
+#include "ProgramDoor.h"
+#include "TemporaryFolder.h"
+#include "TestEnvironment.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  struct Outcome {
+    int status;
+    QString out;
+    QString err;
+  };
+
+  Outcome enter(const ProgramDoor &door, const QStringList &arguments) {
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    const int status = door.check(arguments, outStream, errStream);
+    return {status, out, err};
+  }
+
+  //! Sets an environment variable, or unsets it for a null value, for one scope.
+  class ScopedVariable {
+    public:
+      ScopedVariable(const char *name, const QByteArray &value)
+          : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
+        if (value.isNull()) qunsetenv(name);
+        else qputenv(name, value);
+      }
+      ~ScopedVariable() {
+        if (m_wasSet) qputenv(m_name, m_old);
+        else qunsetenv(m_name);
+      }
+
+    private:
+      const char *m_name;
+      bool m_wasSet;
+      QByteArray m_old;
+  };
+
+  const char *const Usage = "Usage: viewer [CUBE...]\n";
+}
+
+
+TEST(ProgramDoor, HelpOptionsAndArgumentCounts) {
+  const ProgramDoor any("viewer", Usage);
+  const ProgramDoor pairs("editor", "Usage: editor [LIST NETWORK]\n", {0, 2});
+  struct Case {
+    const ProgramDoor *door;
+    QStringList arguments;
+    Outcome expected;
+  } cases[] = {
+      {&any, {"viewer"}, {ProgramDoor::Enter, "", ""}},
+      {&any, {"viewer", "a.cub", "b.cub+3,2,1"}, {ProgramDoor::Enter, "", ""}},
+      // Help wins wherever it stands, also over an option the program does not know.
+      {&any, {"viewer", "--help"}, {0, Usage, ""}},
+      {&any, {"viewer", "a.cub", "-h"}, {0, Usage, ""}},
+      {&any, {"viewer", "-x", "--help"}, {0, Usage, ""}},
+      {&any, {"viewer", "-x"},
+       {2, "", "viewer: unknown option [-x]; viewer --help tells what it takes\n"}},
+      {&any, {"viewer", "a.cub", "--verbose"},
+       {2, "", "viewer: unknown option [--verbose]; viewer --help tells what it takes\n"}},
+      {&pairs, {"editor"}, {ProgramDoor::Enter, "", ""}},
+      {&pairs, {"editor", "a.lis", "a.net"}, {ProgramDoor::Enter, "", ""}},
+      {&pairs, {"editor", "a.lis"},
+       {2, "", "editor: unexpected arguments [a.lis]; editor --help tells what it takes\n"}},
+      {&pairs, {"editor", "a", "b", "c"},
+       {2, "", "editor: unexpected arguments [a b c]; editor --help tells what it takes\n"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.arguments.join(" ").toStdString());
+    const Outcome outcome = enter(*c.door, c.arguments);
+    EXPECT_EQ(outcome.status, c.expected.status);
+    EXPECT_EQ(outcome.out, c.expected.out);
+    EXPECT_EQ(outcome.err, c.expected.err);
+  }
+}
+
+
+TEST(ProgramDoor, AMissingInstallationOrDisplayEndsWithOneLine) {
+  const ProgramDoor door("viewer", Usage);
+  TemporaryFolder folder;
+  const QByteArray installed = TestEnvironment::instance().taviRoot().toLocal8Bit();
+  struct Case {
+    QByteArray root;
+    QByteArray platform;
+    QByteArray display;
+    Outcome expected;
+  } cases[] = {
+      {QByteArray(), "offscreen", ":0",
+       {1, "", "viewer: TAVIROOT is not set: set it to the folder Tavi is installed in "
+               "(export TAVIROOT=/path/to/tavi)\n"}},
+      {"", "offscreen", ":0",
+       {1, "", "viewer: TAVIROOT is not set: set it to the folder Tavi is installed in "
+               "(export TAVIROOT=/path/to/tavi)\n"}},
+      {folder.path().toLocal8Bit(), "offscreen", ":0",
+       {1, "", "viewer: TAVIROOT [" + folder.path() + "] holds no Tavi installation (no "
+               "TaviPreferences there): set it to the folder Tavi is installed in\n"}},
+      {installed, QByteArray(), QByteArray(),
+       {1, "", "viewer: no X display: DISPLAY is not set; set it to the display to show the "
+               "window on (export DISPLAY=:0), or start the program under xvfb-run\n"}},
+      {installed, "xcb", "",
+       {1, "", "viewer: no X display: DISPLAY is not set; set it to the display to show the "
+               "window on (export DISPLAY=:0), or start the program under xvfb-run\n"}},
+      // A display number no server serves here.
+      {installed, QByteArray(), ":987",
+       {1, "", "viewer: cannot open the X display [:987]: set DISPLAY to a display that is "
+               "running and that this user may use\n"}},
+      // A platform without X needs no display.
+      {installed, "offscreen", QByteArray(), {ProgramDoor::Enter, "", ""}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE((c.root + " " + c.platform + " " + c.display).constData());
+    ScopedVariable root("TAVIROOT", c.root);
+    ScopedVariable platform("QT_QPA_PLATFORM", c.platform);
+    ScopedVariable display("DISPLAY", c.display);
+    const Outcome outcome = enter(door, {"viewer", "a.cub"});
+    EXPECT_EQ(outcome.status, c.expected.status);
+    EXPECT_EQ(outcome.out, c.expected.out);
+    EXPECT_EQ(outcome.err, c.expected.err);
+  }
+}
