@@ -63,6 +63,9 @@ install(FILES "${CMAKE_CURRENT_BINARY_DIR}/tavi.pc" DESTINATION ${TAVI_PC_DIR})
 # area under data/base, where the preferences' DataDirectory group finds it.
 install(FILES data/TaviPreferences DESTINATION .)
 install(DIRECTORY data/base DESTINATION data)
+# The interactive programs' help pages, which their Help > About opens from
+# doc/Application/presentation/PrinterFriendly/<program>/<program>.html.
+install(DIRECTORY data/doc DESTINATION .)
 # The data area of the test mission TESTSAT: its instruments' serial-number tables.
 install(DIRECTORY data/testsat DESTINATION data)
 
