@@ -119,26 +119,38 @@ namespace Tavi {
                                      "List of cubes (*.lis *.lst *.list);;Text file "
                                      "(*.txt);;All (*)");
     if (listFile.isEmpty()) return;
-    const QString listFolder = FileName(listFile).path();
+    SerialNumberList cubes;
+    if (!readCubeList(listFile, cubes)) return;
+    const QString netFile = GuiServices::getOpenFileName(
+        parentWidget(), "Select a control network", FileName(listFile).path(), NetworkFilter);
+    openNetwork(cubes, netFile);
+  }
 
+
+  void PteditFileTool::openFiles(const QString &listFile, const QString &netFile) {
+    SerialNumberList cubes;
+    if (readCubeList(listFile, cubes)) openNetwork(cubes, netFile);
+  }
+
+
+  bool PteditFileTool::readCubeList(const QString &listFile, SerialNumberList &cubes) {
     // The list and the network are made aside and take the editor's place only once both
     // are whole: a failed open keeps the open network, its list and its file name together,
     // so that a later save cannot write another network, or none, over that file.
-    SerialNumberList cubes;
-    {
-      PteditWaitCursor wait;
-      try {
-        cubes = SerialNumberList(listFile, true, nullptr);
-      }
-      catch (IException &e) {
-        wait.restore();
-        error("Error processing cube list.  \n" + e.toString());
-        return;
-      }
+    PteditWaitCursor wait;
+    try {
+      cubes = SerialNumberList(listFile, true, nullptr);
     }
+    catch (IException &e) {
+      wait.restore();
+      error("Error processing cube list.  \n" + e.toString());
+      return false;
+    }
+    return true;
+  }
 
-    const QString netFile = GuiServices::getOpenFileName(
-        parentWidget(), "Select a control network", listFolder, NetworkFilter);
+
+  void PteditFileTool::openNetwork(SerialNumberList &cubes, const QString &netFile) {
     PteditWaitCursor wait;
     std::unique_ptr<ControlNet> net(new ControlNet);
     if (netFile.isEmpty()) {

@@ -39,6 +39,12 @@ namespace Tavi {
 
       SerialNumberList *serialNumberList();
       ControlNet *controlNet();
+      /**
+       * Opens the cube list and the network (a new one for an empty name) as
+       * open() does once they are chosen, its errors in its boxes: the
+       * editor program's command line.
+       */
+      void openFiles(const QString &listFile, const QString &netFile);
 
     signals:
       void serialNumberListUpdated();
@@ -61,6 +67,10 @@ namespace Tavi {
       void error(const QString &text);
       //! Asks whether to save the modified network: Yes, No or Cancel as the box's buttons.
       int askToSave(const QString &title);
+      //! False, after its error box, when the list cannot be read.
+      bool readCubeList(const QString &listFile, SerialNumberList &cubes);
+      //! Reads the network (a new one for an empty name) for the cubes and puts both in place.
+      void openNetwork(SerialNumberList &cubes, const QString &netFile);
       //! Save As, true when the network was written.
       bool saveNetworkAs();
 

@@ -1,0 +1,73 @@
+#include "PteditProgram.h"
+
+#include <memory>
+
+#include <QCoreApplication>
+
+#include "MainWindow.h"
+#include "ProgramDoor.h"
+#include "PteditFileTool.h"
+#include "QTaviApplication.h"
+#include "Tool.h"
+#include "Workspace.h"
+
+namespace Tavi {
+  namespace {
+    const char *const ProgramName = "ptedit";
+
+    const char *const Usage =
+        "Usage: ptedit [CUBELIST NETWORK]\n"
+        "The control point editor: shows the cubes of a cube list with the points of a control\n"
+        "network drawn on them, and edits one point at a time in the Ptedit Tool window (its\n"
+        "measures side by side, registration, ground and radius sources), with a navigator\n"
+        "that lists and filters the points and cubes, beside the viewer's tools.\n"
+        "\n"
+        "  CUBELIST    a file naming one cube a line (all of one target)\n"
+        "  NETWORK     the control network to edit (binary or PVL)\n"
+        "  -h, --help  print this text and end\n"
+        "\n"
+        "With no arguments, File > Open control network and cube list opens them.\n"
+        "Needs TAVIROOT (the folder Tavi is installed in) and an X display (DISPLAY).\n"
+        "Settings: $HOME/.Tavi/ptedit/\n";
+
+    PteditFileTool *fileToolOf(Workspace *workspace) {
+      const ToolList &tools = *workspace->toolList();
+      for (int i = 0; i < tools.count(); i++) {
+        if (PteditFileTool *fileTool = qobject_cast<PteditFileTool *>(tools[i])) return fileTool;
+      }
+      return nullptr;
+    }
+  }
+
+
+  MainWindow *PteditProgram::createWindow(const QStringList &arguments) {
+    // The window's settings and the tools' are kept under the program's name.
+    QCoreApplication::setApplicationName(ProgramName);
+    std::unique_ptr<MainWindow> window(new MainWindow(ProgramName));
+    window->setObjectName("MainWindow");
+    Workspace *workspace = new Workspace(true, window.get());
+    window->setCentralWidget(workspace);
+    window->readSettings(QSize(1000, 760));
+
+    if (arguments.size() == 2) {
+      PteditFileTool *fileTool = fileToolOf(workspace);
+      const QString listFile = arguments[0];
+      const QString netFile = arguments[1];
+      QMetaObject::invokeMethod(
+          fileTool, [fileTool, listFile, netFile] { fileTool->openFiles(listFile, netFile); },
+          Qt::QueuedConnection);
+    }
+    return window.release();
+  }
+
+
+  int PteditProgram::run(int argc, char **argv) {
+    // Before the application object, which aborts without a display.
+    const int door = ProgramDoor(ProgramName, Usage, {0, 2}).check(argc, argv);
+    if (door != ProgramDoor::Enter) return door;
+    QTaviApplication application(argc, argv);
+    std::unique_ptr<MainWindow> window(createWindow(QCoreApplication::arguments().mid(1)));
+    window->show();
+    return application.exec();
+  }
+}
