@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include "CnetDisplayProperties.h"
+#include "ControlNet.h"
+#include "ControlPoint.h"
+#include "EditorNetworks.h"
+#include "EventLoopWait.h"
+#include "GuiScreenshot.h"
+#include "GuiServiceRecorder.h"
+#include "GuiTestApplication.h"
+#include "ModalAnswerer.h"
+#include "PointgridMainWindow.h"
+#include "PointgridProgram.h"
+#include "PointgridWidget.h"
+#include "PreferenceSetting.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  /**
+   * Two FRAMER cubes a and b, their list, and a network of three points
+   * with a measure on each cube, written in the binary form.
+   */
+  class PointgridProgramTest : public ::testing::Test {
+    protected:
+      PointgridProgramTest() : name(QCoreApplication::applicationName()) {
+        useEnglishNumbers();
+        a = cubes.write("a.cub", "2020-01-01T00:00:01");
+        b = cubes.write("b.cub", "2020-01-01T00:00:02");
+        list = cubes.list("cubes.lis", {a, b});
+        network = cubes.folder().filePath("points.net");
+        editorNetwork(3, {FramerLabelCubes::serialOf("2020-01-01T00:00:01"),
+                          FramerLabelCubes::serialOf("2020-01-01T00:00:02")},
+                      "Mars")
+            ->Write(network);
+      }
+
+      ~PointgridProgramTest() override {
+        window.reset();
+        QCoreApplication::setApplicationName(name);
+      }
+
+      //! The title of the box around the point table.
+      QString pointTableTitle() const {
+        for (QGroupBox *box : window->findChildren<QGroupBox *>()) {
+          if (box->title().startsWith("Control Point Table")) return box->title();
+        }
+        return QString();
+      }
+
+      QString name;
+      FramerLabelCubes cubes;
+      QString a, b, list, network;
+      std::unique_ptr<PointgridMainWindow> window;
+  };
+}
+
+
+TEST_F(PointgridProgramTest, TheWindowShowsTheNetworksRowsAndAsksBeforeItsEditsGo) {
+  window.reset(PointgridProgram::createWindow({network, list}));
+  EXPECT_EQ(QCoreApplication::applicationName(), "pointgrid");
+  window->show();
+  EXPECT_EQ(window->networkFile(), network);
+  QStringList menus;
+  for (QAction *menu : window->menuBar()->actions()) menus << menu->text();
+  EXPECT_EQ(menus, QStringList({"&File", "&Tables", "&Help"}));
+  QToolBar *bar = window->findChild<QToolBar *>("settingsToolBar");
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->actions(), window->editor()->toolBarActions().value("settingsToolBar"));
+  EXPECT_EQ(window->menuBar()->actions().last()->menu()->actions().last()->text(),
+            "About pointgrid");
+
+  // The network's three points fill the point table; the list's cubes give the images' names.
+  ASSERT_TRUE(settleUntil([&] { return pointTableTitle() == "Control Point Table (3 / 3)"; }))
+      << pointTableTitle().toStdString();
+  ASSERT_TRUE(settleUntil([] { return !CnetDisplayProperties::getInstance()->currentlyComposing(); }));
+  EXPECT_EQ(CnetDisplayProperties::getInstance()->getImageName(
+                FramerLabelCubes::serialOf("2020-01-01T00:00:02")),
+            "b.cub");
+  GuiScreenshot::save(window.get(), "pointgrid-program");
+
+  // An edit through the tables marks the window; quitting asks, and Cancel keeps it open.
+  window->network()->GetPoint(0)->SetIgnored(true);
+  emit window->editor()->cnetModified();
+  EXPECT_TRUE(window->isWindowModified());
+  {
+    ModalAnswerer answerer("pointgrid-quit");
+    answerer.answer("Cancel");
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].title, "pointgrid");
+    EXPECT_EQ(answerer.seen()[0].text, "The control network [" + network +
+                                           "] has changes that are not saved.\nSave them first?");
+  }
+  EXPECT_TRUE(window->isVisible());
+
+  // Opening another network asks the same; Save writes the edit into the network's file first.
+  {
+    ModalAnswerer answerer;
+    answerer.answer("Save");
+    GuiServiceRecorder recorder;
+    recorder.choose(network).choose("");
+    window->open();
+    EXPECT_EQ(answerer.seen().size(), 1u);
+  }
+  EXPECT_FALSE(window->isWindowModified());
+  EXPECT_TRUE(ControlNet(network).GetPoint(0)->IsIgnored());
+  EXPECT_TRUE(window->network()->GetPoint(0)->IsIgnored()) << "the saved network, opened again";
+
+  // Discarded, an edit goes with the window and the file keeps what was saved.
+  window->network()->GetPoint(1)->SetIgnored(true);
+  emit window->editor()->cnetModified();
+  {
+    ModalAnswerer answerer;
+    answerer.answer("Discard");
+    EXPECT_TRUE(window->close());
+  }
+  EXPECT_FALSE(ControlNet(network).GetPoint(1)->IsIgnored());
+}
+
+
+TEST_F(PointgridProgramTest, ADamagedArgumentGivesItsBoxAndTheWindowStays) {
+  const QString damaged = cubes.folder().writeFile(
+      "damaged.net", "Object = ControlNetwork\n  NetworkId = x\n  Object = ControlPoint\n");
+  struct Case {
+    QStringList arguments;
+    QString start;
+    int points;
+  } cases[] = {
+      {{damaged}, "Unable to open the control network [" + damaged + "].\n", 0},
+      {{cubes.folder().filePath("nothere.net"), list},
+       "Unable to open the control network [" + cubes.folder().filePath("nothere.net") + "].\n", 0},
+      {{network, cubes.folder().filePath("nothere.lis")},
+       "Unable to read the cube list [" + cubes.folder().filePath("nothere.lis") + "].\n", 3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.arguments.join(" ").toStdString());
+    ModalAnswerer answerer;
+    answerer.answer("OK");
+    window.reset(PointgridProgram::createWindow(c.arguments));
+    window->show();
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].title, "Error");
+    EXPECT_TRUE(answerer.seen()[0].text.startsWith(c.start)) << answerer.seen()[0].text.toStdString();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->network()->GetNumPoints(), c.points);
+  }
+}
