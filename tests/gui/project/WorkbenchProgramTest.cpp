@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidgetItemIterator>
+
+#include "Directory.h"
+#include "EventLoopWait.h"
+#include "FileName.h"
+#include "GuiScreenshot.h"
+#include "GuiTestApplication.h"
+#include "HistoryTreeWidget.h"
+#include "ImageFileListWidget.h"
+#include "ImageList.h"
+#include "ModalAnswerer.h"
+#include "Project.h"
+#include "QtPrinting.h"
+#include "ProjectFixtures.h"
+#include "ProjectTreeWidget.h"
+#include "WarningTreeWidget.h"
+#include "WorkOrder.h"
+#include "WorkbenchMainWindow.h"
+#include "WorkbenchProgram.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  //! Waits until every work order of the project's history has settled.
+  bool settle(Project *project) {
+    return QTest::qWaitFor([&] {
+      for (WorkOrder *workOrder : project->workOrderHistory()) {
+        if (workOrder && !workOrder->isInStableState()) return false;
+      }
+      return true;
+    }, 10000);
+  }
+
+  //! The rows of the tree under the row of that text, or an empty list.
+  QStringList rowsUnder(QTreeWidget *tree, const QString &text) {
+    QStringList rows;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+      if ((*it)->text(0) != text) continue;
+      for (int i = 0; i < (*it)->childCount(); i++) rows << (*it)->child(i)->text(0);
+    }
+    return rows;
+  }
+
+  class WorkbenchProgramTest : public ::testing::Test {
+    protected:
+      WorkbenchProgramTest() : name(QCoreApplication::applicationName()) {}
+      ~WorkbenchProgramTest() override {
+        window.reset();
+        removeOwnTemporaryFolders();
+        QCoreApplication::setApplicationName(name);
+      }
+
+      //! An imported project of two images and a network, saved in the folder.
+      QString savedProject() {
+        const QString saved = folder.filePath("mission");
+        Directory directory;
+        testing::internal::CaptureStderr();
+        fill(directory.project());
+        EXPECT_TRUE(settle(directory.project()));
+        testing::internal::GetCapturedStderr();
+        directory.project()->save(FileName(saved), true);
+        return saved;
+      }
+
+      QString name;
+      PrivateTemp temp;
+      TemporaryFolder folder;
+      std::unique_ptr<WorkbenchMainWindow> window;
+  };
+}
+
+
+TEST_F(WorkbenchProgramTest, TheWindowShowsTheProjectItOpensAndItsViews) {
+  const QString project = savedProject();
+  window.reset(WorkbenchProgram::createWindow());
+  EXPECT_EQ(QCoreApplication::applicationName(), "workbench");
+  window->show();
+  QStringList menus;
+  for (QAction *menu : window->menuBar()->actions()) menus << menu->text();
+  EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&Project", "&View", "&Help"}));
+  QStringList file;
+  for (QAction *action : window->menuBar()->actions()[0]->menu()->actions()) {
+    if (!action->isSeparator()) file << action->text();
+  }
+  EXPECT_EQ(file, QStringList({"Import &Control Networks...", "Import &Images...", "&Open Project",
+                               "&Save Project", "Save Project &As", "&Export Control Network...",
+                               "Export I&mages...", "&Quit"}));
+  EXPECT_EQ(window->menuBar()->actions().last()->menu()->actions().last()->text(),
+            "About workbench");
+
+  // The docks hold the directory's tree, history and warnings.
+  Directory *directory = window->directory();
+  EXPECT_EQ(window->findChild<QDockWidget *>("ProjectDock")->widget(),
+            directory->projectTreeWidget());
+  EXPECT_TRUE(qobject_cast<HistoryTreeWidget *>(window->findChild<QDockWidget *>("HistoryDock")->widget()));
+  EXPECT_EQ(window->findChild<QDockWidget *>("WarningsDock")->widget(), directory->warningWidget());
+
+  // Opened as the program's one argument opens it: from the event loop.
+  QMetaObject::invokeMethod(directory->project(), "open", Qt::QueuedConnection,
+                            Q_ARG(QString, project));
+  ASSERT_TRUE(settleUntil([&] { return directory->project()->projectRoot() == project; }));
+  EXPECT_EQ(rowsUnder(directory->projectTreeWidget(), "Images"), QStringList({"import1"}));
+  EXPECT_EQ(rowsUnder(directory->projectTreeWidget(), "Control Networks"),
+            QStringList({"controlNetworks1"}));
+  EXPECT_EQ(rowsUnder(directory->projectTreeWidget(), "controlNetworks1"), QStringList({"a.net"}));
+  ASSERT_EQ(directory->project()->images().size(), 1);
+  EXPECT_EQ(directory->project()->images().first()->count(), 2);
+  EXPECT_EQ(window->windowTitle(), "workbench - " + directory->project()->name());
+
+  // The views the directory announces become tabs of the centre; closing a tab ends its view.
+  directory->addImageFileListView()->addImages(directory->project()->images().first());
+  directory->addFootprint2DView();
+  ASSERT_EQ(window->viewArea()->count(), 2);
+  EXPECT_EQ(window->viewArea()->tabText(0), "File List 1");
+  EXPECT_EQ(window->viewArea()->tabText(1), "Footprint View 1");
+  window->viewArea()->setCurrentIndex(0);
+  GuiScreenshot::save(window.get(), "workbench-program");
+  emit window->viewArea()->tabCloseRequested(1);
+  EXPECT_EQ(window->viewArea()->count(), 1);
+  ASSERT_TRUE(settleUntil([&] { return directory->footprint2DViews().isEmpty(); }));
+
+  // Closed with its views open, the window ends its directory before them.
+  window->close();
+  window.reset();
+}
+
+
+TEST_F(WorkbenchProgramTest, AFolderWithoutAProjectGivesItsBoxAndTheWindowStays) {
+  window.reset(WorkbenchProgram::createWindow());
+  window->show();
+  const QString before = window->directory()->project()->projectRoot();
+  ModalAnswerer answerer;
+  answerer.answer("OK");
+  GuiTestApplication::showErrorBoxes(true);
+  QMetaObject::invokeMethod(window->directory()->project(), "open", Qt::QueuedConnection,
+                            Q_ARG(QString, folder.path()));
+  ASSERT_TRUE(settleUntil([&] { return answerer.seen().size() == 1u; }));
+  GuiTestApplication::showErrorBoxes(false);
+  EXPECT_EQ(answerer.seen()[0].title, "Error");
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->directory()->project()->projectRoot(), before);
+}
