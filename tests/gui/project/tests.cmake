@@ -12,3 +12,12 @@ endforeach()
 # A cube DN view is a self-contained workspace: its match tool's editor makes
 # a registrar from the installation's registry.
 set(TAVI_TEST_EXTRA_LIBS_DirectoryTest tavi_project_fixtures tavi_matching_plugins)
+# The installed programs on a real X display, from an installation the test
+# makes of this build: their windows on their data, and what each of the
+# five does at its door (help, no display, no installation).
+add_library(tavi_installed_programs INTERFACE)
+add_dependencies(tavi_installed_programs cubescope footmap ptedit pointgrid workbench)
+target_compile_definitions(tavi_installed_programs INTERFACE
+  TAVI_CMAKE_COMMAND="${CMAKE_COMMAND}" TAVI_BUILD_DIR="${CMAKE_BINARY_DIR}")
+set(TAVI_TEST_EXTRA_LIBS_InstalledProgramsXvfbTest tavi_project_fixtures tavi_installed_programs)
+set(TAVI_TEST_LABELS_InstalledProgramsXvfbTest xvfb)

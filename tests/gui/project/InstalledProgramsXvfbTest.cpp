@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <memory>
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QTextStream>
+
+#include "CameraPlugins.h"
+#include "ControlMeasure.h"
+#include "ControlNet.h"
+#include "ControlPoint.h"
+#include "Directory.h"
+#include "FileName.h"
+#include "FramerCube.h"
+#include "GuiTestApplication.h"
+#include "InstalledProgram.h"
+#include "Project.h"
+#include "ProjectFixtures.h"
+#include "TemporaryFolder.h"
+#include "WorkOrder.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+// The programs' windows are mapped on the X server: these cases run on the
+// display that scripts/with-xvfb gives the tests labelled xvfb.
+static const bool onX = useXDisplay();
+
+namespace {
+  struct Finished {
+    bool ended;
+    int status;
+    QString out;
+    QString err;
+  };
+
+  //! Runs a program to its end in that environment.
+  Finished runToEnd(const QString &program, const QStringList &arguments,
+                    const QProcessEnvironment &environment) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    const bool ended = process.waitForFinished(60000);
+    return {ended && process.exitStatus() == QProcess::NormalExit, process.exitCode(),
+            QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+  }
+
+  //! The names of the windows the X server shows.
+  QString windowTree() {
+    QProcess lister;
+    lister.start("xwininfo", {"-root", "-tree"});
+    return lister.waitForFinished(10000) ? QString::fromLocal8Bit(lister.readAll()) : QString();
+  }
+
+  /**
+   * One installation of this build for every case, made once, with a home
+   * and runtime folder of its own.
+   */
+  class InstalledPrograms : public ::testing::Test {
+    protected:
+      static void SetUpTestSuite() {
+        root.reset(new TemporaryFolder);
+        installBuild(root->filePath("installed"));
+      }
+
+      static void TearDownTestSuite() {
+        root.reset();
+      }
+
+      void SetUp() override {
+        if (!onXDisplay()) {
+          GTEST_SKIP() << "no X display: run the tests labelled xvfb through scripts/with-xvfb";
+        }
+        ASSERT_TRUE(QFile::exists(program("cubescope")));
+        environment = installedProgramEnvironment(*root, root->filePath("installed"));
+      }
+
+      static QString program(const QString &name) {
+        return root->filePath("installed/bin/" + name);
+      }
+
+      /**
+       * Starts the program on its arguments, waits until the server shows
+       * its window of that title, and ends it by its process id.
+       */
+      void expectWindow(const QString &name, const QStringList &arguments, const QString &title) {
+        QProcess started;
+        started.setProcessEnvironment(environment);
+        started.start(program(name), arguments);
+        ASSERT_TRUE(started.waitForStarted(10000)) << started.errorString().toStdString();
+        EXPECT_TRUE(waitWhileRunning(started, [&] {
+          return windowTree().contains("\"" + title + "\"");
+        }, 60000)) << name.toStdString() << ": " << started.readAllStandardError().toStdString();
+        ASSERT_EQ(::kill(pid_t(started.processId()), SIGTERM), 0);
+        EXPECT_TRUE(started.waitForFinished(20000));
+      }
+
+      static std::unique_ptr<TemporaryFolder> root;
+      QProcessEnvironment environment;
+      TemporaryFolder folder;
+  };
+
+  std::unique_ptr<TemporaryFolder> InstalledPrograms::root;
+
+  const char *const Programs[] = {"cubescope", "footmap", "ptedit", "pointgrid", "workbench"};
+}
+
+
+TEST_F(InstalledPrograms, EachAnswersHelpAndEndsWithOneLineWithoutADisplayOrAnInstallation) {
+  for (const char *name : Programs) {
+    SCOPED_TRACE(name);
+    const QString usage = QString("Usage: ") + name;
+    for (const QString &help : {"--help", "-h"}) {
+      // Help is answered before a running viewer could be handed it as a cube.
+      const Finished asked = runToEnd(program(name), {help}, environment);
+      EXPECT_TRUE(asked.ended);
+      EXPECT_EQ(asked.status, 0);
+      EXPECT_TRUE(asked.out.startsWith(usage)) << asked.out.toStdString();
+      EXPECT_TRUE(asked.out.contains(QString("Settings: $HOME/.Tavi/") + name + "/"));
+      EXPECT_EQ(asked.err, "");
+    }
+    EXPECT_FALSE(windowTree().contains(QString("\"") + name));
+
+    const Finished unknown = runToEnd(program(name), {"--verbose"}, environment);
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err, QString(name) + ": unknown option [--verbose]; " + name +
+                               " --help tells what it takes\n");
+
+    QProcessEnvironment noDisplay = environment;
+    noDisplay.remove("DISPLAY");
+    const Finished blind = runToEnd(program(name), {}, noDisplay);
+    EXPECT_TRUE(blind.ended) << "no abort";
+    EXPECT_EQ(blind.status, 1);
+    EXPECT_EQ(blind.err, QString(name) + ": no X display: DISPLAY is not set; set it to the "
+                                         "display to show the window on (export DISPLAY=:0), or "
+                                         "start the program under xvfb-run\n");
+
+    QProcessEnvironment noRoot = environment;
+    noRoot.remove("TAVIROOT");
+    const Finished lost = runToEnd(program(name), {}, noRoot);
+    EXPECT_TRUE(lost.ended) << "no abort";
+    EXPECT_EQ(lost.status, 1);
+    EXPECT_EQ(lost.err, QString(name) + ": TAVIROOT is not set: set it to the folder Tavi is "
+                                        "installed in (export TAVIROOT=/path/to/tavi)\n");
+  }
+  // Every program's help page is installed where its Help > About looks for it.
+  for (const char *name : Programs) {
+    EXPECT_TRUE(QFile::exists(root->filePath(
+        QString("installed/doc/Application/presentation/PrinterFriendly/%1/%1.html").arg(name))))
+        << name;
+  }
+}
+
+
+TEST_F(InstalledPrograms, TheEditorsShowTheirWindowsOnANetworkAndItsCubes) {
+  installCameraPlugins();
+  FramerCube framer(folder.path());
+  QString serials[2];
+  QStringList cubes;
+  for (int i : {0, 1}) {
+    cubes << framer.timedStoredCube(QString("%1.cub").arg(QChar('a' + i)),
+                                    FramerFrame{64, 64, 16, 1, 1}, 10.0 * i, &serials[i]);
+  }
+  const QString list = folder.writeFile("cubes.lis", cubes.join("\n").toUtf8() + "\n");
+  ControlNet net;
+  net.SetTarget("Mars");
+  ControlPoint *point = new ControlPoint("P1");
+  for (const QString &serial : serials) {
+    ControlMeasure *measure = new ControlMeasure;
+    measure->SetCubeSerialNumber(serial);
+    measure->SetCoordinate(32, 32);
+    point->Add(measure);
+  }
+  net.AddPoint(point);
+  const QString network = folder.filePath("points.net");
+  net.Write(network);
+
+  expectWindow("ptedit", {list, network}, "ptedit");
+  expectWindow("pointgrid", {network, list}, "pointgrid - points.net");
+}
+
+
+TEST_F(InstalledPrograms, TheWorkbenchOpensTheProjectItsArgumentNames) {
+  PrivateTemp temp;
+  const QString saved = folder.filePath("mission");
+  QString name;
+  {
+    Directory directory;
+    testing::internal::CaptureStderr();
+    fill(directory.project());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      for (WorkOrder *order : directory.project()->workOrderHistory()) {
+        if (order && !order->isInStableState()) return false;
+      }
+      return true;
+    }, 10000));
+    testing::internal::GetCapturedStderr();
+    directory.project()->setName("Crater survey");
+    directory.project()->save(FileName(saved), true);
+  }
+  removeOwnTemporaryFolders();
+  // The title names the project once the program has opened it.
+  expectWindow("workbench", {saved}, "workbench - Crater survey");
+}
