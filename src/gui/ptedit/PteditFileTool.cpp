@@ -239,13 +239,16 @@ namespace Tavi {
 
 
   void PteditFileTool::exit() {
-    if (m_isDirty) {
-      const int answer = askToSave("PteditTool");
-      if (answer == QMessageBox::Cancel) return;
-      // A network that could not be written keeps the program running.
-      if (answer == QMessageBox::Yes && !saveNetworkAs()) return;
-    }
-    QCoreApplication::quit();
+    if (mayLeaveNetwork()) QCoreApplication::quit();
+  }
+
+
+  bool PteditFileTool::mayLeaveNetwork() {
+    if (!m_isDirty) return true;
+    const int answer = askToSave("PteditTool");
+    if (answer == QMessageBox::Cancel) return false;
+    // A network that could not be written keeps the program running.
+    return answer == QMessageBox::No || saveNetworkAs();
   }
 
 

@@ -45,6 +45,11 @@ namespace Tavi {
        * editor program's command line.
        */
       void openFiles(const QString &listFile, const QString &netFile);
+      /**
+       * True when the network may be left: it has no unsaved changes, or the
+       * user chose not to save them, or saved them through Save As when asked.
+       */
+      bool mayLeaveNetwork();
 
     signals:
       void serialNumberListUpdated();

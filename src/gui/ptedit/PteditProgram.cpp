@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QCoreApplication>
+#include <QEvent>
 
 #include "MainWindow.h"
 #include "ProgramDoor.h"
@@ -30,6 +31,36 @@ namespace Tavi {
         "Needs TAVIROOT (the folder Tavi is installed in) and an X display (DISPLAY).\n"
         "Settings: $HOME/.Tavi/ptedit/\n";
 
+    /**
+     * Keeps the window open while the user still wants what closing would
+     * lose: a network with unsaved changes, or a cube edited and not saved.
+     * Once the program quits (File > Exit has asked already) it lets the
+     * window go.
+     */
+    class CloseGuard : public QObject {
+      public:
+        CloseGuard(QWidget *window, Workspace *workspace, PteditFileTool *fileTool)
+            : QObject(window), m_workspace(workspace), m_fileTool(fileTool), m_quitting(false) {
+          window->installEventFilter(this);
+          connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                  [this] { m_quitting = true; });
+        }
+
+        bool eventFilter(QObject *watched, QEvent *event) override {
+          if (event->type() != QEvent::Close || m_quitting) {
+            return QObject::eventFilter(watched, event);
+          }
+          if (m_fileTool->mayLeaveNetwork() && m_workspace->confirmClose()) return false;
+          event->ignore();
+          return true;
+        }
+
+      private:
+        Workspace *m_workspace;
+        PteditFileTool *m_fileTool;
+        bool m_quitting;
+    };
+
     PteditFileTool *fileToolOf(Workspace *workspace) {
       const ToolList &tools = *workspace->toolList();
       for (int i = 0; i < tools.count(); i++) {
@@ -48,9 +79,10 @@ namespace Tavi {
     Workspace *workspace = new Workspace(true, window.get());
     window->setCentralWidget(workspace);
     window->readSettings(QSize(1000, 760));
+    PteditFileTool *fileTool = fileToolOf(workspace);
+    new CloseGuard(window.get(), workspace, fileTool);
 
     if (arguments.size() == 2) {
-      PteditFileTool *fileTool = fileToolOf(workspace);
       const QString listFile = arguments[0];
       const QString netFile = arguments[1];
       QMetaObject::invokeMethod(

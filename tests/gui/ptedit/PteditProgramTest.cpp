@@ -106,8 +106,21 @@ TEST_F(PteditProgramTest, TheWindowHoldsTheWholeToolSetAndOpensTheListAndNetwork
   }));
   GuiScreenshot::save(program.get(), "ptedit-program");
 
-  // The window keeps its settings under the program's name.
-  program->close();
+  // Closing the window asks first about a network changed since it was opened.
+  programTool<PteditFileTool>()->setDirty();
+  {
+    ModalAnswerer answerer;
+    answerer.answer("Cancel").answer("No");
+    EXPECT_FALSE(program->close());
+    EXPECT_TRUE(program->isVisible());
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].title, "PteditTool");
+    EXPECT_EQ(answerer.seen()[0].text,
+              "The control network files has been modified.\nDo you want to save your changes?");
+    // The window keeps its settings under the program's name.
+    EXPECT_TRUE(program->close());
+    EXPECT_EQ(answerer.seen().size(), 2u);
+  }
   EXPECT_TRUE(QFile::exists(QDir::homePath() + "/.Tavi/ptedit/MainWindow.config"));
 }
 
