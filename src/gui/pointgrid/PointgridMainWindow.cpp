@@ -16,7 +16,6 @@
 #include "HelpTool.h"
 #include "IException.h"
 #include "PointgridWidget.h"
-#include "Progress.h"
 #include "TreeView.h"
 
 namespace Tavi {
@@ -103,8 +102,8 @@ namespace Tavi {
   bool PointgridMainWindow::openNetwork(const QString &networkFile, const QString &cubeList) {
     std::unique_ptr<ControlNet> network;
     try {
-      Progress progress;
-      network.reset(new ControlNet(networkFile, &progress));
+      // No progress reporter: a window program's terminal is not where its user looks.
+      network.reset(new ControlNet(networkFile));
     }
     catch (IException &e) {
       QMessageBox::warning(this, tr("Error"),
