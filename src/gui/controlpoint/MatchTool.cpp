@@ -823,6 +823,7 @@ namespace Tavi {
 
     loadPoint();
     showToolWindow();
+    showTemplateInUse();
     emit editPointChanged();
     colorizeSaveButton();
   }

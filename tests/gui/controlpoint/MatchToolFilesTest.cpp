@@ -448,6 +448,36 @@ TEST_F(MatchToolFiles, ALoadedPointShowsTheTemplateButKeepsEditsNotYetSaved) {
 }
 
 
+// A point made with "Done selecting measures" is loaded for editing as any
+// other: the pane shows the template in use (it stayed empty), and, as for
+// any other, edits not yet saved are kept.
+TEST_F(MatchToolFiles, ANewPointShowsTheTemplateButKeepsEditsNotYetSaved) {
+  display();
+  const QString inUse = tool->toolWindow()->findChild<ControlPointEdit *>()->templateFileName();
+  const QString edited = "Object = AutoRegistration\nEnd_Object\nEnd\n";
+  const struct {
+    const char *id;
+    QString before;
+    QString shown;
+  } cases[] = {{"N1", "", QString::fromUtf8(contentsOf(FileName(inUse).expanded()))},
+               {"N2", edited, edited}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.id);
+    if (!c.before.isEmpty()) templateText()->setPlainText(c.before);
+    release(0, 40, 40, Qt::RightButton);
+    MatchToolNewPointDialog *dialog = tool->toolWindow()->findChild<MatchToolNewPointDialog *>();
+    ASSERT_TRUE(dialog);
+    dialog->findChild<QLineEdit *>()->setText(c.id);
+    QMetaObject::invokeMethod(dialog, "measuresFinished");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(tool->editPoint());
+    EXPECT_EQ(tool->editPoint()->GetId(), c.id);
+    EXPECT_EQ(templateText()->toPlainText().toStdString(), c.shown.toStdString());
+    EXPECT_EQ(actionOf(tool, "&Save template file")->isEnabled(), !c.before.isEmpty());
+  }
+}
+
+
 TEST_F(MatchToolFiles, EditsThatCouldNotBeSavedAreNotGivenUpForAnotherTemplate) {
   const QByteArray text = contentsOf(FileName("$base/templates/autoreg/pteditReg.def").expanded());
   const QString other = folder.writeFile("other.def", text);
