@@ -1795,7 +1795,7 @@ namespace Tavi {
 
 
   void MatchTool::writeTemplateFile(QString fileName) {
-    if (!writeTemplateText(m_toolWindow, fileName, m_templateEditor->toPlainText())) return;
+    if (!writeRegistrationTemplate(m_toolWindow, fileName, m_templateEditor->toPlainText())) return;
     if (m_pointEditor->setTemplateFile(fileName)) {
       m_templateModified = false;
       m_saveTemplateAction->setEnabled(false);

@@ -1,27 +1,39 @@
 #include "TemplateFileWrite.h"
 
+#include <memory>
 #include <sstream>
 
 #include <QByteArray>
 #include <QMessageBox>
 #include <QSaveFile>
 
+#include "AutoReg.h"
+#include "AutoRegFactory.h"
 #include "FileName.h"
 #include "IException.h"
 #include "Pvl.h"
 
 namespace Tavi {
+  namespace {
+    //! The text read as PVL; false, after an "Error" box, when it is none.
+    bool parsed(QWidget *parent, const QString &text, Pvl &pvl) {
+      try {
+        std::stringstream stream;
+        stream << text.toStdString();
+        stream >> pvl;
+      }
+      catch (IException &e) {
+        QMessageBox::warning(parent, "Error", e.toString());
+        return false;
+      }
+      return true;
+    }
+  }
+
+
   bool writeTemplateText(QWidget *parent, const QString &fileName, const QString &text) {
-    try {
-      std::stringstream stream;
-      stream << text.toStdString();
-      Pvl check;
-      stream >> check;
-    }
-    catch (IException &e) {
-      QMessageBox::warning(parent, "Error", e.toString());
-      return false;
-    }
+    Pvl check;
+    if (!parsed(parent, text, check)) return false;
 
     // The flush is checked on its own, as the commit does not look at the
     // buffered bytes' fate.
@@ -36,5 +48,23 @@ namespace Tavi {
       return false;
     }
     return true;
+  }
+
+
+  bool writeRegistrationTemplate(QWidget *parent, const QString &fileName, const QString &text) {
+    Pvl registration;
+    if (!parsed(parent, text, registration)) return false;
+    try {
+      std::unique_ptr<AutoReg> registrar(AutoRegFactory::Create(registration));
+    }
+    catch (IException &e) {
+      const IException refused(e, IException::UserError,
+                               "The text is no registration template, so it was not saved to [" +
+                                   fileName + "]",
+                               TAVI_FILEINFO);
+      QMessageBox::warning(parent, "Error", refused.toString());
+      return false;
+    }
+    return writeTemplateText(parent, fileName, text);
   }
 }

@@ -14,6 +14,14 @@ namespace Tavi {
    * whole. Returns whether the file now holds the text.
    */
   bool writeTemplateText(QWidget *parent, const QString &fileName, const QString &text);
+
+  /**
+   * Writes the text as writeTemplateText does, once it is known to make a
+   * registrar: PVL the registration cannot take (no algorithm, one that is
+   * not installed, an empty text) is refused in an "Error" box before the
+   * file is touched, so it never takes the place of a working template.
+   */
+  bool writeRegistrationTemplate(QWidget *parent, const QString &fileName, const QString &text);
 }
 
 #endif

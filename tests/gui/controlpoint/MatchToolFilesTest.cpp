@@ -487,7 +487,7 @@ TEST_F(MatchToolFiles, EditsThatCouldNotBeSavedAreNotGivenUpForAnotherTemplate) 
     QString saveAs;
     const char *box;
   } cases[] = {{"text that is no PVL", "Object = (\n", folder.filePath("saved.def"), "Error"},
-               {"a folder that is not there", "Object = Edited\nEnd_Object\nEnd\n",
+               {"a folder that is not there", QString::fromUtf8(text).replace("Samples = 41", "Samples = 43"),
                 folder.filePath("missing/saved.def"), "IO Error"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -503,6 +503,44 @@ TEST_F(MatchToolFiles, EditsThatCouldNotBeSavedAreNotGivenUpForAnotherTemplate) 
     EXPECT_EQ(services.choosers()[0].caption, "Save registration template");
     EXPECT_EQ(templateText()->toPlainText(), c.edited);
     EXPECT_NE(tool->toolWindow()->findChild<ControlPointEdit *>()->templateFileName(), other);
+  }
+}
+
+
+// Text that the registration cannot take (the empty pane before any point
+// was loaded, PVL without an algorithm) is refused before anything is
+// written: saved as, it cut an existing template to nothing before the
+// editor refused it.
+TEST_F(MatchToolFiles, TextThatIsNoRegistrationTemplateIsNotSaved) {
+  const QByteArray text = contentsOf(FileName("$base/templates/autoreg/pteditReg.def").expanded());
+  const QString kept = folder.writeFile("kept.def", text);
+  ControlPointEdit *editor = tool->toolWindow()->findChild<ControlPointEdit *>();
+  const QString inUse = editor->templateFileName();
+  const struct {
+    const char *name;
+    QString text;
+    const char *cause;
+  } cases[] = {{"the empty pane", "", "Unable to find PVL group [Algorithm]"},
+               {"PVL without an algorithm", "Object = AutoRegistration\nEnd_Object\nEnd\n",
+                "Unable to find PVL group [Algorithm]"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    templateText()->setPlainText(c.text);
+    GuiServiceRecorder services;
+    ModalAnswerer answerer;
+    answerer.answer("OK");
+    services.choose(kept);
+    actionOf(tool, "&Save template as...")->trigger();
+    ASSERT_EQ(boxes(answerer).size(), 1u);
+    EXPECT_EQ(boxes(answerer)[0].title, "Error");
+    EXPECT_TRUE(boxes(answerer)[0].text.startsWith(
+        "**USER ERROR** The text is no registration template, so it was not saved to [" + kept +
+        "]"))
+        << boxes(answerer)[0].text.toStdString();
+    EXPECT_TRUE(boxes(answerer)[0].text.contains(c.cause)) << boxes(answerer)[0].text.toStdString();
+    EXPECT_EQ(contentsOf(kept), text);
+    EXPECT_EQ(editor->templateFileName(), inUse);
+    EXPECT_EQ(templateText()->toPlainText(), c.text);
   }
 }
 
