@@ -3,6 +3,7 @@
 
 #include <ostream>
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,10 @@ inline void PrintTo(const QStringList &texts, std::ostream *os) {
     *os << (i ? ", " : "") << '"' << texts[i].toUtf8().constData() << '"';
   }
   *os << '}';
+}
+
+inline void PrintTo(const QColor &color, std::ostream *os) {
+  *os << color.name(QColor::HexArgb).toUtf8().constData();
 }
 
 #endif

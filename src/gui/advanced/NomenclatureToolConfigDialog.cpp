@@ -10,11 +10,19 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QSize>
 #include <QVBoxLayout>
 
+#include "ColorSwatch.h"
 #include "FeatureNomenclatureTool.h"
 
 namespace Tavi {
+  namespace {
+    //! The font colour's chip, covering most of the button's face.
+    const QSize FontColorChip(80, 16);
+  }
+
+
   NomenclatureToolConfigDialog::NomenclatureToolConfigDialog(FeatureNomenclatureTool *tool,
                                                              QWidget *parent)
       : QDialog(parent), m_tool(tool) {
@@ -94,6 +102,7 @@ namespace Tavi {
     QPalette fresh;
     fresh.setBrush(QPalette::Button, QBrush(m_tool->fontColor(), Qt::SolidPattern));
     m_fontColorButton->setPalette(fresh);
+    showColorSwatch(m_fontColorButton, FontColorChip);
     m_defaultEnabledCheckBox->setChecked(m_tool->defaultEnabled());
     m_showApprovedCheckBox->setChecked(m_tool->showApprovedOnly());
     m_vectorTypeCombo->setCurrentIndex(
@@ -108,5 +117,6 @@ namespace Tavi {
     QPalette palette = m_fontColorButton->palette();
     palette.setBrush(QPalette::Button, QBrush(chosen, Qt::SolidPattern));
     m_fontColorButton->setPalette(palette);
+    showColorSwatch(m_fontColorButton, FontColorChip);
   }
 }

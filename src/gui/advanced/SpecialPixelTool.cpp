@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ColorSwatch.h"
 #include "FileName.h"
 #include "MainWindow.h"
 #include "MdiCubeViewport.h"
@@ -243,6 +244,7 @@ namespace Tavi {
     QPalette palette;
     palette.setBrush(QPalette::Button, QBrush(color, Qt::SolidPattern));
     button->setPalette(palette);
+    showColorSwatch(button, QSize(17, 17));
   }
 
 

@@ -14,6 +14,7 @@
 #include "FeatureNomenclatureTool.h"
 #include "GuiScreenshot.h"
 #include "ModalAnswerer.h"
+#include "QtPrinting.h"
 #include "NomenclatureToolConfigDialog.h"
 
 using namespace Tavi;
@@ -174,4 +175,23 @@ TEST_F(ConfigDialogTest, AFontSizeOutsideTheListIsKeptOnApply) {
   EXPECT_EQ(sizes->currentIndex(), -1);
   press("&Apply");
   EXPECT_EQ(tool->fontSize(), 30);
+}
+
+
+// The button shows the colour itself, as read from the tool and as chosen:
+// the style drew its Button role as a pale tint of its own gradient.
+TEST_F(ConfigDialogTest, TheColourButtonShowsTheColourItself) {
+  auto shownAtMiddle = [this] {
+    return colour->grab().toImage().pixelColor(colour->rect().center());
+  };
+  EXPECT_EQ(shownAtMiddle(), QColor(Qt::red));
+  for (const QColor &chosen : {QColor(0, 128, 255), QColor(Qt::black), QColor(250, 250, 240)}) {
+    SCOPED_TRACE(chosen.name().toStdString());
+    answerer.answer("OK", [chosen](QDialog *chooser) {
+      qobject_cast<QColorDialog *>(chooser)->setCurrentColor(chosen);
+    });
+    colour->click();
+    EXPECT_EQ(shownAtMiddle(), chosen);
+  }
+  GuiScreenshot::save(dialog.get(), "nomenclature-colour-chosen");
 }

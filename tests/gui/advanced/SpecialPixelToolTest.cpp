@@ -18,6 +18,7 @@
 #include "GuiScreenshot.h"
 #include "MdiCubeViewport.h"
 #include "ModalAnswerer.h"
+#include "QtPrinting.h"
 #include "SpecialPixel.h"
 #include "SpecialPixelTool.h"
 #include "Workspace.h"
@@ -195,6 +196,35 @@ TEST_F(SpecialPixelToolTest, OneActionOpensTheDialogOnceAViewportIsCurrent) {
     EXPECT_EQ(swatch(label), QColor(high ? Qt::white : Qt::black)) << label.toStdString();
   }
   GuiScreenshot::save(dialog, "special-pixel-dialog");
+}
+
+
+// Each swatch shows its colour itself, in black and white, after "Default
+// Color" and once chosen: the style drew the Button role as a pale tint of
+// its own gradient.
+TEST_F(SpecialPixelToolTest, TheSwatchesShowTheirColoursThemselves) {
+  auto shownOnEach = [this] {
+    QList<QColor> shown;
+    const QImage picture = dialog->grab().toImage();
+    for (QToolButton *button : swatches) {
+      shown << picture.pixelColor(button->mapTo(dialog, button->rect().center()));
+    }
+    return shown;
+  };
+  auto chosenOnEach = [this] {
+    QList<QColor> chosen;
+    for (const QString &label : Labels) chosen << swatch(label);
+    return chosen;
+  };
+  showDialog();
+  EXPECT_EQ(shownOnEach(), chosenOnEach());
+  press("Default Color");
+  EXPECT_EQ(shownOnEach(), chosenOnEach());
+  choose("Null", QColor(250, 245, 230));
+  choose("Background", QColor(90, 0, 120));
+  EXPECT_EQ(shownOnEach(), chosenOnEach());
+  EXPECT_EQ(swatch("Null"), QColor(250, 245, 230));
+  GuiScreenshot::save(dialog, "special-pixel-swatches");
 }
 
 
