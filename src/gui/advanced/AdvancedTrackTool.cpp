@@ -1,11 +1,13 @@
 #include "AdvancedTrackTool.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -144,6 +146,13 @@ namespace Tavi {
     }
 
     QTableWidget *table = m_tableWindow->table();
+    // The header of a column that holds a selected cell, as a tracked row of
+    // linked viewports does, is drawn bold inside the style's margins: the
+    // width the header asks for keeps such a text whole.
+    for (int column = 0; column < table->columnCount(); column++) {
+      table->setColumnWidth(column, std::max(table->columnWidth(column),
+                                             table->horizontalHeader()->sectionSizeHint(column)));
+    }
     for (int row = 0; row < 10; row++) {
       table->insertRow(row);
       for (int column = 0; column < table->columnCount(); column++) {

@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -190,6 +192,33 @@ TEST_F(AdvancedTrackToolTest, TheActionWindowAndColumnsAreTheTools) {
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(help->text(), "&Tool Help");
   EXPECT_EQ(help->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_H));
+}
+
+
+// A header is drawn bold, inside the style's margins, once its column holds
+// a selected cell, as a tracked row of linked viewports is; each column is
+// wide enough for its header so drawn (it was as wide as the plain text and
+// 20 pixels, which cut "360 Positive East Longitude" and its like).
+TEST_F(AdvancedTrackToolTest, EveryHeaderFitsItsColumnWhenDrawnBold) {
+  table->showTable();
+  QCoreApplication::processEvents();
+  closeHelp();
+  for (QListWidgetItem *entry : table->itemList()) entry->setCheckState(Qt::Checked);
+  QTableWidget *cells = table->table();
+  cells->selectRow(0);
+  QHeaderView *header = cells->horizontalHeader();
+  QFont bold = header->font();
+  bold.setBold(true);
+  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  for (int c = 0; c < cells->columnCount(); c++) {
+    const QString text = cells->horizontalHeaderItem(c)->text();
+    EXPECT_GE(cells->columnWidth(c), QFontMetrics(bold).horizontalAdvance(text) + 2 * margin)
+        << text.toStdString();
+  }
+  table->resize(1100, 300);
+  cells->scrollToItem(cells->item(0, Track::EastLon360Column));
+  QCoreApplication::processEvents();
+  GuiScreenshot::save(table, "advanced-tracking-bold-headers");
 }
 
 
