@@ -25,6 +25,7 @@
 #include "MosaicSceneWidget.h"
 #include "PvlKeyword.h"
 #include "SettingsFile.h"
+#include "SpecialPixel.h"
 #include "TProjection.h"
 
 namespace Tavi {
@@ -83,6 +84,15 @@ namespace Tavi {
       }
       // The largest magnitudes are written as texts that toDouble reads back finite.
       return toDouble(toString(degrees, 14));
+    }
+
+    /**
+     * Whether saved degrees are the Null number, which states saved before
+     * unset extents were left out hold for them (-1.79769313486231e+308):
+     * such an extent is read as unset again.
+     */
+    bool savedAsUnset(double degrees) {
+      return degrees == toDouble(toString(Null, 14));
     }
 
     //! Whether the extents are all set and each maximum exceeds its minimum, as plain degrees.
@@ -586,17 +596,23 @@ namespace Tavi {
 
   PvlObject MosaicGridTool::toPvl() const {
     PvlObject obj(projectPvlObjectName());
+    // An extent that is not set (the longitudes of a tool made before its
+    // scene had a projection) is left out, which reading takes as unchanged;
+    // its degrees would be the Null number.
+    auto addExtent = [&obj](const char *keyword, const Angle &extent) {
+      if (extent.isValid()) obj += PvlKeyword(keyword, toString(extent.degrees()));
+    };
     obj += PvlKeyword("ShouldCheckBoxes", toString(int(m_shouldCheckBoxes)));
     obj += PvlKeyword("BaseLatitude", toString(m_baseLat.degrees()));
     obj += PvlKeyword("BaseLongitude", toString(m_baseLon.degrees()));
     obj += PvlKeyword("LatitudeIncrement", toString(m_latInc.degrees()));
     obj += PvlKeyword("LongitudeIncrement", toString(m_lonInc.degrees()));
     obj += PvlKeyword("LatitudeExtentType", toString(int(m_latExtents)));
-    obj += PvlKeyword("MaximumLatitude", toString(m_maxLat.degrees()));
-    obj += PvlKeyword("MinimumLongitude", toString(m_minLon.degrees()));
+    addExtent("MaximumLatitude", m_maxLat);
+    addExtent("MinimumLongitude", m_minLon);
     obj += PvlKeyword("LongitudeExtentType", toString(int(m_lonExtents)));
-    obj += PvlKeyword("MinimumLatitude", toString(m_minLat.degrees()));
-    obj += PvlKeyword("MaximumLongitude", toString(m_maxLon.degrees()));
+    addExtent("MinimumLatitude", m_minLat);
+    addExtent("MaximumLongitude", m_maxLon);
     obj += PvlKeyword("Density", toString(m_density));
     obj += PvlKeyword("Visible", toString(int(m_gridItem != nullptr)));
     return obj;
@@ -614,11 +630,14 @@ namespace Tavi {
                       Latitude::RejectPastPole);
     };
     auto latitudeExtent = [&](const QString &value, const char *keyword) {
-      return Latitude(savedDegrees(value, keyword), equatorial, polar, Latitude::Planetocentric,
-                      Angle::Degrees, Latitude::RejectPastPole);
+      const double degrees = savedDegrees(value, keyword);
+      if (savedAsUnset(degrees)) return Latitude();
+      return Latitude(degrees, equatorial, polar, Latitude::Planetocentric, Angle::Degrees,
+                      Latitude::RejectPastPole);
     };
     auto longitudeExtent = [](const QString &value, const char *keyword) {
-      return positiveEast360(savedDegrees(value, keyword));
+      const double degrees = savedDegrees(value, keyword);
+      return savedAsUnset(degrees) ? Longitude() : positiveEast360(degrees);
     };
     QString value;
     if (!(value = presentValue(obj, "BaseLatitude", true)).isEmpty()) m_baseLat = latitude(value);

@@ -57,7 +57,7 @@ namespace {
   void change(PvlContainer &container, const std::vector<std::pair<QString, QString>> &changes) {
     for (const auto &keyword : changes) {
       if (keyword.second.isEmpty()) {
-        container.deleteKeyword(keyword.first);
+        if (container.hasKeyword(keyword.first)) container.deleteKeyword(keyword.first);
       }
       else if (container.hasKeyword(keyword.first)) {
         container[keyword.first].setValue(keyword.second);
@@ -349,6 +349,35 @@ TEST_F(ScenePersistenceTest, AGridExtentSourceOutsideTheThreeIsRefused) {
       EXPECT_TRUE(failureOf([&] { restored->fromPvl(state); }).contains("names no extent source"));
     }
   }
+}
+
+// A grid tool that was never used holds no longitude extents, its scene
+// having had no projection when the tool was made; their keywords are left
+// out, where the Null number's -1.79769313486231e+308 was written. States
+// saved so still restore, and the states saved from them leave the extents
+// out too.
+TEST_F(ScenePersistenceTest, AGridNeverUsedSavesNoLongitudeExtents) {
+  Image *a = image("a", 10);
+  auto saved = scene();
+  saved->addImages(ImageList(QList<Image *>{a}));
+  const PvlObject state = saved->toPvl();
+  const PvlObject &grid = state.findObject("MosaicGridTool");
+  QStringList names;
+  for (int i = 0; i < grid.keywords(); i++) names << grid[i].name();
+  EXPECT_EQ(QStringList({"ShouldCheckBoxes", "BaseLatitude", "BaseLongitude", "LatitudeIncrement",
+                         "LongitudeIncrement", "LatitudeExtentType", "MaximumLatitude",
+                         "LongitudeExtentType", "MinimumLatitude", "Density", "Visible"}),
+            names);
+
+  PvlObject older = state;
+  change(older.findObject("MosaicGridTool"), {{"MinimumLongitude", "-1.79769313486231e+308"},
+                                             {"MaximumLongitude", "-1.79769313486231e+308"}});
+  PvlObject again;
+  EXPECT_EQ("no failure", failureOf([&] { again = restoredAndSaved(older, a); }));
+  const PvlObject &restoredGrid = again.findObject("MosaicGridTool");
+  EXPECT_FALSE(restoredGrid.hasKeyword("MinimumLongitude"));
+  EXPECT_FALSE(restoredGrid.hasKeyword("MaximumLongitude"));
+  EXPECT_EQ("0", restoredGrid["Visible"][0]);
 }
 
 // A restored grid is drawn when its extents are ordered, and the state
