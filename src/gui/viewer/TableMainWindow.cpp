@@ -277,6 +277,24 @@ namespace Tavi {
   }
 
 
+  void TableMainWindow::deleteColumn(int column) {
+    if (column < 0 || column >= m_table->columnCount()) return;
+    m_table->removeColumn(column);
+    // The n-th list entry stands for the n-th group, so both go together.
+    for (int n = m_startColumns.size() - 1; n >= 0; n--) {
+      if (m_startColumns[n] > column) {
+        m_startColumns[n]--;
+        m_endColumns[n]--;
+      }
+      else if (m_endColumns[n] >= column && --m_endColumns[n] < m_startColumns[n]) {
+        if (m_columnList) delete m_columnList->takeItem(n);
+        m_startColumns.removeAt(n);
+        m_endColumns.removeAt(n);
+      }
+    }
+  }
+
+
   void TableMainWindow::setCurrentRow(int row) {
     m_currentRow = row;
   }

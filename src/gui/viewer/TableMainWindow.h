@@ -64,6 +64,13 @@ namespace Tavi {
       void saveTable();
       void clearTable();
       void deleteRows();
+      /**
+       * Removes the column, its header and its cells, and keeps every other
+       * cell under its header. The column's group loses it, and a group left
+       * without columns loses its list entry; the groups after it move one
+       * column left. A column the table does not have is ignored.
+       */
+      void deleteColumn(int column);
       void clearRow(int row);
       void setCurrentRow(int row);
       void setCurrentIndex(int currentIndex);

@@ -177,6 +177,71 @@ TEST(TableMainWindow, AMinimisedTableComesBackWhenShownAgain) {
   GuiScreenshot::save(&window, "restored");
 }
 
+// A deleted column takes its header and cells with it and, once its group
+// has no other column, the group's list entry; every other cell stays under
+// its header, and the entries go on showing and hiding their groups as they
+// now stand. A column that is not there deletes nothing.
+TEST(TableMainWindow, DeletingAColumnKeepsEveryOtherCell) {
+  Recording recording;
+  TableMainWindow &window = recording.window;
+  QTableWidget *table = window.table();
+  recording.put(0, {"1", "10.5", "20", "133", "-4", "5"});
+  recording.put(1, {"2", "11", "22", "134", "-4", "6"});
+  window.showTable();
+  auto entries = [&window] {
+    QStringList texts;
+    for (QListWidgetItem *item : window.itemList()) texts << item->text();
+    return texts;
+  };
+
+  const struct {
+    const char *what;
+    int column;
+    QStringList headers;
+    QStringList first;
+    QStringList entries;
+    QList<int> starts;
+    QList<int> ends;
+  } steps[] = {
+      {"Line, one of its group's two", 2,
+       {"Id", "Sample", "Positive\nEast Longitude", "Start Latitude", "End Latitude"},
+       {"1", "10.5", "133", "-4", "5"},
+       {"Sample:Line", "East Longitude", "Ground Range"}, {1, 2, 3}, {1, 2, 4}},
+      {"the longitude, its group's only one", 2,
+       {"Id", "Sample", "Start Latitude", "End Latitude"}, {"1", "10.5", "-4", "5"},
+       {"Sample:Line", "Ground Range"}, {1, 2}, {1, 3}},
+      {"Id, of no group", 0, {"Sample", "Start Latitude", "End Latitude"}, {"10.5", "-4", "5"},
+       {"Sample:Line", "Ground Range"}, {0, 1}, {0, 2}},
+      {"past the last column", 3, {"Sample", "Start Latitude", "End Latitude"},
+       {"10.5", "-4", "5"}, {"Sample:Line", "Ground Range"}, {0, 1}, {0, 2}},
+      {"before the first", -1, {"Sample", "Start Latitude", "End Latitude"}, {"10.5", "-4", "5"},
+       {"Sample:Line", "Ground Range"}, {0, 1}, {0, 2}},
+  };
+  for (const auto &step : steps) {
+    SCOPED_TRACE(step.what);
+    window.deleteColumn(step.column);
+    EXPECT_EQ(headers(table), step.headers);
+    EXPECT_EQ(row(table, 0), step.first);
+    EXPECT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(entries(), step.entries);
+    EXPECT_EQ(window.startColumns(), step.starts);
+    EXPECT_EQ(window.endColumns(), step.ends);
+  }
+  EXPECT_EQ(row(table, 1), QStringList({"11", "-4", "6"}));
+  EXPECT_TRUE(window.isVisible());
+
+  // Ground Range, unchecked, keeps its two columns hidden; the entries act on their columns.
+  EXPECT_FALSE(table->isColumnHidden(0));
+  EXPECT_TRUE(table->isColumnHidden(1));
+  EXPECT_TRUE(table->isColumnHidden(2));
+  window.itemList()[1]->setCheckState(Qt::Checked);
+  window.itemList()[0]->setCheckState(Qt::Unchecked);
+  EXPECT_TRUE(table->isColumnHidden(0));
+  EXPECT_FALSE(table->isColumnHidden(1));
+  EXPECT_FALSE(table->isColumnHidden(2));
+  GuiScreenshot::save(&window, "deleted-columns");
+}
+
 TEST(TableMainWindow, KeepsCheckStatesInItsSettings) {
   const QString title = uniqueTitle();
   {
