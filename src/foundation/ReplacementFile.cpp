@@ -118,21 +118,26 @@ namespace Tavi {
   }
 
 
+  void ReplacementFile::writeContents(const QByteArray &bytes) {
+    const int descriptor = ::open(native(m_path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (descriptor < 0) {
+      fail(systemReason("Opening", m_path));
+    }
+    if (!writeAll(descriptor, bytes.constData(), bytes.size())) {
+      const QString reason = systemReason("Writing", m_path);
+      ::close(descriptor);
+      fail(reason);
+    }
+    if (::close(descriptor) != 0) {
+      fail(systemReason("Writing", m_path));
+    }
+  }
+
+
   void ReplacementFile::write(const QString &target, const QByteArray &bytes,
                               const QString &failure) {
     ReplacementFile file(target, failure);
-    const int descriptor = ::open(native(file.path()).constData(), O_WRONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-      file.fail(systemReason("Opening", file.path()));
-    }
-    if (!writeAll(descriptor, bytes.constData(), bytes.size())) {
-      const QString reason = systemReason("Writing", file.path());
-      ::close(descriptor);
-      file.fail(reason);
-    }
-    if (::close(descriptor) != 0) {
-      file.fail(systemReason("Writing", file.path()));
-    }
+    file.writeContents(bytes);
     file.commit();
   }
 

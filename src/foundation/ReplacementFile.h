@@ -48,6 +48,13 @@ namespace Tavi {
        */
       void commit();
 
+      /**
+       * Writes the bytes into path() as the whole new contents, to be
+       * committed. When a write fails, the I/O error of the failure text
+       * with the system's reason.
+       */
+      void writeContents(const QByteArray &bytes);
+
       //! Writes the bytes as the whole new contents of the target.
       static void write(const QString &target, const QByteArray &bytes, const QString &failure);
 

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleValidator>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -69,6 +68,7 @@
 #include "ToolActions.h"
 #include "ToolPad.h"
 #include "UniversalGroundMap.h"
+#include "WholeFileSave.h"
 
 namespace Tavi {
   QString StereoTool::lastPtIdValue;
@@ -1264,26 +1264,28 @@ namespace Tavi {
 
   void StereoTool::saveElevations() {
     if (m_elevationFile.isEmpty()) return;
-    QFile file(m_elevationFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    QByteArray bytes;
+    {
+      QTextStream stream(&bytes, QIODevice::WriteOnly);
+      stream << "Point ID, Latitude, Longitude, Radius, Elevation, Elevation Error, Image 1, "
+                "Sample, Line, Image  2, Sample, Line\n";
+      for (int i = 0; m_controlNet && i < m_controlNet->GetNumPoints(); i++) {
+        writeElevationLine(stream, *(*m_controlNet)[i]);
+      }
+    }
+    // The file is replaced only by the whole text: a write the disk cuts
+    // short leaves the elevations saved before as they were.
+    const WholeFileSave save(m_elevationFile, bytes);
+    if (save.saved()) return;
+    if (!save.opened()) {
       QMessageBox::critical(m_toolWindow, "Error", "Cannot open file, please check permissions");
       m_elevationFile.clear();
       m_saveElevationsAction->setEnabled(false);
       return;
     }
-    QTextStream stream(&file);
-    stream << "Point ID, Latitude, Longitude, Radius, Elevation, Elevation Error, Image 1, "
-              "Sample, Line, Image  2, Sample, Line\n";
-    for (int i = 0; m_controlNet && i < m_controlNet->GetNumPoints(); i++) {
-      writeElevationLine(stream, *(*m_controlNet)[i]);
-    }
-    // A full disk shows only once the buffers reach the file.
-    stream.flush();
-    if (stream.status() != QTextStream::Ok || !file.flush()) {
-      QMessageBox::critical(m_toolWindow, "Error",
-                            "Cannot write the elevation data to [" + m_elevationFile +
-                                "]: " + file.errorString());
-    }
+    QMessageBox::critical(m_toolWindow, "Error",
+                          "Cannot write the elevation data to [" + m_elevationFile +
+                              "]: " + save.reason());
   }
 
 

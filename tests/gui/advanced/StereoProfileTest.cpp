@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QMenuBar>
 #include <QPointer>
@@ -10,10 +11,12 @@
 #include <QVBoxLayout>
 
 #include "CubePlotCurve.h"
+#include "FileSizeLimit.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
 #include "PlotWindow.h"
 #include "ProfileDialog.h"
+#include "QtPrinting.h"
 #include "SpecialPixel.h"
 #include "StereoToolTesting.h"
 
@@ -434,40 +437,65 @@ TEST_F(StereoProfileTest, ElevationsAreWrittenAsCommaSeparatedLines) {
 TEST_F(StereoProfileTest, AnUnwritableFileIsReportedAndForgotten) {
   openPair();
   setUpPair();
-  GuiServiceRecorder services;
-  services.choose(folder.filePath("no-such-folder/out.csv"));
-  ModalAnswerer answers;
-  answers.answer("OK");
-  menuAction("&File", "Save Elevation Data As...")->trigger();
-  ASSERT_EQ(answers.seen().size(), 1u);
-  EXPECT_EQ(answers.seen()[0].title, "Error");
-  EXPECT_EQ(answers.seen()[0].text, "Cannot open file, please check permissions");
-  EXPECT_FALSE(menuAction("&File", "Save Elevation Data...")->isEnabled());
-  // The plain save does nothing now.
-  menuAction("&File", "Save Elevation Data...")->trigger();
-  EXPECT_EQ(answers.seen().size(), 1u);
+  // A device is no file the elevations can take the place of.
+  const QString device = folder.filePath("device.csv");
+  ASSERT_TRUE(QFile::link("/dev/full", device));
+  for (const QString &chosen : {folder.filePath("no-such-folder/out.csv"), device}) {
+    SCOPED_TRACE(chosen.toStdString());
+    GuiServiceRecorder services;
+    services.choose(chosen);
+    ModalAnswerer answers;
+    answers.answer("OK");
+    menuAction("&File", "Save Elevation Data As...")->trigger();
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(answers.seen()[0].title, "Error");
+    EXPECT_EQ(answers.seen()[0].text, "Cannot open file, please check permissions");
+    EXPECT_FALSE(menuAction("&File", "Save Elevation Data...")->isEnabled());
+    // The plain save does nothing now.
+    menuAction("&File", "Save Elevation Data...")->trigger();
+    EXPECT_EQ(answers.seen().size(), 1u);
+  }
 }
 
 
-// A file that opens but takes no bytes (a full disk) is reported, by both saves.
+// A save the disk cuts short is reported with the system's reason, by both
+// saves, and leaves the elevations saved before whole and no file of its
+// own: the file was cut to nothing first, so a full disk kept 60 bytes of
+// it, and the box said "Unknown error".
 TEST_F(StereoProfileTest, AFailedWriteIsReported) {
   openPair();
   setUpPair();
-  const QString full = folder.filePath("full.csv");
-  ASSERT_TRUE(QFile::link("/dev/full", full));
+  const QString kept = folder.filePath("kept.csv");
   GuiServiceRecorder services;
-  services.choose(full);
-  for (const char *entry : {"Save Elevation Data As...", "Save Elevation Data..."}) {
-    SCOPED_TRACE(entry);
-    ModalAnswerer answers;
-    answers.answer("OK");
-    menuAction("&File", entry)->trigger();
-    ASSERT_EQ(answers.seen().size(), 1u);
-    EXPECT_EQ(answers.seen()[0].title, "Error");
-    EXPECT_TRUE(answers.seen()[0].text.startsWith("Cannot write the elevation data to [" + full +
-                                                  "]: "))
-        << answers.seen()[0].text.toStdString();
+  services.choose(kept);
+  menuAction("&File", "Save Elevation Data As...")->trigger();
+  const QByteArray saved = readAll(kept);
+  ASSERT_FALSE(saved.isEmpty());
+  ASSERT_TRUE(rightClickPoint("Later", 30, 34));
+
+  const QString fresh = folder.filePath("fresh.csv");
+  services.choose(fresh);
+  ModalAnswerer answers;
+  answers.answer("OK").answer("OK");
+  {
+    const FileSizeLimit small(16);
+    menuAction("&File", "Save Elevation Data...")->trigger();
+    menuAction("&File", "Save Elevation Data As...")->trigger();
   }
+  ASSERT_EQ(answers.seen().size(), 2u);
+  for (int i = 0; i < 2; i++) {
+    const QString name = i == 0 ? kept : fresh;
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_EQ(answers.seen()[i].title, "Error");
+    EXPECT_TRUE(answers.seen()[i].text.startsWith("Cannot write the elevation data to [" + name +
+                                                  "]: Writing [" + name + ".new-"))
+        << answers.seen()[i].text.toStdString();
+    EXPECT_TRUE(answers.seen()[i].text.endsWith("] failed: File too large"))
+        << answers.seen()[i].text.toStdString();
+  }
+  EXPECT_EQ(readAll(kept), saved);
+  EXPECT_FALSE(QFile::exists(fresh));
+  EXPECT_EQ(QDir(folder.path()).entryList({"*.new-*"}, QDir::Files), QStringList());
 }
 
 
