@@ -3,7 +3,6 @@
 #include <sstream>
 
 #include <QCheckBox>
-#include <QFile>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,6 +19,7 @@
 #include "ProjectionFactory.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "WholeFileSave.h"
 
 namespace Tavi {
   namespace {
@@ -182,18 +182,21 @@ namespace Tavi {
     if (name.isEmpty()) {
       return;
     }
-    QFile output(name);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // A map file the user agreed to replace is replaced only by the whole
+    // text: a write the disk cuts short leaves it as it was.
+    const WholeFileSave save(name, (m_mapTextEdit->toPlainText() + "\n").toLatin1());
+    if (save.saved()) {
+      return;
+    }
+    if (!save.opened()) {
       QMessageBox::warning(this, "Failed to Create Output File",
                            QString("Failed to open file [%1] for writing").arg(name), QMessageBox::Ok);
       return;
     }
-    const QByteArray text = (m_mapTextEdit->toPlainText() + "\n").toLatin1();
-    if (output.write(text) != text.size() || !output.flush()) {
-      QMessageBox::warning(this, "Failed to Write Text to File",
-                           QString("Failed to write the map file to [%1] due to an I/O failure").arg(name),
-                           QMessageBox::Ok);
-    }
+    QMessageBox::warning(this, "Failed to Write Text to File",
+                         QString("Failed to write the map file to [%1] due to an I/O failure: %2")
+                             .arg(name, save.reason()),
+                         QMessageBox::Ok);
   }
 
   void ProjectionConfigDialog::refreshWidgetStates() {

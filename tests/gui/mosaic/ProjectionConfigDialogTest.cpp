@@ -3,12 +3,14 @@
 #include <memory>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 
+#include "FileSizeLimit.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
 #include "ModalAnswerer.h"
@@ -212,6 +214,42 @@ TEST_F(ProjectionConfigDialogTest, MapFilesAreLoadedAndSavedWithTheirFailures) {
   ASSERT_EQ(3u, answerer.seen().size());
   EXPECT_EQ("Failed to Create Output File", answerer.seen()[2].title);
   EXPECT_EQ("Failed to open file [/proc/no/such/folder/x.map] for writing", answerer.seen()[2].text);
+}
+
+// A map file saved over one the disk cannot take whole keeps the earlier
+// file, and the box says the system's reason: the file was cut to nothing
+// before it was written. A name that is no regular file cannot be opened.
+TEST_F(ProjectionConfigDialogTest, ASaveTheDiskCutsShortKeepsTheMapSavedBefore) {
+  ProjectionConfigDialog dialog(m_scene.get(), nullptr);
+  const QString kept = m_folder.filePath("kept.map");
+  const QString device = m_folder.filePath("device.map");
+  ASSERT_TRUE(QFile::link("/dev/full", device));
+  GuiServiceRecorder services;
+  services.choose(kept);
+  pushButton(dialog, "&Save Map File...")->click();
+  const QByteArray saved = contentsOf(kept);
+  ASSERT_EQ(saved, (dialog.findChild<QTextEdit *>()->toPlainText() + "\n").toLatin1());
+
+  dialog.findChild<QTextEdit *>()->setPlainText(mapText({}, {{"CenterLongitude", "30.0"}}));
+  services.choose(kept).choose(device);
+  ModalAnswerer answerer;
+  answerer.answer("OK").answer("OK");
+  {
+    const FileSizeLimit small(16);
+    pushButton(dialog, "&Save Map File...")->click();
+  }
+  pushButton(dialog, "&Save Map File...")->click();
+  ASSERT_EQ(2u, answerer.seen().size());
+  EXPECT_EQ("Failed to Write Text to File", answerer.seen()[0].title);
+  EXPECT_TRUE(answerer.seen()[0].text.startsWith(
+      "Failed to write the map file to [" + kept + "] due to an I/O failure: Writing [" + kept +
+      ".new-"))
+      << answerer.seen()[0].text.toStdString();
+  EXPECT_TRUE(answerer.seen()[0].text.endsWith("] failed: File too large")) << answerer.seen()[0].text.toStdString();
+  EXPECT_EQ(saved, contentsOf(kept));
+  EXPECT_EQ(QStringList{"kept.map"}, QDir(m_folder.path()).entryList({"kept.map*"}, QDir::Files));
+  EXPECT_EQ("Failed to Create Output File", answerer.seen()[1].title);
+  EXPECT_EQ("Failed to open file [" + device + "] for writing", answerer.seen()[1].text);
 }
 
 TEST_F(ProjectionConfigDialogTest, QuickLoadAppliesAndClosesOrStaysAnOrdinaryDialog) {
