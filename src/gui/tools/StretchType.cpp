@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QFile>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +16,7 @@
 
 #include "GuiServices.h"
 #include "HistogramWidget.h"
+#include "WholeFileSave.h"
 
 namespace Tavi {
   StretchType::StretchType(const Histogram &histogram, const Stretch &, const QString &name,
@@ -96,20 +96,18 @@ namespace Tavi {
         parentWidget(), "Choose filename to save under", ".", "Text Files (*.txt)");
     if (fileName.isEmpty()) return;
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The file is replaced only by the whole line: a write the disk cuts
+    // short leaves the pairs saved before as they were.
+    const WholeFileSave save(fileName, (getStretch().Text() + "\n").toUtf8());
+    if (save.saved()) return;
+    if (!save.opened()) {
       QMessageBox::critical(this, "Error", "Cannot open file, please check permissions",
                             QMessageBox::Ok);
       return;
     }
-    // A full disk shows only once the bytes reach the file.
-    const QByteArray text = (getStretch().Text() + "\n").toUtf8();
-    if (file.write(text) != text.size() || !file.flush()) {
-      QMessageBox::critical(this, "Error",
-                            "Cannot write the stretch pairs to [" + fileName + "]: " +
-                                file.errorString(),
-                            QMessageBox::Ok);
-    }
+    QMessageBox::critical(this, "Error",
+                          "Cannot write the stretch pairs to [" + fileName + "]: " + save.reason(),
+                          QMessageBox::Ok);
   }
 
 

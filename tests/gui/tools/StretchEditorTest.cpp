@@ -20,6 +20,7 @@
 
 #include "BinaryStretchType.h"
 #include "ErrorExpectations.h"
+#include "FileSizeLimit.h"
 #include "GuiServiceRecorder.h"
 #include "Histogram.h"
 #include "HistogramItem.h"
@@ -577,15 +578,32 @@ TEST(StretchEditor, SavingNowhereWritesNothing) {
   EXPECT_EQ(answerer.seen()[0].buttons, QStringList({"OK"}));
   EXPECT_EQ(linear.getStretch().Text(), "10.0:0.0 200.0:255.0");
 
-  // A file that opens but takes no byte, as on a full disk, is said too.
-  const QString full = folder.filePath("full.txt");
-  ASSERT_TRUE(QFile::link("/dev/full", full));
+  // Nor can a device reached through a link take the place of a file.
+  const QString device = folder.filePath("device.txt");
+  ASSERT_TRUE(QFile::link("/dev/full", device));
   answerer.answer("OK");
-  services.choose(full);
+  services.choose(device);
   buttonOf(&linear, "Save Stretch Pairs...")->click();
   ASSERT_EQ(answerer.seen().size(), 2u);
   EXPECT_EQ(answerer.seen()[1].title, "Error");
-  EXPECT_TRUE(answerer.seen()[1].text.startsWith("Cannot write the stretch pairs to [" + full +
-                                                 "]: "))
-      << answerer.seen()[1].text.toStdString();
+  EXPECT_EQ(answerer.seen()[1].text, "Cannot open file, please check permissions");
+
+  // A save the disk cuts short is said with the system's reason and keeps the pairs
+  // saved before whole (the file was cut to nothing first).
+  const QString kept = folder.writeFile("kept.txt", "1.0:2.0\n");
+  answerer.answer("OK");
+  services.choose(kept);
+  {
+    const FileSizeLimit small(16);
+    buttonOf(&linear, "Save Stretch Pairs...")->click();
+  }
+  ASSERT_EQ(answerer.seen().size(), 3u);
+  EXPECT_EQ(answerer.seen()[2].title, "Error");
+  EXPECT_TRUE(answerer.seen()[2].text.startsWith("Cannot write the stretch pairs to [" + kept +
+                                                 "]: Writing [" + kept + ".new-"))
+      << answerer.seen()[2].text.toStdString();
+  EXPECT_TRUE(answerer.seen()[2].text.endsWith("] failed: File too large"))
+      << answerer.seen()[2].text.toStdString();
+  EXPECT_EQ(contentsOf(kept), "1.0:2.0\n");
+  EXPECT_EQ(QDir(folder.path()).entryList({"*.new-*"}, QDir::Files), QStringList());
 }
