@@ -39,6 +39,18 @@ namespace Tavi {
     }
 
     /**
+     * A failure of the file itself, not of the network: it names the whole
+     * path, since the folder or the disk is at fault, and gives the system's
+     * reason beneath.
+     */
+    IException fileFailure(const QString &path, const QFileDevice &output) {
+      return IException(IException(IException::IoError, output.errorString(), TAVI_FILEINFO),
+                        IException::IoError,
+                        "Failed to write output control network file [" + path + "]",
+                        TAVI_FILEINFO);
+    }
+
+    /**
      * Parses the header and the point messages. False when the label's
      * sizes do not describe stretches of this file or the header does not
      * parse; every size is tested before any point is allocated.
@@ -459,27 +471,20 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
 
-    QSaveFile output(file.expanded());
+    const QString path = file.expanded();
+    QSaveFile output(path);
     if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-      throw IException(IException::IoError, failedToWrite(file), TAVI_FILEINFO);
+      throw fileFailure(path, output);
     }
     ChunkedWriter writer(output);
     const std::vector<char> zeros(static_cast<size_t>(LabelAreaBytes) - label.size(), '\0');
-    if (!writer.append(label.data(), label.size()) || !writer.append(zeros.data(), zeros.size()) ||
-        !writer.append(header, headerBytes)) {
-      throw IException(IException::IoError, failedToWrite(file), TAVI_FILEINFO);
+    bool written = writer.append(label.data(), label.size()) &&
+                   writer.append(zeros.data(), zeros.size()) && writer.append(header, headerBytes);
+    for (int i = 0; written && i < static_cast<int>(points.size()); ++i) {
+      written = writer.append(points[i], static_cast<size_t>(header.pointmessagesizes(i)));
     }
-    for (int i = 0; i < static_cast<int>(points.size()); ++i) {
-      if (!writer.append(points[i], static_cast<size_t>(header.pointmessagesizes(i)))) {
-        throw IException(IException::IoError,
-                         failedToWrite(file) + " while attempting to write control points",
-                         TAVI_FILEINFO);
-      }
-    }
-    if (!writer.flush() || !output.commit()) {
-      throw IException(IException::IoError,
-                       failedToWrite(file) + " while attempting to write control points",
-                       TAVI_FILEINFO);
+    if (!written || !writer.flush() || !output.commit()) {
+      throw fileFailure(path, output);
     }
   }
 

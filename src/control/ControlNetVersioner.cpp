@@ -539,17 +539,28 @@ namespace Tavi {
       }
       const std::string bytes = text.str();
 
+      // Failures give the system's reason beneath the file's name.
+      auto failure = [&path](const QString &message, const QFileDevice &output) {
+        return IException(IException(IException::IoError, output.errorString(), TAVI_FILEINFO),
+                          IException::IoError, message, TAVI_FILEINFO);
+      };
       QSaveFile output(path);
-      if (!output.open(QIODevice::WriteOnly)) {
-        throw IException(IException::IoError, Message::FileCreate(path), TAVI_FILEINFO);
+      if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        throw failure(Message::FileCreate(path), output);
       }
-      // The flush is checked on its own: the commit renames the file even
-      // when its own last flush failed.
-      if (output.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-              static_cast<qint64>(bytes.size()) ||
-          !output.flush() || !output.commit()) {
-        throw IException(IException::IoError, "Unable to write PVL to file [" + path + "]",
-                         TAVI_FILEINFO);
+      // Unbuffered, a write the disk takes in part is asked again for the
+      // rest, so that the one that fails leaves its reason (a buffer's flush
+      // cut short has none). The flush is checked on its own: the commit
+      // renames the file even when its own last flush failed.
+      const char *next = bytes.data();
+      qint64 left = static_cast<qint64>(bytes.size());
+      qint64 written = 0;
+      while (left > 0 && (written = output.write(next, left)) > 0) {
+        next += written;
+        left -= written;
+      }
+      if (left > 0 || !output.flush() || !output.commit()) {
+        throw failure("Unable to write PVL to file [" + path + "]", output);
       }
     }
   }

@@ -14,6 +14,7 @@
 #include "ControlNetVersioner.h"
 #include "ErrorExpectations.h"
 #include "FileName.h"
+#include "FileSizeLimit.h"
 #include "IException.h"
 #include "NetworkMessages.h"
 #include "PeerTool.h"
@@ -357,9 +358,32 @@ TEST(ControlNetFileV0002, AFailedSaveLeavesTheOldFile) {
   }
   EXPECT_EQ(before, fileBytes(path));
   EXPECT_EQ(QStringList{"kept.net"}, QDir(folder.path()).entryList(QDir::Files));
+}
 
-  expectError([&] { good.Write(FileName(folder.filePath("missing/folder.net"))); },
-              IException::IoError, "Failed to write output control network file [folder.net]");
+// A file the system does not let the network into (a missing folder, a full
+// disk) is named whole, with the system's reason: the failure named only the
+// file's last part and no reason. A file saved before stays as it was.
+TEST(ControlNetFileV0002, AFileThatCannotBeWrittenIsNamedWholeWithTheReason) {
+  TemporaryFolder folder;
+  const QString kept = folder.filePath("kept.net");
+  ControlNetFileV0002 good;
+  fillHeader(good.HeaderMessage());
+  good.PointMessages().push_back(fullPoint("P1"));
+  good.Write(FileName(kept));
+  const QByteArray before = fileBytes(kept);
+
+  const QString missing = folder.filePath("missing/folder.net");
+  expectFailure([&] { good.Write(FileName(missing)); }, IException::IoError,
+                "**I/O ERROR** Failed to write output control network file [" + missing + "].\n"
+                "**I/O ERROR** No such file or directory.");
+  {
+    const FileSizeLimit small(16);
+    expectFailure([&] { good.Write(FileName(kept)); }, IException::IoError,
+                  "**I/O ERROR** Failed to write output control network file [" + kept + "].\n"
+                  "**I/O ERROR** File too large.");
+  }
+  EXPECT_EQ(before, fileBytes(kept));
+  EXPECT_EQ(QStringList{"kept.net"}, QDir(folder.path()).entryList(QDir::Files));
 }
 
 // The label ends at End: text in the messages after it, however much it looks

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include <functional>
 #include <memory>
 
@@ -20,6 +16,7 @@
 #include "Distance.h"
 #include "ErrorExpectations.h"
 #include "FileName.h"
+#include "FileSizeLimit.h"
 #include "IException.h"
 #include "IString.h"
 #include "NetworkMessages.h"
@@ -335,27 +332,21 @@ TEST(ControlNetVersioner, AFailedPvlSaveLeavesTheOldFile) {
                IException);
   EXPECT_EQ(before, fileBytes(path));
 
-  // A write the disk takes only in part (files may grow to a few bytes here).
-  rlimit limit;
-  getrlimit(RLIMIT_FSIZE, &limit);
-  const rlimit small{16, limit.rlim_max};
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
-  bool failed = false;
-  try {
-    ControlNetVersioner::Write(FileName(path), *good, true);
+  // A write the disk takes only in part, and a folder that is not there,
+  // are said with the system's reason.
+  {
+    const FileSizeLimit small(16);
+    expectFailure([&] { ControlNetVersioner::Write(FileName(path), *good, true); },
+                  IException::IoError,
+                  "**I/O ERROR** Unable to write PVL to file [" + path + "].\n"
+                  "**I/O ERROR** File too large.");
   }
-  catch (IException &) {
-    failed = true;
-  }
-  setrlimit(RLIMIT_FSIZE, &limit);
-  std::signal(SIGXFSZ, oldHandler);
-  EXPECT_TRUE(failed);
   EXPECT_EQ(before, fileBytes(path));
 
-  expectError([&] { ControlNetVersioner::Write(FileName(folder.filePath("no/such.net")), *good, true); },
-              IException::IoError,
-              "Unable to create [" + folder.filePath("no/such.net") + "]");
+  expectFailure([&] { ControlNetVersioner::Write(FileName(folder.filePath("no/such.net")), *good, true); },
+                IException::IoError,
+                "**I/O ERROR** Unable to create [" + folder.filePath("no/such.net") + "].\n"
+                "**I/O ERROR** No such file or directory.");
   EXPECT_EQ(QStringList{"kept.net"}, QDir(folder.path()).entryList(QDir::Files));
 }
 
