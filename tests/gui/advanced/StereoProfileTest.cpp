@@ -295,7 +295,9 @@ TEST_F(StereoProfileTest, AProfileAfterARefusedSetUpIsDrawnOnThePair) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       return settle([&third] { return third.isNull(); });
     };
-    if (closeThird) ASSERT_TRUE(closeIt());
+    if (closeThird) {
+      ASSERT_TRUE(closeIt());
+    }
 
     const int before = curves().size();
     {
@@ -307,7 +309,9 @@ TEST_F(StereoProfileTest, AProfileAfterARefusedSetUpIsDrawnOnThePair) {
     }
     ASSERT_EQ(curves().size(), before + 1);
     EXPECT_EQ(curves().last()->sourceCube().size(), 2);
-    if (!closeThird) ASSERT_TRUE(closeIt());
+    if (!closeThird) {
+      ASSERT_TRUE(closeIt());
+    }
   }
 }
 

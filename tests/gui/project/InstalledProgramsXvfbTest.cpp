@@ -115,7 +115,7 @@ TEST_F(InstalledPrograms, EachAnswersHelpAndEndsWithOneLineWithoutADisplayOrAnIn
   for (const char *name : Programs) {
     SCOPED_TRACE(name);
     const QString usage = QString("Usage: ") + name;
-    for (const QString &help : {"--help", "-h"}) {
+    for (const QString help : {"--help", "-h"}) {
       // Help is answered before a running viewer could be handed it as a cube.
       const Finished asked = runToEnd(program(name), {help}, environment);
       EXPECT_TRUE(asked.ended);
