@@ -1,12 +1,9 @@
 #include "FootmapProgram.h"
 
-#include <memory>
-
 #include <QCoreApplication>
 
 #include "MosaicMainWindow.h"
 #include "ProgramDoor.h"
-#include "QTaviApplication.h"
 
 namespace Tavi {
   namespace {
@@ -37,12 +34,6 @@ namespace Tavi {
 
 
   int FootmapProgram::run(int argc, char **argv) {
-    // Before the application object, which aborts without a display.
-    const int door = ProgramDoor(ProgramName, Usage).check(argc, argv);
-    if (door != ProgramDoor::Enter) return door;
-    QTaviApplication application(argc, argv);
-    std::unique_ptr<MosaicMainWindow> window(createWindow(QCoreApplication::arguments().mid(1)));
-    window->show();
-    return application.exec();
+    return ProgramDoor(ProgramName, Usage).run(argc, argv, createWindow);
   }
 }

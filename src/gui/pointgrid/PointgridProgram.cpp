@@ -6,7 +6,6 @@
 
 #include "PointgridMainWindow.h"
 #include "ProgramDoor.h"
-#include "QTaviApplication.h"
 
 namespace Tavi {
   namespace {
@@ -40,13 +39,6 @@ namespace Tavi {
 
 
   int PointgridProgram::run(int argc, char **argv) {
-    // Before the application object, which aborts without a display.
-    const int door = ProgramDoor(ProgramName, Usage, {0, 1, 2}).check(argc, argv);
-    if (door != ProgramDoor::Enter) return door;
-    QTaviApplication application(argc, argv);
-    std::unique_ptr<PointgridMainWindow> window(
-        createWindow(QCoreApplication::arguments().mid(1)));
-    window->show();
-    return application.exec();
+    return ProgramDoor(ProgramName, Usage, {0, 1, 2}).run(argc, argv, createWindow);
   }
 }

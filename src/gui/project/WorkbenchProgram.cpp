@@ -1,11 +1,8 @@
 #include "WorkbenchProgram.h"
 
-#include <memory>
-
 #include <QCoreApplication>
 
 #include "ProgramDoor.h"
-#include "QTaviApplication.h"
 #include "WorkbenchMainWindow.h"
 
 namespace Tavi {
@@ -36,12 +33,8 @@ namespace Tavi {
 
 
   int WorkbenchProgram::run(int argc, char **argv) {
-    // Before the application object, which aborts without a display.
-    const int door = ProgramDoor(ProgramName, Usage, {0, 1}).check(argc, argv);
-    if (door != ProgramDoor::Enter) return door;
-    QTaviApplication application(argc, argv);
-    std::unique_ptr<WorkbenchMainWindow> window(createWindow());
-    window->show();
-    return application.exec();
+    // The directory reads its one argument, the project to open, from the application.
+    return ProgramDoor(ProgramName, Usage, {0, 1})
+        .run(argc, argv, [](const QStringList &) { return createWindow(); });
   }
 }

@@ -8,7 +8,6 @@
 #include "MainWindow.h"
 #include "ProgramDoor.h"
 #include "PteditFileTool.h"
-#include "QTaviApplication.h"
 #include "Tool.h"
 #include "Workspace.h"
 
@@ -94,12 +93,6 @@ namespace Tavi {
 
 
   int PteditProgram::run(int argc, char **argv) {
-    // Before the application object, which aborts without a display.
-    const int door = ProgramDoor(ProgramName, Usage, {0, 2}).check(argc, argv);
-    if (door != ProgramDoor::Enter) return door;
-    QTaviApplication application(argc, argv);
-    std::unique_ptr<MainWindow> window(createWindow(QCoreApplication::arguments().mid(1)));
-    window->show();
-    return application.exec();
+    return ProgramDoor(ProgramName, Usage, {0, 2}).run(argc, argv, createWindow);
   }
 }

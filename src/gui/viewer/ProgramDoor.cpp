@@ -1,13 +1,17 @@
 #include "ProgramDoor.h"
 
 #include <cstdio>
+#include <memory>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QWidget>
 
 #include "GuiDisplay.h"
+#include "QTaviApplication.h"
 
 namespace Tavi {
   ProgramDoor::ProgramDoor(QString program, QString usage, QList<int> argumentCounts)
@@ -53,6 +57,18 @@ namespace Tavi {
     QTextStream out(stdout);
     QTextStream err(stderr);
     return check(arguments, out, err);
+  }
+
+
+  int ProgramDoor::run(int argc, char **argv,
+                       const std::function<QWidget *(const QStringList &)> &makeWindow) const {
+    // Before the application object, which aborts without a display.
+    const int door = check(argc, argv);
+    if (door != Enter) return door;
+    QTaviApplication application(argc, argv);
+    std::unique_ptr<QWidget> window(makeWindow(QCoreApplication::arguments().mid(1)));
+    window->show();
+    return application.exec();
   }
 
 

@@ -1,11 +1,14 @@
 #ifndef ProgramDoor_h
 #define ProgramDoor_h
 
+#include <functional>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 class QTextStream;
+class QWidget;
 
 namespace Tavi {
   /**
@@ -36,6 +39,15 @@ namespace Tavi {
       int check(const QStringList &arguments, QTextStream &out, QTextStream &err) const;
       //! The same on the process's command line, standard output and standard error.
       int check(int argc, char **argv) const;
+
+      /**
+       * Runs a program of one window: check() first, then the application
+       * object, the window makeWindow gives for the arguments after the
+       * program's name (the window is the caller's to make, run()'s to own),
+       * shown until the event loop ends; the exit status.
+       */
+      int run(int argc, char **argv,
+              const std::function<QWidget *(const QStringList &arguments)> &makeWindow) const;
 
     private:
       //! The line saying what of the environment is missing, or an empty text.
