@@ -61,6 +61,7 @@
 #include <ceres/rotation.h>
 #include <suitesparse/cholmod.h>
 
+#include "../ProcessStatus.h"
 #include "BundleAdjust.h"
 #include "BundleNetwork.h"
 #include "Camera.h"
@@ -79,24 +80,13 @@
 
 using namespace Tavi;
 using namespace Tavi::Testing;
+using Tavi::Bench::processStatusKilobytes;
 
 namespace {
   using Clock = std::chrono::steady_clock;
 
   double seconds(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-  }
-
-  //! A line of /proc/self/status in kilobytes.
-  long statusKb(const char *field) {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-      if (line.startsWith(field)) {
-        return line.mid(int(std::strlen(field))).trimmed().split(' ').first().toLong();
-      }
-    }
-    return -1;
   }
 
   /**
@@ -111,9 +101,9 @@ namespace {
         malloc_trim(0);
         QFile clear("/proc/self/clear_refs");
         if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-        m_start = statusKb("VmRSS:");
+        m_start = processStatusKilobytes("VmRSS:");
       }
-      double megabytes() const { return double(statusKb("VmHWM:") - m_start) / 1024.0; }
+      double megabytes() const { return double(processStatusKilobytes("VmHWM:") - m_start) / 1024.0; }
 
     private:
       long m_start;

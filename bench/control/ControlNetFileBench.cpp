@@ -38,6 +38,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +58,7 @@
 #include <unordered_map>
 
 #include "BenchmarkMain.h"
+#include "ProcessStatus.h"
 #include "ControlNet.h"
 #include "ControlNetFileV0002.h"
 #include "ControlNetFileV0002.pb.h"
@@ -184,14 +186,7 @@ namespace {
    * parent's memory, which the child shares until it starts its program.
    */
   long peakKilobytes() {
-    QFile status("/proc/self/status");
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n')) {
-      if (line.startsWith("VmHWM:")) {
-        return line.mid(6).trimmed().split(' ').first().toLong();
-      }
-    }
-    return 0;
+    return std::max(0L, Tavi::Bench::processStatusKilobytes("VmHWM:"));
   }
 
   //! Bytes the heap has handed out and not had back.

@@ -81,6 +81,7 @@
 #include <geos_c.h>
 
 #include "../BenchmarkMain.h"
+#include "../ProcessStatus.h"
 #include "DensifiedRing.h"
 #include "IException.h"
 #include "ImageOverlap.h"
@@ -377,13 +378,8 @@ namespace {
     // The kernel's high-water mark of this program, which starts anew at
     // exec; the resource usage's would count the parent's memory, which the
     // child shares until then.
-    QFile status("/proc/self/status");
-    status.open(QIODevice::ReadOnly);
-    long peak = 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-      if (line.startsWith("VmHWM:")) peak = line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    std::cout << "peak_kib " << peak << std::endl;
+    std::cout << "peak_kib " << std::max(0L, Tavi::Bench::processStatusKilobytes("VmHWM:"))
+              << std::endl;
     return 0;
   }
 

@@ -22,6 +22,7 @@
 #include <QThreadPool>
 
 #include "../BenchmarkMain.h"
+#include "../ProcessStatus.h"
 #include "AbstractTreeModel.h"
 #include "BenchTiming.h"
 #include "ControlMeasure.h"
@@ -100,16 +101,7 @@ namespace {
   };
 
   Memory memory() {
-    Memory figures;
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return figures;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-      const QList<QByteArray> words = line.simplified().split(' ');
-      if (words.size() < 2) continue;
-      if (words[0] == "VmRSS:") figures.resident = words[1].toDouble() / 1024.0;
-      if (words[0] == "VmHWM:") figures.peak = words[1].toDouble() / 1024.0;
-    }
-    return figures;
+    return {processStatusKilobytes("VmRSS:") / 1024.0, processStatusKilobytes("VmHWM:") / 1024.0};
   }
 
   QList<AbstractTreeModel *> models(PointgridWidget &editor) {
