@@ -31,12 +31,7 @@ namespace {
       PteditFileToolTest() {
         makeCubes();
         ControlNet net;
-        net.SetTarget("Mars");
-        net.AddPoint(newPoint("P1", ControlPoint::Free,
-                              {groundMeasure(0, 34.0, 237.8), groundMeasure(1, 34.0, 237.8),
-                               groundMeasure(2, 34.0, 237.8)}));
-        net.AddPoint(newPoint("P2", ControlPoint::Free,
-                              {groundMeasure(0, 34.3, 237.3), groundMeasure(1, 34.3, 237.3)}));
+        addTwoPoints(net);
         binaryNet = writeNet(net, "points.net");
         pvlNet = writeNet(net, "points.pvl", true);
 

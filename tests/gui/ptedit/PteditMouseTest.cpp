@@ -30,12 +30,7 @@ namespace {
         files << framerCube("d.cub", 30, &serialD) << framerCube("far.cub", 300, &serialFar);
         cubeList = writeList("cubes.lis", files);
         ControlNet net;
-        net.SetTarget("Mars");
-        net.AddPoint(newPoint("P1", ControlPoint::Free,
-                              {groundMeasure(0, 34.0, 237.8), groundMeasure(1, 34.0, 237.8),
-                               groundMeasure(2, 34.0, 237.8)}));
-        net.AddPoint(newPoint("P2", ControlPoint::Free,
-                              {groundMeasure(0, 34.3, 237.3), groundMeasure(1, 34.3, 237.3)}));
+        addTwoPoints(net);
         netFile = writeNet(net, "mouse.net");
         openFiles(cubeList, netFile);
         window->resize(1000, 800);

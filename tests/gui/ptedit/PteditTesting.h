@@ -134,6 +134,16 @@ namespace Tavi {
           return newMeasure(serial[i], p.x(), p.y());
         }
 
+        //! Makes the network one of Mars with P1 on a, b and c and P2 on a and b.
+        void addTwoPoints(ControlNet &net) {
+          net.SetTarget("Mars");
+          net.AddPoint(newPoint("P1", ControlPoint::Free,
+                                {groundMeasure(0, 34.0, 237.8), groundMeasure(1, 34.0, 237.8),
+                                 groundMeasure(2, 34.0, 237.8)}));
+          net.AddPoint(newPoint("P2", ControlPoint::Free,
+                                {groundMeasure(0, 34.3, 237.3), groundMeasure(1, 34.3, 237.3)}));
+        }
+
         //! The local radius, in metres, of the elevation models of the tests: linear in latitude
         //! and longitude.
         static double demValue(double lat, double lon) {
