@@ -122,14 +122,7 @@ namespace {
         return project()->images().last();
       }
 
-      bool settle() {
-        return QTest::qWaitFor([&] {
-          for (WorkOrder *workOrder : project()->workOrderHistory()) {
-            if (workOrder && !workOrder->isInStableState()) return false;
-          }
-          return true;
-        }, 10000);
-      }
+      bool settle() { return settleHistory(project()); }
 
       template <typename Order>
       Order *run(ImageList *list) {

@@ -193,12 +193,7 @@ TEST_F(InstalledPrograms, TheWorkbenchOpensTheProjectItsArgumentNames) {
     Directory directory;
     testing::internal::CaptureStderr();
     fill(directory.project());
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-      for (WorkOrder *order : directory.project()->workOrderHistory()) {
-        if (order && !order->isInStableState()) return false;
-      }
-      return true;
-    }, 10000));
+    EXPECT_TRUE(settleHistory(directory.project()));
     testing::internal::GetCapturedStderr();
     directory.project()->setName("Crater survey");
     directory.project()->save(FileName(saved), true);

@@ -83,14 +83,7 @@ namespace {
 
       Project *project() { return m_directory.project(); }
 
-      bool settle() {
-        return QTest::qWaitFor([&] {
-          for (WorkOrder *workOrder : project()->workOrderHistory()) {
-            if (workOrder && !workOrder->isInStableState()) return false;
-          }
-          return true;
-        }, 10000);
-      }
+      bool settle() { return settleHistory(project()); }
 
       PrivateTemp m_temp;
       Directory m_directory;

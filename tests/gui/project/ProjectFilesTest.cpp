@@ -48,16 +48,6 @@ namespace {
     return image->displayProperties()->toPvl().findKeyword("Values")[0];
   }
 
-  //! Waits until every work order of the project's history has settled.
-  bool settle(Project *project) {
-    return QTest::qWaitFor([&] {
-      for (WorkOrder *workOrder : project->workOrderHistory()) {
-        if (workOrder && !workOrder->isInStableState()) return false;
-      }
-      return true;
-    }, 10000);
-  }
-
   void writeFolder(const QString &folder, const QMap<QString, QByteArray> &files) {
     QDir().mkpath(folder);
     for (auto file = files.begin(); file != files.end(); ++file) {
@@ -88,7 +78,7 @@ TEST(ProjectFilesTest, ASavedProjectOpensWithItsListsHistoryAndWarnings) {
         new ImageListActionWorkOrder(ImageListActionWorkOrder::ToggleShowOutline, project);
     toggle->setData(project->images().first());
     project->addToProject(toggle);
-    ASSERT_TRUE(settle(project));
+    ASSERT_TRUE(settleHistory(project));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ("Renamed", project->name());
     for (Image *image : *project->images().first()) {

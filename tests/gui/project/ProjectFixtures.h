@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTest>
 
 #include "Control.h"
 #include "ControlMeasure.h"
@@ -25,6 +26,7 @@
 #include "TableField.h"
 #include "TableRecord.h"
 #include "TemporaryFolder.h"
+#include "WorkOrder.h"
 
 namespace Tavi {
   namespace Testing {
@@ -134,6 +136,16 @@ namespace Tavi {
       }
       net.Write(path, pvl);
       return path;
+    }
+
+    //! Waits until every work order of the project's history has settled; false after 10 s.
+    inline bool settleHistory(Project *project) {
+      return QTest::qWaitFor([&] {
+        for (WorkOrder *workOrder : project->workOrderHistory()) {
+          if (workOrder && !workOrder->isInStableState()) return false;
+        }
+        return true;
+      }, 10000);
     }
 
     //! Two images (cubes with statistics, footprints as asked) in import1 and one network in controlNetworks1.

@@ -64,14 +64,7 @@ namespace {
         QCoreApplication::sendPostedEvents();
       }
 
-      bool settle() {
-        return QTest::qWaitFor([&] {
-          for (WorkOrder *workOrder : project()->workOrderHistory()) {
-            if (!workOrder->isInStableState()) return false;
-          }
-          return true;
-        }, 10000);
-      }
+      bool settle() { return settleHistory(project()); }
 
       PrivateTemp m_temp;
       Directory m_directory;

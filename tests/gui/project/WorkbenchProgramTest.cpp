@@ -32,16 +32,6 @@ using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
-  //! Waits until every work order of the project's history has settled.
-  bool settle(Project *project) {
-    return QTest::qWaitFor([&] {
-      for (WorkOrder *workOrder : project->workOrderHistory()) {
-        if (workOrder && !workOrder->isInStableState()) return false;
-      }
-      return true;
-    }, 10000);
-  }
-
   //! The rows of the tree under the row of that text, or an empty list.
   QStringList rowsUnder(QTreeWidget *tree, const QString &text) {
     QStringList rows;
@@ -67,7 +57,7 @@ namespace {
         Directory directory;
         testing::internal::CaptureStderr();
         fill(directory.project());
-        EXPECT_TRUE(settle(directory.project()));
+        EXPECT_TRUE(settleHistory(directory.project()));
         testing::internal::GetCapturedStderr();
         directory.project()->save(FileName(saved), true);
         return saved;
