@@ -51,6 +51,17 @@ namespace {
         return item;
       }
 
+      //! Shows the image with its cube data alone, without fill or outline.
+      MosaicSceneItem *showDnsAlone(Image *image) {
+        MosaicSceneItem *item = show(image);
+        ImageDisplayProperties *properties = image->displayProperties();
+        properties->setShowFill(false);
+        properties->setShowOutline(false);
+        properties->setShowDNs(true);
+        settle();
+        return item;
+      }
+
       QList<QGraphicsPolygonItem *> polygons(MosaicSceneItem *item) {
         QList<QGraphicsPolygonItem *> found;
         for (QGraphicsItem *child : item->childItems()) {
@@ -203,12 +214,7 @@ TEST_F(MosaicSceneItemTest, DnsAreDrawnThroughTheStretchUnderFillAndOutline) {
     if (s <= 5) return Lrs;
     return s >= 9 ? -5.0 : 100.0;
   };
-  show(image("dns", squareFootprint(10, 10, 10), sceneMapping(), value));
-  ImageDisplayProperties *properties = m_images[0]->displayProperties();
-  properties->setShowFill(false);
-  properties->setShowOutline(false);
-  properties->setShowDNs(true);
-  settle();
+  showDnsAlone(image("dns", squareFootprint(10, 10, 10), sceneMapping(), value));
   const QImage shown = picture();
   GuiScreenshot::save(m_scene.get(), "dns");
   // The stretch runs from -5 to 300; DNs are first limited to 0 .. 255.
@@ -240,12 +246,7 @@ TEST_F(MosaicSceneItemTest, DnsAreDrawnThroughTheStretchUnderFillAndOutline) {
 TEST_F(MosaicSceneItemTest, TheExposedPartIsPaintedAsTheWholeItemPaintsIt) {
   m_scene->resize(180, 140);
   settle();
-  MosaicSceneItem *item = show(image("dns", "MULTIPOLYGON (((10 10, 20 12, 18 20, 11 18, 10 10)))"));
-  ImageDisplayProperties *properties = m_images[0]->displayProperties();
-  properties->setShowFill(false);
-  properties->setShowOutline(false);
-  properties->setShowDNs(true);
-  settle();
+  MosaicSceneItem *item = showDnsAlone(image("dns", "MULTIPOLYGON (((10 10, 20 12, 18 20, 11 18, 10 10)))"));
   MosaicGraphicsView *view = m_scene->getView();
   const QSize size = view->viewport()->size();
   auto paint = [&](const QRectF &exposed) {
@@ -315,12 +316,7 @@ TEST_F(MosaicSceneItemTest, TheExposedPartIsPaintedAsTheWholeItemPaintsIt) {
 TEST_F(MosaicSceneItemTest, EachViewPixelShowsTheCubePixelUnderIt) {
   m_scene->resize(180, 140);
   settle();
-  MosaicSceneItem *item = show(image("dns", squareFootprint(10, 10, 10)));
-  ImageDisplayProperties *properties = m_images[0]->displayProperties();
-  properties->setShowFill(false);
-  properties->setShowOutline(false);
-  properties->setShowDNs(true);
-  settle();
+  MosaicSceneItem *item = showDnsAlone(image("dns", squareFootprint(10, 10, 10)));
   MosaicGraphicsView *view = m_scene->getView();
   auto *projection = static_cast<TProjection *>(m_scene->getProjection());
   UniversalGroundMap groundMap(*m_images[0]->cube());
