@@ -360,7 +360,7 @@ TEST(FeatureNomenclatureFeature, MissingAndMalformedValuesGiveEmptyTextsAndInval
   EXPECT_EQ(feature.controlNet(), "");
 
   // Texts the number reader takes for no finite number place and size nothing.
-  for (const QString &text : {"nan", "NaN", "inf", "-inf"}) {
+  for (const QString text : {"nan", "NaN", "inf", "-inf"}) {
     ReplyFeature unusable;
     unusable.centerLatitude = text;
     unusable.centerLongitude = text;
