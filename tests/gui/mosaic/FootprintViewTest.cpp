@@ -238,6 +238,54 @@ TEST_F(FootprintViewTest, AFileListShowsTheBitsAFootprintViewAddsAsTheyAre) {
   qDeleteAll(m_directory.imageFileListViews());
 }
 
+// A project saved with a file names view and a footprint view of six images: its open restores
+// both views, and the footprints' bits reach the file list while it reads its rows, as above.
+TEST(FootprintViewReopenTest, AProjectWithFileNamesAndFootprintViewsOpensWithEveryOutline) {
+  installCameraPlugins();
+  PrivateTemp temp;
+  TemporaryFolder target;
+  const QString saved = target.path() + "/saved";
+  {
+    Directory directory;
+    Project *project = directory.project();
+    const QString folder = project->imageDataRoot() + "/import1";
+    ImageList batch;
+    for (int i = 0; i < 6; i++) {
+      const QString name = folder + QString("/f%1").arg(i);
+      sceneCube(name + ".cub", squareFootprint(10 + 3 * i, 10, 5));
+      batch.append(new Image(writeExternalLabel(name + ".ecub", name + ".cub")));
+    }
+    project->addImages(batch);
+    ImageList *list = project->images().first();
+    for (WorkOrder *view : QList<WorkOrder *>{new ImageFileListViewWorkOrder(project),
+                                              new Footprint2DViewWorkOrder(project)}) {
+      view->setData(list);
+      project->addToProject(view);
+      ASSERT_TRUE(settleHistory(project));
+    }
+    project->save(FileName(saved), true);
+    qDeleteAll(directory.imageFileListViews());
+    qDeleteAll(directory.footprint2DViews());
+  }
+  removeOwnTemporaryFolders();
+
+  Directory reopened;
+  reopened.project()->open(saved);
+  QTest::qWait(0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(1, reopened.imageFileListViews().count());
+  EXPECT_EQ(1, reopened.footprint2DViews().count());
+  ASSERT_EQ(1, reopened.project()->images().count());
+  const ImageList *restored = reopened.project()->images().first();
+  ASSERT_EQ(6, restored->count());
+  for (Image *image : *restored) {
+    EXPECT_TRUE(image->displayProperties()->getValue(ImageDisplayProperties::ShowOutline).toBool());
+    EXPECT_TRUE(image->displayProperties()->getValue(ImageDisplayProperties::ShowFill).toBool());
+  }
+  qDeleteAll(reopened.imageFileListViews());
+  qDeleteAll(reopened.footprint2DViews());
+}
+
 TEST_F(FootprintViewTest, MoreThanFiftyThousandFootprintsAreAskedAbout) {
   ImageList *list = images(1);
   ImageList many;
