@@ -49,6 +49,21 @@ namespace {
         return restored->toPvl();
       }
 
+      //! The state of a scene showing the image at four times its fit, and the transform a
+      //! scene given only the image fits it with: what a damaged state must fall back to.
+      struct ZoomedState {
+        PvlObject written;
+        QTransform refitted;
+      };
+      ZoomedState zoomedAndRefitted(Image *image) {
+        auto saved = scene();
+        saved->addImages(ImageList(QList<Image *>{image}));
+        saved->getView()->scale(4, 4);
+        auto fitted = scene();
+        fitted->addImages(ImageList(QList<Image *>{image}));
+        return {saved->toPvl(), fitted->getView()->transform()};
+      }
+
       TemporaryFolder m_folder;
       SceneImages m_images;
   };
@@ -140,13 +155,7 @@ TEST_F(ScenePersistenceTest, ZValuesAndTheViewWaitForTheirImagesAcrossBatches) {
 
 TEST_F(ScenePersistenceTest, AGarbledTransformRefitsAndBadZValuesReachTheCaller) {
   Image *a = image("a", 10);
-  auto saved = scene();
-  saved->addImages(ImageList(QList<Image *>{a}));
-  saved->getView()->scale(4, 4);
-  const PvlObject written = saved->toPvl();
-  auto fitted = scene();
-  fitted->addImages(ImageList(QList<Image *>{a}));
-  const QTransform refitted = fitted->getView()->transform();
+  const auto [written, refitted] = zoomedAndRefitted(a);
 
   // Too short, not hexadecimal, or singular (all zeros): the view is refitted, no error.
   // A zoom past what the scroll bars' ints hold (Qt's style then divided by zero), and a
@@ -187,13 +196,7 @@ TEST_F(ScenePersistenceTest, AGarbledTransformRefitsAndBadZValuesReachTheCaller)
 // left out as a garbled transform is: the images arrive and the view is refitted.
 TEST_F(ScenePersistenceTest, ADamagedScrollPositionRefitsTheView) {
   Image *a = image("a", 10);
-  auto saved = scene();
-  saved->addImages(ImageList(QList<Image *>{a}));
-  saved->getView()->scale(4, 4);
-  const PvlObject written = saved->toPvl();
-  auto fitted = scene();
-  fitted->addImages(ImageList(QList<Image *>{a}));
-  const QTransform refitted = fitted->getView()->transform();
+  const auto [written, refitted] = zoomedAndRefitted(a);
 
   const struct {
     const char *keyword;

@@ -58,6 +58,19 @@ namespace {
   }
 
   const QByteArray Declaration = "<?xml version=\"1.0\"?>\n";
+
+  //! The four project files of a project named so, with one network list "c" and one image
+  //! list "i", no history, warnings or views.
+  void writeProjectOfOneListEach(const QString &folder, const QString &name) {
+    writeFolder(folder, {{"project.xml", Declaration + "<project name=\"" + name.toUtf8() +
+                                             "\"><controlNets><controlList name=\"c\" path=\"c\"/>"
+                                             "</controlNets><imageLists>"
+                                             "<imageList name=\"i\" path=\"i\"/>"
+                                             "</imageLists></project>\n"},
+                         {"history.xml", Declaration + "<history/>\n"},
+                         {"warnings.xml", Declaration + "<warnings/>\n"},
+                         {"directory.xml", Declaration + "<directory/>\n"}});
+  }
 }
 
 TEST(ProjectFilesTest, ASavedProjectOpensWithItsListsHistoryAndWarnings) {
@@ -379,14 +392,7 @@ TEST(ProjectFilesTest, AListFileHoldingItsOwnListElementIsReadOnce) {
   const QString folder = target.path() + "/looped";
   writeNetwork(folder + "/cnets/c/a.net");
   writeImageCube(folder + "/images/i/a.cub", true, true);
-  writeFolder(folder, {{"project.xml", Declaration + "<project name=\"Looped\"><controlNets>"
-                                                     "<controlList name=\"c\" path=\"c\"/>"
-                                                     "</controlNets><imageLists>"
-                                                     "<imageList name=\"i\" path=\"i\"/>"
-                                                     "</imageLists></project>\n"},
-                       {"history.xml", Declaration + "<history/>\n"},
-                       {"warnings.xml", Declaration + "<warnings/>\n"},
-                       {"directory.xml", Declaration + "<directory/>\n"}});
+  writeProjectOfOneListEach(folder, "Looped");
   writeFolder(folder + "/cnets/c",
               {{"controlNetworks.xml", Declaration + "<controls><controlList name=\"c\"/>"
                                                      "<controlNet fileName=\"a.net\"/></controls>\n"}});
@@ -585,14 +591,7 @@ TEST(ProjectFilesTest, TheNextOpenRemovesWhatASaveKilledPartWayLeft) {
                   .arg(SquareFootprint)
                   .toUtf8();
   }
-  writeFolder(root, {{"project.xml", Declaration + "<project name=\"Large\"><controlNets>"
-                                                   "<controlList name=\"c\" path=\"c\"/>"
-                                                   "</controlNets><imageLists>"
-                                                   "<imageList name=\"i\" path=\"i\"/>"
-                                                   "</imageLists></project>\n"},
-                     {"history.xml", Declaration + "<history/>\n"},
-                     {"warnings.xml", Declaration + "<warnings/>\n"},
-                     {"directory.xml", Declaration + "<directory/>\n"}});
+  writeProjectOfOneListEach(root, "Large");
   writeNetwork(root + "/cnets/c/a.net");
   writeFolder(root + "/cnets/c", {{"controlNetworks.xml",
                                    Declaration + "<controls><controlNet fileName=\"a.net\"/></controls>\n"}});
