@@ -1786,6 +1786,7 @@ namespace Tavi {
 
 
   void MatchTool::saveTemplateFileAs() {
+    if (!isRegistrationTemplate(m_toolWindow, m_templateEditor->toPlainText())) return;
     const QString fileName = GuiServices::getSaveFileName(
         m_toolWindow, "Save registration template", ".",
         "Registration template files (*.def *.pvl);;All files (*)");

@@ -32,8 +32,7 @@ namespace Tavi {
 
 
   bool writeTemplateText(QWidget *parent, const QString &fileName, const QString &text) {
-    Pvl check;
-    if (!parsed(parent, text, check)) return false;
+    if (!isTemplateText(parent, text)) return false;
 
     // The flush is checked on its own, as the commit does not look at the
     // buffered bytes' fate.
@@ -52,19 +51,31 @@ namespace Tavi {
 
 
   bool writeRegistrationTemplate(QWidget *parent, const QString &fileName, const QString &text) {
+    return isRegistrationTemplate(parent, text, fileName) &&
+           writeTemplateText(parent, fileName, text);
+  }
+
+
+  bool isTemplateText(QWidget *parent, const QString &text) {
+    Pvl check;
+    return parsed(parent, text, check);
+  }
+
+
+  bool isRegistrationTemplate(QWidget *parent, const QString &text, const QString &fileName) {
     Pvl registration;
     if (!parsed(parent, text, registration)) return false;
     try {
       std::unique_ptr<AutoReg> registrar(AutoRegFactory::Create(registration));
     }
     catch (IException &e) {
+      const QString where = fileName.isEmpty() ? QString() : " to [" + fileName + "]";
       const IException refused(e, IException::UserError,
-                               "The text is no registration template, so it was not saved to [" +
-                                   fileName + "]",
+                               "The text is no registration template, so it was not saved" + where,
                                TAVI_FILEINFO);
       QMessageBox::warning(parent, "Error", refused.toString());
       return false;
     }
-    return writeTemplateText(parent, fileName, text);
+    return true;
   }
 }

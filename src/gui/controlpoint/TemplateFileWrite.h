@@ -22,6 +22,20 @@ namespace Tavi {
    * file is touched, so it never takes the place of a working template.
    */
   bool writeRegistrationTemplate(QWidget *parent, const QString &fileName, const QString &text);
+
+  /**
+   * Whether the text is PVL; an "Error" box says why not. A save under a
+   * new name asks this before the name, so that text to be refused is
+   * refused before the question whether to replace a file.
+   */
+  bool isTemplateText(QWidget *parent, const QString &text);
+
+  /**
+   * Whether the text makes a registrar; an "Error" box says why not,
+   * naming the file it was to be saved to, when one was chosen.
+   */
+  bool isRegistrationTemplate(QWidget *parent, const QString &text,
+                              const QString &fileName = QString());
 }
 
 #endif

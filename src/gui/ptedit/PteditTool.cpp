@@ -1178,6 +1178,7 @@ namespace Tavi {
 
 
   void PteditTool::saveTemplateFileAs() {
+    if (!isTemplateText(m_toolWindow, m_templateEditor->toPlainText())) return;
     const QString fileName = GuiServices::getSaveFileName(
         m_toolWindow, "Save registration template", ".", TemplateFilter);
     if (!fileName.isEmpty()) writeTemplateFile(fileName);

@@ -486,9 +486,11 @@ TEST_F(MatchToolFiles, EditsThatCouldNotBeSavedAreNotGivenUpForAnotherTemplate) 
     QString edited;
     QString saveAs;
     const char *box;
-  } cases[] = {{"text that is no PVL", "Object = (\n", folder.filePath("saved.def"), "Error"},
+    size_t asked;
+  } cases[] = {{"text that is no PVL, refused before a name is asked for", "Object = (\n",
+                folder.filePath("saved.def"), "Error", 0},
                {"a folder that is not there", QString::fromUtf8(text).replace("Samples = 41", "Samples = 43"),
-                folder.filePath("missing/saved.def"), "IO Error"}};
+                folder.filePath("missing/saved.def"), "IO Error", 1}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     templateText()->setPlainText(c.edited);
@@ -499,8 +501,8 @@ TEST_F(MatchToolFiles, EditsThatCouldNotBeSavedAreNotGivenUpForAnotherTemplate) 
     actionOf(tool, "&Open registration template")->trigger();
     ASSERT_EQ(boxes(answerer).size(), 2u);
     EXPECT_EQ(boxes(answerer)[1].title, c.box);
-    ASSERT_EQ(services.choosers().size(), 1u);
-    EXPECT_EQ(services.choosers()[0].caption, "Save registration template");
+    ASSERT_EQ(services.choosers().size(), c.asked);
+    if (c.asked) EXPECT_EQ(services.choosers()[0].caption, "Save registration template");
     EXPECT_EQ(templateText()->toPlainText(), c.edited);
     EXPECT_NE(tool->toolWindow()->findChild<ControlPointEdit *>()->templateFileName(), other);
   }
@@ -509,8 +511,9 @@ TEST_F(MatchToolFiles, EditsThatCouldNotBeSavedAreNotGivenUpForAnotherTemplate) 
 
 // Text that the registration cannot take (the empty pane before any point
 // was loaded, PVL without an algorithm) is refused before anything is
-// written: saved as, it cut an existing template to nothing before the
-// editor refused it.
+// written, and before a name is asked for: saved as, it cut an existing
+// template to nothing before the editor refused it, and later the chooser
+// asked whether to replace the file that the text was then refused for.
 TEST_F(MatchToolFiles, TextThatIsNoRegistrationTemplateIsNotSaved) {
   const QByteArray text = contentsOf(FileName("$base/templates/autoreg/pteditReg.def").expanded());
   const QString kept = folder.writeFile("kept.def", text);
@@ -531,12 +534,13 @@ TEST_F(MatchToolFiles, TextThatIsNoRegistrationTemplateIsNotSaved) {
     answerer.answer("OK");
     services.choose(kept);
     actionOf(tool, "&Save template as...")->trigger();
+    EXPECT_TRUE(services.choosers().empty());
     ASSERT_EQ(boxes(answerer).size(), 1u);
     EXPECT_EQ(boxes(answerer)[0].title, "Error");
     EXPECT_TRUE(boxes(answerer)[0].text.startsWith(
-        "**USER ERROR** The text is no registration template, so it was not saved to [" + kept +
-        "]"))
+        "**USER ERROR** The text is no registration template, so it was not saved"))
         << boxes(answerer)[0].text.toStdString();
+    EXPECT_FALSE(boxes(answerer)[0].text.contains("saved to")) << boxes(answerer)[0].text.toStdString();
     EXPECT_TRUE(boxes(answerer)[0].text.contains(c.cause)) << boxes(answerer)[0].text.toStdString();
     EXPECT_EQ(contentsOf(kept), text);
     EXPECT_EQ(editor->templateFileName(), inUse);
@@ -594,17 +598,24 @@ TEST_F(MatchToolFiles, TheTemplatePaneLoadsChecksAndSavesTemplates) {
             "The currently opened registration template has been modified.\nSave changes?");
   EXPECT_EQ(answerer.seen().back().buttons, QStringList({"&Yes", "&No", "Cancel"}));
   EXPECT_EQ(services.choosers().size(), choosers);
-  // The save cancelled, the edits stay and no other template is asked for.
+  // The save refused (the text is no PVL), the edits stay and no other template is asked for.
+  answerer.answer("Yes").answer("OK");
+  open->trigger();
+  EXPECT_EQ(answerer.seen().back().title, "Error");
+  EXPECT_EQ(services.choosers().size(), choosers);
+  EXPECT_TRUE(save->isEnabled());
+  // Valid text whose save is cancelled: the same.
+  QString valid = QString::fromUtf8(text);
+  valid.replace("Samples = 41", "Samples = 43");
+  templateText()->setPlainText(valid);
   answerer.answer("Yes");
   open->trigger();
   ASSERT_EQ(services.choosers().size(), choosers + 1);
   EXPECT_EQ(services.choosers()[choosers].caption, "Save registration template");
   EXPECT_TRUE(save->isEnabled());
+  EXPECT_EQ(templateText()->toPlainText(), valid);
 
   // A folder that cannot be written: the I/O error; a good name: written and in use.
-  QString valid = QString::fromUtf8(text);
-  valid.replace("Samples = 41", "Samples = 43");
-  templateText()->setPlainText(valid);
   const QString unwritable = folder.filePath("missing/second.def");
   services.choose(unwritable);
   answerer.answer("OK");

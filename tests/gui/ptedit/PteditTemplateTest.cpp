@@ -212,6 +212,8 @@ TEST_F(PteditTemplateTest, EditsAskBeforeAnotherTemplateReplacesThem) {
 }
 
 
+// Text that is no PVL is refused before a name is asked for: the chooser
+// asked first whether to replace the file the text was then refused for.
 TEST_F(PteditTemplateTest, SavingChecksThePvlWritesTheTextAsTypedAndHandsItOn) {
   const QString mine = folder.filePath("mine.def");
   const QString typed = QString(defaultText).replace("Samples = 21", "Samples   =  17");
@@ -221,17 +223,19 @@ TEST_F(PteditTemplateTest, SavingChecksThePvlWritesTheTextAsTypedAndHandsItOn) {
     QString chosen;
     QString boxTitle;
     QString boxStart;
+    bool asked;
     bool written;
     bool clean;
   };
   const Case cases[] = {
-      {"not pvl", "Object = AutoRegistration\n  Group = \n", mine, "Error", "", false, false},
+      {"not pvl", "Object = AutoRegistration\n  Group = \n", mine, "Error", "", false, false,
+       false},
       {"no permission", typed, missingFolder + "/x.def", "IO Error",
        "Failed to save template file to \"" + missingFolder + "/x.def\"\nDo you have permission?",
-       false, false},
+       true, false, false},
       {"refused by the editor", readText(unknownTemplate), mine, "Error",
-       "Cannot create AutoRegFactory for " + mine, true, false},
-      {"taken", typed, mine, "", "", true, true},
+       "Cannot create AutoRegFactory for " + mine, true, true, false},
+      {"taken", typed, mine, "", "", true, true, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,8 +246,8 @@ TEST_F(PteditTemplateTest, SavingChecksThePvlWritesTheTextAsTypedAndHandsItOn) {
     GuiServiceRecorder recorder;
     recorder.choose(c.chosen);
     action("&Save template as...")->trigger();
-    ASSERT_EQ(recorder.choosers().size(), 1u);
-    EXPECT_EQ(recorder.choosers()[0].caption, "Save registration template");
+    ASSERT_EQ(recorder.choosers().size(), c.asked ? 1u : 0u);
+    if (c.asked) EXPECT_EQ(recorder.choosers()[0].caption, "Save registration template");
     if (c.boxTitle.isEmpty()) {
       EXPECT_TRUE(answerer.seen().empty());
     }
