@@ -60,16 +60,12 @@ namespace Tavi {
     const Longitude maximumLongitude(maxLon, Angle::Degrees, Longitude::PositiveEast,
                                      Longitude::Domain0To360);
 
-    // The run works on a copy: a point without a ground position ends it with
-    // an error, and the shown rows must still match the list.
-    QList<int> points = filteredPoints();
     ControlNet &net = *controlNet();
-    removeFailing(points, [&](int position) {
+    removeFailing(filteredPoints(), [&](int position) {
       const SurfacePoint ground = net[position]->GetBestSurfacePoint();
-      return ground.GetLatitude().inRange(minimumLatitude, maximumLatitude) &&
+      return ground.Valid() && ground.GetLatitude().inRange(minimumLatitude, maximumLatitude) &&
              ground.GetLongitude().inRange(minimumLongitude, maximumLongitude);
     });
-    filteredPoints() = points;
     emit filteredListModified();
   }
 }

@@ -9,8 +9,8 @@ namespace Tavi {
   /**
    * Keeps the points whose best ground position lies within a latitude and
    * longitude range, bounds included (a longitude range may cross the 0/360
-   * seam). A run that meets a point without a ground position ends with the
-   * error and leaves the list as it was.
+   * seam). A point with no ground position, neither a priori nor adjusted
+   * (the free points of a new network), lies in no range and leaves the list.
    */
   class PteditPointRangeFilter : public PteditFilter {
       Q_OBJECT

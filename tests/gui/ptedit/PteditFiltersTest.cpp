@@ -230,17 +230,23 @@ TEST_F(PteditFiltersTest, RangeAndDistanceFiltersUseTheGroundPositions) {
 }
 
 
-TEST_F(PteditFiltersTest, APointWithoutGroundStopsTheRangeRunAndTheListStaysInStep) {
+// The free points without an a priori position have no ground position: they
+// lie in no range, where the run stopped on the first of them with a
+// programmer error about comparing invalid angles.
+TEST_F(PteditFiltersTest, PointsWithoutAGroundPositionAreInNoRange) {
   chooseMode(0);
   QWidget *panel = showTab<QWidget>(0, 5);
   for (int i = 0; i < 4; i++) fields(panel)[i]->setText(QStringList({"0", "90", "0", "360"})[i]);
   EventErrorCatcher catcher;
-  const QList<int> before = navTool->filteredPoints();
+  ModalAnswerer answerer("ptedit-range-no-ground");
   QMetaObject::invokeMethod(navWidget<QPushButton>("&Filter"), "click", Qt::QueuedConnection);
-  ASSERT_TRUE(settle([&] { return !catcher.errors().isEmpty(); }));
-  EXPECT_TRUE(catcher.errors()[0].contains("invalid angles")) << catcher.errors()[0].toStdString();
-  EXPECT_EQ(navTool->filteredPoints(), before);
-  EXPECT_EQ(rows()->count(), before.size());
+  ASSERT_TRUE(settle([&] { return navTool->filteredPoints().size() != 13 || !catcher.errors().isEmpty(); }));
+  EXPECT_TRUE(catcher.errors().isEmpty()) << catcher.errors().join("\n").toStdString();
+  EXPECT_TRUE(answerer.seen().empty());
+  EXPECT_EQ(navTool->filteredPoints(), QList<int>({2, 3, 7, 8, 9, 10}));
+  EXPECT_EQ(rowTexts(), QStringList({"P2", "p1", "NEAR1", "NEAR2", "SEAM1", "SEAM2"}));
+  EXPECT_EQ(countText(), "Filter Count: 6 / 13");
+  GuiScreenshot::save(navWindow(), "ptedit-range-no-ground");
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(navWidget<QPushButton>("&Filter")->isEnabled());
 }

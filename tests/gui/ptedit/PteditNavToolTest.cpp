@@ -161,28 +161,29 @@ TEST_F(PteditNavToolTest, RunsNarrowTogetherShowAllRestoresAndRefreshRunsTheShow
 }
 
 
-// The range filter fails on the free points, which have no ground position,
-// whether the Filter button runs it or a save's refresh runs the tab shown
-// after an earlier run. Either way the list is left whole and unfiltered, and
-// the saved point still marks the network changed, so that File > Exit asks.
+// The distance filter fails on a point without measures, which has no
+// ground position and no reference measure to find one from, whether the
+// Filter button runs it or a save's refresh runs the tab shown after an
+// earlier run. Either way the list is left whole and unfiltered, and the
+// saved point still marks the network changed, so that File > Exit asks.
 TEST_F(PteditNavToolTest, AFailedFilterLeavesTheListWholeAndTheSaveIsStillAnnounced) {
   struct Case {
     const char *name;
     bool filterFirst;
   };
   for (const Case &c : {Case{"the Filter button fails", false},
-                        Case{"a refresh runs the range tab shown after a run", true}}) {
+                        Case{"a refresh runs the distance tab shown after a run", true}}) {
     SCOPED_TRACE(c.name);
     EventErrorCatcher catcher;
+    tool->controlNet()->AddPoint(new ControlPoint("EMPTY"));
     chooseMode(0);
+    showAll();
     if (c.filterFirst) {
       showTab<QWidget>(0, 2)->findChild<QLineEdit *>()->setText("*");
       pressFilter();
-      ASSERT_EQ(rows()->count(), 13);
+      ASSERT_EQ(rows()->count(), 14);
     }
-    QWidget *range = showTab<QWidget>(0, 5);
-    const QList<QLineEdit *> bounds = range->findChildren<QLineEdit *>();
-    for (int i = 0; i < 4; i++) bounds[i]->setText(QStringList({"0", "90", "0", "360"})[i]);
+    showTab<QWidget>(0, 6)->findChild<QLineEdit *>()->setText("1");
     if (!c.filterFirst) {
       QMetaObject::invokeMethod(navWidget<QPushButton>("&Filter"), "click", Qt::QueuedConnection);
       ASSERT_TRUE(settle([&] { return !catcher.errors().isEmpty(); }));
@@ -194,15 +195,16 @@ TEST_F(PteditNavToolTest, AFailedFilterLeavesTheListWholeAndTheSaveIsStillAnnoun
     // An error the save's refresh reports comes after it.
     QCoreApplication::processEvents();
     ASSERT_EQ(catcher.errors().size(), 1);
-    EXPECT_TRUE(catcher.errors()[0].contains("invalid angles")) << catcher.errors()[0].toStdString();
+    EXPECT_TRUE(catcher.errors()[0].contains("Control point [EMPTY] has no reference measure!"))
+        << catcher.errors()[0].toStdString();
     EXPECT_TRUE(tool->controlNet()->GetPoint("P1")->IsEditLocked());
-    EXPECT_EQ(countText(), "Filter Count: 13 / 13");
+    EXPECT_EQ(countText(), "Filter Count: 14 / 14");
     GuiScreenshot::save(navWindow(), c.filterFirst ? "after-refresh" : "after-filter");
-    // Unfiltered: a refresh lists every point again, rather than running the range
-    // filter, which would keep P2.
+    // Unfiltered: a refresh lists every point again, rather than running the
+    // distance filter, which would fail again.
     navTool->filteredPoints() = {2};
     navTool->refreshList();
-    EXPECT_EQ(rows()->count(), 13);
+    EXPECT_EQ(rows()->count(), 14);
 
     ModalAnswerer answerer("ptedit-exit-after-filter");
     answerer.answer("Cancel");
