@@ -33,6 +33,9 @@ namespace Tavi {
     /**
      * Keeps the window open while the user still wants what closing would
      * lose: a network with unsaved changes, or a cube edited and not saved.
+     * A close the user agrees to ends the program, as File > Exit does: the
+     * point editor's window, its measure table and the navigator are windows
+     * of their own, which would otherwise stay on screen and keep it running.
      * Once the program quits (File > Exit has asked already) it lets the
      * window go.
      */
@@ -49,7 +52,10 @@ namespace Tavi {
           if (event->type() != QEvent::Close || m_quitting) {
             return QObject::eventFilter(watched, event);
           }
-          if (m_fileTool->mayLeaveNetwork() && m_workspace->confirmClose()) return false;
+          if (m_fileTool->mayLeaveNetwork() && m_workspace->confirmClose()) {
+            QCoreApplication::quit();
+            return false;
+          }
           event->ignore();
           return true;
         }

@@ -3,10 +3,18 @@
 #include <memory>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 
 #include "EventLoopWait.h"
@@ -117,6 +125,86 @@ TEST_F(PteditProgramTest, TheWindowHoldsTheWholeToolSetAndOpensTheListAndNetwork
     EXPECT_EQ(answerer.seen().size(), 2u);
   }
   EXPECT_TRUE(QFile::exists(QDir::homePath() + "/.Tavi/ptedit/MainWindow.config"));
+}
+
+
+// The point editor's window, its measure table and the navigator are windows
+// of their own: closing the main window hid it alone and left them on screen,
+// the program running, until each was closed by hand. A close the user agrees
+// to ends the program as File > Exit does; Cancel keeps every window.
+TEST_F(PteditProgramTest, ClosingTheWindowWithThePointEditorOpenEndsTheProgram) {
+  struct Case {
+    const char *name;
+    const char *answer;
+    bool ends;
+  };
+  for (const Case &c : {Case{"Cancel keeps everything open", "Cancel", false},
+                        Case{"No ends the program", "No", true}}) {
+    SCOPED_TRACE(c.name);
+    program.reset(PteditProgram::createWindow({cubeList, network}));
+    program->show();
+    PteditTool *editor = programTool<PteditTool>();
+    ASSERT_TRUE(settleUntil([&] { return editor->controlNet()->GetNumPoints() == 2; }));
+
+    // Modify Point on P1 from the navigator, then an edit saved into the network.
+    QDialog *navigator = nullptr;
+    for (QDialog *d : program->findChildren<QDialog *>()) {
+      if (d->windowTitle() == "Control Network Navigator") navigator = d;
+    }
+    ASSERT_TRUE(navigator);
+    QListWidget *rows = navigator->findChild<QListWidget *>();
+    ASSERT_TRUE(settleUntil([&] { return rows->count() == 2; }));
+    rows->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    for (QPushButton *b : navigator->findChildren<QPushButton *>()) {
+      if (b->text() == "&Modify Point") b->click();
+    }
+    MainWindow *editorWindow = program->findChild<MainWindow *>("PteditTool");
+    ASSERT_TRUE(editorWindow);
+    ASSERT_TRUE(editorWindow->isVisible());
+    for (QCheckBox *box : editorWindow->findChildren<QCheckBox *>()) {
+      if (box->text() == "Edit Lock Point") box->click();
+    }
+    for (QPushButton *b : editorWindow->findChildren<QPushButton *>()) {
+      if (b->text() == "Save Point") b->click();
+    }
+    QPointer<QWidget> measureTable;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+      // The measure table's window is a plain one (the tools' hidden table windows are not).
+      QMainWindow *table = qobject_cast<QMainWindow *>(w);
+      if (table && table->metaObject() == &QMainWindow::staticMetaObject &&
+          qobject_cast<QTableWidget *>(table->centralWidget())) {
+        measureTable = table;
+      }
+    }
+    ASSERT_TRUE(measureTable);
+    const QList<QPointer<QWidget>> others = {QPointer<QWidget>(editorWindow), measureTable,
+                                             QPointer<QWidget>(navigator)};
+    for (const QPointer<QWidget> &w : others) EXPECT_TRUE(w->isVisible());
+    GuiScreenshot::save(editorWindow, "ptedit-close-editor");
+
+    ModalAnswerer answerer("ptedit-close");
+    answerer.answer(c.answer);
+    // The window manager's close; the watchdog ends a loop that the close did not end.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(42); });
+    QTimer::singleShot(0, program.get(), [&] {
+      program->close();
+      watchdog.start(c.ends ? 2000 : 0);
+    });
+    const int status = QApplication::exec();
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].text,
+              "The control network files has been modified.\nDo you want to save your changes?");
+    EXPECT_EQ(status, c.ends ? 0 : 42);
+    EXPECT_EQ(program->isVisible(), !c.ends);
+    // What the program does once its loop returned: its window goes, and every other with it.
+    if (c.ends) program.reset();
+    for (const QPointer<QWidget> &w : others) EXPECT_EQ(w && w->isVisible(), !c.ends);
+    ModalAnswerer discard;
+    discard.answer("No");
+    program.reset();
+  }
 }
 
 
