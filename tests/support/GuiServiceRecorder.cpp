@@ -34,6 +34,11 @@ namespace Tavi {
         process.start(program, arguments);
         return process.waitForStarted() && process.waitForFinished();
       };
+      hooks.startWatched = [this](const QString &program, const QStringList &arguments,
+                                  QObject *context, const GuiServices::ProgramEndHandler &ended) {
+        m_starts.push_back({program, arguments, false});
+        GuiServices::startWatchedProcess(program, arguments, context, ended);
+      };
     }
 
 

@@ -18,7 +18,9 @@ namespace Tavi {
      * beeps are counted, and started programs are recorded. A started
      * program also runs, to its end, so that a recorder script has written
      * what it received when the starting call returns; without a program
-     * file the start fails as it would on the desktop.
+     * file the start fails as it would on the desktop. A watched start is
+     * recorded and then watched as on the desktop, its end told from the
+     * event loop.
      */
     class GuiServiceRecorder {
       public:

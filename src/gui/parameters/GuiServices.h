@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QFileDialog>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -21,7 +22,11 @@ namespace Tavi {
    *
    * Invariants: the hooks are used and replaced on the GUI thread only. A
    * hook left empty falls back to the desktop's own behaviour; reset()
-   * empties them all.
+   * empties them all. A watched program (startWatched) is watched by an
+   * object that belongs to the caller's context object: it tells the end
+   * once, from the event loop, and then goes; gone with its context first,
+   * it tells nothing and leaves the program running, as a detached start
+   * would (a program started to show a page may outlive the one that asked).
    */
   class GuiServices {
     public:
@@ -44,6 +49,21 @@ namespace Tavi {
       //! Qt's print dialog on a printer: true when the user asked to print.
       using PrintDialog = std::function<bool(QPrinter *printer, QWidget *parent)>;
 
+      //! How a watched program ended.
+      struct ProgramEnd {
+        //! It ran and ended with status 0.
+        bool succeeded;
+        //! Otherwise why not: "it ended with status 1", "it ended on a signal"; empty when it did not start.
+        QString reason;
+        //! What it wrote on its standard output and error, its last 16 KiB.
+        QString output;
+      };
+      using ProgramEndHandler = std::function<void(const ProgramEnd &end)>;
+      //! Starts a program and tells its end to the handler while the context lives.
+      using WatchedProgramStarter =
+          std::function<void(const QString &program, const QStringList &arguments,
+                             QObject *context, const ProgramEndHandler &ended)>;
+
       struct Hooks {
         OpenFileChooser openFileName;
         SaveFileChooser saveFileName;
@@ -51,6 +71,7 @@ namespace Tavi {
         ProgramStarter startDetached;
         PrintDialog printDialog;
         SuffixedSaveFileChooser saveFileNameWithSuffix;
+        WatchedProgramStarter startWatched;
       };
 
       static QString getOpenFileName(QWidget *parent, const QString &caption,
@@ -74,6 +95,19 @@ namespace Tavi {
        */
       static bool startDetached(const QString &program, const QStringList &arguments,
                                 bool discardOutput = false);
+
+      /**
+       * Starts the program as a child of this one, with its arguments as
+       * they are, and tells the handler from the event loop how it ended,
+       * without waiting for it. What it writes goes to the handler, never to
+       * the terminal. A program that cannot start is told as one that did
+       * not start, from the event loop too.
+       */
+      static void startWatched(const QString &program, const QStringList &arguments,
+                               QObject *context, const ProgramEndHandler &ended);
+      //! startWatched without the hook: for a hook that records a start and passes it on.
+      static void startWatchedProcess(const QString &program, const QStringList &arguments,
+                                      QObject *context, const ProgramEndHandler &ended);
 
       //! Shows the print dialog of the printer, which takes the settings the user chose.
       static bool printDialog(QPrinter *printer, QWidget *parent);

@@ -6,12 +6,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWhatsThis>
 #include <QWidget>
 
+#include "EventLoopWait.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
 #include "HelpTool.h"
@@ -97,6 +100,24 @@ namespace {
       QToolBar *bar;
       HelpTool *tool;
   };
+
+  //! An environment variable set for a while, put back as it was.
+  class Variable {
+    public:
+      Variable(const char *name, const QString &value) : m_name(name), m_old(qgetenv(name)),
+                                                         m_was(qEnvironmentVariableIsSet(name)) {
+        qputenv(name, value.toLocal8Bit());
+      }
+      ~Variable() {
+        if (m_was) qputenv(m_name, m_old);
+        else qunsetenv(m_name);
+      }
+
+    private:
+      const char *m_name;
+      QByteArray m_old;
+      bool m_was;
+  };
 }
 
 TEST_F(HelpWindow, OffersWhatsThisInTheMenuAndOnThePermanentBar) {
@@ -119,6 +140,7 @@ TEST_F(HelpWindow, OffersWhatsThisInTheMenuAndOnThePermanentBar) {
 
 TEST_F(HelpWindow, AboutStartsTheBrowserOnTheApplicationsPage) {
   about()->trigger();
+  ASSERT_TRUE(settleUntil([&] { return browser.wasRun(); }));
   ASSERT_EQ(services.starts().size(), 1u);
   EXPECT_EQ(services.starts()[0].program, browser.path());
   const QString page = TestEnvironment::instance().taviRoot() +
@@ -132,6 +154,7 @@ TEST_F(HelpWindow, AShellCharacterInThePageNameReachesTheBrowserAsItIs) {
   QDir().mkpath(root);
   qputenv("TAVIROOT", root.toLocal8Bit());
   about()->trigger();
+  ASSERT_TRUE(settleUntil([&] { return browser.wasRun(); }));
   EXPECT_EQ(browser.arguments(),
             QStringList("file:" + root +
                         "/doc/Application/presentation/PrinterFriendly/cubescope/cubescope.html"));
@@ -150,6 +173,7 @@ TEST_F(HelpWindow, ABrowserThatCannotStartNamesThePageInABox) {
     ModalAnswerer answerer("help-no-browser");
     answerer.answer("OK");
     about()->trigger();
+    ASSERT_TRUE(settleUntil([&] { return !answerer.seen().empty(); }));
     ASSERT_EQ(answerer.seen().size(), 1u);
     EXPECT_EQ(answerer.seen()[0].className, "QMessageBox");
     EXPECT_EQ(answerer.seen()[0].title, "About cubescope");
@@ -159,6 +183,66 @@ TEST_F(HelpWindow, ABrowserThatCannotStartNamesThePageInABox) {
               "preference GuiHelpBrowser of the group UserInterface.");
   }
   EXPECT_FALSE(browser.wasRun());
+}
+
+// The preference names xdg-open, which on a machine without a browser
+// starts, says so in many lines on the terminal and ends with status 1: the
+// browser counted as started, and the user saw nothing. The launcher is
+// watched from the event loop, the window not held meanwhile; its status
+// decides, and its words go into the box's details.
+TEST_F(HelpWindow, ALauncherThatEndsInFailureNamesThePageInABox) {
+  const QString page = TestEnvironment::instance().taviRoot() +
+                       "/doc/Application/presentation/PrinterFriendly/cubescope/cubescope.html";
+  const QString bin = folder.filePath("bin");
+  const QString temporary = folder.filePath("tmp");
+  QDir().mkpath(bin);
+  QDir().mkpath(temporary);
+  const Variable path("PATH", bin + ":" + qEnvironmentVariable("PATH"));
+  const Variable tmpdir("TMPDIR", temporary);
+  setPreference("UserInterface", "GuiHelpBrowser", "xdg-open");
+  struct Case {
+    const char *name;
+    int status;
+  };
+  for (const Case &c : {Case{"no browser found", 1}, Case{"a browser opened the page", 0}}) {
+    SCOPED_TRACE(c.name);
+    QFile launcher(bin + "/xdg-open");
+    ASSERT_TRUE(launcher.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    launcher.write(QString("#!/bin/sh\n"
+                           "for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17; do\n"
+                           "  if [ $((i % 2)) -eq 0 ]; then echo \"launcher line $i on $1\";\n"
+                           "  else echo \"launcher line $i on $1\" >&2; fi\n"
+                           "done\n"
+                           "exit %1\n")
+                       .arg(c.status)
+                       .toUtf8());
+    launcher.close();
+    launcher.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QString details;
+    ModalAnswerer answerer("help-launcher-failed");
+    answerer.answer("OK", [&](QDialog *box) { details = qobject_cast<QMessageBox *>(box)->detailedText(); });
+    about()->trigger();
+    // Nothing shows before the launcher has ended: the window goes on meanwhile.
+    EXPECT_TRUE(answerer.seen().empty());
+    ASSERT_TRUE(settleUntil([&] { return tool->findChildren<QProcess *>().isEmpty(); }));
+    QCoreApplication::processEvents();
+    if (c.status == 0) {
+      EXPECT_TRUE(answerer.seen().empty());
+      continue;
+    }
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].title, "About cubescope");
+    EXPECT_EQ(answerer.seen()[0].text,
+              "Failed to execute [xdg-open file:" + page + "]: it ended with status 1\n\nThe help "
+              "page of cubescope is " + page + "; open it in a web browser, or name a browser in "
+              "the preference GuiHelpBrowser of the group UserInterface.");
+    for (int i = 1; i <= 17; i++) {
+      EXPECT_TRUE(details.contains(QString("launcher line %1 on file:%2\n").arg(i).arg(page)))
+          << i << ": " << details.toStdString();
+    }
+  }
+  // The launchers' words went into files of which nothing is left.
+  EXPECT_TRUE(QDir(temporary).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(HelpWindow, WithoutABrowserPreferenceTheLookupsOwnErrorComesThrough) {
