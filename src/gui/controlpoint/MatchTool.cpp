@@ -443,7 +443,7 @@ namespace Tavi {
 
 
   QAction *MatchTool::toolPadAction(ToolPad *pad) {
-    const QString icon = toolIconDir() + "/stock_draw-connector-with-arrows.png";
+    const QString icon = toolIconDir() + "/match_points.png";
     if (!m_padShortcut) {
       return toolPadButton(pad, icon, "Match Tool - Control Point Editor", QKeySequence(),
                            QString());
@@ -570,7 +570,7 @@ namespace Tavi {
            {"<h2>Quick Start</h2>", "<h3>Preparation:</h3>",
             "Open the overlapping cubes you want to match in the viewer, then choose the Match "
             "Tool on the tool pad (" +
-                icon("/stock_draw-connector-with-arrows.png") + ").",
+                icon("/match_points.png") + ").",
             "The active tool bar then offers: " + icon("/fileopen.png") +
                 " open an existing control network (without one, a new network is created), " +
                 icon("/mActionFileSaveAs.png") + " save the network under a new name, " +

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMap>
 #include <QMdiArea>
@@ -182,6 +183,24 @@ TEST_F(SelfContainedWorkspace, EachPadShortcutChoosesOneToolAndTIsThePointEditor
   QTest::keyClick(window.get(), Qt::Key_T);
   EXPECT_TRUE(tool("Tavi::PteditTool")->isActive());
   EXPECT_FALSE(tool("Tavi::MatchTool")->isActive());
+}
+
+
+// The point editor's and the match tool's pad buttons showed the same
+// picture side by side; each has one of its own.
+TEST_F(SelfContainedWorkspace, ThePointEditorAndTheMatchToolShowPicturesOfTheirOwn) {
+  window->show();
+  QImage pictures[2];
+  int i = 0;
+  for (const char *name : {"Tavi::PteditTool", "Tavi::MatchTool"}) {
+    SCOPED_TRACE(name);
+    QAction *button = tool(name)->padAction();
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->icon().isNull());
+    pictures[i++] = button->icon().pixmap(22, 22).toImage();
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
+  GuiScreenshot::save(workspace->findChild<ToolPad *>("toolPad"), "tool-pad");
 }
 
 
