@@ -88,13 +88,17 @@ namespace Tavi {
 
   void MainWindow::readSettings(QSize defaultSize) {
     QSettings settings(SettingsFile::checked(settingsFileName()), QSettings::NativeFormat);
-    restoreGeometry(settings.value("geometry").toByteArray());
+    const bool placed = restoreGeometry(settings.value("geometry").toByteArray());
     // Qt reads a tool-bar and dock layout on trust: some damaged bytes crash it, others keep
     // it busy for minutes. Only a state that is byte for byte the one written is restored.
     const QByteArray state = settings.value("windowState").toByteArray();
     if (settings.value(StateDigestKey).toString() == stateDigest(state)) {
       restoreState(state, 0);
     }
+    // The geometry puts the window where it was, frame and all. "pos" is where the frame
+    // was, and a window whose native window exists before it is shown takes a move as the
+    // place of its inside: moved there too, it opened a title bar higher at every start.
+    if (placed) return;
     const QPoint pos = settings.value("pos", QPoint(0, 0)).toPoint();
     if (pos != QPoint(0, 0)) {
       move(pos);

@@ -45,3 +45,8 @@ add_dependencies(tavi_test_tablesaver_path tavi_test_tablesaver)
 target_compile_definitions(tavi_test_tablesaver_path INTERFACE
   TAVI_TABLE_SAVER="$<TARGET_FILE:tavi_test_tablesaver>")
 list(APPEND TAVI_TEST_EXTRA_LIBS_ApplicationObjectTest tavi_test_tablesaver_path)
+# A window's frame needs a real X display and a window manager (openbox); the
+# ptedit and cubescope windows hold the match tool, whose editor makes its
+# registrar from the installation's registry.
+set(TAVI_TEST_LABELS_WindowPlacementXvfbTest xvfb)
+set(TAVI_TEST_EXTRA_LIBS_WindowPlacementXvfbTest tavi_matching_plugins)
