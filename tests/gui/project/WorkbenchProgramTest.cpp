@@ -63,7 +63,7 @@ namespace {
     return nullptr;
   }
 
-  //! The entries of the context menu a right click on the row of that text shows; the one chosen is triggered.
+  //! The entries of the context menu that a right click on the row of that text shows; choice is chosen.
   QStringList menuOfRow(QTreeWidget *tree, const QString &text, const QString &choice) {
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
       (*it)->setSelected((*it)->text(0) == text);
@@ -83,7 +83,8 @@ namespace {
       }
     });
     QWidget *viewport = tree->viewport();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), viewport->mapToGlobal(QPoint(2, 2)));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                            viewport->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(viewport, &event);
     return entries;
   }
