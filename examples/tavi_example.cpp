@@ -1,17 +1,24 @@
 // The library's main job end to end, as a small program on the application
 // framework: an image of the test satellite's framing camera arrives as a
 // PDS3 product, is imported into a cube, gets its navigation (the camera's
-// kernels), has its statistics computed, is projected through its camera
-// onto an equirectangular map sized to what it shows, and the map leaves as
-// a PNG image and as a PDS3 product. Each step logs what it made.
+// kernels) and its footprint, has its statistics computed, is projected
+// through its camera onto an equirectangular map sized to what it shows,
+// and the map leaves as a PNG image and as a PDS3 product. Each step logs
+// what it made.
+//
+// The cube's Kernels group names the kernels by their full paths, and the
+// cube holds its footprint, so that the viewers open it with its camera and
+// its outline from any folder, without walking the camera round the image.
 //
 // The mission is synthetic (TESTSAT over a Mars of closed-form motion); the
 // example writes its kernels and its raw image itself, with the kernel
 // writers of mission/ (which the tests use too), so that a fresh
-// installation runs it with nothing fetched. Run it as "tavi_example RESOLUTION=1000" in an empty folder with
-// TAVIROOT set to the installation; its description tavi_example.xml lies
+// installation runs it with nothing fetched. Run it as
+// "tavi_example RESOLUTION=1000" in an empty folder with TAVIROOT set to
+// the installation; its description tavi_example.xml lies
 // beside the executable, and the camera and projection plug-ins are found
 // in the installation's lib/.
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
@@ -30,9 +37,11 @@
 #include "ExportDescription.h"
 #include "FileName.h"
 #include "FramerFrame.h"
+#include "GisGeometry.h"
 #include "IException.h"
 #include "IString.h"
 #include "ImageExporter.h"
+#include "ImagePolygon.h"
 #include "MissionKernels.h"
 #include "PartialFile.h"
 #include "ProcessExportPds.h"
@@ -160,6 +169,34 @@ namespace {
     return results;
   }
 
+  /**
+   * The camera cube's footprint, computed through its camera on a grid of
+   * about ten steps a side and stored in the cube as the blob "Footprint",
+   * where the footprint mosaic and the project window read it. Logged from
+   * what the cube holds afterwards.
+   */
+  PvlGroup storeFootprint(const QString &cubeFile) {
+    {
+      Cube cube;
+      cube.open(cubeFile, "rw");
+      ImagePolygon footprint;
+      footprint.Create(cube, std::max(1, cube.sampleCount() / 10),
+                       std::max(1, cube.lineCount() / 10));
+      cube.write(footprint);
+    }
+    Cube cube;
+    cube.open(cubeFile);
+    const GisGeometry stored(cube);
+    double longitude, latitude;
+    stored.centroid(longitude, latitude);
+    PvlGroup results("Footprint");
+    results += PvlKeyword("Cube", cubeFile);
+    results += PvlKeyword("Vertices", toString(stored.points()));
+    results += PvlKeyword("CentroidLatitude", toString(latitude, 6), "degrees");
+    results += PvlKeyword("CentroidLongitude", toString(longitude, 6), "degrees");
+    return results;
+  }
+
   PvlGroup statisticsOf(const QString &cubeFile, const QString &name) {
     Cube cube;
     cube.open(cubeFile);
@@ -280,11 +317,13 @@ namespace {
 
   void mapAnImage() {
     UserInterface &ui = Application::GetUserInterface();
-    const QString kernels = ui.GetString("KERNELS");
     const QString image = ui.GetFileName("IMAGE");
     const QString cube = ui.GetFileName("CUBE");
     const QString map = ui.GetFileName("MAP");
 
+    // Full paths: a cube's kernels are read from where its Kernels group
+    // says, and a relative name from the folder the reading program runs in.
+    const QString kernels = QDir::cleanPath(QFileInfo(ui.GetString("KERNELS")).absoluteFilePath());
     QDir().mkpath(kernels);
     const MissionKernels mission(kernels);
     Application::Log(mission.kernelsGroup());
@@ -296,6 +335,7 @@ namespace {
       imported.open(cube);
       Application::Log(navigationOf(*imported.camera()));
     }
+    Application::Log(storeFootprint(cube));
     Application::Log(statisticsOf(cube, "Statistics"));
     Application::Log(projectImage(cube, map, ui.GetDouble("RESOLUTION")));
     Application::Log(statisticsOf(map, "MapStatistics"));

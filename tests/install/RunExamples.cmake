@@ -1,8 +1,13 @@
 # The example and the README's walk-throughs, run one after the other in one
 # folder, as the README runs them. What the README shows of their output
-# must be what they print, line for line in the README's order.
-set(RUN_FOLDER "${WORK_DIR}/run")
+# must be what they print, line for line in the README's order. The folder
+# is build/example of a tree of the test's own, whose build/install is the
+# installation, so that the README's look at the products runs from the top
+# of that tree as it is written.
+set(tree "${WORK_DIR}/tree")
+set(RUN_FOLDER "${tree}/build/example")
 file(MAKE_DIRECTORY "${RUN_FOLDER}")
+file(CREATE_LINK "${prefix}" "${tree}/build/install" SYMBOLIC)
 
 # Text as a list of its trimmed lines, runs of blanks made one. Brackets and
 # semicolons are masked, so that no line splits or joins others in the list.
@@ -64,15 +69,63 @@ function(expect_readme_block marker text)
   endforeach()
 endfunction()
 
+# docs/walkthroughs.md shows a program's whole session log in its section
+# that marker heads: it must be the log that text ends with, line for line, once
+# values cut at the terminal's width are joined again, the run folder reads
+# as the tree's /path/to/tavi/build/example, and the values of the run's own
+# (its start, host, user, program folder, version line and times) are set
+# aside.
+function(normalized_log text result)
+  string(REGEX REPLACE "-\n +" "" text "${text}")
+  string(REGEX REPLACE "\n([ \t\r]*\n)+" "\n" text "${text}")
+  string(REPLACE "${RUN_FOLDER}" "/path/to/tavi/build/example" text "${text}")
+  string(REGEX REPLACE
+    "(\n *(TaviVersion|ProgramPath|ExecutionDateTime|HostName|UserName|ConnectTime|CpuTime) *=)[^\n]*"
+    "\\1 <the run's own>" text "${text}")
+  text_lines("${text}" lines)
+  set(${result} "${lines}" PARENT_SCOPE)
+endfunction()
+function(expect_whole_log marker text)
+  file(READ "${WALKTHROUGHS}" doc)
+  string(FIND "${doc}" "${marker}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "docs/walkthroughs.md has no [${marker}]")
+  endif()
+  string(SUBSTRING "${doc}" ${at} -1 rest)
+  string(REGEX MATCH "\n\n    Object = [^\n]*\n(( *|    [^\n]*)\n)*    End\n" shown "${rest}")
+  string(REGEX REPLACE "\n    " "\n" shown "${shown}")
+  string(REGEX MATCH "(^|\n)Object = .*" logged "${text}")
+  normalized_log("${shown}" wanted)
+  normalized_log("${logged}" produced)
+  if(NOT wanted STREQUAL produced)
+    list(LENGTH wanted wanted_count)
+    list(LENGTH produced produced_count)
+    set(line 0)
+    while(line LESS wanted_count AND line LESS produced_count)
+      list(GET wanted ${line} wanted_line)
+      list(GET produced ${line} produced_line)
+      if(NOT wanted_line STREQUAL produced_line)
+        break()
+      endif()
+      math(EXPR line "${line} + 1")
+    endwhile()
+    message(FATAL_ERROR "docs/walkthroughs.md shows after [${marker}] another log than the "
+                        "program wrote, from its line ${line} on:\n${text}")
+  endif()
+endfunction()
+
 run_installed(tavi_example "Group = PdsProduct" RESOLUTION=1000)
+expect_whole_log("## The example's log" "${step_output}")
 expect_readme_block("show, after the parameters (abridged):" "${step_output}")
 
 run_installed(tavi_import_export "Group = PdsProduct"
   FROM=framer.img TO=imported.cub PNG=imported.png PDS=imported.img)
 expect_readme_block("and it logs what it made:" "${step_output}")
+expect_whole_log("## 1. Import and export" "${step_output}")
 
 run_installed(tavi_adjust_pair "Group = Adjustment" FROM=framer.cub)
 expect_readme_block("The program logs the network and the adjustment:" "${step_output}")
+expect_whole_log("## 2. A control network" "${step_output}")
 file(READ "${RUN_FOLDER}/bundleout.txt" report)
 expect_readme_block("`bundleout.txt` begins with the solve's settings" "${report}" BEGINS)
 
@@ -120,6 +173,7 @@ if(NOT view_status EQUAL 0)
                       "The viewer printed:\n${viewer_log}")
 endif()
 expect_readme_block("found the viewer running:" "${view_output}")
+expect_whole_log("## 3. The cube viewer" "${view_output}")
 
 # The fourth walk-through: the installed footmap on the pair, on Qt's
 # offscreen platform, driven through its window by the test's plug-in: the
@@ -128,7 +182,7 @@ expect_readme_block("found the viewer running:" "${view_output}")
 # A picture of each window is left among the widget tests' screenshots.
 set(screenshots "${BUILD_DIR}/tests/gui-screenshots")
 file(MAKE_DIRECTORY "${screenshots}")
-set(footmap_environment ${viewer_environment} "QT_PLUGIN_PATH=${FOOTMAP_DRIVER_DIR}"
+set(footmap_environment ${viewer_environment} "QT_PLUGIN_PATH=${DRIVER_DIR}"
   "QT_QPA_GENERIC_PLUGINS=footmapdriver" "TAVI_FOOTMAP_IMAGES=2")
 function(run_footmap description)
   execute_process(COMMAND env -i ${footmap_environment} ${ARGN}
@@ -144,7 +198,10 @@ endfunction()
 run_footmap("on framer.cub framer_later.cub" "TAVI_FOOTMAP_SAVE_AS=pair.mos"
   "TAVI_FOOTMAP_SCREENSHOT=${screenshots}/install_FootmapWalkthrough_cubes.png"
   "${prefix}/bin/footmap" framer.cub framer_later.cub)
-expect_readme_block("footprints as the cubes open" "${footmap_output}")
+expect_readme_block("for `framer_later.cub` alone:" "${footmap_output}")
+if(footmap_output MATCHES "re-calculated for \\[framer\\.cub\\]")
+  message(FATAL_ERROR "footmap computed the footprint the example stored:\n${footmap_output}")
+endif()
 if(NOT footmap_output MATCHES "Saved = pair.mos\n")
   message(FATAL_ERROR "footmap saved no pair.mos:\n${footmap_output}")
 endif()
@@ -154,3 +211,62 @@ run_footmap("on pair.mos"
 if(NOT footmap_output MATCHES "Listed = framer.cub, framer_later.cub\n")
   message(FATAL_ERROR "footmap on pair.mos lists other images:\n${footmap_output}")
 endif()
+
+# The README's look at the products, as a newcomer runs it after make run:
+# from the top of the tree, its export line and then each of its lines that
+# starts a viewer, exactly as written (the lines of GDAL's programs are
+# GDAL's). The viewers run on Qt's offscreen platform, as the user of the
+# walk-throughs, and are driven by the test's plug-ins; each window must get
+# the camera of its cube: the cube viewer tracks latitude and longitude under
+# the pointer, and footmap draws the footprint the example stored, without
+# computing it again.
+file(READ "${README}" readme)
+set(marker "To look at the products, put the installation's programs on the path")
+string(FIND "${readme}" "${marker}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "The README has no [${marker}]")
+endif()
+string(SUBSTRING "${readme}" ${at} -1 rest)
+string(REGEX MATCH "\n\n(    [^\n]*\n)+" block "${rest}")
+string(REGEX MATCHALL "    [^\n]*" commands "${block}")
+list(TRANSFORM commands REPLACE "^    " "")
+list(FILTER commands INCLUDE REGEX "^(export|cubescope|footmap) ")
+list(GET commands 0 export_line)
+if(NOT export_line MATCHES "^export ")
+  message(FATAL_ERROR "The README's look at the products does not begin with its export line")
+endif()
+list(REMOVE_AT commands 0)
+set(look_environment "PATH=$ENV{PATH}" "HOME=${RUN_FOLDER}/home" "USER=${viewer_user}"
+  "XDG_RUNTIME_DIR=${RUN_FOLDER}/runtime" "QT_QPA_PLATFORM=offscreen"
+  "QT_PLUGIN_PATH=${DRIVER_DIR}" ${RUN_ENVIRONMENT})
+set(looked "")
+foreach(command IN LISTS commands)
+  string(REGEX MATCH "^[a-z]+" program "${command}")
+  string(REGEX MATCH "[a-z_]+[.]cub" cube "${command}")
+  set(picture "${screenshots}/install_ReadmeLook_${program}_${cube}.png")
+  if(program STREQUAL "cubescope")
+    set(driver "QT_QPA_GENERIC_PLUGINS=viewerdriver" "TAVI_VIEWER_SCREENSHOT=${picture}")
+    set(shows "Latitude = Lat -?[0-9][^\n]*\nLongitude = Lon -?[0-9]")
+  else()
+    set(driver "QT_QPA_GENERIC_PLUGINS=footmapdriver" "TAVI_FOOTMAP_IMAGES=1"
+      "TAVI_FOOTMAP_SCREENSHOT=${picture}")
+    set(shows "Footprints = 1\n")
+  endif()
+  execute_process(COMMAND env -i ${look_environment} ${driver} sh -c "${export_line}\n${command}"
+    WORKING_DIRECTORY "${tree}"
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE output)
+  if(NOT status EQUAL 0 OR NOT output MATCHES "${shows}" OR output MATCHES "re-calculated")
+    message(FATAL_ERROR "The README's [${command}], run from the top of the tree after "
+                        "[${export_line}], did not show its cube with its camera (${status}):\n"
+                        "${output}")
+  endif()
+  list(APPEND looked "${program} ${cube}")
+endforeach()
+foreach(wanted IN ITEMS "cubescope framer_map.cub" "cubescope framer.cub" "footmap framer.cub")
+  list(FIND looked "${wanted}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "The README's look at the products runs no [${wanted}]")
+  endif()
+endforeach()

@@ -46,16 +46,31 @@ set_tests_properties(install.ExampleLeavesNoPartialProductOnAFullDisk PROPERTIES
 # user builds them and run as the README runs them, in one folder: the
 # example, then the walk-throughs on what it made (footmap's among them).
 # What the README shows of their output they must print.
-# The footmap walk-through is driven from inside the installed program by a
-# Qt generic plug-in of the test's own (footmap-driver/), which Qt loads from
-# the folder's generic/ when QT_QPA_GENERIC_PLUGINS names it.
-add_library(tavi_footmap_driver MODULE "${CMAKE_CURRENT_LIST_DIR}/footmap-driver/FootmapDriver.cpp")
-target_link_libraries(tavi_footmap_driver PRIVATE Qt5::Widgets)
-set_target_properties(tavi_footmap_driver PROPERTIES
-  LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/install/footmap-driver/generic")
+# The footmap walk-through and the README's look at the products are driven
+# from inside the installed programs by Qt generic plug-ins of the test's own
+# (footmap-driver/ for footmap, viewer-driver/ for the cube viewer), which Qt
+# loads from the folder's generic/ when QT_QPA_GENERIC_PLUGINS names one.
+set(TAVI_INSTALL_DRIVER_DIR "${CMAKE_CURRENT_BINARY_DIR}/install/drivers")
+function(tavi_add_install_driver target source)
+  add_library(${target} MODULE "${CMAKE_CURRENT_LIST_DIR}/${source}")
+  target_link_libraries(${target} PRIVATE Qt5::Widgets)
+  set_target_properties(${target} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY "${TAVI_INSTALL_DRIVER_DIR}/generic")
+endfunction()
+tavi_add_install_driver(tavi_footmap_driver footmap-driver/FootmapDriver.cpp)
+tavi_add_install_driver(tavi_viewer_driver viewer-driver/ViewerDriver.cpp)
 tavi_add_installed_programs_test(install.ExamplesBuiltAgainstTheInstallationRunAsTheReadmeSays
   installed-examples "${CMAKE_SOURCE_DIR}/examples" RunExamples.cmake
   "-DREADME=${CMAKE_SOURCE_DIR}/README.md"
-  "-DFOOTMAP_DRIVER_DIR=${CMAKE_CURRENT_BINARY_DIR}/install/footmap-driver")
+  "-DWALKTHROUGHS=${CMAKE_SOURCE_DIR}/docs/walkthroughs.md"
+  "-DDRIVER_DIR=${TAVI_INSTALL_DRIVER_DIR}")
 set_tests_properties(install.ExamplesBuiltAgainstTheInstallationRunAsTheReadmeSays PROPERTIES
   TIMEOUT 240)
+
+# The README's command for some cases of one test executable must run cases.
+add_test(NAME install.ReadmeCommandForSomeCasesRunsThem
+  COMMAND "${CMAKE_COMMAND}" "-DREADME=${CMAKE_SOURCE_DIR}/README.md"
+    "-DSOURCE_DIR=${CMAKE_SOURCE_DIR}" "-DBUILD_DIR=${CMAKE_BINARY_DIR}"
+    -P "${CMAKE_CURRENT_LIST_DIR}/ReadmeTestCommand.cmake")
+set_tests_properties(install.ReadmeCommandForSomeCasesRunsThem PROPERTIES TIMEOUT 120
+  ${TAVI_SANITIZER_TEST_PROPERTIES})

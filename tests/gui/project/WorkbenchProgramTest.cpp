@@ -3,13 +3,23 @@
 #include <memory>
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 
+#include "CameraPlugins.h"
 #include "Directory.h"
 #include "EventLoopWait.h"
 #include "FileName.h"
@@ -17,12 +27,15 @@
 #include "GuiTestApplication.h"
 #include "HistoryTreeWidget.h"
 #include "ImageFileListWidget.h"
+#include "Image.h"
 #include "ImageList.h"
 #include "ModalAnswerer.h"
+#include "MosaicSceneWidget.h"
 #include "Project.h"
 #include "QtPrinting.h"
 #include "ProjectFixtures.h"
 #include "ProjectTreeWidget.h"
+#include "TestEnvironment.h"
 #include "WarningTreeWidget.h"
 #include "WorkOrder.h"
 #include "WorkbenchMainWindow.h"
@@ -40,6 +53,40 @@ namespace {
       for (int i = 0; i < (*it)->childCount(); i++) rows << (*it)->child(i)->text(0);
     }
     return rows;
+  }
+
+  //! The File menu's entry of that text.
+  QAction *fileEntry(WorkbenchMainWindow *window, const QString &text) {
+    for (QAction *action : window->menuBar()->actions()[0]->menu()->actions()) {
+      if (action->text() == text) return action;
+    }
+    return nullptr;
+  }
+
+  //! The entries of the context menu that a right click on the row of that text shows; choice is chosen.
+  QStringList menuOfRow(QTreeWidget *tree, const QString &text, const QString &choice) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+      (*it)->setSelected((*it)->text(0) == text);
+    }
+    QStringList entries;
+    // Chosen while the menu is there, as a click chooses it: the menu's entries go with it.
+    QTimer::singleShot(0, [&] {
+      if (QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions()) {
+          entries << action->text();
+          if (action->text() == choice) chosen = action;
+        }
+        GuiScreenshot::save(menu, "workbench-example-menu");
+        menu->close();
+        if (chosen) chosen->trigger();
+      }
+    });
+    QWidget *viewport = tree->viewport();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                            viewport->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(viewport, &event);
+    return entries;
   }
 
   class WorkbenchProgramTest : public ::testing::Test {
@@ -140,4 +187,52 @@ TEST_F(WorkbenchProgramTest, AFolderWithoutAProjectGivesItsBoxAndTheWindowStays)
   EXPECT_EQ(answerer.seen()[0].title, "Error");
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->directory()->project()->projectRoot(), before);
+}
+
+
+// The example of make run stores its camera cube's footprint, so that the cube,
+// imported through File > Import Images as a user of the README imports it,
+// offers its footprint view and shows the footprint without computing it. The
+// example's cube held none, and the project window offered no footprint view.
+TEST_F(WorkbenchProgramTest, TheExamplesCubeImportedFromTheFileMenuShowsItsStoredFootprint) {
+  installCameraPlugins();
+  // The example's session log names the installation's version.
+  QFile version(TestEnvironment::instance().taviRoot() + "/version");
+  ASSERT_TRUE(version.open(QIODevice::WriteOnly));
+  version.write("9.1.0 | 2026-12-01\n");
+  version.close();
+  const QString run = folder.filePath("example");
+  QDir().mkpath(run);
+  QProcess example;
+  example.setWorkingDirectory(run);
+  example.setProcessChannelMode(QProcess::MergedChannels);
+  example.start(TAVI_EXAMPLE_PROGRAM, {"RESOLUTION=1000"});
+  ASSERT_TRUE(example.waitForFinished(120000));
+  ASSERT_EQ(example.exitCode(), 0) << example.readAll().toStdString();
+
+  window.reset(WorkbenchProgram::createWindow());
+  window->show();
+  Project *project = window->directory()->project();
+  ModalAnswerer answerer("workbench-example");
+  answerer.answer("Open", [&](QDialog *dialog) {
+    dialog->findChild<QLineEdit *>("fileNameEdit")->setText(run + "/framer.cub");
+  });
+  answerer.answer("No");
+  testing::internal::CaptureStderr();
+  fileEntry(window.get(), "Import &Images...")->trigger();
+  ASSERT_TRUE(settleUntil([&] { return project->images().size() == 1; }));
+  ASSERT_TRUE(settleHistory(project));
+  EXPECT_TRUE(answerer.unanswered().isEmpty()) << answerer.unanswered().join(", ").toStdString();
+
+  const QStringList entries =
+      menuOfRow(window->directory()->projectTreeWidget(), "import1", "View &Footprints...");
+  EXPECT_TRUE(entries.contains("View &Footprints...")) << entries.join(", ").toStdString();
+  ASSERT_TRUE(settleHistory(project));
+  ASSERT_EQ(window->directory()->footprint2DViews().size(), 1);
+  MosaicSceneWidget *view = window->directory()->footprint2DViews().first();
+  EXPECT_TRUE(view->cubeToMosaic(project->images().first()->first()));
+  const std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(printed.find("re-calculated"), std::string::npos) << printed;
+  EXPECT_TRUE(project->warnings().isEmpty()) << project->warnings().join("\n").toStdString();
+  GuiScreenshot::save(window.get(), "workbench-example-footprint");
 }

@@ -21,3 +21,9 @@ target_compile_definitions(tavi_installed_programs INTERFACE
   TAVI_CMAKE_COMMAND="${CMAKE_COMMAND}" TAVI_BUILD_DIR="${CMAKE_BINARY_DIR}")
 set(TAVI_TEST_EXTRA_LIBS_InstalledProgramsXvfbTest tavi_project_fixtures tavi_installed_programs)
 set(TAVI_TEST_LABELS_InstalledProgramsXvfbTest xvfb)
+# The workbench test imports the cube the example of make run leaves.
+add_library(tavi_example_program INTERFACE)
+add_dependencies(tavi_example_program tavi_example)
+target_compile_definitions(tavi_example_program INTERFACE
+  TAVI_EXAMPLE_PROGRAM="$<TARGET_FILE:tavi_example>")
+set(TAVI_TEST_EXTRA_LIBS_WorkbenchProgramTest tavi_project_fixtures tavi_example_program)
