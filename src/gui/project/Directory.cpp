@@ -291,6 +291,11 @@ namespace Tavi {
     return editor;
   }
 
+  void Directory::closePointgridView(PointgridWidget *editor) {
+    // addPointgridView lays the editor into its frame, which the window shows as the view.
+    delete editor->parentWidget();
+  }
+
   void Directory::addMenuActions(QMenuBar *menuBar, const QMap<QAction *, QList<QString>> &paths) {
     QMap<QString, QMenu *> topLevelMenus;
     for (auto entry = paths.constBegin(); entry != paths.constEnd(); ++entry) {

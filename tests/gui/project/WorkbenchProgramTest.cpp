@@ -8,14 +8,17 @@
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QThreadPool>
 #include <QTreeWidgetItemIterator>
 
+#include "ContextMenus.h"
 #include "Directory.h"
 #include "EventLoopWait.h"
 #include "FileName.h"
 #include "GuiScreenshot.h"
 #include "GuiTestApplication.h"
 #include "HistoryTreeWidget.h"
+#include "ImageDisplayProperties.h"
 #include "ImageFileListWidget.h"
 #include "ImageList.h"
 #include "ModalAnswerer.h"
@@ -63,11 +66,57 @@ namespace {
         return saved;
       }
 
+      //! The window on a new project of two images and a network.
+      void openFilledWindow() {
+        window.reset(WorkbenchProgram::createWindow());
+        window->show();
+        fill(project());
+        showColours();
+      }
+
+      Project *project() const { return window->directory()->project(); }
+
+      //! The images' colours are shown, as a footprint view shows them: their lists offer colour work.
+      void showColours() {
+        for (ImageList *list : project()->images()) {
+          for (Image *image : *list) image->displayProperties()->addSupport(ImageDisplayProperties::Color);
+        }
+      }
+
+      //! Edit > Undo (0) or Edit > Redo (1), whose texts name the order.
+      QAction *editEntry(int index) const {
+        return window->menuBar()->actions()[1]->menu()->actions()[index];
+      }
+
+      //! Chooses the entry from the project tree's context menu over the row of that text.
+      void chooseFor(const QString &row, const QString &entry) {
+        ProjectTreeWidget *tree = window->directory()->projectTreeWidget();
+        tree->clearSelection();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+          if ((*it)->text(0) == row) {
+            (*it)->setSelected(true);
+            break;
+          }
+        }
+        QCoreApplication::processEvents();
+        choose(tree, entry, "workbench-menu");
+      }
+
+      bool settle() { return settleHistory(project()); }
+
       QString name;
       PrivateTemp temp;
       TemporaryFolder folder;
       std::unique_ptr<WorkbenchMainWindow> window;
   };
+
+  //! Lets the network editor's models finish their work on the pool.
+  void settleViews() {
+    for (int round = 0; round < 3; round++) {
+      QThreadPool::globalInstance()->waitForDone();
+      QCoreApplication::processEvents();
+    }
+  }
 }
 
 
@@ -141,3 +190,25 @@ TEST_F(WorkbenchProgramTest, AFolderWithoutAProjectGivesItsBoxAndTheWindowStays)
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->directory()->project()->projectRoot(), before);
 }
+
+
+// Undo of View Network deleted the editor and left its frame: an empty tab.
+TEST_F(WorkbenchProgramTest, UndoOfViewNetworkRemovesItsTab) {
+  openFilledWindow();
+  chooseFor("a.net", "View &Network...");
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(window->viewArea()->count(), 1);
+  EXPECT_EQ(window->viewArea()->tabText(0), "Pointgrid View a.net");
+  settleViews();
+  GuiScreenshot::save(window.get(), "network-view");
+
+  editEntry(0)->trigger();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(window->viewArea()->count(), 0) << "no empty tab is left";
+  GuiScreenshot::save(window.get(), "network-view-undone");
+  editEntry(1)->trigger();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(window->viewArea()->count(), 1);
+  settleViews();
+}
+
