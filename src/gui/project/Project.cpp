@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QXmlInputSource>
 #include <QXmlStreamWriter>
 #include <QtConcurrentRun>
@@ -567,9 +568,21 @@ namespace Tavi {
   }
 
   WorkOrder *Project::lastNotUndoneWorkOrder() {
+    // The stack knows what is undone. An order undone while its redo runs still reads redoing,
+    // and one undone while it waited reads not started: an order that followed one of them waited
+    // for an order the push drops, for ever. One redone while its undo runs reads undoing: an
+    // order that passed it over ran ahead of it.
+    QSet<const QUndoCommand *> done;
+    QSet<const QUndoCommand *> undone;
+    for (int i = 0; i < m_undoStack.count(); i++) {
+      (i < m_undoStack.index() ? done : undone).insert(m_undoStack.command(i));
+    }
     for (int i = m_workOrderHistory.count() - 1; i >= 0; i--) {
       WorkOrder *workOrder = m_workOrderHistory[i];
-      if (workOrder && !workOrder->isUndone() && !workOrder->isUndoing()) {
+      if (!workOrder || undone.contains(workOrder)) {
+        continue;
+      }
+      if (done.contains(workOrder) || (!workOrder->isUndone() && !workOrder->isUndoing())) {
         return workOrder;
       }
     }

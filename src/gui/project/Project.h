@@ -98,6 +98,14 @@ namespace Tavi {
 
       void addToProject(WorkOrder *workOrder);
       QList<WorkOrder *> workOrderHistory();
+      /**
+       * The latest order of the history that is not undone, for the orders
+       * on the undo stack by its index: those above it are undone or will be
+       * once their running phase ends (the next push drops them), those below
+       * it are done or will be, whatever their status reads now. An order off
+       * the stack (a save, one read from history.xml) counts while it is
+       * neither undone nor undoing.
+       */
       WorkOrder *lastNotUndoneWorkOrder();
       const WorkOrder *lastNotUndoneWorkOrder() const;
 

@@ -26,6 +26,7 @@
 #include "QtPrinting.h"
 #include "ProjectFixtures.h"
 #include "ProjectTreeWidget.h"
+#include "TabBar.h"
 #include "WarningTreeWidget.h"
 #include "WorkOrder.h"
 #include "WorkbenchMainWindow.h"
@@ -109,6 +110,19 @@ namespace {
       TemporaryFolder folder;
       std::unique_ptr<WorkbenchMainWindow> window;
   };
+
+  //! Triggers the entry of that text among the actions and deletes them all.
+  void triggerEntry(QList<QAction *> actions, const QString &entry) {
+    bool found = false;
+    for (QAction *action : actions) {
+      if (action && action->text() == entry && !found) {
+        found = true;
+        action->trigger();
+      }
+    }
+    qDeleteAll(actions);
+    EXPECT_TRUE(found) << "no entry " << entry.toStdString();
+  }
 
   //! Lets the network editor's models finish their work on the pool.
   void settleViews() {
@@ -210,5 +224,32 @@ TEST_F(WorkbenchProgramTest, UndoOfViewNetworkRemovesItsTab) {
   ASSERT_TRUE(settle());
   EXPECT_EQ(window->viewArea()->count(), 1);
   settleViews();
+}
+
+
+// After View Network, two undos, Randomize Color and its undo, View File Names
+// waited for the randomize, which its push dropped: "Wait for [Rando...]" for
+// good. The randomize is undone before its redo has ended, as happens while the
+// pool is busy; the menus' entries are triggered at once for that.
+TEST_F(WorkbenchProgramTest, ViewFileNamesRunsAfterARandomizeUndoneWhileItRan) {
+  openFilledWindow();
+  chooseFor("a.net", "View &Network...");
+  ASSERT_TRUE(settle());
+  editEntry(0)->trigger();
+  editEntry(0)->trigger();
+  ASSERT_TRUE(settle());
+
+  ImageList *list = project()->images().first();
+  triggerEntry(list->supportedActions(project()), "Randomize Color");
+  WorkOrder *randomize = project()->workOrderHistory().last();
+  ASSERT_TRUE(randomize->isRedoing());
+  editEntry(0)->trigger();
+  triggerEntry(window->directory()->supportedActions(list), "View File &Names...");
+  WorkOrder *fileNames = project()->workOrderHistory().last();
+  EXPECT_TRUE(settleUntil([&] { return fileNames->isRedone(); }, 5000))
+      << fileNames->progressBar()->text().toStdString();
+  ASSERT_EQ(window->viewArea()->count(), 1);
+  EXPECT_EQ(window->viewArea()->tabText(0), "File List 1");
+  GuiScreenshot::save(window.get(), "file-names-view");
 }
 
