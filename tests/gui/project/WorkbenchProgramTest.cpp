@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include <QAction>
@@ -75,6 +76,14 @@ namespace {
         showColours();
       }
 
+      //! The window on the saved project.
+      void openWindowOn(const QString &saved) {
+        window.reset(WorkbenchProgram::createWindow());
+        window->show();
+        project()->open(saved);
+        showColours();
+      }
+
       Project *project() const { return window->directory()->project(); }
 
       //! The images' colours are shown, as a footprint view shows them: their lists offer colour work.
@@ -82,6 +91,16 @@ namespace {
         for (ImageList *list : project()->images()) {
           for (Image *image : *list) image->displayProperties()->addSupport(ImageDisplayProperties::Color);
         }
+      }
+
+      QStringList colours() const {
+        QStringList all;
+        for (ImageList *list : project()->images()) {
+          for (Image *image : *list) {
+            all << image->displayProperties()->getValue(ImageDisplayProperties::Color).value<QColor>().name(QColor::HexArgb);
+          }
+        }
+        return all;
       }
 
       //! Edit > Undo (0) or Edit > Redo (1), whose texts name the order.
@@ -251,5 +270,25 @@ TEST_F(WorkbenchProgramTest, ViewFileNamesRunsAfterARandomizeUndoneWhileItRan) {
   ASSERT_EQ(window->viewArea()->count(), 1);
   EXPECT_EQ(window->viewArea()->tabText(0), "File List 1");
   GuiScreenshot::save(window.get(), "file-names-view");
+}
+
+
+// Colours came from the C library's generator, which starts from the same seed
+// in every process: the first randomize after opening a saved project gave each
+// image the colour it was saved with. std::srand(1) sets that generator where a
+// new process has it, for the images' first colours and again for the randomize.
+TEST_F(WorkbenchProgramTest, TheFirstRandomizeAfterReopeningAProjectChangesItsColours) {
+  std::srand(1);
+  const QString saved = savedProject();
+  removeOwnTemporaryFolders();
+  openWindowOn(saved);
+  const QStringList before = colours();
+  ASSERT_EQ(before.size(), 2);
+  std::srand(1);
+  chooseFor("import1", "Randomize Color");
+  ASSERT_TRUE(settle());
+  const QStringList after = colours();
+  for (int i = 0; i < before.size(); i++) EXPECT_NE(after[i], before[i]) << i;
+  GuiScreenshot::save(window.get(), "randomized");
 }
 
