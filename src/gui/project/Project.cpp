@@ -150,9 +150,12 @@ namespace Tavi {
 
     m_imageReader = new ImageReader(&m_mutex, false, this);
     connect(m_imageReader, SIGNAL(imagesReady(ImageList)), this, SLOT(imagesReady(ImageList)));
+    connect(&m_undoStack, &QUndoStack::cleanChanged, this, &Project::noteUnsavedChanges);
   }
 
   Project::~Project() {
+    // The stack's end below clears it, which would announce changes of a project half gone.
+    disconnect(&m_undoStack, nullptr, this, nullptr);
     waitForStableWorkOrders();
     if (m_isTemporaryProject) {
       try {
@@ -503,7 +506,9 @@ namespace Tavi {
     connect(this, SIGNAL(projectRelocated(Project *)), control, SLOT(updateFileName(Project *)));
     createOrRetrieveControlList(FileName(control->fileName()).dir().dirName())->append(control);
     m_idToControlMap.insert(control->id(), control);
+    connect(control, &Control::modifiedChanged, this, &Project::noteUnsavedChanges);
     emit controlAdded(control);
+    noteUnsavedChanges();
   }
 
   void Project::waitForImageReaderFinished() {
@@ -593,6 +598,28 @@ namespace Tavi {
     return const_cast<Project *>(this)->lastNotUndoneWorkOrder();
   }
 
+  bool Project::hasUnsavedChanges() const {
+    if (!m_undoStack.isClean()) {
+      return true;
+    }
+    for (const ControlList *list : m_controls) {
+      for (const Control *control : *list) {
+        if (control->isModified()) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  void Project::noteUnsavedChanges() {
+    const bool changes = hasUnsavedChanges();
+    if (changes != m_announcedUnsavedChanges) {
+      m_announcedUnsavedChanges = changes;
+      emit unsavedChangesChanged(changes);
+    }
+  }
+
   void Project::warn(QString text) {
     for (const QString &line : text.split("\n")) {
       storeWarning(line);
@@ -654,6 +681,7 @@ namespace Tavi {
       removeFirst(*list, controlObject);
     }
     removeValue(m_idToControlMap, controlObject);
+    noteUnsavedChanges();
   }
 
   void Project::imageListDeleted(QObject *imageList) {

@@ -109,6 +109,14 @@ namespace Tavi {
       WorkOrder *lastNotUndoneWorkOrder();
       const WorkOrder *lastNotUndoneWorkOrder() const;
 
+      /**
+       * Whether the project changed since it was opened or last saved: its
+       * undo stack is not clean, or one of its networks was edited (a view's
+       * edits push nothing onto the stack). unsavedChangesChanged() tells
+       * when the answer changes.
+       */
+      bool hasUnsavedChanges() const;
+
       void warn(QString text);
       QStringList warnings() const;
 
@@ -187,6 +195,7 @@ namespace Tavi {
       void projectRelocated(Project *);
       void workOrderStarting(WorkOrder *);
       void workOrderFinished(WorkOrder *);
+      void unsavedChangesChanged(bool hasUnsavedChanges);
 
     public slots:
       void open(QString projectPathStr);
@@ -198,6 +207,8 @@ namespace Tavi {
       void controlClosed(QObject *control);
       void imageListDeleted(QObject *imageList);
       void controlListDeleted(QObject *controlList);
+      //! Announces hasUnsavedChanges() when it differs from what was last announced.
+      void noteUnsavedChanges();
 
     private:
       class XmlHandler;
@@ -252,6 +263,8 @@ namespace Tavi {
       mutable bool m_savingFolder = false;
       //! The folder that save writes, below which no file it writes may lead through a link.
       QString m_savingRoot;
+      //! What unsavedChangesChanged() last told.
+      bool m_announcedUnsavedChanges = false;
   };
 }
 

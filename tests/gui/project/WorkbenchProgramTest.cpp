@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTest>
@@ -13,6 +17,9 @@
 #include <QTreeWidgetItemIterator>
 
 #include "ContextMenus.h"
+#include "Control.h"
+#include "ControlList.h"
+#include "ControlNet.h"
 #include "Directory.h"
 #include "EventLoopWait.h"
 #include "FileName.h"
@@ -23,11 +30,15 @@
 #include "ImageFileListWidget.h"
 #include "ImageList.h"
 #include "ModalAnswerer.h"
+#include "PointTableModel.h"
+#include "PointgridWidget.h"
 #include "Project.h"
 #include "QtPrinting.h"
 #include "ProjectFixtures.h"
 #include "ProjectTreeWidget.h"
 #include "TabBar.h"
+#include "TableView.h"
+#include "TableViewContent.h"
 #include "WarningTreeWidget.h"
 #include "WorkOrder.h"
 #include "WorkbenchMainWindow.h"
@@ -35,6 +46,7 @@
 
 using namespace Tavi;
 using namespace Tavi::Testing;
+using namespace Tavi::ZeruRir;
 
 namespace {
   //! The rows of the tree under the row of that text, or an empty list.
@@ -103,6 +115,18 @@ namespace {
         return all;
       }
 
+      //! The entry of that text in the window's menu of that title.
+      QAction *menuEntry(const QString &menu, const QString &entry) const {
+        for (QAction *title : window->menuBar()->actions()) {
+          if (title->text() != menu) continue;
+          for (QAction *action : title->menu()->actions()) {
+            if (action->text() == entry) return action;
+          }
+        }
+        ADD_FAILURE() << "no entry " << entry.toStdString() << " in " << menu.toStdString();
+        return nullptr;
+      }
+
       //! Edit > Undo (0) or Edit > Redo (1), whose texts name the order.
       QAction *editEntry(int index) const {
         return window->menuBar()->actions()[1]->menu()->actions()[index];
@@ -120,6 +144,13 @@ namespace {
         }
         QCoreApplication::processEvents();
         choose(tree, entry, "workbench-menu");
+      }
+
+      //! Presses Ctrl+S in the window, as the user does.
+      void pressSave() {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
       }
 
       bool settle() { return settleHistory(project()); }
@@ -149,6 +180,29 @@ namespace {
       QThreadPool::globalInstance()->waitForDone();
       QCoreApplication::processEvents();
     }
+  }
+
+  //! Deletes the first row of the editor's point table, answering its question Yes.
+  void deleteFirstPoint(PointgridWidget *editor) {
+    settleViews();
+    editor->pointTableModel()->setGlobalSelection(false);
+    editor->pointTableModel()->getItems(0, 1).first()->setSelected(true);
+    ModalAnswerer answerer("delete-point");
+    answerer.answer("Yes");
+    editor->findChild<TableView *>("m_pointTableView")->findChild<TableViewContent *>()->deleteSelectedRows();
+    settleViews();
+  }
+
+  //! Types a text into the dialog's line edit, or chooses that file in a file dialog.
+  ModalAnswerer::Preparation typing(const QString &text) {
+    return [text](QDialog *dialog) {
+      if (QFileDialog *files = qobject_cast<QFileDialog *>(dialog)) {
+        files->selectFile(text);
+      }
+      else {
+        dialog->findChild<QLineEdit *>()->setText(text);
+      }
+    };
   }
 }
 
@@ -292,3 +346,132 @@ TEST_F(WorkbenchProgramTest, TheFirstRandomizeAfterReopeningAProjectChangesItsCo
   GuiScreenshot::save(window.get(), "randomized");
 }
 
+
+// Closing asked nothing whatever the project held: an import, a rename or a
+// colour change went, and a temporary project's folder with them.
+TEST_F(WorkbenchProgramTest, ClosingAProjectWithUnsavedChangesAsksAndCancelKeepsIt) {
+  const QString cube = writeImageCube(folder.filePath("sources/c.cub"), true, true);
+  const struct {
+    const char *name;
+    std::function<void()> change;
+  } cases[] = {
+      {"import",
+       [&] {
+         ModalAnswerer answerer("import");
+         answerer.answer("Open", typing(cube)).answer("No");
+         menuEntry("&File", "Import &Images...")->trigger();
+       }},
+      {"rename",
+       [&] {
+         ModalAnswerer answerer("rename");
+         answerer.answer("OK", typing("Survey"));
+         menuEntry("&Project", "&Rename Project...")->trigger();
+       }},
+      {"colour", [&] { chooseFor("import1", "Randomize Color"); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    openFilledWindow();
+    const QString root = project()->projectRoot();
+    QAction *save = menuEntry("&File", "&Save Project");
+    EXPECT_FALSE(save->isEnabled());
+    c.change();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(save->isEnabled());
+    {
+      ModalAnswerer answerer("close");
+      answerer.answer("Cancel");
+      EXPECT_FALSE(window->close());
+      ASSERT_EQ(answerer.seen().size(), 1u);
+      EXPECT_EQ(answerer.seen()[0].title, "workbench");
+      EXPECT_EQ(answerer.seen()[0].text, "The project [" + project()->name() +
+                                             "] has changes that are not saved.\nSave them first?");
+    }
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(root + "/images"));
+    GuiScreenshot::save(window.get(), QString("kept-") + c.name);
+    {
+      ModalAnswerer answerer;
+      answerer.answer("Discard");
+      menuEntry("&File", "&Quit")->trigger();
+      EXPECT_EQ(answerer.seen().size(), 1u);
+    }
+    EXPECT_FALSE(window->isVisible());
+    window.reset();
+    EXPECT_FALSE(QFileInfo::exists(root)) << "discarded with its folder";
+  }
+}
+
+
+// Save in the question saves as File > Save Project does and closes only once
+// the project is saved: a temporary project whose folder dialog was cancelled
+// stays, where the cancelled save had marked it saved and the window closed.
+TEST_F(WorkbenchProgramTest, SaveOnClosingSavesTheProjectThenCloses) {
+  openFilledWindow();
+  {
+    ModalAnswerer answerer;
+    answerer.answer("OK", typing("Survey"));
+    menuEntry("&Project", "&Rename Project...")->trigger();
+  }
+  ASSERT_TRUE(settle());
+  const QString target = folder.filePath("survey");
+  {
+    ModalAnswerer answerer("close-save");
+    answerer.answer("Save").answer("Cancel");
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(answerer.seen().size(), 2u);
+    EXPECT_EQ(answerer.seen()[1].title, "Project Location");
+  }
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(project()->isTemporaryProject());
+  EXPECT_TRUE(menuEntry("&File", "&Save Project")->isEnabled()) << "nothing was saved";
+  {
+    ModalAnswerer answerer;
+    answerer.answer("Save").answer("Save", typing(target));
+    EXPECT_TRUE(window->close());
+  }
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(project()->projectRoot(), target);
+  window.reset();
+  EXPECT_TRUE(contentsOf(target + "/project.xml").contains("name=\"Survey\""));
+}
+
+
+// A network edit in a view pushes nothing onto the undo stack: after a save,
+// a second point deletion left Save greyed out, Ctrl+S did nothing, Quit asked
+// nothing, and the deletion was gone.
+TEST_F(WorkbenchProgramTest, ASecondPointDeletionAfterASaveIsSavedToo) {
+  const QString saved = savedProject();
+  removeOwnTemporaryFolders();
+  openWindowOn(saved);
+  chooseFor("a.net", "View &Network...");
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(window->directory()->pointgridViews().size(), 1);
+  PointgridWidget *editor = window->directory()->pointgridViews().first();
+  QAction *save = menuEntry("&File", "&Save Project");
+
+  deleteFirstPoint(editor);
+  pressSave();
+  EXPECT_FALSE(save->isEnabled()) << "saved";
+  deleteFirstPoint(editor);
+  EXPECT_TRUE(save->isEnabled());
+  GuiScreenshot::save(window.get(), "second-deletion");
+  {
+    ModalAnswerer answerer;
+    answerer.answer("Cancel");
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(answerer.seen().size(), 1u);
+  }
+  pressSave();
+  EXPECT_FALSE(save->isEnabled()) << "saved";
+  {
+    ModalAnswerer answerer;
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(answerer.seen().empty()) << "nothing is left to ask about";
+  }
+  window.reset();
+  removeOwnTemporaryFolders();
+  Directory reopened;
+  reopened.project()->open(saved);
+  EXPECT_EQ(reopened.project()->controls().first()->first()->controlNet()->GetNumPoints(), 0);
+}
