@@ -126,7 +126,7 @@ namespace Tavi {
   }
 
   void Control::followChanges() {
-    m_modified = false;
+    setModifiedState(false);
     if (m_controlNet) {
       connect(m_controlNet.get(), &ControlNet::networkStructureModified, this,
               &Control::setModified);
@@ -134,7 +134,18 @@ namespace Tavi {
   }
 
   void Control::setModified() {
-    m_modified = m_controlNet != nullptr;
+    setModifiedState(m_controlNet != nullptr);
+  }
+
+  bool Control::isModified() const {
+    return m_modified;
+  }
+
+  void Control::setModifiedState(bool modified) {
+    if (modified != m_modified) {
+      m_modified = modified;
+      emit modifiedChanged(m_modified);
+    }
   }
 
   void Control::saveChanges(const Project *project) {
@@ -147,7 +158,7 @@ namespace Tavi {
             .arg(m_fileName),
         tr("Unable to save the control network [%1] because it could not be written").arg(m_fileName),
         [this](const QString &newFile) { m_controlNet->Write(newFile); },
-        [this] { m_modified = false; });
+        [this] { setModifiedState(false); });
   }
 
   // Views showing the network close on the announcement, before it is freed.
@@ -156,7 +167,7 @@ namespace Tavi {
       emit controlNetClosing(this);
     }
     m_controlNet.reset();
-    m_modified = false;
+    setModifiedState(false);
   }
 
   ControlDisplayProperties *Control::displayProperties() {

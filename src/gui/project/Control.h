@@ -55,10 +55,14 @@ namespace Tavi {
       void saveChanges(const Project *project);
       //! Removes the network file and then its folder when that is empty.
       void deleteFromDisk();
+      //! Whether the network held was changed since it was read or last written.
+      bool isModified() const;
 
     signals:
       //! The network is about to be deleted (closed, moved or its control destroyed).
       void controlNetClosing(Control *control);
+      //! The network held became changed, or no longer is (written, closed or read again).
+      void modifiedChanged(bool modified);
 
     public slots:
       void updateFileName(Project *project);
@@ -70,6 +74,7 @@ namespace Tavi {
 
       //! Watches the network for changes it announces itself.
       void followChanges();
+      void setModifiedState(bool modified);
 
       std::unique_ptr<ControlNet> m_controlNet;
       bool m_modified = false;

@@ -212,8 +212,9 @@ namespace Tavi {
       fileMenu->addSeparator();
       QAction *save = addClone(fileMenu, m_saveProjectWorkOrder);
       save->setShortcut(Qt::CTRL + Qt::Key_S);
-      save->setDisabled(m_project->undoStack()->isClean());
-      connect(m_project->undoStack(), SIGNAL(cleanChanged(bool)), save, SLOT(setDisabled(bool)));
+      // Not the stack's clean state alone: a view's network edits push nothing onto it.
+      save->setEnabled(m_project->hasUnsavedChanges());
+      connect(m_project, &Project::unsavedChangesChanged, save, &QAction::setEnabled);
       addClone(fileMenu, m_saveProjectAsWorkOrder);
       fileMenu->addSeparator();
       addClone(fileMenu, m_exportControlNetWorkOrder);
@@ -289,6 +290,11 @@ namespace Tavi {
     frame->setObjectName(title);
     emit newWidgetAvailable(frame, Qt::RightDockWidgetArea, Qt::Horizontal);
     return editor;
+  }
+
+  void Directory::closePointgridView(PointgridWidget *editor) {
+    // addPointgridView lays the editor into its frame, which the window shows as the view.
+    delete editor->parentWidget();
   }
 
   void Directory::addMenuActions(QMenuBar *menuBar, const QMap<QAction *, QList<QString>> &paths) {

@@ -68,6 +68,8 @@ namespace Tavi {
        * returned. The frame closes before the network is deleted.
        */
       PointgridWidget *addPointgridView(Control *network);
+      //! Deletes the view of that editor: its frame, with the editor, menus and tabs in it.
+      void closePointgridView(PointgridWidget *editor);
       Workspace *addCubeDnView();
       ImageFileListWidget *addImageFileListView();
       QList<PointgridWidget *> pointgridViews();

@@ -35,7 +35,12 @@ namespace Tavi {
       ImageDisplayProperties(XmlStackedHandlerReader *reader, QObject *parent = nullptr);
       ~ImageDisplayProperties() override;
 
-      //! A random colour whose red, green and blue add up to at least 300, with alpha 60.
+      /**
+       * A random colour whose red, green and blue add up to at least 300,
+       * with alpha 60. The colours come from one generator per process,
+       * seeded afresh by its first use (from any thread) and drawn from
+       * under its own lock, since images are made on pool threads.
+       */
       static QColor randomColor();
 
     public slots:

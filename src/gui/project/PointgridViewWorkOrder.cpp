@@ -51,7 +51,8 @@ namespace Tavi {
   void PointgridViewWorkOrder::syncUndo() {
     const QList<PointgridWidget *> views = directory()->pointgridViews();
     if (!views.isEmpty()) {
-      delete views.last();
+      // The whole view goes: the frame left behind was an empty tab of the window.
+      directory()->closePointgridView(views.last());
     }
   }
 }

@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QXmlInputSource>
 #include <QXmlStreamWriter>
 #include <QtConcurrentRun>
@@ -149,9 +150,12 @@ namespace Tavi {
 
     m_imageReader = new ImageReader(&m_mutex, false, this);
     connect(m_imageReader, SIGNAL(imagesReady(ImageList)), this, SLOT(imagesReady(ImageList)));
+    connect(&m_undoStack, &QUndoStack::cleanChanged, this, &Project::noteUnsavedChanges);
   }
 
   Project::~Project() {
+    // The stack's end below clears it, which would announce changes of a project half gone.
+    disconnect(&m_undoStack, nullptr, this, nullptr);
     waitForStableWorkOrders();
     if (m_isTemporaryProject) {
       try {
@@ -502,7 +506,9 @@ namespace Tavi {
     connect(this, SIGNAL(projectRelocated(Project *)), control, SLOT(updateFileName(Project *)));
     createOrRetrieveControlList(FileName(control->fileName()).dir().dirName())->append(control);
     m_idToControlMap.insert(control->id(), control);
+    connect(control, &Control::modifiedChanged, this, &Project::noteUnsavedChanges);
     emit controlAdded(control);
+    noteUnsavedChanges();
   }
 
   void Project::waitForImageReaderFinished() {
@@ -567,9 +573,21 @@ namespace Tavi {
   }
 
   WorkOrder *Project::lastNotUndoneWorkOrder() {
+    // The stack knows what is undone. An order undone while its redo runs still reads redoing,
+    // and one undone while it waited reads not started: an order that followed one of them waited
+    // for an order the push drops, for ever. One redone while its undo runs reads undoing: an
+    // order that passed it over ran ahead of it.
+    QSet<const QUndoCommand *> done;
+    QSet<const QUndoCommand *> undone;
+    for (int i = 0; i < m_undoStack.count(); i++) {
+      (i < m_undoStack.index() ? done : undone).insert(m_undoStack.command(i));
+    }
     for (int i = m_workOrderHistory.count() - 1; i >= 0; i--) {
       WorkOrder *workOrder = m_workOrderHistory[i];
-      if (workOrder && !workOrder->isUndone() && !workOrder->isUndoing()) {
+      if (!workOrder || undone.contains(workOrder)) {
+        continue;
+      }
+      if (done.contains(workOrder) || (!workOrder->isUndone() && !workOrder->isUndoing())) {
         return workOrder;
       }
     }
@@ -578,6 +596,28 @@ namespace Tavi {
 
   const WorkOrder *Project::lastNotUndoneWorkOrder() const {
     return const_cast<Project *>(this)->lastNotUndoneWorkOrder();
+  }
+
+  bool Project::hasUnsavedChanges() const {
+    if (!m_undoStack.isClean()) {
+      return true;
+    }
+    for (const ControlList *list : m_controls) {
+      for (const Control *control : *list) {
+        if (control->isModified()) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  void Project::noteUnsavedChanges() {
+    const bool changes = hasUnsavedChanges();
+    if (changes != m_announcedUnsavedChanges) {
+      m_announcedUnsavedChanges = changes;
+      emit unsavedChangesChanged(changes);
+    }
   }
 
   void Project::warn(QString text) {
@@ -641,6 +681,7 @@ namespace Tavi {
       removeFirst(*list, controlObject);
     }
     removeValue(m_idToControlMap, controlObject);
+    noteUnsavedChanges();
   }
 
   void Project::imageListDeleted(QObject *imageList) {

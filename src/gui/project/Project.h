@@ -98,8 +98,24 @@ namespace Tavi {
 
       void addToProject(WorkOrder *workOrder);
       QList<WorkOrder *> workOrderHistory();
+      /**
+       * The latest order of the history that is not undone, for the orders
+       * on the undo stack by its index: those above it are undone or will be
+       * once their running phase ends (the next push drops them), those below
+       * it are done or will be, whatever their status reads now. An order off
+       * the stack (a save, one read from history.xml) counts while it is
+       * neither undone nor undoing.
+       */
       WorkOrder *lastNotUndoneWorkOrder();
       const WorkOrder *lastNotUndoneWorkOrder() const;
+
+      /**
+       * Whether the project changed since it was opened or last saved: its
+       * undo stack is not clean, or one of its networks was edited (a view's
+       * edits push nothing onto the stack). unsavedChangesChanged() tells
+       * when the answer changes.
+       */
+      bool hasUnsavedChanges() const;
 
       void warn(QString text);
       QStringList warnings() const;
@@ -179,6 +195,7 @@ namespace Tavi {
       void projectRelocated(Project *);
       void workOrderStarting(WorkOrder *);
       void workOrderFinished(WorkOrder *);
+      void unsavedChangesChanged(bool hasUnsavedChanges);
 
     public slots:
       void open(QString projectPathStr);
@@ -190,6 +207,8 @@ namespace Tavi {
       void controlClosed(QObject *control);
       void imageListDeleted(QObject *imageList);
       void controlListDeleted(QObject *controlList);
+      //! Announces hasUnsavedChanges() when it differs from what was last announced.
+      void noteUnsavedChanges();
 
     private:
       class XmlHandler;
@@ -244,6 +263,8 @@ namespace Tavi {
       mutable bool m_savingFolder = false;
       //! The folder that save writes, below which no file it writes may lead through a link.
       QString m_savingRoot;
+      //! What unsavedChangesChanged() last told.
+      bool m_announcedUnsavedChanges = false;
   };
 }
 

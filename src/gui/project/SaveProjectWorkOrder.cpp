@@ -17,9 +17,12 @@ namespace Tavi {
     return new SaveProjectWorkOrder(*this);
   }
 
+  // A temporary project whose folder dialog was cancelled is saved nowhere: recorded, the save
+  // marked it clean, so Save went grey and its close asked nothing before its folder went.
   bool SaveProjectWorkOrder::execute() {
     WorkOrder::execute();
+    const bool wasTemporary = project()->isTemporaryProject();
     project()->save();
-    return true;
+    return !(wasTemporary && project()->isTemporaryProject());
   }
 }

@@ -6,7 +6,9 @@
 namespace Tavi {
   /**
    * Saves the project: a temporary project asks for a folder and moves
-   * there, a real one is saved in place. Leaves the project clean.
+   * there, a real one is saved in place. Leaves the project clean; a
+   * temporary project whose folder was not chosen is left as it was, and
+   * the save records nothing.
    */
   class SaveProjectWorkOrder : public WorkOrder {
       Q_OBJECT

@@ -214,6 +214,16 @@ namespace Tavi {
     return !isRedoing() && !isUndoing() && m_queuedAction == NoQueuedAction;
   }
 
+  // Only these emit finished() once redone. An order undone before its redo ran, or while it
+  // runs, or one undone for good, never would be, and a push may drop it: its waiter waited
+  // for ever.
+  bool WorkOrder::isOnItsWayToRedone() const {
+    if (isRedone() || isFinished()) {
+      return false;
+    }
+    return (isRedoing() && m_queuedAction != QueuedUndo) || m_queuedAction == QueuedRedo;
+  }
+
   WorkOrder::WorkOrderStatus WorkOrder::status() const {
     return m_status;
   }
@@ -423,7 +433,7 @@ namespace Tavi {
 
     WorkOrder *awaited = nullptr;
     for (WorkOrder *earlier = previous(); earlier && !awaited; earlier = earlier->previous()) {
-      if (!earlier->isRedone() && !earlier->isFinished() && dependsOn(earlier)) {
+      if (earlier->isOnItsWayToRedone() && dependsOn(earlier)) {
         awaited = earlier;
         connect(earlier, SIGNAL(finished(WorkOrder *)), this, SLOT(attemptQueuedAction()),
                 Qt::UniqueConnection);
@@ -464,6 +474,8 @@ namespace Tavi {
       m_queuedAction = QueuedUndo;
     }
     if (isUndone() || m_status == StatusNotStarted) {
+      // Nothing runs and nothing is to be undone: the redo it waited to start is off.
+      m_queuedAction = NoQueuedAction;
       setProgressToFinalText();
       return;
     }

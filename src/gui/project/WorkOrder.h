@@ -34,7 +34,11 @@ namespace Tavi {
    * post-synchronous phase back on the GUI thread. A work order waits for
    * earlier orders it depends on before it redoes and for later running
    * ones before it undoes; a request made while it is busy is queued (the
-   * latest wins) and replayed when it finishes.
+   * latest wins) and replayed when it finishes. It waits only for earlier
+   * orders on their way to redone (isOnItsWayToRedone()), never for one
+   * undone, or undone before or while it ran: its finished() may never
+   * come, and the undo stack drops it at the next push. An undo of an
+   * order that waits to start takes back its queued redo.
    *
    * Threads: everything but the asynchronous phases runs on the GUI thread.
    * Those phases may only call setProgressRange() and setProgressValue(),
@@ -104,6 +108,11 @@ namespace Tavi {
       bool isUndone() const;
       //! Neither redoing nor undoing, and nothing queued.
       bool isInStableState() const;
+      /**
+       * Not redone yet but going to be: redoing with no undo asked for
+       * since, or with a redo queued. Later orders wait for these alone.
+       */
+      bool isOnItsWayToRedone() const;
       WorkOrderStatus status() const;
 
       WorkOrder *next() const;

@@ -1,15 +1,19 @@
 #include "WorkbenchMainWindow.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTabWidget>
 
 #include "Directory.h"
 #include "HelpTool.h"
+#include "IException.h"
 #include "Project.h"
 #include "ProjectTreeWidget.h"
+#include "SaveProjectWorkOrder.h"
 
 namespace Tavi {
   namespace {
@@ -90,6 +94,44 @@ namespace Tavi {
 
     HelpTool *help = new HelpTool(this);
     help->addTo(menuBar()->addMenu(tr("&Help")));
+  }
+
+
+  void WorkbenchMainWindow::closeEvent(QCloseEvent *event) {
+    // The project ends with the window: a temporary one takes its folder along, a saved one
+    // undoes its unsaved imports.
+    if (!mayLeaveProject()) {
+      event->ignore();
+      return;
+    }
+    MainWindow::closeEvent(event);
+  }
+
+
+  bool WorkbenchMainWindow::mayLeaveProject() {
+    Project *project = m_directory->project();
+    if (!project->hasUnsavedChanges()) return true;
+    const int answer = QMessageBox::warning(
+        this, "workbench",
+        tr("The project [%1] has changes that are not saved.\nSave them first?").arg(project->name()),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Cancel) return false;
+    if (answer == QMessageBox::Discard) return true;
+    return saveProject();
+  }
+
+
+  bool WorkbenchMainWindow::saveProject() {
+    Project *project = m_directory->project();
+    try {
+      project->addToProject(new SaveProjectWorkOrder(project));
+    }
+    catch (IException &e) {
+      QMessageBox::critical(this, "Error", e.what(), QMessageBox::Ok);
+      return false;
+    }
+    // A temporary project whose folder was not chosen is still unsaved.
+    return !project->hasUnsavedChanges();
   }
 
 

@@ -7,6 +7,7 @@
 
 #include "MainWindow.h"
 
+class QCloseEvent;
 class QTabWidget;
 
 namespace Tavi {
@@ -21,6 +22,11 @@ namespace Tavi {
    *
    * The window owns the directory and ends it first, before its own
    * children (the docks and the views) go. GUI thread only.
+   *
+   * Closing the window (File > Quit among the ways) while the project has
+   * unsaved changes asks whether to save them: Save saves the project as
+   * File > Save Project does and closes only once nothing is left unsaved,
+   * Discard closes, Cancel keeps the window and its project.
    */
   class WorkbenchMainWindow : public MainWindow {
       Q_OBJECT
@@ -33,6 +39,9 @@ namespace Tavi {
       //! The central area, one tab per view.
       QTabWidget *viewArea() const;
 
+    protected:
+      void closeEvent(QCloseEvent *event) override;
+
     private slots:
       void addView(QWidget *view, Qt::DockWidgetArea area, Qt::Orientation orientation);
       void closeView(int index);
@@ -41,6 +50,10 @@ namespace Tavi {
     private:
       void createMenus();
       void createDocks();
+      //! Whether the project may go: nothing unsaved, or the user's answer to the question.
+      bool mayLeaveProject();
+      //! Saves as File > Save Project does; true once nothing is left unsaved.
+      bool saveProject();
 
       std::unique_ptr<Directory> m_directory;
       QTabWidget *m_views;

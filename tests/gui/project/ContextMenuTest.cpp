@@ -2,15 +2,13 @@
 
 #include <functional>
 
-#include <QApplication>
-#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 
+#include "ContextMenus.h"
 #include "Control.h"
 #include "ControlList.h"
 #include "Directory.h"
@@ -31,50 +29,6 @@ using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
-  //! Shows the context menu a tree shows for a right click in its viewport; the work runs while it is open.
-  void withMenuOf(QAbstractItemView *tree, const std::function<void(QMenu *)> &work) {
-    QWidget *widget = tree->viewport();
-    QTimer closer;
-    closer.setSingleShot(true);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-      if (QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-        work(menu);
-      }
-    });
-    closer.start(0);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(widget, &event);
-  }
-
-  //! The entries of the context menu a tree shows for a right click in its viewport.
-  QStringList menuOf(QAbstractItemView *tree, const QString &screenshot) {
-    QStringList entries;
-    withMenuOf(tree, [&](QMenu *menu) {
-      for (QAction *action : menu->actions()) {
-        entries << (action->isSeparator() ? QString("--") : action->text());
-      }
-      GuiScreenshot::save(menu, screenshot);
-      menu->close();
-    });
-    return entries;
-  }
-
-  //! Chooses the entry of that text from the tree's context menu, as a click on it does.
-  void choose(QAbstractItemView *tree, const QString &entry, const QString &screenshot) {
-    withMenuOf(tree, [&](QMenu *menu) {
-      for (QAction *action : menu->actions()) {
-        if (action->text() == entry) {
-          GuiScreenshot::save(menu, screenshot);
-          menu->close();
-          action->trigger();
-          return;
-        }
-      }
-      ADD_FAILURE() << "no entry " << entry.toStdString();
-      menu->close();
-    });
-  }
-
   class ContextMenuTest : public ::testing::Test {
     protected:
       void SetUp() override {

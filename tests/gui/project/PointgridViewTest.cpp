@@ -178,7 +178,7 @@ TEST_F(PointgridViewTest, TheFrameHoldsTheEditorItsMenusAndItsTabs) {
   EXPECT_EQ(QList<PointgridWidget *>{second}, m_directory.pointgridViews());
 }
 
-TEST_F(PointgridViewTest, TheOrderOpensOneNetworkAndItsUndoDeletesTheEditor) {
+TEST_F(PointgridViewTest, TheOrderOpensOneNetworkAndItsUndoDeletesTheView) {
   PointgridViewWorkOrder prototype(project());
   EXPECT_EQ("View &Network...", prototype.QAction::text());
   TemporaryFolder elsewhere;
@@ -208,8 +208,7 @@ TEST_F(PointgridViewTest, TheOrderOpensOneNetworkAndItsUndoDeletesTheEditor) {
   project()->undoStack()->undo();
   ASSERT_TRUE(settle());
   EXPECT_TRUE(m_directory.pointgridViews().isEmpty());
-  EXPECT_FALSE(frame.isNull()) << "the frame stays";
-  delete frame;
+  EXPECT_TRUE(frame.isNull()) << "the frame goes with its editor";
   project()->undoStack()->redo();
   ASSERT_TRUE(settle());
   EXPECT_EQ(1, m_directory.pointgridViews().count());

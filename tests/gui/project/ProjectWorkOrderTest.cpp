@@ -182,7 +182,8 @@ TEST_F(ProjectWorkOrderTest, SaveAsWritesACopyAndSaveMovesATemporaryProject) {
     answerer.answer("Cancel");
     trigger<SaveProjectWorkOrder>();
   }
-  EXPECT_TRUE(project()->undoStack()->isClean()) << "a cancelled save still marks the stack clean";
+  EXPECT_FALSE(project()->undoStack()->isClean()) << "a save cancelled at its folder saves nothing";
+  EXPECT_EQ(2, project()->workOrderHistory().count()) << "and records nothing";
   EXPECT_TRUE(project()->isTemporaryProject());
   {
     ModalAnswerer answerer;

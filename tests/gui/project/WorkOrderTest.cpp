@@ -3,13 +3,16 @@
 #include <atomic>
 #include <memory>
 
+#include <QMap>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QXmlInputSource>
 #include <QXmlStreamWriter>
 
 #include "Directory.h"
+#include "EventLoopWait.h"
 #include "FailureText.h"
 #include "Image.h"
 #include "ImageList.h"
@@ -315,4 +318,176 @@ TEST_F(WorkOrderTest, TheHistoryElementKeepsWhatReadingRestores) {
   EXPECT_EQ("Rename Project", untitled.bestText()) << "the spaced class name";
   EXPECT_EQ("**PROGRAMMER ERROR** Work orders cannot be created without a project.",
             failureOf([] { SlowWorkOrder orphan(nullptr, "x"); }));
+}
+
+namespace {
+  /**
+   * One project driven through a sequence of steps, every asynchronous phase
+   * held until a step lets the oldest running one end:
+   *   D  an order that depends on every earlier one is pushed
+   *   I  an order that depends on none is pushed
+   *   S  a save (a clean-state order), only while nothing runs or waits, as a save refuses then
+   *   U  undo, R  redo (when the stack can)
+   *   F  the phase that started first of those still running ends
+   */
+  class OrderSequence {
+    public:
+      static QString barText(WorkOrder *order) {
+        return order->progressBar() ? order->progressBar()->text() : QString("no bar");
+      }
+
+      explicit OrderSequence(Project *project) : m_project(project) {
+        QObject::connect(project, &Project::workOrderFinished, &m_context, [this] { m_finished++; });
+      }
+
+      ~OrderSequence() {
+        m_project->undoStack()->clear();
+        for (const QPointer<SlowWorkOrder> &order : m_orders) delete order.data();
+      }
+
+      //! Runs the steps, lets every phase end, and tells what is wrong at the end; empty when all is well.
+      QString run(const QString &steps) {
+        for (const QChar step : steps) {
+          if (!take(step.toLatin1())) return "a phase never ended";
+        }
+        while (oldestRunning()) {
+          if (!finishOldest()) return "a phase never ended";
+        }
+        if (!m_redoAhead.isEmpty()) return m_redoAhead;
+        QUndoStack *stack = m_project->undoStack();
+        for (int i = 0; i < stack->count(); i++) {
+          const WorkOrder *order = dynamic_cast<const WorkOrder *>(stack->command(i));
+          const QString name = QString("order %1 (%2)").arg(i + 1).arg(order->bestText());
+          if (!order->isInStableState()) {
+            return name + " waits while nothing runs: " + barText(const_cast<WorkOrder *>(order));
+          }
+          if (i < stack->index() && !order->isRedone()) return name + " is done on the stack but not redone";
+          if (i >= stack->index() && !order->isUndone() && order->status() != WorkOrder::StatusNotStarted) {
+            return name + " is undone on the stack but " + order->statusText();
+          }
+        }
+        return QString();
+      }
+
+    private:
+      bool take(char step) {
+        QUndoStack *stack = m_project->undoStack();
+        switch (step) {
+          case 'D':
+          case 'I':
+            push(new SlowWorkOrder(m_project, QString(step) + QString::number(m_orders.count() + 1),
+                                   step == 'D'));
+            return true;
+          case 'S':
+            if (allStable()) {
+              SlowWorkOrder *save = new SlowWorkOrder(m_project, "Save");
+              save->setCleanState(true);
+              push(save);
+            }
+            return true;
+          case 'U':
+            if (stack->canUndo()) stack->undo();
+            return true;
+          case 'R':
+            if (stack->canRedo()) stack->redo();
+            return true;
+          default:
+            return finishOldest();
+        }
+      }
+
+      void push(SlowWorkOrder *order) {
+        m_orders << order;
+        QObject::connect(order, &WorkOrder::statusChanged, &m_context, [this, order] {
+          if (order->isRedoing() || order->isUndoing()) m_began[order] = m_clock++;
+          if (order->isRedoing()) noteRedoAhead(order);
+        });
+        m_project->addToProject(order);
+      }
+
+      bool allStable() const {
+        for (const QPointer<SlowWorkOrder> &order : m_orders) {
+          if (order && !order->isInStableState()) return false;
+        }
+        return true;
+      }
+
+      //! A redo may not start while an earlier order it depends on is still to be redone.
+      void noteRedoAhead(SlowWorkOrder *order) {
+        for (const QPointer<SlowWorkOrder> &earlier : m_orders) {
+          if (earlier == order) return;
+          if (earlier && earlier->isOnItsWayToRedone() && order->dependsOn(earlier) &&
+              m_redoAhead.isEmpty()) {
+            m_redoAhead = order->bestText() + " redoes before " + earlier->bestText();
+          }
+        }
+      }
+
+      //! The running order whose phase began first.
+      SlowWorkOrder *oldestRunning() const {
+        SlowWorkOrder *oldest = nullptr;
+        for (const QPointer<SlowWorkOrder> &order : m_orders) {
+          if (order && (order->isRedoing() || order->isUndoing()) &&
+              (!oldest || m_began.value(order) < m_began.value(oldest))) {
+            oldest = order;
+          }
+        }
+        return oldest;
+      }
+
+      bool finishOldest() {
+        SlowWorkOrder *order = oldestRunning();
+        if (!order) return true;
+        const int before = m_finished;
+        order->release();
+        return settleUntil([&] { return m_finished > before; }, 10000);
+      }
+
+      Project *m_project;
+      QObject m_context;
+      QList<QPointer<SlowWorkOrder>> m_orders;
+      //! When each order's running phase began, by a clock of status changes.
+      QMap<const WorkOrder *, int> m_began;
+      int m_clock = 0;
+      int m_finished = 0;
+      QString m_redoAhead;
+  };
+
+  //! Every text of those steps from one to the given length.
+  QStringList sequences(const QString &steps, int length) {
+    QStringList all;
+    QStringList shorter{""};
+    for (int i = 0; i < length; i++) {
+      QStringList longer;
+      for (const QString &start : shorter) {
+        for (const QChar step : steps) longer << start + step;
+      }
+      all << longer;
+      shorter = longer;
+    }
+    return all;
+  }
+}
+
+// An order undone, or dropped from the stack by a new push, was still
+// waited for: DUD (an order undone while its redo ran, then a new one), DDUD
+// (one undone while it waited) and DFSUD (a save between an order and its
+// undo) left the new order at "Wait for [D1]" for good, as "View File Names"
+// was left at "Wait for [Rando...]"; in DDDUU the undone waiting orders kept
+// their queued undo for good, so no save took them. In DUFRD an order redone
+// while its undo ran was passed over, and the new order ran ahead of it.
+TEST_F(WorkOrderTest, NoSequenceOfPushesUndosAndRedosLeavesAnOrderWaiting) {
+  QThreadPool *pool = QThreadPool::globalInstance();
+  const int threads = pool->maxThreadCount();
+  // Every held phase holds a pool thread; the phase to end must have one.
+  pool->setMaxThreadCount(std::max(threads, 16));
+  QStringList failures;
+  for (const QString &steps : sequences("DISURF", 5)) {
+    OrderSequence sequence(project());
+    const QString failure = sequence.run(steps);
+    if (!failure.isEmpty()) failures << steps + ": " + failure;
+    if (failures.count() == 5) break;
+  }
+  pool->setMaxThreadCount(threads);
+  EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
 }

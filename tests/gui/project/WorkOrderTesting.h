@@ -26,6 +26,12 @@ namespace Tavi {
             : WorkOrder(other), m_dependent(other.m_dependent), m_throwAsync(other.m_throwAsync),
               m_throwSync(other.m_throwSync) {}
 
+        //! A held phase is let go first, as a real one ends by itself: a dropped order waits for it.
+        ~SlowWorkOrder() override {
+          m_gate.release(1 << 16);
+          waitForAsyncPhase();
+        }
+
         SlowWorkOrder *clone() const override { return new SlowWorkOrder(*this); }
         bool dependsOn(WorkOrder *) const override { return m_dependent; }
 

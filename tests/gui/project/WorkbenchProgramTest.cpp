@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include <QAction>
@@ -10,31 +12,43 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 #include "CameraPlugins.h"
+#include "ContextMenus.h"
+#include "Control.h"
+#include "ControlList.h"
+#include "ControlNet.h"
 #include "Directory.h"
 #include "EventLoopWait.h"
 #include "FileName.h"
 #include "GuiScreenshot.h"
 #include "GuiTestApplication.h"
 #include "HistoryTreeWidget.h"
+#include "ImageDisplayProperties.h"
 #include "ImageFileListWidget.h"
 #include "Image.h"
 #include "ImageList.h"
 #include "ModalAnswerer.h"
 #include "MosaicSceneWidget.h"
+#include "PointgridWidget.h"
+#include "PointTableModel.h"
 #include "Project.h"
 #include "QtPrinting.h"
 #include "ProjectFixtures.h"
 #include "ProjectTreeWidget.h"
+#include "TabBar.h"
+#include "TableView.h"
+#include "TableViewContent.h"
 #include "TestEnvironment.h"
 #include "WarningTreeWidget.h"
 #include "WorkOrder.h"
@@ -43,6 +57,7 @@
 
 using namespace Tavi;
 using namespace Tavi::Testing;
+using namespace Tavi::ZeruRir;
 
 namespace {
   //! The rows of the tree under the row of that text, or an empty list.
@@ -110,11 +125,130 @@ namespace {
         return saved;
       }
 
+      //! The window on a new project of two images and a network.
+      void openFilledWindow() {
+        window.reset(WorkbenchProgram::createWindow());
+        window->show();
+        fill(project());
+        showColours();
+      }
+
+      //! The window on the saved project.
+      void openWindowOn(const QString &saved) {
+        window.reset(WorkbenchProgram::createWindow());
+        window->show();
+        project()->open(saved);
+        showColours();
+      }
+
+      Project *project() const { return window->directory()->project(); }
+
+      //! The images' colours are shown, as a footprint view shows them: their lists offer colour work.
+      void showColours() {
+        for (ImageList *list : project()->images()) {
+          for (Image *image : *list) image->displayProperties()->addSupport(ImageDisplayProperties::Color);
+        }
+      }
+
+      QStringList colours() const {
+        QStringList all;
+        for (ImageList *list : project()->images()) {
+          for (Image *image : *list) {
+            all << image->displayProperties()->getValue(ImageDisplayProperties::Color).value<QColor>().name(QColor::HexArgb);
+          }
+        }
+        return all;
+      }
+
+      //! The entry of that text in the window's menu of that title.
+      QAction *menuEntry(const QString &menu, const QString &entry) const {
+        for (QAction *title : window->menuBar()->actions()) {
+          if (title->text() != menu) continue;
+          for (QAction *action : title->menu()->actions()) {
+            if (action->text() == entry) return action;
+          }
+        }
+        ADD_FAILURE() << "no entry " << entry.toStdString() << " in " << menu.toStdString();
+        return nullptr;
+      }
+
+      //! Edit > Undo (0) or Edit > Redo (1), whose texts name the order.
+      QAction *editEntry(int index) const {
+        return window->menuBar()->actions()[1]->menu()->actions()[index];
+      }
+
+      //! Chooses the entry from the project tree's context menu over the row of that text.
+      void chooseFor(const QString &row, const QString &entry) {
+        ProjectTreeWidget *tree = window->directory()->projectTreeWidget();
+        tree->clearSelection();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+          if ((*it)->text(0) == row) {
+            (*it)->setSelected(true);
+            break;
+          }
+        }
+        QCoreApplication::processEvents();
+        choose(tree, entry, "workbench-menu");
+      }
+
+      //! Presses Ctrl+S in the window, as the user does.
+      void pressSave() {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+      }
+
+      bool settle() { return settleHistory(project()); }
+
       QString name;
       PrivateTemp temp;
       TemporaryFolder folder;
       std::unique_ptr<WorkbenchMainWindow> window;
   };
+
+  //! Triggers the entry of that text among the actions and deletes them all.
+  void triggerEntry(QList<QAction *> actions, const QString &entry) {
+    bool found = false;
+    for (QAction *action : actions) {
+      if (action && action->text() == entry && !found) {
+        found = true;
+        action->trigger();
+      }
+    }
+    qDeleteAll(actions);
+    EXPECT_TRUE(found) << "no entry " << entry.toStdString();
+  }
+
+  //! Lets the network editor's models finish their work on the pool.
+  void settleViews() {
+    for (int round = 0; round < 3; round++) {
+      QThreadPool::globalInstance()->waitForDone();
+      QCoreApplication::processEvents();
+    }
+  }
+
+  //! Deletes the first row of the editor's point table, answering its question Yes.
+  void deleteFirstPoint(PointgridWidget *editor) {
+    settleViews();
+    editor->pointTableModel()->setGlobalSelection(false);
+    editor->pointTableModel()->getItems(0, 1).first()->setSelected(true);
+    ModalAnswerer answerer("delete-point");
+    answerer.answer("Yes");
+    editor->findChild<TableView *>("m_pointTableView")->findChild<TableViewContent *>()->deleteSelectedRows();
+    settleViews();
+  }
+
+  //! Types a text into the dialog's line edit, or chooses that file in a file dialog.
+  ModalAnswerer::Preparation typing(const QString &text) {
+    return [text](QDialog *dialog) {
+      if (QFileDialog *files = qobject_cast<QFileDialog *>(dialog)) {
+        files->selectFile(text);
+      }
+      else {
+        dialog->findChild<QLineEdit *>()->setText(text);
+      }
+    };
+  }
 }
 
 
@@ -235,4 +369,202 @@ TEST_F(WorkbenchProgramTest, TheExamplesCubeImportedFromTheFileMenuShowsItsStore
   EXPECT_EQ(printed.find("re-calculated"), std::string::npos) << printed;
   EXPECT_TRUE(project->warnings().isEmpty()) << project->warnings().join("\n").toStdString();
   GuiScreenshot::save(window.get(), "workbench-example-footprint");
+}
+
+
+// Undo of View Network deleted the editor and left its frame: an empty tab.
+TEST_F(WorkbenchProgramTest, UndoOfViewNetworkRemovesItsTab) {
+  openFilledWindow();
+  chooseFor("a.net", "View &Network...");
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(window->viewArea()->count(), 1);
+  EXPECT_EQ(window->viewArea()->tabText(0), "Pointgrid View a.net");
+  settleViews();
+  GuiScreenshot::save(window.get(), "network-view");
+
+  editEntry(0)->trigger();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(window->viewArea()->count(), 0) << "no empty tab is left";
+  GuiScreenshot::save(window.get(), "network-view-undone");
+  editEntry(1)->trigger();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(window->viewArea()->count(), 1);
+  settleViews();
+}
+
+
+// After View Network, two undos, Randomize Color and its undo, View File Names
+// waited for the randomize, which its push dropped: "Wait for [Rando...]" for
+// good. The randomize is undone before its redo has ended, as happens while the
+// pool is busy; the menus' entries are triggered at once for that.
+TEST_F(WorkbenchProgramTest, ViewFileNamesRunsAfterARandomizeUndoneWhileItRan) {
+  openFilledWindow();
+  chooseFor("a.net", "View &Network...");
+  ASSERT_TRUE(settle());
+  editEntry(0)->trigger();
+  editEntry(0)->trigger();
+  ASSERT_TRUE(settle());
+
+  ImageList *list = project()->images().first();
+  triggerEntry(list->supportedActions(project()), "Randomize Color");
+  WorkOrder *randomize = project()->workOrderHistory().last();
+  ASSERT_TRUE(randomize->isRedoing());
+  editEntry(0)->trigger();
+  triggerEntry(window->directory()->supportedActions(list), "View File &Names...");
+  WorkOrder *fileNames = project()->workOrderHistory().last();
+  EXPECT_TRUE(settleUntil([&] { return fileNames->isRedone(); }, 5000))
+      << fileNames->progressBar()->text().toStdString();
+  ASSERT_EQ(window->viewArea()->count(), 1);
+  EXPECT_EQ(window->viewArea()->tabText(0), "File List 1");
+  GuiScreenshot::save(window.get(), "file-names-view");
+}
+
+
+// Colours came from the C library's generator, which starts from the same seed
+// in every process: the first randomize after opening a saved project gave each
+// image the colour it was saved with. std::srand(1) sets that generator where a
+// new process has it, for the images' first colours and again for the randomize.
+TEST_F(WorkbenchProgramTest, TheFirstRandomizeAfterReopeningAProjectChangesItsColours) {
+  std::srand(1);
+  const QString saved = savedProject();
+  removeOwnTemporaryFolders();
+  openWindowOn(saved);
+  const QStringList before = colours();
+  ASSERT_EQ(before.size(), 2);
+  std::srand(1);
+  chooseFor("import1", "Randomize Color");
+  ASSERT_TRUE(settle());
+  const QStringList after = colours();
+  for (int i = 0; i < before.size(); i++) EXPECT_NE(after[i], before[i]) << i;
+  GuiScreenshot::save(window.get(), "randomized");
+}
+
+
+// Closing asked nothing whatever the project held: an import, a rename or a
+// colour change went, and a temporary project's folder with them.
+TEST_F(WorkbenchProgramTest, ClosingAProjectWithUnsavedChangesAsksAndCancelKeepsIt) {
+  const QString cube = writeImageCube(folder.filePath("sources/c.cub"), true, true);
+  const struct {
+    const char *name;
+    std::function<void()> change;
+  } cases[] = {
+      {"import",
+       [&] {
+         ModalAnswerer answerer("import");
+         answerer.answer("Open", typing(cube)).answer("No");
+         menuEntry("&File", "Import &Images...")->trigger();
+       }},
+      {"rename",
+       [&] {
+         ModalAnswerer answerer("rename");
+         answerer.answer("OK", typing("Survey"));
+         menuEntry("&Project", "&Rename Project...")->trigger();
+       }},
+      {"colour", [&] { chooseFor("import1", "Randomize Color"); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    openFilledWindow();
+    const QString root = project()->projectRoot();
+    QAction *save = menuEntry("&File", "&Save Project");
+    EXPECT_FALSE(save->isEnabled());
+    c.change();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(save->isEnabled());
+    {
+      ModalAnswerer answerer("close");
+      answerer.answer("Cancel");
+      EXPECT_FALSE(window->close());
+      ASSERT_EQ(answerer.seen().size(), 1u);
+      EXPECT_EQ(answerer.seen()[0].title, "workbench");
+      EXPECT_EQ(answerer.seen()[0].text, "The project [" + project()->name() +
+                                             "] has changes that are not saved.\nSave them first?");
+    }
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(root + "/images"));
+    GuiScreenshot::save(window.get(), QString("kept-") + c.name);
+    {
+      ModalAnswerer answerer;
+      answerer.answer("Discard");
+      menuEntry("&File", "&Quit")->trigger();
+      EXPECT_EQ(answerer.seen().size(), 1u);
+    }
+    EXPECT_FALSE(window->isVisible());
+    window.reset();
+    EXPECT_FALSE(QFileInfo::exists(root)) << "discarded with its folder";
+  }
+}
+
+
+// Save in the question saves as File > Save Project does and closes only once
+// the project is saved: a temporary project whose folder dialog was cancelled
+// stays, where the cancelled save had marked it saved and the window closed.
+TEST_F(WorkbenchProgramTest, SaveOnClosingSavesTheProjectThenCloses) {
+  openFilledWindow();
+  {
+    ModalAnswerer answerer;
+    answerer.answer("OK", typing("Survey"));
+    menuEntry("&Project", "&Rename Project...")->trigger();
+  }
+  ASSERT_TRUE(settle());
+  const QString target = folder.filePath("survey");
+  {
+    ModalAnswerer answerer("close-save");
+    answerer.answer("Save").answer("Cancel");
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(answerer.seen().size(), 2u);
+    EXPECT_EQ(answerer.seen()[1].title, "Project Location");
+  }
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(project()->isTemporaryProject());
+  EXPECT_TRUE(menuEntry("&File", "&Save Project")->isEnabled()) << "nothing was saved";
+  {
+    ModalAnswerer answerer;
+    answerer.answer("Save").answer("Save", typing(target));
+    EXPECT_TRUE(window->close());
+  }
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(project()->projectRoot(), target);
+  window.reset();
+  EXPECT_TRUE(contentsOf(target + "/project.xml").contains("name=\"Survey\""));
+}
+
+
+// A network edit in a view pushes nothing onto the undo stack: after a save,
+// a second point deletion left Save greyed out, Ctrl+S did nothing, Quit asked
+// nothing, and the deletion was gone.
+TEST_F(WorkbenchProgramTest, ASecondPointDeletionAfterASaveIsSavedToo) {
+  const QString saved = savedProject();
+  removeOwnTemporaryFolders();
+  openWindowOn(saved);
+  chooseFor("a.net", "View &Network...");
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(window->directory()->pointgridViews().size(), 1);
+  PointgridWidget *editor = window->directory()->pointgridViews().first();
+  QAction *save = menuEntry("&File", "&Save Project");
+
+  deleteFirstPoint(editor);
+  pressSave();
+  EXPECT_FALSE(save->isEnabled()) << "saved";
+  deleteFirstPoint(editor);
+  EXPECT_TRUE(save->isEnabled());
+  GuiScreenshot::save(window.get(), "second-deletion");
+  {
+    ModalAnswerer answerer;
+    answerer.answer("Cancel");
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(answerer.seen().size(), 1u);
+  }
+  pressSave();
+  EXPECT_FALSE(save->isEnabled()) << "saved";
+  {
+    ModalAnswerer answerer;
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(answerer.seen().empty()) << "nothing is left to ask about";
+  }
+  window.reset();
+  removeOwnTemporaryFolders();
+  Directory reopened;
+  reopened.project()->open(saved);
+  EXPECT_EQ(reopened.project()->controls().first()->first()->controlNet()->GetNumPoints(), 0);
 }
