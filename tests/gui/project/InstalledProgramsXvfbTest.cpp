@@ -4,7 +4,9 @@
 
 #include <memory>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <QTextStream>
@@ -153,6 +155,31 @@ TEST_F(InstalledPrograms, EachAnswersHelpAndEndsWithOneLineWithoutADisplayOrAnIn
     EXPECT_TRUE(QFile::exists(root->filePath(
         QString("installed/doc/Application/presentation/PrinterFriendly/%1/%1.html").arg(name))))
         << name;
+  }
+}
+
+
+// An error the library raised while a program made its window left main by
+// std::terminate: the program ended by SIGABRT (status 134) with nothing
+// said but the runtime's line. A damaged preferences file of the user's
+// raises one in each program's window: each ends with it on one line and
+// status 1.
+TEST_F(InstalledPrograms, EachEndsWithOneLineWhenItsWindowCannotBeMade) {
+  const QString preferences = folder.filePath("home/.Tavi/TaviPreferences");
+  QDir().mkpath(QFileInfo(preferences).path());
+  folder.writeFile("home/.Tavi/TaviPreferences", "Group = UserInterface\n  HistoryLength = 20\n");
+  QProcessEnvironment damaged = environment;
+  damaged.insert("HOME", folder.filePath("home"));
+  for (const char *name : Programs) {
+    SCOPED_TRACE(name);
+    const Finished ended = runToEnd(program(name), {}, damaged);
+    EXPECT_TRUE(ended.ended) << "no abort: " << ended.err.toStdString();
+    EXPECT_EQ(ended.status, 1);
+    const QString line = ended.err.section('\n', -2, -2);
+    EXPECT_TRUE(ended.err.endsWith("\n"));
+    EXPECT_TRUE(line.startsWith(QString(name) + ": **")) << line.toStdString();
+    EXPECT_TRUE(line.contains("Unable to read PVL file [" + preferences + "]")) << line.toStdString();
+    EXPECT_FALSE(ended.err.contains("terminate called")) << ended.err.toStdString();
   }
 }
 
