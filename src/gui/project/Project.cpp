@@ -134,7 +134,6 @@ namespace Tavi {
         m_numImagesCurrentlyReading(0) {
     removeStaleTemporaryProjects();
 
-    m_projectRoot = std::make_unique<QDir>(temporaryFolder() + "/tmpProject");
     try {
       createFolders();
     }
@@ -203,8 +202,11 @@ namespace Tavi {
         continue;
       }
       // Only this program's own kind of folder: a plain decimal process id after the last
-      // underscore, a real folder (never a link) of this user, whose process is gone.
-      const QString pidText = entry.mid(entry.lastIndexOf('_') + 1);
+      // underscore, alone or followed by the six letters or digits of a folder made in place of
+      // a name that was taken, a real folder (never a link) of this user, whose process is gone.
+      static const QRegularExpression processFolder("^([0-9]+)(\\.[A-Za-z0-9]{6})?$");
+      const QRegularExpressionMatch form = processFolder.match(entry.mid(entry.lastIndexOf('_') + 1));
+      const QString pidText = form.hasMatch() ? form.captured(1) : QString();
       bool isNumber = false;
       const qint64 pid = pidText.toLongLong(&isNumber, 10);
       const QFileInfo info(temp.absolutePath() + "/" + entry);
@@ -218,51 +220,46 @@ namespace Tavi {
     }
   }
 
-  void Project::createPrivateFolder(const QString &folder) {
-    const QByteArray path = QFile::encodeName(folder);
-    QDir().mkpath(QFileInfo(folder).absolutePath());
+  namespace {
+    //! Whether the path is this user's own plain folder (no link) of mode 0700.
+    bool isPrivateFolder(const QByteArray &path) {
+      struct stat status;
+      return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+             status.st_uid == ::geteuid() && (status.st_mode & 07777) == 0700;
+    }
+  }
+
+  QString Project::createProcessFolder() {
+    const QString named = temporaryFolder();
+    const QByteArray path = QFile::encodeName(named);
+    QDir().mkpath(QFileInfo(named).absolutePath());
     // Made by this process alone, or else taken only as this user's own private folder: its
     // name is one that others can foresee, and what they make there the projects write into.
     if (::mkdir(path.constData(), 0700) == 0) {
       ::chmod(path.constData(), 0700);
+      return named;
     }
-    else if (errno != EEXIST) {
+    const bool taken = errno == EEXIST;
+    if (taken && isPrivateFolder(path)) {
+      return named;
+    }
+    // Whatever holds the name (another user's folder or link, a file), a folder of a name
+    // nobody can foresee, made by this process alone with mode 0700, serves instead: anyone
+    // could otherwise keep this user from starting the program by taking every process's name.
+    QByteArray fresh = path + ".XXXXXX";
+    if (!taken || !::mkdtemp(fresh.data())) {
       warn(tr("Cannot create project directory."));
       throw IException(IException::IoError,
                        tr("Unable to create folder [%1] when trying to initialize project")
-                           .arg(folder),
+                           .arg(named),
                        TAVI_FILEINFO);
     }
-    struct stat status;
-    QString wrong;
-    if (::lstat(path.constData(), &status) != 0) {
-      wrong = tr("gone");
-    }
-    else if (S_ISLNK(status.st_mode)) {
-      wrong = tr("a link");
-    }
-    else if (!S_ISDIR(status.st_mode)) {
-      wrong = tr("not a folder");
-    }
-    else if (status.st_uid != ::geteuid()) {
-      wrong = tr("owned by user %1").arg(status.st_uid);
-    }
-    else if ((status.st_mode & 07777) != 0700) {
-      wrong = tr("of mode %1").arg(status.st_mode & 07777, 4, 8, QChar('0'));
-    }
-    if (!wrong.isEmpty()) {
-      warn(tr("Cannot create project directory."));
-      throw IException(IException::IoError,
-                       tr("Unable to use the folder [%1] for temporary projects: it is %2, and "
-                          "only a plain folder of this user with mode 0700 is used")
-                           .arg(folder)
-                           .arg(wrong),
-                       TAVI_FILEINFO);
-    }
+    return QFile::decodeName(fresh);
   }
 
   void Project::createFolders() {
-    createPrivateFolder(temporaryFolder());
+    m_processFolder = createProcessFolder();
+    m_projectRoot = std::make_unique<QDir>(m_processFolder + "/tmpProject");
     QDir dir;
     if (!dir.mkpath(m_projectRoot->path())) {
       warn(tr("Cannot create project directory."));
@@ -711,7 +708,7 @@ namespace Tavi {
     // The folder of this process's temporary projects goes with its last
     // project; nothing above it (the temporary folder itself) is touched.
     const QString parent = QFileInfo(projectRoot()).absolutePath();
-    if (parent == temporaryFolder()) {
+    if (parent == m_processFolder) {
       QDir().rmdir(parent);
     }
   }

@@ -40,7 +40,10 @@ namespace Tavi {
    * when it is saved to a chosen folder or an existing project is opened.
    * Others can foresee that name: the process makes the folder with mode
    * 0700 and uses one that exists only when it is this user's own plain
-   * folder of that mode, so that nobody else can put files or links there.
+   * folder of that mode, so that nobody else can put files or links there;
+   * when the name is taken by anything else, the folder is one of that name
+   * followed by "." and six letters or digits nobody can foresee, made by
+   * the process alone, so that nobody can keep the user from starting it.
    *
    * Ownership: the project owns its lists and every image and control in
    * them. A work order that addToProject() keeps is the project's alone,
@@ -194,14 +197,20 @@ namespace Tavi {
     private:
       class XmlHandler;
 
-      //! Makes the temporary projects' folder of this process, or refuses one not this user's own with mode 0700.
-      void createPrivateFolder(const QString &folder);
+      /**
+       * Makes the folder of this process's temporary projects and gives its
+       * path: the folder of the process's name, or one that exists there when
+       * it is this user's own plain folder of mode 0700; when anything else
+       * holds that name, a folder of that name followed by "." and six
+       * letters or digits nobody can foresee, made by this process alone.
+       */
+      QString createProcessFolder();
       void createFolders();
       void storeWarning(QString text);
       //! Files a batch of images; the reader's batches also settle the count of names being read.
       void fileImages(ImageList images, bool fromReader);
       QDir addDataFolder(const QString &root, const QString &prefix, const QString &message);
-      //! The per-process folder of this process's temporary projects.
+      //! The folder of this process's temporary projects as its process id names it.
       static QString temporaryFolder();
       static void removeStaleTemporaryProjects();
       void undoUnsavedDiskChanges();
@@ -224,6 +233,8 @@ namespace Tavi {
       };
 
       std::unique_ptr<QDir> m_projectRoot;
+      //! The folder of this process's temporary projects that holds the temporary root.
+      QString m_processFolder;
       QPointer<Directory> m_directory;
       QList<ImageList *> m_images;
       QList<ControlList *> m_controls;
