@@ -627,3 +627,44 @@ TEST(ProjectFilesTest, TheNextOpenRemovesWhatASaveKilledPartWayLeft) {
   removeOwnTemporaryFolders();
   QThreadPool::globalInstance()->waitForDone();
 }
+
+// An image read by name from "framer.cub" and saved to a new folder is
+// copied there as the label "framer.cub.ecub", but images.xml named
+// "framer.cub", as did the image of a temporary project saved there: only
+// the cube's own search for a label under other names found it. The file
+// named is the file written, in the copy and in the project moved there.
+TEST(ProjectFilesTest, ImagesAddedByNameAreFoundInACopyOfTheProject) {
+  PrivateTemp temp;
+  TemporaryFolder target;
+  const QString cube = writeImageCube(target.filePath("cubes/framer.cub"), true, true);
+  const QString copy = target.filePath("copy");
+  const QString moved = target.filePath("moved");
+  auto expectFound = [](Project *project, const QString &root) {
+    ASSERT_EQ(1, project->images().count());
+    ASSERT_EQ(1, project->images().first()->count());
+    const QString file = project->images().first()->first()->fileName();
+    EXPECT_EQ(root + "/images/cubes/framer.cub.ecub", file);
+    EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+    EXPECT_EQ("no failure", failureOf([&] { EXPECT_EQ(8, Cube(FileName(file), "r").sampleCount()); }));
+  };
+  testing::internal::CaptureStderr();
+  {
+    Directory directory;
+    Project *project = directory.project();
+    project->addImages(QStringList{cube});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !project->images().isEmpty(); }, 10000));
+    project->save(FileName(copy), true);
+    ModalAnswerer where("moved");
+    where.answer("Save", [&](QDialog *dialog) { static_cast<QFileDialog *>(dialog)->selectFile(moved); });
+    project->save();
+    expectFound(project, moved);
+  }
+  for (const QString &root : {copy, moved}) {
+    SCOPED_TRACE(root.toStdString());
+    Directory directory;
+    EXPECT_EQ("no failure", failureOf([&] { directory.project()->open(root); }));
+    expectFound(directory.project(), root);
+    removeOwnTemporaryFolders();
+  }
+  testing::internal::GetCapturedStderr();
+}
