@@ -919,18 +919,33 @@ namespace Tavi {
   }
 
   void Project::removeReplacementLeftovers() const {
-    // The name a replacement's new file has beside its target, and the one a writer that
-    // replaces its own file (a network's) gives its new file beside that one in turn.
-    static const QRegularExpression leftover("^.+\\.new-[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$");
-    QStringList folders{projectRoot()};
+    // The files this project writes, by folder: a replacement's new file is the name followed
+    // by ".new-" and six letters or digits, and a writer that replaces its own file (a
+    // network's) gives its new file beside that one six more after a ".". Files of other names
+    // are the user's, however alike.
+    QMap<QString, QStringList> written;
+    written[projectRoot()] = QStringList{"project.xml", "history.xml", "warnings.xml",
+                                         "directory.xml"};
     for (const ImageList *list : m_images) {
-      folders << imageDataRoot() + "/" + list->path();
+      written[imageDataRoot() + "/" + list->path()].append("images.xml");
     }
     for (const ControlList *list : m_controls) {
-      folders << cnetRoot() + "/" + list->path();
+      const QString folder = cnetRoot() + "/" + list->path();
+      written[folder].append("controlNetworks.xml");
+      for (const Control *control : *list) {
+        if (QFileInfo(control->fileName()).absolutePath() == QFileInfo(folder).absoluteFilePath()) {
+          written[folder].append(QFileInfo(control->fileName()).fileName());
+        }
+      }
     }
-    for (const QString &folder : folders) {
-      const QDir dir(folder);
+    for (auto folder = written.begin(); folder != written.end(); ++folder) {
+      QStringList names;
+      for (const QString &name : folder.value()) {
+        names.append(QRegularExpression::escape(name));
+      }
+      const QRegularExpression leftover("^(" + names.join('|') +
+                                        ")\\.new-[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$");
+      const QDir dir(folder.key());
       for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
         if (leftover.match(name).hasMatch()) {
           QFile::remove(dir.filePath(name));

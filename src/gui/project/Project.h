@@ -219,7 +219,10 @@ namespace Tavi {
       /**
        * Removes the new files that replacements left in the project's own
        * folders (its root and its lists' folders) when the process that
-       * wrote them was killed before it renamed or removed them.
+       * wrote them was killed before it renamed or removed them: only those
+       * of the names the project writes there (its four files, each list's
+       * file, a network list's own networks), never a user's file of a name
+       * that merely looks alike.
        */
       void removeReplacementLeftovers() const;
       //! Removes the folders a failed save made, the deepest (given first) with all in it.

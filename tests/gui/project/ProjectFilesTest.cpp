@@ -628,6 +628,62 @@ TEST(ProjectFilesTest, TheNextOpenRemovesWhatASaveKilledPartWayLeft) {
   QThreadPool::globalInstance()->waitForDone();
 }
 
+namespace {
+  //! A project of one network list "c" and one image list "i" of one image each, whole.
+  void writeProjectOfOneMemberEach(const QString &folder, const QString &name) {
+    writeProjectOfOneListEach(folder, name);
+    writeNetwork(folder + "/cnets/c/a.net");
+    writeImageCube(folder + "/images/i/a.cub", true, true);
+    writeFolder(folder + "/cnets/c", {{"controlNetworks.xml",
+                                       Declaration + "<controls><controlNet fileName=\"a.net\"/></controls>\n"}});
+    writeFolder(folder + "/images/i",
+                {{"images.xml", Declaration + "<images><image id=\"{00000000-0000-0000-0000-000000000001}\" "
+                                              "fileName=\"a.cub\"/></images>\n"}});
+  }
+}
+
+// The cleanup of a killed save's new files removed every file of the
+// project's folders whose name ended in ".new-" and six characters, a
+// user's notes among them. Only the project's own names are taken now.
+TEST(ProjectFilesTest, TheCleanupRemovesOnlyTheNewFilesOfTheProjectsOwnNames) {
+  PrivateTemp temp;
+  TemporaryFolder target;
+  const QString root = target.filePath("cleaned");
+  writeProjectOfOneMemberEach(root, "Cleaned");
+  const struct {
+    const char *file;
+    bool removed;
+  } cases[] = {
+      {"project.xml.new-Ab12Cd", true},
+      {"history.xml.new-abcdef", true},
+      {"warnings.xml.new-ABCDEF", true},
+      {"directory.xml.new-123456", true},
+      {"notes.new-report", false},
+      {"summary.txt.new-draft1", false},
+      {"plan.new-abcdef.backup", false},
+      {"images.xml.new-abcdef", false},
+      {"project.xml.new-abcde", false},
+      {"images/i/images.xml.new-x1y2z3", true},
+      {"images/i/a.cub.new-abcdef", false},
+      {"images/i/notes.new-report", false},
+      {"cnets/c/controlNetworks.xml.new-abcdef", true},
+      {"cnets/c/a.net.new-abcdef", true},
+      {"cnets/c/a.net.new-abcdef.Xy12Zw", true},
+      {"cnets/c/b.net.new-abcdef", false},
+  };
+  for (const auto &c : cases) {
+    writeFolder(root, {{c.file, "left"}});
+  }
+  Directory directory;
+  testing::internal::CaptureStderr();
+  directory.project()->open(root);
+  testing::internal::GetCapturedStderr();
+  for (const auto &c : cases) {
+    EXPECT_EQ(!c.removed, QFile::exists(root + "/" + c.file)) << c.file;
+  }
+  removeOwnTemporaryFolders();
+}
+
 // An image read by name from "framer.cub" and saved to a new folder is
 // copied there as the label "framer.cub.ecub", but images.xml named
 // "framer.cub", as did the image of a temporary project saved there: only
