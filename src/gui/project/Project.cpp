@@ -759,7 +759,17 @@ namespace Tavi {
     const int descriptor = ::open(QFile::encodeName(path).constData(),
                                   O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     struct stat status;
-    if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+    const bool known = descriptor >= 0 && ::fstat(descriptor, &status) == 0;
+    if (known && !S_ISREG(status.st_mode)) {
+      ::close(descriptor);
+      const IException reason(IException::IoError,
+                              tr("The file [%1] is not a regular file (a FIFO, a device or a "
+                                 "folder) and cannot be read as one")
+                                  .arg(path),
+                              TAVI_FILEINFO);
+      throw IException(reason, IException::IoError, cannotOpen, TAVI_FILEINFO);
+    }
+    if (!known ||
         ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0 ||
         !file.open(descriptor, QFile::ReadOnly, QFileDevice::AutoCloseHandle)) {
       if (descriptor >= 0) {

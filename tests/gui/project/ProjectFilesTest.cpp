@@ -539,7 +539,8 @@ namespace {
 }
 
 // A project's XML file that is a FIFO held its open for ever: the readers
-// refuse what is no regular file before anything is read, with the open error.
+// refuse what is no regular file before anything is read, with the open error
+// and, beneath it, why (the refusal had not said).
 TEST(ProjectFilesTest, AnXmlFileThatIsNoRegularFileIsRefusedBeforeItIsRead) {
   PrivateTemp temp;
   TemporaryFolder target;
@@ -558,7 +559,10 @@ TEST(ProjectFilesTest, AnXmlFileThatIsNoRegularFileIsRefusedBeforeItIsRead) {
       FifoReleaser releaser(fifo);
       failure = failureOf([&] { directory.project()->open(root); });
     }
-    EXPECT_EQ("**I/O ERROR** Unable to open [" + fifo + "] with read access.", failure);
+    EXPECT_TRUE(failure.endsWith("**I/O ERROR** Unable to open [" + fifo + "] with read access.\n"
+                                 "**I/O ERROR** The file [" + fifo + "] is not a regular file (a "
+                                 "FIFO, a device or a folder) and cannot be read as one."))
+        << failure.toStdString();
     removeOwnTemporaryFolders();
   }
   testing::internal::GetCapturedStderr();
