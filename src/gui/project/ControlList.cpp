@@ -71,6 +71,7 @@ namespace Tavi {
         QFile file;
         Project::openForReading(file, m_project->projectRoot(), path);
         XmlStackedHandlerReader networksReader;
+        networksReader.setDocumentName(path);
         XmlHandler networksHandler(m_controlList, m_project, false);
         networksReader.pushContentHandler(&networksHandler);
         networksReader.setErrorHandler(&networksHandler);

@@ -84,6 +84,7 @@ namespace Tavi {
         QFile file;
         Project::openForReading(file, m_project->projectRoot(), path);
         XmlStackedHandlerReader imagesReader;
+        imagesReader.setDocumentName(path);
         XmlHandler imagesHandler(m_imageList, m_project, false);
         imagesReader.pushContentHandler(&imagesHandler);
         imagesReader.setErrorHandler(&imagesHandler);

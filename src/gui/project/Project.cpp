@@ -1083,6 +1083,7 @@ namespace Tavi {
         *m_projectRoot = QDir(root);
       }
       reader.pushContentHandler(&handler);
+      reader.setDocumentName(path);
       QXmlInputSource source(&file);
       if (!reader.parse(source)) {
         warn(projectFile.failure.arg(projectPath.original()));

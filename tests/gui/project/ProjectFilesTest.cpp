@@ -688,6 +688,46 @@ TEST(ProjectFilesTest, TheCleanupRemovesOnlyTheNewFilesOfTheProjectsOwnNames) {
   removeOwnTemporaryFolders();
 }
 
+// A project file nested 50,000 elements deep ended the program (and a test
+// of the library) with its stack, in the XML parser's descent; 20,000 read.
+// Every reader of the project's files refuses a document nested deeper than
+// 256 elements, naming it.
+TEST(ProjectFilesTest, AFileNestedTooDeepIsRefusedNamingIt) {
+  PrivateTemp temp;
+  TemporaryFolder target;
+  const struct {
+    const char *name;
+    const char *file;
+    QByteArray opening;
+    QByteArray inner;
+    QByteArray closing;
+  } cases[] = {
+      {"project", "project.xml", "<project name=\"Deep\">", "imageLists", "</project>"},
+      {"history", "history.xml", "<history>", "history", "</history>"},
+      {"warnings", "warnings.xml", "<warnings>", "warning", "</warnings>"},
+      {"directory", "directory.xml", "<directory>", "directory", "</directory>"},
+      {"a view's state", "directory.xml", "<directory><imageFileList>", "column",
+       "</imageFileList></directory>"},
+      {"images", "images/i/images.xml", "<images>", "image", "</images>"},
+      {"networks", "cnets/c/controlNetworks.xml", "<controls>", "controls", "</controls>"},
+  };
+  testing::internal::CaptureStderr();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString root = target.filePath(QString(c.name).replace(' ', '_'));
+    writeProjectOfOneMemberEach(root, "Deep");
+    writeFolder(root, {{c.file, Declaration + c.opening + ("<" + c.inner + ">").repeated(50000) +
+                                    ("</" + c.inner + ">").repeated(50000) + c.closing + "\n"}});
+    Directory directory;
+    const QString failure = failureOf([&] { directory.project()->open(root); });
+    EXPECT_TRUE(failure.contains("**I/O ERROR** The XML document [" + root + "/" + c.file +
+                                 "] is nested more than [256] elements deep"))
+        << failure.toStdString();
+    removeOwnTemporaryFolders();
+  }
+  testing::internal::GetCapturedStderr();
+}
+
 // An image read by name from "framer.cub" and saved to a new folder is
 // copied there as the label "framer.cub.ecub", but images.xml named
 // "framer.cub", as did the image of a temporary project saved there: only
