@@ -28,6 +28,7 @@
 #include "Image.h"
 #include "ImageReader.h"
 #include "ReplacementFile.h"
+#include "UnreadList.h"
 #include "WorkOrder.h"
 #include "WorkOrderFactory.h"
 #include "XmlStackedHandler.h"
@@ -99,10 +100,16 @@ namespace Tavi {
                       const QString &qName) override {
         if (localName == "project") {
           for (ImageList *imageList : m_imageLists) {
-            m_project->fileImages(*imageList, false);
+            if (imageList->unreadLists().isEmpty()) {
+              m_project->fileImages(*imageList, false);
+            }
           }
           qDeleteAll(m_imageLists);
           m_imageLists.clear();
+        }
+        else if (localName == "imageList" && !m_imageLists.isEmpty()) {
+          // Kept at once, also when project.xml does not read to its end: the entry was read.
+          m_project->m_unreadLists.append(m_imageLists.last()->unreadLists());
         }
         else if (localName == "workOrder" && m_workOrder) {
           m_project->m_workOrderHistory.append(m_workOrder);
@@ -113,6 +120,7 @@ namespace Tavi {
             for (Control *control : *controlList) {
               m_project->addControl(control);
             }
+            m_project->m_unreadLists.append(controlList->unreadLists());
           }
           qDeleteAll(m_controlLists);
           m_controlLists.clear();
@@ -128,6 +136,17 @@ namespace Tavi {
   };
 
   QT_WARNING_POP
+
+  namespace {
+    //! The names of the lists, as an error names them.
+    QString listNames(const QList<UnreadList> &lists) {
+      QStringList names;
+      for (const UnreadList &list : lists) {
+        names.append(list.name());
+      }
+      return names.join(", ");
+    }
+  }
 
   Project::Project(Directory &directory, QObject *parent)
       : QObject(parent), m_directory(&directory), m_name("Project"), m_isTemporaryProject(true),
@@ -874,6 +893,18 @@ namespace Tavi {
                            .arg(newPath.original()),
                        TAVI_FILEINFO);
     }
+    // A copy would leave out the lists the open could not read, or copy files it could not read
+    // as if they were whole (through a link, out of the project): only a save in place keeps
+    // them, as they are.
+    if (!m_unreadLists.isEmpty() && FileName(newPath) != FileName(projectRoot())) {
+      throw IException(IException::IoError,
+                       tr("Unable to save project at [%1] because the lists [%2] could not be "
+                          "read when the project was opened, and a copy would be without them; "
+                          "the project's own folder keeps them as they are")
+                           .arg(newPath.original())
+                           .arg(listNames(m_unreadLists)),
+                       TAVI_FILEINFO);
+    }
     // The folders this save makes, the deepest first: a failed save takes them away again, so
     // that nothing of it is in the way of the next one.
     QStringList madeFolders;
@@ -974,24 +1005,34 @@ namespace Tavi {
   }
 
   void Project::save(QXmlStreamWriter &stream, FileName newProjectRoot) const {
+    // The entries of the lists the open could not read follow the lists of their kind, as
+    // they were read: what could not be read is never dropped.
+    auto writeLists = [&](const char *group, const char *element, const auto &lists) {
+      QList<const UnreadList *> unread;
+      for (const UnreadList &list : m_unreadLists) {
+        if (list.element() == element) {
+          unread.append(&list);
+        }
+      }
+      if (lists.isEmpty() && unread.isEmpty()) {
+        return;
+      }
+      stream.writeStartElement(group);
+      for (const auto *list : lists) {
+        list->save(stream, this, newProjectRoot);
+      }
+      for (const UnreadList *list : unread) {
+        list->save(stream);
+      }
+      stream.writeEndElement();
+    };
     stream.writeStartElement("project");
     stream.writeAttribute("name", m_name);
-    if (!m_controls.isEmpty()) {
-      stream.writeStartElement("controlNets");
-      for (ControlList *list : m_controls) {
-        list->save(stream, this, newProjectRoot);
-      }
-      stream.writeEndElement();
-    }
-    if (!m_images.isEmpty()) {
-      stream.writeStartElement("imageLists");
-      for (ImageList *list : m_images) {
-        list->save(stream, this, newProjectRoot);
-      }
-      stream.writeEndElement();
-    }
+    writeLists("controlNets", "controlList", m_controls);
+    writeLists("imageLists", "imageList", m_images);
     stream.writeEndElement();
   }
+
 
   void Project::saveHistory(QXmlStreamWriter &stream) const {
     stream.writeStartElement("history");
@@ -1057,7 +1098,43 @@ namespace Tavi {
     XmlHandler handler(this);
     XmlStackedHandlerReader reader;
     reader.setErrorHandler(&handler);
+    const int unreadBefore = m_unreadLists.count();
+    try {
+      readProjectFiles(projectPath, handler, reader);
+    }
+    catch (IException &e) {
+      if (m_unreadLists.count() == unreadBefore) {
+        throw;
+      }
+      IException both = unreadListsError(projectPath, unreadBefore);
+      both.append(e);
+      throw both;
+    }
+    emit projectLoaded(this);
+    // The window goes on with what was read; the error names what was not.
+    if (m_unreadLists.count() > unreadBefore) {
+      throw unreadListsError(projectPath, unreadBefore);
+    }
+  }
 
+  IException Project::unreadListsError(const FileName &projectPath, int firstUnread) const {
+    const QList<UnreadList> unread = m_unreadLists.mid(firstUnread);
+    IException error(IException::IoError,
+                     tr("The project [%1] opened without the lists [%2], which could not be "
+                        "read; a save in place keeps their entries in project.xml and leaves "
+                        "their folders as they are")
+                         .arg(projectPath.original())
+                         .arg(listNames(unread)),
+                     TAVI_FILEINFO);
+    // Each reason with its causes beneath it, in the lists' order.
+    for (int i = unread.count() - 1; i >= 0; i--) {
+      error.append(unread[i].reason());
+    }
+    return error;
+  }
+
+  void Project::readProjectFiles(const FileName &projectPath, XmlHandler &handler,
+                                 XmlStackedHandlerReader &reader) {
     struct ProjectFile {
       const char *name;
       QString failure;
@@ -1095,7 +1172,6 @@ namespace Tavi {
         removeReplacementLeftovers();
       }
     }
-    emit projectLoaded(this);
   }
 
   QT_WARNING_POP

@@ -16,6 +16,7 @@
 #include <QUndoStack>
 
 #include "ImageList.h"
+#include "UnreadList.h"
 
 class QFile;
 class QXmlStreamWriter;
@@ -29,6 +30,7 @@ namespace Tavi {
   class ProgressBar;
   class ReplacementFile;
   class WorkOrder;
+  class XmlStackedHandlerReader;
 
   /**
    * The document of the project window: one folder on disk (the project
@@ -46,7 +48,8 @@ namespace Tavi {
    * the process alone, so that nobody can keep the user from starting it.
    *
    * Ownership: the project owns its lists and every image and control in
-   * them. A work order that addToProject() keeps is the project's alone,
+   * them, and the entries (values) of the lists an open could not read,
+   * which only a save in place writes and nothing else touches. A work order that addToProject() keeps is the project's alone,
    * whatever object it was a child of (a menu): the undo stack owns those
    * pushed onto it, the project those that create a clean state.
    *
@@ -108,6 +111,12 @@ namespace Tavi {
       QStringList warnings() const;
 
       void save();
+      /**
+       * Writes the project to the folder. A project that holds the entries
+       * of lists its open could not read is saved in its own folder only,
+       * those entries with it as they were; a save elsewhere is refused
+       * with an I/O error naming the lists, before anything is written.
+       */
       void save(FileName newPath, bool verifyPathDoesntExist = true);
       void save(QXmlStreamWriter &stream, FileName newProjectRoot) const;
       void saveHistory(QXmlStreamWriter &stream) const;
@@ -184,6 +193,14 @@ namespace Tavi {
       void workOrderFinished(WorkOrder *);
 
     public slots:
+      /**
+       * Reads the project folder into the project. A list whose own file
+       * does not read (missing, cut short, nested too deep, a link, a member
+       * that does not read) is left out whole and its project.xml entry
+       * kept as it was read (UnreadList), the rest is read on, and the open
+       * ends, after projectLoaded, with an I/O error naming those lists with
+       * each one's reason.
+       */
       void open(QString projectPathStr);
       void setName(QString newName);
 
@@ -213,6 +230,11 @@ namespace Tavi {
       //! The folder of this process's temporary projects as its process id names it.
       static QString temporaryFolder();
       static void removeStaleTemporaryProjects();
+      //! Reads the four files of open(); the lists left unread are in m_unreadLists.
+      void readProjectFiles(const FileName &projectPath, XmlHandler &handler,
+                            XmlStackedHandlerReader &reader);
+      //! The error of an open that left the unread lists from that index on out.
+      IException unreadListsError(const FileName &projectPath, int firstUnread) const;
       void undoUnsavedDiskChanges();
       void waitForStableWorkOrders();
       void commitPendingDocuments() const;
@@ -241,6 +263,8 @@ namespace Tavi {
       QPointer<Directory> m_directory;
       QList<ImageList *> m_images;
       QList<ControlList *> m_controls;
+      //! The entries of the lists an open could not read, written back by a save in place.
+      QList<UnreadList> m_unreadLists;
       QMap<QString, Control *> m_idToControlMap;
       QMap<QString, Image *> m_idToImageMap;
       QString m_name;

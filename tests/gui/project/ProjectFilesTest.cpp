@@ -644,6 +644,99 @@ namespace {
                 {{"images.xml", Declaration + "<images><image id=\"{00000000-0000-0000-0000-000000000001}\" "
                                               "fileName=\"a.cub\"/></images>\n"}});
   }
+
+  //! Puts the file beside the folder and a link to it in its place.
+  void linkAway(const QString &file) {
+    ASSERT_TRUE(QFile::rename(file, file + "-outside"));
+    ASSERT_TRUE(QFile::link(file + "-outside", file));
+  }
+
+  void bringBack(const QString &file) {
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::rename(file + "-outside", file));
+  }
+}
+
+// A list whose own file did not read ended the open with its error: the
+// images were never handed over (and with a network list, neither were the
+// image lists after it), and the next save in place wrote project.xml
+// without the lists, so that the folder no longer named them. The open now
+// leaves out the list alone, reads on, and names it; a save in place keeps
+// its entry as it was read and its folder untouched; a copy is refused.
+TEST(ProjectFilesTest, AListThatDoesNotReadKeepsItsEntryThroughASaveInPlace) {
+  PrivateTemp temp;
+  TemporaryFolder target;
+  const QByteArray images = Declaration + "<images><image id=\"{00000000-0000-0000-0000-000000000001}\" "
+                                          "fileName=\"a.cub\"/></images>\n";
+  const struct {
+    const char *name;
+    const char *file;
+    std::function<void(const QString &)> damage;
+    std::function<void(const QString &)> mend;
+    const char *unread;
+    const char *reason;
+  } cases[] = {
+      {"images.xml cut short", "images/i/images.xml",
+       [&](const QString &file) { writeFolder(QFileInfo(file).path(), {{"images.xml", images.left(60)}}); },
+       [&](const QString &file) { writeFolder(QFileInfo(file).path(), {{"images.xml", images}}); },
+       "i", "Failed to open image list XML [%1]"},
+      {"images.xml a link", "images/i/images.xml", linkAway, bringBack, "i", "[%1] is a link"},
+      {"controlNetworks.xml a link", "cnets/c/controlNetworks.xml", linkAway, bringBack, "c",
+       "[%1] is a link"},
+  };
+  testing::internal::CaptureStderr();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString root = target.filePath(QString(c.name).replace(' ', '_'));
+    writeProjectOfOneMemberEach(root, "Kept");
+    const QString damaged = root + "/" + c.file;
+    c.damage(damaged);
+    const QString listFolder = QFileInfo(damaged).path();
+    const QMap<QString, QByteArray> before = filesBelow(listFolder);
+    {
+      Directory directory;
+      Project *project = directory.project();
+      const QString failure = failureOf([&] { project->open(root); });
+      EXPECT_TRUE(failure.startsWith("**I/O ERROR** The project [" + root +
+                                     "] opened without the lists [" + c.unread +
+                                     "], which could not be read; a save in place keeps their "
+                                     "entries in project.xml and leaves their folders as they are"))
+          << failure.toStdString();
+      EXPECT_TRUE(failure.contains(QString(c.reason).arg(damaged))) << failure.toStdString();
+      // The window goes on with the other list and the rest of the folder.
+      EXPECT_EQ("Kept", project->name());
+      EXPECT_EQ(c.unread == QString("i") ? 0 : 1, project->images().count());
+      EXPECT_EQ(c.unread == QString("c") ? 0 : 1, project->controls().count());
+
+      project->setName("Renamed");
+      project->save();
+      const QByteArray written = contentsOf(root + "/project.xml");
+      EXPECT_TRUE(written.contains("<controlList name=\"c\" path=\"c\"/>")) << written.toStdString();
+      EXPECT_TRUE(written.contains("<imageList name=\"i\" path=\"i\"/>")) << written.toStdString();
+      EXPECT_TRUE(written.contains("<project name=\"Renamed\">")) << written.toStdString();
+      EXPECT_EQ(before, filesBelow(listFolder)) << "the list's folder is left as it was";
+
+      // A copy could not hold what the open could not read.
+      const QString copy = target.filePath(QString(c.name).replace(' ', '_') + "-copy");
+      EXPECT_EQ("**I/O ERROR** Unable to save project at [" + copy + "] because the lists [" +
+                    c.unread + "] could not be read when the project was opened, and a copy "
+                               "would be without them; the project's own folder keeps them as "
+                               "they are.",
+                failureOf([&] { project->save(FileName(copy), true); }));
+      EXPECT_FALSE(QFileInfo::exists(copy));
+    }
+    removeOwnTemporaryFolders();
+
+    // Mended, the list opens again with the rest as saved.
+    c.mend(damaged);
+    Directory directory;
+    EXPECT_EQ("no failure", failureOf([&] { directory.project()->open(root); }));
+    EXPECT_EQ("Renamed", directory.project()->name());
+    EXPECT_EQ(1, directory.project()->images().count());
+    EXPECT_EQ(1, directory.project()->controls().count());
+    removeOwnTemporaryFolders();
+  }
+  testing::internal::GetCapturedStderr();
 }
 
 // The cleanup of a killed save's new files removed every file of the
