@@ -1,5 +1,6 @@
 #include "XmlStackedHandlerReader.h"
 
+#include "IException.h"
 #include "XmlStackedHandler.h"
 
 QT_WARNING_DISABLE_DEPRECATED
@@ -61,6 +62,11 @@ namespace Tavi {
   }
 
 
+  void XmlStackedHandlerReader::setDocumentName(const QString &name) {
+    m_documentName = name;
+  }
+
+
   XmlStackedHandlerReader::EventForwarder::EventForwarder(XmlStackedHandlerReader &reader)
       : m_reader(reader) {
   }
@@ -69,6 +75,7 @@ namespace Tavi {
   void XmlStackedHandlerReader::EventForwarder::reset() {
     m_failure = nullptr;
     m_errorString.clear();
+    m_depth = 0;
   }
 
 
@@ -145,6 +152,19 @@ namespace Tavi {
                                                              const QString &localName,
                                                              const QString &qName,
                                                              const QXmlAttributes &atts) {
+    // Refused before the parser descends further, however many levels a handler pushed.
+    if (!m_failure && ++m_depth > DeepestElementNesting) {
+      const QString document = m_reader.m_documentName.isEmpty()
+                                   ? QString("An XML document")
+                                   : "The XML document [" + m_reader.m_documentName + "]";
+      m_failure = std::make_exception_ptr(
+          IException(IException::IoError,
+                     document + " is nested more than [" + QString::number(DeepestElementNesting) +
+                         "] elements deep",
+                     TAVI_FILEINFO));
+      m_errorString = "The document is nested too deep";
+      return false;
+    }
     return forward([&](XmlStackedHandler &handler) {
       return handler.startElement(namespaceURI, localName, qName, atts);
     });
@@ -154,6 +174,7 @@ namespace Tavi {
   bool XmlStackedHandlerReader::EventForwarder::endElement(const QString &namespaceURI,
                                                            const QString &localName,
                                                            const QString &qName) {
+    m_depth--;
     return forward([&](XmlStackedHandler &handler) {
       return handler.endElement(namespaceURI, localName, qName);
     });

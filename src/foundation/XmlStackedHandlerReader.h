@@ -2,6 +2,7 @@
 #define XmlStackedHandlerReader_h
 
 #include <QStack>
+#include <QString>
 #include <QXmlContentHandler>
 #include <QXmlSimpleReader>
 
@@ -23,9 +24,17 @@ namespace Tavi {
    * Qt's parser is not exception safe, so no exception of a handler may
    * unwind through it: the reader catches it inside the event, stops the
    * parse there, and raises it again once the parser has returned.
+   *
+   * Qt's parser descends one call per element, so a document nested some
+   * tens of thousands of elements deep ends the process with its stack: a
+   * document nested deeper than DeepestElementNesting is refused with an I/O
+   * error naming it (setDocumentName) as its next level starts.
    */
   class XmlStackedHandlerReader : public QXmlSimpleReader {
     public:
+      //! The deepest nesting of elements read, the top element counted as one.
+      static const int DeepestElementNesting = 256;
+
       XmlStackedHandlerReader();
       ~XmlStackedHandlerReader() override;
 
@@ -38,6 +47,9 @@ namespace Tavi {
 
       //! The handler receiving events, or null when the stack is empty.
       XmlStackedHandler *topContentHandler();
+
+      //! The name of the document read next (its file), for the refusal of one nested too deep.
+      void setDocumentName(const QString &name);
 
     private:
       /**
@@ -77,6 +89,8 @@ namespace Tavi {
           XmlStackedHandlerReader &m_reader;
           std::exception_ptr m_failure;
           QString m_errorString;
+          //! The elements started and not yet ended in this parse.
+          int m_depth = 0;
       };
 
       //! Raises again what a handler raised in the parse that just returned.
@@ -84,6 +98,7 @@ namespace Tavi {
 
       QStack<XmlStackedHandler *> m_contentHandlers;
       EventForwarder m_forwarder;
+      QString m_documentName;
   };
 
   QT_WARNING_POP

@@ -164,3 +164,35 @@ TEST(XmlStackedHandler, AHandlersErrorStopsTheParseAndLeavesParse) {
     EXPECT_EQ(QStringList({"N:start x", "N:end x"}), nextLog);
   }
 }
+
+// Qt's parser descends one call per element: a document nested 50,000 deep
+// ended the process with its stack. The reader takes 256 levels and refuses
+// the 257th, naming the document, before the parser goes deeper; the next
+// parse starts from the top again.
+TEST(XmlStackedHandler, ADocumentNestedTooDeepIsRefusedNamingIt) {
+  auto nested = [](int depth) {
+    return QString("<a>").repeated(depth) + QString("</a>").repeated(depth);
+  };
+  QStringList log;
+  XmlStackedHandlerReader reader;
+  RecordingHandler top("T", log);
+  reader.pushContentHandler(&top);
+  EXPECT_TRUE(parse(reader, nested(XmlStackedHandlerReader::DeepestElementNesting)));
+  EXPECT_EQ("T:end a", log.value(log.size() - 1)) << "read to its end";
+
+  struct Case {
+    QString name;
+    int depth;
+    QString message;
+  };
+  const std::vector<Case> cases = {
+    {"", 257, "An XML document is nested more than [256] elements deep"},
+    {"/p/directory.xml", 50000, "The XML document [/p/directory.xml] is nested more than [256] elements deep"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.depth);
+    reader.setDocumentName(c.name);
+    expectError([&] { parse(reader, nested(c.depth)); }, IException::IoError, c.message);
+  }
+  EXPECT_TRUE(parse(reader, nested(XmlStackedHandlerReader::DeepestElementNesting)));
+}

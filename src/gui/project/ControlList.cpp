@@ -13,6 +13,7 @@
 #include "PoolTaskError.h"
 #include "Project.h"
 #include "SavingProgress.h"
+#include "UnreadList.h"
 #include "XmlStackedHandler.h"
 #include "XmlStackedHandlerReader.h"
 
@@ -36,17 +37,29 @@ namespace Tavi {
                         const QString &qName, const QXmlAttributes &atts) override {
         if (XmlStackedHandler::startElement(namespaceURI, localName, qName, atts)) {
           if (localName == "controlList") {
+            if (m_readsListFile) {
+              m_listElement = atts;
+              m_firstOfList = m_controlList->count();
+            }
             const QString name = atts.value("name");
             const QString path = atts.value("path");
             if (!name.isEmpty()) {
               m_controlList->setName(name);
             }
             if (!path.isEmpty()) {
-              Project::requirePlainName(path, m_project->projectRoot() + "/project.xml");
-              m_controlList->setPath(path);
+              try {
+                Project::requirePlainName(path, m_project->projectRoot() + "/project.xml");
+                m_controlList->setPath(path);
+              }
+              catch (IException &e) {
+                if (!m_readsListFile) {
+                  throw;
+                }
+                m_failure = std::make_unique<IException>(e);
+              }
             }
           }
-          else if (localName == "controlNet") {
+          else if (localName == "controlNet" && !m_failure) {
             m_controlList->append(new Control(FileName(listFolder()), reader()));
           }
         }
@@ -56,9 +69,29 @@ namespace Tavi {
       bool endElement(const QString &namespaceURI, const QString &localName,
                       const QString &qName) override {
         if (localName == "controlList" && m_readsListFile) {
-          readNetworksFile();
+          // A list that does not read stays out of the project whole, its entry kept as read;
+          // the lists read before it in the same element stay.
+          if (!m_failure) {
+            try {
+              readNetworksFile();
+            }
+            catch (IException &e) {
+              m_failure = std::make_unique<IException>(e);
+            }
+          }
+          if (m_failure) {
+            while (m_controlList->count() > m_firstOfList) {
+              delete m_controlList->takeLast();
+            }
+            m_unreadLists.append(UnreadList("controlList", m_listElement, *m_failure));
+            m_failure.reset();
+          }
         }
         return XmlStackedHandler::endElement(namespaceURI, localName, qName);
+      }
+
+      QList<UnreadList> unreadLists() const {
+        return m_unreadLists;
       }
 
     private:
@@ -71,6 +104,7 @@ namespace Tavi {
         QFile file;
         Project::openForReading(file, m_project->projectRoot(), path);
         XmlStackedHandlerReader networksReader;
+        networksReader.setDocumentName(path);
         XmlHandler networksHandler(m_controlList, m_project, false);
         networksReader.pushContentHandler(&networksHandler);
         networksReader.setErrorHandler(&networksHandler);
@@ -85,6 +119,13 @@ namespace Tavi {
       ControlList *m_controlList;
       Project *m_project;
       bool m_readsListFile;
+      //! The list's element in project.xml, kept as read for an entry of a list that fails.
+      QXmlAttributes m_listElement;
+      //! The count of networks before the list being read, whose own follow.
+      int m_firstOfList = 0;
+      //! Why the list being read cannot be read, once that is known.
+      std::unique_ptr<IException> m_failure;
+      QList<UnreadList> m_unreadLists;
   };
 
   QT_WARNING_POP
@@ -120,6 +161,10 @@ namespace Tavi {
 
   ControlList::~ControlList() {
     emit deletingList(this);
+  }
+
+  QList<UnreadList> ControlList::unreadLists() const {
+    return m_xmlHandler ? m_xmlHandler->unreadLists() : QList<UnreadList>();
   }
 
   QString ControlList::name() const {

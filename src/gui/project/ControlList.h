@@ -17,6 +17,7 @@ class QXmlStreamWriter;
 namespace Tavi {
   class Control;
   class Project;
+  class UnreadList;
   class XmlStackedHandlerReader;
 
   /**
@@ -36,12 +37,22 @@ namespace Tavi {
       explicit ControlList(QObject *parent = nullptr);
       //! A control for every file that reads as a network; the others are skipped.
       explicit ControlList(QStringList &fileNames);
+      /**
+       * Reads the controlNets element of project.xml that starts in the
+       * reader: the networks of each controlList element in it and its
+       * controlNetworks.xml. A list that does not read (its file missing,
+       * cut short or a link, a name that is not plain, a network that does
+       * not read) keeps none of its networks, and its entry is among
+       * unreadLists().
+       */
       ControlList(Project *project, XmlStackedHandlerReader *xmlReader, QObject *parent = nullptr);
       ControlList(const ControlList &other);
       ~ControlList() override;
 
       QString name() const;
       QString path() const;
+      //! The entries of the lists the reading constructor could not read; empty for a list made otherwise.
+      QList<UnreadList> unreadLists() const;
       void setName(QString newName);
       void setPath(QString newPath);
 

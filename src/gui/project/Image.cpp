@@ -160,6 +160,15 @@ namespace Tavi {
     QString braced(const QUuid *id) {
       return id ? id->toString() : QUuid().toString();
     }
+
+    /**
+     * The name of an image's file in another project folder: the copy is an
+     * external label, which the cube names with the extension "ecub", so an
+     * image read from "framer.cub" is copied to "framer.cub.ecub".
+     */
+    QString copiedName(const FileName &file) {
+      return file.addExtension("ecub").name();
+    }
   }
 
   Image::Image(QString imageFileName, QObject *parent)
@@ -363,7 +372,9 @@ namespace Tavi {
                    FileName newProjectRoot) const {
     stream.writeStartElement("image");
     stream.writeAttribute("id", braced(m_id.get()));
-    stream.writeAttribute("fileName", FileName(m_fileName).name());
+    // Saved elsewhere, the image is the copy its list makes there.
+    const bool inPlace = !project || FileName(newProjectRoot) == FileName(project->projectRoot());
+    stream.writeAttribute("fileName", inPlace ? FileName(m_fileName).name() : copiedName(FileName(m_fileName)));
 
     auto writeDouble = [&stream](const QString &name, double value) {
       if (!IsSpecial(value)) {
@@ -402,7 +413,7 @@ namespace Tavi {
     const FileName source(m_fileName);
     Cube sourceCube(source, "r");
     const FileName newLabelName(Project::imageDataRoot(newProjectRoot.toString()) + "/" +
-                                source.dir().dirName() + "/" + source.name());
+                                source.dir().dirName() + "/" + copiedName(source));
     std::unique_ptr<Cube> newLabel(
         sourceCube.copy(newLabelName, CubeAttributeOutput(FileName("+External"))));
 
@@ -426,8 +437,9 @@ namespace Tavi {
   void Image::updateFileName(Project *project) {
     closeCube();
     const FileName original(m_fileName);
+    // Relocated after a save elsewhere, which copied the file under that name.
     m_fileName = FileName(project->imageDataRoot() + "/" + original.dir().dirName() + "/" +
-                          original.name())
+                          copiedName(original))
                      .expanded();
   }
 

@@ -18,6 +18,7 @@
 #include "Image.h"
 #include "Project.h"
 #include "SavingProgress.h"
+#include "UnreadList.h"
 #include "XmlStackedHandler.h"
 #include "XmlStackedHandlerReader.h"
 
@@ -49,17 +50,28 @@ namespace Tavi {
                         const QString &qName, const QXmlAttributes &atts) override {
         if (XmlStackedHandler::startElement(namespaceURI, localName, qName, atts)) {
           if (localName == "imageList") {
+            if (m_readsListFile) {
+              m_listElement = atts;
+            }
             const QString name = atts.value("name");
             const QString path = atts.value("path");
             if (!name.isEmpty()) {
               m_imageList->setName(name);
             }
             if (!path.isEmpty()) {
-              Project::requirePlainName(path, m_project->projectRoot() + "/project.xml");
-              m_imageList->setPath(path);
+              try {
+                Project::requirePlainName(path, m_project->projectRoot() + "/project.xml");
+                m_imageList->setPath(path);
+              }
+              catch (IException &e) {
+                if (!m_readsListFile) {
+                  throw;
+                }
+                m_failure = std::make_unique<IException>(e);
+              }
             }
           }
-          else if (localName == "image") {
+          else if (localName == "image" && !m_failure) {
             m_imageList->append(new Image(FileName(listFolder()), reader()));
           }
         }
@@ -69,9 +81,27 @@ namespace Tavi {
       bool endElement(const QString &namespaceURI, const QString &localName,
                       const QString &qName) override {
         if (localName == "imageList" && m_readsListFile) {
-          readImagesFile();
+          // A list that does not read stays out of the project whole, its entry kept as read.
+          if (!m_failure) {
+            try {
+              readImagesFile();
+            }
+            catch (IException &e) {
+              m_failure = std::make_unique<IException>(e);
+            }
+          }
+          if (m_failure) {
+            qDeleteAll(*m_imageList);
+            m_imageList->clear();
+            m_unreadLists.append(UnreadList("imageList", m_listElement, *m_failure));
+            m_failure.reset();
+          }
         }
         return XmlStackedHandler::endElement(namespaceURI, localName, qName);
+      }
+
+      QList<UnreadList> unreadLists() const {
+        return m_unreadLists;
       }
 
     private:
@@ -84,6 +114,7 @@ namespace Tavi {
         QFile file;
         Project::openForReading(file, m_project->projectRoot(), path);
         XmlStackedHandlerReader imagesReader;
+        imagesReader.setDocumentName(path);
         XmlHandler imagesHandler(m_imageList, m_project, false);
         imagesReader.pushContentHandler(&imagesHandler);
         imagesReader.setErrorHandler(&imagesHandler);
@@ -98,6 +129,11 @@ namespace Tavi {
       ImageList *m_imageList;
       Project *m_project;
       bool m_readsListFile;
+      //! The list's element in project.xml, kept as read for an entry of a list that fails.
+      QXmlAttributes m_listElement;
+      //! Why the list being read cannot be read, once that is known.
+      std::unique_ptr<IException> m_failure;
+      QList<UnreadList> m_unreadLists;
   };
 
   QT_WARNING_POP
@@ -131,6 +167,10 @@ namespace Tavi {
       : QObject(nullptr), CountedList<ImageList, Image *>(other), m_name(other.m_name), m_path(other.m_path) {}
 
   ImageList::~ImageList() = default;
+
+  QList<UnreadList> ImageList::unreadLists() const {
+    return m_xmlHandler ? m_xmlHandler->unreadLists() : QList<UnreadList>();
+  }
 
   QString ImageList::name() const {
     return m_name;

@@ -21,6 +21,7 @@ class QXmlStreamWriter;
 namespace Tavi {
   class Image;
   class Project;
+  class UnreadList;
   class XmlStackedHandlerReader;
 
   /**
@@ -43,6 +44,13 @@ namespace Tavi {
       ImageList(QString name, QString path, QObject *parent = nullptr);
       explicit ImageList(QObject *parent = nullptr);
       explicit ImageList(QList<Image *> images, QObject *parent = nullptr);
+      /**
+       * Reads the imageList element of project.xml that starts in the
+       * reader, and then the list's images.xml. A list that does not read
+       * (its images.xml missing, cut short or a link, a name that is not
+       * plain, an image that does not read) keeps none of its images, and
+       * its entry is among unreadLists().
+       */
       ImageList(Project *project, XmlStackedHandlerReader *xmlReader, QObject *parent = nullptr);
       //! An image for every file that opens as one; the others are skipped.
       explicit ImageList(QStringList &fileNames);
@@ -51,6 +59,8 @@ namespace Tavi {
 
       QString name() const;
       QString path() const;
+      //! The entries of the lists the reading constructor could not read; empty for a list made otherwise.
+      QList<UnreadList> unreadLists() const;
       void setName(QString newName);
       void setPath(QString newPath);
 

@@ -29,6 +29,7 @@
 #include "Image.h"
 #include "ImageReader.h"
 #include "ReplacementFile.h"
+#include "UnreadList.h"
 #include "WorkOrder.h"
 #include "WorkOrderFactory.h"
 #include "XmlStackedHandler.h"
@@ -100,10 +101,16 @@ namespace Tavi {
                       const QString &qName) override {
         if (localName == "project") {
           for (ImageList *imageList : m_imageLists) {
-            m_project->fileImages(*imageList, false);
+            if (imageList->unreadLists().isEmpty()) {
+              m_project->fileImages(*imageList, false);
+            }
           }
           qDeleteAll(m_imageLists);
           m_imageLists.clear();
+        }
+        else if (localName == "imageList" && !m_imageLists.isEmpty()) {
+          // Kept at once, also when project.xml does not read to its end: the entry was read.
+          m_project->m_unreadLists.append(m_imageLists.last()->unreadLists());
         }
         else if (localName == "workOrder" && m_workOrder) {
           m_project->m_workOrderHistory.append(m_workOrder);
@@ -114,6 +121,7 @@ namespace Tavi {
             for (Control *control : *controlList) {
               m_project->addControl(control);
             }
+            m_project->m_unreadLists.append(controlList->unreadLists());
           }
           qDeleteAll(m_controlLists);
           m_controlLists.clear();
@@ -130,12 +138,22 @@ namespace Tavi {
 
   QT_WARNING_POP
 
+  namespace {
+    //! The names of the lists, as an error names them.
+    QString listNames(const QList<UnreadList> &lists) {
+      QStringList names;
+      for (const UnreadList &list : lists) {
+        names.append(list.name());
+      }
+      return names.join(", ");
+    }
+  }
+
   Project::Project(Directory &directory, QObject *parent)
       : QObject(parent), m_directory(&directory), m_name("Project"), m_isTemporaryProject(true),
         m_numImagesCurrentlyReading(0) {
     removeStaleTemporaryProjects();
 
-    m_projectRoot = std::make_unique<QDir>(temporaryFolder() + "/tmpProject");
     try {
       createFolders();
     }
@@ -207,8 +225,11 @@ namespace Tavi {
         continue;
       }
       // Only this program's own kind of folder: a plain decimal process id after the last
-      // underscore, a real folder (never a link) of this user, whose process is gone.
-      const QString pidText = entry.mid(entry.lastIndexOf('_') + 1);
+      // underscore, alone or followed by the six letters or digits of a folder made in place of
+      // a name that was taken, a real folder (never a link) of this user, whose process is gone.
+      static const QRegularExpression processFolder("^([0-9]+)(\\.[A-Za-z0-9]{6})?$");
+      const QRegularExpressionMatch form = processFolder.match(entry.mid(entry.lastIndexOf('_') + 1));
+      const QString pidText = form.hasMatch() ? form.captured(1) : QString();
       bool isNumber = false;
       const qint64 pid = pidText.toLongLong(&isNumber, 10);
       const QFileInfo info(temp.absolutePath() + "/" + entry);
@@ -222,51 +243,46 @@ namespace Tavi {
     }
   }
 
-  void Project::createPrivateFolder(const QString &folder) {
-    const QByteArray path = QFile::encodeName(folder);
-    QDir().mkpath(QFileInfo(folder).absolutePath());
+  namespace {
+    //! Whether the path is this user's own plain folder (no link) of mode 0700.
+    bool isPrivateFolder(const QByteArray &path) {
+      struct stat status;
+      return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+             status.st_uid == ::geteuid() && (status.st_mode & 07777) == 0700;
+    }
+  }
+
+  QString Project::createProcessFolder() {
+    const QString named = temporaryFolder();
+    const QByteArray path = QFile::encodeName(named);
+    QDir().mkpath(QFileInfo(named).absolutePath());
     // Made by this process alone, or else taken only as this user's own private folder: its
     // name is one that others can foresee, and what they make there the projects write into.
     if (::mkdir(path.constData(), 0700) == 0) {
       ::chmod(path.constData(), 0700);
+      return named;
     }
-    else if (errno != EEXIST) {
+    const bool taken = errno == EEXIST;
+    if (taken && isPrivateFolder(path)) {
+      return named;
+    }
+    // Whatever holds the name (another user's folder or link, a file), a folder of a name
+    // nobody can foresee, made by this process alone with mode 0700, serves instead: anyone
+    // could otherwise keep this user from starting the program by taking every process's name.
+    QByteArray fresh = path + ".XXXXXX";
+    if (!taken || !::mkdtemp(fresh.data())) {
       warn(tr("Cannot create project directory."));
       throw IException(IException::IoError,
                        tr("Unable to create folder [%1] when trying to initialize project")
-                           .arg(folder),
+                           .arg(named),
                        TAVI_FILEINFO);
     }
-    struct stat status;
-    QString wrong;
-    if (::lstat(path.constData(), &status) != 0) {
-      wrong = tr("gone");
-    }
-    else if (S_ISLNK(status.st_mode)) {
-      wrong = tr("a link");
-    }
-    else if (!S_ISDIR(status.st_mode)) {
-      wrong = tr("not a folder");
-    }
-    else if (status.st_uid != ::geteuid()) {
-      wrong = tr("owned by user %1").arg(status.st_uid);
-    }
-    else if ((status.st_mode & 07777) != 0700) {
-      wrong = tr("of mode %1").arg(status.st_mode & 07777, 4, 8, QChar('0'));
-    }
-    if (!wrong.isEmpty()) {
-      warn(tr("Cannot create project directory."));
-      throw IException(IException::IoError,
-                       tr("Unable to use the folder [%1] for temporary projects: it is %2, and "
-                          "only a plain folder of this user with mode 0700 is used")
-                           .arg(folder)
-                           .arg(wrong),
-                       TAVI_FILEINFO);
-    }
+    return QFile::decodeName(fresh);
   }
 
   void Project::createFolders() {
-    createPrivateFolder(temporaryFolder());
+    m_processFolder = createProcessFolder();
+    m_projectRoot = std::make_unique<QDir>(m_processFolder + "/tmpProject");
     QDir dir;
     if (!dir.mkpath(m_projectRoot->path())) {
       warn(tr("Cannot create project directory."));
@@ -752,7 +768,7 @@ namespace Tavi {
     // The folder of this process's temporary projects goes with its last
     // project; nothing above it (the temporary folder itself) is touched.
     const QString parent = QFileInfo(projectRoot()).absolutePath();
-    if (parent == temporaryFolder()) {
+    if (parent == m_processFolder) {
       QDir().rmdir(parent);
     }
   }
@@ -803,7 +819,17 @@ namespace Tavi {
     const int descriptor = ::open(QFile::encodeName(path).constData(),
                                   O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     struct stat status;
-    if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+    const bool known = descriptor >= 0 && ::fstat(descriptor, &status) == 0;
+    if (known && !S_ISREG(status.st_mode)) {
+      ::close(descriptor);
+      const IException reason(IException::IoError,
+                              tr("The file [%1] is not a regular file (a FIFO, a device or a "
+                                 "folder) and cannot be read as one")
+                                  .arg(path),
+                              TAVI_FILEINFO);
+      throw IException(reason, IException::IoError, cannotOpen, TAVI_FILEINFO);
+    }
+    if (!known ||
         ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0 ||
         !file.open(descriptor, QFile::ReadOnly, QFileDevice::AutoCloseHandle)) {
       if (descriptor >= 0) {
@@ -908,6 +934,18 @@ namespace Tavi {
                            .arg(newPath.original()),
                        TAVI_FILEINFO);
     }
+    // A copy would leave out the lists the open could not read, or copy files it could not read
+    // as if they were whole (through a link, out of the project): only a save in place keeps
+    // them, as they are.
+    if (!m_unreadLists.isEmpty() && FileName(newPath) != FileName(projectRoot())) {
+      throw IException(IException::IoError,
+                       tr("Unable to save project at [%1] because the lists [%2] could not be "
+                          "read when the project was opened, and a copy would be without them; "
+                          "the project's own folder keeps them as they are")
+                           .arg(newPath.original())
+                           .arg(listNames(m_unreadLists)),
+                       TAVI_FILEINFO);
+    }
     // The folders this save makes, the deepest first: a failed save takes them away again, so
     // that nothing of it is in the way of the next one.
     QStringList madeFolders;
@@ -963,18 +1001,33 @@ namespace Tavi {
   }
 
   void Project::removeReplacementLeftovers() const {
-    // The name a replacement's new file has beside its target, and the one a writer that
-    // replaces its own file (a network's) gives its new file beside that one in turn.
-    static const QRegularExpression leftover("^.+\\.new-[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$");
-    QStringList folders{projectRoot()};
+    // The files this project writes, by folder: a replacement's new file is the name followed
+    // by ".new-" and six letters or digits, and a writer that replaces its own file (a
+    // network's) gives its new file beside that one six more after a ".". Files of other names
+    // are the user's, however alike.
+    QMap<QString, QStringList> written;
+    written[projectRoot()] = QStringList{"project.xml", "history.xml", "warnings.xml",
+                                         "directory.xml"};
     for (const ImageList *list : m_images) {
-      folders << imageDataRoot() + "/" + list->path();
+      written[imageDataRoot() + "/" + list->path()].append("images.xml");
     }
     for (const ControlList *list : m_controls) {
-      folders << cnetRoot() + "/" + list->path();
+      const QString folder = cnetRoot() + "/" + list->path();
+      written[folder].append("controlNetworks.xml");
+      for (const Control *control : *list) {
+        if (QFileInfo(control->fileName()).absolutePath() == QFileInfo(folder).absoluteFilePath()) {
+          written[folder].append(QFileInfo(control->fileName()).fileName());
+        }
+      }
     }
-    for (const QString &folder : folders) {
-      const QDir dir(folder);
+    for (auto folder = written.begin(); folder != written.end(); ++folder) {
+      QStringList names;
+      for (const QString &name : folder.value()) {
+        names.append(QRegularExpression::escape(name));
+      }
+      const QRegularExpression leftover("^(" + names.join('|') +
+                                        ")\\.new-[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$");
+      const QDir dir(folder.key());
       for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
         if (leftover.match(name).hasMatch()) {
           QFile::remove(dir.filePath(name));
@@ -993,24 +1046,34 @@ namespace Tavi {
   }
 
   void Project::save(QXmlStreamWriter &stream, FileName newProjectRoot) const {
+    // The entries of the lists the open could not read follow the lists of their kind, as
+    // they were read: what could not be read is never dropped.
+    auto writeLists = [&](const char *group, const char *element, const auto &lists) {
+      QList<const UnreadList *> unread;
+      for (const UnreadList &list : m_unreadLists) {
+        if (list.element() == element) {
+          unread.append(&list);
+        }
+      }
+      if (lists.isEmpty() && unread.isEmpty()) {
+        return;
+      }
+      stream.writeStartElement(group);
+      for (const auto *list : lists) {
+        list->save(stream, this, newProjectRoot);
+      }
+      for (const UnreadList *list : unread) {
+        list->save(stream);
+      }
+      stream.writeEndElement();
+    };
     stream.writeStartElement("project");
     stream.writeAttribute("name", m_name);
-    if (!m_controls.isEmpty()) {
-      stream.writeStartElement("controlNets");
-      for (ControlList *list : m_controls) {
-        list->save(stream, this, newProjectRoot);
-      }
-      stream.writeEndElement();
-    }
-    if (!m_images.isEmpty()) {
-      stream.writeStartElement("imageLists");
-      for (ImageList *list : m_images) {
-        list->save(stream, this, newProjectRoot);
-      }
-      stream.writeEndElement();
-    }
+    writeLists("controlNets", "controlList", m_controls);
+    writeLists("imageLists", "imageList", m_images);
     stream.writeEndElement();
   }
+
 
   void Project::saveHistory(QXmlStreamWriter &stream) const {
     stream.writeStartElement("history");
@@ -1076,7 +1139,43 @@ namespace Tavi {
     XmlHandler handler(this);
     XmlStackedHandlerReader reader;
     reader.setErrorHandler(&handler);
+    const int unreadBefore = m_unreadLists.count();
+    try {
+      readProjectFiles(projectPath, handler, reader);
+    }
+    catch (IException &e) {
+      if (m_unreadLists.count() == unreadBefore) {
+        throw;
+      }
+      IException both = unreadListsError(projectPath, unreadBefore);
+      both.append(e);
+      throw both;
+    }
+    emit projectLoaded(this);
+    // The window goes on with what was read; the error names what was not.
+    if (m_unreadLists.count() > unreadBefore) {
+      throw unreadListsError(projectPath, unreadBefore);
+    }
+  }
 
+  IException Project::unreadListsError(const FileName &projectPath, int firstUnread) const {
+    const QList<UnreadList> unread = m_unreadLists.mid(firstUnread);
+    IException error(IException::IoError,
+                     tr("The project [%1] opened without the lists [%2], which could not be "
+                        "read; a save in place keeps their entries in project.xml and leaves "
+                        "their folders as they are")
+                         .arg(projectPath.original())
+                         .arg(listNames(unread)),
+                     TAVI_FILEINFO);
+    // Each reason with its causes beneath it, in the lists' order.
+    for (int i = unread.count() - 1; i >= 0; i--) {
+      error.append(unread[i].reason());
+    }
+    return error;
+  }
+
+  void Project::readProjectFiles(const FileName &projectPath, XmlHandler &handler,
+                                 XmlStackedHandlerReader &reader) {
     struct ProjectFile {
       const char *name;
       QString failure;
@@ -1102,6 +1201,7 @@ namespace Tavi {
         *m_projectRoot = QDir(root);
       }
       reader.pushContentHandler(&handler);
+      reader.setDocumentName(path);
       QXmlInputSource source(&file);
       if (!reader.parse(source)) {
         warn(projectFile.failure.arg(projectPath.original()));
@@ -1113,7 +1213,6 @@ namespace Tavi {
         removeReplacementLeftovers();
       }
     }
-    emit projectLoaded(this);
   }
 
   QT_WARNING_POP

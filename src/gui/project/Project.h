@@ -16,6 +16,7 @@
 #include <QUndoStack>
 
 #include "ImageList.h"
+#include "UnreadList.h"
 
 class QFile;
 class QXmlStreamWriter;
@@ -29,6 +30,7 @@ namespace Tavi {
   class ProgressBar;
   class ReplacementFile;
   class WorkOrder;
+  class XmlStackedHandlerReader;
 
   /**
    * The document of the project window: one folder on disk (the project
@@ -40,10 +42,14 @@ namespace Tavi {
    * when it is saved to a chosen folder or an existing project is opened.
    * Others can foresee that name: the process makes the folder with mode
    * 0700 and uses one that exists only when it is this user's own plain
-   * folder of that mode, so that nobody else can put files or links there.
+   * folder of that mode, so that nobody else can put files or links there;
+   * when the name is taken by anything else, the folder is one of that name
+   * followed by "." and six letters or digits nobody can foresee, made by
+   * the process alone, so that nobody can keep the user from starting it.
    *
    * Ownership: the project owns its lists and every image and control in
-   * them. A work order that addToProject() keeps is the project's alone,
+   * them, and the entries (values) of the lists an open could not read,
+   * which only a save in place writes and nothing else touches. A work order that addToProject() keeps is the project's alone,
    * whatever object it was a child of (a menu): the undo stack owns those
    * pushed onto it, the project those that create a clean state.
    *
@@ -121,6 +127,12 @@ namespace Tavi {
       QStringList warnings() const;
 
       void save();
+      /**
+       * Writes the project to the folder. A project that holds the entries
+       * of lists its open could not read is saved in its own folder only,
+       * those entries with it as they were; a save elsewhere is refused
+       * with an I/O error naming the lists, before anything is written.
+       */
       void save(FileName newPath, bool verifyPathDoesntExist = true);
       void save(QXmlStreamWriter &stream, FileName newProjectRoot) const;
       void saveHistory(QXmlStreamWriter &stream) const;
@@ -198,6 +210,14 @@ namespace Tavi {
       void unsavedChangesChanged(bool hasUnsavedChanges);
 
     public slots:
+      /**
+       * Reads the project folder into the project. A list whose own file
+       * does not read (missing, cut short, nested too deep, a link, a member
+       * that does not read) is left out whole and its project.xml entry
+       * kept as it was read (UnreadList), the rest is read on, and the open
+       * ends, after projectLoaded, with an I/O error naming those lists with
+       * each one's reason.
+       */
       void open(QString projectPathStr);
       void setName(QString newName);
 
@@ -213,23 +233,37 @@ namespace Tavi {
     private:
       class XmlHandler;
 
-      //! Makes the temporary projects' folder of this process, or refuses one not this user's own with mode 0700.
-      void createPrivateFolder(const QString &folder);
+      /**
+       * Makes the folder of this process's temporary projects and gives its
+       * path: the folder of the process's name, or one that exists there when
+       * it is this user's own plain folder of mode 0700; when anything else
+       * holds that name, a folder of that name followed by "." and six
+       * letters or digits nobody can foresee, made by this process alone.
+       */
+      QString createProcessFolder();
       void createFolders();
       void storeWarning(QString text);
       //! Files a batch of images; the reader's batches also settle the count of names being read.
       void fileImages(ImageList images, bool fromReader);
       QDir addDataFolder(const QString &root, const QString &prefix, const QString &message);
-      //! The per-process folder of this process's temporary projects.
+      //! The folder of this process's temporary projects as its process id names it.
       static QString temporaryFolder();
       static void removeStaleTemporaryProjects();
+      //! Reads the four files of open(); the lists left unread are in m_unreadLists.
+      void readProjectFiles(const FileName &projectPath, XmlHandler &handler,
+                            XmlStackedHandlerReader &reader);
+      //! The error of an open that left the unread lists from that index on out.
+      IException unreadListsError(const FileName &projectPath, int firstUnread) const;
       void undoUnsavedDiskChanges();
       void waitForStableWorkOrders();
       void commitPendingDocuments() const;
       /**
        * Removes the new files that replacements left in the project's own
        * folders (its root and its lists' folders) when the process that
-       * wrote them was killed before it renamed or removed them.
+       * wrote them was killed before it renamed or removed them: only those
+       * of the names the project writes there (its four files, each list's
+       * file, a network list's own networks), never a user's file of a name
+       * that merely looks alike.
        */
       void removeReplacementLeftovers() const;
       //! Removes the folders a failed save made, the deepest (given first) with all in it.
@@ -243,9 +277,13 @@ namespace Tavi {
       };
 
       std::unique_ptr<QDir> m_projectRoot;
+      //! The folder of this process's temporary projects that holds the temporary root.
+      QString m_processFolder;
       QPointer<Directory> m_directory;
       QList<ImageList *> m_images;
       QList<ControlList *> m_controls;
+      //! The entries of the lists an open could not read, written back by a save in place.
+      QList<UnreadList> m_unreadLists;
       QMap<QString, Control *> m_idToControlMap;
       QMap<QString, Image *> m_idToImageMap;
       QString m_name;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QTextStream>
 #include <QToolBar>
 
 #include "EditTool.h"
@@ -170,14 +171,19 @@ namespace Tavi {
   int CubeViewerProgram::run(int argc, char **argv) {
     // Before the application object, which aborts without a display, and before a running
     // viewer is handed anything.
-    const int door = ProgramDoor(ProgramName, Usage).check(argc, argv);
-    if (door != ProgramDoor::Enter) return door;
+    const ProgramDoor door(ProgramName, Usage);
+    const int entered = door.check(argc, argv);
+    if (entered != ProgramDoor::Enter) return entered;
     QTaviApplication application(argc, argv);
     QCoreApplication::setApplicationName(ProgramName);
     const QStringList cubeNames = QCoreApplication::arguments().mid(1);
     if (passToRunningViewer(cubeNames)) return 0;
-    std::unique_ptr<ViewportMainWindow> window(createWindow(cubeNames));
-    listen(window.get());
+    ViewportMainWindow *viewer = nullptr;
+    QTextStream err(stderr);
+    std::unique_ptr<QWidget> window(
+        door.guardedWindow([&] { return viewer = createWindow(cubeNames); }, err));
+    if (!window) return 1;
+    listen(viewer);
     window->show();
     return application.exec();
   }

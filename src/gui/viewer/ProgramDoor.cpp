@@ -1,6 +1,7 @@
 #include "ProgramDoor.h"
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include "GuiDisplay.h"
+#include "IException.h"
 #include "QTaviApplication.h"
 
 namespace Tavi {
@@ -66,9 +68,30 @@ namespace Tavi {
     const int door = check(argc, argv);
     if (door != Enter) return door;
     QTaviApplication application(argc, argv);
-    std::unique_ptr<QWidget> window(makeWindow(QCoreApplication::arguments().mid(1)));
+    QTextStream err(stderr);
+    std::unique_ptr<QWidget> window(
+        guardedWindow([&] { return makeWindow(QCoreApplication::arguments().mid(1)); }, err));
+    if (!window) return 1;
     window->show();
     return application.exec();
+  }
+
+
+  QWidget *ProgramDoor::guardedWindow(const std::function<QWidget *()> &make,
+                                      QTextStream &err) const {
+    QString failure;
+    try {
+      return make();
+    }
+    catch (IException &e) {
+      failure = e.toString(false);
+    }
+    catch (std::exception &e) {
+      failure = QString::fromLocal8Bit(e.what());
+    }
+    err << m_program << ": " << failure.split('\n', Qt::SkipEmptyParts).join(" ") << "\n";
+    err.flush();
+    return nullptr;
   }
 
 

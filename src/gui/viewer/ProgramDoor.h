@@ -19,6 +19,10 @@ namespace Tavi {
    * start without TAVIROOT or without a display it can open ends it with one
    * line naming what is missing and status 1. Qt would abort in both of
    * these cases, and a running viewer would be handed "--help" as a cube.
+   * An error the library raises while the window is made (the folder of a
+   * project that cannot be made, preferences that do not read) ends the
+   * program with that error on one line and status 1, where it ended by
+   * std::terminate with no word of why.
    */
   class ProgramDoor {
     public:
@@ -41,10 +45,18 @@ namespace Tavi {
       int check(int argc, char **argv) const;
 
       /**
+       * The window make makes, or null when making it raised an error,
+       * which is then written to err as one line after the program's name.
+       * The window is the caller's.
+       */
+      QWidget *guardedWindow(const std::function<QWidget *()> &make, QTextStream &err) const;
+
+      /**
        * Runs a program of one window: check() first, then the application
        * object, the window makeWindow gives for the arguments after the
        * program's name (the window is the caller's to make, run()'s to own),
-       * shown until the event loop ends; the exit status.
+       * shown until the event loop ends; the exit status, 1 when the window
+       * could not be made.
        */
       int run(int argc, char **argv,
               const std::function<QWidget *(const QStringList &arguments)> &makeWindow) const;

@@ -22,6 +22,7 @@
 #include "QtPrinting.h"
 #include "TabBar.h"
 #include "TemporaryFolder.h"
+#include "UnreadList.h"
 #include "XmlStackedHandlerReader.h"
 
 using namespace Tavi;
@@ -37,6 +38,15 @@ namespace {
     return text;
   }
 
+  //! A list that does not read keeps why, which an open names: raised here.
+  void raiseWhyUnread(const ControlList &list) {
+    if (!list.unreadLists().isEmpty()) {
+      throw list.unreadLists().first().reason();
+    }
+  }
+
+  void raiseWhyUnread(const Control &) {}
+
   QT_WARNING_PUSH
   QT_WARNING_DISABLE_DEPRECATED
   template <typename Read, typename Where>
@@ -46,6 +56,7 @@ namespace {
     QXmlInputSource source;
     source.setData(xml);
     reader.parse(source);
+    raiseWhyUnread(*object);
     return object;
   }
   QT_WARNING_POP

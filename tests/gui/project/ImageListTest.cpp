@@ -29,6 +29,7 @@
 #include "QtPrinting.h"
 #include "SavingProgress.h"
 #include "TemporaryFolder.h"
+#include "UnreadList.h"
 #include "XmlStackedHandlerReader.h"
 
 using namespace Tavi;
@@ -313,6 +314,10 @@ namespace {
       // The images read before the failure are nobody's.
       qDeleteAll(*list);
       throw;
+    }
+    // A list that does not read keeps why, which an open names: raised here.
+    if (!list->unreadLists().isEmpty()) {
+      throw list->unreadLists().first().reason();
     }
     return list;
   }

@@ -1,14 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <memory>
+#include <vector>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextStream>
 
+#include "AsAnotherUser.h"
 #include "CameraPlugins.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
@@ -157,6 +166,31 @@ TEST_F(InstalledPrograms, EachAnswersHelpAndEndsWithOneLineWithoutADisplayOrAnIn
 }
 
 
+// An error the library raised while a program made its window left main by
+// std::terminate: the program ended by SIGABRT (status 134) with nothing
+// said but the runtime's line. A damaged preferences file of the user's
+// raises one in each program's window: each ends with it on one line and
+// status 1.
+TEST_F(InstalledPrograms, EachEndsWithOneLineWhenItsWindowCannotBeMade) {
+  const QString preferences = folder.filePath("home/.Tavi/TaviPreferences");
+  QDir().mkpath(QFileInfo(preferences).path());
+  folder.writeFile("home/.Tavi/TaviPreferences", "Group = UserInterface\n  HistoryLength = 20\n");
+  QProcessEnvironment damaged = environment;
+  damaged.insert("HOME", folder.filePath("home"));
+  for (const char *name : Programs) {
+    SCOPED_TRACE(name);
+    const Finished ended = runToEnd(program(name), {}, damaged);
+    EXPECT_TRUE(ended.ended) << "no abort: " << ended.err.toStdString();
+    EXPECT_EQ(ended.status, 1);
+    const QString line = ended.err.section('\n', -2, -2);
+    EXPECT_TRUE(ended.err.endsWith("\n"));
+    EXPECT_TRUE(line.startsWith(QString(name) + ": **")) << line.toStdString();
+    EXPECT_TRUE(line.contains("Unable to read PVL file [" + preferences + "]")) << line.toStdString();
+    EXPECT_FALSE(ended.err.contains("terminate called")) << ended.err.toStdString();
+  }
+}
+
+
 TEST_F(InstalledPrograms, TheEditorsShowTheirWindowsOnANetworkAndItsCubes) {
   installCameraPlugins();
   FramerCube framer(folder.path());
@@ -201,4 +235,89 @@ TEST_F(InstalledPrograms, TheWorkbenchOpensTheProjectItsArgumentNames) {
   removeOwnTemporaryFolders();
   // The title names the project once the program has opened it.
   expectWindow("workbench", {saved}, "workbench - Crater survey");
+}
+
+
+namespace {
+  //! The entries of the folder whose names start so.
+  QStringList entriesStartingWith(const QString &folder, const QString &prefix) {
+    return QDir(folder).entryList({prefix + "*"}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
+                                  QDir::Name);
+  }
+
+  //! The owner of the entry itself (a link is not followed) and its permission bits.
+  QString ownerAndMode(const QString &path) {
+    struct stat status;
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) return "none";
+    return QString("%1 %2").arg(status.st_uid).arg(status.st_mode & 07777, 4, 8, QChar('0'));
+  }
+}
+
+
+// Another user who made a folder at the name of the workbench's temporary
+// projects (user, program and process id, all foreseeable) ended the
+// program before its window showed: the project refused the folder and the
+// error left main by std::terminate. Since process ids are few, a user who
+// made every such name kept the other from ever starting it. The program
+// now starts with a folder of that name and six characters nobody can
+// foresee, its own with mode 0700, and the planted folder stays as it was.
+TEST_F(InstalledPrograms, TheWorkbenchStartsWhenAnotherUserTookItsTemporaryFolder) {
+  if (::getuid() != 0) {
+    GTEST_SKIP() << "planting another user's folder needs a second account: run as root";
+  }
+  // The system temporary folder of this run, which every user may write.
+  TemporaryFolder shared;
+  ASSERT_EQ(0, ::chmod(QFile::encodeName(shared.path()).constData(), 01777));
+  QProcessEnvironment planted = environment;
+  planted.insert("TMPDIR", shared.path());
+  planted.insert("USER", "planted");
+  const QByteArray prefix = QFile::encodeName(shared.path() + "/planted_workbench_");
+  const QByteArray path = QFile::encodeName(program("workbench"));
+  std::vector<QByteArray> variables;
+  for (const QString &name : planted.keys()) {
+    variables.push_back((name + "=" + planted.value(name)).toLocal8Bit());
+  }
+  std::vector<char *> envp;
+  for (QByteArray &variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  char *const argv[] = {const_cast<char *>(path.constData()), nullptr};
+
+  // The process plants its own name as the other user, then becomes the program.
+  const pid_t started = ::fork();
+  if (started == 0) {
+    char name[4096];
+    std::snprintf(name, sizeof(name), "%s%d", prefix.constData(), int(::getpid()));
+    asAnotherUser([&] {
+      ::mkdir(name, 0777);
+      ::chmod(name, 0777);
+      return QByteArray();
+    });
+    ::execve(path.constData(), argv, envp.data());
+    ::_exit(127);
+  }
+  ASSERT_GT(started, 0);
+  const QString named = QString::fromLocal8Bit(prefix) + QString::number(started);
+  int status = 0;
+  bool ended = false;
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    ended = ended || ::waitpid(started, &status, WNOHANG) == started;
+    return ended || windowTree().contains("\"workbench - Project\"");
+  }, 60000));
+  EXPECT_FALSE(ended) << "ended with status " << status;
+  const QString prefixName = "planted_workbench_" + QString::number(started);
+  const QStringList folders = entriesStartingWith(shared.path(), prefixName);
+  const QString fresh = folders.value(1);
+  const QString freshState = ownerAndMode(shared.filePath(fresh));
+  const bool freshHoldsTheProject = QFileInfo(shared.filePath(fresh) + "/tmpProject/images").isDir();
+  if (!ended) {
+    EXPECT_EQ(0, ::kill(started, SIGTERM));
+    EXPECT_EQ(started, ::waitpid(started, &status, 0));
+  }
+  ASSERT_EQ(2, folders.size()) << folders.join(" ").toStdString();
+  EXPECT_EQ(prefixName, folders[0]);
+  EXPECT_EQ("65534 0777", ownerAndMode(named)) << "the planted folder is left as it was";
+  EXPECT_TRUE(QRegularExpression("^" + prefixName + "\\.[A-Za-z0-9]{6}$").match(fresh).hasMatch())
+      << fresh.toStdString();
+  EXPECT_EQ("0 0700", freshState);
+  EXPECT_TRUE(freshHoldsTheProject);
 }

@@ -539,7 +539,8 @@ namespace {
 }
 
 // A project's XML file that is a FIFO held its open for ever: the readers
-// refuse what is no regular file before anything is read, with the open error.
+// refuse what is no regular file before anything is read, with the open error
+// and, beneath it, why (the refusal had not said).
 TEST(ProjectFilesTest, AnXmlFileThatIsNoRegularFileIsRefusedBeforeItIsRead) {
   PrivateTemp temp;
   TemporaryFolder target;
@@ -558,7 +559,10 @@ TEST(ProjectFilesTest, AnXmlFileThatIsNoRegularFileIsRefusedBeforeItIsRead) {
       FifoReleaser releaser(fifo);
       failure = failureOf([&] { directory.project()->open(root); });
     }
-    EXPECT_EQ("**I/O ERROR** Unable to open [" + fifo + "] with read access.", failure);
+    EXPECT_TRUE(failure.endsWith("**I/O ERROR** Unable to open [" + fifo + "] with read access.\n"
+                                 "**I/O ERROR** The file [" + fifo + "] is not a regular file (a "
+                                 "FIFO, a device or a folder) and cannot be read as one."))
+        << failure.toStdString();
     removeOwnTemporaryFolders();
   }
   testing::internal::GetCapturedStderr();
@@ -626,4 +630,234 @@ TEST(ProjectFilesTest, TheNextOpenRemovesWhatASaveKilledPartWayLeft) {
   }
   removeOwnTemporaryFolders();
   QThreadPool::globalInstance()->waitForDone();
+}
+
+namespace {
+  //! A project of one network list "c" and one image list "i" of one image each, whole.
+  void writeProjectOfOneMemberEach(const QString &folder, const QString &name) {
+    writeProjectOfOneListEach(folder, name);
+    writeNetwork(folder + "/cnets/c/a.net");
+    writeImageCube(folder + "/images/i/a.cub", true, true);
+    writeFolder(folder + "/cnets/c", {{"controlNetworks.xml",
+                                       Declaration + "<controls><controlNet fileName=\"a.net\"/></controls>\n"}});
+    writeFolder(folder + "/images/i",
+                {{"images.xml", Declaration + "<images><image id=\"{00000000-0000-0000-0000-000000000001}\" "
+                                              "fileName=\"a.cub\"/></images>\n"}});
+  }
+
+  //! Puts the file beside the folder and a link to it in its place.
+  void linkAway(const QString &file) {
+    ASSERT_TRUE(QFile::rename(file, file + "-outside"));
+    ASSERT_TRUE(QFile::link(file + "-outside", file));
+  }
+
+  void bringBack(const QString &file) {
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::rename(file + "-outside", file));
+  }
+}
+
+// A list whose own file did not read ended the open with its error: the
+// images were never handed over (and with a network list, neither were the
+// image lists after it), and the next save in place wrote project.xml
+// without the lists, so that the folder no longer named them. The open now
+// leaves out the list alone, reads on, and names it; a save in place keeps
+// its entry as it was read and its folder untouched; a copy is refused.
+TEST(ProjectFilesTest, AListThatDoesNotReadKeepsItsEntryThroughASaveInPlace) {
+  PrivateTemp temp;
+  TemporaryFolder target;
+  const QByteArray images = Declaration + "<images><image id=\"{00000000-0000-0000-0000-000000000001}\" "
+                                          "fileName=\"a.cub\"/></images>\n";
+  const struct {
+    const char *name;
+    const char *file;
+    std::function<void(const QString &)> damage;
+    std::function<void(const QString &)> mend;
+    const char *unread;
+    const char *reason;
+  } cases[] = {
+      {"images.xml cut short", "images/i/images.xml",
+       [&](const QString &file) { writeFolder(QFileInfo(file).path(), {{"images.xml", images.left(60)}}); },
+       [&](const QString &file) { writeFolder(QFileInfo(file).path(), {{"images.xml", images}}); },
+       "i", "Failed to open image list XML [%1]"},
+      {"images.xml a link", "images/i/images.xml", linkAway, bringBack, "i", "[%1] is a link"},
+      {"controlNetworks.xml a link", "cnets/c/controlNetworks.xml", linkAway, bringBack, "c",
+       "[%1] is a link"},
+  };
+  testing::internal::CaptureStderr();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString root = target.filePath(QString(c.name).replace(' ', '_'));
+    writeProjectOfOneMemberEach(root, "Kept");
+    const QString damaged = root + "/" + c.file;
+    c.damage(damaged);
+    const QString listFolder = QFileInfo(damaged).path();
+    const QMap<QString, QByteArray> before = filesBelow(listFolder);
+    {
+      Directory directory;
+      Project *project = directory.project();
+      const QString failure = failureOf([&] { project->open(root); });
+      EXPECT_TRUE(failure.startsWith("**I/O ERROR** The project [" + root +
+                                     "] opened without the lists [" + c.unread +
+                                     "], which could not be read; a save in place keeps their "
+                                     "entries in project.xml and leaves their folders as they are"))
+          << failure.toStdString();
+      EXPECT_TRUE(failure.contains(QString(c.reason).arg(damaged))) << failure.toStdString();
+      // The window goes on with the other list and the rest of the folder.
+      EXPECT_EQ("Kept", project->name());
+      EXPECT_EQ(c.unread == QString("i") ? 0 : 1, project->images().count());
+      EXPECT_EQ(c.unread == QString("c") ? 0 : 1, project->controls().count());
+
+      project->setName("Renamed");
+      project->save();
+      const QByteArray written = contentsOf(root + "/project.xml");
+      EXPECT_TRUE(written.contains("<controlList name=\"c\" path=\"c\"/>")) << written.toStdString();
+      EXPECT_TRUE(written.contains("<imageList name=\"i\" path=\"i\"/>")) << written.toStdString();
+      EXPECT_TRUE(written.contains("<project name=\"Renamed\">")) << written.toStdString();
+      EXPECT_EQ(before, filesBelow(listFolder)) << "the list's folder is left as it was";
+
+      // A copy could not hold what the open could not read.
+      const QString copy = target.filePath(QString(c.name).replace(' ', '_') + "-copy");
+      EXPECT_EQ("**I/O ERROR** Unable to save project at [" + copy + "] because the lists [" +
+                    c.unread + "] could not be read when the project was opened, and a copy "
+                               "would be without them; the project's own folder keeps them as "
+                               "they are.",
+                failureOf([&] { project->save(FileName(copy), true); }));
+      EXPECT_FALSE(QFileInfo::exists(copy));
+    }
+    removeOwnTemporaryFolders();
+
+    // Mended, the list opens again with the rest as saved.
+    c.mend(damaged);
+    Directory directory;
+    EXPECT_EQ("no failure", failureOf([&] { directory.project()->open(root); }));
+    EXPECT_EQ("Renamed", directory.project()->name());
+    EXPECT_EQ(1, directory.project()->images().count());
+    EXPECT_EQ(1, directory.project()->controls().count());
+    removeOwnTemporaryFolders();
+  }
+  testing::internal::GetCapturedStderr();
+}
+
+// The cleanup of a killed save's new files removed every file of the
+// project's folders whose name ended in ".new-" and six characters, a
+// user's notes among them. Only the project's own names are taken now.
+TEST(ProjectFilesTest, TheCleanupRemovesOnlyTheNewFilesOfTheProjectsOwnNames) {
+  PrivateTemp temp;
+  TemporaryFolder target;
+  const QString root = target.filePath("cleaned");
+  writeProjectOfOneMemberEach(root, "Cleaned");
+  const struct {
+    const char *file;
+    bool removed;
+  } cases[] = {
+      {"project.xml.new-Ab12Cd", true},
+      {"history.xml.new-abcdef", true},
+      {"warnings.xml.new-ABCDEF", true},
+      {"directory.xml.new-123456", true},
+      {"notes.new-report", false},
+      {"summary.txt.new-draft1", false},
+      {"plan.new-abcdef.backup", false},
+      {"images.xml.new-abcdef", false},
+      {"project.xml.new-abcde", false},
+      {"images/i/images.xml.new-x1y2z3", true},
+      {"images/i/a.cub.new-abcdef", false},
+      {"images/i/notes.new-report", false},
+      {"cnets/c/controlNetworks.xml.new-abcdef", true},
+      {"cnets/c/a.net.new-abcdef", true},
+      {"cnets/c/a.net.new-abcdef.Xy12Zw", true},
+      {"cnets/c/b.net.new-abcdef", false},
+  };
+  for (const auto &c : cases) {
+    writeFolder(root, {{c.file, "left"}});
+  }
+  Directory directory;
+  testing::internal::CaptureStderr();
+  directory.project()->open(root);
+  testing::internal::GetCapturedStderr();
+  for (const auto &c : cases) {
+    EXPECT_EQ(!c.removed, QFile::exists(root + "/" + c.file)) << c.file;
+  }
+  removeOwnTemporaryFolders();
+}
+
+// A project file nested 50,000 elements deep ended the program (and a test
+// of the library) with its stack, in the XML parser's descent; 20,000 read.
+// Every reader of the project's files refuses a document nested deeper than
+// 256 elements, naming it.
+TEST(ProjectFilesTest, AFileNestedTooDeepIsRefusedNamingIt) {
+  PrivateTemp temp;
+  TemporaryFolder target;
+  const struct {
+    const char *name;
+    const char *file;
+    QByteArray opening;
+    QByteArray inner;
+    QByteArray closing;
+  } cases[] = {
+      {"project", "project.xml", "<project name=\"Deep\">", "imageLists", "</project>"},
+      {"history", "history.xml", "<history>", "history", "</history>"},
+      {"warnings", "warnings.xml", "<warnings>", "warning", "</warnings>"},
+      {"directory", "directory.xml", "<directory>", "directory", "</directory>"},
+      {"a view's state", "directory.xml", "<directory><imageFileList>", "column",
+       "</imageFileList></directory>"},
+      {"images", "images/i/images.xml", "<images>", "image", "</images>"},
+      {"networks", "cnets/c/controlNetworks.xml", "<controls>", "controls", "</controls>"},
+  };
+  testing::internal::CaptureStderr();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString root = target.filePath(QString(c.name).replace(' ', '_'));
+    writeProjectOfOneMemberEach(root, "Deep");
+    writeFolder(root, {{c.file, Declaration + c.opening + ("<" + c.inner + ">").repeated(50000) +
+                                    ("</" + c.inner + ">").repeated(50000) + c.closing + "\n"}});
+    Directory directory;
+    const QString failure = failureOf([&] { directory.project()->open(root); });
+    EXPECT_TRUE(failure.contains("**I/O ERROR** The XML document [" + root + "/" + c.file +
+                                 "] is nested more than [256] elements deep"))
+        << failure.toStdString();
+    removeOwnTemporaryFolders();
+  }
+  testing::internal::GetCapturedStderr();
+}
+
+// An image read by name from "framer.cub" and saved to a new folder is
+// copied there as the label "framer.cub.ecub", but images.xml named
+// "framer.cub", as did the image of a temporary project saved there: only
+// the cube's own search for a label under other names found it. The file
+// named is the file written, in the copy and in the project moved there.
+TEST(ProjectFilesTest, ImagesAddedByNameAreFoundInACopyOfTheProject) {
+  PrivateTemp temp;
+  TemporaryFolder target;
+  const QString cube = writeImageCube(target.filePath("cubes/framer.cub"), true, true);
+  const QString copy = target.filePath("copy");
+  const QString moved = target.filePath("moved");
+  auto expectFound = [](Project *project, const QString &root) {
+    ASSERT_EQ(1, project->images().count());
+    ASSERT_EQ(1, project->images().first()->count());
+    const QString file = project->images().first()->first()->fileName();
+    EXPECT_EQ(root + "/images/cubes/framer.cub.ecub", file);
+    EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+    EXPECT_EQ("no failure", failureOf([&] { EXPECT_EQ(8, Cube(FileName(file), "r").sampleCount()); }));
+  };
+  testing::internal::CaptureStderr();
+  {
+    Directory directory;
+    Project *project = directory.project();
+    project->addImages(QStringList{cube});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !project->images().isEmpty(); }, 10000));
+    project->save(FileName(copy), true);
+    ModalAnswerer where("moved");
+    where.answer("Save", [&](QDialog *dialog) { static_cast<QFileDialog *>(dialog)->selectFile(moved); });
+    project->save();
+    expectFound(project, moved);
+  }
+  for (const QString &root : {copy, moved}) {
+    SCOPED_TRACE(root.toStdString());
+    Directory directory;
+    EXPECT_EQ("no failure", failureOf([&] { directory.project()->open(root); }));
+    expectFound(directory.project(), root);
+    removeOwnTemporaryFolders();
+  }
+  testing::internal::GetCapturedStderr();
 }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtConcurrentRun>
@@ -95,24 +96,46 @@ TEST(ProjectTest, OnlyThisProgramsOwnStaleFoldersAreRemoved) {
   const QString keep = elsewhere.writeFile("keep.txt", "precious");
   const QString dead = temp.path() + "/tester_workbench_999999999";
   QDir().mkpath(dead + "/tmpProject/images");
+  // The folder made where the name of the process was taken.
+  const QString deadFresh = temp.path() + "/tester_workbench_999999995.aB3dE9";
+  QDir().mkpath(deadFresh + "/tmpProject/cnets");
   const QString linked = temp.path() + "/tester_workbench_999999998";
   QFile::link(elsewhere.path(), linked);
   const QString file = temp.path() + "/tester_workbench_999999997";
   QFile(file).open(QFile::WriteOnly);
-  const QStringList kept{temp.path() + "/tester_workbench_0",
+  QStringList kept{temp.path() + "/tester_workbench_0",
                          temp.path() + "/tester_workbench_12x",
                          temp.path() + "/tester_workbench_1;rm -rf " + elsewhere.path(),
                          temp.path() + "/tester_workbench_ 4",
-                         temp.path() + "/tester_other_999999996"};
+                         temp.path() + "/tester_other_999999996",
+                         temp.path() + "/tester_workbench_999999994.aB3dE",
+                         temp.path() + "/tester_workbench_999999994.aB3dE9x",
+                         temp.path() + "/tester_workbench_999999994-aB3dE9",
+                         temp.path() + "/tester_workbench_999999994.aB_dE9",
+                         temp.path() + "/tester_workbench_1.aB3dE9"};
   for (const QString &folder : kept) {
     QDir().mkpath(folder);
   }
   const QString live = temp.path() + "/tester_workbench_1";
   QDir().mkpath(live);
+  // Another user's folders, of either form, are never this user's to remove.
+  const QStringList others{temp.path() + "/tester_workbench_999999993",
+                           temp.path() + "/tester_workbench_999999993.aB3dE9"};
+  if (::getuid() == 0) {
+    ASSERT_EQ(0, ::chmod(QFile::encodeName(temp.path()).constData(), 01777));
+    asAnotherUser([&] {
+      for (const QString &folder : others) {
+        ::mkdir(QFile::encodeName(folder).constData(), 0700);
+      }
+      return QByteArray();
+    });
+    kept << others;
+  }
 
   {
     Directory directory;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(dead).exists(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(dead).exists() && !QDir(deadFresh).exists(); },
+                                10000));
   }
   EXPECT_TRUE(QFileInfo(linked).isSymLink()) << "a link is never followed or removed";
   EXPECT_EQ("precious", contentsOf(keep));
@@ -330,7 +353,11 @@ namespace {
 // who made it (mode 777) before the program started could later put a link
 // there in the name of the next imported cube, and the import wrote the cube
 // over the file the link led to. The folder is made with mode 0700, and one
-// that exists is used only when it is this user's own plain folder of that mode.
+// that exists is used only when it is this user's own plain folder of that
+// mode. Anything else at the name was refused, and since process ids are few,
+// a user who took every name kept another from ever starting the program:
+// a folder of that name followed by six characters nobody can foresee, made
+// by the process alone with mode 0700, serves instead.
 TEST(ProjectTest, TheProcessFolderIsThisUsersPrivateFolder) {
   PrivateTemp temp;
   NamedRun run("tester", "workbench");
@@ -350,21 +377,22 @@ TEST(ProjectTest, TheProcessFolderIsThisUsersPrivateFolder) {
     const char *name;
     bool byAnotherUser;
     std::function<void()> plant;
-    const char *refusal;
+    bool used;
   } cases[] = {
       {"another user's folder of mode 0777", true,
-       [&] { ::mkdir(path.constData(), 0777); ::chmod(path.constData(), 0777); }, "owned by user 65534"},
-      {"another user's folder of mode 0700", true, [&] { ::mkdir(path.constData(), 0700); },
-       "owned by user 65534"},
+       [&] { ::mkdir(path.constData(), 0777); ::chmod(path.constData(), 0777); }, false},
+      {"another user's folder of mode 0700", true, [&] { ::mkdir(path.constData(), 0700); }, false},
       {"another user's link", true,
-       [&] { ::symlink(QFile::encodeName(elsewhere.path()).constData(), path.constData()); }, "a link"},
+       [&] { ::symlink(QFile::encodeName(elsewhere.path()).constData(), path.constData()); }, false},
       {"a link of this user's", false,
-       [&] { ::symlink(QFile::encodeName(elsewhere.path()).constData(), path.constData()); }, "a link"},
-      {"a file of this user's", false, [&] { QFile(folder).open(QFile::WriteOnly); }, "not a folder"},
+       [&] { ::symlink(QFile::encodeName(elsewhere.path()).constData(), path.constData()); }, false},
+      {"a file of this user's", false, [&] { QFile(folder).open(QFile::WriteOnly); }, false},
       {"this user's folder of mode 0755", false,
-       [&] { ::mkdir(path.constData(), 0755); ::chmod(path.constData(), 0755); }, "of mode 0755"},
-      {"this user's folder of mode 0700", false, [&] { ::mkdir(path.constData(), 0700); }, nullptr},
+       [&] { ::mkdir(path.constData(), 0755); ::chmod(path.constData(), 0755); }, false},
+      {"this user's folder of mode 0700", false, [&] { ::mkdir(path.constData(), 0700); }, true},
   };
+  const QRegularExpression fresh("^" + QRegularExpression::escape(folder) +
+                                 "\\.[A-Za-z0-9]{6}/tmpProject$");
   for (const auto &row : cases) {
     SCOPED_TRACE(row.name);
     if (row.byAnotherUser && !asRoot) {
@@ -381,20 +409,25 @@ TEST(ProjectTest, TheProcessFolderIsThisUsersPrivateFolder) {
     }
     const int planted = modeOf(folder);
     ASSERT_NE(-1, planted);
-    const QString failure = failureOf([] { Directory directory; });
-    if (row.refusal) {
-      EXPECT_TRUE(failure.contains("Unable to use the folder [" + folder +
-                                   "] for temporary projects: it is " + row.refusal +
-                                   ", and only a plain folder of this user with mode 0700 is "
-                                   "used"))
-          << failure.toStdString();
-      EXPECT_EQ(planted, modeOf(folder)) << "left as it was";
+    QString root;
+    {
+      std::unique_ptr<Directory> directory;
+      EXPECT_EQ("no failure", failureOf([&] { directory = std::make_unique<Directory>(); }));
+      ASSERT_TRUE(directory);
+      root = directory->project()->projectRoot();
+      if (row.used) {
+        EXPECT_EQ(folder + "/tmpProject", root);
+      }
+      else {
+        EXPECT_TRUE(fresh.match(root).hasMatch()) << root.toStdString();
+        EXPECT_EQ(0700, modeOf(QFileInfo(root).path())) << "made private";
+        EXPECT_EQ(planted, modeOf(folder)) << "left as it was";
+      }
+      EXPECT_TRUE(QDir(root + "/images").exists());
       EXPECT_TRUE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot) ==
                   QStringList{"private.txt"});
     }
-    else {
-      EXPECT_EQ("no failure", failure);
-    }
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(root).path())) << "gone with its project";
     QFile::remove(folder);
     QDir(folder).removeRecursively();
   }

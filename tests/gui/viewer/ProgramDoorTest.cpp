@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
 #include <QByteArray>
 #include <QTextStream>
+#include <QWidget>
 
+#include "IException.h"
 #include "ProgramDoor.h"
 #include "TemporaryFolder.h"
 #include "TestEnvironment.h"
@@ -123,5 +129,41 @@ TEST(ProgramDoor, AMissingInstallationOrDisplayEndsWithOneLine) {
     EXPECT_EQ(outcome.status, c.expected.status);
     EXPECT_EQ(outcome.out, c.expected.out);
     EXPECT_EQ(outcome.err, c.expected.err);
+  }
+}
+
+
+// An error raised while a program made its window (the workbench's project
+// refusing its temporary folder) left main through std::terminate: the
+// program ended by SIGABRT with no window and no word of why. It ends with
+// the error on one line after the program's name.
+TEST(ProgramDoor, AWindowThatCannotBeMadeEndsWithOneLine) {
+  const ProgramDoor door("workbench", "Usage: workbench [PROJECT]\n");
+  const IException cause(IException::IoError, "Unable to use the folder [/tmp/a]", TAVI_FILEINFO);
+  struct Case {
+    const char *name;
+    std::function<QWidget *()> make;
+    bool made;
+    QString err;
+  } cases[] = {
+      {"made", [] { return new QWidget; }, true, ""},
+      {"the library's error",
+       [&]() -> QWidget * {
+         throw IException(cause, IException::ProgrammerError, "Error creating project folders.",
+                          TAVI_FILEINFO);
+       },
+       false,
+       "workbench: **PROGRAMMER ERROR** Error creating project folders. **I/O ERROR** Unable to "
+       "use the folder [/tmp/a].\n"},
+      {"another error", []() -> QWidget * { throw std::runtime_error("no memory left"); }, false,
+       "workbench: no memory left\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QString err;
+    QTextStream errStream(&err);
+    std::unique_ptr<QWidget> window(door.guardedWindow(c.make, errStream));
+    EXPECT_EQ(c.made, window != nullptr);
+    EXPECT_EQ(c.err, err);
   }
 }
