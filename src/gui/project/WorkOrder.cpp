@@ -423,6 +423,7 @@ namespace Tavi {
   }
 
   void WorkOrder::redo() {
+    m_undoFailed = false;
     if (!isInStableState()) {
       m_queuedAction = QueuedRedo;
     }
@@ -470,6 +471,7 @@ namespace Tavi {
   }
 
   void WorkOrder::undo() {
+    m_undoFailed = false;
     if (!isInStableState()) {
       m_queuedAction = QueuedUndo;
     }
@@ -482,7 +484,8 @@ namespace Tavi {
 
     WorkOrder *awaited = nullptr;
     for (WorkOrder *later = next(); later && !awaited; later = later->next()) {
-      if (!later->isUndone() && !later->isFinished() && later->m_status != StatusNotStarted) {
+      if (!later->isUndone() && !later->isFinished() && later->m_status != StatusNotStarted &&
+          !later->m_undoFailed) {
         awaited = later;
         connect(later, SIGNAL(finished(WorkOrder *)), this, SLOT(attemptQueuedAction()),
                 Qt::UniqueConnection);
@@ -507,6 +510,7 @@ namespace Tavi {
     }
     catch (...) {
       abandonPhase(before);
+      m_undoFailed = true;
       throw;
     }
     showText(tr("Undoing..."));
@@ -559,14 +563,25 @@ namespace Tavi {
     attemptQueuedAction();
   }
 
+  // Run from the end of another phase or from newly added images, so nobody asked for the
+  // phase that fails here: the error went on into the event loop, past the rest of the phase
+  // that ended, and the orders waiting for this one waited for good.
   void WorkOrder::attemptQueuedAction() {
     const QueuedAction queued = m_queuedAction;
     m_queuedAction = NoQueuedAction;
-    if (queued == QueuedRedo && !isRedone()) {
-      redo();
+    try {
+      if (queued == QueuedRedo && !isRedone()) {
+        redo();
+      }
+      else if (queued == QueuedUndo && !isUndone()) {
+        undo();
+      }
     }
-    else if (queued == QueuedUndo && !isUndone()) {
-      undo();
+    catch (IException &e) {
+      const QString failure =
+          queued == QueuedRedo ? tr("Unable to redo [%1]") : tr("Unable to undo [%1]");
+      project()->warn(failure.arg(bestText()) + "\n" + e.toString());
+      emit finished(this);
     }
   }
 

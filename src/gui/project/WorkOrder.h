@@ -38,7 +38,12 @@ namespace Tavi {
    * orders on their way to redone (isOnItsWayToRedone()), never for one
    * undone, or undone before or while it ran: its finished() may never
    * come, and the undo stack drops it at the next push. An undo of an
-   * order that waits to start takes back its queued redo.
+   * order that waits to start takes back its queued redo. A queued redo or
+   * undo whose synchronous phase raises leaves the order as it was, its
+   * error among the project's warnings, and emits finished(): nobody called
+   * for it to hear of the error, and its waiters look again. An order whose
+   * undo failed is passed over by the undo of an earlier one, as one whose
+   * redo failed is by a later redo.
    *
    * Threads: everything but the asynchronous phases runs on the GUI thread.
    * Those phases may only call setProgressRange() and setProgressValue(),
@@ -227,6 +232,8 @@ namespace Tavi {
       QPointer<QTimer> m_progressBarDeletionTimer;
       std::unique_ptr<QElapsedTimer> m_elapsedTimer;
       double m_secondsElapsed;
+      //! Its last undo raised and nothing was asked of it since: earlier orders' undos pass it over.
+      bool m_undoFailed = false;
       std::unique_ptr<XmlHandler> m_xmlHandler;
   };
 }

@@ -31,6 +31,8 @@
 #include "Project.h"
 #include "ProjectFixtures.h"
 #include "QtPrinting.h"
+#include "TabBar.h"
+#include "WorkOrderTesting.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -346,6 +348,69 @@ TEST_F(ImportExportTest, NetworkImportsFillTheirOwnListsAndUndoRemovesOnlyTheirs
   ASSERT_TRUE(settle(unwritable));
   EXPECT_GT(project()->warnings().count(), before) << "the write error is a warning, no error leaves";
   EXPECT_TRUE(unwritable->isRedone());
+}
+
+// A queued order's turn comes at the end of the phase it waits for, where nobody hears of an
+// error: an import that could not make its folder raised into the event loop and never
+// finished, and the order queued behind it stayed at "Wait for [Impor...]" for good.
+TEST_F(ImportExportTest, AnImportWhoseRedoFailsAtItsTurnIsAWarningAndHoldsUpNoLaterOrder) {
+  const QString network = writeNetwork(m_sources.filePath("first.net"));
+  // The networks' folder is a file, so no list folder can be made in it.
+  ASSERT_TRUE(QDir(project()->cnetRoot()).removeRecursively());
+  ASSERT_TRUE(QFile(project()->cnetRoot()).open(QIODevice::WriteOnly));
+  auto *slow = new SlowWorkOrder(project(), "Import Images");
+  project()->addToProject(slow);
+  auto *import = new Scripted<ImportControlNetWorkOrder>(project(), {network});
+  project()->addToProject(import);
+  auto *later = new SlowWorkOrder(project(), "Later");
+  project()->addToProject(later);
+  ASSERT_TRUE(later->progressBar()->text().startsWith("Wait for [Impor...]"));
+
+  testing::internal::CaptureStderr();
+  slow->release();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return later->isRedoing(); }, 10000))
+      << later->progressBar()->text().toStdString();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(WorkOrder::StatusNotStarted, import->status());
+  EXPECT_TRUE(import->isInStableState());
+  const QString warnings = project()->warnings().join("\n");
+  EXPECT_TRUE(warnings.contains("Unable to redo [Import Control Networks]\n**I/O ERROR** Could "
+                                "not create control network directory [controlNetworks1]"))
+      << warnings.toStdString();
+  later->release();
+  EXPECT_TRUE(settle(later));
+}
+
+// An earlier order's undo waits for the later ones to be undone; one whose undo raised when its
+// turn came never was, and the undo of the order before it waited for good.
+TEST_F(ImportExportTest, AnImportWhoseUndoFailsAtItsTurnIsAWarningAndHoldsUpNoEarlierUndo) {
+  auto *earlier = new SlowWorkOrder(project(), "Earlier");
+  project()->addToProject(earlier);
+  earlier->release(2);
+  ASSERT_TRUE(settle(earlier));
+  testing::internal::CaptureStderr();
+  auto *import = run<ImportControlNetWorkOrder>({writeNetwork(m_sources.filePath("first.net"))});
+  // The undo cannot remove a network file that is gone.
+  const QString copy = project()->controls().first()->first()->fileName();
+  ASSERT_TRUE(QFile::remove(copy));
+  auto *later = new SlowWorkOrder(project(), "Later");
+  project()->addToProject(later);
+  for (int i = 0; i < 3; i++) {
+    project()->undoStack()->undo();
+  }
+  ASSERT_TRUE(earlier->progressBar()->text().startsWith("Undo after [Impor...]"));
+
+  later->release(2);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return earlier->isUndone(); }, 10000))
+      << earlier->progressBar()->text().toStdString();
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(later->isUndone());
+  EXPECT_TRUE(import->isRedone()) << "its network stays";
+  EXPECT_TRUE(import->isInStableState());
+  const QString warnings = project()->warnings().join("\n");
+  EXPECT_TRUE(warnings.contains("Unable to undo [Import Control Networks]\n**I/O ERROR** Could "
+                                "not remove file [" + copy + "]"))
+      << warnings.toStdString();
 }
 
 // A project file may not give a name holding a "$" (it would be read as a

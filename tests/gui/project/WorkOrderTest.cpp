@@ -329,6 +329,7 @@ namespace {
    *   S  a save (a clean-state order), only while nothing runs or waits, as a save refuses then
    *   U  undo, R  redo (when the stack can)
    *   F  the phase that started first of those still running ends
+   *   X  the synchronous phases of the newest order raise from then on
    */
   class OrderSequence {
     public:
@@ -356,11 +357,13 @@ namespace {
         if (!m_redoAhead.isEmpty()) return m_redoAhead;
         QUndoStack *stack = m_project->undoStack();
         for (int i = 0; i < stack->count(); i++) {
-          const WorkOrder *order = dynamic_cast<const WorkOrder *>(stack->command(i));
+          const SlowWorkOrder *order = dynamic_cast<const SlowWorkOrder *>(stack->command(i));
           const QString name = QString("order %1 (%2)").arg(i + 1).arg(order->bestText());
           if (!order->isInStableState()) {
-            return name + " waits while nothing runs: " + barText(const_cast<WorkOrder *>(order));
+            return name + " waits while nothing runs: " + barText(const_cast<SlowWorkOrder *>(order));
           }
+          // A failed phase leaves its order as it was, whatever the stack took it for.
+          if (order->throwsInSync()) continue;
           if (i < stack->index() && !order->isRedone()) return name + " is done on the stack but not redone";
           if (i >= stack->index() && !order->isUndone() && order->status() != WorkOrder::StatusNotStarted) {
             return name + " is undone on the stack but " + order->statusText();
@@ -386,13 +389,29 @@ namespace {
             }
             return true;
           case 'U':
-            if (stack->canUndo()) stack->undo();
-            return true;
           case 'R':
-            if (stack->canRedo()) stack->redo();
+            try {
+              if (step == 'U' && stack->canUndo()) stack->undo();
+              if (step == 'R' && stack->canRedo()) stack->redo();
+            }
+            catch (IException &) {
+              // The error of a phase that starts at once goes to the one who asked.
+            }
+            return true;
+          case 'X':
+            failNewest();
             return true;
           default:
             return finishOldest();
+        }
+      }
+
+      void failNewest() {
+        for (int i = m_orders.count() - 1; i >= 0; i--) {
+          if (m_orders[i] && !m_orders[i]->createsCleanState()) {
+            m_orders[i]->setThrowInSync(true);
+            return;
+          }
         }
       }
 
@@ -475,19 +494,25 @@ namespace {
 // undo) left the new order at "Wait for [D1]" for good, as "View File Names"
 // was left at "Wait for [Rando...]"; in DDDUU the undone waiting orders kept
 // their queued undo for good, so no save took them. In DUFRD an order redone
-// while its undo ran was passed over, and the new order ran ahead of it.
+// while its undo ran was passed over, and the new order ran ahead of it. A
+// phase that raised when its turn came went on into the event loop and never
+// finished: in DDXD the third order waited for the failed second for good,
+// and in DIXUU the first order's undo waited for the second's failed one.
 TEST_F(WorkOrderTest, NoSequenceOfPushesUndosAndRedosLeavesAnOrderWaiting) {
   QThreadPool *pool = QThreadPool::globalInstance();
   const int threads = pool->maxThreadCount();
   // Every held phase holds a pool thread; the phase to end must have one.
   pool->setMaxThreadCount(std::max(threads, 16));
   QStringList failures;
-  for (const QString &steps : sequences("DISURF", 5)) {
+  // A failed phase is a project warning, which goes to standard error without a warning view.
+  testing::internal::CaptureStderr();
+  for (const QString &steps : sequences("DISURFX", 5)) {
     OrderSequence sequence(project());
     const QString failure = sequence.run(steps);
     if (!failure.isEmpty()) failures << steps + ": " + failure;
     if (failures.count() == 5) break;
   }
+  testing::internal::GetCapturedStderr();
   pool->setMaxThreadCount(threads);
   EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
 }

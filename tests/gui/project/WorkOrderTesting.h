@@ -38,6 +38,7 @@ namespace Tavi {
         void release(int phases = 1) { m_gate.release(phases); }
         void setThrowInAsync(bool throwAsync) { m_throwAsync = throwAsync; }
         void setThrowInSync(bool throwSync) { m_throwSync = throwSync; }
+        bool throwsInSync() const { return m_throwSync; }
         void setDiskChanging(bool changing) { setModifiesDiskState(changing); }
         void setCleanState(bool clean) { setCreatesCleanState(clean); }
         void setStored(const QStringList &data) { setInternalData(data); }
