@@ -1278,7 +1278,8 @@ namespace Tavi {
     const WholeFileSave save(m_elevationFile, bytes);
     if (save.saved()) return;
     if (!save.opened()) {
-      QMessageBox::critical(m_toolWindow, "Error", "Cannot open file, please check permissions");
+      QMessageBox::critical(m_toolWindow, "Error",
+                            "Cannot open file, please check permissions: " + save.reason());
       m_elevationFile.clear();
       m_saveElevationsAction->setEnabled(false);
       return;

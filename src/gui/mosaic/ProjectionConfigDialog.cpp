@@ -190,7 +190,8 @@ namespace Tavi {
     }
     if (!save.opened()) {
       QMessageBox::warning(this, "Failed to Create Output File",
-                           QString("Failed to open file [%1] for writing").arg(name), QMessageBox::Ok);
+                           QString("Failed to open file [%1] for writing: %2").arg(name, save.reason()),
+                           QMessageBox::Ok);
       return;
     }
     QMessageBox::warning(this, "Failed to Write Text to File",

@@ -21,6 +21,7 @@
 #include "PvlKeyword.h"
 #include "QtPrinting.h"
 #include "SceneFixtures.h"
+#include "SmallFileSystem.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -213,7 +214,9 @@ TEST_F(ProjectionConfigDialogTest, MapFilesAreLoadedAndSavedWithTheirFailures) {
   pushButton(dialog, "&Save Map File...")->click();
   ASSERT_EQ(3u, answerer.seen().size());
   EXPECT_EQ("Failed to Create Output File", answerer.seen()[2].title);
-  EXPECT_EQ("Failed to open file [/proc/no/such/folder/x.map] for writing", answerer.seen()[2].text);
+  EXPECT_EQ("Failed to open file [/proc/no/such/folder/x.map] for writing: Creating a new file "
+            "beside [/proc/no/such/folder/x.map] failed: No such file or directory",
+            answerer.seen()[2].text);
 }
 
 // A map file saved over one the disk cannot take whole keeps the earlier
@@ -249,7 +252,24 @@ TEST_F(ProjectionConfigDialogTest, ASaveTheDiskCutsShortKeepsTheMapSavedBefore) 
   EXPECT_EQ(saved, contentsOf(kept));
   EXPECT_EQ(QStringList{"kept.map"}, QDir(m_folder.path()).entryList({"kept.map*"}, QDir::Files));
   EXPECT_EQ("Failed to Create Output File", answerer.seen()[1].title);
-  EXPECT_EQ("Failed to open file [" + device + "] for writing", answerer.seen()[1].text);
+  EXPECT_EQ("Failed to open file [" + device + "] for writing: The file [/dev/full] is not a "
+            "regular file (a FIFO, a device or a folder), which a new file must not take the "
+            "place of",
+            answerer.seen()[1].text);
+
+  // The reason was dropped: root writes into a folder of any permissions, but not into a
+  // read-only file system.
+  const SmallFileSystem readOnly(64);
+  if (readOnly.setReadOnly(true)) {
+    const QString inside = readOnly.filePath("x.map");
+    services.choose(inside);
+    answerer.answer("OK");
+    pushButton(dialog, "&Save Map File...")->click();
+    ASSERT_EQ(3u, answerer.seen().size());
+    EXPECT_EQ("Failed to open file [" + inside + "] for writing: Creating a new file beside [" +
+                  inside + "] failed: Read-only file system",
+              answerer.seen()[2].text);
+  }
 }
 
 TEST_F(ProjectionConfigDialogTest, QuickLoadAppliesAndClosesOrStaysAnOrdinaryDialog) {
