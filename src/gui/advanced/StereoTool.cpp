@@ -32,6 +32,7 @@
 
 #include "Angle.h"
 #include "Application.h"
+#include "ChosenFileName.h"
 #include "AutoReg.h"
 #include "AutoRegFactory.h"
 #include "Camera.h"
@@ -1317,6 +1318,7 @@ namespace Tavi {
         m_toolWindow, "Select a registration template", ".",
         "Registration template files (*.def *.pvl);;All files (*)");
     if (fileName.isEmpty()) return;
+    ChosenFileName::requireWhole(fileName);
     m_pointEditor->setTemplateFile(fileName);
   }
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "ChosenFileName.h"
 #include "GuiServices.h"
 #include "IException.h"
 #include "MosaicSceneWidget.h"
@@ -153,6 +154,7 @@ namespace Tavi {
     bool loaded = false;
     if (!name.isEmpty()) {
       try {
+        ChosenFileName::requireWhole(name);
         Pvl file(name);
         Pvl label = mappingLabel(file.findGroup("Mapping", Pvl::Traverse));
         m_mapTextEdit->setText(pvlText(label));
