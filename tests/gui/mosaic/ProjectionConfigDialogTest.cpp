@@ -308,3 +308,34 @@ TEST_F(ProjectionConfigDialogTest, QuickLoadAppliesAndClosesOrStaysAnOrdinaryDia
     EXPECT_EQ(1u, services.choosers().size());
   }
 }
+
+// A map file is read by its file name, where everything from the first "+",
+// folders included, is attributes: one chosen in "a+b/" was read from "a".
+// The load refuses such a path in its box, naming it, and the text stays.
+TEST_F(ProjectionConfigDialogTest, AMapFilePathThatAPlusWouldCutIsNotRead) {
+  ProjectionConfigDialog dialog(m_scene.get(), nullptr);
+  QTextEdit *editor = dialog.findChild<QTextEdit *>();
+  const QString shown = editor->toPlainText();
+  const QByteArray other = mapText({}, {{"CenterLongitude", "30.0"}}).toLatin1();
+  QDir(m_folder.path()).mkdir("a+b");
+  for (const QString &name : {QString("a"), QString("a+b/x.map"), QString("a+b.map")}) {
+    QFile file(m_folder.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(other);
+  }
+  for (const QString &chosen : {m_folder.filePath("a+b/x.map"), m_folder.filePath("a+b.map")}) {
+    SCOPED_TRACE(chosen.toStdString());
+    GuiServiceRecorder services;
+    services.choose(chosen);
+    ModalAnswerer answerer;
+    answerer.answer("OK");
+    pushButton(dialog, "&Load Map File...")->click();
+    ASSERT_EQ(1u, answerer.seen().size());
+    EXPECT_EQ("Failed to Load Map File", answerer.seen()[0].title);
+    EXPECT_TRUE(answerer.seen()[0].text.contains(
+        "The path [" + chosen + "] cannot be used: a \"+\" starts a file name's attributes, so "
+        "it would be taken as [" + m_folder.filePath("a") + "]"))
+        << answerer.seen()[0].text.toStdString();
+    EXPECT_EQ(shown, editor->toPlainText());
+  }
+}
