@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
@@ -14,6 +15,7 @@
 #include "FileSizeLimit.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
+#include "GuiTestApplication.h"
 #include "PlotWindow.h"
 #include "ProfileDialog.h"
 #include "QtPrinting.h"
@@ -562,4 +564,31 @@ TEST_F(StereoProfileTest, TemplatesAreChosenCheckedAndViewed) {
   menuAction("&Options", "&View/edit registration template")->trigger();
   ASSERT_EQ(unread.seen().size(), 1u);
   EXPECT_EQ(unread.seen()[0].title, "Error");
+}
+
+
+// A template is read by its file name, where everything from the first "+",
+// folders included, is attributes: one chosen in "a+b/" was read from "a".
+// The chooser refuses such a path in a box that names it; the template stays.
+TEST_F(StereoProfileTest, ATemplatePathThatAPlusWouldCutIsRefused) {
+  const QString good = scripted(1);
+  chooseTemplate(good);
+  QFile::copy(scripted(2), folder.filePath("a"));
+  QDir(folder.path()).mkdir("a+b");
+  for (const QString &chosen : {folder.filePath("a+b/x.def"), folder.filePath("a+b.def")}) {
+    SCOPED_TRACE(chosen.toStdString());
+    QFile::copy(good, chosen);
+    ModalAnswerer answers;
+    answers.answer("OK");
+    GuiTestApplication::showErrorBoxes(true);
+    QMetaObject::invokeMethod(qApp, [&] { chooseTemplate(chosen); }, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    GuiTestApplication::showErrorBoxes(false);
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_TRUE(answers.seen()[0].text.contains(
+        "The path [" + chosen + "] cannot be used: a \"+\" starts a file name's attributes, so "
+        "it would be taken as [" + folder.filePath("a") + "]"))
+        << answers.seen()[0].text.toStdString();
+    EXPECT_EQ(tool->pointEditor()->templateFileName(), good);
+  }
 }
