@@ -1241,9 +1241,17 @@ namespace Tavi {
 
       QByteArray padded = text;
       padded.append(QByteArray(m_labelBytes - text.size(), '\0'));
-      if (!m_labelFile->seek(0) || m_labelFile->write(padded) != padded.size()) {
-        throw IException(IException::IoError, Message::FileWrite(m_labelFileName->expanded()),
-                         TAVI_FILEINFO);
+      // A write the disk takes in part is asked again for the rest, so that the one that
+      // fails leaves the system's reason (a write cut short has none).
+      bool written = m_labelFile->seek(0);
+      for (qint64 done = 0, step = 0; written && done < padded.size(); done += step) {
+        step = m_labelFile->write(padded.constData() + done, padded.size() - done);
+        written = step > 0;
+      }
+      if (!written) {
+        throw IException(
+            IException(IException::IoError, m_labelFile->errorString(), TAVI_FILEINFO),
+            IException::IoError, Message::FileWrite(m_labelFileName->expanded()), TAVI_FILEINFO);
       }
     }
     else {

@@ -32,6 +32,7 @@
 
 #include "Angle.h"
 #include "Application.h"
+#include "ChosenFileName.h"
 #include "AutoReg.h"
 #include "AutoRegFactory.h"
 #include "Camera.h"
@@ -1278,7 +1279,8 @@ namespace Tavi {
     const WholeFileSave save(m_elevationFile, bytes);
     if (save.saved()) return;
     if (!save.opened()) {
-      QMessageBox::critical(m_toolWindow, "Error", "Cannot open file, please check permissions");
+      QMessageBox::critical(m_toolWindow, "Error",
+                            "Cannot open file, please check permissions: " + save.reason());
       m_elevationFile.clear();
       m_saveElevationsAction->setEnabled(false);
       return;
@@ -1316,6 +1318,7 @@ namespace Tavi {
         m_toolWindow, "Select a registration template", ".",
         "Registration template files (*.def *.pvl);;All files (*)");
     if (fileName.isEmpty()) return;
+    ChosenFileName::requireWhole(fileName);
     m_pointEditor->setTemplateFile(fileName);
   }
 

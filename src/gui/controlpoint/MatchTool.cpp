@@ -33,6 +33,7 @@
 #include <QWhatsThis>
 
 #include "Application.h"
+#include "ChosenFileName.h"
 #include "ControlMeasure.h"
 #include "ControlMeasureLogData.h"
 #include "ControlNet.h"
@@ -1138,6 +1139,7 @@ namespace Tavi {
     CursorOverride busy(Qt::BusyCursor);
     if (!m_netFileName.isEmpty()) {
       try {
+        ChosenFileName::requireWhole(m_netFileName);
         Progress progress;
         m_controlNet = new ControlNet(m_netFileName, &progress);
         if (m_controlNet->GetNetworkId() == "Pairmatch") {
@@ -1185,6 +1187,7 @@ namespace Tavi {
         m_parentWidget, "Choose filename to save under", ".", "Control Files (*.net)");
     if (fileName.isEmpty()) return;
     try {
+      ChosenFileName::requireWhole(fileName);
       m_controlNet->Write(fileName);
       m_netChanged = false;
       m_netFileName = fileName;
@@ -1770,6 +1773,7 @@ namespace Tavi {
         m_toolWindow, "Select a registration template", ".",
         "Registration template files (*.def *.pvl);;All files (*)");
     if (fileName.isEmpty()) return;
+    ChosenFileName::requireWhole(fileName);
     if (m_pointEditor->setTemplateFile(fileName)) loadTemplateFile(fileName);
   }
 
@@ -1791,6 +1795,7 @@ namespace Tavi {
         m_toolWindow, "Save registration template", ".",
         "Registration template files (*.def *.pvl);;All files (*)");
     if (fileName.isEmpty()) return;
+    ChosenFileName::requireWhole(fileName);
     writeTemplateFile(fileName);
   }
 

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QXmlStreamWriter>
 
+#include "ChosenFileName.h"
 #include "Directory.h"
 #include "FileName.h"
 #include "IException.h"
@@ -483,6 +484,7 @@ namespace Tavi {
     if (output.isEmpty()) {
       return;
     }
+    ChosenFileName::requireWhole(output);
     TextFile file(output, "overwrite", "");
     for (int i = 0; i < m_tree->topLevelItemCount(); i++) {
       QTreeWidgetItem *row = m_tree->topLevelItem(i);

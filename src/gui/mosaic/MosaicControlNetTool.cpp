@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "ChosenFileName.h"
 #include "Control.h"
 #include "ControlDisplayProperties.h"
 #include "ControlList.h"
@@ -261,6 +262,7 @@ namespace Tavi {
     if (chosen.isEmpty()) {
       return;
     }
+    ChosenFileName::requireWhole(chosen);
     m_controlNetFile = FileName(chosen).expanded();
     loadNetwork();
     checkDisplayWhenOpen();

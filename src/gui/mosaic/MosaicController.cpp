@@ -18,6 +18,7 @@
 #include <QThreadPool>
 #include <QUuid>
 
+#include "ChosenFileName.h"
 #include "DisplayProperties.h"
 #include "FileName.h"
 #include "IException.h"
@@ -268,6 +269,7 @@ namespace Tavi {
         nullptr, tr("Choose output file"), QDir::currentPath() + "/files.lis",
         tr("List File (*.lis);;Text File (*.txt);;All Files (*.*)"));
     if (output.isEmpty()) return;
+    ChosenFileName::requireWhole(output);
     // "output" refuses an existing file even after the dialog asked about overwriting it.
     TextFile file(output, "output");
     for (const Image *image : *m_images) file.PutLine(image->fileName());

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
+#include "ChosenFileName.h"
 #include "FileName.h"
 #include "IException.h"
 #include "ImageFileListWidget.h"
@@ -314,6 +315,7 @@ namespace Tavi {
         this, tr("Open Cubes"), m_lastOpenedFile.dir().path(),
         tr("Tavi cubes (*.cub)") + ";;" + tr("All Files (*)"));
     if (chosen.isEmpty()) return;
+    for (const QString &name : chosen) ChosenFileName::requireCubeName(name);
     m_lastOpenedFile = QFileInfo(chosen.last());
     openFiles(chosen);
   }
@@ -324,6 +326,7 @@ namespace Tavi {
         this, tr("Open Cube List"), m_lastOpenedFile.dir().path(),
         tr("List Files (*.lis)") + ";;" + tr("Text Files (*.txt)") + ";;" + tr("All files (*)"));
     if (chosen.isEmpty()) return;
+    ChosenFileName::requireWhole(chosen);
     m_lastOpenedFile = QFileInfo(chosen);
     const QStringList names = listedNames(chosen);
     if (names.isEmpty()) {
@@ -356,6 +359,9 @@ namespace Tavi {
     const QString chosen = QFileDialog::getSaveFileName(
         this, tr("Save Project"), QDir::currentPath() + "/untitled.mos", tr("Mosaic (*.mos)"));
     if (chosen.isEmpty()) return;
+    // The project is written by its file name, which a "+" would cut short: "a+b/x.mos"
+    // went to the file "a".
+    ChosenFileName::requireWhole(chosen);
     m_controller->saveProject(chosen);
     m_filename = chosen;
   }
@@ -365,6 +371,7 @@ namespace Tavi {
     const QString chosen = QFileDialog::getOpenFileName(this, tr("Load Project"), QDir::currentPath(),
                                                         tr("Mosaic (*.mos)"));
     if (chosen.isEmpty()) return;
+    ChosenFileName::requireWhole(chosen);
     closeMosaic();
     m_lastOpenedFile = QFileInfo(chosen);
     loadProject(chosen);

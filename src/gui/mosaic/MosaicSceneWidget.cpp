@@ -32,6 +32,7 @@
 #include <QXmlStreamWriter>
 
 #include "Camera.h"
+#include "ChosenFileName.h"
 #include "Cube.h"
 #include "Directory.h"
 #include "XmlStackedHandler.h"
@@ -1091,6 +1092,7 @@ namespace Tavi {
     if (output.isEmpty()) {
       return;
     }
+    ChosenFileName::requireWhole(output);
     TextFile file(output, "overwrite", "");
     QList<MosaicSceneItem *> sorted = m_items;
     std::sort(sorted.begin(), sorted.end(), zOrderGreaterThan);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "ChosenFileName.h"
 #include "GuiServices.h"
 #include "IException.h"
 #include "MosaicSceneWidget.h"
@@ -153,6 +154,7 @@ namespace Tavi {
     bool loaded = false;
     if (!name.isEmpty()) {
       try {
+        ChosenFileName::requireWhole(name);
         Pvl file(name);
         Pvl label = mappingLabel(file.findGroup("Mapping", Pvl::Traverse));
         m_mapTextEdit->setText(pvlText(label));
@@ -190,7 +192,8 @@ namespace Tavi {
     }
     if (!save.opened()) {
       QMessageBox::warning(this, "Failed to Create Output File",
-                           QString("Failed to open file [%1] for writing").arg(name), QMessageBox::Ok);
+                           QString("Failed to open file [%1] for writing: %2").arg(name, save.reason()),
+                           QMessageBox::Ok);
       return;
     }
     QMessageBox::warning(this, "Failed to Write Text to File",

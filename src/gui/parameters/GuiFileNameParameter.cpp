@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "ChosenFileName.h"
 #include "FileName.h"
 #include "GuiIcon.h"
 #include "GuiServices.h"
@@ -74,7 +75,8 @@ namespace Tavi {
       filter = filter.isEmpty() ? QString("Any(*)") : filter + ";;Any(*)";
 
       QString chosen;
-      if (p_ui->ParamFileMode(p_group, p_param) == "input") {
+      const bool input = p_ui->ParamFileMode(p_group, p_param) == "input";
+      if (input) {
         chosen = GuiServices::getOpenFileName(p_fileButton, "Select file", start, filter);
       }
       else {
@@ -83,6 +85,13 @@ namespace Tavi {
       }
       if (chosen.isEmpty()) {
         return;
+      }
+      // The program reads the value as a file name: a "+" would start its attributes.
+      if (p_type == CubeKind) {
+        ChosenFileName::requireCubeName(chosen, !input);
+      }
+      else {
+        ChosenFileName::requireWhole(chosen);
       }
       const QFileInfo info(chosen);
       if (info.absoluteDir() == QDir::current()) {

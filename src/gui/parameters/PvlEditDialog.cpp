@@ -10,6 +10,7 @@
 
 #include <sstream>
 
+#include "ChosenFileName.h"
 #include "GuiServices.h"
 #include "IException.h"
 #include "Pvl.h"
@@ -84,6 +85,7 @@ namespace Tavi {
                                      "Select registration template (*.def *.pvl);;All (*)");
     if (!name.isEmpty()) {
       try {
+        ChosenFileName::requireWhole(name);
         // Written beside the chosen file and renamed over it once whole, so
         // that a template the disk cannot take keeps what it held.
         pvl.replace(name);

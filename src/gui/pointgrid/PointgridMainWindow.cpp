@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include "ChosenFileName.h"
 #include "CnetDisplayProperties.h"
 #include "ControlNet.h"
 #include "FileName.h"
@@ -137,6 +138,7 @@ namespace Tavi {
         this, tr("Open a control network"), m_networkFile.isEmpty() ? "." : m_networkFile,
         NetworkFilter);
     if (networkFile.isEmpty()) return;
+    ChosenFileName::requireWhole(networkFile);
     const QString cubeList = GuiServices::getOpenFileName(
         this, tr("Choose the network's cube list (Cancel for none)"),
         FileName(networkFile).path(), ListFilter);
@@ -155,6 +157,13 @@ namespace Tavi {
         this, tr("Save the control network as"), m_networkFile.isEmpty() ? "." : m_networkFile,
         NetworkFilter);
     if (fileName.isEmpty()) return false;
+    try {
+      ChosenFileName::requireWhole(fileName);
+    }
+    catch (IException &e) {
+      QMessageBox::warning(this, tr("Error"), e.toString(), QMessageBox::Ok);
+      return false;
+    }
     if (!write(fileName)) return false;
     m_networkFile = fileName;
     updateTitle();

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QtConcurrentMap>
 
+#include "ChosenFileName.h"
 #include "Control.h"
 #include "ControlList.h"
 #include "ControlNet.h"
@@ -62,6 +63,9 @@ namespace Tavi {
     const QStringList fileNames = QFileDialog::getOpenFileNames(
         parentWidget, tr("Import Control Networks"), QString(),
         tr("Tavi control nets (*.net);;All Files (*)"));
+    for (const QString &fileName : fileNames) {
+      ChosenFileName::requireWhole(fileName);
+    }
     if (!fileNames.isEmpty()) {
       QUndoCommand::setText(tr("Import %1 Control Networks").arg(fileNames.count()));
     }

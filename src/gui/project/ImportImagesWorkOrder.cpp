@@ -12,6 +12,7 @@
 #include <QUuid>
 #include <QtConcurrentMap>
 
+#include "ChosenFileName.h"
 #include "Cube.h"
 #include "CubeAttributeOutput.h"
 #include "FileName.h"
@@ -75,6 +76,9 @@ namespace Tavi {
         tr("Tavi cubes and list files (*.cub *.lis);;All Files (*)"));
 
     QStringList toImport;
+    for (const QString &fileName : chosen) {
+      ChosenFileName::requireCubeName(fileName);
+    }
     for (const QString &fileName : chosen) {
       if (FileName(fileName).extension() == "lis") {
         TextFile listFile(fileName, "input", "");

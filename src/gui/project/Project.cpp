@@ -870,18 +870,25 @@ namespace Tavi {
   void Project::writeDocument(const QString &path, const QString &cannotOpen,
                               const QString &cannotWrite,
                               const std::function<void(QXmlStreamWriter &)> &write) const {
-    replaceFile(path, cannotOpen, cannotWrite, [&](const QString &newFile) {
-      QFile file(newFile);
-      if (!file.open(QFile::WriteOnly | QFile::Truncate)) {
-        throw IException(IException::IoError, cannotWrite + ": " + file.errorString(),
-                         TAVI_FILEINFO);
-      }
-      QXmlStreamWriter stream(&file);
+    QByteArray bytes;
+    {
+      QXmlStreamWriter stream(&bytes);
       stream.setAutoFormatting(true);
       stream.writeStartDocument();
       write(stream);
       stream.writeEndDocument();
-      if (stream.hasError() || !file.flush() || file.error() != QFileDevice::NoError) {
+    }
+    replaceFile(path, cannotOpen, cannotWrite, [&](const QString &newFile) {
+      // Unbuffered, a write the disk takes in part is asked again for the rest, so that the
+      // one that fails leaves the system's reason: a buffer's flush cut short has none, and
+      // the save said "Unknown error".
+      QFile file(newFile);
+      bool written = file.open(QFile::WriteOnly | QFile::Truncate | QFile::Unbuffered);
+      for (qint64 done = 0, step = 0; written && done < bytes.size(); done += step) {
+        step = file.write(bytes.constData() + done, bytes.size() - done);
+        written = step > 0;
+      }
+      if (!written) {
         throw IException(IException::IoError, cannotWrite + ": " + file.errorString(),
                          TAVI_FILEINFO);
       }

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 
 #include "Application.h"
+#include "ChosenFileName.h"
 #include "Camera.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
@@ -119,10 +120,12 @@ namespace Tavi {
                                      "List of cubes (*.lis *.lst *.list);;Text file "
                                      "(*.txt);;All (*)");
     if (listFile.isEmpty()) return;
+    ChosenFileName::requireWhole(listFile);
     SerialNumberList cubes;
     if (!readCubeList(listFile, cubes)) return;
     const QString netFile = GuiServices::getOpenFileName(
         parentWidget(), "Select a control network", FileName(listFile).path(), NetworkFilter);
+    ChosenFileName::requireWhole(netFile);
     openNetwork(cubes, netFile);
   }
 
@@ -225,6 +228,7 @@ namespace Tavi {
       return false;
     }
     try {
+      ChosenFileName::requireWhole(fileName);
       controlNet()->Write(fileName, false);
     }
     catch (IException &e) {

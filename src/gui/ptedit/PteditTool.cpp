@@ -37,6 +37,7 @@
 
 #include "Application.h"
 #include "Camera.h"
+#include "ChosenFileName.h"
 #include "CameraFactory.h"
 #include "ControlMeasure.h"
 #include "ControlMeasureLogData.h"
@@ -1141,6 +1142,7 @@ namespace Tavi {
     const QString fileName = GuiServices::getOpenFileName(
         m_toolWindow, "Select a registration template", ".", TemplateFilter);
     if (fileName.isEmpty()) return;
+    ChosenFileName::requireWhole(fileName);
     if (m_pointEditor->setTemplateFile(fileName)) loadTemplateFile(fileName);
   }
 
@@ -1181,7 +1183,9 @@ namespace Tavi {
     if (!isTemplateText(m_toolWindow, m_templateEditor->toPlainText())) return;
     const QString fileName = GuiServices::getSaveFileName(
         m_toolWindow, "Save registration template", ".", TemplateFilter);
-    if (!fileName.isEmpty()) writeTemplateFile(fileName);
+    if (fileName.isEmpty()) return;
+    ChosenFileName::requireWhole(fileName);
+    writeTemplateFile(fileName);
   }
 
 
@@ -1210,6 +1214,7 @@ namespace Tavi {
     const QString fileName =
         GuiServices::getOpenFileName(parentWidget, "Open ground source", ".", CubeFilter);
     if (fileName.isEmpty()) return;
+    ChosenFileName::requireCubeName(fileName);
 
     // A file whose labels cannot be read has no serial number: it is refused like any
     // other cube that cannot be opened.
@@ -1473,7 +1478,9 @@ namespace Tavi {
     }
     const QString fileName = GuiServices::getOpenFileName(qobject_cast<QWidget *>(parent()),
                                                           "Open DEM", ".", CubeFilter);
-    if (!fileName.isEmpty()) initDem(fileName);
+    if (fileName.isEmpty()) return;
+    ChosenFileName::requireCubeName(fileName);
+    initDem(fileName);
   }
 
 

@@ -18,6 +18,7 @@
 #include <QToolBar>
 
 #include "BrowseDialog.h"
+#include "ChosenFileName.h"
 #include "Buffer.h"
 #include "Cube.h"
 #include "CubeAttributeInput.h"
@@ -189,9 +190,22 @@ namespace Tavi {
     FileDialog *dialog = new FileDialog("Open", filterList, dir, parentWidget());
     dialog->show();
     if (workspace()) {
-      connect(dialog, &FileDialog::fileSelected, workspace(),
-              qOverload<QString>(&Workspace::addCubeViewport));
+      connect(dialog, &FileDialog::fileSelected, workspace(), [this](const QString &name) {
+        if (mayRead(name)) workspace()->addCubeViewport(name);
+      });
     }
+  }
+
+
+  bool FileTool::mayRead(const QString &cubeName) {
+    try {
+      ChosenFileName::requireCubeName(cubeName);
+    }
+    catch (IException &e) {
+      QMessageBox::critical(parentWidget(), "Error", e.toString(), QMessageBox::Ok);
+      return false;
+    }
+    return true;
   }
 
 
@@ -200,7 +214,9 @@ namespace Tavi {
     BrowseDialog *dialog = new BrowseDialog("Browse", filterList, dir, parentWidget());
     dialog->show();
     if (workspace()) {
-      connect(dialog, &BrowseDialog::fileSelected, workspace(), &Workspace::addBrowseView);
+      connect(dialog, &BrowseDialog::fileSelected, workspace(), [this](const QString &name) {
+        if (mayRead(name)) workspace()->addBrowseView(name);
+      });
     }
   }
 
@@ -351,6 +367,13 @@ namespace Tavi {
       return c.endsWith(".pvl") ? c : c + ".pvl";
     });
     if (output.isEmpty()) return;
+    try {
+      ChosenFileName::requireWhole(output);
+    }
+    catch (IException &e) {
+      error(e.toString());
+      return;
+    }
     Pvl whatsThis;
     viewport->getAllWhatsThisInfo(whatsThis);
     // The chosen name may be a file the user agreed to replace: it is replaced only by
@@ -469,6 +492,13 @@ namespace Tavi {
     }
     if (fileName.isEmpty() || !saveAsDialog) {
       error("No output file selected");
+      return;
+    }
+    try {
+      ChosenFileName::requireCubeName(fileName, true);
+    }
+    catch (IException &e) {
+      error(e.toString());
       return;
     }
     if (isShown(fileName)) {

@@ -151,6 +151,8 @@ namespace Tavi {
       //! The filters and the directory an open or browse dialog starts from.
       void prepareChooser();
       void error(const QString &text);
+      //! Whether a cube chosen in the open or browse dialog may be read by its name; else a box.
+      bool mayRead(const QString &cubeName);
       //! Whether any viewport of the workspace shows a cube stored in a file fileName writes.
       bool isShown(const QString &fileName);
       /**

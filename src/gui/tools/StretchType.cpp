@@ -101,7 +101,8 @@ namespace Tavi {
     const WholeFileSave save(fileName, (getStretch().Text() + "\n").toUtf8());
     if (save.saved()) return;
     if (!save.opened()) {
-      QMessageBox::critical(this, "Error", "Cannot open file, please check permissions",
+      QMessageBox::critical(this, "Error",
+                            "Cannot open file, please check permissions: " + save.reason(),
                             QMessageBox::Ok);
       return;
     }

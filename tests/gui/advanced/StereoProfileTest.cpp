@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
@@ -14,9 +15,11 @@
 #include "FileSizeLimit.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
+#include "GuiTestApplication.h"
 #include "PlotWindow.h"
 #include "ProfileDialog.h"
 #include "QtPrinting.h"
+#include "SmallFileSystem.h"
 #include "SpecialPixel.h"
 #include "StereoToolTesting.h"
 
@@ -438,13 +441,27 @@ TEST_F(StereoProfileTest, ElevationsAreWrittenAsCommaSeparatedLines) {
 }
 
 
+// The box gives the system's reason with the file it concerns; it said only
+// "Cannot open file, please check permissions".
 TEST_F(StereoProfileTest, AnUnwritableFileIsReportedAndForgotten) {
   openPair();
   setUpPair();
   // A device is no file the elevations can take the place of.
   const QString device = folder.filePath("device.csv");
   ASSERT_TRUE(QFile::link("/dev/full", device));
-  for (const QString &chosen : {folder.filePath("no-such-folder/out.csv"), device}) {
+  const QString missing = folder.filePath("no-such-folder/out.csv");
+  std::vector<std::pair<QString, QString>> cases{
+      {missing, "Creating a new file beside [" + missing + "] failed: No such file or directory"},
+      {device, "The file [/dev/full] is not a regular file (a FIFO, a device or a folder), which "
+               "a new file must not take the place of"}};
+  // Root writes into a folder of any permissions, but not into a read-only file system.
+  const SmallFileSystem readOnly(64);
+  if (readOnly.setReadOnly(true)) {
+    const QString inside = readOnly.filePath("out.csv");
+    cases.push_back(
+        {inside, "Creating a new file beside [" + inside + "] failed: Read-only file system"});
+  }
+  for (const auto &[chosen, reason] : cases) {
     SCOPED_TRACE(chosen.toStdString());
     GuiServiceRecorder services;
     services.choose(chosen);
@@ -453,7 +470,7 @@ TEST_F(StereoProfileTest, AnUnwritableFileIsReportedAndForgotten) {
     menuAction("&File", "Save Elevation Data As...")->trigger();
     ASSERT_EQ(answers.seen().size(), 1u);
     EXPECT_EQ(answers.seen()[0].title, "Error");
-    EXPECT_EQ(answers.seen()[0].text, "Cannot open file, please check permissions");
+    EXPECT_EQ(answers.seen()[0].text, "Cannot open file, please check permissions: " + reason);
     EXPECT_FALSE(menuAction("&File", "Save Elevation Data...")->isEnabled());
     // The plain save does nothing now.
     menuAction("&File", "Save Elevation Data...")->trigger();
@@ -547,4 +564,31 @@ TEST_F(StereoProfileTest, TemplatesAreChosenCheckedAndViewed) {
   menuAction("&Options", "&View/edit registration template")->trigger();
   ASSERT_EQ(unread.seen().size(), 1u);
   EXPECT_EQ(unread.seen()[0].title, "Error");
+}
+
+
+// A template is read by its file name, where everything from the first "+",
+// folders included, is attributes: one chosen in "a+b/" was read from "a".
+// The chooser refuses such a path in a box that names it; the template stays.
+TEST_F(StereoProfileTest, ATemplatePathThatAPlusWouldCutIsRefused) {
+  const QString good = scripted(1);
+  chooseTemplate(good);
+  QFile::copy(scripted(2), folder.filePath("a"));
+  QDir(folder.path()).mkdir("a+b");
+  for (const QString &chosen : {folder.filePath("a+b/x.def"), folder.filePath("a+b.def")}) {
+    SCOPED_TRACE(chosen.toStdString());
+    QFile::copy(good, chosen);
+    ModalAnswerer answers;
+    answers.answer("OK");
+    GuiTestApplication::showErrorBoxes(true);
+    QMetaObject::invokeMethod(qApp, [&] { chooseTemplate(chosen); }, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    GuiTestApplication::showErrorBoxes(false);
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_TRUE(answers.seen()[0].text.contains(
+        "The path [" + chosen + "] cannot be used: a \"+\" starts a file name's attributes, so "
+        "it would be taken as [" + folder.filePath("a") + "]"))
+        << answers.seen()[0].text.toStdString();
+    EXPECT_EQ(tool->pointEditor()->templateFileName(), good);
+  }
 }

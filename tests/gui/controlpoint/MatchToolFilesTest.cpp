@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -753,4 +754,60 @@ TEST_F(MatchToolFiles, TheRightBoxesWorkWhileTheLeftSideShowsNoMeasure) {
   tool->selectRightMeasure(0);
   expectBoxesToActOn(1, "right", answerer);
   EXPECT_TRUE(answerer.unanswered().isEmpty()) << answerer.unanswered().join(", ").toStdString();
+}
+
+// Networks and templates are read and written by their file names, where
+// everything from the first "+", folders included, is attributes: a network
+// saved as "a+b/x.net" went to the file "a", and one opened from there was
+// read from "a". Each chooser refuses such a path in a box that names it,
+// and nothing is written.
+TEST_F(MatchToolFiles, AChosenPathThatAPlusWouldCutIsRefusedAndNothingIsWritten) {
+  display();
+  folder.writeFile("a", "kept\n");
+  const QString net = writeNetwork("points.net", false);
+  QDir(folder.path()).mkdir("a+b");
+  QFile::copy(net, folder.filePath("a+b/x.net"));
+  QFile::copy(net, folder.filePath("a+b.net"));
+  struct Case {
+    const char *action;
+    const char *chosen;
+  };
+  const std::vector<Case> cases{
+      // Saved first: a network that did not open leaves none to save.
+      {"Save Control Network &As...", "a+b/new.net"},
+      {"Save Control Network &As...", "a+b.net"},
+      {"open network", "a+b/x.net"},
+      {"open network", "a+b.net"},
+      {"&Open registration template", "a+b/x.net"},
+      {"&Save template as...", "a+b/new.def"},
+      {"&Save template as...", "a+b.def"},
+  };
+  const QStringList before = QDir(folder.path()).entryList(QDir::Files) +
+                             QDir(folder.filePath("a+b")).entryList(QDir::Files);
+  for (const Case &trial : cases) {
+    const QString chosen = folder.filePath(trial.chosen);
+    SCOPED_TRACE(std::string(trial.action) + " " + chosen.toStdString());
+    GuiServiceRecorder services;
+    services.choose(chosen);
+    ModalAnswerer answerer;
+    answerer.answer("OK");
+    GuiTestApplication::showErrorBoxes(true);
+    if (QString(trial.action) == "open network") {
+      fromTheEventLoop([this] { tool->openNet(); });
+    }
+    else {
+      QAction *action = actionOf(tool, trial.action);
+      ASSERT_TRUE(action);
+      fromTheEventLoop([action] { action->trigger(); });
+    }
+    GuiTestApplication::showErrorBoxes(false);
+    ASSERT_EQ(boxes(answerer).size(), 1u);
+    EXPECT_TRUE(boxes(answerer)[0].text.contains(
+        "The path [" + chosen + "] cannot be used: a \"+\" starts a file name's attributes, so "
+        "it would be taken as [" + folder.filePath("a") + "]"))
+        << boxes(answerer)[0].text.toStdString();
+    EXPECT_EQ("kept\n", contentsOf(folder.filePath("a")));
+    EXPECT_EQ(before, QDir(folder.path()).entryList(QDir::Files) +
+                          QDir(folder.filePath("a+b")).entryList(QDir::Files));
+  }
 }

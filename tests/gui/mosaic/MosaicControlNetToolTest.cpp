@@ -4,7 +4,9 @@
 #include <sstream>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include "FailureText.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
+#include "GuiTestApplication.h"
 #include "Image.h"
 #include "ImageDisplayProperties.h"
 #include "ModalAnswerer.h"
@@ -475,4 +478,40 @@ TEST_F(MosaicControlNetToolTest, ArrowSettingsReachTheMarksUntilTheNextRebuild) 
   EXPECT_EQ(QColor(Qt::black), firstMark(netTool)->arrowColor());
   shown->setProjection(sceneMapping(10, 20, {{"CenterLongitude", "1.0"}}));
   EXPECT_TRUE(firstMark(netTool)->calcArrowHead().isEmpty()) << "rebuilt marks start with arrows hidden";
+}
+
+// The network is read by its file name, where everything from the first "+",
+// folders included, is attributes: one chosen in "a+b/" was read from "a".
+// The chooser refuses such a path in a box that names it and opens nothing.
+TEST_F(MosaicControlNetToolTest, ANetworkPathThatAPlusWouldCutIsRefused) {
+  auto shown = scene(2);
+  MosaicControlNetTool *netTool = tool(*shown);
+  const QString ties = network("ties.net", {{m_serials[0], m_serials[1]}});
+  QFile::copy(ties, m_folder.filePath("a"));
+  QDir(m_folder.path()).mkdir("a+b");
+  {
+    // The tool asks once when chosen; cancelled, its page offers "Open Network".
+    GuiServiceRecorder services;
+    services.choose("");
+    padAction(*shown)->trigger();
+  }
+  for (const QString &chosen : {m_folder.filePath("a+b/x.net"), m_folder.filePath("a+b.net")}) {
+    SCOPED_TRACE(chosen.toStdString());
+    QFile::copy(ties, chosen);
+    GuiServiceRecorder services;
+    services.choose(chosen);
+    ModalAnswerer answerer;
+    answerer.answer("OK");
+    GuiTestApplication::showErrorBoxes(true);
+    QMetaObject::invokeMethod(
+        qApp, [&] { button(*shown, "Open Network")->click(); }, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    GuiTestApplication::showErrorBoxes(false);
+    ASSERT_EQ(1u, answerer.seen().size());
+    EXPECT_TRUE(answerer.seen()[0].text.contains(
+        "The path [" + chosen + "] cannot be used: a \"+\" starts a file name's attributes, so "
+        "it would be taken as [" + m_folder.filePath("a") + "]"))
+        << answerer.seen()[0].text.toStdString();
+    EXPECT_EQ(nullptr, netTool->controlNet());
+  }
 }

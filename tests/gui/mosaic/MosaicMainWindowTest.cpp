@@ -9,10 +9,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -467,4 +469,90 @@ TEST_F(MosaicMainWindowTest, TheHelpDialogHasItsNineTabs) {
   ModalAnswerer::button(help, "Close")->click();
   settle();
   EXPECT_EQ(nullptr, helpDialog()) << "closed, it goes";
+}
+
+namespace {
+  //! Every file below a folder, by its path relative to the folder, with its bytes.
+  QMap<QString, QByteArray> filesBelow(const QString &folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+      const QString path = entries.next();
+      QFile file(path);
+      file.open(QIODevice::ReadOnly);
+      files.insert(QDir(folder).relativeFilePath(path), file.readAll());
+    }
+    return files;
+  }
+}
+
+// Every chooser of the window reads or writes its file by its file name,
+// where a "+" starts attributes, folders included: a project saved as
+// "a+b/x.mos" was written to the file "a", over what it held, and one loaded
+// from there was read from "a". A path holding a "+" in a folder or in the
+// file's name is refused, naming it, and no file is written or changed.
+TEST_F(MosaicMainWindowTest, AChosenPathHoldingAPlusIsRefusedAndNothingIsWritten) {
+  const QString a = projectedCube(m_folder, "a.cub", 10, 10);
+  const QString saved = project("saved.mos", {a});
+  QDir(m_folder.path()).mkdir("a+b");
+  const QString cut = m_folder.filePath("a");
+  m_folder.writeFile("a", "kept\n");
+  for (const QString &copy : {m_folder.filePath("a+b/x.mos"), m_folder.filePath("a+b.mos")}) {
+    QFile::copy(saved, copy);
+  }
+  m_folder.writeFile("a+b/list.lis", a.toUtf8() + "\n");
+  m_folder.writeFile("a+b.lis", a.toUtf8() + "\n");
+  QFile::copy(a, m_folder.filePath("a+b/c.cub"));
+  QFile::copy(a, m_folder.filePath("a+b.cub"));
+
+  struct Case {
+    const char *action;
+    const char *chooser;
+    const char *chosen;
+  };
+  const std::vector<Case> cases{
+      {"Save Project As...", "Save Project", "a+b/new.mos"},
+      {"Save Project As...", "Save Project", "a+b.mos"},
+      {"Load Project...", "Load Project", "a+b/x.mos"},
+      {"Load Project...", "Load Project", "a+b.mos"},
+      {"Open Cube List...", "Open Cube List", "a+b/list.lis"},
+      {"Open Cube List...", "Open Cube List", "a+b.lis"},
+      {"Open Cube...", "Open Cubes", "a+b/c.cub"},
+      {"Open Cube...", "Open Cubes", "a+b.cub"},
+      {"Save Entire Cube List (ordered by &file list/groups)...", "Choose output file",
+       "a+b/files.lis"},
+      {"Save Entire Cube List (ordered by &file list/groups)...", "Choose output file",
+       "a+b.lis"},
+      {"Save Entire Cube List (ordered by &view)...", "Choose output file", "a+b/files.lis"},
+      {"Save Entire Cube List (ordered by &view)...", "Choose output file", "a+b.lis"},
+  };
+  auto shown = window({a});
+  ASSERT_TRUE(waitForImages(*shown, 1));
+  const QMap<QString, QByteArray> before = filesBelow(m_folder.path());
+  GuiTestApplication::showErrorBoxes(true);
+  for (const Case &trial : cases) {
+    SCOPED_TRACE(std::string(trial.action) + " " + trial.chosen);
+    const QString chosen = m_folder.filePath(trial.chosen);
+    ModalAnswerer answerer("plus");
+    const bool saving = QString(trial.action).startsWith("Save");
+    answerer.answer(saving ? "Save" : "Open", [&](QDialog *dialog) {
+      static_cast<QFileDialog *>(dialog)->selectFile(chosen);
+    });
+    // A save over an existing file asks first.
+    if (saving && QFile::exists(chosen)) answerer.answer("Yes");
+    answerer.answer("OK");
+    QAction *action = actionNamed(*shown, trial.action);
+    ASSERT_TRUE(action);
+    fromTheEventLoop([&] { action->trigger(); });
+    ASSERT_EQ(trial.chooser, titles(answerer).value(0));
+    ASSERT_EQ("Error", titles(answerer).last());
+    EXPECT_TRUE(answerer.seen().back().text.contains(
+        "The path [" + chosen + "] cannot be used: a \"+\" starts a file name's attributes, so "
+        "it would be taken as [" + cut + "]"))
+        << answerer.seen().back().text.toStdString();
+    EXPECT_EQ(before, filesBelow(m_folder.path()));
+  }
+  GuiTestApplication::showErrorBoxes(false);
+  EXPECT_EQ((QStringList{"a.cub"}), fileNames(*shown->controller()));
+  EXPECT_EQ("", shown->projectFileName());
 }

@@ -21,6 +21,7 @@
 #include "PvlKeyword.h"
 #include "QtPrinting.h"
 #include "SceneFixtures.h"
+#include "SmallFileSystem.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -213,7 +214,9 @@ TEST_F(ProjectionConfigDialogTest, MapFilesAreLoadedAndSavedWithTheirFailures) {
   pushButton(dialog, "&Save Map File...")->click();
   ASSERT_EQ(3u, answerer.seen().size());
   EXPECT_EQ("Failed to Create Output File", answerer.seen()[2].title);
-  EXPECT_EQ("Failed to open file [/proc/no/such/folder/x.map] for writing", answerer.seen()[2].text);
+  EXPECT_EQ("Failed to open file [/proc/no/such/folder/x.map] for writing: Creating a new file "
+            "beside [/proc/no/such/folder/x.map] failed: No such file or directory",
+            answerer.seen()[2].text);
 }
 
 // A map file saved over one the disk cannot take whole keeps the earlier
@@ -249,7 +252,24 @@ TEST_F(ProjectionConfigDialogTest, ASaveTheDiskCutsShortKeepsTheMapSavedBefore) 
   EXPECT_EQ(saved, contentsOf(kept));
   EXPECT_EQ(QStringList{"kept.map"}, QDir(m_folder.path()).entryList({"kept.map*"}, QDir::Files));
   EXPECT_EQ("Failed to Create Output File", answerer.seen()[1].title);
-  EXPECT_EQ("Failed to open file [" + device + "] for writing", answerer.seen()[1].text);
+  EXPECT_EQ("Failed to open file [" + device + "] for writing: The file [/dev/full] is not a "
+            "regular file (a FIFO, a device or a folder), which a new file must not take the "
+            "place of",
+            answerer.seen()[1].text);
+
+  // The reason was dropped: root writes into a folder of any permissions, but not into a
+  // read-only file system.
+  const SmallFileSystem readOnly(64);
+  if (readOnly.setReadOnly(true)) {
+    const QString inside = readOnly.filePath("x.map");
+    services.choose(inside);
+    answerer.answer("OK");
+    pushButton(dialog, "&Save Map File...")->click();
+    ASSERT_EQ(3u, answerer.seen().size());
+    EXPECT_EQ("Failed to open file [" + inside + "] for writing: Creating a new file beside [" +
+                  inside + "] failed: Read-only file system",
+              answerer.seen()[2].text);
+  }
 }
 
 TEST_F(ProjectionConfigDialogTest, QuickLoadAppliesAndClosesOrStaysAnOrdinaryDialog) {
@@ -286,5 +306,36 @@ TEST_F(ProjectionConfigDialogTest, QuickLoadAppliesAndClosesOrStaysAnOrdinaryDia
     EXPECT_EQ(!row.closes, stillOpen);
     EXPECT_EQ(row.closes, before != m_scene->getProjection());
     EXPECT_EQ(1u, services.choosers().size());
+  }
+}
+
+// A map file is read by its file name, where everything from the first "+",
+// folders included, is attributes: one chosen in "a+b/" was read from "a".
+// The load refuses such a path in its box, naming it, and the text stays.
+TEST_F(ProjectionConfigDialogTest, AMapFilePathThatAPlusWouldCutIsNotRead) {
+  ProjectionConfigDialog dialog(m_scene.get(), nullptr);
+  QTextEdit *editor = dialog.findChild<QTextEdit *>();
+  const QString shown = editor->toPlainText();
+  const QByteArray other = mapText({}, {{"CenterLongitude", "30.0"}}).toLatin1();
+  QDir(m_folder.path()).mkdir("a+b");
+  for (const QString &name : {QString("a"), QString("a+b/x.map"), QString("a+b.map")}) {
+    QFile file(m_folder.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(other);
+  }
+  for (const QString &chosen : {m_folder.filePath("a+b/x.map"), m_folder.filePath("a+b.map")}) {
+    SCOPED_TRACE(chosen.toStdString());
+    GuiServiceRecorder services;
+    services.choose(chosen);
+    ModalAnswerer answerer;
+    answerer.answer("OK");
+    pushButton(dialog, "&Load Map File...")->click();
+    ASSERT_EQ(1u, answerer.seen().size());
+    EXPECT_EQ("Failed to Load Map File", answerer.seen()[0].title);
+    EXPECT_TRUE(answerer.seen()[0].text.contains(
+        "The path [" + chosen + "] cannot be used: a \"+\" starts a file name's attributes, so "
+        "it would be taken as [" + m_folder.filePath("a") + "]"))
+        << answerer.seen()[0].text.toStdString();
+    EXPECT_EQ(shown, editor->toPlainText());
   }
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -168,4 +169,56 @@ TEST(GuiCubeRow, OutputAttributesPropagateOnlyWithoutAPixelTypeOfTheDescription)
   EXPECT_EQ(checked, "real");
   EXPECT_EQ(f.real->Value(), "map.cub+Msb+Tile+Detached+Real");
   EXPECT_TRUE(answerer.unanswered().isEmpty());
+}
+
+// The program reads a row's value as a file name, where everything from the
+// first "+" is attributes: a file chosen in "a+b/" or named "a+b.lis" would
+// have been read or written as "a". The chooser's path is refused, naming
+// it, and the value kept; the attributes of a cube typed after its name are
+// the cube's.
+TEST(GuiFileNameRow, AChosenPathThatAPlusWouldCutIsRefused) {
+  FileRows f;
+  const TemporaryFolder &folder = f.rows.folder();
+  const QString in = folder.writeFile("in.cub", "");
+  folder.writeFile("a+b/x.lis", "");
+  folder.writeFile("a+b.lis", "");
+  folder.writeFile("a+b.cub", "");
+  folder.writeFile("a+1", "");
+  struct Case {
+    int row;
+    QString chosen;
+    bool taken;
+  };
+  const std::vector<Case> cases{
+      {0, folder.filePath("a+b/x.lis"), false},
+      {0, folder.filePath("a+b.lis"), false},
+      {1, folder.filePath("a+b/out.lis"), false},
+      {2, folder.filePath("a+b.cub"), false},
+      {2, folder.filePath("a+1"), false},
+      {2, folder.filePath("in.cub+b.cub"), false},
+      {2, in + "+3,2,1", true},
+      {3, folder.filePath("a+b/out.cub"), false},
+      {3, folder.filePath("out+b.cub"), false},
+      {3, folder.filePath("out.cub+8bit"), true},
+  };
+  GuiParameter *rows[] = {f.from, f.to, f.cube, f.out};
+  for (const Case &trial : cases) {
+    SCOPED_TRACE(trial.chosen.toStdString());
+    GuiParameter *row = rows[trial.row];
+    row->Set("before");
+    GuiServiceRecorder services;
+    services.choose(trial.chosen);
+    testing::internal::CaptureStderr();
+    if (trial.row < 2) {
+      f.fileButton(trial.row)->click();
+    }
+    else {
+      f.fileButton(trial.row)->menu()->actions()[0]->trigger();
+    }
+    const QString printed = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(trial.taken ? trial.chosen : QString("before"), row->Value());
+    EXPECT_EQ(!trial.taken, printed.contains("The path [" + trial.chosen + "] cannot be used: a "
+                                             "\"+\" starts a file name's attributes"))
+        << printed.toStdString();
+  }
 }

@@ -139,3 +139,30 @@ TEST(PvlEditDialog, ASaveTheDiskCannotTakeWholeKeepsTheChosenFile) {
   EXPECT_EQ(contentsOf(file), Template);
   EXPECT_EQ(dialog.windowTitle(), "Pvl File: " + file);
 }
+
+// The template is written by its file name, where everything from the
+// first "+", folders included, is attributes: one saved as "a+b/t.def" or
+// "a+b.def" went to the file "a". The box names the path, nothing is written.
+TEST(PvlEditDialog, APathThatAPlusWouldCutIsRefused) {
+  TemporaryFolder folder;
+  const QString file = folder.writeFile("template.def", Template);
+  const QString cut = folder.writeFile("a", "kept\n");
+  Pvl pvl(file);
+  PvlEditDialog dialog(pvl);
+  dialog.findChild<QTextEdit *>()->setPlainText("A = 1\nEnd");
+  for (const QString &chosen : {folder.filePath("a+b/t.def"), folder.filePath("a+b.def")}) {
+    SCOPED_TRACE(chosen.toStdString());
+    GuiServiceRecorder services;
+    services.choose(chosen);
+    ModalAnswerer answerer;
+    answerer.answer("OK");
+    button(&dialog, "Save Changes &As...")->click();
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_TRUE(answerer.seen()[0].text.contains(
+        "The path [" + chosen + "] cannot be used: a \"+\" starts a file name's attributes, so "
+        "it would be taken as [" + cut + "]"))
+        << answerer.seen()[0].text.toStdString();
+    EXPECT_EQ("kept\n", contentsOf(cut));
+    EXPECT_EQ(dialog.windowTitle(), "Pvl File: " + file);
+  }
+}

@@ -4,6 +4,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QToolBar>
@@ -21,6 +24,7 @@
 #include "PointgridProgram.h"
 #include "PointgridWidget.h"
 #include "PreferenceSetting.h"
+#include "TemporaryFolder.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -153,5 +157,53 @@ TEST_F(PointgridProgramTest, ADamagedArgumentGivesItsBoxAndTheWindowStays) {
     EXPECT_TRUE(answerer.seen()[0].text.startsWith(c.start)) << answerer.seen()[0].text.toStdString();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->network()->GetNumPoints(), c.points);
+  }
+}
+
+// The network is read and written by its file name, where everything from
+// the first "+", folders included, is attributes: a network saved as
+// "a+b/x.net" went to the file "a", and one opened from there was read from
+// "a". Open and Save As refuse such a path, naming it, and write nothing.
+TEST_F(PointgridProgramTest, ANetworkPathThatAPlusWouldCutIsRefused) {
+  const TemporaryFolder &folder = cubes.folder();
+  folder.writeFile("a", "kept\n");
+  QDir(folder.path()).mkdir("a+b");
+  QFile::copy(network, folder.filePath("a+b/x.net"));
+  QFile::copy(network, folder.filePath("a+b.net"));
+  window.reset(PointgridProgram::createWindow({network, list}));
+  window->show();
+  const QByteArray saved = contentsOf(network);
+  struct Case {
+    const char *action;
+    const char *chosen;
+  };
+  for (const Case &trial : std::vector<Case>{{"&Open...", "a+b/x.net"},
+                                             {"&Open...", "a+b.net"},
+                                             {"Save &As...", "a+b/new.net"},
+                                             {"Save &As...", "a+b.net"}}) {
+    const QString chosen = folder.filePath(trial.chosen);
+    SCOPED_TRACE(chosen.toStdString());
+    GuiServiceRecorder recorder;
+    recorder.choose(chosen).choose("");
+    ModalAnswerer answerer;
+    answerer.answer("OK");
+    GuiTestApplication::showErrorBoxes(true);
+    QAction *action = nullptr;
+    for (QAction *entry : window->menuBar()->actions().first()->menu()->actions()) {
+      if (entry->text() == trial.action) action = entry;
+    }
+    ASSERT_TRUE(action);
+    QMetaObject::invokeMethod(action, "trigger", Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    GuiTestApplication::showErrorBoxes(false);
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_TRUE(answerer.seen()[0].text.contains(
+        "The path [" + chosen + "] cannot be used: a \"+\" starts a file name's attributes, so "
+        "it would be taken as [" + folder.filePath("a") + "]"))
+        << answerer.seen()[0].text.toStdString();
+    EXPECT_EQ("kept\n", contentsOf(folder.filePath("a")));
+    EXPECT_EQ(saved, contentsOf(network));
+    EXPECT_FALSE(QFile::exists(folder.filePath("a+b/new.net")));
+    EXPECT_EQ(network, window->networkFile());
   }
 }

@@ -443,3 +443,46 @@ TEST_F(ImportExportTest, FilesWhoseNamesHoldADollarAreNotImported) {
     EXPECT_FALSE(contentsOf(target.filePath("saved/") + listFile).contains("$")) << listFile;
   }
 }
+
+// Images, lists and networks are read by their file names, where everything
+// from the first "+", folders included, is attributes: a cube or a list in
+// "a+b/" was read as "a". The import choosers refuse such a path, naming it,
+// before anything is imported.
+TEST_F(ImportExportTest, AChosenPathThatAPlusWouldCutIsRefusedBeforeAnythingIsImported) {
+  QDir(m_sources.path()).mkdir("a+b");
+  // Written under plain names: a cube's writer too would cut the name at the "+".
+  const QStringList plain = cubes({"c.cub", "named.cub"});
+  const QString cube = m_sources.filePath("a+b/c.cub");
+  const QString named = m_sources.filePath("a+b.cub");
+  QFile::rename(plain[0], cube);
+  QFile::rename(plain[1], named);
+  const QString list = m_sources.writeFile("a+b/list.lis", cube.toUtf8() + "\n");
+  const QString net = m_sources.filePath("a+b/x.net");
+  QFile::rename(writeNetwork(m_sources.filePath("x.net")), net);
+  const QString cut = m_sources.filePath("a");
+  struct Case {
+    std::function<std::unique_ptr<WorkOrder>()> make;
+    QString chosen;
+  };
+  auto images = [this] { return std::unique_ptr<WorkOrder>(new ImportImagesWorkOrder(project())); };
+  auto networks = [this] {
+    return std::unique_ptr<WorkOrder>(new ImportControlNetWorkOrder(project()));
+  };
+  const std::vector<Case> cases{{images, cube}, {images, named}, {images, list}, {networks, net}};
+  for (const Case &trial : cases) {
+    SCOPED_TRACE(trial.chosen.toStdString());
+    ModalAnswerer answerer;
+    answerer.answer("Open", [&](QDialog *dialog) {
+      static_cast<QFileDialog *>(dialog)->selectFile(trial.chosen);
+    });
+    answerer.answer("No");
+    const std::unique_ptr<WorkOrder> order = trial.make();
+    EXPECT_EQ(("**I/O ERROR** The path [" + trial.chosen + "] cannot be used: a \"+\" starts a file "
+               "name's attributes, so it would be taken as [" + cut + "].")
+                  .toStdString(),
+              failureOf([&] { order->execute(); }).toStdString());
+    EXPECT_EQ(1u, answerer.seen().size()) << "no question after the chooser";
+    EXPECT_TRUE(project()->images().isEmpty());
+    EXPECT_TRUE(project()->controls().isEmpty());
+  }
+}

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -415,4 +417,53 @@ TEST_F(PteditFileToolTest, ImagesOpenOnceInMeasureOrderAndAShownOneIsActivated) 
   QMdiSubWindow *active = window->workspace()->mdiArea()->activeSubWindow();
   ASSERT_NE(active, nullptr);
   EXPECT_TRUE(active->isAncestorOf(viewports[0]));
+}
+
+
+// The list and the network are read and written by their file names, where
+// everything from the first "+", folders included, is attributes: a network
+// saved as "a+b/x.net" went to the file "a". Each chooser refuses such a
+// path in a box that names it, and nothing is read or written.
+TEST_F(PteditFileToolTest, AChosenPathThatAPlusWouldCutIsRefusedAndNothingIsWritten) {
+  openFiles(cubeList, binaryNet);
+  folder.writeFile("a", "kept\n");
+  QDir(folder.path()).mkdir("a+b");
+  QFile::copy(cubeList, folder.filePath("a+b/cubes.lis"));
+  QFile::copy(binaryNet, folder.filePath("a+b/x.net"));
+  QFile::copy(binaryNet, folder.filePath("a+b.net"));
+  struct Case {
+    bool saving;
+    QStringList chosen;
+    QString refused;
+  };
+  const std::vector<Case> cases{
+      {false, {folder.filePath("a+b/cubes.lis")}, folder.filePath("a+b/cubes.lis")},
+      {false, {cubeList, folder.filePath("a+b/x.net")}, folder.filePath("a+b/x.net")},
+      {false, {cubeList, folder.filePath("a+b.net")}, folder.filePath("a+b.net")},
+      {true, {folder.filePath("a+b/new.net")}, folder.filePath("a+b/new.net")},
+      {true, {folder.filePath("a+b.net")}, folder.filePath("a+b.net")},
+  };
+  const QByteArray net = contentsOf(binaryNet);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.refused.toStdString());
+    GuiServiceRecorder recorder;
+    for (const QString &name : c.chosen) recorder.choose(name);
+    ModalAnswerer answerer;
+    answerer.answer("OK");
+    GuiTestApplication::showErrorBoxes(true);
+    QMetaObject::invokeMethod(
+        qApp, [this, &c] { c.saving ? fileTool->saveAs() : fileTool->open(); },
+        Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    GuiTestApplication::showErrorBoxes(false);
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_TRUE(answerer.seen()[0].text.contains(
+        "The path [" + c.refused + "] cannot be used: a \"+\" starts a file name's attributes, "
+        "so it would be taken as [" + folder.filePath("a") + "]"))
+        << answerer.seen()[0].text.toStdString();
+    EXPECT_EQ("kept\n", contentsOf(folder.filePath("a")));
+    EXPECT_FALSE(QFile::exists(folder.filePath("a+b/new.net")));
+    EXPECT_EQ(net, contentsOf(folder.filePath("a+b.net")));
+    EXPECT_EQ(tool->controlNet()->GetNumPoints(), 2);
+  }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -7,6 +9,7 @@
 
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
+#include "GuiTestApplication.h"
 #include "Latitude.h"
 #include "Longitude.h"
 #include "MeasuringTesting.h"
@@ -401,4 +404,50 @@ TEST_F(PteditGroundTest, DeletingAllOfAPointsMeasuresDeletesItThoughItHasAGround
   ASSERT_EQ(answerer.seen().size(), 2u);
   EXPECT_EQ(answerer.seen()[1].title, "Delete control point");
   EXPECT_FALSE(tool->controlNet()->ContainsPoint("CON"));
+}
+
+
+// Sources and templates are read and written by their file names, where
+// everything from the first "+", folders included, is attributes: a ground
+// source in "a+b/" was read from "a", a template saved there written to "a".
+// Each chooser refuses such a path in a box that names it; the sources stay.
+TEST_F(PteditGroundTest, AChosenPathThatAPlusWouldCutIsRefusedAndTheSourcesStay) {
+  openGround(baseMap);
+  openDem(dem);
+  folder.writeFile("a", "kept\n");
+  QDir(folder.path()).mkdir("a+b");
+  QFile::copy(dem, folder.filePath("a+b/dem.cub"));
+  QFile::copy(dem, folder.filePath("a+b.cub"));
+  folder.writeFile("a+b/reg.def", "Object = AutoRegistration\nEnd_Object\n");
+  const int viewports = window->workspace()->cubeViewportList()->size();
+  struct Case {
+    const char *slot;
+    const char *chosen;
+  };
+  const std::vector<Case> cases{
+      {"openGround", "a+b/dem.cub"},   {"openGround", "a+b.cub"},
+      {"openDem", "a+b/dem.cub"},      {"openDem", "a+b.cub"},
+      {"openTemplateFile", "a+b/reg.def"}, {"saveTemplateFileAs", "a+b/new.def"},
+      {"saveTemplateFileAs", "a+b.def"},
+  };
+  for (const Case &c : cases) {
+    const QString chosen = folder.filePath(c.chosen);
+    SCOPED_TRACE(std::string(c.slot) + " " + chosen.toStdString());
+    GuiServiceRecorder recorder;
+    recorder.choose(chosen);
+    ModalAnswerer answerer;
+    answerer.answer("OK");
+    GuiTestApplication::showErrorBoxes(true);
+    QMetaObject::invokeMethod(tool, c.slot, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    GuiTestApplication::showErrorBoxes(false);
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_TRUE(answerer.seen()[0].text.contains(
+        "The path [" + chosen + "] cannot be used: a \"+\" starts a file name's attributes, so "
+        "it would be taken as [" + folder.filePath("a") + "]"))
+        << answerer.seen()[0].text.toStdString();
+    EXPECT_EQ("kept\n", contentsOf(folder.filePath("a")));
+    EXPECT_FALSE(QFile::exists(folder.filePath("a+b/new.def")));
+    EXPECT_EQ(viewports, window->workspace()->cubeViewportList()->size());
+  }
 }

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include <QAction>
 #include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -427,6 +431,78 @@ TEST_F(FileToolTest, AnExportOrInfoNameCompletedByItsEndingIsNotReplacedUnasked)
     EXPECT_EQ(contentsOf(folder.filePath("info.PVL.pvl")), old);
   }
 }
+
+// The viewer reads and writes its files by their file names, where
+// everything from the first "+", folders included, is attributes: a cube
+// opened from "a+b/c.cub" was read from "a", and a Save As or Save Info to
+// "a+b/x" written to "a". Such a path is refused in a box that names it, and
+// nothing is opened or written; attributes typed after a cube's name stay
+// the cube's ("small.cub+8bit+0:255" above).
+TEST_F(FileToolTest, AChosenPathThatAPlusWouldCutIsRefusedAndNothingIsWritten) {
+  show(source);
+  folder.writeFile("a", "kept\n");
+  QDir(folder.path()).mkdir("a+b");
+  QFile::copy(source, folder.filePath("a+b/c.cub"));
+  QFile::copy(source, folder.filePath("a+b.cub"));
+  auto files = [&] {
+    QMap<QString, QByteArray> found;
+    QDirIterator entries(folder.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+      QFile file(entries.next());
+      file.open(QIODevice::ReadOnly);
+      found.insert(file.fileName(), file.readAll());
+    }
+    return found;
+  };
+  const QMap<QString, QByteArray> before = files();
+  const QString cut = folder.filePath("a");
+  struct Case {
+    const char *name;
+    std::function<void(const QString &chosen)> choose;
+    QStringList chosen;
+  };
+  const std::vector<Case> cases{
+      {"open",
+       [&](const QString &chosen) {
+         tool->open();
+         FileDialog *open = nullptr;
+         for (FileDialog *dialog : window->findChildren<FileDialog *>()) {
+           if (dialog->windowTitle() == "Open" && dialog->isVisible()) open = dialog;
+         }
+         ASSERT_NE(open, nullptr);
+         open->findChild<QLineEdit *>("fileNameEdit")->setText(chosen);
+         open->pushButtonList()[0]->click();
+       },
+       {folder.filePath("a+b/c.cub"), folder.filePath("a+b.cub")}},
+      {"save as", [&](const QString &chosen) { saveAs(chosen, 0); },
+       {folder.filePath("a+b/out.cub"), folder.filePath("a+b.cub")}},
+      {"save info",
+       [&](const QString &chosen) {
+         GuiServiceRecorder recorder;
+         recorder.choose(chosen);
+         tool->saveInfo();
+       },
+       {folder.filePath("a+b/info.pvl"), folder.filePath("a+b.pvl")}},
+  };
+  for (const Case &trial : cases) {
+    for (const QString &chosen : trial.chosen) {
+      SCOPED_TRACE(std::string(trial.name) + " " + chosen.toStdString());
+      ModalAnswerer answerer;
+      answerer.answer("OK");
+      trial.choose(chosen);
+      const std::vector<ModalAnswerer::Seen> seen = boxes(answerer);
+      ASSERT_EQ(seen.size(), 1u);
+      EXPECT_EQ(seen[0].title, "Error");
+      EXPECT_TRUE(seen[0].text.contains("The path [" + chosen + "] cannot be used: a \"+\" starts "
+                                        "a file name's attributes, so it would be taken as [" +
+                                        cut + "]"))
+          << seen[0].text.toStdString();
+      EXPECT_EQ(before, files());
+      EXPECT_EQ(workspace->cubeViewportList()->size(), 1);
+    }
+  }
+}
+
 
 TEST_F(FileToolTest, SaveInfoWritesTheWhatsThisPvlWithItsEnding) {
   MdiCubeViewport *viewport = show(source);

@@ -31,6 +31,7 @@
 #include "ModalAnswerer.h"
 #include "QtPrinting.h"
 #include "SawtoothStretchType.h"
+#include "SmallFileSystem.h"
 #include "TemporaryFolder.h"
 #include "StretchPairs.h"
 
@@ -568,13 +569,17 @@ TEST(StretchEditor, SavingNowhereWritesNothing) {
   EXPECT_TRUE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
   EXPECT_TRUE(answerer.seen().empty());
 
-  // A folder cannot be written as a file (and root writes read-only files).
+  // A folder cannot be written as a file (and root writes read-only files). The box
+  // gives the system's reason with the file it concerns, where it gave none.
+  const QString notRegular = "] is not a regular file (a FIFO, a device or a folder), which a "
+                             "new file must not take the place of";
   answerer.answer("OK");
   services.choose(folder.path());
   buttonOf(&linear, "Save Stretch Pairs...")->click();
   ASSERT_EQ(answerer.seen().size(), 1u);
   EXPECT_EQ(answerer.seen()[0].title, "Error");
-  EXPECT_EQ(answerer.seen()[0].text, "Cannot open file, please check permissions");
+  EXPECT_EQ(answerer.seen()[0].text, "Cannot open file, please check permissions: The file [" +
+                                         folder.path() + notRegular);
   EXPECT_EQ(answerer.seen()[0].buttons, QStringList({"OK"}));
   EXPECT_EQ(linear.getStretch().Text(), "10.0:0.0 200.0:255.0");
 
@@ -586,7 +591,8 @@ TEST(StretchEditor, SavingNowhereWritesNothing) {
   buttonOf(&linear, "Save Stretch Pairs...")->click();
   ASSERT_EQ(answerer.seen().size(), 2u);
   EXPECT_EQ(answerer.seen()[1].title, "Error");
-  EXPECT_EQ(answerer.seen()[1].text, "Cannot open file, please check permissions");
+  EXPECT_EQ(answerer.seen()[1].text,
+            "Cannot open file, please check permissions: The file [/dev/full" + notRegular);
 
   // A save the disk cuts short is said with the system's reason and keeps the pairs
   // saved before whole (the file was cut to nothing first).
@@ -606,4 +612,17 @@ TEST(StretchEditor, SavingNowhereWritesNothing) {
       << answerer.seen()[2].text.toStdString();
   EXPECT_EQ(contentsOf(kept), "1.0:2.0\n");
   EXPECT_EQ(QDir(folder.path()).entryList({"*.new-*"}, QDir::Files), QStringList());
+
+  // Root writes into a folder of any permissions, but not into a read-only file system.
+  const SmallFileSystem readOnly(64);
+  if (readOnly.setReadOnly(true)) {
+    const QString inside = readOnly.filePath("pairs.txt");
+    answerer.answer("OK");
+    services.choose(inside);
+    buttonOf(&linear, "Save Stretch Pairs...")->click();
+    ASSERT_EQ(answerer.seen().size(), 4u);
+    EXPECT_EQ(answerer.seen()[3].text, "Cannot open file, please check permissions: Creating a "
+                                       "new file beside [" + inside +
+                                           "] failed: Read-only file system");
+  }
 }
