@@ -503,7 +503,9 @@ TEST_F(MatchToolFiles, EditsThatCouldNotBeSavedAreNotGivenUpForAnotherTemplate) 
     ASSERT_EQ(boxes(answerer).size(), 2u);
     EXPECT_EQ(boxes(answerer)[1].title, c.box);
     ASSERT_EQ(services.choosers().size(), c.asked);
-    if (c.asked) EXPECT_EQ(services.choosers()[0].caption, "Save registration template");
+    if (c.asked) {
+      EXPECT_EQ(services.choosers()[0].caption, "Save registration template");
+    }
     EXPECT_EQ(templateText()->toPlainText(), c.edited);
     EXPECT_NE(tool->toolWindow()->findChild<ControlPointEdit *>()->templateFileName(), other);
   }
@@ -791,6 +793,11 @@ TEST_F(MatchToolFiles, AChosenPathThatAPlusWouldCutIsRefusedAndNothingIsWritten)
     services.choose(chosen);
     ModalAnswerer answerer;
     answerer.answer("OK");
+    if (QString(trial.action) == "&Save template as...") {
+      // Text that makes a registrar, so that the path is what is refused.
+      templateText()->setPlainText(QString::fromUtf8(
+          contentsOf(FileName("$base/templates/autoreg/pteditReg.def").expanded())));
+    }
     GuiTestApplication::showErrorBoxes(true);
     if (QString(trial.action) == "open network") {
       fromTheEventLoop([this] { tool->openNet(); });

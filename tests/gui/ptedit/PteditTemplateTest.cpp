@@ -247,7 +247,9 @@ TEST_F(PteditTemplateTest, SavingChecksThePvlWritesTheTextAsTypedAndHandsItOn) {
     recorder.choose(c.chosen);
     action("&Save template as...")->trigger();
     ASSERT_EQ(recorder.choosers().size(), c.asked ? 1u : 0u);
-    if (c.asked) EXPECT_EQ(recorder.choosers()[0].caption, "Save registration template");
+    if (c.asked) {
+      EXPECT_EQ(recorder.choosers()[0].caption, "Save registration template");
+    }
     if (c.boxTitle.isEmpty()) {
       EXPECT_TRUE(answerer.seen().empty());
     }
