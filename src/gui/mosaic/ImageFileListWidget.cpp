@@ -41,6 +41,13 @@ namespace Tavi {
     const int SavedRankRole = Qt::UserRole + 1;
     //! On a group row made from the layout: the index of its object there.
     const int SavedGroupRole = Qt::UserRole + 2;
+    /**
+     * On a group row restored from a directory file: the ids of its images
+     * the project did not hold (a list the open could not read), in their
+     * order, written back after its rows so that they are in their group
+     * again once the list reads.
+     */
+    const int ImagesNotHeldRole = Qt::UserRole + 3;
 
     /**
      * The set-aside row made from the layout's object of that index, or null.
@@ -111,6 +118,11 @@ namespace Tavi {
             if (ImageTreeWidgetItem *row = tree->prepCube(m_currentImageList, image)) {
               m_currentGroup->addChild(row);
             }
+          }
+          else if (!image && !atts.value("id").isEmpty()) {
+            m_currentGroup->setData(0, ImagesNotHeldRole,
+                                    m_currentGroup->data(0, ImagesNotHeldRole).toStringList()
+                                        << atts.value("id"));
           }
         }
         return true;
@@ -278,6 +290,11 @@ namespace Tavi {
                               : "false");
     for (int i = 0; i < itemToWrite->childCount(); i++) {
       save(stream, itemToWrite->child(i));
+    }
+    for (const QString &id : itemToWrite->data(0, ImagesNotHeldRole).toStringList()) {
+      stream.writeStartElement("image");
+      stream.writeAttribute("id", id);
+      stream.writeEndElement();
     }
     stream.writeEndElement();
   }

@@ -33,7 +33,9 @@ namespace Tavi {
    * The group rows made from a saved layout carry the index of their object
    * in it, and the image rows it placed the index of their entry in their
    * group: images of later batches find their group whatever the sort did to
-   * the rows, and their place among the rows already there.
+   * the rows, and their place among the rows already there. A group row
+   * restored from a directory file also keeps the ids of its images the
+   * project did not hold, which its save writes back after its rows.
    */
   class ImageFileListWidget : public QWidget {
       Q_OBJECT

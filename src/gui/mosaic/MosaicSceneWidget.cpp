@@ -109,6 +109,9 @@ namespace Tavi {
             m_imagesToAdd.append(image);
             m_imageZValues.append(atts.value("zValue").toDouble());
           }
+          else if (!atts.value("id").isEmpty()) {
+            m_scene->m_imagesNotHeld.append({atts.value("id"), atts.value("zValue")});
+          }
         }
         else if (localName == "viewTransform") {
           m_scrollBarXValue = atts.value("scrollBarXValue").toInt();
@@ -1228,6 +1231,12 @@ namespace Tavi {
         stream.writeAttribute("zValue", toString(item->zValue(), 14));
         stream.writeEndElement();
       }
+    }
+    for (const auto &entry : m_imagesNotHeld) {
+      stream.writeStartElement("image");
+      stream.writeAttribute("id", entry.first);
+      stream.writeAttribute("zValue", entry.second);
+      stream.writeEndElement();
     }
     stream.writeEndElement();
 

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -296,6 +297,13 @@ namespace Tavi {
       double m_minimumZ;
       double m_maximumZ;
       std::unique_ptr<PvlObject> m_pendingViewState;
+      /**
+       * The images of the restored state that the project did not hold (a
+       * list the open could not read): id and z value as read, written back
+       * after the view's own images so that it shows them again once the
+       * list reads.
+       */
+      QList<QPair<QString, QString>> m_imagesNotHeld;
       class XmlHandler;
       std::vector<std::unique_ptr<XmlHandler>> m_xmlHandlers;
   };

@@ -953,6 +953,19 @@ namespace Tavi {
                            .arg(listNames(m_unreadLists)),
                        TAVI_FILEINFO);
     }
+    // What the open could not read of a file is not in the project, and a save in place would
+    // write the file anew without it (a project.xml cut short holds every image list it names).
+    if (!m_filesNotReadWhole.isEmpty() && FileName(newPath) == FileName(projectRoot())) {
+      throw IException(IException::IoError,
+                       tr("Unable to save project at [%1] because the files [%2] could not be read "
+                          "to their end when the project was opened, and a save in place would "
+                          "write them without what they hold past that point; every file is left "
+                          "as it is: mend them and open the project again, or write what was read "
+                          "to a new folder with Save Project As")
+                           .arg(newPath.original())
+                           .arg(m_filesNotReadWhole.join(", ")),
+                       TAVI_FILEINFO);
+    }
     // The folders this save makes, the deepest first: a failed save takes them away again, so
     // that nothing of it is in the way of the next one.
     QStringList madeFolders;
@@ -1206,11 +1219,22 @@ namespace Tavi {
         requireNoLinkBelow(root, cnetRoot(root));
         m_isTemporaryProject = false;
         *m_projectRoot = QDir(root);
+        // Each file there stays listed until it has read to its end; one the open does not reach
+        // (it ends before) is not read either. A file that is not there holds nothing to lose.
+        for (const ProjectFile &each : files) {
+          const QFileInfo found(projectPath.toString() + each.name);
+          if (found.exists() || found.isSymLink()) {
+            m_filesNotReadWhole.append(found.filePath());
+          }
+        }
       }
       reader.pushContentHandler(&handler);
       reader.setDocumentName(path);
       QXmlInputSource source(&file);
-      if (!reader.parse(source)) {
+      if (reader.parse(source)) {
+        m_filesNotReadWhole.removeAll(path);
+      }
+      else {
         warn(projectFile.failure.arg(projectPath.original()));
       }
       while (reader.topContentHandler()) {

@@ -131,7 +131,11 @@ namespace Tavi {
        * Writes the project to the folder. A project that holds the entries
        * of lists its open could not read is saved in its own folder only,
        * those entries with it as they were; a save elsewhere is refused
-       * with an I/O error naming the lists, before anything is written.
+       * with an I/O error naming the lists, before anything is written. A
+       * project one of whose files the open could not read to its end is
+       * not saved in its own folder: that save is refused with an I/O error
+       * naming the files, before anything is written, and a save elsewhere
+       * writes what was read.
        */
       void save(FileName newPath, bool verifyPathDoesntExist = true);
       void save(QXmlStreamWriter &stream, FileName newProjectRoot) const;
@@ -216,7 +220,9 @@ namespace Tavi {
        * that does not read) is left out whole and its project.xml entry
        * kept as it was read (UnreadList), the rest is read on, and the open
        * ends, after projectLoaded, with an I/O error naming those lists with
-       * each one's reason.
+       * each one's reason. A file of the folder that does not read to its
+       * end (or is not reached, the open ending before it) keeps the project
+       * from being saved in place.
        */
       void open(QString projectPathStr);
       void setName(QString newName);
@@ -249,7 +255,8 @@ namespace Tavi {
       //! The folder of this process's temporary projects as its process id names it.
       static QString temporaryFolder();
       static void removeStaleTemporaryProjects();
-      //! Reads the four files of open(); the lists left unread are in m_unreadLists.
+      //! Reads the four files of open(); the lists left unread are in m_unreadLists, the
+      //! files it found but did not read to their end in m_filesNotReadWhole.
       void readProjectFiles(const FileName &projectPath, XmlHandler &handler,
                             XmlStackedHandlerReader &reader);
       //! The error of an open that left the unread lists from that index on out.
@@ -284,6 +291,13 @@ namespace Tavi {
       QList<ControlList *> m_controls;
       //! The entries of the lists an open could not read, written back by a save in place.
       QList<UnreadList> m_unreadLists;
+      /**
+       * The files of the project's folder (project.xml, history.xml,
+       * warnings.xml, directory.xml) that its open found but could not read
+       * to their end, so that what follows the fault is not in the project:
+       * a save in place would write them without it, and is refused.
+       */
+      QStringList m_filesNotReadWhole;
       QMap<QString, Control *> m_idToControlMap;
       QMap<QString, Image *> m_idToImageMap;
       QString m_name;

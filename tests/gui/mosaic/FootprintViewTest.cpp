@@ -9,11 +9,13 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 #include <QUndoStack>
 #include <QXmlInputSource>
 #include <QXmlStreamWriter>
 
 #include "Directory.h"
+#include "FailureText.h"
 #include "FileName.h"
 #include "Footprint2DViewWorkOrder.h"
 #include "Image.h"
@@ -284,6 +286,99 @@ TEST(FootprintViewReopenTest, AProjectWithFileNamesAndFootprintViewsOpensWithEve
   }
   qDeleteAll(reopened.imageFileListViews());
   qDeleteAll(reopened.footprint2DViews());
+}
+
+namespace {
+  //! What the views of the directory show: each footprint view's images with their z values,
+  //! each file list's rows under the rows they are in.
+  QStringList shownIn(Directory &directory) {
+    QStringList shown;
+    for (MosaicSceneWidget *view : directory.footprint2DViews()) {
+      for (Image *image : view->images()) {
+        shown << view->windowTitle() + ": " + image->displayProperties()->displayName() + " at " +
+                     QString::number(view->cubeToMosaic(image)->zValue());
+      }
+    }
+    for (ImageFileListWidget *view : directory.imageFileListViews()) {
+      for (QTreeWidgetItemIterator row(view->findChild<ImageTreeWidget *>("Tree")); *row; ++row) {
+        QString path = (*row)->text(0);
+        for (QTreeWidgetItem *above = (*row)->parent(); above; above = above->parent()) {
+          path = above->text(0) + "/" + path;
+        }
+        shown << view->windowTitle() + ": " + path;
+      }
+    }
+    return shown;
+  }
+}
+
+// The views of directory.xml saved only the images the project held: a save
+// in place after an open that could not read a list wrote them without that
+// list's images, and once the list was mended and opened again the views no
+// longer showed them. They keep the entries of the images they could not
+// find, as they were read.
+TEST(FootprintViewReopenTest, ViewsKeepTheImagesOfAListThatDidNotReadThroughASaveInPlace) {
+  installCameraPlugins();
+  PrivateTemp temp;
+  TemporaryFolder target;
+  const QString root = target.path() + "/viewed";
+  QStringList shown;
+  testing::internal::CaptureStderr();
+  {
+    Directory directory;
+    Project *project = directory.project();
+    const QString folder = project->imageDataRoot() + "/import1";
+    ImageList batch;
+    for (int i = 0; i < 3; i++) {
+      const QString name = folder + QString("/f%1").arg(i);
+      sceneCube(name + ".cub", squareFootprint(10 + 3 * i, 10, 5));
+      batch.append(new Image(writeExternalLabel(name + ".ecub", name + ".cub")));
+    }
+    project->addImages(batch);
+    ImageList *list = project->images().first();
+    for (WorkOrder *view : QList<WorkOrder *>{new ImageFileListViewWorkOrder(project),
+                                              new Footprint2DViewWorkOrder(project)}) {
+      view->setData(list);
+      project->addToProject(view);
+      ASSERT_TRUE(settleHistory(project));
+    }
+    directory.footprint2DViews().first()->moveToTop(list->first());
+    shown = shownIn(directory);
+    project->save(FileName(root), true);
+    qDeleteAll(directory.imageFileListViews());
+    qDeleteAll(directory.footprint2DViews());
+  }
+  removeOwnTemporaryFolders();
+  const QString images = root + "/images/import1/images.xml";
+  const QByteArray whole = contentsOf(images);
+  auto writeImages = [&](const QByteArray &contents) {
+    QFile file(images);
+    ASSERT_TRUE(file.open(QFile::WriteOnly | QFile::Truncate));
+    file.write(contents);
+  };
+  writeImages(whole.left(whole.size() / 2));
+  {
+    Directory directory;
+    Project *project = directory.project();
+    EXPECT_TRUE(failureOf([&] { project->open(root); }).contains("opened without the lists [import1]"));
+    EXPECT_TRUE(project->images().isEmpty());
+    project->setName("Renamed");
+    project->save();
+    qDeleteAll(directory.imageFileListViews());
+    qDeleteAll(directory.footprint2DViews());
+  }
+  removeOwnTemporaryFolders();
+
+  // Mended, the list's images are back in the views as they were.
+  writeImages(whole);
+  Directory reopened;
+  EXPECT_EQ("no failure", failureOf([&] { reopened.project()->open(root); }));
+  EXPECT_EQ("Renamed", reopened.project()->name());
+  EXPECT_EQ(shown, shownIn(reopened));
+  qDeleteAll(reopened.imageFileListViews());
+  qDeleteAll(reopened.footprint2DViews());
+  removeOwnTemporaryFolders();
+  testing::internal::GetCapturedStderr();
 }
 
 TEST_F(FootprintViewTest, MoreThanFiftyThousandFootprintsAreAskedAbout) {

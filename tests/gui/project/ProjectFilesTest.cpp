@@ -739,6 +739,75 @@ TEST(ProjectFilesTest, AListThatDoesNotReadKeepsItsEntryThroughASaveInPlace) {
   testing::internal::GetCapturedStderr();
 }
 
+// A project file that did not read to its end left out what followed the
+// damage (a project.xml cut short every image list, since they are handed
+// over as the project element ends; a history.xml that stopped the open the
+// files after it), and the next save in place wrote each file anew without
+// it: the lists were gone from the project. The save in place is refused,
+// naming the files, and leaves every file as it was; a save as writes what
+// was read to a new folder.
+TEST(ProjectFilesTest, ASaveInPlaceIsRefusedWhenAProjectFileDidNotReadToItsEnd) {
+  PrivateTemp temp;
+  TemporaryFolder target;
+  const QByteArray lists = Declaration + "<project name=\"Damaged\"><controlNets>"
+                                         "<controlList name=\"c\" path=\"c\"/></controlNets>"
+                                         "<imageLists><imageList name=\"i\" path=\"i\"/></imageLists>";
+  const struct {
+    const char *name;
+    const char *file;
+    QByteArray contents;
+    QStringList unread;
+  } cases[] = {
+      {"project cut after its lists", "project.xml", lists, {"project.xml"}},
+      {"project damaged after its lists", "project.xml", lists + "<x></project>\n", {"project.xml"}},
+      {"history naming an unknown order", "history.xml",
+       Declaration + "<history><workOrder type=\"Tavi::NoSuchWorkOrder\"/></history>\n",
+       {"history.xml", "warnings.xml", "directory.xml"}},
+      {"no history", "history.xml", QByteArray(), {"warnings.xml", "directory.xml"}},
+      {"warnings cut short", "warnings.xml", Declaration + "<warnings><warning text=\"a\"/>",
+       {"warnings.xml"}},
+      {"directory cut short", "directory.xml", Declaration + "<directory><fileListWidgets>",
+       {"directory.xml"}},
+  };
+  testing::internal::CaptureStderr();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString root = target.filePath(QString(c.name).replace(' ', '_'));
+    writeProjectOfOneMemberEach(root, "Damaged");
+    if (c.contents.isEmpty()) {
+      QFile::remove(root + "/" + c.file);
+    }
+    else {
+      writeFolder(root, {{c.file, c.contents}});
+    }
+    const QMap<QString, QByteArray> before = filesBelow(root);
+    Directory directory;
+    Project *project = directory.project();
+    failureOf([&] { project->open(root); });
+    project->setName("Renamed");
+
+    QStringList unread;
+    for (const QString &file : c.unread) {
+      unread << root + "/" + file;
+    }
+    EXPECT_EQ("**I/O ERROR** Unable to save project at [" + root + "] because the files [" +
+                  unread.join(", ") +
+                  "] could not be read to their end when the project was opened, and a save in "
+                  "place would write them without what they hold past that point; every file is "
+                  "left as it is: mend them and open the project again, or write what was read "
+                  "to a new folder with Save Project As.",
+              failureOf([&] { project->save(); }));
+    EXPECT_EQ(before, filesBelow(root)) << "every file is left as it was";
+
+    const QString copy = root + "-copy";
+    EXPECT_EQ("no failure", failureOf([&] { project->save(FileName(copy), true); }));
+    EXPECT_TRUE(contentsOf(copy + "/project.xml").contains("<project name=\"Renamed\">"));
+    EXPECT_EQ(before, filesBelow(root));
+    removeOwnTemporaryFolders();
+  }
+  testing::internal::GetCapturedStderr();
+}
+
 // The cleanup of a killed save's new files removed every file of the
 // project's folders whose name ended in ".new-" and six characters, a
 // user's notes among them. Only the project's own names are taken now.

@@ -568,3 +568,66 @@ TEST_F(WorkbenchProgramTest, ASecondPointDeletionAfterASaveIsSavedToo) {
   reopened.project()->open(saved);
   EXPECT_EQ(reopened.project()->controls().first()->first()->controlNet()->GetNumPoints(), 0);
 }
+
+
+// A project.xml that does not read to its end hands over none of its image
+// lists (they are handed over as the project element ends), and File > Save
+// Project wrote project.xml anew without them: the user's lists were gone
+// from the project. The save is refused with a box naming the file and
+// leaves it as it was, so that the lists open again once it is mended.
+TEST_F(WorkbenchProgramTest, SavingAProjectWhoseFileDidNotReadToItsEndIsRefusedWithABox) {
+  const QString saved = savedProject();
+  removeOwnTemporaryFolders();
+  const QString file = saved + "/project.xml";
+  const QByteArray whole = contentsOf(file);
+  const QByteArray lists = "</imageLists>";
+  const QByteArray cut = whole.left(whole.indexOf(lists) + lists.size());
+  {
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QFile::WriteOnly | QFile::Truncate));
+    damaged.write(cut);
+  }
+  window.reset(WorkbenchProgram::createWindow());
+  window->show();
+  testing::internal::CaptureStderr();
+  QMetaObject::invokeMethod(project(), "open", Qt::QueuedConnection, Q_ARG(QString, saved));
+  ASSERT_TRUE(settleUntil([&] { return project()->projectRoot() == saved; }));
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(rowsUnder(window->directory()->projectTreeWidget(), "Images").isEmpty());
+  {
+    ModalAnswerer answerer;
+    answerer.answer("OK", typing("Survey"));
+    menuEntry("&Project", "&Rename Project...")->trigger();
+  }
+  ASSERT_TRUE(settle());
+
+  QAction *save = menuEntry("&File", "&Save Project");
+  ASSERT_TRUE(save->isEnabled());
+  ModalAnswerer answerer("refused-save");
+  answerer.answer("OK");
+  GuiTestApplication::showErrorBoxes(true);
+  QTimer::singleShot(0, save, &QAction::trigger);
+  const bool shown = settleUntil([&] { return answerer.seen().size() == 1u; });
+  GuiTestApplication::showErrorBoxes(false);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(answerer.seen()[0].title, "Error");
+  EXPECT_TRUE(answerer.seen()[0].text.contains("Unable to save project at [" + saved +
+                                               "] because the files [" + file +
+                                               "] could not be read to their end"))
+      << answerer.seen()[0].text.toStdString();
+  EXPECT_EQ(contentsOf(file), cut);
+  EXPECT_TRUE(save->isEnabled()) << "nothing was saved";
+  GuiScreenshot::save(window.get(), "refused-save");
+  window.reset();
+  removeOwnTemporaryFolders();
+
+  // Mended, the project opens with its lists.
+  QFile mended(file);
+  ASSERT_TRUE(mended.open(QFile::WriteOnly | QFile::Truncate));
+  mended.write(whole);
+  mended.close();
+  Directory reopened;
+  reopened.project()->open(saved);
+  ASSERT_EQ(reopened.project()->images().size(), 1);
+  EXPECT_EQ(reopened.project()->images().first()->count(), 2);
+}
