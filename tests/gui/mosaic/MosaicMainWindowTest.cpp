@@ -35,6 +35,8 @@
 #include "MosaicMainWindow.h"
 #include "MosaicSceneWidget.h"
 #include "MosaicTesting.h"
+#include "Pvl.h"
+#include "PvlObject.h"
 #include "SpecialFiles.h"
 #include "ToolPad.h"
 
@@ -311,6 +313,27 @@ TEST_F(MosaicMainWindowTest, TheCommandLineOpensCubesListsAndOneProject) {
       EXPECT_TRUE(answerer.seen()[0].text.contains("Input file is not a valid footmap project"));
     }
   }
+}
+
+// A display name without blanks is saved bare and continued with hyphens,
+// about 30,000 lines for two million characters, which the reader parsed
+// whole again at every line: the window showed after minutes.
+TEST_F(MosaicMainWindowTest, AProjectWithALongDisplayNameOpensAndSavesItBack) {
+  const QString saved = project("long.mos", {projectedCube(m_folder, "a.cub", 10, 10)});
+  QString name;
+  for (int i = 0; i < 2000000; i++) name += QChar('a' + i % 26);
+  Pvl file(saved);
+  file.findObject("Images").object(0).findObject("DisplayProperties").findKeyword("DisplayName").setValue(name);
+  file.write(saved);
+
+  auto shown = window({saved});
+  ASSERT_TRUE(waitForImages(*shown, 1));
+  EXPECT_TRUE(shown->controller()->images()[0]->displayProperties()->displayName() == name);
+  GuiScreenshot::save(shown.get(), "footmap-long-display-name");
+  shown->controller()->saveProject(m_folder.filePath("again.mos"));
+  const Pvl again(m_folder.filePath("again.mos"));
+  EXPECT_TRUE(again.findObject("Images").object(0).findObject("DisplayProperties")["DisplayName"][0] ==
+              name);
 }
 
 // A project naming a cube that is gone opens the rest and says so in one box; the project
