@@ -411,18 +411,24 @@ TEST_F(MosaicMainWindowTest, ArgumentsThatAreNoRegularFilesAreRefused) {
   }
 }
 
+// A list that is no regular file is refused, saying so: the refusal named
+// the file alone.
 TEST_F(MosaicMainWindowTest, ListsThatAreNoRegularFilesAreRefused) {
   const SpecialFiles special;
   const QString a = projectedCube(m_folder, "a.cub", 10, 10);
   for (const QString &list : special.names()) {
     SCOPED_TRACE(list.toStdString());
-    ModalAnswerer answerer;
+    ModalAnswerer answerer("refused-" + QFileInfo(list).fileName());
     answerer.answer("OK");
     auto shown = window({list, a});
     ASSERT_EQ((QStringList{"Problem Loading File"}), titles(answerer));
-    EXPECT_TRUE(answerer.seen()[0].text.startsWith(
-        "**I/O ERROR** TextFile:Open:-> Unable to open: [input]:[" + list + "]"))
-        << answerer.seen()[0].text.toStdString();
+    const QString text = answerer.seen()[0].text;
+    EXPECT_TRUE(text.startsWith("**I/O ERROR** TextFile:Open:-> Unable to open: [input]:[" + list + "]"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("**I/O ERROR** The text file [" + list +
+                              "] is not a regular file (a FIFO, a device or a folder) and cannot "
+                              "be read as one"))
+        << text.toStdString();
     ASSERT_TRUE(waitForImages(*shown, 1));
   }
 }
