@@ -227,6 +227,7 @@ namespace Tavi {
   // Points read are added to those already in the network; should one be
   // refused, those added before it stay.
   void ControlNet::ReadControl(const QString &filename, Progress *progress) {
+    const int pointsBefore = pointOrder.size();
     const std::unique_ptr<ControlNetFileV0002> file(ControlNetVersioner::Read(FileName(filename)));
     const ControlNetFileHeaderV0002 &header = file->HeaderMessage();
     p_networkId = latin1Text(header.networkid());
@@ -250,6 +251,7 @@ namespace Tavi {
       std::unique_ptr<ControlPoint> point(
           new ControlPoint(entry, p_targetRadii[0], p_targetRadii[1], p_targetRadii[2], &texts));
       ControlPointFileEntryV0002().Swap(&entry);
+      refuseRepeatedId(*point, filename, pointsBefore);
       try {
         AddPoint(point.get());
       }
@@ -265,6 +267,28 @@ namespace Tavi {
         progress->CheckStatus();
       }
     }
+  }
+
+
+  // AddPoint's own refusal of a repeated id speaks to programmers; a file
+  // holding one is the user's to mend.
+  void ControlNet::refuseRepeatedId(const ControlPoint &point, const QString &filename,
+                                    int pointsBefore) const {
+    const ControlPoint *holder = points.find(point.GetId());
+    if (!holder) {
+      return;
+    }
+    bool readBefore = false;
+    for (int i = 0; i < pointsBefore && !readBefore; ++i) {
+      readBefore = pointOrder.at(i) == holder;
+    }
+    const QString what = readBefore ? "a control point with the id [" + point.GetId() +
+                                          "] of a point already in the network"
+                                    : "two control points with the id [" + point.GetId() + "]";
+    throw IException(IException::UserError,
+                     "The control network [" + filename + "] holds " + what +
+                         "; control point ids must be unique",
+                     TAVI_FILEINFO);
   }
 
 

@@ -235,6 +235,13 @@ namespace Tavi {
       void clearGraph();
       //! Deletes the points the network owns, in the order they were added.
       void deleteOwnPoints();
+      /**
+       * Refuses, as the user's error naming the id and the file, a point read
+       * from a file with the id of a point the network holds, read from the
+       * same file (after the first `pointsBefore` points) or there before.
+       */
+      void refuseRepeatedId(const ControlPoint &point, const QString &filename,
+                            int pointsBefore) const;
 
       PointIdIndex points;
       //! The nodes in the order the network's walks and lists give them.

@@ -73,11 +73,13 @@ namespace Tavi {
 
   void FileIdentity::requireRegularFile(const QString &fileName, const QString &role) {
     if (FileIdentity(fileName).isSpecial()) {
-      throw IException(IException::IoError,
-                       "The " + role + " [" + fileName +
-                           "] is not a regular file (a FIFO, a device or a folder) and cannot "
-                           "be read as one",
-                       TAVI_FILEINFO);
+      throw IException(IException::IoError, notRegularFileMessage(fileName, role), TAVI_FILEINFO);
     }
+  }
+
+
+  QString FileIdentity::notRegularFileMessage(const QString &fileName, const QString &role) {
+    return "The " + role + " [" + fileName +
+           "] is not a regular file (a FIFO, a device or a folder) and cannot be read as one";
   }
 }

@@ -51,6 +51,9 @@ namespace Tavi {
        */
       static void requireRegularFile(const QString &fileName, const QString &role);
 
+      //! What requireRegularFile says of such a file, for readers that find out otherwise.
+      static QString notRegularFileMessage(const QString &fileName, const QString &role);
+
     private:
       QString m_name;
       //! The absolute path with every link and "." or ".." resolved as far as the path exists.

@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include "FileIdentity.h"
 #include "IException.h"
 #include "Message.h"
 #include "RegularFileInput.h"
@@ -69,9 +70,16 @@ namespace Tavi {
   void FileList::read(FileName listFile) {
     const QString path = listFile.expanded();
     // A FIFO or a device is no list file: opening one may block, reading
-    // one may never end.
+    // one may never end. The refusal says why.
     std::ifstream in;
-    if (!RegularFileInput(path).open(in, std::ios::in)) {
+    const RegularFileInput input(path);
+    if (input.isSpecial()) {
+      throw IException(IException(IException::IoError,
+                                  FileIdentity::notRegularFileMessage(path, "list file"),
+                                  TAVI_FILEINFO),
+                       IException::IoError, Message::FileOpen(path), TAVI_FILEINFO);
+    }
+    if (!input.open(in, std::ios::in)) {
       throw IException(IException::IoError, Message::FileOpen(path), TAVI_FILEINFO);
     }
 

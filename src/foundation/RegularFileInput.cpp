@@ -7,13 +7,22 @@
 #include <QFile>
 
 namespace Tavi {
-  RegularFileInput::RegularFileInput(const QString &path) : m_descriptor(-1) {
-    m_descriptor =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  RegularFileInput::RegularFileInput(const QString &path) : m_descriptor(-1), m_special(false) {
+    const QByteArray name = QFile::encodeName(path);
+    m_descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat status;
-    if (m_descriptor >= 0 && (::fstat(m_descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
-      ::close(m_descriptor);
-      m_descriptor = -1;
+    if (m_descriptor >= 0) {
+      const bool known = ::fstat(m_descriptor, &status) == 0;
+      m_special = known && !S_ISREG(status.st_mode);
+      if (!known || m_special) {
+        ::close(m_descriptor);
+        m_descriptor = -1;
+      }
+    }
+    else {
+      // A socket cannot be opened at all; it is told apart from a file
+      // that is missing or not readable by its kind.
+      m_special = ::stat(name.constData(), &status) == 0 && !S_ISREG(status.st_mode);
     }
   }
 
@@ -27,6 +36,11 @@ namespace Tavi {
 
   bool RegularFileInput::isOpen() const {
     return m_descriptor >= 0;
+  }
+
+
+  bool RegularFileInput::isSpecial() const {
+    return m_special;
   }
 
 

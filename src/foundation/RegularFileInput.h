@@ -30,6 +30,12 @@ namespace Tavi {
       //! Whether the path led to a regular file that could be opened for reading.
       bool isOpen() const;
 
+      /**
+       * Whether the path led to a file that is not a regular file, so that
+       * a refusal can say why (FileIdentity::notRegularFileMessage).
+       */
+      bool isSpecial() const;
+
       //! A name that opens the very file checked (not the path, which may lead elsewhere by now).
       QString checkedPath() const;
 
@@ -45,6 +51,7 @@ namespace Tavi {
 
     private:
       int m_descriptor;
+      bool m_special;
   };
 }
 

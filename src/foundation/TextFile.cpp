@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "FileIdentity.h"
 #include "FileName.h"
 #include "IException.h"
 #include "RegularFileInput.h"
@@ -94,8 +95,18 @@ namespace Tavi {
     if (lowerMode == "input") {
       p_openmode = 1;
       // Lists and tables are read whole: a FIFO or a device is refused as a
-      // file that cannot be opened, before its open could block.
-      RegularFileInput(p_filename).open(p_stream, std::ios::in);
+      // file that cannot be opened, before its open could block, and the
+      // refusal says why.
+      const RegularFileInput input(p_filename);
+      if (input.isSpecial()) {
+        throw IException(IException(IException::IoError,
+                                    FileIdentity::notRegularFileMessage(p_filename, "text file"),
+                                    TAVI_FILEINFO),
+                         IException::IoError,
+                         "TextFile:Open:-> Unable to open: [" + mode + "]:[" + p_filename + "]",
+                         TAVI_FILEINFO);
+      }
+      input.open(p_stream, std::ios::in);
     }
     else if (lowerMode == "output") {
       p_openmode = 2;

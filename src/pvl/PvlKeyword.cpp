@@ -781,6 +781,13 @@ namespace Tavi {
 
 
   namespace {
+    //! The characters that end a bare value, besides the end of the text.
+    const QString &bareValueDelimiters() {
+      static const QString delimiters(")}, \t<=");
+      return delimiters;
+    }
+
+
     /**
      * A reading position in a keyword text. Values are taken from the front
      * by moving the position instead of copying the rest of the text, so
@@ -849,6 +856,15 @@ namespace Tavi {
           return m_failedSearch;
         }
 
+        /**
+         * Whether a bare value took the rest of the text, up to its last
+         * character: nothing is read after it, so text joined on without a
+         * delimiter or blank only makes that value longer.
+         */
+        bool bareValueRanToTheEnd() const {
+          return m_bareValueToEnd && m_end == m_text.size();
+        }
+
       private:
         void skipSpace() {
           while (m_position < m_end && m_text[m_position].isSpace()) {
@@ -867,6 +883,7 @@ namespace Tavi {
         QChar m_unclosedQuote;
         std::pair<int, int> m_earlierSearch{-1, -1};
         std::pair<int, int> m_failedSearch{-1, -1};
+        bool m_bareValueToEnd = false;
     };
 
 
@@ -890,9 +907,8 @@ namespace Tavi {
         quoted = true;
       }
       else {
-        static const QString bareDelimiters(")}, \t<=");
         for (int i = searchStart(m_position, m_position); i < m_end; i++) {
-          if (bareDelimiters.contains(m_text[i])) {
+          if (bareValueDelimiters().contains(m_text[i])) {
             closing = m_text[i];
             break;
           }
@@ -938,6 +954,7 @@ namespace Tavi {
 
       QString value = m_text.mid(start, m_end - start);
       m_position = m_end;
+      m_bareValueToEnd = true;
       return value;
     }
   }
@@ -1316,6 +1333,8 @@ namespace Tavi {
       KeywordFront front;
       //! Where the last value whose end was not found started, and how far it was searched.
       std::pair<int, int> failedSearch{-1, -1};
+      //! The text ends inside a bare value that runs to its last character.
+      bool endsInBareValue = false;
     };
 
 
@@ -1503,6 +1522,7 @@ namespace Tavi {
       const bool complete = parseNameAndValues(cursor, parse);
       parse.openQuote = cursor.unclosedQuote();
       parse.failedSearch = cursor.failedSearch();
+      parse.endsInBareValue = cursor.bareValueRanToTheEnd();
       return complete;
     }
 
@@ -1525,6 +1545,7 @@ namespace Tavi {
       const bool complete = readArray(cursor, parse);
       parse.openQuote = cursor.unclosedQuote();
       parse.failedSearch = cursor.failedSearch();
+      parse.endsInBareValue = cursor.bareValueRanToTheEnd();
       return complete;
     }
 
@@ -1658,17 +1679,221 @@ namespace Tavi {
 
 
   namespace {
-    //! The opening quote or "<" of the value an unfinished keyword text ends inside, if any.
-    QChar openQuoteAtEnd(const QString &keywordText) {
+    /**
+     * How an unfinished keyword text ends, as far as that decides how the
+     * lines joined to it are read: text that goes on with a quoted value or
+     * unit is no comment.
+     */
+    struct UnfinishedEnd {
+      //! The opening quote or "<" of the value the text ends inside, if any.
+      QChar openQuote;
+      //! The text ends inside a bare value that runs to its last character.
+      bool inBareValue = false;
+      //! The text holds a line break: comment lines stand before its keyword.
+      bool lineBreak = false;
+      /**
+       * The text ends in white space holding a line break (a comment line
+       * and a blank): more text would put the line break inside it, which
+       * may make the lines before it no keyword.
+       */
+      bool lineBreakAtEnd = false;
+    };
+
+
+    UnfinishedEnd unfinishedEnd(const QString &keywordText) {
+      UnfinishedEnd end;
       KeywordParse parse;
       QString body;
       try {
         parseKeywordText(keywordText, parse, body);
       }
       catch (IException &) {
-        return QChar();
+        return end;
       }
-      return parse.openQuote;
+      end.openQuote = parse.openQuote;
+      end.inBareValue = parse.endsInBareValue;
+      end.lineBreak = keywordText.contains('\n');
+      for (int i = keywordText.size() - 1; i >= 0 && keywordText[i].isSpace(); i--) {
+        end.lineBreakAtEnd = end.lineBreakAtEnd || keywordText[i] == '\n';
+      }
+      return end;
+    }
+
+
+    /**
+     * Whether a piece joined without a blank onto a text that ends inside a
+     * bare value changes nothing of what was parsed but that value, which it
+     * makes longer: the piece holds nothing that ends a bare value or would
+     * be trimmed off the text's end. Behind comment lines the whole text is
+     * searched for block comment markers, so there it holds none of their
+     * characters either.
+     */
+    bool onlyLengthensBareValue(const QString &piece, bool lineBreak) {
+      for (const QChar &c : piece) {
+        if (c.isSpace() || bareValueDelimiters().contains(c) ||
+            (lineBreak && (c == '/' || c == '*'))) {
+          return false;
+        }
+      }
+      return true;
+    }
+
+
+    /**
+     * Reads the next keyword of the stream. With the shortcuts, a keyword of
+     * many lines is parsed again only where a line can change what was
+     * parsed of it: an open array is read on from where its last line left
+     * it, a quoted value or unit only at a line that can close it, and a
+     * bare value continued with hyphens only at a line that holds more than
+     * the value's own characters. Without them the text is parsed whole at
+     * every line, which takes time growing with the square of the lines.
+     */
+    std::istream &readKeyword(std::istream &is, PvlKeyword &result, bool shortcuts) {
+      result = PvlKeyword();
+      QString keywordString;
+      bool keywordDone = false;
+      bool multiLineComment = false;
+      bool error = !is.good();
+      KeywordParse parse;
+      QString body;
+      bool arrayCanResume = false;
+      // The length of the keyword text when it was last parsed.
+      int parsedLength = 0;
+      // The opening quote or "<" of the value the keyword text so far ends inside, if any.
+      QChar openQuote;
+      // Text without the closing mark joined to the keyword leaves it inside that quote.
+      bool openQuoteStays = false;
+      // The last piece was cut from its line after a closed comment.
+      LineEnd lastEnd = LineEnd::Line;
+      bool lastWasComment = false;
+      // How the keyword text ended before the hyphen of the last line, when
+      // that line was one continued with a hyphen.
+      UnfinishedEnd hyphenEnd;
+      bool hyphenEndKnown = false;
+
+      while (!error && !keywordDone) {
+        const bool lastLineHyphenated = hyphenEndKnown;
+        hyphenEndKnown = false;
+        std::istream::pos_type beforeLine = is.tellg();
+        // The rest of a line cut inside the keyword's text is joined as it
+        // stands, as if the line had not been cut.
+        bool continuesLine = lastEnd == LineEnd::CommentClose && !lastWasComment && !multiLineComment;
+        QString line = readKeywordLine(is, multiLineComment, continuesLine, lastEnd);
+
+        if (line.isEmpty() && !is.good()) {
+          if (keywordString.isEmpty() || keywordString.endsWith('\n')) {
+            line = "End";
+            if (multiLineComment) {
+              error = true;
+            }
+          }
+          else {
+            error = true;
+          }
+        }
+
+        // Text that goes on with a line or with a quoted value or unit is not a
+        // comment, whatever it begins with.
+        const bool comment = !continuesLine && openQuote.isNull() &&
+                             recogniseComment(line, keywordString, multiLineComment);
+        lastWasComment = comment;
+        if (line.isEmpty()) {
+          continue;
+        }
+
+        if (comment) {
+          keywordString += line + "\n";
+          continue;
+        }
+
+        bool joinedAtHyphen = false;
+        if (keywordString.isEmpty()) {
+          keywordString = line;
+        }
+        else if (continuesLine) {
+          keywordString += line;
+        }
+        else if (keywordString.endsWith('-')) {
+          keywordString.chop(1);
+          keywordString += line;
+          joinedAtHyphen = true;
+        }
+        else {
+          keywordString += " " + line;
+        }
+
+        // Inside a quoted value or a unit, a line without the closing mark
+        // leaves the keyword unfinished: the text is parsed again only when the
+        // mark comes, so that a quoted text of many lines reads in linear time.
+        // Not so where the quote was found in a text ending in a comment's
+        // line break, which the line puts inside it.
+        if (shortcuts && !openQuote.isNull() && openQuoteStays && is.good() &&
+            !line.contains(openQuote == '<' ? QChar('>') : openQuote)) {
+          arrayCanResume = false;
+          continue;
+        }
+
+        if (line.endsWith('-')) {
+          arrayCanResume = false;
+          // A bare value continued with hyphens over many lines is parsed
+          // once, not again at every line.
+          const bool lengthensBareValue =
+              shortcuts && lastLineHyphenated && joinedAtHyphen && hyphenEnd.inBareValue &&
+              onlyLengthensBareValue(line.chopped(1), hyphenEnd.lineBreak);
+          if (!lengthensBareValue) {
+            hyphenEnd = unfinishedEnd(keywordString.chopped(1));
+          }
+          hyphenEndKnown = true;
+          openQuote = hyphenEnd.openQuote;
+          openQuoteStays = !hyphenEnd.lineBreakAtEnd;
+          continue;
+        }
+
+        bool complete = false;
+        try {
+          // A long array spread over many lines is read on from where the last
+          // line left it, instead of from the start at every line; anything
+          // that could change what came before is parsed whole again.
+          const bool grewAtItsEnd = shortcuts && arrayCanResume && parsedLength > 0 &&
+                                    !keywordString[parsedLength - 1].isSpace();
+          if (!grewAtItsEnd ||
+              !resumeWithAddedText(keywordString.mid(parsedLength), body, parse, complete)) {
+            complete = parseKeywordText(keywordString, parse, body);
+          }
+          parsedLength = keywordString.size();
+          arrayCanResume = !complete && parse.arrayOpen;
+          openQuote = parse.openQuote;
+          openQuoteStays = true;
+        }
+        catch (IException &e) {
+          recoverFromEndOfFile(is);
+          is.seekg(beforeLine, std::ios::beg);
+          throw IException(e, IException::UnclassifiedError,
+                           "Unable to read PVL keyword [" + keywordString + "]",
+                           TAVI_FILEINFO);
+        }
+
+        if (complete) {
+          if (is.good() && is.peek() == '<' && !parse.values.empty()) {
+            continue;
+          }
+          result.setName(parse.name);
+          result.addComments(parse.comments);
+          for (const std::pair<QString, QString> &value : parse.values) {
+            result.addValue(value.first, value.second);
+          }
+          keywordDone = true;
+        }
+        else if (!is.good()) {
+          error = true;
+        }
+      }
+
+      if (error) {
+        raiseEndOfInput(keywordString, multiLineComment);
+      }
+
+      return is;
     }
   }
 
@@ -1680,128 +1905,15 @@ namespace Tavi {
    * reader can name that line.
    */
   std::istream &operator>>(std::istream &is, PvlKeyword &result) {
-    result = PvlKeyword();
-    QString keywordString;
-    bool keywordDone = false;
-    bool multiLineComment = false;
-    bool error = !is.good();
-    KeywordParse parse;
-    QString body;
-    bool arrayCanResume = false;
-    // The length of the keyword text when it was last parsed.
-    int parsedLength = 0;
-    // The opening quote or "<" of the value the keyword text so far ends inside, if any.
-    QChar openQuote;
-    // The last piece was cut from its line after a closed comment.
-    LineEnd lastEnd = LineEnd::Line;
-    bool lastWasComment = false;
-
-    while (!error && !keywordDone) {
-      std::istream::pos_type beforeLine = is.tellg();
-      // The rest of a line cut inside the keyword's text is joined as it
-      // stands, as if the line had not been cut.
-      bool continuesLine = lastEnd == LineEnd::CommentClose && !lastWasComment && !multiLineComment;
-      QString line = readKeywordLine(is, multiLineComment, continuesLine, lastEnd);
-
-      if (line.isEmpty() && !is.good()) {
-        if (keywordString.isEmpty() || keywordString.endsWith('\n')) {
-          line = "End";
-          if (multiLineComment) {
-            error = true;
-          }
-        }
-        else {
-          error = true;
-        }
-      }
-
-      // Text that goes on with a line or with a quoted value or unit is not a
-      // comment, whatever it begins with.
-      const bool comment = !continuesLine && openQuote.isNull() &&
-                           recogniseComment(line, keywordString, multiLineComment);
-      lastWasComment = comment;
-      if (line.isEmpty()) {
-        continue;
-      }
-
-      if (comment) {
-        keywordString += line + "\n";
-        continue;
-      }
-
-      if (keywordString.isEmpty()) {
-        keywordString = line;
-      }
-      else if (continuesLine) {
-        keywordString += line;
-      }
-      else if (keywordString.endsWith('-')) {
-        keywordString.chop(1);
-        keywordString += line;
-      }
-      else {
-        keywordString += " " + line;
-      }
-
-      // Inside a quoted value or a unit, a line without the closing mark
-      // leaves the keyword unfinished: the text is parsed again only when the
-      // mark comes, so that a quoted text of many lines reads in linear time.
-      if (!openQuote.isNull() && is.good() && !line.contains(openQuote == '<' ? QChar('>') : openQuote)) {
-        arrayCanResume = false;
-        continue;
-      }
-
-      if (line.endsWith('-')) {
-        arrayCanResume = false;
-        openQuote = openQuoteAtEnd(keywordString.chopped(1));
-        continue;
-      }
-
-      bool complete = false;
-      try {
-        // A long array spread over many lines is read on from where the last
-        // line left it, instead of from the start at every line; anything
-        // that could change what came before is parsed whole again.
-        const bool grewAtItsEnd = arrayCanResume && parsedLength > 0 &&
-                                  !keywordString[parsedLength - 1].isSpace();
-        if (!grewAtItsEnd ||
-            !resumeWithAddedText(keywordString.mid(parsedLength), body, parse, complete)) {
-          complete = parseKeywordText(keywordString, parse, body);
-        }
-        parsedLength = keywordString.size();
-        arrayCanResume = !complete && parse.arrayOpen;
-        openQuote = parse.openQuote;
-      }
-      catch (IException &e) {
-        recoverFromEndOfFile(is);
-        is.seekg(beforeLine, std::ios::beg);
-        throw IException(e, IException::UnclassifiedError,
-                         "Unable to read PVL keyword [" + keywordString + "]",
-                         TAVI_FILEINFO);
-      }
-
-      if (complete) {
-        if (is.good() && is.peek() == '<' && !parse.values.empty()) {
-          continue;
-        }
-        result.setName(parse.name);
-        result.addComments(parse.comments);
-        for (const std::pair<QString, QString> &value : parse.values) {
-          result.addValue(value.first, value.second);
-        }
-        keywordDone = true;
-      }
-      else if (!is.good()) {
-        error = true;
-      }
-    }
-
-    if (error) {
-      raiseEndOfInput(keywordString, multiLineComment);
-    }
-
-    return is;
+    return readKeyword(is, result, true);
   }
+
+
+  std::istream &PvlKeyword::readParsingEveryLine(std::istream &is, PvlKeyword &keyword) {
+    return readKeyword(is, keyword, false);
+  }
+
+
   namespace {
     void writeText(std::ostream &os, const QString &text) {
       os << text.toLatin1().constData();

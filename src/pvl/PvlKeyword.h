@@ -101,6 +101,15 @@ namespace Tavi {
                                    QString &keywordName,
                                    std::vector<std::pair<QString, QString>> &keywordValues);
 
+      /**
+       * Reads the next keyword as operator>> does, but parses the keyword
+       * text whole again at every line joined to it: the plain reading,
+       * whose keyword, errors and stream position operator>> gives in time
+       * linear in the keyword's length, where this one takes time growing
+       * with the square of its lines. The tests hold operator>> to it.
+       */
+      static std::istream &readParsingEveryLine(std::istream &is, PvlKeyword &keyword);
+
     private:
       friend class PvlFormat;
 

@@ -471,20 +471,29 @@ TEST(ControlNetVersioner, ANetworkReadsBackWhatItSaved) {
   }
 
   // Reading adds to the points already there; a repeated id stops it, and
-  // the points read before stay.
+  // the points read before stay. A file's repeated id is the user's to
+  // mend: it was refused as a programmer's error that named neither.
   ControlNet more;
   more.AddPoint(networkPoint("Other", {"X"}));
-  more.ReadControl(folder.filePath("saved.net"));
+  const QString savedFile = folder.filePath("saved.net");
+  more.ReadControl(savedFile);
   EXPECT_EQ(4, more.GetNumPoints());
-  expectError([&] { more.ReadControl(folder.filePath("saved.net")); }, IException::ProgrammerError,
-              "ControlPoint must have unique Id");
+  expectError([&] { more.ReadControl(savedFile); }, IException::UserError,
+              "The control network [" + savedFile + "] holds a control point with the id [" +
+                  more.GetPoint(1)->GetId() + "] of a point already in the network; control "
+                  "point ids must be unique");
   EXPECT_EQ(4, more.GetNumPoints());
 
   // A network that cannot be made from its file lets the points it read go.
-  std::unique_ptr<ControlNetFileV0002> twice = networkOf({barePoint("Same"), barePoint("Same")});
-  twice->Write(FileName(folder.filePath("twice.net")));
-  expectError([&] { ControlNet fromFile(folder.filePath("twice.net")); },
-              IException::ProgrammerError, "ControlPoint must have unique Id");
+  std::unique_ptr<ControlNetFileV0002> twice =
+      networkOf({barePoint("First"), barePoint("Same"), barePoint("Same")});
+  for (bool pvl : {false, true}) {
+    const QString path = folder.filePath(pvl ? "twice.pvl" : "twice.net");
+    ControlNetVersioner::Write(FileName(path), *twice, pvl);
+    expectError([&] { ControlNet fromFile(path); }, IException::UserError,
+                "The control network [" + path + "] holds two control points with the id "
+                "[Same]; control point ids must be unique");
+  }
 }
 
 // A new network has no target. The PVL writer writes the empty name as its

@@ -143,7 +143,8 @@ TEST(FileList, ListsAreWrittenAndReadUnderTheirOwnNames) {
 
 // A FIFO blocked the open until a writer came, and a link to a device was
 // read as a list (/dev/zero without end): every file that is no regular
-// file is one that cannot be opened, refused before anything is read.
+// file is one that cannot be opened, refused before anything is read, and
+// the refusal says why.
 TEST(FileList, AFileThatIsNoRegularFileCannotBeOpened) {
   const SpecialFiles special;
   for (const QString &name : special.names()) {
@@ -157,6 +158,8 @@ TEST(FileList, AFileThatIsNoRegularFileCannotBeOpened) {
         error = e.toString(false);
       }
     }));
-    ASSERT_EQ("**I/O ERROR** Unable to open [" + name + "].", error);
+    ASSERT_EQ("**I/O ERROR** Unable to open [" + name + "].\n**I/O ERROR** The list file [" + name +
+                  "] is not a regular file (a FIFO, a device or a folder) and cannot be read as one.",
+              error);
   }
 }

@@ -222,7 +222,7 @@ TEST(TextFile, WholeFileWritingAndTheLastLineWithoutNewline) {
 
 // Lists and batch lists are read through this class: a FIFO blocked the
 // open, a link to /dev/zero was read without end. A file that is no
-// regular file cannot be opened for input.
+// regular file cannot be opened for input, and the refusal says why.
 TEST(TextFile, AnInputThatIsNoRegularFileCannotBeOpened) {
   const SpecialFiles special;
   for (const QString &name : special.names()) {
@@ -235,6 +235,9 @@ TEST(TextFile, AnInputThatIsNoRegularFileCannotBeOpened) {
         file.GetFile(lines, 0, false);
       });
     }));
-    ASSERT_EQ("**I/O ERROR** TextFile:Open:-> Unable to open: [input]:[" + name + "].", error);
+    ASSERT_EQ("**I/O ERROR** TextFile:Open:-> Unable to open: [input]:[" + name +
+                  "].\n**I/O ERROR** The text file [" + name +
+                  "] is not a regular file (a FIFO, a device or a folder) and cannot be read as one.",
+              error);
   }
 }

@@ -11,6 +11,8 @@
 
 #include "IException.h"
 #include "Pvl.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
 
 using namespace Tavi;
 using PvlTestLabels::labelOf;
@@ -186,6 +188,34 @@ namespace {
     in >> label;
     EXPECT_EQ(label["Description"][0].count("line of the description"), 20000);
     EXPECT_EQ(label["Size"].unit(0).count("km"), 20000);
+  }
+
+
+  TEST(PvlReader, ValuesContinuedWithHyphensReadBackInLinearTime) {
+    // A value without blanks is written bare and continued with hyphens,
+    // about 30,000 lines for two million characters: the keyword text was
+    // parsed whole again at every line, which took minutes for each of
+    // these (a project file naming an image so was read back for minutes).
+    QString word;
+    for (int i = 0; i < 2000000; i++) {
+      word += QChar('a' + i % 26);
+    }
+    Pvl written;
+    PvlObject images("Images");
+    images += PvlKeyword("DisplayName", word);
+    PvlKeyword list("List", "x");
+    list += word;
+    images += list;
+    written.addObject(images);
+    Testing::TemporaryFolder folder;
+    const QString path = folder.filePath("long.pvl");
+    written.write(path);
+
+    const Pvl read(path);
+    const PvlObject &readImages = read.findObject("Images");
+    EXPECT_TRUE(readImages["DisplayName"][0] == word);
+    ASSERT_EQ(readImages["List"].size(), 2);
+    EXPECT_TRUE(readImages["List"][1] == word);
   }
 
 

@@ -12,6 +12,7 @@
 
 #include "ControlNet.h"
 #include "Cube.h"
+#include "FileIdentity.h"
 #include "IException.h"
 #include "RegularFileInput.h"
 #include "SerialNumber.h"
@@ -161,8 +162,15 @@ namespace Tavi {
                        "The file [" + fileName + "] does not exist.", TAVI_FILEINFO);
     }
     // A FIFO or a device is no cube list: opening one may block the GUI
-    // thread, reading one may never end.
+    // thread, reading one may never end. The refusal says why.
     const RegularFileInput input(fileName);
+    if (input.isSpecial()) {
+      throw IException(IException(IException::IoError,
+                                  FileIdentity::notRegularFileMessage(fileName, "cube list"),
+                                  TAVI_FILEINFO),
+                       IException::ProgrammerError, "The file [" + fileName + "] failed to open.",
+                       TAVI_FILEINFO);
+    }
     imageListFile.setFileName(input.checkedPath());
     if (!input.isOpen() || !imageListFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
       throw IException(IException::ProgrammerError,

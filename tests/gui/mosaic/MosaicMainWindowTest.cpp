@@ -37,6 +37,8 @@
 #include "MosaicMainWindow.h"
 #include "MosaicSceneWidget.h"
 #include "MosaicTesting.h"
+#include "Pvl.h"
+#include "PvlObject.h"
 #include "SpecialFiles.h"
 #include "ToolPad.h"
 
@@ -315,6 +317,27 @@ TEST_F(MosaicMainWindowTest, TheCommandLineOpensCubesListsAndOneProject) {
   }
 }
 
+// A display name without blanks is saved bare and continued with hyphens,
+// about 30,000 lines for two million characters, which the reader parsed
+// whole again at every line: the window showed after minutes.
+TEST_F(MosaicMainWindowTest, AProjectWithALongDisplayNameOpensAndSavesItBack) {
+  const QString saved = project("long.mos", {projectedCube(m_folder, "a.cub", 10, 10)});
+  QString name;
+  for (int i = 0; i < 2000000; i++) name += QChar('a' + i % 26);
+  Pvl file(saved);
+  file.findObject("Images").object(0).findObject("DisplayProperties").findKeyword("DisplayName").setValue(name);
+  file.write(saved);
+
+  auto shown = window({saved});
+  ASSERT_TRUE(waitForImages(*shown, 1));
+  EXPECT_TRUE(shown->controller()->images()[0]->displayProperties()->displayName() == name);
+  GuiScreenshot::save(shown.get(), "footmap-long-display-name");
+  shown->controller()->saveProject(m_folder.filePath("again.mos"));
+  const Pvl again(m_folder.filePath("again.mos"));
+  EXPECT_TRUE(again.findObject("Images").object(0).findObject("DisplayProperties")["DisplayName"][0] ==
+              name);
+}
+
 // A project naming a cube that is gone opens the rest and says so in one box; the project
 // keeps the image, so that Save Project does not write it away unasked.
 TEST_F(MosaicMainWindowTest, AProjectsMissingCubesAreNamedInOneBoxAndKeptBySaving) {
@@ -390,18 +413,24 @@ TEST_F(MosaicMainWindowTest, ArgumentsThatAreNoRegularFilesAreRefused) {
   }
 }
 
+// A list that is no regular file is refused, saying so: the refusal named
+// the file alone.
 TEST_F(MosaicMainWindowTest, ListsThatAreNoRegularFilesAreRefused) {
   const SpecialFiles special;
   const QString a = projectedCube(m_folder, "a.cub", 10, 10);
   for (const QString &list : special.names()) {
     SCOPED_TRACE(list.toStdString());
-    ModalAnswerer answerer;
+    ModalAnswerer answerer("refused-" + QFileInfo(list).fileName());
     answerer.answer("OK");
     auto shown = window({list, a});
     ASSERT_EQ((QStringList{"Problem Loading File"}), titles(answerer));
-    EXPECT_TRUE(answerer.seen()[0].text.startsWith(
-        "**I/O ERROR** TextFile:Open:-> Unable to open: [input]:[" + list + "]"))
-        << answerer.seen()[0].text.toStdString();
+    const QString text = answerer.seen()[0].text;
+    EXPECT_TRUE(text.startsWith("**I/O ERROR** TextFile:Open:-> Unable to open: [input]:[" + list + "]"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("**I/O ERROR** The text file [" + list +
+                              "] is not a regular file (a FIFO, a device or a folder) and cannot "
+                              "be read as one"))
+        << text.toStdString();
     ASSERT_TRUE(waitForImages(*shown, 1));
   }
 }

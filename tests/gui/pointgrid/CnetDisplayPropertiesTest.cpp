@@ -42,6 +42,14 @@ namespace {
         return CnetDisplayProperties::getInstance();
       }
 
+      //! The refusal of a cube list that is no regular file, which says so.
+      static QString notRegularFailure(const QString &name) {
+        return programmerError("The file [" + name + "] failed to open.") + "\n" +
+               renderedError(IException::IoError,
+                             "The cube list [" + name + "] is not a regular file (a FIFO, a "
+                             "device or a folder) and cannot be read as one");
+      }
+
       static QString serial(int second) {
         return FramerLabelCubes::serialOf(QString("2020-01-01T00:00:0%1").arg(second));
       }
@@ -127,14 +135,14 @@ TEST_F(DisplayProperties, AListThatCannotBeReadIsRefused) {
   expectError([&]() { properties()->setCubeList(missing); }, IException::ProgrammerError,
               "The file [" + missing + "] does not exist.");
   const QString folder = m_cubes.folder().path();
-  expectError([&]() { properties()->setCubeList(folder); }, IException::ProgrammerError,
-              "The file [" + folder + "] failed to open.");
+  EXPECT_EQ(notRegularFailure(folder), failureOf([&]() { properties()->setCubeList(folder); }));
   EXPECT_FALSE(properties()->currentlyComposing());
 }
 
 // A cube list that was a FIFO blocked the GUI thread in its open until a
 // writer came, and one linked to /dev/zero was read until memory ran out:
-// a file that is no regular file fails to open, and nothing is composed.
+// a file that is no regular file fails to open, saying so, and nothing is
+// composed.
 TEST_F(DisplayProperties, AListThatIsNoRegularFileFailsToOpen) {
   const SpecialFiles special;
   for (const QString &name : special.names()) {
@@ -142,7 +150,7 @@ TEST_F(DisplayProperties, AListThatIsNoRegularFileFailsToOpen) {
     QString error;
     ASSERT_TRUE(special.endsByItself(
         [&] { error = failureOf([&] { properties()->setCubeList(name); }); }));
-    ASSERT_EQ(programmerError("The file [" + name + "] failed to open."), error);
+    ASSERT_EQ(notRegularFailure(name), error);
     EXPECT_FALSE(properties()->currentlyComposing());
   }
 }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QGroupBox>
 #include <QMenuBar>
@@ -13,9 +14,13 @@
 
 #include "CnetDisplayProperties.h"
 #include "ControlNet.h"
+#include "ControlNetFileV0002.h"
+#include "ControlNetFileV0002.pb.h"
+#include "ControlNetVersioner.h"
 #include "ControlPoint.h"
 #include "EditorNetworks.h"
 #include "EventLoopWait.h"
+#include "FileName.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
 #include "GuiTestApplication.h"
@@ -24,6 +29,7 @@
 #include "PointgridProgram.h"
 #include "PointgridWidget.h"
 #include "PreferenceSetting.h"
+#include "SpecialFiles.h"
 #include "TemporaryFolder.h"
 
 using namespace Tavi;
@@ -135,26 +141,60 @@ TEST_F(PointgridProgramTest, TheWindowShowsTheNetworksRowsAndAsksBeforeItsEditsG
 TEST_F(PointgridProgramTest, ADamagedArgumentGivesItsBoxAndTheWindowStays) {
   const QString damaged = cubes.folder().writeFile(
       "damaged.net", "Object = ControlNetwork\n  NetworkId = x\n  Object = ControlPoint\n");
+  // The network's last point given the id of the one before, in both forms.
+  const std::unique_ptr<ControlNetFileV0002> repeated(ControlNetVersioner::Read(FileName(network)));
+  std::vector<ControlPointFileEntryV0002> &points = repeated->PointMessages();
+  points[2].set_id(points[1].id());
+  const QString repeatedId = QString::fromStdString(points[1].id());
+  const QString twice = cubes.folder().filePath("twice.net");
+  const QString twiceText = cubes.folder().filePath("twice.pvl");
+  ControlNetVersioner::Write(FileName(twice), *repeated, false);
+  ControlNetVersioner::Write(FileName(twiceText), *repeated, true);
+  const SpecialFiles special;
+  const QString zero = special.folder().filePath("zero.lis");
+  const QString notRegular =
+      "] is not a regular file (a FIFO, a device or a folder) and cannot be read as one";
   struct Case {
     QStringList arguments;
     QString start;
     int points;
+    //! What the box says further down, why the file was refused; empty when not asked.
+    QString reason;
   } cases[] = {
-      {{damaged}, "Unable to open the control network [" + damaged + "].\n", 0},
+      {{damaged}, "Unable to open the control network [" + damaged + "].\n", 0, ""},
       {{cubes.folder().filePath("nothere.net"), list},
-       "Unable to open the control network [" + cubes.folder().filePath("nothere.net") + "].\n", 0},
+       "Unable to open the control network [" + cubes.folder().filePath("nothere.net") + "].\n", 0,
+       ""},
       {{network, cubes.folder().filePath("nothere.lis")},
-       "Unable to read the cube list [" + cubes.folder().filePath("nothere.lis") + "].\n", 3},
+       "Unable to read the cube list [" + cubes.folder().filePath("nothere.lis") + "].\n", 3, ""},
+      // A cube list that is no regular file, and a network that repeats an
+      // id, were refused without saying why; the repeated id was a
+      // programmer's error.
+      {{network, special.fifo()}, "Unable to read the cube list [" + special.fifo() + "].\n", 3,
+       "**I/O ERROR** The cube list [" + special.fifo() + notRegular},
+      {{network, zero}, "Unable to read the cube list [" + zero + "].\n", 3,
+       "**I/O ERROR** The cube list [" + zero + notRegular},
+      {{twice, list}, "Unable to open the control network [" + twice + "].\n", 0,
+       "**USER ERROR** The control network [" + twice + "] holds two control points with the id [" +
+           repeatedId + "]; control point ids must be unique"},
+      {{twiceText, list}, "Unable to open the control network [" + twiceText + "].\n", 0,
+       "**USER ERROR** The control network [" + twiceText +
+           "] holds two control points with the id [" + repeatedId +
+           "]; control point ids must be unique"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.arguments.join(" ").toStdString());
-    ModalAnswerer answerer;
+    ModalAnswerer answerer(c.reason.isEmpty() ? QString()
+                                              : "pointgrid-refused-" +
+                                                    QFileInfo(c.arguments.first()).fileName() + "-" +
+                                                    QFileInfo(c.arguments.last()).fileName());
     answerer.answer("OK");
     window.reset(PointgridProgram::createWindow(c.arguments));
     window->show();
     ASSERT_EQ(answerer.seen().size(), 1u);
     EXPECT_EQ(answerer.seen()[0].title, "Error");
     EXPECT_TRUE(answerer.seen()[0].text.startsWith(c.start)) << answerer.seen()[0].text.toStdString();
+    EXPECT_TRUE(answerer.seen()[0].text.contains(c.reason)) << answerer.seen()[0].text.toStdString();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->network()->GetNumPoints(), c.points);
   }
