@@ -34,8 +34,10 @@ namespace Tavi {
      *   first, as the destructor does. Each task hands what it did over
      *   through the retirement when it ends, and await() takes it over, so
      *   the sources the caller deletes next come after the items' ends.
-     * - retire(), await() and the destructor run on the GUI thread; the list
-     *   of tasks is its own.
+     * - One thread owns the retirement at a time, and the list of tasks is
+     *   its own: the GUI thread, or the pool task of a network retirement
+     *   (NetworkRetirement) that has taken it over with a closed editor's
+     *   network, to await and delete it there.
      */
     class TreeRetirement {
       public:
