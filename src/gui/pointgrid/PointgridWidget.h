@@ -75,7 +75,8 @@ namespace Tavi {
        * Takes over the network the editor shows, for a caller that would
        * delete it right after the editor: it goes with the editor, freed on
        * the pool after the trees, and the close does not wait for them. The
-       * caller may use it until it deletes the editor, and not after.
+       * caller may use it until it deletes the editor, and not after. Any
+       * other network is refused with a programmer error.
        */
       void adoptNetwork(std::unique_ptr<ControlNet> network);
 
