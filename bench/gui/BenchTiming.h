@@ -17,6 +17,11 @@ namespace Tavi {
       return values[values.size() / 2];
     }
 
+    //! The largest of the runs' figures.
+    inline double worst(const std::vector<double> &values) {
+      return *std::max_element(values.begin(), values.end());
+    }
+
     //! How long the work took, in milliseconds.
     inline double timeIt(const std::function<void()> &work) {
       QElapsedTimer timer;

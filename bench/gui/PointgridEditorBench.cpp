@@ -1,13 +1,21 @@
 // The whole network editor over a network of 10^6 points of 3 measures on
-// 1,000 images: the longest time the GUI thread spends in one event while
-// the editor loads its three trees and two tables, while everything is
-// rebuilt (as a finished cube list does) and while the point tree is
-// filtered again, beside a plain loop over the network's points and
-// measures on one thread (goal: no event over 200 ms). Memory: the network's
-// own objects beside the process's peak with the editor on top of them
-// (goal: at most 2 times). Medians of TAVI_BENCH_RUNS runs (default 3) of
-// the rebuild and the filter pass, with the machine's load.
+// 1,000 images: the longest stretch of work the GUI thread does at a time,
+// in one event or outside any (the editor's construction with its placing
+// and showing, and its close), while the editor is made and loads its three
+// trees and two tables, while everything is rebuilt (as a finished cube
+// list does), while the point tree is filtered again and while the editor
+// closes and its trees and network are freed, beside a plain loop over the
+// network's points and measures on one thread (goal: nothing over 200 ms).
+// Each of TAVI_BENCH_RUNS runs (default 3) opens an editor on a network of
+// its own, which goes with the editor when it closes, as the program's
+// window hands it over; the worst stretch of every run is printed, and the
+// medians of the durations. A last editor, whose caller keeps the network
+// as a project does, times the close that waits for the trees. Memory (of
+// the first run): the network's own objects beside the process's peak with
+// the editor on top of them (goal: at most 2 times). With the machine's
+// load.
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -109,6 +117,27 @@ namespace {
             editor.connectionTreeView()->getModel()};
   }
 
+  //! The editor on the network, placed in the window and shown.
+  PointgridWidget *openEditor(QWidget &window, ControlNet *net, const QString &settings) {
+    PointgridWidget *editor = new PointgridWidget(net, settings);
+    QHBoxLayout *layout = new QHBoxLayout(&window);
+    layout->addWidget(editor->pointTreeView());
+    layout->addWidget(editor->serialTreeView());
+    layout->addWidget(editor->connectionTreeView());
+    layout->addWidget(editor->pointFilterWidget());
+    layout->addWidget(editor);
+    window.resize(1600, 900);
+    window.show();
+    return editor;
+  }
+
+  //! Runs the GUI thread's loop until the global pool has nothing left to do.
+  void waitForPool() {
+    do {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    } while (!QThreadPool::globalInstance()->waitForDone(0));
+  }
+
   //! Runs the GUI thread's loop until no tree rebuilds or filters and no table sorts.
   void waitUntilIdle(PointgridWidget &editor) {
     auto busy = [&]() {
@@ -133,6 +162,7 @@ int main(int argc, char **argv) {
   QThreadPool::globalInstance()->setMaxThreadCount(4);
   const int runs = runsPerFigure(3);
   QTemporaryDir settings(QDir::tempPath() + "/tavi-bench-pointgrid-XXXXXX");
+  const QString settingsFile = settings.filePath("editor.config");
 
   const Memory before = memory();
   std::unique_ptr<ControlNet> net = network();
@@ -152,66 +182,80 @@ int main(int argc, char **argv) {
     }));
   }
 
-  application.takeLongest();
-  double loadTime = 0.0;
+  // The GUI thread's longest stretches, and the durations, of each run.
+  std::vector<double> constructions, loadStalls, rebuildStalls, filterStalls, closes, freeStalls;
+  std::vector<double> loadTimes, rebuildTimes, filterTimes, freeTimes;
+  Memory loaded, withEditor;
+  int rows = 0;
+  for (int run = 0; run < runs; run++) {
+    if (!net) net = network();
+    QWidget window;
+    PointgridWidget *editor = nullptr;
+    application.takeLongest();
+    loadTimes.push_back(timeIt([&]() {
+      constructions.push_back(
+          timeIt([&]() { editor = openEditor(window, net.get(), settingsFile); }));
+      waitUntilIdle(*editor);
+    }));
+    loadStalls.push_back(std::max(constructions.back(), application.takeLongest()));
+    if (run == 0) loaded = memory();
+
+    rebuildTimes.push_back(timeIt([&]() {
+      QMetaObject::invokeMethod(editor, "rebuildModels", Qt::QueuedConnection);
+      QCoreApplication::processEvents();
+      waitUntilIdle(*editor);
+    }));
+    rebuildStalls.push_back(application.takeLongest());
+
+    filterTimes.push_back(timeIt([&]() {
+      QMetaObject::invokeMethod(editor->pointTreeView()->getModel(), "applyFilter",
+                                Qt::QueuedConnection);
+      QCoreApplication::processEvents();
+      waitUntilIdle(*editor);
+    }));
+    filterStalls.push_back(application.takeLongest());
+    if (run == 0) {
+      withEditor = memory();
+      rows = editor->measureTableModel()->getVisibleRowCount();
+    }
+
+    editor->adoptNetwork(std::move(net));
+    closes.push_back(timeIt([&]() { delete editor; }));
+    freeTimes.push_back(timeIt(waitForPool));
+    freeStalls.push_back(application.takeLongest());
+  }
+
+  // As a project's view is closed: the caller deletes its network after the editor.
+  net = network();
+  double keptClose = 0.0;
   {
     QWidget window;
-    QHBoxLayout *layout = new QHBoxLayout(&window);
-    PointgridWidget *editor = nullptr;
-    loadTime = timeIt([&]() {
-      editor = new PointgridWidget(net.get(), settings.filePath("editor.config"));
-      layout->addWidget(editor->pointTreeView());
-      layout->addWidget(editor->serialTreeView());
-      layout->addWidget(editor->connectionTreeView());
-      layout->addWidget(editor->pointFilterWidget());
-      layout->addWidget(editor);
-      window.resize(1600, 900);
-      window.show();
-      waitUntilIdle(*editor);
-    });
-    const double loadStall = application.takeLongest();
-    const Memory loaded = memory();
-
-    std::vector<double> rebuildTimes, rebuildStalls;
-    for (int run = 0; run < runs; run++) {
-      rebuildTimes.push_back(timeIt([&]() {
-        QMetaObject::invokeMethod(editor, "rebuildModels", Qt::QueuedConnection);
-        QCoreApplication::processEvents();
-        waitUntilIdle(*editor);
-      }));
-      rebuildStalls.push_back(application.takeLongest());
-    }
-
-    std::vector<double> filterTimes, filterStalls;
-    for (int run = 0; run < runs; run++) {
-      filterTimes.push_back(timeIt([&]() {
-        QMetaObject::invokeMethod(editor->pointTreeView()->getModel(), "applyFilter",
-                                  Qt::QueuedConnection);
-        QCoreApplication::processEvents();
-        waitUntilIdle(*editor);
-      }));
-      filterStalls.push_back(application.takeLongest());
-    }
-    const Memory withEditor = memory();
-    const int rows = editor->measureTableModel()->getVisibleRowCount();
-
-    const double closeTime = timeIt([&]() { delete editor; });
-
-    std::printf("network of %d points, %d measures, %d images: plain loop over it %.1f ms "
-                "(%lld)\n",
-                Points, Points * MeasuresPerPoint, Images, median(plainTimes), touched);
-    std::printf("editor load %.0f ms, longest GUI event %.1f ms (goal 200); rebuild of all "
-                "trees %.0f ms, longest event %.1f ms; point filter pass %.0f ms, longest "
-                "event %.1f ms; closing %.0f ms; %d measure rows\n",
-                loadTime, loadStall, median(rebuildTimes), median(rebuildStalls),
-                median(filterTimes), median(filterStalls), closeTime, rows);
-    std::printf("memory: network %.0f MiB; after the load %.0f MiB over the start, %.2f times "
-                "the network, peak %.2f times (goal 2), %.0f MiB after the rebuilds and "
-                "passes; load %.1f\n",
-                networkMiB, loaded.resident - before.resident,
-                (loaded.resident - before.resident) / networkMiB,
-                (withEditor.peak - before.resident) / networkMiB,
-                withEditor.resident - before.resident, loadAverage());
+    PointgridWidget *editor = openEditor(window, net.get(), settingsFile);
+    waitUntilIdle(*editor);
+    keptClose = timeIt([&]() { delete editor; });
   }
+  net.reset();
+
+  std::printf("network of %d points, %d measures, %d images: plain loop over it %.1f ms "
+              "(%lld)\n",
+              Points, Points * MeasuresPerPoint, Images, median(plainTimes), touched);
+  std::printf("the GUI thread's longest stretch of work, worst of %d runs (goal 200 ms): "
+              "construction %.1f ms, load %.1f ms; rebuild of all trees %.1f ms; point filter "
+              "pass %.1f ms; close %.1f ms, while the trees and the network are freed after it "
+              "%.1f ms\n",
+              runs, worst(constructions), worst(loadStalls), worst(rebuildStalls),
+              worst(filterStalls), worst(closes), worst(freeStalls));
+  std::printf("medians: editor load %.0f ms, rebuild %.0f ms, filter pass %.0f ms, trees and "
+              "network freed %.0f ms after the close; %d measure rows; a close whose caller "
+              "keeps the network waits %.0f ms for the trees\n",
+              median(loadTimes), median(rebuildTimes), median(filterTimes), median(freeTimes),
+              rows, keptClose);
+  std::printf("memory: network %.0f MiB; after the load %.0f MiB over the start, %.2f times "
+              "the network, peak %.2f times (goal 2), %.0f MiB after the rebuild and "
+              "pass; load %.1f\n",
+              networkMiB, loaded.resident - before.resident,
+              (loaded.resident - before.resident) / networkMiB,
+              (withEditor.peak - before.resident) / networkMiB,
+              withEditor.resident - before.resident, loadAverage());
   return 0;
 }

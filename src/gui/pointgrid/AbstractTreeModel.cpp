@@ -163,18 +163,11 @@ namespace Tavi {
 
 
     AbstractTreeModel::~AbstractTreeModel() {
-      stopWorking();
-      for (Rebuild &rebuild : *m_abandonedRebuilds) {
-        rebuild.future.waitForFinished();
-      }
-      freeFinishedRebuilds();
-      handOffTo(m_currentRebuild.root);
-      m_retirement->retire(m_currentRebuild.root);
-      m_currentRebuild.root = nullptr;
-      m_retirement->retire(m_root);
-      m_root = nullptr;
+      retireEveryTree();
       delete m_retirement;
       m_retirement = nullptr;
+      delete m_root;
+      m_root = nullptr;
 
       delete m_filterWatcher;
       m_filterWatcher = nullptr;
@@ -449,10 +442,11 @@ namespace Tavi {
     }
 
 
-    void AbstractTreeModel::retireTree() {
-      stopFilterPass();
-      m_retirement->retire(m_root);
-      m_root = new RootItem;
+    std::unique_ptr<TreeRetirement> AbstractTreeModel::releaseTrees() {
+      retireEveryTree();
+      std::unique_ptr<TreeRetirement> released(m_retirement);
+      m_retirement = new TreeRetirement;
+      return released;
     }
 
 
@@ -675,6 +669,21 @@ namespace Tavi {
       m_filterWatcher->cancel();
       m_filterWatcher->waitForFinished();
       handOffTo(m_root);
+    }
+
+
+    // A superseded rebuild was cancelled, and ends at its next item.
+    void AbstractTreeModel::retireEveryTree() {
+      stopWorking();
+      for (Rebuild &rebuild : *m_abandonedRebuilds) {
+        rebuild.future.waitForFinished();
+      }
+      freeFinishedRebuilds();
+      handOffTo(m_currentRebuild.root);
+      m_retirement->retire(m_currentRebuild.root);
+      m_currentRebuild.root = nullptr;
+      m_retirement->retire(m_root);
+      m_root = new RootItem;
     }
 
 

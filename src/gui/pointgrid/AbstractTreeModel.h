@@ -1,6 +1,8 @@
 #ifndef AbstractTreeModel_h
 #define AbstractTreeModel_h
 
+#include <memory>
+
 #include <QAtomicPointer>
 #include <QFlags>
 #include <QFuture>
@@ -58,7 +60,8 @@ namespace Tavi {
      *   lists its items. Retired trees, and the roots of finished rebuilds
      *   that were not installed, are freed on the global pool
      *   (TreeRetirement), never on the GUI thread; the model awaits them in
-     *   awaitRetiredTrees() and when it is destroyed.
+     *   awaitRetiredTrees() and when it is destroyed, unless an owner took
+     *   the retirement over (releaseTrees()) to await it elsewhere.
      * - The counts of the shown tree are kept by its root (RootItem): made by
      *   the rebuild's and the pass's reduce steps on the pool and read by the
      *   GUI thread only when neither runs, so that no count, size or sort
@@ -127,12 +130,16 @@ namespace Tavi {
          */
         void awaitRetiredTrees();
         /**
-         * For an owner about to delete several models once their views are
-         * gone: the shown tree is handed to the pool to be freed, and an
-         * empty one takes its place, so that the trees of all of them go
-         * side by side. No pass may run (stopWorking() first).
+         * For an owner about to delete the model once its views are gone:
+         * its work is stopped and awaited, every tree it holds (the shown
+         * one and those of its rebuilds) goes to the pool to be freed, and
+         * the retirement that frees them, with the trees retired before, is
+         * the caller's: the model is left with an empty tree, and its
+         * destruction waits for none of them. The caller awaits the
+         * retirement before any network object goes, so the trees of
+         * several models are freed side by side.
          */
-        void retireTree();
+        std::unique_ptr<TreeRetirement> releaseTrees();
         //! (-1, -1) while filtering: the widest visible row and the number of rows.
         QSize getVisibleSize(int indentation) const;
         void setGlobalSelection(bool selected, InterestingItemsFlag flags = AllItems);
@@ -203,6 +210,8 @@ namespace Tavi {
         void stopFilterPass();
         //! Frees the trees of finished rebuilds that were not installed.
         void freeFinishedRebuilds();
+        //! Stops the work and retires every tree held; an empty root is left shown.
+        void retireEveryTree();
 
         RootItem *m_root;
         QFutureWatcher<QAtomicPointer<AbstractTreeItem>> *m_filterWatcher;

@@ -79,9 +79,7 @@ namespace Tavi {
 
 
   PointgridMainWindow::~PointgridMainWindow() {
-    // The editor's models read the network until the editor has gone.
-    delete m_editor;
-    m_network.reset();
+    closeEditor();
   }
 
 
@@ -216,9 +214,7 @@ namespace Tavi {
 
 
   void PointgridMainWindow::showNetwork(std::unique_ptr<ControlNet> network, const QString &fileName) {
-    // The old editor goes first: its models read the old network until then.
-    delete m_editor;
-    m_editor = nullptr;
+    closeEditor();
     for (const QPointer<QMenu> &menu : m_editorMenus) delete menu.data();
     m_editorMenus.clear();
     m_network = std::move(network);
@@ -227,6 +223,19 @@ namespace Tavi {
     placeEditor();
     setWindowModified(false);
     updateTitle();
+  }
+
+
+  // The editor's models read the network until the editor has gone, and its
+  // trees' items listen to it until they are freed: the network goes with
+  // the editor, freed on the pool after them, so that neither a close nor
+  // an open waits for millions of items.
+  void PointgridMainWindow::closeEditor() {
+    if (m_editor) {
+      m_editor->adoptNetwork(std::move(m_network));
+    }
+    delete m_editor;
+    m_editor = nullptr;
   }
 
 

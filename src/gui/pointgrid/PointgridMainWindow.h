@@ -27,8 +27,10 @@ namespace Tavi {
    * another network replaces them or the window closes.
    *
    * The window owns the network and the editor; a new network gets a new
-   * editor, and the old editor goes before the old network, so that its
-   * models never read a deleted point. GUI thread only.
+   * editor, and the old editor takes the old network with it when it goes
+   * (PointgridWidget::adoptNetwork()), so that its models never read a
+   * deleted point and neither the close nor the next open waits for the
+   * old trees to be freed. GUI thread only.
    */
   class PointgridMainWindow : public MainWindow {
       Q_OBJECT
@@ -67,6 +69,8 @@ namespace Tavi {
       bool mayLeaveNetwork();
       bool write(const QString &fileName);
       void showNetwork(std::unique_ptr<ControlNet> network, const QString &fileName);
+      //! The editor goes, and the network with it.
+      void closeEditor();
       void placeEditor();
       void updateTitle();
 

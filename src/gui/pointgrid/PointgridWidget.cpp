@@ -1,5 +1,7 @@
 #include "PointgridWidget.h"
 
+#include <vector>
+
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
@@ -25,12 +27,14 @@
 #include "ImageImageTreeModel.h"
 #include "ImagePointTreeModel.h"
 #include "MeasureTableModel.h"
+#include "NetworkRetirement.h"
 #include "PointMeasureTreeModel.h"
 #include "PointTableModel.h"
 #include "PointgridSortConfigDialog.h"
 #include "SettingsFile.h"
 #include "SplitterState.h"
 #include "TableView.h"
+#include "TreeRetirement.h"
 #include "TreeView.h"
 
 using namespace Tavi::ZeruRir;
@@ -108,16 +112,23 @@ namespace Tavi {
     m_settingsPath = nullptr;
 
     // Nothing lists their items any more: the three trees are freed on the
-    // pool side by side, and each model awaits its own as it goes.
-    m_pointModel->retireTree();
-    m_imageModel->retireTree();
-    m_connectionModel->retireTree();
+    // pool side by side, and the models go at once. A network of the
+    // caller's may go as soon as this returns, so the trees are awaited
+    // here unless the network goes with them.
+    std::vector<std::unique_ptr<TreeRetirement>> retirements;
+    retirements.push_back(m_pointModel->releaseTrees());
+    retirements.push_back(m_imageModel->releaseTrees());
+    retirements.push_back(m_connectionModel->releaseTrees());
     delete m_pointModel;
     m_pointModel = nullptr;
     delete m_imageModel;
     m_imageModel = nullptr;
     delete m_connectionModel;
     m_connectionModel = nullptr;
+    if (m_adoptedNetwork) {
+      NetworkRetirement::start(std::move(retirements), std::move(m_adoptedNetwork));
+    }
+    m_controlNet = nullptr;
   }
 
 
@@ -223,6 +234,16 @@ namespace Tavi {
       cpIndex++;
     }
     return filteredCnet;
+  }
+
+
+  void PointgridWidget::adoptNetwork(std::unique_ptr<ControlNet> network) {
+    if (network.get() != m_controlNet) {
+      throw IException(IException::ProgrammerError,
+                       "The network handed over is not the one the editor shows",
+                       TAVI_FILEINFO);
+    }
+    m_adoptedNetwork = std::move(network);
   }
 
 

@@ -1,6 +1,8 @@
 #ifndef PointgridWidget_h
 #define PointgridWidget_h
 
+#include <memory>
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -36,13 +38,18 @@ namespace Tavi {
    * areas.
    *
    * It owns the trees' models and deletes them last; the network stays the
-   * caller's. Before anything of the network is deleted through it, the
-   * work of the three tree models is stopped and awaited, and the trees are
-   * rebuilt afterwards. When it goes, that work (rebuilds, filter passes,
-   * and the tables' sorts that stopping a tree cancels) is stopped and
-   * awaited first, before any view, table, filter or model is deleted, so
-   * no pool task or queued delivery reaches a part that is going. GUI
-   * thread only.
+   * caller's unless the caller hands it over (adoptNetwork()). Before
+   * anything of the network is deleted through it, the work of the three
+   * tree models is stopped and awaited, and the trees are rebuilt
+   * afterwards. When it goes, that work (rebuilds, filter passes, and the
+   * tables' sorts that stopping a tree cancels) is stopped and awaited
+   * first, before any view, table, filter or model is deleted, so no pool
+   * task or queued delivery reaches a part that is going. The three trees
+   * are then freed on the pool side by side; their items listen to the
+   * network until they are freed, so the close waits for them while the
+   * network is the caller's, which may delete it next. A network handed
+   * over goes with the trees instead (NetworkRetirement): freed on the pool
+   * after them, while the close returns at once. GUI thread only.
    */
   class PointgridWidget : public QWidget {
       Q_OBJECT
@@ -64,6 +71,14 @@ namespace Tavi {
 
       //! A copy of the network with only what passes the point tree's filter; the caller owns it.
       ControlNet *filteredNetwork() const;
+      /**
+       * Takes over the network the editor shows, for a caller that would
+       * delete it right after the editor: it goes with the editor, freed on
+       * the pool after the trees, and the close does not wait for them. The
+       * caller may use it until it deletes the editor, and not after. Any
+       * other network is refused with a programmer error.
+       */
+      void adoptNetwork(std::unique_ptr<ControlNet> network);
 
       bool measureTableSortingEnabled() const;
       int measureTableSortLimit() const;
@@ -117,6 +132,8 @@ namespace Tavi {
       void upgradeVersion();
 
       ControlNet *m_controlNet;
+      //! The network when the caller handed it over (adoptNetwork()); else null.
+      std::unique_ptr<ControlNet> m_adoptedNetwork;
       QString *m_workingVersion;
       ZeruRir::TreeView *m_pointTreeView;
       ZeruRir::TreeView *m_imageTreeView;

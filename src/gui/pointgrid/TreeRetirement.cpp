@@ -22,7 +22,7 @@ namespace Tavi {
       }
       forgetFinished();
       handOffFrom(root);
-      m_tasks.append(QtConcurrent::run(&TreeRetirement::free, root));
+      m_tasks.append(QtConcurrent::run(this, &TreeRetirement::free, root));
     }
 
 
@@ -31,12 +31,14 @@ namespace Tavi {
         task.waitForFinished();
       }
       m_tasks.clear();
+      handOffTo(this);
     }
 
 
     // An item announces its destruction even with its signals blocked, and
     // the table that listened would take the notice, queued to the GUI
-    // thread, for the loss of the rows it lists by then.
+    // thread, for the loss of the rows it lists by then. Whoever awaits the
+    // retirement next deletes sources these items listened to.
     void TreeRetirement::free(RootItem *root) {
       handOffTo(root);
       for (int i = 0; i < root->childCount(); i++) {
@@ -47,6 +49,7 @@ namespace Tavi {
         }
       }
       delete root;
+      handOffFrom(this);
     }
 
 

@@ -23,12 +23,21 @@ namespace Tavi {
      *   that no queued notice of its destruction reaches a table that
      *   meanwhile lists the new tree.
      * - A retired item stays connected to its source until it is freed, and
-     *   a source that goes calls it on the GUI thread: so every retired tree
-     *   must be gone before the network's objects may be deleted. await()
-     *   waits for that; the model calls it in stopWorking() and when it is
-     *   destroyed (the destructor waits too).
-     * - retire(), await() and the destructor run on the GUI thread; the list
-     *   of tasks is its own.
+     *   a source that goes calls it on the thread that deletes the source:
+     *   so every retired tree must be gone before the network's objects may
+     *   be deleted. await() waits for that; the model calls it in
+     *   awaitRetiredTrees() and when it is destroyed (the destructor waits
+     *   too).
+     * - Each task is a call of a member of this retirement, the form of the
+     *   pool's other tasks (a work order's phase, a table's sort), so the
+     *   retirement must outlive its tasks: whoever deletes it awaits them
+     *   first, as the destructor does. Each task hands what it did over
+     *   through the retirement when it ends, and await() takes it over, so
+     *   the sources the caller deletes next come after the items' ends.
+     * - One thread owns the retirement at a time, and the list of tasks is
+     *   its own: the GUI thread, or the pool task of a network retirement
+     *   (NetworkRetirement) that has taken it over with a closed editor's
+     *   network, to await and delete it there.
      */
     class TreeRetirement {
       public:
@@ -44,7 +53,7 @@ namespace Tavi {
         TreeRetirement(const TreeRetirement &) = delete;
         TreeRetirement &operator=(const TreeRetirement &) = delete;
 
-        static void free(RootItem *root);
+        void free(RootItem *root);
         void forgetFinished();
 
         QList<QFuture<void>> m_tasks;

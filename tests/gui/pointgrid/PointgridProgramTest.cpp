@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include <QAction>
@@ -10,8 +11,10 @@
 #include <QMenu>
 #include <QGroupBox>
 #include <QMenuBar>
+#include <QPointer>
 #include <QToolBar>
 
+#include "AbstractTreeModel.h"
 #include "CnetDisplayProperties.h"
 #include "ControlNet.h"
 #include "ControlNetFileV0002.h"
@@ -29,8 +32,12 @@
 #include "PointgridProgram.h"
 #include "PointgridWidget.h"
 #include "PreferenceSetting.h"
+#include "RootItem.h"
 #include "SpecialFiles.h"
+#include "TableModelFixtures.h"
 #include "TemporaryFolder.h"
+#include "TreeModelFixtures.h"
+#include "TreeView.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -245,5 +252,39 @@ TEST_F(PointgridProgramTest, ANetworkPathThatAPlusWouldCutIsRefused) {
     EXPECT_EQ(saved, contentsOf(network));
     EXPECT_FALSE(QFile::exists(folder.filePath("a+b/new.net")));
     EXPECT_EQ(network, window->networkFile());
+  }
+}
+
+
+// The window hands its network to the editor that shows it: neither opening
+// another network nor the window's end waits for the old trees, which, and
+// then the network, are freed on the pool after the window has moved on.
+TEST_F(PointgridProgramTest, NeitherAnOpenNorTheWindowsEndWaitsForTheOldTrees) {
+  const struct {
+    const char *step;
+    std::function<void()> take;
+  } steps[] = {{"another network opened", [&] { ASSERT_TRUE(window->openNetwork(network)); }},
+               {"the window's end", [&] { window.reset(); }}};
+  window.reset(PointgridProgram::createWindow({network}));
+  for (const auto &row : steps) {
+    SCOPED_TRACE(row.step);
+    settlePool();
+    const QPointer<ZeruRir::AbstractTreeItem> item =
+        window->editor()->pointTreeView()->getModel()->getRootItem()->childAt(0);
+    const QPointer<ControlNet> shown = window->network();
+    {
+      PoolBlocker blocker;
+      row.take();
+      EXPECT_TRUE(item);
+      EXPECT_TRUE(shown);
+    }
+    settlePool();
+    EXPECT_TRUE(item.isNull());
+    EXPECT_TRUE(shown.isNull());
+    if (window) {
+      window->show();
+      EXPECT_EQ("Control Point Table (3 / 3)", pointTableTitle().toStdString());
+      GuiScreenshot::save(window.get(), "pointgrid-program-reopened");
+    }
   }
 }

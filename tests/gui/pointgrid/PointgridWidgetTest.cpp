@@ -29,6 +29,7 @@
 #include "FilterWidget.h"
 #include "GuiScreenshot.h"
 #include "GuiTestApplication.h"
+#include "IException.h"
 #include "ImagePointTreeModel.h"
 #include "MeasureTableModel.h"
 #include "ModalAnswerer.h"
@@ -277,6 +278,47 @@ TEST_F(Editor, ClosingWhileTheTablesSortsWaitGoesCleanly) {
   open(3);
   EXPECT_EQ(50, m_editor->pointTableSortLimit());
   EXPECT_EQ(60, m_editor->measureTableSortLimit());
+}
+
+// The trees' items listen to the network until they are freed. While the
+// network is the caller's, who may delete it next, the close frees them
+// before it returns (with the pool held, on the GUI thread itself); a
+// network handed over goes with them, and the close returns before any of
+// them is freed: they and then the network go on the pool afterwards.
+TEST_F(Editor, ClosingLeavesTheTreesToThePoolWhenTheNetworkGoesWithThem) {
+  for (const bool handedOver : {false, true}) {
+    SCOPED_TRACE(handedOver ? "network handed over" : "network kept by the caller");
+    open(3, {"S1", "S2"});
+    QList<QPointer<AbstractTreeItem>> topItems;
+    for (TreeView *view : {m_editor->pointTreeView(), m_editor->serialTreeView(),
+                           m_editor->connectionTreeView()}) {
+      topItems << view->getModel()->getRootItem()->childAt(0);
+    }
+    const QPointer<ControlNet> network = m_network.get();
+    {
+      PoolBlocker blocker;
+      if (handedOver) m_editor->adoptNetwork(std::move(m_network));
+      m_editor.reset();
+      for (const QPointer<AbstractTreeItem> &item : topItems) EXPECT_EQ(handedOver, !item.isNull());
+      EXPECT_TRUE(network);
+    }
+    settlePool();
+    for (const QPointer<AbstractTreeItem> &item : topItems) EXPECT_TRUE(item.isNull());
+    EXPECT_EQ(handedOver, network.isNull());
+  }
+}
+
+// Only the network the editor shows can go with it.
+TEST_F(Editor, AnotherNetworkIsNotTakenOver) {
+  open(1);
+  try {
+    m_editor->adoptNetwork(editorNetwork(1, {"S1"}));
+    ADD_FAILURE() << "another network was taken over";
+  }
+  catch (IException &e) {
+    EXPECT_EQ("**PROGRAMMER ERROR** The network handed over is not the one the editor shows.",
+              e.toString(false).toStdString());
+  }
 }
 
 // A stored version the editor does not know gives the defaults (once, no

@@ -23,6 +23,7 @@
 #include "PointMeasureTreeModel.h"
 #include "RootItem.h"
 #include "TableModelFixtures.h"
+#include "ThreadHandOff.h"
 #include "TreeModelFixtures.h"
 #include "TreeView.h"
 
@@ -212,7 +213,8 @@ TEST(TreeModelCounts, ATreeReplacedIsFreedOnThePool) {
   PointMeasureTreeModel model(network.get(), &view);
   model.setFilter(&filter);
   ASSERT_TRUE(settle(model));
-  const QPointer<AbstractTreeItem> old = model.getRootItem()->childAt(0)->childAt(1);
+  RootItem *const oldRoot = model.getRootItem();
+  const QPointer<AbstractTreeItem> old = oldRoot->childAt(0)->childAt(1);
   model.rebuildItems();
   model.getRebuildWatcher()->future().waitForFinished();
   {
@@ -220,6 +222,10 @@ TEST(TreeModelCounts, ATreeReplacedIsFreedOnThePool) {
     ASSERT_TRUE(QTest::qWaitFor([&]() { return !model.isRebuilding(); }));
     ASSERT_TRUE(old);
     EXPECT_TRUE(model.isOfAnotherTree(old));
+    // The look at the retired tree comes before the task that frees it,
+    // which only the blocker's release, out of the sanitizer's sight, lets
+    // start.
+    handOffFrom(oldRoot);
   }
   ASSERT_TRUE(settle(model));
   model.awaitRetiredTrees();

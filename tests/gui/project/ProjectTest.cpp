@@ -275,7 +275,7 @@ TEST(ProjectTest, ReadingByNameGivesTheReadingLockBackWhenItEnds) {
       EXPECT_TRUE(added.wait(10000));
     }
     testing::internal::GetCapturedStderr();
-    QFuture<void> waited = QtConcurrent::run([project] { project->waitForImageReaderFinished(); });
+    QFuture<void> waited = QtConcurrent::run(project, &Project::waitForImageReaderFinished);
     EXPECT_TRUE(QTest::qWaitFor([&] { return waited.isFinished(); }, 5000));
   }
 }
