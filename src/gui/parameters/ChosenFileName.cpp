@@ -9,11 +9,30 @@
 
 namespace Tavi {
   namespace {
-    [[noreturn]] void refuse(const QString &path) {
+    [[noreturn]] void refuse(const QString &path, const QString &why, const QString &taken) {
       throw IException(IException::IoError,
-                       "The path [" + path + "] cannot be used: a \"+\" starts a file name's "
-                       "attributes, so it would be taken as [" + FileName(path).expanded() + "]",
+                       "The path [" + path + "] cannot be used: " + why +
+                           ", so it would be taken as [" + taken + "]",
                        TAVI_FILEINFO);
+    }
+
+    [[noreturn]] void refusePlus(const QString &path) {
+      refuse(path, "a \"+\" starts a file name's attributes", FileName(path).expanded());
+    }
+
+    /**
+     * Refuses a path (up to its attributes) that its file name would expand
+     * to another: a "$" before the name of a preference's data area or of an
+     * environment variable is replaced by its value. A "$" before a name that
+     * has none stays as it is, and so does the path.
+     */
+    void requireUnexpanded(const QString &path) {
+      const int plus = path.indexOf('+');
+      const QString name = plus < 0 ? path : path.left(plus);
+      const QString taken = FileName(path).expanded();
+      if (taken != name) {
+        refuse(path, "a \"$\" starts a file name's variable", taken);
+      }
     }
 
     //! Whether the kind of attributes takes every word: it drops, or refuses, those it does not know.
@@ -30,13 +49,15 @@ namespace Tavi {
 
 
   void ChosenFileName::requireWhole(const QString &path) {
+    requireUnexpanded(path);
     if (path.contains('+')) {
-      refuse(path);
+      refusePlus(path);
     }
   }
 
 
   void ChosenFileName::requireCubeName(const QString &path, bool output) {
+    requireUnexpanded(path);
     const int plus = path.indexOf('+');
     if (plus < 0) {
       return;
@@ -45,7 +66,7 @@ namespace Tavi {
     const bool known =
         output ? knowsEvery<CubeAttributeOutput>(words) : knowsEvery<CubeAttributeInput>(words);
     if (plus < path.lastIndexOf('/') || QFileInfo(path).exists() || !known) {
-      refuse(path);
+      refusePlus(path);
     }
   }
 }

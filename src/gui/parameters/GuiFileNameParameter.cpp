@@ -86,7 +86,8 @@ namespace Tavi {
       if (chosen.isEmpty()) {
         return;
       }
-      // The program reads the value as a file name: a "+" would start its attributes.
+      // The program reads the value as a file name: a "+" would start its attributes, a "$" a
+      // variable.
       if (p_type == CubeKind) {
         ChosenFileName::requireCubeName(chosen, !input);
       }

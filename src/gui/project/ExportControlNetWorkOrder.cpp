@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QMap>
 
+#include "ChosenFileName.h"
 #include "Control.h"
 #include "ControlDisplayProperties.h"
 #include "ControlList.h"
@@ -88,7 +89,7 @@ namespace Tavi {
       return;
     }
     try {
-      Project::requirePathWithoutAttributes(destination);
+      ChosenFileName::requireWhole(destination);
       control->controlNet()->Write(destination);
     }
     catch (IException &e) {

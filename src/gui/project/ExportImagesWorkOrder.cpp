@@ -5,6 +5,7 @@
 #include <QThreadPool>
 #include <QtConcurrentMap>
 
+#include "ChosenFileName.h"
 #include "Cube.h"
 #include "CubeAttributeOutput.h"
 #include "FileName.h"
@@ -74,7 +75,7 @@ namespace Tavi {
       return;
     }
     try {
-      Project::requirePathWithoutAttributes(data.last());
+      ChosenFileName::requireWhole(data.last());
     }
     catch (IException &e) {
       m_warning = e.toString();

@@ -19,6 +19,7 @@
 #include <QXmlStreamWriter>
 #include <QtConcurrentRun>
 
+#include "ChosenFileName.h"
 #include "Control.h"
 #include "ControlList.h"
 #include "Cube.h"
@@ -839,17 +840,6 @@ namespace Tavi {
     }
   }
 
-  void Project::requirePathWithoutAttributes(const QString &path) {
-    if (path.contains('+')) {
-      throw IException(IException::IoError,
-                       tr("The path [%1] cannot be used: a \"+\" starts a file name's "
-                          "attributes, so it would be taken as [%2]")
-                           .arg(path)
-                           .arg(FileName(path).expanded()),
-                       TAVI_FILEINFO);
-    }
-  }
-
   void Project::save() {
     if (m_isTemporaryProject) {
       const QString newDestination =
@@ -933,7 +923,7 @@ namespace Tavi {
   }
 
   void Project::save(FileName newPath, bool verifyPathDoesntExist) {
-    requirePathWithoutAttributes(newPath.original());
+    ChosenFileName::requireWhole(newPath.original());
     if (verifyPathDoesntExist && QFile::exists(newPath.toString())) {
       throw IException(IException::IoError,
                        tr("Projects may not be saved to an existing path [%1]; please select a "
@@ -1154,7 +1144,7 @@ namespace Tavi {
   QT_WARNING_DISABLE_DEPRECATED
 
   void Project::open(QString projectPathStr) {
-    requirePathWithoutAttributes(projectPathStr);
+    ChosenFileName::requireWhole(projectPathStr);
     const FileName projectPath(projectPathStr);
     XmlHandler handler(this);
     XmlStackedHandlerReader reader;

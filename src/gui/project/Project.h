@@ -193,15 +193,6 @@ namespace Tavi {
        */
       static void openForReading(QFile &file, const QString &root, const QString &path);
 
-      /**
-       * Raises an I/O error when a path a user chose (a project's folder, an
-       * export's folder or file) holds a "+". Every file name takes the text
-       * from its first "+" on as attributes, folders included, so its files
-       * would be read from and written to the path it is cut to, perhaps
-       * another project's.
-       */
-      static void requirePathWithoutAttributes(const QString &path);
-
     signals:
       void controlListAdded(ControlList *controls);
       void controlAdded(Control *control);

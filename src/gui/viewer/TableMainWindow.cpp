@@ -1,7 +1,6 @@
 #include "TableMainWindow.h"
 
 #include <algorithm>
-#include <memory>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -20,9 +19,8 @@
 
 #include "FrontWindow.h"
 #include "GuiServices.h"
-#include "IException.h"
-#include "ReplacementFile.h"
 #include "SettingsFile.h"
+#include "WholeFileSave.h"
 
 namespace Tavi {
   namespace {
@@ -315,9 +313,9 @@ namespace Tavi {
   }
 
 
-  void TableMainWindow::cannotOpen() {
-    QMessageBox::critical(parentWidget(), "Error", "Cannot open file, please check permissions",
-                          QMessageBox::Ok);
+  void TableMainWindow::cannotOpen(const QString &reason) {
+    QMessageBox::critical(parentWidget(), "Error",
+                          "Cannot open file, please check permissions: " + reason, QMessageBox::Ok);
     m_file.setFileName(QString());
     m_saveAction->setEnabled(false);
   }
@@ -338,23 +336,8 @@ namespace Tavi {
 
   void TableMainWindow::saveTable() {
     if (m_file.fileName().isEmpty()) return;
-    // The table goes into a new file beside the old one and takes its
-    // place only once whole: a save that the disk cuts short
-    // leaves the table saved before as it was.
-    std::unique_ptr<ReplacementFile> replacement;
-    try {
-      replacement.reset(new ReplacementFile(m_file.fileName(), "Cannot save the table"));
-    }
-    catch (IException &) {
-      cannotOpen();
-      return;
-    }
-    QFile file(replacement->path());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-      cannotOpen();
-      return;
-    }
-    QTextStream stream(&file);
+    QByteArray bytes;
+    QTextStream stream(&bytes, QIODevice::WriteOnly);
 
     QStringList headers;
     for (int column = 0; column < m_table->columnCount(); column++) {
@@ -377,24 +360,20 @@ namespace Tavi {
       const QString line = values.join(",");
       if (!line.split(",", Qt::SkipEmptyParts).isEmpty()) stream << line << "\n";
     }
-    // A full disk shows only once the buffers reach the file; the title
-    // names a file only when the table is in it.
     stream.flush();
-    bool written = stream.status() == QTextStream::Ok && file.flush();
-    QString reason = file.errorString();
-    file.close();
-    if (written) {
-      try {
-        replacement->commit();
-      }
-      catch (IException &e) {
-        written = false;
-        reason = e.toString(false);
-      }
+    // The table goes into a new file beside the old one and takes its
+    // place only once whole: a save that the disk cuts short leaves the
+    // table saved before as it was, and the title names a file only when
+    // the table is in it.
+    const WholeFileSave save(m_file.fileName(), bytes);
+    if (!save.opened()) {
+      cannotOpen(save.reason());
+      return;
     }
-    if (!written) {
+    if (!save.saved()) {
       QMessageBox::critical(parentWidget(), "Error",
-                            "Cannot write the table to [" + m_file.fileName() + "]: " + reason,
+                            "Cannot write the table to [" + m_file.fileName() + "]: " +
+                                save.reason(),
                             QMessageBox::Ok);
       return;
     }
@@ -409,7 +388,7 @@ namespace Tavi {
     m_file.setFileName(name);
     m_saveAction->setEnabled(true);
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-      cannotOpen();
+      cannotOpen("Opening [" + name + "] failed: " + m_file.errorString());
       return;
     }
 

@@ -94,7 +94,8 @@ namespace Tavi {
       void syncGroups(const std::function<void(int index, bool hidden)> &hide);
       //! Gives every cell of the row an item, so that tools that filled only some can clear it.
       void fillRow(int row);
-      void cannotOpen();
+      //! Says why the file could not be opened, and forgets it.
+      void cannotOpen(const QString &reason);
 
       QString m_title;
       QDockWidget *m_dock;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "CubePlotCurve.h"
+#include "ExpandedPath.h"
 #include "FileSizeLimit.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
@@ -568,26 +569,36 @@ TEST_F(StereoProfileTest, TemplatesAreChosenCheckedAndViewed) {
 
 
 // A template is read by its file name, where everything from the first "+",
-// folders included, is attributes: one chosen in "a+b/" was read from "a".
-// The chooser refuses such a path in a box that names it; the template stays.
+// folders included, is attributes and a "$" starts a variable: one chosen in
+// "a+b/" was read from "a", one in a folder named "$base" from the base data
+// area. The chooser refuses such a path in a box that names it; the template
+// stays.
 TEST_F(StereoProfileTest, ATemplatePathThatAPlusWouldCutIsRefused) {
   const QString good = scripted(1);
   chooseTemplate(good);
-  QFile::copy(scripted(2), folder.filePath("a"));
+  const QString other = scripted(2);
+  QFile::copy(other, folder.filePath("a"));
   QDir(folder.path()).mkdir("a+b");
-  for (const QString &chosen : {folder.filePath("a+b/x.def"), folder.filePath("a+b.def")}) {
-    SCOPED_TRACE(chosen.toStdString());
-    QFile::copy(good, chosen);
+  const QString cut = folder.filePath("a");
+  const std::vector<ExpandedPath> cases{
+      {folder.filePath("a+b/x.def"), cut},
+      {folder.filePath("a+b.def"), cut},
+      expandedPath(folder.path(), "$base/x.def"),
+      expandedPath(folder.path(), "c$HOME.def"),
+  };
+  for (const ExpandedPath &trial : cases) {
+    SCOPED_TRACE(trial.chosen.toStdString());
+    QFile::copy(good, trial.chosen);
+    // Where the name would lead holds a template too, which a choice would take.
+    QFile::copy(other, trial.taken);
     ModalAnswerer answers;
     answers.answer("OK");
     GuiTestApplication::showErrorBoxes(true);
-    QMetaObject::invokeMethod(qApp, [&] { chooseTemplate(chosen); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(qApp, [&] { chooseTemplate(trial.chosen); }, Qt::QueuedConnection);
     QCoreApplication::processEvents();
     GuiTestApplication::showErrorBoxes(false);
     ASSERT_EQ(answers.seen().size(), 1u);
-    EXPECT_TRUE(answers.seen()[0].text.contains(
-        "The path [" + chosen + "] cannot be used: a \"+\" starts a file name's attributes, so "
-        "it would be taken as [" + folder.filePath("a") + "]"))
+    EXPECT_TRUE(answers.seen()[0].text.contains(refusalOf(trial.chosen, trial.taken)))
         << answers.seen()[0].text.toStdString();
     EXPECT_EQ(tool->pointEditor()->templateFileName(), good);
   }

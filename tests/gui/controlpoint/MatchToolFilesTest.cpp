@@ -16,7 +16,9 @@
 
 #include "ChipViewport.h"
 #include "ControlPointEdit.h"
+#include "ExpandedPath.h"
 #include "FileName.h"
+#include "FilesBelow.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
 #include "GuiTestApplication.h"
@@ -759,10 +761,11 @@ TEST_F(MatchToolFiles, TheRightBoxesWorkWhileTheLeftSideShowsNoMeasure) {
 }
 
 // Networks and templates are read and written by their file names, where
-// everything from the first "+", folders included, is attributes: a network
-// saved as "a+b/x.net" went to the file "a", and one opened from there was
-// read from "a". Each chooser refuses such a path in a box that names it,
-// and nothing is written.
+// everything from the first "+", folders included, is attributes and a "$"
+// starts a variable: a network saved as "a+b/x.net" went to the file "a", and
+// one opened from there was read from "a"; one in a folder named "$HOME" went
+// to the home folder. Each chooser refuses such a path in a box that names
+// it, and nothing is written.
 TEST_F(MatchToolFiles, AChosenPathThatAPlusWouldCutIsRefusedAndNothingIsWritten) {
   display();
   folder.writeFile("a", "kept\n");
@@ -770,24 +773,32 @@ TEST_F(MatchToolFiles, AChosenPathThatAPlusWouldCutIsRefusedAndNothingIsWritten)
   QDir(folder.path()).mkdir("a+b");
   QFile::copy(net, folder.filePath("a+b/x.net"));
   QFile::copy(net, folder.filePath("a+b.net"));
+  const ExpandedPath opened = expandedPath(folder.path(), "$base/x.net");
+  QFile::copy(net, opened.chosen);
+  QFile::copy(net, opened.taken);
+  const QString cut = folder.filePath("a");
   struct Case {
     const char *action;
-    const char *chosen;
+    ExpandedPath path;
   };
   const std::vector<Case> cases{
       // Saved first: a network that did not open leaves none to save.
-      {"Save Control Network &As...", "a+b/new.net"},
-      {"Save Control Network &As...", "a+b.net"},
-      {"open network", "a+b/x.net"},
-      {"open network", "a+b.net"},
-      {"&Open registration template", "a+b/x.net"},
-      {"&Save template as...", "a+b/new.def"},
-      {"&Save template as...", "a+b.def"},
+      {"Save Control Network &As...", {folder.filePath("a+b/new.net"), cut}},
+      {"Save Control Network &As...", {folder.filePath("a+b.net"), cut}},
+      {"Save Control Network &As...", expandedPath(folder.path(), "$HOME/new.net")},
+      {"Save Control Network &As...", expandedPath(folder.path(), "c$HOME.net")},
+      {"open network", {folder.filePath("a+b/x.net"), cut}},
+      {"open network", {folder.filePath("a+b.net"), cut}},
+      {"open network", opened},
+      {"&Open registration template", {folder.filePath("a+b/x.net"), cut}},
+      {"&Open registration template", opened},
+      {"&Save template as...", {folder.filePath("a+b/new.def"), cut}},
+      {"&Save template as...", {folder.filePath("a+b.def"), cut}},
+      {"&Save template as...", expandedPath(folder.path(), "$HOME/new.def")},
   };
-  const QStringList before = QDir(folder.path()).entryList(QDir::Files) +
-                             QDir(folder.filePath("a+b")).entryList(QDir::Files);
+  const QMap<QString, QByteArray> before = filesBelow(folder.path());
   for (const Case &trial : cases) {
-    const QString chosen = folder.filePath(trial.chosen);
+    const QString &chosen = trial.path.chosen;
     SCOPED_TRACE(std::string(trial.action) + " " + chosen.toStdString());
     GuiServiceRecorder services;
     services.choose(chosen);
@@ -809,12 +820,8 @@ TEST_F(MatchToolFiles, AChosenPathThatAPlusWouldCutIsRefusedAndNothingIsWritten)
     }
     GuiTestApplication::showErrorBoxes(false);
     ASSERT_EQ(boxes(answerer).size(), 1u);
-    EXPECT_TRUE(boxes(answerer)[0].text.contains(
-        "The path [" + chosen + "] cannot be used: a \"+\" starts a file name's attributes, so "
-        "it would be taken as [" + folder.filePath("a") + "]"))
+    EXPECT_TRUE(boxes(answerer)[0].text.contains(refusalOf(chosen, trial.path.taken)))
         << boxes(answerer)[0].text.toStdString();
-    EXPECT_EQ("kept\n", contentsOf(folder.filePath("a")));
-    EXPECT_EQ(before, QDir(folder.path()).entryList(QDir::Files) +
-                          QDir(folder.filePath("a+b")).entryList(QDir::Files));
+    EXPECT_EQ(before, filesBelow(folder.path()));
   }
 }

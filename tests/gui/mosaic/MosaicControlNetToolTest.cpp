@@ -16,6 +16,7 @@
 #include "ControlNetGraphicsItem.h"
 #include "ControlPointGraphicsItem.h"
 #include "Directory.h"
+#include "ExpandedPath.h"
 #include "FailureText.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
@@ -481,8 +482,10 @@ TEST_F(MosaicControlNetToolTest, ArrowSettingsReachTheMarksUntilTheNextRebuild) 
 }
 
 // The network is read by its file name, where everything from the first "+",
-// folders included, is attributes: one chosen in "a+b/" was read from "a".
-// The chooser refuses such a path in a box that names it and opens nothing.
+// folders included, is attributes and a "$" starts a variable: one chosen in
+// "a+b/" was read from "a", one in a folder named "$base" from the base data
+// area. The chooser refuses such a path in a box that names it and opens
+// nothing.
 TEST_F(MosaicControlNetToolTest, ANetworkPathThatAPlusWouldCutIsRefused) {
   auto shown = scene(2);
   MosaicControlNetTool *netTool = tool(*shown);
@@ -495,11 +498,20 @@ TEST_F(MosaicControlNetToolTest, ANetworkPathThatAPlusWouldCutIsRefused) {
     services.choose("");
     padAction(*shown)->trigger();
   }
-  for (const QString &chosen : {m_folder.filePath("a+b/x.net"), m_folder.filePath("a+b.net")}) {
-    SCOPED_TRACE(chosen.toStdString());
-    QFile::copy(ties, chosen);
+  const QString cut = m_folder.filePath("a");
+  const std::vector<ExpandedPath> cases{
+      {m_folder.filePath("a+b/x.net"), cut},
+      {m_folder.filePath("a+b.net"), cut},
+      expandedPath(m_folder.path(), "$base/x.net"),
+      expandedPath(m_folder.path(), "c$HOME.net"),
+  };
+  for (const ExpandedPath &trial : cases) {
+    SCOPED_TRACE(trial.chosen.toStdString());
+    // Where the name would lead holds the network too, which an open would show.
+    QFile::copy(ties, trial.chosen);
+    QFile::copy(ties, trial.taken);
     GuiServiceRecorder services;
-    services.choose(chosen);
+    services.choose(trial.chosen);
     ModalAnswerer answerer;
     answerer.answer("OK");
     GuiTestApplication::showErrorBoxes(true);
@@ -508,9 +520,7 @@ TEST_F(MosaicControlNetToolTest, ANetworkPathThatAPlusWouldCutIsRefused) {
     QCoreApplication::processEvents();
     GuiTestApplication::showErrorBoxes(false);
     ASSERT_EQ(1u, answerer.seen().size());
-    EXPECT_TRUE(answerer.seen()[0].text.contains(
-        "The path [" + chosen + "] cannot be used: a \"+\" starts a file name's attributes, so "
-        "it would be taken as [" + m_folder.filePath("a") + "]"))
+    EXPECT_TRUE(answerer.seen()[0].text.contains(refusalOf(trial.chosen, trial.taken)))
         << answerer.seen()[0].text.toStdString();
     EXPECT_EQ(nullptr, netTool->controlNet());
   }

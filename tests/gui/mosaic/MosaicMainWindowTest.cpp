@@ -27,6 +27,7 @@
 
 #include "CurrentFolder.h"
 #include "EventLoopWait.h"
+#include "ExpandedPath.h"
 #include "FootmapProgram.h"
 #include "GuiScreenshot.h"
 #include "GuiTestApplication.h"
@@ -516,10 +517,12 @@ namespace {
 }
 
 // Every chooser of the window reads or writes its file by its file name,
-// where a "+" starts attributes, folders included: a project saved as
-// "a+b/x.mos" was written to the file "a", over what it held, and one loaded
-// from there was read from "a". A path holding a "+" in a folder or in the
-// file's name is refused, naming it, and no file is written or changed.
+// where a "+" starts attributes, folders included, and a "$" a variable: a
+// project saved as "a+b/x.mos" was written to the file "a", over what it
+// held, and one loaded from there was read from "a"; one in a folder named
+// "$HOME" went to the home folder. A path holding a "+" in a folder or in the
+// file's name, or a variable, is refused, naming it, and no file is written
+// or changed.
 TEST_F(MosaicMainWindowTest, AChosenPathHoldingAPlusIsRefusedAndNothingIsWritten) {
   const QString a = projectedCube(m_folder, "a.cub", 10, 10);
   const QString saved = project("saved.mos", {a});
@@ -533,35 +536,53 @@ TEST_F(MosaicMainWindowTest, AChosenPathHoldingAPlusIsRefusedAndNothingIsWritten
   m_folder.writeFile("a+b.lis", a.toUtf8() + "\n");
   QFile::copy(a, m_folder.filePath("a+b/c.cub"));
   QFile::copy(a, m_folder.filePath("a+b.cub"));
+  // Read from where the variable leads, without the refusal each would open.
+  auto opened = [&](const QString &name, const QString &from) {
+    const ExpandedPath path = expandedPath(m_folder.path(), name);
+    QFile::copy(from, path.chosen);
+    QFile::copy(from, path.taken);
+    return path;
+  };
+  const QString list = m_folder.writeFile("list.lis", a.toUtf8() + "\n");
+  auto plus = [&](const char *name) { return ExpandedPath{m_folder.filePath(name), cut}; };
 
   struct Case {
     const char *action;
     const char *chooser;
-    const char *chosen;
+    ExpandedPath path;
   };
   const std::vector<Case> cases{
-      {"Save Project As...", "Save Project", "a+b/new.mos"},
-      {"Save Project As...", "Save Project", "a+b.mos"},
-      {"Load Project...", "Load Project", "a+b/x.mos"},
-      {"Load Project...", "Load Project", "a+b.mos"},
-      {"Open Cube List...", "Open Cube List", "a+b/list.lis"},
-      {"Open Cube List...", "Open Cube List", "a+b.lis"},
-      {"Open Cube...", "Open Cubes", "a+b/c.cub"},
-      {"Open Cube...", "Open Cubes", "a+b.cub"},
+      {"Save Project As...", "Save Project", plus("a+b/new.mos")},
+      {"Save Project As...", "Save Project", plus("a+b.mos")},
+      {"Save Project As...", "Save Project", expandedPath(m_folder.path(), "$HOME/new.mos")},
+      {"Save Project As...", "Save Project", expandedPath(m_folder.path(), "c$HOME.mos")},
+      {"Load Project...", "Load Project", plus("a+b/x.mos")},
+      {"Load Project...", "Load Project", plus("a+b.mos")},
+      {"Load Project...", "Load Project", opened("$base/x.mos", saved)},
+      {"Open Cube List...", "Open Cube List", plus("a+b/list.lis")},
+      {"Open Cube List...", "Open Cube List", plus("a+b.lis")},
+      {"Open Cube List...", "Open Cube List", opened("$HOME/list.lis", list)},
+      {"Open Cube...", "Open Cubes", plus("a+b/c.cub")},
+      {"Open Cube...", "Open Cubes", plus("a+b.cub")},
+      {"Open Cube...", "Open Cubes", opened("$base/c.cub", a)},
       {"Save Entire Cube List (ordered by &file list/groups)...", "Choose output file",
-       "a+b/files.lis"},
+       plus("a+b/files.lis")},
       {"Save Entire Cube List (ordered by &file list/groups)...", "Choose output file",
-       "a+b.lis"},
-      {"Save Entire Cube List (ordered by &view)...", "Choose output file", "a+b/files.lis"},
-      {"Save Entire Cube List (ordered by &view)...", "Choose output file", "a+b.lis"},
+       plus("a+b.lis")},
+      {"Save Entire Cube List (ordered by &file list/groups)...", "Choose output file",
+       expandedPath(m_folder.path(), "$HOME/files.lis")},
+      {"Save Entire Cube List (ordered by &view)...", "Choose output file", plus("a+b/files.lis")},
+      {"Save Entire Cube List (ordered by &view)...", "Choose output file", plus("a+b.lis")},
+      {"Save Entire Cube List (ordered by &view)...", "Choose output file",
+       expandedPath(m_folder.path(), "c$HOME.lis")},
   };
   auto shown = window({a});
   ASSERT_TRUE(waitForImages(*shown, 1));
   const QMap<QString, QByteArray> before = filesBelow(m_folder.path());
   GuiTestApplication::showErrorBoxes(true);
   for (const Case &trial : cases) {
-    SCOPED_TRACE(std::string(trial.action) + " " + trial.chosen);
-    const QString chosen = m_folder.filePath(trial.chosen);
+    const QString &chosen = trial.path.chosen;
+    SCOPED_TRACE(std::string(trial.action) + " " + chosen.toStdString());
     ModalAnswerer answerer("plus");
     const bool saving = QString(trial.action).startsWith("Save");
     answerer.answer(saving ? "Save" : "Open", [&](QDialog *dialog) {
@@ -575,9 +596,7 @@ TEST_F(MosaicMainWindowTest, AChosenPathHoldingAPlusIsRefusedAndNothingIsWritten
     fromTheEventLoop([&] { action->trigger(); });
     ASSERT_EQ(trial.chooser, titles(answerer).value(0));
     ASSERT_EQ("Error", titles(answerer).last());
-    EXPECT_TRUE(answerer.seen().back().text.contains(
-        "The path [" + chosen + "] cannot be used: a \"+\" starts a file name's attributes, so "
-        "it would be taken as [" + cut + "]"))
+    EXPECT_TRUE(answerer.seen().back().text.contains(refusalOf(chosen, trial.path.taken)))
         << answerer.seen().back().text.toStdString();
     EXPECT_EQ(before, filesBelow(m_folder.path()));
   }

@@ -10,6 +10,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "ExpandedPath.h"
 #include "FileSizeLimit.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
@@ -310,31 +311,41 @@ TEST_F(ProjectionConfigDialogTest, QuickLoadAppliesAndClosesOrStaysAnOrdinaryDia
 }
 
 // A map file is read by its file name, where everything from the first "+",
-// folders included, is attributes: one chosen in "a+b/" was read from "a".
-// The load refuses such a path in its box, naming it, and the text stays.
+// folders included, is attributes and a "$" starts a variable: one chosen in
+// "a+b/" was read from "a", one in a folder named "$base" from the base data
+// area. The load refuses such a path in its box, naming it, and the text
+// stays.
 TEST_F(ProjectionConfigDialogTest, AMapFilePathThatAPlusWouldCutIsNotRead) {
   ProjectionConfigDialog dialog(m_scene.get(), nullptr);
   QTextEdit *editor = dialog.findChild<QTextEdit *>();
   const QString shown = editor->toPlainText();
   const QByteArray other = mapText({}, {{"CenterLongitude", "30.0"}}).toLatin1();
   QDir(m_folder.path()).mkdir("a+b");
-  for (const QString &name : {QString("a"), QString("a+b/x.map"), QString("a+b.map")}) {
-    QFile file(m_folder.filePath(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(other);
+  const QString cut = m_folder.filePath("a");
+  std::vector<ExpandedPath> cases{
+      {m_folder.filePath("a+b/x.map"), cut},
+      {m_folder.filePath("a+b.map"), cut},
+      expandedPath(m_folder.path(), "$base/x.map"),
+      expandedPath(m_folder.path(), "c$HOME.map"),
+  };
+  for (const ExpandedPath &trial : cases) {
+    // Each path and where its name would lead holds a map file, which a load would show.
+    for (const QString &name : {trial.chosen, trial.taken}) {
+      QFile file(name);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(other);
+    }
   }
-  for (const QString &chosen : {m_folder.filePath("a+b/x.map"), m_folder.filePath("a+b.map")}) {
-    SCOPED_TRACE(chosen.toStdString());
+  for (const ExpandedPath &trial : cases) {
+    SCOPED_TRACE(trial.chosen.toStdString());
     GuiServiceRecorder services;
-    services.choose(chosen);
+    services.choose(trial.chosen);
     ModalAnswerer answerer;
     answerer.answer("OK");
     pushButton(dialog, "&Load Map File...")->click();
     ASSERT_EQ(1u, answerer.seen().size());
     EXPECT_EQ("Failed to Load Map File", answerer.seen()[0].title);
-    EXPECT_TRUE(answerer.seen()[0].text.contains(
-        "The path [" + chosen + "] cannot be used: a \"+\" starts a file name's attributes, so "
-        "it would be taken as [" + m_folder.filePath("a") + "]"))
+    EXPECT_TRUE(answerer.seen()[0].text.contains(refusalOf(trial.chosen, trial.taken)))
         << answerer.seen()[0].text.toStdString();
     EXPECT_EQ(shown, editor->toPlainText());
   }

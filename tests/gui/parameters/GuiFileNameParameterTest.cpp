@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "ExpandedPath.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
 #include "ModalAnswerer.h"
@@ -172,10 +173,11 @@ TEST(GuiCubeRow, OutputAttributesPropagateOnlyWithoutAPixelTypeOfTheDescription)
 }
 
 // The program reads a row's value as a file name, where everything from the
-// first "+" is attributes: a file chosen in "a+b/" or named "a+b.lis" would
-// have been read or written as "a". The chooser's path is refused, naming
-// it, and the value kept; the attributes of a cube typed after its name are
-// the cube's.
+// first "+" is attributes and a "$" starts a variable: a file chosen in "a+b/"
+// or named "a+b.lis" would have been read or written as "a", one chosen in a
+// folder named "$HOME" in the home folder. The chooser's path is refused,
+// naming it, and the value kept; the attributes of a cube typed after its
+// name are the cube's, and a "$" before a name without a value stays.
 TEST(GuiFileNameRow, AChosenPathThatAPlusWouldCutIsRefused) {
   FileRows f;
   const TemporaryFolder &folder = f.rows.folder();
@@ -184,22 +186,30 @@ TEST(GuiFileNameRow, AChosenPathThatAPlusWouldCutIsRefused) {
   folder.writeFile("a+b.lis", "");
   folder.writeFile("a+b.cub", "");
   folder.writeFile("a+1", "");
+  const QString a = folder.filePath("a");
+  auto expanded = [&](const QString &name) { return expandedPath(folder.path(), name); };
   struct Case {
     int row;
     QString chosen;
-    bool taken;
+    QString cut;
   };
   const std::vector<Case> cases{
-      {0, folder.filePath("a+b/x.lis"), false},
-      {0, folder.filePath("a+b.lis"), false},
-      {1, folder.filePath("a+b/out.lis"), false},
-      {2, folder.filePath("a+b.cub"), false},
-      {2, folder.filePath("a+1"), false},
-      {2, folder.filePath("in.cub+b.cub"), false},
-      {2, in + "+3,2,1", true},
-      {3, folder.filePath("a+b/out.cub"), false},
-      {3, folder.filePath("out+b.cub"), false},
-      {3, folder.filePath("out.cub+8bit"), true},
+      {0, folder.filePath("a+b/x.lis"), a},
+      {0, folder.filePath("a+b.lis"), a},
+      {1, folder.filePath("a+b/out.lis"), a},
+      {2, folder.filePath("a+b.cub"), a},
+      {2, folder.filePath("a+1"), a},
+      {2, folder.filePath("in.cub+b.cub"), in},
+      {2, in + "+3,2,1", ""},
+      {3, folder.filePath("a+b/out.cub"), a},
+      {3, folder.filePath("out+b.cub"), folder.filePath("out")},
+      {3, folder.filePath("out.cub+8bit"), ""},
+      {0, expanded("$HOME/x.lis").chosen, expanded("$HOME/x.lis").taken},
+      {1, expanded("$base/out.lis").chosen, expanded("$base/out.lis").taken},
+      {2, expanded("c$HOME.cub").chosen, expanded("c$HOME.cub").taken},
+      {2, expanded("$HOME/in.cub").chosen + "+3,2,1", expanded("$HOME/in.cub").taken},
+      {3, expanded("$HOME/out.cub").chosen, expanded("$HOME/out.cub").taken},
+      {0, folder.filePath("d$x.lis"), ""},
   };
   GuiParameter *rows[] = {f.from, f.to, f.cube, f.out};
   for (const Case &trial : cases) {
@@ -216,9 +226,8 @@ TEST(GuiFileNameRow, AChosenPathThatAPlusWouldCutIsRefused) {
       f.fileButton(trial.row)->menu()->actions()[0]->trigger();
     }
     const QString printed = QString::fromStdString(testing::internal::GetCapturedStderr());
-    EXPECT_EQ(trial.taken ? trial.chosen : QString("before"), row->Value());
-    EXPECT_EQ(!trial.taken, printed.contains("The path [" + trial.chosen + "] cannot be used: a "
-                                             "\"+\" starts a file name's attributes"))
+    EXPECT_EQ(trial.cut.isEmpty() ? trial.chosen : QString("before"), row->Value());
+    EXPECT_EQ(!trial.cut.isEmpty(), printed.contains(refusalOf(trial.chosen, trial.cut)))
         << printed.toStdString();
   }
 }

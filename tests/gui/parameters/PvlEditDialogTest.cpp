@@ -4,7 +4,9 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "ExpandedPath.h"
 #include "FileSizeLimit.h"
+#include "FilesBelow.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
 #include "ModalAnswerer.h"
@@ -141,28 +143,35 @@ TEST(PvlEditDialog, ASaveTheDiskCannotTakeWholeKeepsTheChosenFile) {
 }
 
 // The template is written by its file name, where everything from the
-// first "+", folders included, is attributes: one saved as "a+b/t.def" or
-// "a+b.def" went to the file "a". The box names the path, nothing is written.
+// first "+", folders included, is attributes and a "$" starts a variable: one
+// saved as "a+b/t.def" or "a+b.def" went to the file "a", one in a folder
+// named "$base" to the base data area. The box names the path, nothing is
+// written.
 TEST(PvlEditDialog, APathThatAPlusWouldCutIsRefused) {
   TemporaryFolder folder;
   const QString file = folder.writeFile("template.def", Template);
   const QString cut = folder.writeFile("a", "kept\n");
+  const std::vector<ExpandedPath> cases{
+      {folder.filePath("a+b/t.def"), cut},
+      {folder.filePath("a+b.def"), cut},
+      expandedPath(folder.path(), "$base/t.def"),
+      expandedPath(folder.path(), "c$HOME.def"),
+  };
   Pvl pvl(file);
   PvlEditDialog dialog(pvl);
   dialog.findChild<QTextEdit *>()->setPlainText("A = 1\nEnd");
-  for (const QString &chosen : {folder.filePath("a+b/t.def"), folder.filePath("a+b.def")}) {
-    SCOPED_TRACE(chosen.toStdString());
+  const QMap<QString, QByteArray> before = filesBelow(folder.path());
+  for (const ExpandedPath &trial : cases) {
+    SCOPED_TRACE(trial.chosen.toStdString());
     GuiServiceRecorder services;
-    services.choose(chosen);
+    services.choose(trial.chosen);
     ModalAnswerer answerer;
     answerer.answer("OK");
     button(&dialog, "Save Changes &As...")->click();
     ASSERT_EQ(answerer.seen().size(), 1u);
-    EXPECT_TRUE(answerer.seen()[0].text.contains(
-        "The path [" + chosen + "] cannot be used: a \"+\" starts a file name's attributes, so "
-        "it would be taken as [" + cut + "]"))
+    EXPECT_TRUE(answerer.seen()[0].text.contains(refusalOf(trial.chosen, trial.taken)))
         << answerer.seen()[0].text.toStdString();
-    EXPECT_EQ("kept\n", contentsOf(cut));
+    EXPECT_EQ(before, filesBelow(folder.path()));
     EXPECT_EQ(dialog.windowTitle(), "Pvl File: " + file);
   }
 }

@@ -23,7 +23,9 @@
 #include "ControlPoint.h"
 #include "EditorNetworks.h"
 #include "EventLoopWait.h"
+#include "ExpandedPath.h"
 #include "FileName.h"
+#include "FilesBelow.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
 #include "GuiTestApplication.h"
@@ -208,27 +210,38 @@ TEST_F(PointgridProgramTest, ADamagedArgumentGivesItsBoxAndTheWindowStays) {
 }
 
 // The network is read and written by its file name, where everything from
-// the first "+", folders included, is attributes: a network saved as
-// "a+b/x.net" went to the file "a", and one opened from there was read from
-// "a". Open and Save As refuse such a path, naming it, and write nothing.
+// the first "+", folders included, is attributes and a "$" starts a variable:
+// a network saved as "a+b/x.net" went to the file "a", and one opened from
+// there was read from "a"; one in a folder named "$HOME" went to the home
+// folder. Open and Save As refuse such a path, naming it, and write nothing.
 TEST_F(PointgridProgramTest, ANetworkPathThatAPlusWouldCutIsRefused) {
   const TemporaryFolder &folder = cubes.folder();
   folder.writeFile("a", "kept\n");
   QDir(folder.path()).mkdir("a+b");
   QFile::copy(network, folder.filePath("a+b/x.net"));
   QFile::copy(network, folder.filePath("a+b.net"));
+  const ExpandedPath opened = expandedPath(folder.path(), "$base/x.net");
+  QFile::copy(network, opened.chosen);
+  QFile::copy(network, opened.taken);
   window.reset(PointgridProgram::createWindow({network, list}));
   window->show();
-  const QByteArray saved = contentsOf(network);
+  const QString cut = folder.filePath("a");
   struct Case {
     const char *action;
-    const char *chosen;
+    ExpandedPath path;
   };
-  for (const Case &trial : std::vector<Case>{{"&Open...", "a+b/x.net"},
-                                             {"&Open...", "a+b.net"},
-                                             {"Save &As...", "a+b/new.net"},
-                                             {"Save &As...", "a+b.net"}}) {
-    const QString chosen = folder.filePath(trial.chosen);
+  const std::vector<Case> cases{
+      {"&Open...", {folder.filePath("a+b/x.net"), cut}},
+      {"&Open...", {folder.filePath("a+b.net"), cut}},
+      {"&Open...", opened},
+      {"Save &As...", {folder.filePath("a+b/new.net"), cut}},
+      {"Save &As...", {folder.filePath("a+b.net"), cut}},
+      {"Save &As...", expandedPath(folder.path(), "$HOME/new.net")},
+      {"Save &As...", expandedPath(folder.path(), "c$HOME.net")},
+  };
+  const QMap<QString, QByteArray> before = filesBelow(folder.path());
+  for (const Case &trial : cases) {
+    const QString &chosen = trial.path.chosen;
     SCOPED_TRACE(chosen.toStdString());
     GuiServiceRecorder recorder;
     recorder.choose(chosen).choose("");
@@ -244,13 +257,9 @@ TEST_F(PointgridProgramTest, ANetworkPathThatAPlusWouldCutIsRefused) {
     QCoreApplication::processEvents();
     GuiTestApplication::showErrorBoxes(false);
     ASSERT_EQ(answerer.seen().size(), 1u);
-    EXPECT_TRUE(answerer.seen()[0].text.contains(
-        "The path [" + chosen + "] cannot be used: a \"+\" starts a file name's attributes, so "
-        "it would be taken as [" + folder.filePath("a") + "]"))
+    EXPECT_TRUE(answerer.seen()[0].text.contains(refusalOf(chosen, trial.path.taken)))
         << answerer.seen()[0].text.toStdString();
-    EXPECT_EQ("kept\n", contentsOf(folder.filePath("a")));
-    EXPECT_EQ(saved, contentsOf(network));
-    EXPECT_FALSE(QFile::exists(folder.filePath("a+b/new.net")));
+    EXPECT_EQ(before, filesBelow(folder.path()));
     EXPECT_EQ(network, window->networkFile());
   }
 }

@@ -20,9 +20,11 @@
 #include "ControlNet.h"
 #include "Cube.h"
 #include "Directory.h"
+#include "ExpandedPath.h"
 #include "ExportControlNetWorkOrder.h"
 #include "ExportImagesWorkOrder.h"
 #include "FailureText.h"
+#include "FilesBelow.h"
 #include "Image.h"
 #include "ImageList.h"
 #include "ImportControlNetWorkOrder.h"
@@ -281,30 +283,41 @@ TEST_F(ImportExportTest, ExportsWriteStandAloneCubesAndSummariseFailures) {
 
 // A "+" in a chosen path starts the attributes of every name made from it, folders included: each
 // image of an export to the folder "out+x" was written over "out.cub" beside it, and a network
-// exported to "net+2.net" was written to "net".
+// exported to "net+2.net" was written to "net". A "$" starts a variable: an export to a folder
+// named "$HOME" went to the home folder.
 TEST_F(ImportExportTest, AnExportToAPathHoldingAPlusWritesNothing) {
   run<ImportImagesWorkOrder>(QStringList{"nocopy"} + cubes({"a.cub", "b.cub"}));
   testing::internal::CaptureStderr();
   run<ImportControlNetWorkOrder>({writeNetwork(m_sources.filePath("first.net"))});
   testing::internal::GetCapturedStderr();
   TemporaryFolder target;
-  const QString folder = target.filePath("out+x");
-  ASSERT_TRUE(QDir().mkpath(folder));
-  const QString network = target.filePath("net+2.net");
-  const int before = project()->warnings().count();
-  run<ExportImagesWorkOrder>({"import1", folder});
-  run<ExportControlNetWorkOrder>({project()->controls().first()->first()->id(), network});
+  struct Trial {
+    ExpandedPath folder;
+    ExpandedPath network;
+  };
+  const std::vector<Trial> trials{
+      {{target.filePath("out+x"), target.filePath("out")},
+       {target.filePath("net+2.net"), target.filePath("net")}},
+      {expandedPath(target.path(), "$HOME/images"), expandedPath(target.path(), "c$HOME.net")},
+  };
+  for (const Trial &trial : trials) {
+    SCOPED_TRACE(trial.folder.chosen.toStdString());
+    ASSERT_TRUE(QDir().mkpath(trial.folder.chosen));
+    ASSERT_TRUE(QDir().mkpath(trial.folder.taken));
+    const QMap<QString, QByteArray> before = filesBelow(target.path());
+    const int warnings = project()->warnings().count();
+    run<ExportImagesWorkOrder>({"import1", trial.folder.chosen});
+    run<ExportControlNetWorkOrder>(
+        {project()->controls().first()->first()->id(), trial.network.chosen});
 
-  EXPECT_EQ(QStringList(), filesIn(target.path()));
-  EXPECT_EQ(QStringList(), filesIn(folder));
-  const QStringList added = project()->warnings().mid(before);
-  ASSERT_EQ(2, added.count()) << added.join("\n").toStdString();
-  const QStringList cutTo{target.filePath("out"), target.filePath("net")};
-  for (int i = 0; i < 2; i++) {
-    EXPECT_TRUE(added[i].startsWith("**I/O ERROR** The path [" + QStringList{folder, network}[i] +
-                                    "] cannot be used: a \"+\" starts a file name's attributes, "
-                                    "so it would be taken as [" + cutTo[i] + "]"))
-        << added[i].toStdString();
+    EXPECT_EQ(before, filesBelow(target.path()));
+    const QStringList added = project()->warnings().mid(warnings);
+    ASSERT_EQ(2, added.count()) << added.join("\n").toStdString();
+    for (int i = 0; i < 2; i++) {
+      const ExpandedPath &path = i == 0 ? trial.folder : trial.network;
+      EXPECT_TRUE(added[i].startsWith("**I/O ERROR** " + refusalOf(path.chosen, path.taken)))
+          << added[i].toStdString();
+    }
   }
 }
 
@@ -445,41 +458,58 @@ TEST_F(ImportExportTest, FilesWhoseNamesHoldADollarAreNotImported) {
 }
 
 // Images, lists and networks are read by their file names, where everything
-// from the first "+", folders included, is attributes: a cube or a list in
-// "a+b/" was read as "a". The import choosers refuse such a path, naming it,
-// before anything is imported.
+// from the first "+", folders included, is attributes and a "$" starts a
+// variable: a cube or a list in "a+b/" was read as "a", one in a folder named
+// "$base" from the base data area. The import choosers refuse such a path,
+// naming it, before anything is imported.
 TEST_F(ImportExportTest, AChosenPathThatAPlusWouldCutIsRefusedBeforeAnythingIsImported) {
   QDir(m_sources.path()).mkdir("a+b");
   // Written under plain names: a cube's writer too would cut the name at the "+".
   const QStringList plain = cubes({"c.cub", "named.cub"});
   const QString cube = m_sources.filePath("a+b/c.cub");
   const QString named = m_sources.filePath("a+b.cub");
-  QFile::rename(plain[0], cube);
-  QFile::rename(plain[1], named);
+  QFile::copy(plain[0], cube);
+  QFile::copy(plain[1], named);
   const QString list = m_sources.writeFile("a+b/list.lis", cube.toUtf8() + "\n");
   const QString net = m_sources.filePath("a+b/x.net");
-  QFile::rename(writeNetwork(m_sources.filePath("x.net")), net);
+  const QString plainNet = writeNetwork(m_sources.filePath("x.net"));
+  QFile::copy(plainNet, net);
+  // Read from where the variable leads, without the refusal each would be imported.
+  auto opened = [&](const QString &name, const QString &from) {
+    const ExpandedPath path = expandedPath(m_sources.path(), name);
+    QFile::copy(from, path.chosen);
+    QFile::copy(from, path.taken);
+    return path;
+  };
   const QString cut = m_sources.filePath("a");
   struct Case {
     std::function<std::unique_ptr<WorkOrder>()> make;
-    QString chosen;
+    ExpandedPath path;
   };
   auto images = [this] { return std::unique_ptr<WorkOrder>(new ImportImagesWorkOrder(project())); };
   auto networks = [this] {
     return std::unique_ptr<WorkOrder>(new ImportControlNetWorkOrder(project()));
   };
-  const std::vector<Case> cases{{images, cube}, {images, named}, {images, list}, {networks, net}};
+  const std::vector<Case> cases{
+      {images, {cube, cut}},
+      {images, {named, cut}},
+      {images, {list, cut}},
+      {networks, {net, cut}},
+      {images, opened("$base/c.cub", plain[0])},
+      {images, opened("c$HOME.cub", plain[1])},
+      {images, opened("$HOME/list.lis", m_sources.writeFile("list.lis", plain[0].toUtf8() + "\n"))},
+      {networks, opened("$base/x.net", plainNet)},
+  };
   for (const Case &trial : cases) {
-    SCOPED_TRACE(trial.chosen.toStdString());
+    const QString &chosen = trial.path.chosen;
+    SCOPED_TRACE(chosen.toStdString());
     ModalAnswerer answerer;
     answerer.answer("Open", [&](QDialog *dialog) {
-      static_cast<QFileDialog *>(dialog)->selectFile(trial.chosen);
+      static_cast<QFileDialog *>(dialog)->selectFile(chosen);
     });
     answerer.answer("No");
     const std::unique_ptr<WorkOrder> order = trial.make();
-    EXPECT_EQ(("**I/O ERROR** The path [" + trial.chosen + "] cannot be used: a \"+\" starts a file "
-               "name's attributes, so it would be taken as [" + cut + "].")
-                  .toStdString(),
+    EXPECT_EQ(("**I/O ERROR** " + refusalOf(chosen, trial.path.taken) + ".").toStdString(),
               failureOf([&] { order->execute(); }).toStdString());
     EXPECT_EQ(1u, answerer.seen().size()) << "no question after the chooser";
     EXPECT_TRUE(project()->images().isEmpty());

@@ -24,6 +24,7 @@
 #include "ControlList.h"
 #include "ControlDisplayProperties.h"
 #include "Directory.h"
+#include "ExpandedPath.h"
 #include "DisplayValues.h"
 #include "FailureText.h"
 #include "FileSizeLimit.h"
@@ -315,35 +316,40 @@ TEST(ProjectFilesTest, ASaveThatCannotWriteLeavesThePreviousFilesAsTheyWere) {
 
 // A "+" in a project folder's path starts the attributes of every file name made from it, folders
 // included: a save to "other+copy" wrote over the project in "other", and an open of it read
-// that project. Both are refused, and the project in "other" is left as it was.
+// that project. A "$" starts a variable: a save to "$HOME/other" wrote over the project in the
+// home folder's "other". Both are refused, and the other project is left as it was.
 TEST(ProjectFilesTest, AFolderWhosePathHoldsAPlusIsNeitherSavedToNorOpened) {
   PrivateTemp temp;
   TemporaryFolder target;
   const QString other = target.path() + "/other";
-  const QString withPlus = other + "+copy";
-  testing::internal::CaptureStderr();
-  {
-    Directory first;
-    first.project()->setName("Other");
-    first.project()->save(FileName(other), true);
-  }
-  const QMap<QString, QByteArray> before = filesBelow(other);
+  const std::vector<ExpandedPath> trials{
+      {other + "+copy", other},
+      expandedPath(target.path(), "$HOME/other"),
+  };
+  for (const ExpandedPath &trial : trials) {
+    SCOPED_TRACE(trial.chosen.toStdString());
+    testing::internal::CaptureStderr();
+    {
+      Directory first;
+      first.project()->setName("Other");
+      first.project()->save(FileName(trial.taken), true);
+    }
+    const QMap<QString, QByteArray> before = filesBelow(trial.taken);
 
-  Directory directory;
-  Project *project = directory.project();
-  fill(project);
-  const QString refusal = "**I/O ERROR** The path [" + withPlus +
-                          "] cannot be used: a \"+\" starts a file name's attributes, so it "
-                          "would be taken as [" + other + "].";
-  for (bool checkFirst : {false, true}) {
-    EXPECT_EQ(refusal, failureOf([&] { project->save(FileName(withPlus), checkFirst); }));
+    Directory directory;
+    Project *project = directory.project();
+    fill(project);
+    const QString refusal = "**I/O ERROR** " + refusalOf(trial.chosen, trial.taken) + ".";
+    for (bool checkFirst : {false, true}) {
+      EXPECT_EQ(refusal, failureOf([&] { project->save(FileName(trial.chosen), checkFirst); }));
+    }
+    EXPECT_EQ(refusal, failureOf([&] { project->open(trial.chosen); }));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(project->isTemporaryProject());
+    EXPECT_EQ("Project", project->name());
+    EXPECT_FALSE(QFileInfo::exists(trial.chosen));
+    EXPECT_EQ(before, filesBelow(trial.taken));
   }
-  EXPECT_EQ(refusal, failureOf([&] { project->open(withPlus); }));
-  testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(project->isTemporaryProject());
-  EXPECT_EQ("Project", project->name());
-  EXPECT_FALSE(QFileInfo::exists(withPlus));
-  EXPECT_EQ(before, filesBelow(other));
 }
 
 // A project file that ends inside its network lists hands none of their networks to the project

@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include "Application.h"
+#include "ExpandedPath.h"
+#include "FilesBelow.h"
 #include "GuiServiceRecorder.h"
 #include "GuiTestApplication.h"
 #include "MeasuringTesting.h"
@@ -421,9 +423,10 @@ TEST_F(PteditFileToolTest, ImagesOpenOnceInMeasureOrderAndAShownOneIsActivated) 
 
 
 // The list and the network are read and written by their file names, where
-// everything from the first "+", folders included, is attributes: a network
-// saved as "a+b/x.net" went to the file "a". Each chooser refuses such a
-// path in a box that names it, and nothing is read or written.
+// everything from the first "+", folders included, is attributes and a "$"
+// starts a variable: a network saved as "a+b/x.net" went to the file "a",
+// one in a folder named "$HOME" to the home folder. Each chooser refuses such
+// a path in a box that names it, and nothing is read or written.
 TEST_F(PteditFileToolTest, AChosenPathThatAPlusWouldCutIsRefusedAndNothingIsWritten) {
   openFiles(cubeList, binaryNet);
   folder.writeFile("a", "kept\n");
@@ -431,21 +434,40 @@ TEST_F(PteditFileToolTest, AChosenPathThatAPlusWouldCutIsRefusedAndNothingIsWrit
   QFile::copy(cubeList, folder.filePath("a+b/cubes.lis"));
   QFile::copy(binaryNet, folder.filePath("a+b/x.net"));
   QFile::copy(binaryNet, folder.filePath("a+b.net"));
+  // Read from where the variable leads, without the refusal each would open.
+  auto opened = [&](const QString &name, const QString &from) {
+    const ExpandedPath path = expandedPath(folder.path(), name);
+    QFile::copy(from, path.chosen);
+    QFile::copy(from, path.taken);
+    return path;
+  };
+  const ExpandedPath list = opened("$base/cubes.lis", cubeList);
+  const ExpandedPath inHome = opened("$HOME/x.net", binaryNet);
+  const ExpandedPath namedHome = opened("c$HOME.net", binaryNet);
+  const QString cut = folder.filePath("a");
+  auto plus = [&](const char *name) { return ExpandedPath{folder.filePath(name), cut}; };
   struct Case {
     bool saving;
     QStringList chosen;
-    QString refused;
+    ExpandedPath refused;
   };
   const std::vector<Case> cases{
-      {false, {folder.filePath("a+b/cubes.lis")}, folder.filePath("a+b/cubes.lis")},
-      {false, {cubeList, folder.filePath("a+b/x.net")}, folder.filePath("a+b/x.net")},
-      {false, {cubeList, folder.filePath("a+b.net")}, folder.filePath("a+b.net")},
-      {true, {folder.filePath("a+b/new.net")}, folder.filePath("a+b/new.net")},
-      {true, {folder.filePath("a+b.net")}, folder.filePath("a+b.net")},
+      {false, {folder.filePath("a+b/cubes.lis")}, plus("a+b/cubes.lis")},
+      {false, {cubeList, folder.filePath("a+b/x.net")}, plus("a+b/x.net")},
+      {false, {cubeList, folder.filePath("a+b.net")}, plus("a+b.net")},
+      {false, {list.chosen}, list},
+      {false, {cubeList, inHome.chosen}, inHome},
+      {false, {cubeList, namedHome.chosen}, namedHome},
+      {true, {folder.filePath("a+b/new.net")}, plus("a+b/new.net")},
+      {true, {folder.filePath("a+b.net")}, plus("a+b.net")},
+      {true, {expandedPath(folder.path(), "$base/new.net").chosen},
+       expandedPath(folder.path(), "$base/new.net")},
+      {true, {expandedPath(folder.path(), "d$HOME.net").chosen},
+       expandedPath(folder.path(), "d$HOME.net")},
   };
-  const QByteArray net = contentsOf(binaryNet);
+  const QMap<QString, QByteArray> before = filesBelow(folder.path());
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.refused.toStdString());
+    SCOPED_TRACE(c.refused.chosen.toStdString());
     GuiServiceRecorder recorder;
     for (const QString &name : c.chosen) recorder.choose(name);
     ModalAnswerer answerer;
@@ -457,13 +479,9 @@ TEST_F(PteditFileToolTest, AChosenPathThatAPlusWouldCutIsRefusedAndNothingIsWrit
     QCoreApplication::processEvents();
     GuiTestApplication::showErrorBoxes(false);
     ASSERT_EQ(answerer.seen().size(), 1u);
-    EXPECT_TRUE(answerer.seen()[0].text.contains(
-        "The path [" + c.refused + "] cannot be used: a \"+\" starts a file name's attributes, "
-        "so it would be taken as [" + folder.filePath("a") + "]"))
+    EXPECT_TRUE(answerer.seen()[0].text.contains(refusalOf(c.refused.chosen, c.refused.taken)))
         << answerer.seen()[0].text.toStdString();
-    EXPECT_EQ("kept\n", contentsOf(folder.filePath("a")));
-    EXPECT_FALSE(QFile::exists(folder.filePath("a+b/new.net")));
-    EXPECT_EQ(net, contentsOf(folder.filePath("a+b.net")));
+    EXPECT_EQ(before, filesBelow(folder.path()));
     EXPECT_EQ(tool->controlNet()->GetNumPoints(), 2);
   }
 }

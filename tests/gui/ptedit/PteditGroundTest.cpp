@@ -7,6 +7,8 @@
 #include <QMdiSubWindow>
 #include <QSignalSpy>
 
+#include "ExpandedPath.h"
+#include "FilesBelow.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
 #include "GuiTestApplication.h"
@@ -408,9 +410,11 @@ TEST_F(PteditGroundTest, DeletingAllOfAPointsMeasuresDeletesItThoughItHasAGround
 
 
 // Sources and templates are read and written by their file names, where
-// everything from the first "+", folders included, is attributes: a ground
-// source in "a+b/" was read from "a", a template saved there written to "a".
-// Each chooser refuses such a path in a box that names it; the sources stay.
+// everything from the first "+", folders included, is attributes and a "$"
+// starts a variable: a ground source in "a+b/" was read from "a", a template
+// saved there written to "a"; one in a folder named "$HOME" went to the home
+// folder. Each chooser refuses such a path in a box that names it; the
+// sources stay, and nothing is written.
 TEST_F(PteditGroundTest, AChosenPathThatAPlusWouldCutIsRefusedAndTheSourcesStay) {
   openGround(baseMap);
   openDem(dem);
@@ -418,20 +422,38 @@ TEST_F(PteditGroundTest, AChosenPathThatAPlusWouldCutIsRefusedAndTheSourcesStay)
   QDir(folder.path()).mkdir("a+b");
   QFile::copy(dem, folder.filePath("a+b/dem.cub"));
   QFile::copy(dem, folder.filePath("a+b.cub"));
-  folder.writeFile("a+b/reg.def", "Object = AutoRegistration\nEnd_Object\n");
+  const QString reg = folder.writeFile("a+b/reg.def", "Object = AutoRegistration\nEnd_Object\n");
+  // Read from where the variable leads, without the refusal each would open.
+  auto opened = [&](const QString &name, const QString &from) {
+    const ExpandedPath path = expandedPath(folder.path(), name);
+    QFile::copy(from, path.chosen);
+    QFile::copy(from, path.taken);
+    return path;
+  };
   const int viewports = window->workspace()->cubeViewportList()->size();
+  const QString cut = folder.filePath("a");
+  auto plus = [&](const char *name) { return ExpandedPath{folder.filePath(name), cut}; };
   struct Case {
     const char *slot;
-    const char *chosen;
+    ExpandedPath path;
   };
   const std::vector<Case> cases{
-      {"openGround", "a+b/dem.cub"},   {"openGround", "a+b.cub"},
-      {"openDem", "a+b/dem.cub"},      {"openDem", "a+b.cub"},
-      {"openTemplateFile", "a+b/reg.def"}, {"saveTemplateFileAs", "a+b/new.def"},
-      {"saveTemplateFileAs", "a+b.def"},
+      {"openGround", plus("a+b/dem.cub")},
+      {"openGround", plus("a+b.cub")},
+      {"openGround", opened("$base/dem.cub", dem)},
+      {"openDem", plus("a+b/dem.cub")},
+      {"openDem", plus("a+b.cub")},
+      {"openDem", opened("c$HOME.cub", dem)},
+      {"openTemplateFile", plus("a+b/reg.def")},
+      {"openTemplateFile", opened("$HOME/reg.def", reg)},
+      {"saveTemplateFileAs", plus("a+b/new.def")},
+      {"saveTemplateFileAs", plus("a+b.def")},
+      {"saveTemplateFileAs", expandedPath(folder.path(), "$HOME/new.def")},
+      {"saveTemplateFileAs", expandedPath(folder.path(), "c$HOME.def")},
   };
+  const QMap<QString, QByteArray> before = filesBelow(folder.path());
   for (const Case &c : cases) {
-    const QString chosen = folder.filePath(c.chosen);
+    const QString &chosen = c.path.chosen;
     SCOPED_TRACE(std::string(c.slot) + " " + chosen.toStdString());
     GuiServiceRecorder recorder;
     recorder.choose(chosen);
@@ -442,12 +464,9 @@ TEST_F(PteditGroundTest, AChosenPathThatAPlusWouldCutIsRefusedAndTheSourcesStay)
     QCoreApplication::processEvents();
     GuiTestApplication::showErrorBoxes(false);
     ASSERT_EQ(answerer.seen().size(), 1u);
-    EXPECT_TRUE(answerer.seen()[0].text.contains(
-        "The path [" + chosen + "] cannot be used: a \"+\" starts a file name's attributes, so "
-        "it would be taken as [" + folder.filePath("a") + "]"))
+    EXPECT_TRUE(answerer.seen()[0].text.contains(refusalOf(chosen, c.path.taken)))
         << answerer.seen()[0].text.toStdString();
-    EXPECT_EQ("kept\n", contentsOf(folder.filePath("a")));
-    EXPECT_FALSE(QFile::exists(folder.filePath("a+b/new.def")));
+    EXPECT_EQ(before, filesBelow(folder.path()));
     EXPECT_EQ(viewports, window->workspace()->cubeViewportList()->size());
   }
 }

@@ -279,19 +279,22 @@ TEST_F(PteditTemplateTest, SavingChecksThePvlWritesTheTextAsTypedAndHandsItOn) {
 }
 
 
+// A template named with a variable, as the default "$base/..." is, is read and
+// written by its expanded name and shown as written. A file dialog gives a
+// path of the file system, where a "$" is part of a folder's or a file's
+// name: its choosers refuse one a variable would change (PteditGroundTest).
 TEST_F(PteditTemplateTest, NamesWithVariablesAreExpandedForFilesAndShownAsWritten) {
   QFile::copy(goodTemplate, FileName("$HOME/home.def").expanded());
-  GuiServiceRecorder recorder;
-  recorder.choose("$HOME/home.def");
-  action("&Open registration template")->trigger();
+  ASSERT_TRUE(toolWindow()->findChild<ControlPointEdit *>()->setTemplateFile("$HOME/home.def"));
+  tool->modifyPoint(tool->controlNet()->GetPoint("P1"));
   EXPECT_EQ(labelText("Template File: "), "Template File: $HOME/home.def");
   EXPECT_EQ(editor()->toPlainText(), readText(goodTemplate));
 
   edit(QString(defaultText));
-  recorder.choose("$HOME/saved.def");
-  action("&Save template as...")->trigger();
-  EXPECT_EQ(readText(FileName("$HOME/saved.def").expanded()), QString(defaultText));
-  EXPECT_EQ(labelText("Template File: "), "Template File: $HOME/saved.def");
+  action("&Save template file")->trigger();
+  EXPECT_EQ(readText(FileName("$HOME/home.def").expanded()), QString(defaultText));
+  EXPECT_EQ(labelText("Template File: "), "Template File: $HOME/home.def");
+  EXPECT_FALSE(saveEnabled());
 }
 
 

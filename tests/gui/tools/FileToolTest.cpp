@@ -33,6 +33,7 @@
 #include "BytesBlob.h"
 #include "BrowseDialog.h"
 #include "Cube.h"
+#include "ExpandedPath.h"
 #include "FileName.h"
 #include "FileSizeLimit.h"
 #include "FileTool.h"
@@ -433,17 +434,27 @@ TEST_F(FileToolTest, AnExportOrInfoNameCompletedByItsEndingIsNotReplacedUnasked)
 }
 
 // The viewer reads and writes its files by their file names, where
-// everything from the first "+", folders included, is attributes: a cube
-// opened from "a+b/c.cub" was read from "a", and a Save As or Save Info to
-// "a+b/x" written to "a". Such a path is refused in a box that names it, and
-// nothing is opened or written; attributes typed after a cube's name stay
-// the cube's ("small.cub+8bit+0:255" above).
+// everything from the first "+", folders included, is attributes and a "$"
+// starts a variable: a cube opened from "a+b/c.cub" was read from "a", and a
+// Save As or Save Info to "a+b/x" written to "a"; one in a folder named
+// "$HOME" went to the home folder. Such a path is refused in a box that names
+// it, and nothing is opened or written; attributes typed after a cube's name
+// stay the cube's ("small.cub+8bit+0:255" above).
 TEST_F(FileToolTest, AChosenPathThatAPlusWouldCutIsRefusedAndNothingIsWritten) {
   show(source);
   folder.writeFile("a", "kept\n");
   QDir(folder.path()).mkdir("a+b");
   QFile::copy(source, folder.filePath("a+b/c.cub"));
   QFile::copy(source, folder.filePath("a+b.cub"));
+  // Read from where the variable leads, without the refusal each would open.
+  auto opened = [&](const QString &name) {
+    const ExpandedPath path = expandedPath(folder.path(), name);
+    QFile::copy(source, path.chosen);
+    QFile::copy(source, path.taken);
+    return path;
+  };
+  const ExpandedPath inBase = opened("$base/c.cub");
+  const ExpandedPath namedHome = opened("c$HOME.cub");
   auto files = [&] {
     QMap<QString, QByteArray> found;
     QDirIterator entries(folder.path(), QDir::Files, QDirIterator::Subdirectories);
@@ -455,11 +466,13 @@ TEST_F(FileToolTest, AChosenPathThatAPlusWouldCutIsRefusedAndNothingIsWritten) {
     return found;
   };
   const QMap<QString, QByteArray> before = files();
-  const QString cut = folder.filePath("a");
+  auto plus = [&](const char *name) {
+    return ExpandedPath{folder.filePath(name), folder.filePath("a")};
+  };
   struct Case {
     const char *name;
     std::function<void(const QString &chosen)> choose;
-    QStringList chosen;
+    std::vector<ExpandedPath> chosen;
   };
   const std::vector<Case> cases{
       {"open",
@@ -473,29 +486,27 @@ TEST_F(FileToolTest, AChosenPathThatAPlusWouldCutIsRefusedAndNothingIsWritten) {
          open->findChild<QLineEdit *>("fileNameEdit")->setText(chosen);
          open->pushButtonList()[0]->click();
        },
-       {folder.filePath("a+b/c.cub"), folder.filePath("a+b.cub")}},
+       {plus("a+b/c.cub"), plus("a+b.cub"), inBase, namedHome}},
       {"save as", [&](const QString &chosen) { saveAs(chosen, 0); },
-       {folder.filePath("a+b/out.cub"), folder.filePath("a+b.cub")}},
+       {plus("a+b/out.cub"), plus("a+b.cub"), expandedPath(folder.path(), "$HOME/out.cub")}},
       {"save info",
        [&](const QString &chosen) {
          GuiServiceRecorder recorder;
          recorder.choose(chosen);
          tool->saveInfo();
        },
-       {folder.filePath("a+b/info.pvl"), folder.filePath("a+b.pvl")}},
+       {plus("a+b/info.pvl"), plus("a+b.pvl"), expandedPath(folder.path(), "c$HOME.pvl")}},
   };
   for (const Case &trial : cases) {
-    for (const QString &chosen : trial.chosen) {
-      SCOPED_TRACE(std::string(trial.name) + " " + chosen.toStdString());
+    for (const ExpandedPath &path : trial.chosen) {
+      SCOPED_TRACE(std::string(trial.name) + " " + path.chosen.toStdString());
       ModalAnswerer answerer;
       answerer.answer("OK");
-      trial.choose(chosen);
+      trial.choose(path.chosen);
       const std::vector<ModalAnswerer::Seen> seen = boxes(answerer);
       ASSERT_EQ(seen.size(), 1u);
       EXPECT_EQ(seen[0].title, "Error");
-      EXPECT_TRUE(seen[0].text.contains("The path [" + chosen + "] cannot be used: a \"+\" starts "
-                                        "a file name's attributes, so it would be taken as [" +
-                                        cut + "]"))
+      EXPECT_TRUE(seen[0].text.contains(refusalOf(path.chosen, path.taken)))
           << seen[0].text.toStdString();
       EXPECT_EQ(before, files());
       EXPECT_EQ(workspace->cubeViewportList()->size(), 1);

@@ -17,6 +17,7 @@
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
 #include "ModalAnswerer.h"
+#include "SmallFileSystem.h"
 #include "TableMainWindow.h"
 #include "TemporaryFolder.h"
 
@@ -439,6 +440,9 @@ TEST(TableMainWindow, ClearingEmptiesCellsAndFillsThoseAToolLeftOut) {
   EXPECT_EQ(row(window.table(), 1), QStringList({"", "", "", "", "", ""}));
 }
 
+// A file that a save or a load cannot open is said with the system's reason
+// and the file it concerns, and forgotten: the box said only "Cannot open
+// file, please check permissions", whatever kept the file from opening.
 TEST(TableMainWindow, AFileThatCannotBeOpenedIsSaidAndForgotten) {
   TemporaryFolder folder;
   Recording recording;
@@ -447,27 +451,52 @@ TEST(TableMainWindow, AFileThatCannotBeOpenedIsSaidAndForgotten) {
   // A device is no file a table can take the place of.
   const QString device = folder.filePath("device.txt");
   ASSERT_TRUE(QFile::link("/dev/full", device));
-  GuiServiceRecorder recorder;
-  recorder.choose(folder.filePath("missing/folder/table"));
-  recorder.choose(folder.filePath("absent.txt"));
-  recorder.choose(device);
-  ModalAnswerer answerer("cannot-open");
-  answerer.answer("OK").answer("OK").answer("OK");
-  window.saveAsTable();
-  window.loadTable();
-  window.saveAsTable();
-  ASSERT_EQ(answerer.seen().size(), 3u);
-  for (const ModalAnswerer::Seen &seen : answerer.seen()) {
-    EXPECT_EQ(seen.title, "Error");
-    EXPECT_EQ(seen.text, "Cannot open file, please check permissions");
-    EXPECT_EQ(seen.buttons, QStringList({"OK"}));
+  const QString missing = folder.filePath("missing/folder/table.txt");
+  const QString absent = folder.filePath("absent.txt");
+  struct Case {
+    bool saving;
+    QString chosen;
+    QString reason;
+  };
+  std::vector<Case> cases{
+      {true, folder.filePath("missing/folder/table"),
+       "Creating a new file beside [" + missing + "] failed: No such file or directory"},
+      {false, absent, "Opening [" + absent + "] failed: No such file or directory"},
+      {true, device,
+       "The file [/dev/full] is not a regular file (a FIFO, a device or a folder), which a new "
+       "file must not take the place of"},
+  };
+  // Root writes into a folder of any permissions, but not into a read-only file system.
+  const SmallFileSystem readOnly(64);
+  if (readOnly.setReadOnly(true)) {
+    const QString inside = readOnly.filePath("table.txt");
+    cases.push_back({true, inside,
+                     "Creating a new file beside [" + inside + "] failed: Read-only file system"});
   }
-  EXPECT_FALSE(action(window, "&File", "Save...")->isEnabled());
-  EXPECT_EQ(window.table()->item(0, 0)->text(), "1");
-  EXPECT_EQ(window.windowTitle(), uniqueTitle());
-  // With its name forgotten, Save does nothing.
-  window.saveTable();
-  EXPECT_EQ(answerer.seen().size(), 3u);
+  for (const Case &trial : cases) {
+    SCOPED_TRACE(trial.chosen.toStdString());
+    GuiServiceRecorder recorder;
+    recorder.choose(trial.chosen);
+    ModalAnswerer answerer("cannot-open-" + QString::number(&trial - cases.data()));
+    answerer.answer("OK");
+    if (trial.saving) {
+      window.saveAsTable();
+    }
+    else {
+      window.loadTable();
+    }
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].title, "Error");
+    EXPECT_EQ(answerer.seen()[0].text,
+              "Cannot open file, please check permissions: " + trial.reason);
+    EXPECT_EQ(answerer.seen()[0].buttons, QStringList({"OK"}));
+    EXPECT_FALSE(action(window, "&File", "Save...")->isEnabled());
+    EXPECT_EQ(window.table()->item(0, 0)->text(), "1");
+    EXPECT_EQ(window.windowTitle(), uniqueTitle());
+    // With its name forgotten, Save does nothing.
+    window.saveTable();
+    EXPECT_EQ(answerer.seen().size(), 1u);
+  }
 }
 
 // A save that the disk cuts short is said, leaves no file of its own
