@@ -240,19 +240,12 @@ TEST_F(FootprintViewTest, AFileListShowsTheBitsAFootprintViewAddsAsTheyAre) {
   qDeleteAll(m_directory.imageFileListViews());
 }
 
-// A project saved with a file names view and a footprint view of six images: its open restores
-// both views, and the footprints' bits reach the file list while it reads its rows, as above.
-TEST(FootprintViewReopenTest, AProjectWithFileNamesAndFootprintViewsOpensWithEveryOutline) {
-  installCameraPlugins();
-  PrivateTemp temp;
-  TemporaryFolder target;
-  const QString saved = target.path() + "/saved";
-  {
-    Directory directory;
-    Project *project = directory.project();
+namespace {
+  //! Map-projected images in import1 of the project, shown by a file names view and a footprint view.
+  void addViewedImages(Project *project, int count) {
     const QString folder = project->imageDataRoot() + "/import1";
     ImageList batch;
-    for (int i = 0; i < 6; i++) {
+    for (int i = 0; i < count; i++) {
       const QString name = folder + QString("/f%1").arg(i);
       sceneCube(name + ".cub", squareFootprint(10 + 3 * i, 10, 5));
       batch.append(new Image(writeExternalLabel(name + ".ecub", name + ".cub")));
@@ -265,6 +258,20 @@ TEST(FootprintViewReopenTest, AProjectWithFileNamesAndFootprintViewsOpensWithEve
       project->addToProject(view);
       ASSERT_TRUE(settleHistory(project));
     }
+  }
+}
+
+// A project saved with a file names view and a footprint view of six images: its open restores
+// both views, and the footprints' bits reach the file list while it reads its rows, as above.
+TEST(FootprintViewReopenTest, AProjectWithFileNamesAndFootprintViewsOpensWithEveryOutline) {
+  installCameraPlugins();
+  PrivateTemp temp;
+  TemporaryFolder target;
+  const QString saved = target.path() + "/saved";
+  {
+    Directory directory;
+    Project *project = directory.project();
+    ASSERT_NO_FATAL_FAILURE(addViewedImages(project, 6));
     project->save(FileName(saved), true);
     qDeleteAll(directory.imageFileListViews());
     qDeleteAll(directory.footprint2DViews());
@@ -327,21 +334,8 @@ TEST(FootprintViewReopenTest, ViewsKeepTheImagesOfAListThatDidNotReadThroughASav
   {
     Directory directory;
     Project *project = directory.project();
-    const QString folder = project->imageDataRoot() + "/import1";
-    ImageList batch;
-    for (int i = 0; i < 3; i++) {
-      const QString name = folder + QString("/f%1").arg(i);
-      sceneCube(name + ".cub", squareFootprint(10 + 3 * i, 10, 5));
-      batch.append(new Image(writeExternalLabel(name + ".ecub", name + ".cub")));
-    }
-    project->addImages(batch);
+    ASSERT_NO_FATAL_FAILURE(addViewedImages(project, 3));
     ImageList *list = project->images().first();
-    for (WorkOrder *view : QList<WorkOrder *>{new ImageFileListViewWorkOrder(project),
-                                              new Footprint2DViewWorkOrder(project)}) {
-      view->setData(list);
-      project->addToProject(view);
-      ASSERT_TRUE(settleHistory(project));
-    }
     directory.footprint2DViews().first()->moveToTop(list->first());
     shown = shownIn(directory);
     project->save(FileName(root), true);
