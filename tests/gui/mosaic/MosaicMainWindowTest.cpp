@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QDirIterator>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
@@ -28,6 +27,7 @@
 #include "CurrentFolder.h"
 #include "EventLoopWait.h"
 #include "ExpandedPath.h"
+#include "FilesBelow.h"
 #include "FootmapProgram.h"
 #include "GuiScreenshot.h"
 #include "GuiTestApplication.h"
@@ -499,21 +499,6 @@ TEST_F(MosaicMainWindowTest, TheHelpDialogHasItsNineTabs) {
   ModalAnswerer::button(help, "Close")->click();
   settle();
   EXPECT_EQ(nullptr, helpDialog()) << "closed, it goes";
-}
-
-namespace {
-  //! Every file below a folder, by its path relative to the folder, with its bytes.
-  QMap<QString, QByteArray> filesBelow(const QString &folder) {
-    QMap<QString, QByteArray> files;
-    QDirIterator entries(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (entries.hasNext()) {
-      const QString path = entries.next();
-      QFile file(path);
-      file.open(QIODevice::ReadOnly);
-      files.insert(QDir(folder).relativeFilePath(path), file.readAll());
-    }
-    return files;
-  }
 }
 
 // Every chooser of the window reads or writes its file by its file name,

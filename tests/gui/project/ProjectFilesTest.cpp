@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QTest>
@@ -28,6 +27,7 @@
 #include "DisplayValues.h"
 #include "FailureText.h"
 #include "FileSizeLimit.h"
+#include "FilesBelow.h"
 #include "KilledPartWay.h"
 #include "Image.h"
 #include "ImageDisplayProperties.h"
@@ -246,19 +246,6 @@ TEST(ProjectFilesTest, TheProjectFileListsOnlyListsThatExist) {
             contentsOf(target.path() + "/empty/directory.xml"));
   EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<history/>\n",
             contentsOf(target.path() + "/empty/history.xml"));
-}
-
-namespace {
-  //! Every file below a folder, by path relative to it, with its bytes.
-  QMap<QString, QByteArray> filesBelow(const QString &folder) {
-    QMap<QString, QByteArray> files;
-    QDirIterator entries(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (entries.hasNext()) {
-      const QString path = entries.next();
-      files.insert(QDir(folder).relativeFilePath(path), contentsOf(path));
-    }
-    return files;
-  }
 }
 
 // A save that meets a full or read-only file system reports the error and
