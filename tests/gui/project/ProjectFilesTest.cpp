@@ -274,11 +274,7 @@ TEST(ProjectFilesTest, ASaveThatCannotWriteLeavesThePreviousFilesAsTheyWere) {
     if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
     const QString root = disk.filePath("saved");
     testing::internal::CaptureStderr();
-    {
-      Directory first;
-      fill(first.project());
-      first.project()->save(FileName(root), true);
-    }
+    saveFilledProject(root);
     Directory directory;
     Project *project = directory.project();
     project->open(root);
@@ -442,16 +438,6 @@ TEST(ProjectFilesTest, AFailedSaveToANewFolderLeavesNothingThere) {
   EXPECT_TRUE(QFile::exists(saved + "/images/import1/images.xml"));
 }
 
-namespace {
-  //! A project of one image list and one network list, saved to the folder.
-  void saveFilledProject(const QString &folder) {
-    Directory directory;
-    fill(directory.project());
-    directory.project()->warn("a warning");
-    directory.project()->save(FileName(folder), true);
-  }
-}
-
 // A save writes the project's files in place, and a link among them led it
 // out of the project's folder: warnings.xml, project.xml or a list's file
 // linked to a file elsewhere, or a list folder linked to a folder elsewhere,
@@ -467,7 +453,7 @@ TEST(ProjectFilesTest, ALinkAmongTheProjectsFilesIsRefusedAndNeverWrittenThrough
                             "cnets/controlNetworks1/a.net"}) {
     SCOPED_TRACE(entry);
     const QString root = target.filePath(QString(entry).replace('/', '_'));
-    saveFilledProject(root);
+    saveFilledProject(root, {"a warning"});
     const QString outside = root + "-outside";
     const QString linked = root + "/" + entry;
     ASSERT_TRUE(QFile::rename(linked, outside));
@@ -542,7 +528,7 @@ TEST(ProjectFilesTest, AnXmlFileThatIsNoRegularFileIsRefusedBeforeItIsRead) {
                            "images/import1/images.xml", "cnets/controlNetworks1/controlNetworks.xml"}) {
     SCOPED_TRACE(file);
     const QString root = target.filePath(QString(file).replace('/', '_'));
-    saveFilledProject(root);
+    saveFilledProject(root, {"a warning"});
     const QString fifo = root + "/" + file;
     ASSERT_TRUE(QFile::remove(fifo));
     ASSERT_EQ(0, ::mkfifo(QFile::encodeName(fifo).constData(), 0600));

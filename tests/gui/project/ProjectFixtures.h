@@ -16,6 +16,8 @@
 #include "ControlPoint.h"
 #include "Cube.h"
 #include "CubeAttributeOutput.h"
+#include "Directory.h"
+#include "FileName.h"
 #include "FootprintText.h"
 #include "Image.h"
 #include "ImageList.h"
@@ -159,6 +161,14 @@ namespace Tavi {
       }
       project->addImages(batch);
       project->addControl(new Control(writeNetwork(project->cnetRoot() + "/controlNetworks1/a.net")));
+    }
+
+    //! Saves at root a project filled as fill() fills it, with those warnings, from a window then gone.
+    inline void saveFilledProject(const QString &root, const QStringList &warnings = {}) {
+      Directory first;
+      fill(first.project());
+      for (const QString &warning : warnings) first.project()->warn(warning);
+      first.project()->save(FileName(root), true);
     }
 
     //! Removes the temporary folder an opened project leaves; this process makes the next one there.

@@ -37,11 +37,7 @@ TEST(ProjectSaveReasonTest, AListFileCutShortGivesTheSystemsReason) {
   TemporaryFolder target;
   const QString root = target.path() + "/saved";
   testing::internal::CaptureStderr();
-  {
-    Directory first;
-    fill(first.project());
-    first.project()->save(FileName(root), true);
-  }
+  saveFilledProject(root);
   Directory directory;
   Project *project = directory.project();
   project->open(root);
