@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -50,6 +52,18 @@ namespace Tavi {
         }
       }
       return nullptr;
+    }
+
+
+    ModalAnswerer::Preparation ModalAnswerer::typing(const QString &text) {
+      return [text](QDialog *dialog) {
+        if (QFileDialog *files = qobject_cast<QFileDialog *>(dialog)) {
+          files->selectFile(text);
+        }
+        else {
+          dialog->findChild<QLineEdit *>()->setText(text);
+        }
+      };
     }
 
 

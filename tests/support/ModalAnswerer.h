@@ -66,6 +66,8 @@ namespace Tavi {
 
         //! The push button or tool button of the widget whose text is text without "&".
         static QAbstractButton *button(QWidget *widget, const QString &text);
+        //! A preparation that chooses that file in a file dialog, or types the text into a dialog's line edit.
+        static Preparation typing(const QString &text);
 
       private:
         struct Answer {

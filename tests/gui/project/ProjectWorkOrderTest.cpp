@@ -5,8 +5,6 @@
 #include <QAction>
 #include <QDialog>
 #include <QDockWidget>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -38,18 +36,6 @@ using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
-  //! Types a text into the dialog's line edit (a file dialog's name field, an input dialog).
-  ModalAnswerer::Preparation typing(const QString &text) {
-    return [text](QDialog *dialog) {
-      if (QFileDialog *files = qobject_cast<QFileDialog *>(dialog)) {
-        files->selectFile(text);
-      }
-      else {
-        dialog->findChild<QLineEdit *>()->setText(text);
-      }
-    };
-  }
-
   class ProjectWorkOrderTest : public ::testing::Test {
     protected:
       Project *project() const { return m_directory.project(); }
@@ -95,7 +81,9 @@ TEST_F(ProjectWorkOrderTest, RenamesAskUntilTheNameIsValidAndUndo) {
   EXPECT_FALSE(prototype.isExecutable(WorkOrder::NoContext));
   {
     ModalAnswerer answerer("rename");
-    answerer.answer("OK", typing("")).answer("OK").answer("OK", typing("First"));
+    answerer.answer("OK", ModalAnswerer::typing(""))
+        .answer("OK")
+        .answer("OK", ModalAnswerer::typing("First"));
     trigger<RenameProjectWorkOrder>();
     ASSERT_EQ(3u, answerer.seen().size());
     EXPECT_EQ("Enter Project Name", answerer.seen()[0].title);
@@ -109,7 +97,7 @@ TEST_F(ProjectWorkOrderTest, RenamesAskUntilTheNameIsValidAndUndo) {
 
   {
     ModalAnswerer answerer;
-    answerer.answer("Cancel").answer("OK", typing("First"));
+    answerer.answer("Cancel").answer("OK", ModalAnswerer::typing("First"));
     trigger<RenameProjectWorkOrder>();
     trigger<RenameProjectWorkOrder>();
   }
@@ -144,7 +132,7 @@ TEST_F(ProjectWorkOrderTest, ADamagedFolderOpenedFromTheMenuShowsTheErrorBox) {
   damaged.writeFile("project.xml", "<project name=\"Damaged\"><imageLists><imageList path=\"gone\"/>");
   GuiTestApplication::showErrorBoxes(true);
   ModalAnswerer answerer("open-damaged");
-  answerer.answer("Choose", typing(damaged.path())).answer("OK");
+  answerer.answer("Choose", ModalAnswerer::typing(damaged.path())).answer("OK");
   testing::internal::CaptureStderr();
   trigger<OpenProjectWorkOrder>();
   testing::internal::GetCapturedStderr();
@@ -161,7 +149,7 @@ TEST_F(ProjectWorkOrderTest, SaveAsWritesACopyAndSaveMovesATemporaryProject) {
   const QString copy = target.path() + "/copy";
   {
     ModalAnswerer answerer("save-as");
-    answerer.answer("Save", typing(copy)).answer("Cancel");
+    answerer.answer("Save", ModalAnswerer::typing(copy)).answer("Cancel");
     trigger<SaveProjectAsWorkOrder>();
     EXPECT_TRUE(QFile::exists(copy + "/project.xml"));
     EXPECT_TRUE(project()->isTemporaryProject());
@@ -187,7 +175,7 @@ TEST_F(ProjectWorkOrderTest, SaveAsWritesACopyAndSaveMovesATemporaryProject) {
   EXPECT_TRUE(project()->isTemporaryProject());
   {
     ModalAnswerer answerer;
-    answerer.answer("Save", typing(moved));
+    answerer.answer("Save", ModalAnswerer::typing(moved));
     trigger<SaveProjectWorkOrder>();
   }
   EXPECT_FALSE(project()->isTemporaryProject());
@@ -243,7 +231,7 @@ TEST(ProjectWindowBadInputTest, ADamagedFolderShowsAMessageAndTheNextActionWorks
     GuiTestApplication::showErrorBoxes(true);
     {
       ModalAnswerer answerer(QString("damaged-") + c.name);
-      answerer.answer("Choose", typing(damaged)).answer("OK");
+      answerer.answer("Choose", ModalAnswerer::typing(damaged)).answer("OK");
       OpenProjectWorkOrder prototype(directory.project());
       std::unique_ptr<WorkOrder> entry(prototype.clone());
       QTimer::singleShot(0, entry.get(), SLOT(trigger()));
@@ -266,7 +254,7 @@ TEST(ProjectWindowBadInputTest, ADamagedFolderShowsAMessageAndTheNextActionWorks
     GuiScreenshot::save(&warnings, QString("damaged-%1-warnings").arg(c.name));
 
     ModalAnswerer answerer;
-    answerer.answer("OK", typing("Afterwards"));
+    answerer.answer("OK", ModalAnswerer::typing("Afterwards"));
     RenameProjectWorkOrder prototype(directory.project());
     std::unique_ptr<WorkOrder> entry(prototype.clone());
     QTimer::singleShot(0, entry.get(), SLOT(trigger()));

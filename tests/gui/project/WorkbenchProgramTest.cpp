@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -237,18 +236,6 @@ namespace {
     editor->findChild<TableView *>("m_pointTableView")->findChild<TableViewContent *>()->deleteSelectedRows();
     settleViews();
   }
-
-  //! Types a text into the dialog's line edit, or chooses that file in a file dialog.
-  ModalAnswerer::Preparation typing(const QString &text) {
-    return [text](QDialog *dialog) {
-      if (QFileDialog *files = qobject_cast<QFileDialog *>(dialog)) {
-        files->selectFile(text);
-      }
-      else {
-        dialog->findChild<QLineEdit *>()->setText(text);
-      }
-    };
-  }
 }
 
 
@@ -451,13 +438,13 @@ TEST_F(WorkbenchProgramTest, ClosingAProjectWithUnsavedChangesAsksAndCancelKeeps
       {"import",
        [&] {
          ModalAnswerer answerer("import");
-         answerer.answer("Open", typing(cube)).answer("No");
+         answerer.answer("Open", ModalAnswerer::typing(cube)).answer("No");
          menuEntry("&File", "Import &Images...")->trigger();
        }},
       {"rename",
        [&] {
          ModalAnswerer answerer("rename");
-         answerer.answer("OK", typing("Survey"));
+         answerer.answer("OK", ModalAnswerer::typing("Survey"));
          menuEntry("&Project", "&Rename Project...")->trigger();
        }},
       {"colour", [&] { chooseFor("import1", "Randomize Color"); }},
@@ -503,7 +490,7 @@ TEST_F(WorkbenchProgramTest, SaveOnClosingSavesTheProjectThenCloses) {
   openFilledWindow();
   {
     ModalAnswerer answerer;
-    answerer.answer("OK", typing("Survey"));
+    answerer.answer("OK", ModalAnswerer::typing("Survey"));
     menuEntry("&Project", "&Rename Project...")->trigger();
   }
   ASSERT_TRUE(settle());
@@ -520,7 +507,7 @@ TEST_F(WorkbenchProgramTest, SaveOnClosingSavesTheProjectThenCloses) {
   EXPECT_TRUE(menuEntry("&File", "&Save Project")->isEnabled()) << "nothing was saved";
   {
     ModalAnswerer answerer;
-    answerer.answer("Save").answer("Save", typing(target));
+    answerer.answer("Save").answer("Save", ModalAnswerer::typing(target));
     EXPECT_TRUE(window->close());
   }
   EXPECT_FALSE(window->isVisible());
@@ -596,7 +583,7 @@ TEST_F(WorkbenchProgramTest, SavingAProjectWhoseFileDidNotReadToItsEndIsRefusedW
   EXPECT_TRUE(rowsUnder(window->directory()->projectTreeWidget(), "Images").isEmpty());
   {
     ModalAnswerer answerer;
-    answerer.answer("OK", typing("Survey"));
+    answerer.answer("OK", ModalAnswerer::typing("Survey"));
     menuEntry("&Project", "&Rename Project...")->trigger();
   }
   ASSERT_TRUE(settle());
