@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 
@@ -31,6 +32,22 @@ namespace Tavi {
       for (const QString &made : {path.chosen, path.taken}) {
         if (!QDir().mkpath(QFileInfo(made).path())) {
           ADD_FAILURE() << "no folder can be made for " << made.toStdString();
+        }
+      }
+      return path;
+    }
+
+    /**
+     * The path of a name holding "$HOME" or "$base", as expandedPath()
+     * makes it, with a copy of the file from at both the path and its
+     * expansion, so that what is read from either is one the test knows.
+     */
+    inline ExpandedPath expandedPathHolding(const QString &folder, const QString &name,
+                                            const QString &from) {
+      const ExpandedPath path = expandedPath(folder, name);
+      for (const QString &copy : {path.chosen, path.taken}) {
+        if (!QFile::copy(from, copy)) {
+          ADD_FAILURE() << from.toStdString() << " cannot be copied to " << copy.toStdString();
         }
       }
       return path;

@@ -773,9 +773,7 @@ TEST_F(MatchToolFiles, AChosenPathThatAPlusWouldCutIsRefusedAndNothingIsWritten)
   QDir(folder.path()).mkdir("a+b");
   QFile::copy(net, folder.filePath("a+b/x.net"));
   QFile::copy(net, folder.filePath("a+b.net"));
-  const ExpandedPath opened = expandedPath(folder.path(), "$base/x.net");
-  QFile::copy(net, opened.chosen);
-  QFile::copy(net, opened.taken);
+  const ExpandedPath opened = expandedPathHolding(folder.path(), "$base/x.net", net);
   const QString cut = folder.filePath("a");
   struct Case {
     const char *action;

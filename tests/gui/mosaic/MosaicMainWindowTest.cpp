@@ -523,10 +523,7 @@ TEST_F(MosaicMainWindowTest, AChosenPathHoldingAPlusIsRefusedAndNothingIsWritten
   QFile::copy(a, m_folder.filePath("a+b.cub"));
   // Read from where the variable leads, without the refusal each would open.
   auto opened = [&](const QString &name, const QString &from) {
-    const ExpandedPath path = expandedPath(m_folder.path(), name);
-    QFile::copy(from, path.chosen);
-    QFile::copy(from, path.taken);
-    return path;
+    return expandedPathHolding(m_folder.path(), name, from);
   };
   const QString list = m_folder.writeFile("list.lis", a.toUtf8() + "\n");
   auto plus = [&](const char *name) { return ExpandedPath{m_folder.filePath(name), cut}; };

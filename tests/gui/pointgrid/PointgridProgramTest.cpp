@@ -220,9 +220,7 @@ TEST_F(PointgridProgramTest, ANetworkPathThatAPlusWouldCutIsRefused) {
   QDir(folder.path()).mkdir("a+b");
   QFile::copy(network, folder.filePath("a+b/x.net"));
   QFile::copy(network, folder.filePath("a+b.net"));
-  const ExpandedPath opened = expandedPath(folder.path(), "$base/x.net");
-  QFile::copy(network, opened.chosen);
-  QFile::copy(network, opened.taken);
+  const ExpandedPath opened = expandedPathHolding(folder.path(), "$base/x.net", network);
   window.reset(PointgridProgram::createWindow({network, list}));
   window->show();
   const QString cut = folder.filePath("a");

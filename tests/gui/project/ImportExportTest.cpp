@@ -476,10 +476,7 @@ TEST_F(ImportExportTest, AChosenPathThatAPlusWouldCutIsRefusedBeforeAnythingIsIm
   QFile::copy(plainNet, net);
   // Read from where the variable leads, without the refusal each would be imported.
   auto opened = [&](const QString &name, const QString &from) {
-    const ExpandedPath path = expandedPath(m_sources.path(), name);
-    QFile::copy(from, path.chosen);
-    QFile::copy(from, path.taken);
-    return path;
+    return expandedPathHolding(m_sources.path(), name, from);
   };
   const QString cut = m_sources.filePath("a");
   struct Case {

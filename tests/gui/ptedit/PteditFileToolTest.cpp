@@ -436,10 +436,7 @@ TEST_F(PteditFileToolTest, AChosenPathThatAPlusWouldCutIsRefusedAndNothingIsWrit
   QFile::copy(binaryNet, folder.filePath("a+b.net"));
   // Read from where the variable leads, without the refusal each would open.
   auto opened = [&](const QString &name, const QString &from) {
-    const ExpandedPath path = expandedPath(folder.path(), name);
-    QFile::copy(from, path.chosen);
-    QFile::copy(from, path.taken);
-    return path;
+    return expandedPathHolding(folder.path(), name, from);
   };
   const ExpandedPath list = opened("$base/cubes.lis", cubeList);
   const ExpandedPath inHome = opened("$HOME/x.net", binaryNet);

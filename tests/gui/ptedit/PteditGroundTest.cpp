@@ -425,10 +425,7 @@ TEST_F(PteditGroundTest, AChosenPathThatAPlusWouldCutIsRefusedAndTheSourcesStay)
   const QString reg = folder.writeFile("a+b/reg.def", "Object = AutoRegistration\nEnd_Object\n");
   // Read from where the variable leads, without the refusal each would open.
   auto opened = [&](const QString &name, const QString &from) {
-    const ExpandedPath path = expandedPath(folder.path(), name);
-    QFile::copy(from, path.chosen);
-    QFile::copy(from, path.taken);
-    return path;
+    return expandedPathHolding(folder.path(), name, from);
   };
   const int viewports = window->workspace()->cubeViewportList()->size();
   const QString cut = folder.filePath("a");

@@ -447,14 +447,8 @@ TEST_F(FileToolTest, AChosenPathThatAPlusWouldCutIsRefusedAndNothingIsWritten) {
   QFile::copy(source, folder.filePath("a+b/c.cub"));
   QFile::copy(source, folder.filePath("a+b.cub"));
   // Read from where the variable leads, without the refusal each would open.
-  auto opened = [&](const QString &name) {
-    const ExpandedPath path = expandedPath(folder.path(), name);
-    QFile::copy(source, path.chosen);
-    QFile::copy(source, path.taken);
-    return path;
-  };
-  const ExpandedPath inBase = opened("$base/c.cub");
-  const ExpandedPath namedHome = opened("c$HOME.cub");
+  const ExpandedPath inBase = expandedPathHolding(folder.path(), "$base/c.cub", source);
+  const ExpandedPath namedHome = expandedPathHolding(folder.path(), "c$HOME.cub", source);
   auto files = [&] {
     QMap<QString, QByteArray> found;
     QDirIterator entries(folder.path(), QDir::Files, QDirIterator::Subdirectories);
