@@ -11,12 +11,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "BoxesOfAChoice.h"
 #include "CubePlotCurve.h"
 #include "ExpandedPath.h"
 #include "FileSizeLimit.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
-#include "GuiTestApplication.h"
 #include "PlotWindow.h"
 #include "ProfileDialog.h"
 #include "QtPrinting.h"
@@ -591,15 +591,11 @@ TEST_F(StereoProfileTest, ATemplatePathThatAPlusWouldCutIsRefused) {
     QFile::copy(good, trial.chosen);
     // Where the name would lead holds a template too, which a choice would take.
     QFile::copy(other, trial.taken);
-    ModalAnswerer answers;
-    answers.answer("OK");
-    GuiTestApplication::showErrorBoxes(true);
-    QMetaObject::invokeMethod(qApp, [&] { chooseTemplate(trial.chosen); }, Qt::QueuedConnection);
-    QCoreApplication::processEvents();
-    GuiTestApplication::showErrorBoxes(false);
-    ASSERT_EQ(answers.seen().size(), 1u);
-    EXPECT_TRUE(answers.seen()[0].text.contains(refusalOf(trial.chosen, trial.taken)))
-        << answers.seen()[0].text.toStdString();
+    const std::vector<ModalAnswerer::Seen> shown = boxesOfAChoice(
+        {trial.chosen}, [&] { menuAction("&Options", "&Set registration template")->trigger(); });
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(refusalOf(trial.chosen, trial.taken)))
+        << shown[0].text.toStdString();
     EXPECT_EQ(tool->pointEditor()->templateFileName(), good);
   }
 }

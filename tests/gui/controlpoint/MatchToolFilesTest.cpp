@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include "BoxesOfAChoice.h"
 #include "ChipViewport.h"
 #include "ControlPointEdit.h"
 #include "ExpandedPath.h"
@@ -41,13 +42,17 @@ namespace {
     QCoreApplication::processEvents();
   }
 
-  //! What the answerer saw of message boxes only, without the tool's other dialogs.
-  std::vector<ModalAnswerer::Seen> boxes(const ModalAnswerer &answerer) {
+  //! What was seen of message boxes only, without the tool's other dialogs.
+  std::vector<ModalAnswerer::Seen> boxes(const std::vector<ModalAnswerer::Seen> &seen) {
     std::vector<ModalAnswerer::Seen> found;
-    for (const ModalAnswerer::Seen &seen : answerer.seen()) {
-      if (seen.className == "QMessageBox") found.push_back(seen);
+    for (const ModalAnswerer::Seen &dialog : seen) {
+      if (dialog.className == "QMessageBox") found.push_back(dialog);
     }
     return found;
+  }
+
+  std::vector<ModalAnswerer::Seen> boxes(const ModalAnswerer &answerer) {
+    return boxes(answerer.seen());
   }
 
   QAction *actionOf(MatchTool *tool, const QString &text) {
@@ -798,28 +803,21 @@ TEST_F(MatchToolFiles, AChosenPathThatAPlusWouldCutIsRefusedAndNothingIsWritten)
   for (const Case &trial : cases) {
     const QString &chosen = trial.path.chosen;
     SCOPED_TRACE(std::string(trial.action) + " " + chosen.toStdString());
-    GuiServiceRecorder services;
-    services.choose(chosen);
-    ModalAnswerer answerer;
-    answerer.answer("OK");
     if (QString(trial.action) == "&Save template as...") {
       // Text that makes a registrar, so that the path is what is refused.
       templateText()->setPlainText(QString::fromUtf8(
           contentsOf(FileName("$base/templates/autoreg/pteditReg.def").expanded())));
     }
-    GuiTestApplication::showErrorBoxes(true);
-    if (QString(trial.action) == "open network") {
-      fromTheEventLoop([this] { tool->openNet(); });
-    }
-    else {
+    std::function<void()> step = [this] { tool->openNet(); };
+    if (QString(trial.action) != "open network") {
       QAction *action = actionOf(tool, trial.action);
       ASSERT_TRUE(action);
-      fromTheEventLoop([action] { action->trigger(); });
+      step = [action] { action->trigger(); };
     }
-    GuiTestApplication::showErrorBoxes(false);
-    ASSERT_EQ(boxes(answerer).size(), 1u);
-    EXPECT_TRUE(boxes(answerer)[0].text.contains(refusalOf(chosen, trial.path.taken)))
-        << boxes(answerer)[0].text.toStdString();
+    const std::vector<ModalAnswerer::Seen> shown = boxes(boxesOfAChoice({chosen}, step));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(refusalOf(chosen, trial.path.taken)))
+        << shown[0].text.toStdString();
     EXPECT_EQ(before, filesBelow(folder.path()));
   }
 }

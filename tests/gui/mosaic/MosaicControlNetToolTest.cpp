@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "BoxesOfAChoice.h"
 #include "Control.h"
 #include "ControlDisplayProperties.h"
 #include "ControlNetGraphicsItem.h"
@@ -20,7 +21,6 @@
 #include "FailureText.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
-#include "GuiTestApplication.h"
 #include "Image.h"
 #include "ImageDisplayProperties.h"
 #include "ModalAnswerer.h"
@@ -510,18 +510,11 @@ TEST_F(MosaicControlNetToolTest, ANetworkPathThatAPlusWouldCutIsRefused) {
     // Where the name would lead holds the network too, which an open would show.
     QFile::copy(ties, trial.chosen);
     QFile::copy(ties, trial.taken);
-    GuiServiceRecorder services;
-    services.choose(trial.chosen);
-    ModalAnswerer answerer;
-    answerer.answer("OK");
-    GuiTestApplication::showErrorBoxes(true);
-    QMetaObject::invokeMethod(
-        qApp, [&] { button(*shown, "Open Network")->click(); }, Qt::QueuedConnection);
-    QCoreApplication::processEvents();
-    GuiTestApplication::showErrorBoxes(false);
-    ASSERT_EQ(1u, answerer.seen().size());
-    EXPECT_TRUE(answerer.seen()[0].text.contains(refusalOf(trial.chosen, trial.taken)))
-        << answerer.seen()[0].text.toStdString();
+    const std::vector<ModalAnswerer::Seen> boxes =
+        boxesOfAChoice({trial.chosen}, [&] { button(*shown, "Open Network")->click(); });
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_TRUE(boxes[0].text.contains(refusalOf(trial.chosen, trial.taken)))
+        << boxes[0].text.toStdString();
     EXPECT_EQ(nullptr, netTool->controlNet());
   }
 }

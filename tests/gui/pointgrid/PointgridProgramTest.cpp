@@ -15,6 +15,7 @@
 #include <QToolBar>
 
 #include "AbstractTreeModel.h"
+#include "BoxesOfAChoice.h"
 #include "CnetDisplayProperties.h"
 #include "ControlNet.h"
 #include "ControlNetFileV0002.h"
@@ -28,7 +29,6 @@
 #include "FilesBelow.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
-#include "GuiTestApplication.h"
 #include "ModalAnswerer.h"
 #include "PointgridMainWindow.h"
 #include "PointgridProgram.h"
@@ -241,22 +241,16 @@ TEST_F(PointgridProgramTest, ANetworkPathThatAPlusWouldCutIsRefused) {
   for (const Case &trial : cases) {
     const QString &chosen = trial.path.chosen;
     SCOPED_TRACE(chosen.toStdString());
-    GuiServiceRecorder recorder;
-    recorder.choose(chosen).choose("");
-    ModalAnswerer answerer;
-    answerer.answer("OK");
-    GuiTestApplication::showErrorBoxes(true);
     QAction *action = nullptr;
     for (QAction *entry : window->menuBar()->actions().first()->menu()->actions()) {
       if (entry->text() == trial.action) action = entry;
     }
     ASSERT_TRUE(action);
-    QMetaObject::invokeMethod(action, "trigger", Qt::QueuedConnection);
-    QCoreApplication::processEvents();
-    GuiTestApplication::showErrorBoxes(false);
-    ASSERT_EQ(answerer.seen().size(), 1u);
-    EXPECT_TRUE(answerer.seen()[0].text.contains(refusalOf(chosen, trial.path.taken)))
-        << answerer.seen()[0].text.toStdString();
+    const std::vector<ModalAnswerer::Seen> shown =
+        boxesOfAChoice({chosen, ""}, [action] { action->trigger(); });
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(refusalOf(chosen, trial.path.taken)))
+        << shown[0].text.toStdString();
     EXPECT_EQ(before, filesBelow(folder.path()));
     EXPECT_EQ(network, window->networkFile());
   }

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "Application.h"
+#include "BoxesOfAChoice.h"
 #include "ExpandedPath.h"
 #include "FilesBelow.h"
 #include "GuiServiceRecorder.h"
@@ -465,19 +466,11 @@ TEST_F(PteditFileToolTest, AChosenPathThatAPlusWouldCutIsRefusedAndNothingIsWrit
   const QMap<QString, QByteArray> before = filesBelow(folder.path());
   for (const Case &c : cases) {
     SCOPED_TRACE(c.refused.chosen.toStdString());
-    GuiServiceRecorder recorder;
-    for (const QString &name : c.chosen) recorder.choose(name);
-    ModalAnswerer answerer;
-    answerer.answer("OK");
-    GuiTestApplication::showErrorBoxes(true);
-    QMetaObject::invokeMethod(
-        qApp, [this, &c] { c.saving ? fileTool->saveAs() : fileTool->open(); },
-        Qt::QueuedConnection);
-    QCoreApplication::processEvents();
-    GuiTestApplication::showErrorBoxes(false);
-    ASSERT_EQ(answerer.seen().size(), 1u);
-    EXPECT_TRUE(answerer.seen()[0].text.contains(refusalOf(c.refused.chosen, c.refused.taken)))
-        << answerer.seen()[0].text.toStdString();
+    const std::vector<ModalAnswerer::Seen> shown =
+        boxesOfAChoice(c.chosen, [this, &c] { c.saving ? fileTool->saveAs() : fileTool->open(); });
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(refusalOf(c.refused.chosen, c.refused.taken)))
+        << shown[0].text.toStdString();
     EXPECT_EQ(before, filesBelow(folder.path()));
     EXPECT_EQ(tool->controlNet()->GetNumPoints(), 2);
   }

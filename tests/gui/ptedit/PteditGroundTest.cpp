@@ -7,11 +7,10 @@
 #include <QMdiSubWindow>
 #include <QSignalSpy>
 
+#include "BoxesOfAChoice.h"
 #include "ExpandedPath.h"
 #include "FilesBelow.h"
 #include "GuiScreenshot.h"
-#include "GuiServiceRecorder.h"
-#include "GuiTestApplication.h"
 #include "Latitude.h"
 #include "Longitude.h"
 #include "MeasuringTesting.h"
@@ -452,17 +451,11 @@ TEST_F(PteditGroundTest, AChosenPathThatAPlusWouldCutIsRefusedAndTheSourcesStay)
   for (const Case &c : cases) {
     const QString &chosen = c.path.chosen;
     SCOPED_TRACE(std::string(c.slot) + " " + chosen.toStdString());
-    GuiServiceRecorder recorder;
-    recorder.choose(chosen);
-    ModalAnswerer answerer;
-    answerer.answer("OK");
-    GuiTestApplication::showErrorBoxes(true);
-    QMetaObject::invokeMethod(tool, c.slot, Qt::QueuedConnection);
-    QCoreApplication::processEvents();
-    GuiTestApplication::showErrorBoxes(false);
-    ASSERT_EQ(answerer.seen().size(), 1u);
-    EXPECT_TRUE(answerer.seen()[0].text.contains(refusalOf(chosen, c.path.taken)))
-        << answerer.seen()[0].text.toStdString();
+    const std::vector<ModalAnswerer::Seen> shown =
+        boxesOfAChoice({chosen}, [&] { QMetaObject::invokeMethod(tool, c.slot); });
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(refusalOf(chosen, c.path.taken)))
+        << shown[0].text.toStdString();
     EXPECT_EQ(before, filesBelow(folder.path()));
     EXPECT_EQ(viewports, window->workspace()->cubeViewportList()->size());
   }
