@@ -25,6 +25,7 @@
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "RecorderScript.h"
+#include "ScopedVariable.h"
 #include "TemporaryFolder.h"
 #include "TestEnvironment.h"
 
@@ -99,24 +100,6 @@ namespace {
       QMenu *menu;
       QToolBar *bar;
       HelpTool *tool;
-  };
-
-  //! An environment variable set for a while, put back as it was.
-  class Variable {
-    public:
-      Variable(const char *name, const QString &value) : m_name(name), m_old(qgetenv(name)),
-                                                         m_was(qEnvironmentVariableIsSet(name)) {
-        qputenv(name, value.toLocal8Bit());
-      }
-      ~Variable() {
-        if (m_was) qputenv(m_name, m_old);
-        else qunsetenv(m_name);
-      }
-
-    private:
-      const char *m_name;
-      QByteArray m_old;
-      bool m_was;
   };
 }
 
@@ -197,8 +180,8 @@ TEST_F(HelpWindow, ALauncherThatEndsInFailureNamesThePageInABox) {
   const QString temporary = folder.filePath("tmp");
   QDir().mkpath(bin);
   QDir().mkpath(temporary);
-  const Variable path("PATH", bin + ":" + qEnvironmentVariable("PATH"));
-  const Variable tmpdir("TMPDIR", temporary);
+  const ScopedVariable path("PATH", (bin + ":" + qEnvironmentVariable("PATH")).toLocal8Bit());
+  const ScopedVariable tmpdir("TMPDIR", temporary.toLocal8Bit());
   setPreference("UserInterface", "GuiHelpBrowser", "xdg-open");
   struct Case {
     const char *name;

@@ -10,6 +10,7 @@
 
 #include "IException.h"
 #include "ProgramDoor.h"
+#include "ScopedVariable.h"
 #include "TemporaryFolder.h"
 #include "TestEnvironment.h"
 
@@ -29,25 +30,6 @@ namespace {
     const int status = door.check(arguments, outStream, errStream);
     return {status, out, err};
   }
-
-  //! Sets an environment variable, or unsets it for a null value, for one scope.
-  class ScopedVariable {
-    public:
-      ScopedVariable(const char *name, const QByteArray &value)
-          : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
-        if (value.isNull()) qunsetenv(name);
-        else qputenv(name, value);
-      }
-      ~ScopedVariable() {
-        if (m_wasSet) qputenv(m_name, m_old);
-        else qunsetenv(m_name);
-      }
-
-    private:
-      const char *m_name;
-      bool m_wasSet;
-      QByteArray m_old;
-  };
 
   const char *const Usage = "Usage: viewer [CUBE...]\n";
 }
