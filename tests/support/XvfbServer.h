@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "EndProcess.h"
+
 namespace Tavi {
   namespace Testing {
     /**
@@ -39,13 +41,7 @@ namespace Tavi {
         }
 
         ~XvfbServer() {
-          if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(10000)) {
-              m_server.kill();
-              m_server.waitForFinished(10000);
-            }
-          }
+          endProcess(m_server);
         }
 
         bool available() const {

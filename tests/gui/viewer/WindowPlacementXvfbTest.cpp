@@ -14,6 +14,7 @@
 
 #include "AutoRegPlugins.h"
 #include "CubeViewerProgram.h"
+#include "EndProcess.h"
 #include "GuiScreenshot.h"
 #include "GuiTestApplication.h"
 #include "MainWindow.h"
@@ -46,12 +47,7 @@ namespace {
       }
 
       ~WindowManager() {
-        if (m_process.state() == QProcess::NotRunning) return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) {
-          m_process.kill();
-          m_process.waitForFinished(10000);
-        }
+        endProcess(m_process);
       }
 
       bool installed() const {
