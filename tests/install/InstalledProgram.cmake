@@ -64,6 +64,26 @@ function(run_installed program report)
   set(step_output "${step_output}" PARENT_SCOPE)
 endfunction()
 
+# The text of file from the first place that holds marker on; a file without
+# marker stops the test with the message missing.
+function(text_from file marker missing result)
+  file(READ "${file}" text)
+  string(FIND "${text}" "${marker}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${missing}")
+  endif()
+  string(SUBSTRING "${text}" ${at} -1 rest)
+  set(${result} "${rest}" PARENT_SCOPE)
+endfunction()
+
+# The README's indented block that follows the line holding marker, its
+# lines with their indent, found as text_from finds it.
+function(readme_block marker missing result)
+  text_from("${README}" "${marker}" "${missing}" rest)
+  string(REGEX MATCH "\n\n(    [^\n]*\n)+" block "${rest}")
+  set(${result} "${block}" PARENT_SCOPE)
+endfunction()
+
 include("${RUN_SCRIPT}")
 
 file(REMOVE_RECURSE "${WORK_DIR}")
