@@ -4,6 +4,10 @@
 # test with its output. Run by ctest as cmake -P; the variables come from
 # tests.cmake.
 
+# Lists keep their empty elements; where blank lines must not count, the run
+# scripts set them aside.
+cmake_policy(SET CMP0007 NEW)
+
 # Runs a command in RUN_FOLDER; on failure stops with what it printed. Its
 # output is left in step_output.
 set(RUN_FOLDER "${WORK_DIR}")
