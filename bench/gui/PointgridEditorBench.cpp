@@ -9,8 +9,12 @@
 // Each of TAVI_BENCH_RUNS runs (default 3) opens an editor on a network of
 // its own, which goes with the editor when it closes, as the program's
 // window hands it over; the worst stretch of every run is printed, and the
-// medians of the durations. A last editor, whose caller keeps the network
-// as a project does, times the close that waits for the trees. Memory (of
+// medians of the durations. A further editor, whose caller keeps the
+// network and takes none of its trees, times the close that waits for them;
+// a last one, as a project's view, leaves its trees to the network's owner
+// (as a project's control keeps them), and times its close and the end of
+// the network, handed to the pool after the trees, and the GUI thread's
+// longest stretch while they are freed there. Memory (of
 // the first run): the network's own objects beside the process's peak with
 // the editor on top of them (goal: at most 2 times). With the machine's
 // load.
@@ -33,6 +37,7 @@
 #include "../ProcessStatus.h"
 #include "AbstractTreeModel.h"
 #include "BenchTiming.h"
+#include "ClosedEditorTrees.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
 #include "ControlPoint.h"
@@ -225,7 +230,7 @@ int main(int argc, char **argv) {
     freeStalls.push_back(application.takeLongest());
   }
 
-  // As a project's view is closed: the caller deletes its network after the editor.
+  // A caller that deletes its network after the editor, and takes none of its trees.
   net = network();
   double keptClose = 0.0;
   {
@@ -235,6 +240,22 @@ int main(int argc, char **argv) {
     keptClose = timeIt([&]() { delete editor; });
   }
   net.reset();
+
+  // As a project's view is closed, and then its network's control goes.
+  net = network();
+  double viewClose = 0.0, networkEnd = 0.0, viewFreeTime = 0.0, viewFreeStall = 0.0;
+  {
+    ClosedEditorTrees keeper;
+    QWidget window;
+    PointgridWidget *editor = openEditor(window, net.get(), settingsFile);
+    editor->leaveTreesTo(&keeper);
+    waitUntilIdle(*editor);
+    application.takeLongest();
+    viewClose = timeIt([&]() { delete editor; });
+    networkEnd = timeIt([&]() { keeper.retireWith(std::move(net)); });
+    viewFreeTime = timeIt(waitForPool);
+    viewFreeStall = application.takeLongest();
+  }
 
   std::printf("network of %d points, %d measures, %d images: plain loop over it %.1f ms "
               "(%lld)\n",
@@ -250,6 +271,10 @@ int main(int argc, char **argv) {
               "keeps the network waits %.0f ms for the trees\n",
               median(loadTimes), median(rebuildTimes), median(filterTimes), median(freeTimes),
               rows, keptClose);
+  std::printf("a project's view: close %.1f ms, its network's end %.1f ms; the trees and the "
+              "network freed %.0f ms after them, longest stretch of the GUI thread meanwhile "
+              "%.1f ms\n",
+              viewClose, networkEnd, viewFreeTime, viewFreeStall);
   std::printf("memory: network %.0f MiB; after the load %.0f MiB over the start, %.2f times "
               "the network, peak %.2f times (goal 2), %.0f MiB after the rebuild and "
               "pass; load %.1f\n",

@@ -13,15 +13,16 @@ namespace Tavi {
     class TreeRetirement;
 
     /**
-     * The network of an editor that closes, freed on the global pool after
-     * the trees whose items listen to it, so that the close returns at once
-     * instead of waiting seconds for millions of items.
+     * The network of an editor that closes, or of an owner that kept the
+     * trees of its closed editors (ClosedEditorTrees), freed on the global
+     * pool after the trees whose items listen to it, so that the close
+     * returns at once instead of waiting seconds for millions of items.
      *
      * Who owns what, and which thread touches it:
-     * - start() takes over, on the GUI thread, the retirements of the
-     *   editor's trees (each still freeing what it was given) and the
-     *   network, which nothing else may hold or reach any more: the GUI
-     *   thread touches neither again.
+     * - start() takes over, on the GUI thread, the retirements of those
+     *   trees (each still freeing what it was given) and the network, which
+     *   nothing else may hold or reach any more: the GUI thread touches
+     *   neither again.
      * - The task, on a pool thread, awaits every retirement and deletes it,
      *   and only then deletes the network: no item is left that a source
      *   could call as it goes.

@@ -15,6 +15,7 @@
 #include "AbstractMeasureItem.h"
 #include "AbstractPointItem.h"
 #include "AbstractTreeItem.h"
+#include "ClosedEditorTrees.h"
 #include "CnetDisplayProperties.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
@@ -27,7 +28,6 @@
 #include "ImageImageTreeModel.h"
 #include "ImagePointTreeModel.h"
 #include "MeasureTableModel.h"
-#include "NetworkRetirement.h"
 #include "PointMeasureTreeModel.h"
 #include "PointTableModel.h"
 #include "PointgridSortConfigDialog.h"
@@ -114,11 +114,14 @@ namespace Tavi {
     // Nothing lists their items any more: the three trees are freed on the
     // pool side by side, and the models go at once. A network of the
     // caller's may go as soon as this returns, so the trees are awaited
-    // here unless the network goes with them.
+    // here unless the network goes with them or its owner keeps them.
+    ClosedEditorTrees ownTrees;
+    ClosedEditorTrees &keeper = m_closedTrees ? *m_closedTrees : ownTrees;
     std::vector<std::unique_ptr<TreeRetirement>> retirements;
     retirements.push_back(m_pointModel->releaseTrees());
     retirements.push_back(m_imageModel->releaseTrees());
     retirements.push_back(m_connectionModel->releaseTrees());
+    keeper.keep(std::move(retirements));
     delete m_pointModel;
     m_pointModel = nullptr;
     delete m_imageModel;
@@ -126,7 +129,7 @@ namespace Tavi {
     delete m_connectionModel;
     m_connectionModel = nullptr;
     if (m_adoptedNetwork) {
-      NetworkRetirement::start(std::move(retirements), std::move(m_adoptedNetwork));
+      keeper.retireWith(std::move(m_adoptedNetwork));
     }
     m_controlNet = nullptr;
   }
@@ -247,6 +250,11 @@ namespace Tavi {
   }
 
 
+  void PointgridWidget::leaveTreesTo(ClosedEditorTrees *keeper) {
+    m_closedTrees = keeper;
+  }
+
+
   bool PointgridWidget::measureTableSortingEnabled() const {
     return m_measureTableModel->sortingIsEnabled();
   }
@@ -325,10 +333,14 @@ namespace Tavi {
       wereFrozen.append(model->isFrozen());
       model->setFrozen(true);
     }
-    // Items of retired trees still listen to the sources about to go.
+    // Items of retired trees still listen to the sources about to go, and
+    // so do those of the network's editors that closed before.
     if (!itemsToDelete.isEmpty()) {
       for (AbstractTreeModel *model : models) {
         model->awaitRetiredTrees();
+      }
+      if (m_closedTrees) {
+        m_closedTrees->await();
       }
     }
 

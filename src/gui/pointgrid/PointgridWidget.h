@@ -18,6 +18,7 @@ namespace Tavi {
 
   namespace ZeruRir {
     class AbstractTreeItem;
+    class ClosedEditorTrees;
     class FilterWidget;
     class ImageImageTreeModel;
     class ImagePointTreeModel;
@@ -47,9 +48,11 @@ namespace Tavi {
    * task or queued delivery reaches a part that is going. The three trees
    * are then freed on the pool side by side; their items listen to the
    * network until they are freed, so the close waits for them while the
-   * network is the caller's, which may delete it next. A network handed
-   * over goes with the trees instead (NetworkRetirement): freed on the pool
-   * after them, while the close returns at once. GUI thread only.
+   * network is the caller's, which may delete it next, unless the network's
+   * owner keeps them (leaveTreesTo()): it frees the network only after
+   * them, and the close returns at once. A network handed over goes with
+   * the trees instead (NetworkRetirement): freed on the pool after them,
+   * while the close returns at once. GUI thread only.
    */
   class PointgridWidget : public QWidget {
       Q_OBJECT
@@ -79,6 +82,15 @@ namespace Tavi {
        * other network is refused with a programmer error.
        */
       void adoptNetwork(std::unique_ptr<ControlNet> network);
+      /**
+       * For a caller that keeps the network past the editor: the close
+       * leaves the trees to the network's owner, which keeps them
+       * (ClosedEditorTrees) and frees the network only after them, and
+       * before the editor deletes anything of the network it awaits every
+       * tree kept there, those of the network's other editors that closed
+       * before too. The keeper must outlive the editor.
+       */
+      void leaveTreesTo(ZeruRir::ClosedEditorTrees *keeper);
 
       bool measureTableSortingEnabled() const;
       int measureTableSortLimit() const;
@@ -134,6 +146,8 @@ namespace Tavi {
       ControlNet *m_controlNet;
       //! The network when the caller handed it over (adoptNetwork()); else null.
       std::unique_ptr<ControlNet> m_adoptedNetwork;
+      //! Where the close leaves the trees (leaveTreesTo()), not owned; else null.
+      ZeruRir::ClosedEditorTrees *m_closedTrees = nullptr;
       QString *m_workingVersion;
       ZeruRir::TreeView *m_pointTreeView;
       ZeruRir::TreeView *m_imageTreeView;

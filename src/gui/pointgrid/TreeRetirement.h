@@ -35,9 +35,10 @@ namespace Tavi {
      *   through the retirement when it ends, and await() takes it over, so
      *   the sources the caller deletes next come after the items' ends.
      * - One thread owns the retirement at a time, and the list of tasks is
-     *   its own: the GUI thread, or the pool task of a network retirement
-     *   (NetworkRetirement) that has taken it over with a closed editor's
-     *   network, to await and delete it there.
+     *   its own: the GUI thread (the model, or the keeper of a closed
+     *   editor's trees for the network's owner, ClosedEditorTrees), or the
+     *   pool task of a network retirement (NetworkRetirement) that has taken
+     *   it over with the network, to await and delete it there.
      */
     class TreeRetirement {
       public:

@@ -162,12 +162,23 @@ namespace Tavi {
   }
 
   // Views showing the network close on the announcement, before it is freed.
+  // The trees they left listen to it until they are freed: the network then
+  // goes on the pool after them, and the pool task alone touches it.
   void Control::closeControlNet() {
     if (m_controlNet) {
       emit controlNetClosing(this);
     }
+    if (m_controlNet && m_closedEditorTrees.holdsTrees()) {
+      disconnect(m_controlNet.get(), nullptr, this, nullptr);
+      m_controlNet->setParent(nullptr);
+      m_closedEditorTrees.retireWith(std::move(m_controlNet));
+    }
     m_controlNet.reset();
     setModifiedState(false);
+  }
+
+  ZeruRir::ClosedEditorTrees *Control::closedEditorTrees() {
+    return &m_closedEditorTrees;
   }
 
   ControlDisplayProperties *Control::displayProperties() {

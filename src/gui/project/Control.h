@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUuid>
 
+#include "ClosedEditorTrees.h"
 #include "FileName.h"
 
 class QXmlStreamWriter;
@@ -26,6 +27,18 @@ namespace Tavi {
    * last written (the network's own announcements and those of the views
    * that edit it, through setModified()), so that a save in place writes
    * exactly the networks that changed.
+   *
+   * The control outlives the views of its network: they close on
+   * controlNetClosing(), before the network goes. A view that closes leaves
+   * its trees, still being freed on the pool, to the control
+   * (closedEditorTrees()), whose items listen to the network until they are
+   * freed: the control keeps them, the views of the network await them
+   * before they delete anything of it, and when the network goes while the
+   * control holds any, it goes on the pool after them (NetworkRetirement)
+   * instead of here; from then on nothing of the control's reaches it. So
+   * neither a view's close nor the network's waits for the trees. GUI
+   * thread only, once the control is handed over from the thread that made
+   * it.
    */
   class Control : public QObject {
       Q_OBJECT
@@ -57,6 +70,8 @@ namespace Tavi {
       void deleteFromDisk();
       //! Whether the network held was changed since it was read or last written.
       bool isModified() const;
+      //! Where the network's views leave their trees when they close.
+      ZeruRir::ClosedEditorTrees *closedEditorTrees();
 
     signals:
       //! The network is about to be deleted (closed, moved or its control destroyed).
@@ -82,6 +97,8 @@ namespace Tavi {
       QString m_fileName;
       std::unique_ptr<QUuid> m_id;
       std::unique_ptr<XmlHandler> m_xmlHandler;
+      //! The trees of the network's closed views, until the network goes with them.
+      ZeruRir::ClosedEditorTrees m_closedEditorTrees;
   };
 }
 

@@ -263,6 +263,8 @@ namespace Tavi {
     // Added after the menu bar and before the tabs: the frame deletes the editor, which
     // deletes its own trees and filters, before the tabs that show them.
     PointgridWidget *editor = new PointgridWidget(network->controlNet(), settings.expanded());
+    // The control keeps the network past the view, and with it the trees the view leaves.
+    editor->leaveTreesTo(network->closedEditorTrees());
     layout->addWidget(editor, 1, 0, 1, 2);
     addMenuActions(menuBar, editor->menuActions());
 

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include "AbstractTreeItem.h"
+#include "AbstractTreeModel.h"
 #include "Control.h"
 #include "ControlList.h"
 #include "ControlNet.h"
@@ -29,8 +31,11 @@
 #include "Project.h"
 #include "ProjectFixtures.h"
 #include "PointTableModel.h"
+#include "RootItem.h"
 #include "TableView.h"
+#include "TableModelFixtures.h"
 #include "TableViewContent.h"
+#include "TreeModelFixtures.h"
 #include "TreeView.h"
 #include "WorkOrderFactory.h"
 
@@ -230,6 +235,37 @@ TEST_F(PointgridViewTest, AClosingNetworkClosesItsViews) {
   frame = editor->parentWidget();
   m_control->updateFileName(project());
   EXPECT_TRUE(frame.isNull());
+}
+
+// The trees a closed view leaves to the control listen to the network until
+// they are freed: a point deleted in another view of the network waits for
+// them, so that no source goes under an item still being freed.
+TEST_F(PointgridViewTest, ADeletionInAViewWaitsForTheTreesAClosedOneLeft) {
+  PointgridWidget *closing = m_directory.addPointgridView(m_control);
+  PointgridWidget *editing = m_directory.addPointgridView(m_control);
+  QWidget *frame = editing->parentWidget();
+  frame->resize(900, 600);
+  frame->show();
+  settlePool();
+  QList<QPointer<AbstractTreeItem>> items;
+  for (TreeView *view : {closing->pointTreeView(), closing->serialTreeView(),
+                         closing->connectionTreeView()}) {
+    items << view->getModel()->getRootItem()->childAt(0);
+  }
+  {
+    PoolBlocker blocker;
+    m_directory.closePointgridView(closing);
+    for (const QPointer<AbstractTreeItem> &item : items) EXPECT_FALSE(item.isNull());
+    editing->pointTableModel()->setGlobalSelection(false);
+    editing->pointTableModel()->getItems(0, 1).first()->setSelected(true);
+    ModalAnswerer answerer("delete-point-beside-closed-view");
+    answerer.answer("Yes");
+    editing->findChild<TableView *>("m_pointTableView")->findChild<TableViewContent *>()->deleteSelectedRows();
+    for (const QPointer<AbstractTreeItem> &item : items) EXPECT_TRUE(item.isNull());
+  }
+  settlePool();
+  GuiScreenshot::save(frame, "point-deleted-beside-closed-view");
+  EXPECT_EQ(1, m_control->controlNet()->GetNumPoints());
 }
 
 // A save in place wrote the project's files but not its networks: the points

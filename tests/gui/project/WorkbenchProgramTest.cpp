@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -22,6 +23,8 @@
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 
+#include "AbstractTreeItem.h"
+#include "AbstractTreeModel.h"
 #include "CameraPlugins.h"
 #include "ContextMenus.h"
 #include "Control.h"
@@ -43,12 +46,16 @@
 #include "PointTableModel.h"
 #include "Project.h"
 #include "QtPrinting.h"
+#include "RootItem.h"
 #include "ProjectFixtures.h"
 #include "ProjectTreeWidget.h"
 #include "TabBar.h"
 #include "TableView.h"
+#include "TableModelFixtures.h"
 #include "TableViewContent.h"
 #include "TestEnvironment.h"
+#include "TreeModelFixtures.h"
+#include "TreeView.h"
 #include "WarningTreeWidget.h"
 #include "WorkOrder.h"
 #include "WorkbenchMainWindow.h"
@@ -377,6 +384,71 @@ TEST_F(WorkbenchProgramTest, UndoOfViewNetworkRemovesItsTab) {
   ASSERT_TRUE(settle());
   EXPECT_EQ(window->viewArea()->count(), 1);
   settleViews();
+}
+
+
+// Closing a network's view waited while its trees were freed (seconds at
+// 10^6 points), since the control keeps the network past the view and the
+// trees' items listen to it until they are freed. No close waits for them
+// now: the view leaves them to the control, and the network, when it goes
+// with the project, goes on the pool after them. The pool is held, so that
+// what is freed there is still there until it is let go.
+TEST_F(WorkbenchProgramTest, NoCloseOfANetworksViewOrOfItsProjectWaitsForTheTrees) {
+  const struct {
+    const char *close;
+    bool projectGoes;
+    std::function<void()> take;
+  } rows[] = {
+      {"the view's tab", false, [&] { emit window->viewArea()->tabCloseRequested(0); }},
+      {"undo of View Network", false, [&] { editEntry(0)->trigger(); }},
+      {"the view's tab, then the window", true,
+       [&] {
+         emit window->viewArea()->tabCloseRequested(0);
+         window.reset();
+       }},
+      {"the window with the view open", true, [&] { window.reset(); }}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.close);
+    openFilledWindow();
+    chooseFor("a.net", "View &Network...");
+    ASSERT_TRUE(settle());
+    settleViews();
+    GuiScreenshot::save(window.get(), "network-view-to-close");
+    PointgridWidget *editor = window->directory()->pointgridViews().first();
+    QList<QPointer<AbstractTreeItem>> items;
+    for (TreeView *view : {editor->pointTreeView(), editor->serialTreeView(),
+                           editor->connectionTreeView()}) {
+      items << view->getModel()->getRootItem()->childAt(0);
+    }
+    ControlNet *network = project()->controls().first()->first()->controlNet();
+    const QPointer<ControlNet> shown = network;
+    // Run on the thread that frees the network, as its first point goes.
+    bool itemsWentFirst = false;
+    if (row.projectGoes) {
+      QObject::connect(network->GetPoint(0), &QObject::destroyed, [&] {
+        itemsWentFirst = std::all_of(items.begin(), items.end(),
+                                     [](const QPointer<AbstractTreeItem> &item) { return item.isNull(); });
+      });
+    }
+    {
+      PoolBlocker blocker;
+      row.take();
+      for (const QPointer<AbstractTreeItem> &item : items) EXPECT_FALSE(item.isNull());
+      EXPECT_FALSE(shown.isNull()) << "the network goes after its trees";
+      if (window) {
+        EXPECT_EQ(window->viewArea()->count(), 0);
+      }
+    }
+    settlePool();
+    for (const QPointer<AbstractTreeItem> &item : items) EXPECT_TRUE(item.isNull());
+    EXPECT_EQ(row.projectGoes, shown.isNull());
+    EXPECT_EQ(row.projectGoes, itemsWentFirst);
+    if (window) {
+      ASSERT_TRUE(settle());
+    }
+    window.reset();
+    removeOwnTemporaryFolders();
+  }
 }
 
 

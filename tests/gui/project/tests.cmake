@@ -2,8 +2,10 @@
 # geometries, and compute footprints through the camera plug-ins.
 add_library(tavi_project_fixtures INTERFACE)
 target_link_libraries(tavi_project_fixtures INTERFACE tavi_test_geos tavi_camera_plugins)
+# The network editor's fixtures hold the pool for the tests of a view's close.
 target_include_directories(tavi_project_fixtures INTERFACE "${CMAKE_CURRENT_LIST_DIR}"
-                                                         "${CMAKE_CURRENT_LIST_DIR}/../../camera")
+                                                         "${CMAKE_CURRENT_LIST_DIR}/../../camera"
+                                                         "${CMAKE_CURRENT_LIST_DIR}/../pointgrid")
 file(GLOB project_tests RELATIVE "${CMAKE_CURRENT_LIST_DIR}" "${CMAKE_CURRENT_LIST_DIR}/*Test.cpp")
 foreach(file IN LISTS project_tests)
   get_filename_component(stem "${file}" NAME_WE)
