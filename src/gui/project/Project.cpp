@@ -567,6 +567,10 @@ namespace Tavi {
     }
     else {
       workOrder->setParent(nullptr);
+      // The push deletes the undone orders above the stack's index. One of them may still run
+      // its redo with an undo queued behind it: deleted now, its derived parts would go under
+      // the running phase and its effects would stay, though the history shows it undone.
+      waitForStableWorkOrders(m_undoStack.index());
       // A first redo that raises leaves the order off the stack, not started: in the history
       // it would be the order every later one waits for.
       try {
@@ -709,10 +713,10 @@ namespace Tavi {
     removeFirst(m_controls, controlList);
   }
 
-  void Project::waitForStableWorkOrders() {
+  void Project::waitForStableWorkOrders(int first) {
     for (;;) {
       bool busy = false;
-      for (int i = 0; i < m_undoStack.count() && !busy; i++) {
+      for (int i = first; i < m_undoStack.count() && !busy; i++) {
         const WorkOrder *workOrder = dynamic_cast<const WorkOrder *>(m_undoStack.command(i));
         // A queued request starts from the end of the phase it waits for, so
         // waiting for the running phases waits for the chains they start.
@@ -721,7 +725,11 @@ namespace Tavi {
       if (!busy) {
         return;
       }
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      // No input meanwhile: a click could start another order in the middle of this one's
+      // push, or of the project's end.
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
+                                          QEventLoop::ExcludeUserInputEvents,
+                                      50);
     }
   }
 

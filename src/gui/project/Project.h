@@ -253,7 +253,8 @@ namespace Tavi {
       //! The error of an open that left the unread lists from that index on out.
       IException unreadListsError(const FileName &projectPath, int firstUnread) const;
       void undoUnsavedDiskChanges();
-      void waitForStableWorkOrders();
+      //! Runs the event loop until no order on the stack from that index on runs a phase.
+      void waitForStableWorkOrders(int first = 0);
       void commitPendingDocuments() const;
       /**
        * Removes the new files that replacements left in the project's own

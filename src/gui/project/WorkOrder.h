@@ -53,9 +53,11 @@ namespace Tavi {
    * the hand-overs are told to the thread sanitizer through the work order
    * itself (ThreadHandOff.h).
    *
-   * Lifetime: a work order may be deleted while a phase of it runs (the
-   * undo stack drops undone orders when a new one is pushed, and clear()
-   * drops them all). Its destructor waits for the phase, but a derived
+   * Lifetime: the project lets the undone orders that a push drops from its
+   * undo stack end their phases first (with the undo queued behind a
+   * running redo), and its end waits for every order on the stack. A work
+   * order deleted otherwise while a phase of it runs (a clear() of a stack
+   * of one's own) waits in its destructor for the phase, but a derived
    * class's members are gone by then: a derived class whose asynchronous
    * phases use its own members calls waitForAsyncPhase() first in its
    * destructor. The phase was called through the object's virtual table,

@@ -416,6 +416,11 @@ namespace {
       }
 
       void push(SlowWorkOrder *order) {
+        // The push waits for the phases of the undone orders it drops, which end by themselves.
+        QUndoStack *stack = m_project->undoStack();
+        for (int i = stack->index(); i < stack->count() && !order->createsCleanState(); i++) {
+          const_cast<SlowWorkOrder *>(dynamic_cast<const SlowWorkOrder *>(stack->command(i)))->letGo();
+        }
         m_orders << order;
         QObject::connect(order, &WorkOrder::statusChanged, &m_context, [this, order] {
           if (order->isRedoing() || order->isUndoing()) m_began[order] = m_clock++;

@@ -28,7 +28,7 @@ namespace Tavi {
 
         //! A held phase is let go first, as a real one ends by itself: a dropped order waits for it.
         ~SlowWorkOrder() override {
-          m_gate.release(1 << 16);
+          letGo();
           waitForAsyncPhase();
         }
 
@@ -36,6 +36,8 @@ namespace Tavi {
         bool dependsOn(WorkOrder *) const override { return m_dependent; }
 
         void release(int phases = 1) { m_gate.release(phases); }
+        //! Every phase from now on runs through, as a real one ends by itself.
+        void letGo() { m_gate.release(1 << 16); }
         void setThrowInAsync(bool throwAsync) { m_throwAsync = throwAsync; }
         void setThrowInSync(bool throwSync) { m_throwSync = throwSync; }
         bool throwsInSync() const { return m_throwSync; }

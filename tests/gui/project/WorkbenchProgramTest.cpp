@@ -455,7 +455,9 @@ TEST_F(WorkbenchProgramTest, NoCloseOfANetworksViewOrOfItsProjectWaitsForTheTree
 // After View Network, two undos, Randomize Color and its undo, View File Names
 // waited for the randomize, which its push dropped: "Wait for [Rando...]" for
 // good. The randomize is undone before its redo has ended, as happens while the
-// pool is busy; the menus' entries are triggered at once for that.
+// pool is busy; the menus' entries are triggered at once for that. The push
+// then deleted the randomize under its running redo, so that its queued undo
+// never ran and the colours stayed randomized.
 TEST_F(WorkbenchProgramTest, ViewFileNamesRunsAfterARandomizeUndoneWhileItRan) {
   openFilledWindow();
   chooseFor("a.net", "View &Network...");
@@ -464,6 +466,7 @@ TEST_F(WorkbenchProgramTest, ViewFileNamesRunsAfterARandomizeUndoneWhileItRan) {
   editEntry(0)->trigger();
   ASSERT_TRUE(settle());
 
+  const QStringList before = colours();
   ImageList *list = project()->images().first();
   triggerEntry(list->supportedActions(project()), "Randomize Color");
   WorkOrder *randomize = project()->workOrderHistory().last();
@@ -475,6 +478,7 @@ TEST_F(WorkbenchProgramTest, ViewFileNamesRunsAfterARandomizeUndoneWhileItRan) {
       << fileNames->progressBar()->text().toStdString();
   ASSERT_EQ(window->viewArea()->count(), 1);
   EXPECT_EQ(window->viewArea()->tabText(0), "File List 1");
+  EXPECT_EQ(colours(), before) << "the randomize was undone";
   GuiScreenshot::save(window.get(), "file-names-view");
 }
 
