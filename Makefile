@@ -44,9 +44,10 @@ else
 endif
 # ctest lists each executable's cases before it runs them, outside the
 # tests' own environment: the listing needs the suppressions too, or a GUI
-# executable's leaks inside Qt fail the run before any case starts.
+# executable's leaks inside Qt fail the run before any case starts. No table
+# of the suppressions used is printed: it would follow a program's last line.
 ifeq ($(SANITIZER),address)
-  TEST_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:fast_unwind_on_malloc=0
+  TEST_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:fast_unwind_on_malloc=0:print_suppressions=0
 else ifeq ($(SANITIZER),thread)
   TEST_ENV := TSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/tsan.supp:history_size=7:ignore_noninstrumented_modules=1
 else

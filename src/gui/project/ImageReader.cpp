@@ -22,18 +22,20 @@ Q_DECLARE_METATYPE(Tavi::PvlObject)
 namespace Tavi {
   ImageReader::ImageReader(QMutex *cameraMutex, bool requireFootprints, QObject *parent)
       : QObject(parent), m_mutex(cameraMutex) {
-    m_progress = new ProgressBar(tr("Reading Images"));
-    m_watcher = new QFutureWatcher<Image *>;
-    initProgress();
-    connect(m_watcher, SIGNAL(resultReadyAt(int)), this, SLOT(imageReady(int)));
-    connect(m_watcher, SIGNAL(finished()), this, SLOT(mappedFinished()));
-
     m_safeFileOpen = false;
     m_openFilled = true;
     m_defaultAlpha = 60;
     m_requireFootprints = requireFootprints;
     m_mappedRunning = false;
+    // First, since a damaged preferences file raises here, and the destructor would not free
+    // what was made before.
     readSettings();
+
+    m_progress = new ProgressBar(tr("Reading Images"));
+    m_watcher = new QFutureWatcher<Image *>;
+    initProgress();
+    connect(m_watcher, SIGNAL(resultReadyAt(int)), this, SLOT(imageReady(int)));
+    connect(m_watcher, SIGNAL(finished()), this, SLOT(mappedFinished()));
   }
 
   ImageReader::~ImageReader() {

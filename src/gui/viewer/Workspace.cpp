@@ -217,10 +217,8 @@ namespace Tavi {
   }
 
 
-  Workspace::~Workspace() {
-    delete m_cubeViewportList;
-    delete m_toolList;
-  }
+  // Here, where the tool list's class is whole.
+  Workspace::~Workspace() = default;
 
 
   Workspace &Workspace::operator=(const Workspace &other) {
@@ -233,7 +231,7 @@ namespace Tavi {
 
   QVector<MdiCubeViewport *> *Workspace::cubeViewportList() {
     m_cubeViewportList->clear();
-    if (!m_mdiArea) return m_cubeViewportList;
+    if (!m_mdiArea) return m_cubeViewportList.get();
     for (QMdiSubWindow *window : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
       QWidget *content = window->widget();
       if (!content || !content->layout() || !content->layout()->itemAt(0)) continue;
@@ -246,7 +244,7 @@ namespace Tavi {
     for (MdiCubeViewport *viewport : *m_cubeViewportList) {
       m_guardedViewports.append(viewport);
     }
-    return m_cubeViewportList;
+    return m_cubeViewportList.get();
   }
 
 

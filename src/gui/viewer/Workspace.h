@@ -1,6 +1,8 @@
 #ifndef Workspace_h
 #define Workspace_h
 
+#include <memory>
+
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QVector>
@@ -47,7 +49,7 @@ namespace Tavi {
       QVector<MdiCubeViewport *> *cubeViewportList();
       bool confirmClose();
       ToolList *toolList() const {
-        return m_toolList;
+        return m_toolList.get();
       }
 
       /**
@@ -86,10 +88,11 @@ namespace Tavi {
       void buildSelfContained(QGridLayout *layout);
 
       QPointer<QMdiArea> m_mdiArea;
-      QVector<MdiCubeViewport *> *m_cubeViewportList;
+      // Owned here, so that they go when a tool's construction raises in ours.
+      std::unique_ptr<QVector<MdiCubeViewport *>> m_cubeViewportList;
       //! The viewports of the vector as last built, guarded: a closed one reads as null.
       QVector<QPointer<MdiCubeViewport>> m_guardedViewports;
-      ToolList *m_toolList;
+      std::unique_ptr<ToolList> m_toolList;
   };
 
   /**
