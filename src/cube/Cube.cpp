@@ -32,6 +32,7 @@
 #include "ReplacementFile.h"
 #include "SpecialPixel.h"
 #include "Statistics.h"
+#include "WholeDeviceWrite.h"
 
 namespace Tavi {
   namespace {
@@ -1241,14 +1242,7 @@ namespace Tavi {
 
       QByteArray padded = text;
       padded.append(QByteArray(m_labelBytes - text.size(), '\0'));
-      // A write the disk takes in part is asked again for the rest, so that the one that
-      // fails leaves the system's reason (a write cut short has none).
-      bool written = m_labelFile->seek(0);
-      for (qint64 done = 0, step = 0; written && done < padded.size(); done += step) {
-        step = m_labelFile->write(padded.constData() + done, padded.size() - done);
-        written = step > 0;
-      }
-      if (!written) {
+      if (!m_labelFile->seek(0) || !WholeDeviceWrite::write(*m_labelFile, padded)) {
         throw IException(
             IException(IException::IoError, m_labelFile->errorString(), TAVI_FILEINFO),
             IException::IoError, Message::FileWrite(m_labelFileName->expanded()), TAVI_FILEINFO);

@@ -10,6 +10,7 @@
 
 #include "Control.h"
 #include "IException.h"
+#include "ListEntryReading.h"
 #include "PoolTaskError.h"
 #include "Project.h"
 #include "SavingProgress.h"
@@ -31,14 +32,15 @@ namespace Tavi {
        * (of its own folder or of another list's) never reads itself again.
        */
       XmlHandler(ControlList *controlList, Project *project, bool readsListFile)
-          : m_controlList(controlList), m_project(project), m_readsListFile(readsListFile) {}
+          : m_controlList(controlList), m_project(project), m_readsListFile(readsListFile),
+            m_entries("controlList") {}
 
       bool startElement(const QString &namespaceURI, const QString &localName,
                         const QString &qName, const QXmlAttributes &atts) override {
         if (XmlStackedHandler::startElement(namespaceURI, localName, qName, atts)) {
           if (localName == "controlList") {
             if (m_readsListFile) {
-              m_listElement = atts;
+              m_entries.start(atts);
               m_firstOfList = m_controlList->count();
             }
             const QString name = atts.value("name");
@@ -47,19 +49,19 @@ namespace Tavi {
               m_controlList->setName(name);
             }
             if (!path.isEmpty()) {
-              try {
+              const auto usePath = [&] {
                 Project::requirePlainName(path, m_project->projectRoot() + "/project.xml");
                 m_controlList->setPath(path);
+              };
+              if (m_readsListFile) {
+                m_entries.attempt(usePath);
               }
-              catch (IException &e) {
-                if (!m_readsListFile) {
-                  throw;
-                }
-                m_failure = std::make_unique<IException>(e);
+              else {
+                usePath();
               }
             }
           }
-          else if (localName == "controlNet" && !m_failure) {
+          else if (localName == "controlNet" && !m_entries.failed()) {
             m_controlList->append(new Control(FileName(listFolder()), reader()));
           }
         }
@@ -71,27 +73,18 @@ namespace Tavi {
         if (localName == "controlList" && m_readsListFile) {
           // A list that does not read stays out of the project whole, its entry kept as read;
           // the lists read before it in the same element stay.
-          if (!m_failure) {
-            try {
-              readNetworksFile();
-            }
-            catch (IException &e) {
-              m_failure = std::make_unique<IException>(e);
-            }
-          }
-          if (m_failure) {
+          m_entries.attempt([&] { readNetworksFile(); });
+          m_entries.end([&] {
             while (m_controlList->count() > m_firstOfList) {
               delete m_controlList->takeLast();
             }
-            m_unreadLists.append(UnreadList("controlList", m_listElement, *m_failure));
-            m_failure.reset();
-          }
+          });
         }
         return XmlStackedHandler::endElement(namespaceURI, localName, qName);
       }
 
       QList<UnreadList> unreadLists() const {
-        return m_unreadLists;
+        return m_entries.unreadLists();
       }
 
     private:
@@ -119,13 +112,9 @@ namespace Tavi {
       ControlList *m_controlList;
       Project *m_project;
       bool m_readsListFile;
-      //! The list's element in project.xml, kept as read for an entry of a list that fails.
-      QXmlAttributes m_listElement;
       //! The count of networks before the list being read, whose own follow.
       int m_firstOfList = 0;
-      //! Why the list being read cannot be read, once that is known.
-      std::unique_ptr<IException> m_failure;
-      QList<UnreadList> m_unreadLists;
+      ListEntryReading m_entries;
   };
 
   QT_WARNING_POP

@@ -14,6 +14,7 @@
 
 #include "Color.h"
 #include "IException.h"
+#include "ListEntryReading.h"
 #include "PoolTaskError.h"
 #include "Image.h"
 #include "Project.h"
@@ -44,14 +45,15 @@ namespace Tavi {
        * (of its own folder or of another list's) never reads itself again.
        */
       XmlHandler(ImageList *imageList, Project *project, bool readsListFile)
-          : m_imageList(imageList), m_project(project), m_readsListFile(readsListFile) {}
+          : m_imageList(imageList), m_project(project), m_readsListFile(readsListFile),
+            m_entries("imageList") {}
 
       bool startElement(const QString &namespaceURI, const QString &localName,
                         const QString &qName, const QXmlAttributes &atts) override {
         if (XmlStackedHandler::startElement(namespaceURI, localName, qName, atts)) {
           if (localName == "imageList") {
             if (m_readsListFile) {
-              m_listElement = atts;
+              m_entries.start(atts);
             }
             const QString name = atts.value("name");
             const QString path = atts.value("path");
@@ -59,19 +61,19 @@ namespace Tavi {
               m_imageList->setName(name);
             }
             if (!path.isEmpty()) {
-              try {
+              const auto usePath = [&] {
                 Project::requirePlainName(path, m_project->projectRoot() + "/project.xml");
                 m_imageList->setPath(path);
+              };
+              if (m_readsListFile) {
+                m_entries.attempt(usePath);
               }
-              catch (IException &e) {
-                if (!m_readsListFile) {
-                  throw;
-                }
-                m_failure = std::make_unique<IException>(e);
+              else {
+                usePath();
               }
             }
           }
-          else if (localName == "image" && !m_failure) {
+          else if (localName == "image" && !m_entries.failed()) {
             m_imageList->append(new Image(FileName(listFolder()), reader()));
           }
         }
@@ -82,26 +84,17 @@ namespace Tavi {
                       const QString &qName) override {
         if (localName == "imageList" && m_readsListFile) {
           // A list that does not read stays out of the project whole, its entry kept as read.
-          if (!m_failure) {
-            try {
-              readImagesFile();
-            }
-            catch (IException &e) {
-              m_failure = std::make_unique<IException>(e);
-            }
-          }
-          if (m_failure) {
+          m_entries.attempt([&] { readImagesFile(); });
+          m_entries.end([&] {
             qDeleteAll(*m_imageList);
             m_imageList->clear();
-            m_unreadLists.append(UnreadList("imageList", m_listElement, *m_failure));
-            m_failure.reset();
-          }
+          });
         }
         return XmlStackedHandler::endElement(namespaceURI, localName, qName);
       }
 
       QList<UnreadList> unreadLists() const {
-        return m_unreadLists;
+        return m_entries.unreadLists();
       }
 
     private:
@@ -129,11 +122,7 @@ namespace Tavi {
       ImageList *m_imageList;
       Project *m_project;
       bool m_readsListFile;
-      //! The list's element in project.xml, kept as read for an entry of a list that fails.
-      QXmlAttributes m_listElement;
-      //! Why the list being read cannot be read, once that is known.
-      std::unique_ptr<IException> m_failure;
-      QList<UnreadList> m_unreadLists;
+      ListEntryReading m_entries;
   };
 
   QT_WARNING_POP

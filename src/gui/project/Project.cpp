@@ -31,6 +31,7 @@
 #include "ImageReader.h"
 #include "ReplacementFile.h"
 #include "UnreadList.h"
+#include "WholeDeviceWrite.h"
 #include "WorkOrder.h"
 #include "WorkOrderFactory.h"
 #include "XmlStackedHandler.h"
@@ -877,16 +878,11 @@ namespace Tavi {
       stream.writeEndDocument();
     }
     replaceFile(path, cannotOpen, cannotWrite, [&](const QString &newFile) {
-      // Unbuffered, a write the disk takes in part is asked again for the rest, so that the
-      // one that fails leaves the system's reason: a buffer's flush cut short has none, and
-      // the save said "Unknown error".
+      // Unbuffered, so that the write that fails leaves the system's reason: a buffer's flush
+      // cut short has none, and the save said "Unknown error".
       QFile file(newFile);
-      bool written = file.open(QFile::WriteOnly | QFile::Truncate | QFile::Unbuffered);
-      for (qint64 done = 0, step = 0; written && done < bytes.size(); done += step) {
-        step = file.write(bytes.constData() + done, bytes.size() - done);
-        written = step > 0;
-      }
-      if (!written) {
+      if (!file.open(QFile::WriteOnly | QFile::Truncate | QFile::Unbuffered) ||
+          !WholeDeviceWrite::write(file, bytes)) {
         throw IException(IException::IoError, cannotWrite + ": " + file.errorString(),
                          TAVI_FILEINFO);
       }

@@ -49,9 +49,10 @@ namespace Tavi {
    *
    * Ownership: the project owns its lists and every image and control in
    * them, and the entries (values) of the lists an open could not read,
-   * which only a save in place writes and nothing else touches. A work order that addToProject() keeps is the project's alone,
-   * whatever object it was a child of (a menu): the undo stack owns those
-   * pushed onto it, the project those that create a clean state.
+   * which only a save in place writes and nothing else touches. A work
+   * order that addToProject() keeps is the project's alone, whatever object
+   * it was a child of (a menu): the undo stack owns those pushed onto it,
+   * the project those that create a clean state.
    *
    * Threads: everything runs on the GUI thread except the image reader's
    * workers, which lock mutex() while they compute a footprint the cube does
