@@ -10,6 +10,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "BoxesOfAChoice.h"
 #include "ExpandedPath.h"
 #include "FileSizeLimit.h"
 #include "GuiScreenshot.h"
@@ -338,15 +339,12 @@ TEST_F(ProjectionConfigDialogTest, AMapFilePathThatAPlusWouldCutIsNotRead) {
   }
   for (const ExpandedPath &trial : cases) {
     SCOPED_TRACE(trial.chosen.toStdString());
-    GuiServiceRecorder services;
-    services.choose(trial.chosen);
-    ModalAnswerer answerer;
-    answerer.answer("OK");
-    pushButton(dialog, "&Load Map File...")->click();
-    ASSERT_EQ(1u, answerer.seen().size());
-    EXPECT_EQ("Failed to Load Map File", answerer.seen()[0].title);
-    EXPECT_TRUE(answerer.seen()[0].text.contains(refusalOf(trial.chosen, trial.taken)))
-        << answerer.seen()[0].text.toStdString();
+    const std::vector<ModalAnswerer::Seen> seen =
+        boxesOfAChoice({trial.chosen}, [&] { pushButton(dialog, "&Load Map File...")->click(); });
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ("Failed to Load Map File", seen[0].title);
+    EXPECT_TRUE(seen[0].text.contains(refusalOf(trial.chosen, trial.taken)))
+        << seen[0].text.toStdString();
     EXPECT_EQ(shown, editor->toPlainText());
   }
 }

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "BoxesOfAChoice.h"
 #include "ExpandedPath.h"
 #include "FileSizeLimit.h"
 #include "FilesBelow.h"
@@ -163,14 +164,11 @@ TEST(PvlEditDialog, APathThatAPlusWouldCutIsRefused) {
   const QMap<QString, QByteArray> before = filesBelow(folder.path());
   for (const ExpandedPath &trial : cases) {
     SCOPED_TRACE(trial.chosen.toStdString());
-    GuiServiceRecorder services;
-    services.choose(trial.chosen);
-    ModalAnswerer answerer;
-    answerer.answer("OK");
-    button(&dialog, "Save Changes &As...")->click();
-    ASSERT_EQ(answerer.seen().size(), 1u);
-    EXPECT_TRUE(answerer.seen()[0].text.contains(refusalOf(trial.chosen, trial.taken)))
-        << answerer.seen()[0].text.toStdString();
+    const std::vector<ModalAnswerer::Seen> seen =
+        boxesOfAChoice({trial.chosen}, [&] { button(&dialog, "Save Changes &As...")->click(); });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].text.contains(refusalOf(trial.chosen, trial.taken)))
+        << seen[0].text.toStdString();
     EXPECT_EQ(before, filesBelow(folder.path()));
     EXPECT_EQ(dialog.windowTitle(), "Pvl File: " + file);
   }
