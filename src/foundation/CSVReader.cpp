@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include "IException.h"
+#include "IString.h"
 
 namespace Tavi {
   CSVReader::CSVReader() : _header(false), _skip(0), _delimiter(','), _keepParts(true),
@@ -132,7 +133,7 @@ namespace Tavi {
       if (line.empty() || (_ignoreComments && line[0] == '#')) {
         continue;
       }
-      _lines.push_back(QString::fromLatin1(line.data(), static_cast<int>(line.size())));
+      _lines.push_back(fromEightBit(line));
       kept++;
     }
 

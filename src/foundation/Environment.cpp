@@ -9,6 +9,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "IString.h"
 #include "TextFile.h"
 
 namespace Tavi {
@@ -59,7 +60,7 @@ namespace Tavi {
 
   QString Environment::getEnvironmentValue(QString variable, QString defaultValue) {
     const char *value = std::getenv(variable.toLatin1().constData());
-    return value ? QString::fromLatin1(value) : defaultValue;
+    return value ? fromEightBit(value) : defaultValue;
   }
 
 

@@ -9,6 +9,7 @@
 
 #include "FileIdentity.h"
 #include "IException.h"
+#include "IString.h"
 #include "Message.h"
 #include "RegularFileInput.h"
 
@@ -104,7 +105,7 @@ namespace Tavi {
       if (line.empty() || isCommentLine(line)) {
         continue;
       }
-      append(FileName(QString::fromLatin1(entryOf(line, quoted).c_str())));
+      append(FileName(fromEightBit(entryOf(line, quoted))));
     }
 
     if (isEmpty()) {
@@ -130,7 +131,7 @@ namespace Tavi {
 
   void FileList::write(std::ostream &out) {
     for (const FileName &name : *this) {
-      out << name.expanded().toLatin1().constData() << std::endl;
+      out << name.expanded() << std::endl;
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 
 #include "IException.h"
+#include "IString.h"
 #include "Preference.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -130,7 +131,7 @@ namespace Tavi {
   }
 
   FileName::FileName(const char *fileName) : m_d(new Data) {
-    m_d->setOriginal(QString::fromLatin1(fileName));
+    m_d->setOriginal(fromEightBit(fileName));
   }
 
   FileName::FileName(const QString &fileName) : m_d(new Data) {

@@ -1,6 +1,7 @@
 #include "IException.h"
 
 #include "Application.h"
+#include "IString.h"
 #include "Preference.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -22,13 +23,12 @@ namespace Tavi {
 
   IException::IException(ErrorType type, const std::string &message, const char *fileName,
                          int lineNumber) {
-    initialise(type, QString::fromLatin1(message.data(), static_cast<int>(message.size())),
-               fileName, lineNumber);
+    initialise(type, fromEightBit(message), fileName, lineNumber);
   }
 
   IException::IException(ErrorType type, const char *message, const char *fileName,
                          int lineNumber) {
-    initialise(type, QString::fromLatin1(message), fileName, lineNumber);
+    initialise(type, fromEightBit(message), fileName, lineNumber);
   }
 
   IException::IException(const IException &caught, ErrorType type, const QString &message,
@@ -129,7 +129,7 @@ namespace Tavi {
     }
     std::ostringstream text;
     text << errors;
-    return QString::fromLatin1(text.str().c_str()).trimmed();
+    return fromEightBit(text.str()).trimmed();
   }
 
   void IException::appendErrorGroup(Pvl &errors) const {
@@ -234,7 +234,7 @@ namespace Tavi {
                               int lineNumber) {
     m_errorType = type;
     m_message = message.trimmed();
-    m_fileName = fileName ? QString::fromLatin1(fileName) : QString();
+    m_fileName = fromEightBit(fileName);
     m_lineNumber = lineNumber;
     deleteEmptyMemberStrings();
     m_what = buildWhat();
@@ -250,7 +250,7 @@ namespace Tavi {
   }
 
   std::string IException::buildWhat() const {
-    const QByteArray bytes = toString().toLatin1();
+    const QByteArray bytes = toEightBit(toString());
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
   }
 
@@ -288,6 +288,6 @@ namespace Tavi {
     if (text.isEmpty()) {
       return;
     }
-    std::cerr << text.toLatin1().constData() << std::endl;
+    std::cerr << text << std::endl;
   }
 }

@@ -271,12 +271,106 @@ namespace Tavi {
                      TAVI_FILEINFO);
   }
 
+  namespace {
+    /**
+     * The length of the well-formed UTF-8 sequence that begins at the byte,
+     * with its code point; 0 when none begins there (a stray continuation
+     * byte, a sequence cut short, an overlong form, a surrogate or a code
+     * point past U+10FFFF).
+     */
+    int utf8SequenceAt(const unsigned char *bytes, int at, int size, char32_t &codePoint) {
+      const unsigned char lead = bytes[at];
+      int length = 0;
+      char32_t smallest = 0;
+      if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1F;
+        smallest = 0x80;
+      }
+      else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0F;
+        smallest = 0x800;
+      }
+      else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+        smallest = 0x10000;
+      }
+      else {
+        return 0;
+      }
+      if (size - at < length) {
+        return 0;
+      }
+      for (int i = 1; i < length; i++) {
+        const unsigned char next = bytes[at + i];
+        if ((next & 0xC0) != 0x80) {
+          return 0;
+        }
+        codePoint = (codePoint << 6) | (next & 0x3F);
+      }
+      const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+      if (codePoint < smallest || codePoint > 0x10FFFF || surrogate) {
+        return 0;
+      }
+      return length;
+    }
+  }
+
+  QString fromEightBit(const char *bytes, int size) {
+    const unsigned char *data = reinterpret_cast<const unsigned char *>(bytes);
+    int asciiRun = 0;
+    while (asciiRun < size && data[asciiRun] < 0x80) {
+      asciiRun++;
+    }
+    QString text = QString::fromLatin1(bytes, asciiRun);
+    if (asciiRun == size) {
+      return text;
+    }
+    text.reserve(size);
+    for (int at = asciiRun; at < size;) {
+      char32_t codePoint = data[at];
+      const int length = data[at] < 0x80 ? 1 : utf8SequenceAt(data, at, size, codePoint);
+      if (length == 0) {
+        text += QChar(static_cast<ushort>(data[at]));
+        at++;
+        continue;
+      }
+      if (QChar::requiresSurrogates(codePoint)) {
+        text += QChar(QChar::highSurrogate(codePoint));
+        text += QChar(QChar::lowSurrogate(codePoint));
+      }
+      else {
+        text += QChar(static_cast<ushort>(codePoint));
+      }
+      at += length;
+    }
+    return text;
+  }
+
+  QString fromEightBit(const char *text) {
+    return text ? fromEightBit(text, static_cast<int>(std::strlen(text))) : QString();
+  }
+
+  QString fromEightBit(const QByteArray &bytes) {
+    return fromEightBit(bytes.constData(), bytes.size());
+  }
+
+  QString fromEightBit(const std::string &bytes) {
+    return fromEightBit(bytes.data(), static_cast<int>(bytes.size()));
+  }
+
+  QByteArray toEightBit(const QString &text) {
+    return text.toUtf8();
+  }
+
   std::ostream &operator<<(std::ostream &os, const QString &text) {
-    return os << upToFirstNul(text.toLatin1()).constData();
+    return os << upToFirstNul(toEightBit(text)).constData();
   }
 
   std::ostream &operator<<(std::ostream &os, const QStringRef &text) {
-    return os << upToFirstNul(text.toLatin1()).constData();
+    return os << upToFirstNul(text.toUtf8()).constData();
   }
 
   IString::IString() {
@@ -563,7 +657,7 @@ namespace Tavi {
   }
 
   QString IString::ToQt(const std::string &text) {
-    return QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+    return fromEightBit(text);
   }
 
   QStringList IString::ToQt(const std::vector<std::string> &texts) {
@@ -579,7 +673,7 @@ namespace Tavi {
   }
 
   std::string IString::ToStd(const QString &text) {
-    const QByteArray bytes = text.toLatin1();
+    const QByteArray bytes = toEightBit(text);
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
   }
 

@@ -39,6 +39,20 @@ namespace Tavi {
   double toDefinedDouble(const QString &text);
   bool toBool(const QString &text);
 
+  /**
+   * The system's 8-bit text is UTF-8: every file, label and message it writes
+   * holds UTF-8, and what it reads is taken as UTF-8 wherever the bytes are.
+   * A byte that begins no well-formed UTF-8 sequence is taken as the Latin-1
+   * character of its value, so that files written in Latin-1, and products
+   * with a stray byte such as a degree sign, read as they were meant. ASCII
+   * text is the same in every form.
+   */
+  QString fromEightBit(const char *bytes, int size);
+  QString fromEightBit(const char *text);
+  QString fromEightBit(const QByteArray &bytes);
+  QString fromEightBit(const std::string &bytes);
+  QByteArray toEightBit(const QString &text);
+
   //! Writes the text's 8-bit form up to its first NUL.
   std::ostream &operator<<(std::ostream &os, const QString &text);
   std::ostream &operator<<(std::ostream &os, const QStringRef &text);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "IException.h"
+#include "IString.h"
 #include "NaifToolkit.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -24,7 +25,7 @@ namespace Tavi {
     QString toolkitMessage(const char *option, int length) {
       std::string buffer(length, '\0');
       getmsg_c(option, length, &buffer[0]);
-      return QString::fromLatin1(buffer.c_str());
+      return fromEightBit(buffer.c_str());
     }
   }
 

@@ -140,7 +140,7 @@ namespace Tavi {
       Application::UpdateProgress(p_text, p_printPercent);
     }
     else if (p_printPercent) {
-      std::cout << p_text.toLatin1().constData() << std::endl;
+      std::cout << p_text << std::endl;
     }
   }
 

@@ -9,6 +9,7 @@
 #include "FileIdentity.h"
 #include "FileName.h"
 #include "IException.h"
+#include "IString.h"
 #include "RegularFileInput.h"
 
 namespace Tavi {
@@ -51,19 +52,19 @@ namespace Tavi {
 
 
   TextFile::TextFile(const char *fileName, const char *openMode, const char *extension)
-      : TextFile(QString::fromLatin1(fileName), openMode, extension) {
+      : TextFile(fromEightBit(fileName), openMode, extension) {
   }
 
 
   TextFile::TextFile(const char *fileName, const char *openMode, QString *lines,
                      const int &maxLines, const bool skipComments)
-      : TextFile(QString::fromLatin1(fileName), openMode, lines, maxLines, skipComments) {
+      : TextFile(fromEightBit(fileName), openMode, lines, maxLines, skipComments) {
   }
 
 
   TextFile::TextFile(const char *fileName, const char *openMode, std::vector<QString> &lines,
                      const int &maxLines, const bool skipComments)
-      : TextFile(QString::fromLatin1(fileName), openMode, lines, maxLines, skipComments) {
+      : TextFile(fromEightBit(fileName), openMode, lines, maxLines, skipComments) {
   }
 
 
@@ -146,7 +147,7 @@ namespace Tavi {
 
 
   void TextFile::Open(const char *fileName, const char *openMode, const char *extension) {
-    Open(QString::fromLatin1(fileName), openMode, extension);
+    Open(fromEightBit(fileName), openMode, extension);
   }
 
 
@@ -261,14 +262,14 @@ namespace Tavi {
 
 
   void TextFile::PutLine(const QString &line) {
-    PutLine(line.toLatin1().constData());
+    PutLine(toEightBit(line).constData());
   }
 
 
   void TextFile::PutLine(const char *line) {
     OpenChk(true);
     if (line) {
-      p_stream << line << p_newLineString.toLatin1().constData();
+      p_stream << line << toEightBit(p_newLineString).constData();
     }
     if (!line || !p_stream.good()) {
       if (p_openmode == 1) {
@@ -289,7 +290,7 @@ namespace Tavi {
 
 
   void TextFile::PutLineComment(const char *line) {
-    PutLineComment(QString::fromLatin1(line));
+    PutLineComment(fromEightBit(line));
   }
 
 
@@ -304,12 +305,12 @@ namespace Tavi {
 
 
   void TextFile::SetComment(const char *commentString) {
-    p_commentString = QString::fromLatin1(commentString);
+    p_commentString = fromEightBit(commentString);
   }
 
 
   void TextFile::SetNewLine(const char *newLineString) {
-    p_newLineString = QString::fromLatin1(newLineString);
+    p_newLineString = fromEightBit(newLineString);
   }
 
 
@@ -360,7 +361,7 @@ namespace Tavi {
 
       if (p_stream.eof()) {
         // What was read before the end stays in the line, yet the result is false.
-        line = QString::fromLatin1(buffer.data(), static_cast<int>(buffer.size()));
+        line = fromEightBit(buffer);
         return false;
       }
       if (!p_stream) {
@@ -368,7 +369,7 @@ namespace Tavi {
                          "TextFile:GetLine: -> Error reading text file: [" + p_filename + "]",
                          TAVI_FILEINFO);
       }
-      line = QString::fromLatin1(buffer.data(), static_cast<int>(buffer.size()));
+      line = fromEightBit(buffer);
     } while (skipComments && isCommentLine(line));
 
     return true;

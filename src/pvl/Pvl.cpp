@@ -1,5 +1,6 @@
 #include "Pvl.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <ostream>
@@ -11,6 +12,7 @@
 #include "FileIdentity.h"
 #include "FileName.h"
 #include "IException.h"
+#include "IString.h"
 #include "Message.h"
 #include "PvlBlockReading.h"
 #include "PvlFormat.h"
@@ -133,7 +135,7 @@ namespace Tavi {
 
 
   namespace {
-    //! 1 + the number of line feeds before the position; binary bytes end the count.
+    //! 1 + the number of line feeds before the position; ASCII control bytes end the count.
     int lineNumberAt(std::istream &is, std::istream::pos_type errorPosition) {
       int lineNumber = 1;
       while (is.good() && is.tellg() < errorPosition) {
@@ -141,7 +143,7 @@ namespace Tavi {
         if (next == '\n') {
           lineNumber++;
         }
-        else if (next != EOF && !isprint(next) && !isspace(next)) {
+        else if (next != EOF && next < 0x80 && !isprint(next) && !isspace(next)) {
           is.seekg(errorPosition, std::ios::beg);
         }
       }
@@ -149,7 +151,7 @@ namespace Tavi {
     }
 
 
-    //! Reads the top level of a label, stopping at End or a non-printable byte.
+    //! Reads the top level of a label, stopping at End or a control byte.
     void readTopLevel(std::istream &is, Pvl &result) {
       PvlKeyword keyword;
       std::istream::pos_type beforeKeyword = is.tellg();
@@ -171,8 +173,10 @@ namespace Tavi {
         if (!is.good()) {
           break;
         }
+        // A control character or DEL ends the label; bytes from 0x80 up
+        // begin text outside ASCII.
         int next = is.peek();
-        if (next < 32 || next > 126) {
+        if (next < 32 || next == 127) {
           break;
         }
         is >> keyword;
@@ -255,12 +259,14 @@ namespace Tavi {
     try {
       stream << *this;
       if (!m_terminator.isEmpty()) {
-        stream << scope.format().formatEOL().toLatin1().constData();
+        stream << toEightBit(scope.format().formatEOL()).constData();
       }
     }
     catch (IException &e) {
-      throw IException(e, IException::IoError,
-                       "Unable to write PVL to file [" + path + "]", TAVI_FILEINFO);
+      // Text the file's format cannot hold is the user's to mend, not the disk's.
+      const IException::ErrorType type =
+          e.errorType() == IException::UserError ? IException::UserError : IException::IoError;
+      throw IException(e, type, "Unable to write PVL to file [" + path + "]", TAVI_FILEINFO);
     }
     catch (...) {
       throw IException(IException::IoError,
@@ -283,7 +289,7 @@ namespace Tavi {
     try {
       stream << *this;
       if (!m_terminator.isEmpty()) {
-        stream << scope.format().formatEOL().toLatin1().constData();
+        stream << toEightBit(scope.format().formatEOL()).constData();
       }
       stream.flush();
     }
@@ -294,6 +300,92 @@ namespace Tavi {
     if (!stream) {
       throw IException(IException::IoError,
                        "Unable to append PVL infomation to file [" + path + "]", TAVI_FILEINFO);
+    }
+  }
+
+
+  namespace {
+    bool isAscii(const QString &text) {
+      for (const QChar &c : text) {
+        if (c.unicode() >= 0x80) {
+          return false;
+        }
+      }
+      return true;
+    }
+
+
+    //! The first text of the keyword outside ASCII (name, value, unit or comment), or none.
+    QString textBeyondAscii(const PvlKeyword &keyword) {
+      std::vector<QString> texts = {keyword.name()};
+      for (int i = 0; i < keyword.size(); i++) {
+        texts.push_back(keyword[i]);
+        texts.push_back(keyword.unit(i));
+      }
+      for (int i = 0; i < keyword.comments(); i++) {
+        texts.push_back(keyword.comment(i));
+      }
+      for (const QString &text : texts) {
+        if (!isAscii(text)) {
+          return text;
+        }
+      }
+      return QString();
+    }
+
+
+    //! The first keyword of the container (its name keyword first) with text outside ASCII.
+    const PvlKeyword *keywordBeyondAscii(const PvlContainer &container, QString &text) {
+      text = textBeyondAscii(container.nameKeyword());
+      if (!text.isNull()) {
+        return &container.nameKeyword();
+      }
+      for (auto it = container.begin(); it != container.end(); ++it) {
+        text = textBeyondAscii(*it);
+        if (!text.isNull()) {
+          return &*it;
+        }
+      }
+      return nullptr;
+    }
+
+
+    const PvlKeyword *keywordBeyondAscii(const PvlObject &object, QString &text) {
+      if (const PvlKeyword *found = keywordBeyondAscii(static_cast<const PvlContainer &>(object), text)) {
+        return found;
+      }
+      for (int i = 0; i < object.groups(); i++) {
+        if (const PvlKeyword *found = keywordBeyondAscii(object.group(i), text)) {
+          return found;
+        }
+      }
+      for (int i = 0; i < object.objects(); i++) {
+        if (const PvlKeyword *found = keywordBeyondAscii(object.object(i), text)) {
+          return found;
+        }
+      }
+      return nullptr;
+    }
+
+
+    /**
+     * Refuses, before anything is written, a label whose format holds ASCII
+     * only when its text has more: a PDS label's readers take nothing else.
+     */
+    void checkTextFitsFormat(const Pvl &pvl, const std::string &written, PvlFormat &format) {
+      const bool asciiBytes = std::all_of(written.begin(), written.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+      });
+      if (asciiBytes || format.holdsTextBeyondAscii()) {
+        return;
+      }
+      QString text;
+      const PvlKeyword *keyword = keywordBeyondAscii(pvl, text);
+      const QString where = keyword ? "Keyword [" + keyword->name() + "] holds [" + text + "]"
+                                    : QString("The label holds text");
+      throw IException(IException::UserError,
+                       where + ", which is not ASCII text; a PDS label holds ASCII text only",
+                       TAVI_FILEINFO);
     }
   }
 
@@ -311,7 +403,7 @@ namespace Tavi {
     std::ostringstream text;
     if (pvl.comments() > 0) {
       for (int i = 0; i < pvl.comments(); i++) {
-        text << pvl.comment(i).toLatin1().constData() << eol;
+        text << toEightBit(pvl.comment(i)).constData() << eol;
       }
       text << eol;
     }
@@ -332,8 +424,9 @@ namespace Tavi {
       }
     }
     else {
-      written += pvl.terminator().toLatin1().constData();
+      written += toEightBit(pvl.terminator()).constData();
     }
+    checkTextFitsFormat(pvl, written, scope.format());
     os << written;
     return os;
   }

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "IException.h"
+#include "IString.h"
 #include "Message.h"
 #include "PvlFormat.h"
 #include "PvlObject.h"
@@ -416,7 +417,7 @@ namespace Tavi {
         }
         for (int c = 0; c < entry->comments(); c++) {
           PvlKeyword::writeSpaces(os, entry->indent() + keyword.indent());
-          os << entry->comment(c).toLatin1().constData() << eol;
+          os << toEightBit(entry->comment(c)).constData() << eol;
         }
         os << keyword;
         if (++written < count) {

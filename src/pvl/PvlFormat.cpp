@@ -165,6 +165,11 @@ namespace Tavi {
   }
 
 
+  bool PvlFormat::holdsTextBeyondAscii() const {
+    return true;
+  }
+
+
   QString PvlFormat::formatEOL() {
     return "\n";
   }

@@ -47,6 +47,8 @@ namespace Tavi {
       virtual QString formatName(const PvlKeyword &keyword);
       virtual QString formatEnd(const QString name, const PvlKeyword &keyword);
       virtual QString formatEOL();
+      //! Whether the format's files may hold text outside ASCII; a label is refused, unwritten, when not.
+      virtual bool holdsTextBeyondAscii() const;
       virtual ValueType type(const PvlKeyword &keyword);
       virtual int accuracy(const PvlKeyword &keyword);
       virtual QString addQuotes(const QString value);

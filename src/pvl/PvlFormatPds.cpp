@@ -80,6 +80,11 @@ namespace Tavi {
   }
 
 
+  bool PvlFormatPds::holdsTextBeyondAscii() const {
+    return false;
+  }
+
+
   QString PvlFormatPds::formatEOL() {
     return "\r\n";
   }

@@ -22,6 +22,8 @@ namespace Tavi {
       QString formatName(const PvlKeyword &keyword) override;
       QString formatEnd(const QString name, const PvlKeyword &keyword) override;
       QString formatEOL() override;
+      //! A PDS label is ASCII text.
+      bool holdsTextBeyondAscii() const override;
       QString addQuotes(const QString value) override;
 
     protected:

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "IException.h"
+#include "IString.h"
 #include "PvlBlockReading.h"
 #include "PvlFormat.h"
 #include "PvlWriteScope.h"
@@ -101,7 +102,7 @@ namespace Tavi {
     if (formatTemplate) {
       for (int i = 0; i < formatTemplate->comments(); i++) {
         PvlKeyword::writeSpaces(os, group.indent());
-        os << formatTemplate->comment(i).toLatin1().constData() << eol;
+        os << toEightBit(formatTemplate->comment(i)).constData() << eol;
       }
     }
 
@@ -114,7 +115,7 @@ namespace Tavi {
     group.setIndent(group.indent() - 2);
 
     PvlKeyword::writeSpaces(os, group.indent());
-    os << format.formatEnd("End_Group", group.nameKeyword()).toLatin1().constData();
+    os << toEightBit(format.formatEnd("End_Group", group.nameKeyword())).constData();
     return os;
   }
 }

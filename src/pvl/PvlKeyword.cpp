@@ -16,7 +16,7 @@ namespace Tavi {
   namespace {
     //! The characters that name normalisation removes: white space (which
     //! first becomes a blank), blanks and underscores.
-    bool isIgnoredInNames(char c) {
+    bool isIgnoredInNames(char32_t c) {
       switch (c) {
         case ' ': case '_': case '\n': case '\r': case '\t': case '\f': case '\v': case '\b':
           return true;
@@ -25,19 +25,18 @@ namespace Tavi {
       }
     }
 
-    //! A text's 8-bit form, as the name store and name comparison see it.
-    QByteArray eightBit(const QString &text) {
-      return text.toLatin1();
+    //! Only ASCII letters have case in names, so that a comparison is the same in every locale.
+    char32_t asciiUpper(char32_t c) {
+      return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
     }
 
-
-    //! One character's 8-bit form; characters outside Latin-1 become "?".
-    char byteOf(QChar c) {
-      return c.unicode() > 0xff ? '?' : static_cast<char>(c.unicode());
+    char32_t codeOf(QChar c) {
+      return c.unicode();
     }
 
-    char byteOf(char c) {
-      return c;
+    //! The name store's UTF-8 bytes compare as their code points do.
+    char32_t codeOf(char c) {
+      return static_cast<unsigned char>(c);
     }
 
 
@@ -50,17 +49,16 @@ namespace Tavi {
       int i = 0;
       int j = 0;
       while (true) {
-        while (i < a.size() && isIgnoredInNames(byteOf(a[i]))) {
+        while (i < a.size() && isIgnoredInNames(codeOf(a[i]))) {
           ++i;
         }
-        while (j < b.size() && isIgnoredInNames(byteOf(b[j]))) {
+        while (j < b.size() && isIgnoredInNames(codeOf(b[j]))) {
           ++j;
         }
         if (i == a.size() || j == b.size()) {
           return i == a.size() && j == b.size();
         }
-        if (toupper(static_cast<unsigned char>(byteOf(a[i]))) !=
-            toupper(static_cast<unsigned char>(byteOf(b[j])))) {
+        if (asciiUpper(codeOf(a[i])) != asciiUpper(codeOf(b[j]))) {
           return false;
         }
         ++i;
@@ -155,12 +153,12 @@ namespace Tavi {
                          TAVI_FILEINFO);
       }
     }
-    m_name = trimmed.isEmpty() ? QByteArray() : eightBit(trimmed);
+    m_name = trimmed.isEmpty() ? QByteArray() : toEightBit(trimmed);
   }
 
 
   QString PvlKeyword::name() const {
-    return QString::fromLatin1(m_name);
+    return QString::fromUtf8(m_name);
   }
 
 
@@ -169,7 +167,7 @@ namespace Tavi {
     if (m_name.isEmpty() || name.isEmpty()) {
       return m_name.isEmpty() && name.trimmed().isEmpty();
     }
-    return stringEqual(QString::fromLatin1(m_name), name);
+    return stringEqual(QString::fromUtf8(m_name), name);
   }
 
 
@@ -717,16 +715,21 @@ namespace Tavi {
       end = LineEnd::Line;
       while (is.good() && lineOfData.isEmpty()) {
         CommentScan scan;
+        // The line is gathered a byte to a character and decoded once it is
+        // whole: the markers the scan looks for are ASCII, which no byte of
+        // a multi-byte character can be.
+        bool beyondAscii = false;
         while (is.good() && (lineOfData.isEmpty() || !lineOfData.endsWith('\n'))) {
-          signed char next = static_cast<signed char>(is.get());
-          if (next <= 0) {
+          const int next = is.get();
+          if (next == std::char_traits<char>::eof() || next == 0) {
             // Whatever follows is not PVL text: the stream is flagged as
             // ended, as if the text stopped here. It is not moved to its
             // end: a device or a pipe has none, and would be read for ever.
             is.setstate(std::ios::eofbit | std::ios::failbit);
             break;
           }
-          lineOfData += QChar::fromLatin1(static_cast<char>(next));
+          beyondAscii = beyondAscii || next >= 0x80;
+          lineOfData += QChar(static_cast<ushort>(next));
           if (insideComment && lineOfData.size() >= 2 && lineOfData.endsWith("*/")) {
             end = LineEnd::CommentClose;
             break;
@@ -734,6 +737,9 @@ namespace Tavi {
           if (!insideComment && scan.opensBlockComment(lineOfData)) {
             insideComment = true;
           }
+        }
+        if (beyondAscii) {
+          lineOfData = fromEightBit(lineOfData.toLatin1());
         }
         if (continuesLine && lineOfData.trimmed().isEmpty()) {
           continuesLine = false;
@@ -766,9 +772,9 @@ namespace Tavi {
 
 
   /**
-   * The next non-empty line of the stream, trimmed. A NUL byte or a byte from
-   * 0x80 up ends the input as if the stream ended there, so a label may be
-   * followed by binary data in the same file. A line also ends right after a
+   * The next non-empty line of the stream, trimmed. A NUL byte ends the input
+   * as if the stream ended there, so a label may be followed by binary data
+   * in the same file; bytes from 0x80 up are text (8-bit text, IString.h). A line also ends right after a
    * "*" "/" that closes a block comment opened on it, so that text after a
    * closed comment is read as a line of its own; the markers of a block
    * comment inside a "#" or "//" comment line are text.
@@ -1916,7 +1922,7 @@ namespace Tavi {
 
   namespace {
     void writeText(std::ostream &os, const QString &text) {
-      os << text.toLatin1().constData();
+      os << toEightBit(text).constData();
     }
 
 
@@ -1972,14 +1978,15 @@ namespace Tavi {
     /**
      * Whether a continuation line may start at this position of the text:
      * the reader drops the white space a line starts with and takes a line that
-     * starts with "#", "//" or a slash and star for a comment.
+     * starts with "#", "//" or a slash and star for a comment. A character
+     * beyond the 16-bit range is never cut in two.
      */
     bool lineMayStartAt(const QString &text, int position) {
       if (position >= text.size()) {
         return false;
       }
       const QChar c = text[position];
-      if (c.isSpace() || c == '#') {
+      if (c.isSpace() || c == '#' || c.isLowSurrogate()) {
         return false;
       }
       const QChar next = (position + 1 < text.size()) ? text[position + 1] : QChar();

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "IException.h"
+#include "IString.h"
 #include "Message.h"
 #include "PvlBlockReading.h"
 #include "PvlFormat.h"
@@ -454,7 +455,7 @@ namespace Tavi {
 
     for (int i = 0; i < outTemplate.comments(); i++) {
       PvlKeyword::writeSpaces(os, object.indent());
-      os << outTemplate.comment(i).toLatin1().constData() << eol;
+      os << toEightBit(outTemplate.comment(i)).constData() << eol;
     }
 
     os << object.nameKeyword() << eol;
@@ -467,7 +468,7 @@ namespace Tavi {
     object.setIndent(object.indent() - 2);
 
     PvlKeyword::writeSpaces(os, object.indent());
-    os << format.formatEnd("End_Object", object.nameKeyword()).toLatin1().constData();
+    os << toEightBit(format.formatEnd("End_Object", object.nameKeyword())).constData();
     return os;
   }
 }

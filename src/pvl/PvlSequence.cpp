@@ -24,7 +24,7 @@ namespace Tavi {
    */
   PvlSequence &PvlSequence::operator+=(const QString &array) {
     std::stringstream text;
-    text << "temp = " << array.toLatin1().constData();
+    text << "temp = " << toEightBit(array).constData();
     Pvl label;
     text >> label;
     const PvlKeyword &key = label.findKeyword("temp");

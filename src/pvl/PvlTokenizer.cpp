@@ -5,14 +5,35 @@
 #include <sstream>
 
 #include "IException.h"
+#include "IString.h"
 #include "Message.h"
 
 namespace Tavi {
 
   namespace {
-    //! Characters of folded text arrive as signed chars; isspace takes them as unsigned.
+    //! White space is ASCII: bytes from 0x80 up are text, in whatever locale.
     bool isWhiteSpace(int c) {
-      return c != EOF && isspace(static_cast<unsigned char>(c));
+      return c >= 0 && c < 0x80 && isspace(c);
+    }
+
+
+    /**
+     * The tokenizer gathers text a byte to a character; a token's text is
+     * decoded as 8-bit text (IString.h) once it is whole, since the
+     * delimiters it looks for are ASCII, which no byte of a multi-byte
+     * character can be.
+     */
+    QString decoded(const QString &bytes) {
+      return fromEightBit(bytes.toLatin1());
+    }
+
+
+    PvlToken decoded(const PvlToken &token) {
+      PvlToken result(decoded(token.key()));
+      for (int i = 0; i < token.valueSize(); i++) {
+        result.addValue(decoded(token.value(i)));
+      }
+      return result;
     }
 
 
@@ -116,24 +137,24 @@ namespace Tavi {
 
       PvlToken token(ReadToken(stream));
       if (token.keyUpper() == upperTerminator) {
-        m_tokenList.push_back(token);
+        m_tokenList.push_back(decoded(token));
         return;
       }
 
       c = PeekPastWhiteSpace(stream);
       if (c == EOF) {
-        m_tokenList.push_back(token);
+        m_tokenList.push_back(decoded(token));
         return;
       }
       if (c != '=') {
-        m_tokenList.push_back(token);
+        m_tokenList.push_back(decoded(token));
         continue;
       }
 
       stream.get();
       c = PeekPastWhiteSpace(stream);
       if (c == EOF) {
-        m_tokenList.push_back(token);
+        m_tokenList.push_back(decoded(token));
         return;
       }
 
@@ -144,7 +165,7 @@ namespace Tavi {
         }
         catch (IException &e) {
           throw IException(e, IException::UnclassifiedError,
-                           Message::KeywordValueBad(token.key()), TAVI_FILEINFO);
+                           Message::KeywordValueBad(decoded(token.key())), TAVI_FILEINFO);
         }
       }
       else if (c == '\'') {
@@ -154,7 +175,7 @@ namespace Tavi {
         }
         catch (IException &) {
           throw IException(IException::UnclassifiedError,
-                           Message::KeywordValueBad(token.key()), TAVI_FILEINFO);
+                           Message::KeywordValueBad(decoded(token.key())), TAVI_FILEINFO);
         }
       }
       else if (c == '(' || c == '{') {
@@ -165,13 +186,13 @@ namespace Tavi {
         }
         catch (IException &e) {
           throw IException(e, IException::UnclassifiedError,
-                           Message::KeywordValueBad(token.key()), TAVI_FILEINFO);
+                           Message::KeywordValueBad(decoded(token.key())), TAVI_FILEINFO);
         }
       }
       else {
         token.addValue(ReadToken(stream));
       }
-      m_tokenList.push_back(token);
+      m_tokenList.push_back(decoded(token));
     }
   }
 
@@ -182,7 +203,7 @@ namespace Tavi {
    */
   void PvlTokenizer::AddComment(const QString &text, bool afterNewline) {
     PvlToken comment("_COMMENT_");
-    comment.addValue(text);
+    comment.addValue(decoded(text));
     if (afterNewline || m_tokenList.empty() || m_tokenList.back().valueSize() == 0) {
       m_tokenList.push_back(comment);
     }
@@ -193,7 +214,7 @@ namespace Tavi {
 
 
   void PvlTokenizer::ValidateCharacter(int c) {
-    if (c == EOF || c == 0 || isprint(c) || isspace(c)) {
+    if (c == EOF || c == 0 || c >= 0x80 || isprint(c) || isspace(c)) {
       return;
     }
     throw IException(IException::UnclassifiedError,
@@ -274,8 +295,8 @@ namespace Tavi {
       int c = stream.get();
       ValidateCharacter(c);
       if (c == EOF) {
-        throw IException(IException::UnclassifiedError, Message::MissingDelimiter(quote, text),
-                         TAVI_FILEINFO);
+        throw IException(IException::UnclassifiedError,
+                         Message::MissingDelimiter(quote, decoded(text)), TAVI_FILEINFO);
       }
       if (c == quote) {
         break;
@@ -304,8 +325,8 @@ namespace Tavi {
       int c = stream.get();
       ValidateCharacter(c);
       if (c == EOF) {
-        throw IException(IException::UnclassifiedError, Message::MissingDelimiter(close, text),
-                         TAVI_FILEINFO);
+        throw IException(IException::UnclassifiedError,
+                         Message::MissingDelimiter(close, decoded(text)), TAVI_FILEINFO);
       }
       if (c == '"' || c == '\'') {
         const char quote = static_cast<char>(c);
@@ -313,8 +334,8 @@ namespace Tavi {
           text += QChar::fromLatin1(quote) + ReadToQuote(stream, quote) + QChar::fromLatin1(quote);
         }
         catch (IException &) {
-          throw IException(IException::UnclassifiedError, Message::MissingDelimiter(quote, text),
-                           TAVI_FILEINFO);
+          throw IException(IException::UnclassifiedError,
+                           Message::MissingDelimiter(quote, decoded(text)), TAVI_FILEINFO);
         }
       }
       else if (c == close) {

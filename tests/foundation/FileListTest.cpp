@@ -16,6 +16,7 @@
 
 using namespace Tavi;
 using Tavi::Testing::SpecialFiles;
+using Tavi::Testing::contentsOf;
 using Tavi::Testing::TemporaryFolder;
 
 namespace {
@@ -162,4 +163,24 @@ TEST(FileList, AFileThatIsNoRegularFileCannotBeOpened) {
                   "] is not a regular file (a FIFO, a device or a folder) and cannot be read as one.",
               error);
   }
+}
+
+TEST(FileList, NamesOutsideAsciiAreReadAndWrittenAsUtf8) {
+  // A list as `printf '%s\n' *.cub > list.lis` writes it on a UTF-8 system,
+  // and one written in Latin-1 before.
+  EXPECT_EQ(readStream("caf\xc3\xa9.cub\n\xce\xa9mega.cub\n\xe5\x9c\xb0\xe5\x9b\xb3.cub\n"
+                       "smile\xf0\x9f\x99\x82.cub\n"),
+            QStringList({QString::fromUtf8("café.cub"), QString::fromUtf8("Ωmega.cub"),
+                         QString::fromUtf8("地図.cub"), QString::fromUtf8("smile🙂.cub")}));
+  EXPECT_EQ(readStream("caf\xe9.cub\n"), QStringList({QString::fromUtf8("café.cub")}));
+
+  TemporaryFolder folder;
+  FileList list;
+  list.append(FileName(QString::fromUtf8("/data/café.cub")));
+  list.append(FileName(QString::fromUtf8("/data/smile🙂.cub")));
+  const QString path = folder.filePath("list.lis");
+  list.write(FileName(path));
+  EXPECT_EQ(contentsOf(path), QByteArray("/data/caf\xc3\xa9.cub\n/data/smile\xf0\x9f\x99\x82.cub\n"));
+  EXPECT_EQ(originals(FileList(FileName(path))),
+            QStringList({QString::fromUtf8("/data/café.cub"), QString::fromUtf8("/data/smile🙂.cub")}));
 }

@@ -137,3 +137,14 @@ namespace {
               QString("**USER ERROR** Here in %1 at %2.").arg(__FILE__).arg(__LINE__ - 2));
   }
 }
+
+TEST(IException, MessagesOutsideAsciiKeepTheirText) {
+  const IException fromStd(IException::UserError, std::string("Cube [caf\xc3\xa9.cub] is missing"),
+                           "Here.cpp", 1);
+  const IException fromLatin1Bytes(IException::UserError, "Cube [caf\xe9.cub] is missing",
+                                   "Here.cpp", 1);
+  for (const IException *e : {&fromStd, &fromLatin1Bytes}) {
+    EXPECT_EQ(e->toString(false), QString::fromUtf8("**USER ERROR** Cube [café.cub] is missing."));
+    EXPECT_EQ(std::string(e->what()), "**USER ERROR** Cube [caf\xc3\xa9.cub] is missing in Here.cpp at 1.");
+  }
+}

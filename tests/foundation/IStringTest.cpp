@@ -150,7 +150,8 @@ namespace {
     EXPECT_EQ(IString(BigInt(123456789012LL)), "123456789012");
     EXPECT_EQ(IString(0.5), "0.5");
     EXPECT_EQ(IString(1.0 / 3.0, 5), "0.33333");
-    EXPECT_EQ(IString(QString("caf\u00e9")).size(), 4u);
+    EXPECT_EQ(IString(QString("caf\u00e9")), "caf\xc3\xa9");
+    EXPECT_EQ(IString::ToQt("caf\xc3\xa9"), QString("caf\u00e9"));
 
     IString text;
     text = 42;
@@ -160,5 +161,59 @@ namespace {
     EXPECT_EQ(IString::ToQt(withNul).size(), 3);
     EXPECT_EQ(IString::ToQt(std::vector<std::string>{"a", "b"}), (QStringList{"a", "b"}));
     EXPECT_EQ(IString::ToStd(QStringList{"x", "y"}), (std::vector<std::string>{"x", "y"}));
+  }
+
+  TEST(EightBitText, Utf8WhereTheBytesAreUtf8AndLatin1ElseWhere) {
+    const struct {
+      std::string bytes;
+      QString text;
+    } cases[] = {
+        {"plain", "plain"},
+        {"caf\xc3\xa9 \xce\xa9 \xe5\x9c\xb0 \xf0\x9f\x99\x82", QString::fromUtf8("café Ω 地 🙂")},
+        {"caf\xe9", QString::fromUtf8("café")},
+        {"\xe9\xc3\xa9\xb0", QString::fromUtf8("éé°")},
+        // A lone continuation byte, a cut sequence, an overlong form, an
+        // encoded surrogate and bytes past U+10FFFF are no UTF-8.
+        {"\x80", QString(QChar(0x80))},
+        {"\xe2\x82", QString::fromUtf8("â\u0082")},
+        {"\xe2\x82z", QString::fromUtf8("â\u0082z")},
+        {"\xc0\xaf", QString::fromUtf8("À¯")},
+        {"\xe0\x80\xaf", QString::fromUtf8("à\u0080¯")},
+        {"\xed\xa0\x80", QString::fromUtf8("í\u00a0\u0080")},
+        {"\xf4\x90\x80\x80", QString::fromUtf8("ô\u0090\u0080\u0080")},
+        {"\xf8\x88\x80\x80\x80", QString::fromUtf8("ø\u0088\u0080\u0080\u0080")},
+        {std::string("a\0\xc3\xa9", 4), QString::fromUtf8(std::string("a\0é", 4).c_str(), 4)},
+    };
+    for (const auto &c : cases) {
+      EXPECT_EQ(fromEightBit(c.bytes), c.text) << c.bytes;
+      EXPECT_EQ(fromEightBit(QByteArray::fromStdString(c.bytes)), c.text) << c.bytes;
+    }
+    EXPECT_EQ(toEightBit(QString::fromUtf8("café 🙂")), QByteArray("caf\xc3\xa9 \xf0\x9f\x99\x82"));
+    EXPECT_EQ(fromEightBit(static_cast<const char *>(nullptr)), QString());
+  }
+
+  TEST(EightBitText, EveryCharacterRoundTripsAndLoneHighBytesAreLatin1) {
+    for (int byte = 0x80; byte <= 0xff; byte++) {
+      const char one = static_cast<char>(byte);
+      EXPECT_EQ(fromEightBit(&one, 1), QString(QChar(byte))) << byte;
+    }
+    // Every code point of each plane's edges and a stride through the rest,
+    // beside ASCII and after a multi-byte character: written and read back
+    // whole, and read as Qt's own UTF-8 reading reads well-formed text.
+    std::vector<char32_t> codePoints;
+    for (char32_t c = 1; c < 0x110000; c += (c < 0x800 ? 1 : 61)) {
+      if (c < 0xD800 || c > 0xDFFF) {
+        codePoints.push_back(c);
+      }
+    }
+    for (char32_t edge : {0x7FU, 0x80U, 0x7FFU, 0x800U, 0xFFFFU, 0x10000U, 0x10FFFFU}) {
+      codePoints.push_back(edge);
+    }
+    for (char32_t c : codePoints) {
+      const QString text = "a" + QString::fromUcs4(&c, 1) + QString::fromUtf8("é") + QString::fromUcs4(&c, 1);
+      const QByteArray bytes = toEightBit(text);
+      ASSERT_EQ(fromEightBit(bytes), text) << c;
+      ASSERT_EQ(fromEightBit(bytes), QString::fromUtf8(bytes)) << c;
+    }
   }
 }

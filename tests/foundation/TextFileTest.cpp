@@ -241,3 +241,30 @@ TEST(TextFile, AnInputThatIsNoRegularFileCannotBeOpened) {
               error);
   }
 }
+
+TEST(TextFile, LinesOutsideAsciiAreWrittenAsUtf8AndReadBackWhole) {
+  TemporaryFolder folder;
+  const QStringList lines = {QString::fromUtf8("Jérôme"), QString::fromUtf8("Ωmega"),
+                             QString::fromUtf8("地図.cub"), QString::fromUtf8("smile🙂")};
+  const QString path = folder.filePath(QString::fromUtf8("notes-é.txt"));
+  {
+    TextFile out(path, "output");
+    for (const QString &line : lines) {
+      out.PutLine(line);
+    }
+  }
+  EXPECT_EQ(contentsOf(path), lines.join("\n").toUtf8() + "\n");
+  TextFile in(path);
+  QString line;
+  for (const QString &expected : lines) {
+    ASSERT_TRUE(in.GetLine(line));
+    EXPECT_EQ(line, expected);
+  }
+
+  // Bytes that are no UTF-8, as a Latin-1 file holds them, read as Latin-1.
+  TextFile latin1(folder.writeFile("latin1.txt", "caf\xe9\n5\xb0 north\n"));
+  ASSERT_TRUE(latin1.GetLine(line));
+  EXPECT_EQ(line, QString::fromUtf8("café"));
+  ASSERT_TRUE(latin1.GetLine(line));
+  EXPECT_EQ(line, QString::fromUtf8("5° north"));
+}

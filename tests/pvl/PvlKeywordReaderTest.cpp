@@ -95,7 +95,11 @@ namespace {
       {"A = 1\n\n\n   B = 2   \n", {"A|1", "B|2"}},
       {std::string("A = 1\nB = 2\n") + std::string("\0\0binary\x01", 9) + "\nC = 3",
        {"A|1", "B|2", "End"}},
-      {"A = 1 # deg\xb0 more\nB = 2", {"A|1|# deg"}},
+      // Bytes from 0x80 up are text: UTF-8, or Latin-1 where they are no UTF-8.
+      {"A = 1 # deg\xb0 more\nB = 2", {"A|1|# deg° more", "B|2"}},
+      {"A = 1 # deg\xc2\xb0 more\nB = 2", {"A|1|# deg° more", "B|2"}},
+      {"M\xc3\xbcller = 'caf\xc3\xa9' <\xce\xbcm>\nB = 2",
+       {"Müller|café<μm>", "B|2"}},
       // Quoted names are read as they stand, even where written bare they
       // would read as another name, a comment or nothing at all.
       {"'A,B' = 1", {"A,B|1"}},

@@ -130,15 +130,15 @@ namespace {
   }
 
 
-  TEST(PvlReader, ReadingStopsAtBinaryOrControlBytes) {
+  TEST(PvlReader, ReadingStopsAtNulOrControlBytes) {
     std::string withBinary = std::string("Group = A\nX = 1\nEndGroup\n") +
                              std::string("\0\0\x80\x01 garbage", 12);
     EXPECT_EQ(labelOf(withBinary).groups(), 1);
     Pvl tabbed = labelOf("Group = A\nX = 1\nEndGroup\n\tB = 2\n");
     EXPECT_EQ(tabbed.groups(), 1);
     EXPECT_FALSE(tabbed.hasKeyword("B"));
-    Pvl high = labelOf("A = 1\n\xc2\xb0 degree\n");
-    EXPECT_EQ(high.keywords(), 1);
+    Pvl deleted = labelOf("A = 1\n\x7f B = 2\n");
+    EXPECT_EQ(deleted.keywords(), 1);
   }
 
 
