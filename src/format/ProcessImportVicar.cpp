@@ -154,7 +154,7 @@ namespace Tavi {
     vicarFile.seekg(std::streamoff(startPos), std::ios::beg);
     vicarFile.read(text.data(), std::streamsize(labelBytes));
     vicarFile.close();
-    return oneItemPerLine(QString::fromLatin1(text.data()));
+    return oneItemPerLine(fromEightBit(text.data()));
   }
 
 

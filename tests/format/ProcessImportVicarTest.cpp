@@ -427,11 +427,11 @@ TEST_F(ProcessImportVicarTest, LabelsWithoutTheFormatItemsTakeTheDefaults) {
 
 
 // What stopped the label's reading stays under the import's own message:
-// here a byte above 127 inside a quoted value, which the label reader refuses.
+// here a quoted value whose closing quote never comes.
 TEST_F(ProcessImportVicarTest, TheLabelReadersErrorIsKeptUnderTheMessage) {
   VicarFixture vicar;
-  vicar.extraItems = QStringList{QString::fromLatin1("NOTE='caf\xe9'")};
-  const QString path = folder.writeFile("high_byte.vic", vicar.bytes());
+  vicar.extraItems = QStringList{"NOTE='open"};
+  const QString path = folder.writeFile("open_quote.vic", vicar.bytes());
   Pvl label;
   ProcessImportVicar import;
   try {
@@ -444,5 +444,20 @@ TEST_F(ProcessImportVicarTest, TheLabelReadersErrorIsKeptUnderTheMessage) {
     EXPECT_EQ(entries[0], "**USER ERROR** Input file [" + path + "] does not appear to be a vicar "
                           "file.");
     EXPECT_TRUE(e.toString(false).contains("NOTE")) << e.toString(false).toStdString();
+  }
+}
+
+
+// A byte above 127 is text: a label written in Latin-1, or in UTF-8, keeps its letters.
+TEST_F(ProcessImportVicarTest, TextOutsideAsciiInTheLabelIsRead) {
+  for (const QByteArray &note : {QByteArray("NOTE='caf\xe9'"), QByteArray("NOTE='caf\xc3\xa9'")}) {
+    VicarFixture vicar;
+    vicar.extraItems = QStringList{QString::fromLatin1(note)};
+    const QString path = folder.writeFile("high_byte.vic", vicar.bytes());
+    Pvl label;
+    ProcessImportVicar import;
+    import.SetVicarFile(path, label);
+    EXPECT_EQ(label.findKeyword("NOTE")[0], QString::fromUtf8("café"))
+        << note.toStdString();
   }
 }
