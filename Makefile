@@ -34,9 +34,10 @@ else ifeq ($(SANITIZE),thread)
   # project's pool tasks and work orders (readers, imports, exports, saves),
   # the footprint scene and its views with the project's image reader, the
   # viewer's socket thread and the point editor.
-  # A web view's test starts no thread of Tavi's: Qt WebKit's D-Bus and
-  # network-bearer threads hand bytes to the main thread inside Qt alone.
-  TESTS_EXCLUDE ?= ^gui_viewer[.]QTaviApplicationTest[.]AnHttpLinkOpensOneTopLevelWebView$$
+  # The web view's tests (in the test program and in the installed viewer)
+  # start no thread of Tavi's: Qt WebKit's D-Bus and network-bearer threads
+  # hand bytes to the main thread inside Qt alone.
+  TESTS_EXCLUDE ?= ^gui_viewer[.](QTaviApplicationTest[.]AnHttpLinkOpensOneTopLevelWebView|InstalledCubescope[.]AnHttpLinkOpensInTheWayTheInstallationWasBuilt)$$
   TESTS ?= ^(foundation[.](Preference|NaifStatus)|naif[.]KernelPool|camera[.]CameraCreationThreads|cube[.]|process[.]|control[.]SerialNumberThreads|matching[.]GruenThreads|footprint[.]ImageOverlapSet|sanitizers[.]|gui_viewer[.]|gui_tools[.]EditWindow[.]TheFirstEditWhileTheViewportLoads|control[.]ControlNet[.]|control[.]ControlNetGraph[.]ReadersArrivingTogether|bundle[.]Solve[.]TwoAdjustmentsOnTwoThreads|pvl[.]PvlWriter[.]OneFormatWritesOnSeveralThreadsAtOnce|gui_pointgrid[.]|gui_project[.]|gui_mosaic[.]|gui_advanced[.]SocketThread|gui_ptedit[.])
 else
   BUILD ?= build-asan

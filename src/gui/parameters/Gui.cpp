@@ -36,6 +36,7 @@
 #include "GuiParameter.h"
 #include "GuiParameterFactory.h"
 #include "GuiServices.h"
+#include "HelpBrowser.h"
 #include "IException.h"
 #include "Preference.h"
 #include "Pvl.h"
@@ -792,17 +793,6 @@ namespace Tavi {
   }
 
 
-  void Gui::startBrowser(const QStringList &arguments, bool discardOutput) {
-    const QString browser = Preference::Preferences()
-                                .findGroup("UserInterface")
-                                .findKeyword("GuiHelpBrowser")[0];
-    if (!GuiServices::startDetached(browser, arguments, discardOutput)) {
-      throw IException(IException::IoError,
-                       "Unable to start the help browser [" + browser + "]", TAVI_FILEINFO);
-    }
-  }
-
-
   void Gui::AboutProgram() {
     try {
       const QString name = p_ui->ProgramName();
@@ -810,7 +800,8 @@ namespace Tavi {
           FileName("$TAVIROOT/doc/Application/presentation/PrinterFriendly/" + name + "/" +
                    name + ".html")
               .expanded();
-      startBrowser(QStringList("file:" + document), false);
+      HelpBrowser::show("file:" + document, "About " + name,
+                        "The help page of " + name + " is " + document, this);
     }
     catch (IException &e) {
       GuiParameter::ReportError(e);
@@ -826,7 +817,7 @@ namespace Tavi {
           preferences.hasKeyword("GuiHomePage")
               ? preferences.findKeyword("GuiHomePage")[0]
               : "file:" + FileName("$TAVIROOT/doc/index.html").expanded();
-      startBrowser(QStringList(homePage), true);
+      HelpBrowser::show(homePage, "About Tavi", "The home page of Tavi is " + homePage, this);
     }
     catch (IException &e) {
       GuiParameter::ReportError(e);

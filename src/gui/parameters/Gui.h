@@ -123,8 +123,6 @@ namespace Tavi {
       void UpdateHistory();
       //! Clears every parameter in the store and enters the modified values of enabled rows.
       void copyValuesToStore();
-      //! Starts the help browser of the preferences on the arguments, without waiting.
-      void startBrowser(const QStringList &arguments, bool discardOutput);
 
       std::function<void()> p_funct;
       QScrollArea *p_scrollArea;

@@ -9,12 +9,11 @@ namespace Tavi {
   /**
    * The viewer tool behind the "&Help" menu: Qt's What's This mode, also on
    * the permanent bar, and the running application's documentation, opened
-   * in the browser program the user's preferences name, watched from the
-   * event loop without holding the window: where that program cannot be
-   * started or ends with a failure status (a launcher that found no
-   * browser), an information box names the page instead, the program's own
-   * words in its details. It has no pad button and no page. Its actions
-   * belong to the widget it was made for.
+   * in the browser that the preference GuiHelpBrowser names (HelpBrowser):
+   * where that browser cannot be started or ends with a failure status (a
+   * launcher that found no browser), an information box names the page
+   * instead. It has no pad button and no page. Its actions belong to the
+   * widget it was made for.
    */
   class HelpTool : public Tool {
       Q_OBJECT

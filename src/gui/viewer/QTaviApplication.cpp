@@ -4,14 +4,13 @@
 
 #include <QDesktopServices>
 #include <QMessageBox>
-#include <QProcess>
 
 #ifdef TAVI_HAVE_WEBKIT
 #include <QWebView>
 #endif
 
-#include "FileName.h"
 #include "FileSizeSignal.h"
+#include "HelpBrowser.h"
 #include "IException.h"
 
 namespace Tavi {
@@ -52,8 +51,14 @@ namespace Tavi {
     view->load(url);
     view->show();
 #else
-    QProcess::startDetached(FileName("$TAVIROOT/bin/GuiHelpBrowser").expanded(),
-                            QStringList{url.toString()});
+    // A slot that QDesktopServices calls: an error must not leave through Qt's frames.
+    try {
+      const QString address = url.toString(QUrl::FullyEncoded);
+      HelpBrowser::show(address, "Open Link", "The page of the link is " + address, this);
+    }
+    catch (IException &e) {
+      reportError(e);
+    }
 #endif
   }
 }

@@ -10,9 +10,10 @@ namespace Tavi {
   /**
    * The application object of the interactive programs. An IException that
    * escapes an event handler (a slot, a paint, a queued call) becomes one
-   * "Error" box and the program goes on; http links open in a web view. A
-   * write past the file size limit fails with its error instead of ending
-   * the program (FileSizeSignal).
+   * "Error" box and the program goes on; http links open in a web view, or,
+   * in a build without one, in the browser the preferences name
+   * (HelpBrowser). A write past the file size limit fails with its error
+   * instead of ending the program (FileSizeSignal).
    */
   class QTaviApplication : public QApplication {
       Q_OBJECT

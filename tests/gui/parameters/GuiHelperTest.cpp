@@ -2,12 +2,15 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
 #include <QToolButton>
 
 #include <map>
 
 #include "Application.h"
 #include "Cube.h"
+#include "EventLoopWait.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
 #include "IException.h"
@@ -141,43 +144,110 @@ TEST(GuiHelpers, AStopLeftFromARunEndsAHelperAtItsFirstStep) {
   EXPECT_TRUE(w.window.action("&Run")->isEnabled());
 }
 
-TEST(GuiHelp, BothHelpEntriesStartTheBrowserWithTheDocument) {
+namespace {
+  //! The parameter window's help page of the test program.
+  QString programPage() {
+    return TestEnvironment::instance().taviRoot() +
+           "/doc/Application/presentation/PrinterFriendly/paramwin/paramwin.html";
+  }
+
+  //! Whether the browsers the window started have ended and told their ends.
+  bool browsersEnded(const HelperWindow &w) {
+    if (!w.window.gui()->findChildren<QProcess *>().isEmpty()) return false;
+    QCoreApplication::processEvents();
+    return true;
+  }
+}
+
+TEST(GuiHelp, BothHelpEntriesStartTheBrowserOnTheirPages) {
   TemporaryFolder folder;
   RecorderScript browser(folder.filePath("browser"));
   ScopedPreference setting("UserInterface", "GuiHelpBrowser", browser.path());
   ScopedPreference home("UserInterface", "GuiHomePage", "https://tavi.example.org/");
   HelperWindow w;
+  ModalAnswerer answerer("help");
 
   w.window.action("About this program")->trigger();
+  ASSERT_TRUE(settleUntil([&] { return browser.wasRun(); }));
   ASSERT_EQ(w.services.starts().size(), 1u);
   EXPECT_EQ(w.services.starts()[0].program, browser.path());
-  EXPECT_FALSE(w.services.starts()[0].discardOutput);
-  const QString document = TestEnvironment::instance().taviRoot() +
-                           "/doc/Application/presentation/PrinterFriendly/paramwin/paramwin.html";
-  EXPECT_EQ(browser.arguments(), QStringList("file:" + document));
+  EXPECT_EQ(browser.arguments(), QStringList("file:" + programPage()));
+  ASSERT_TRUE(settleUntil([&] { return browsersEnded(w); }));
 
+  QFile::remove(browser.argvFile());
   w.window.action("About Tavi")->trigger();
+  ASSERT_TRUE(settleUntil([&] { return browser.wasRun(); }));
   ASSERT_EQ(w.services.starts().size(), 2u);
-  EXPECT_TRUE(w.services.starts()[1].discardOutput);
   EXPECT_EQ(browser.arguments(), QStringList("https://tavi.example.org/"));
+  ASSERT_TRUE(settleUntil([&] { return browsersEnded(w); }));
+  // A browser that opened the page is told of by nothing.
+  EXPECT_TRUE(answerer.seen().empty());
 }
 
-TEST(GuiHelp, HelpWithoutAStartableBrowserGoesToTheWarningBox) {
+// Both entries started the browser and looked no further: a launcher such as
+// xdg-open that finds no browser ends with status 1, and the user saw nothing.
+// Its status decides now, and a box names the page to open another way.
+TEST(GuiHelp, AHelpEntryWhoseBrowserFailsNamesItsPageInABox) {
+  TemporaryFolder folder;
+  const QString failing = folder.writeFile("failing-browser",
+                                           "#!/bin/sh\necho \"no browser for $1\" >&2\nexit 1\n");
+  QFile::setPermissions(failing, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QString missing = folder.filePath("no-such-browser");
+  const QString home = "https://tavi.example.org/";
+  ScopedPreference homePage("UserInterface", "GuiHomePage", home);
   HelperWindow w;
-  ModalAnswerer answerer("help");
+  struct Case {
+    const char *entry;
+    QString browser;
+    QString title;
+    QString argument;
+    QString page;
+    QString reason;
+  } cases[] = {
+      {"About this program", failing, "About paramwin", "file:" + programPage(),
+       "The help page of paramwin is " + programPage(), ": it ended with status 1"},
+      {"About Tavi", failing, "About Tavi", home, "The home page of Tavi is " + home,
+       ": it ended with status 1"},
+      {"About this program", missing, "About paramwin", "file:" + programPage(),
+       "The help page of paramwin is " + programPage(), ""},
+      {"About Tavi", "", "About Tavi", home, "The home page of Tavi is " + home, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.entry) + " with [" + c.browser.toStdString() + "]");
+    ScopedPreference setting("UserInterface", "GuiHelpBrowser", c.browser);
+    ModalAnswerer answerer("help-failed-" + QString::number(&c - cases));
+    QString details;
+    answerer.answer("OK", [&](QDialog *box) {
+      details = qobject_cast<QMessageBox *>(box)->detailedText();
+    });
+    w.window.action(c.entry)->trigger();
+    ASSERT_TRUE(settleUntil([&] { return !answerer.seen().empty(); }));
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].className, "QMessageBox");
+    EXPECT_EQ(answerer.seen()[0].title, c.title);
+    EXPECT_EQ(answerer.seen()[0].text,
+              "Failed to execute [" + c.browser + " " + c.argument + "]" + c.reason + "\n\n" +
+                  c.page + "; open it in a web browser, or name a browser in the preference "
+                  "GuiHelpBrowser of the group UserInterface.");
+    EXPECT_EQ(details, c.browser == failing ? "no browser for " + c.argument + "\n" : QString());
+    // The window's own state is untouched: nothing of the program failed.
+    EXPECT_EQ(w.window.status(), "Ready");
+    EXPECT_TRUE(w.window.action("&Run")->isEnabled());
+  }
+}
+
+TEST(GuiHelp, WithoutABrowserPreferenceTheLookupsErrorGoesToTheWarningBox) {
+  HelperWindow w;
+  ModalAnswerer answerer("help-no-preference");
   answerer.answer("Ok").answer("Ok");
-  {
-    ScopedPreference none("UserInterface", "GuiHelpBrowser", QString());
-    w.window.action("About this program")->trigger();
-  }
-  {
-    ScopedPreference missing("UserInterface", "GuiHelpBrowser", "/no/such/browser");
-    w.window.action("About Tavi")->trigger();
-  }
+  ScopedPreference none("UserInterface", "GuiHelpBrowser", QString());
+  w.window.action("About this program")->trigger();
+  w.window.action("About Tavi")->trigger();
   ASSERT_EQ(answerer.seen().size(), 2u);
-  EXPECT_TRUE(answerer.seen()[0].text.contains("GuiHelpBrowser")) << answerer.seen()[0].text.toStdString();
-  EXPECT_TRUE(answerer.seen()[1].text.contains(
-      "Unable to start the help browser [<font color=#ff0000>/no/such/browser</font>]"));
+  for (const ModalAnswerer::Seen &seen : answerer.seen()) {
+    EXPECT_TRUE(seen.text.contains("GuiHelpBrowser")) << seen.text.toStdString();
+  }
+  EXPECT_TRUE(w.services.starts().empty());
   EXPECT_TRUE(w.window.action("&Run")->isEnabled());
 }
 
