@@ -206,6 +206,14 @@ namespace {
 
       bool settle() { return settleHistory(project()); }
 
+      //! The texts of the rows of the window's Warnings dock.
+      QStringList shownWarnings() const {
+        QStringList rows;
+        QTreeWidget *warnings = window->directory()->warningWidget();
+        for (int i = 0; i < warnings->topLevelItemCount(); i++) rows << warnings->topLevelItem(i)->text(0);
+        return rows;
+      }
+
       QString name;
       PrivateTemp temp;
       TemporaryFolder folder;
@@ -693,4 +701,29 @@ TEST_F(WorkbenchProgramTest, SavingAProjectWhoseFileDidNotReadToItsEndIsRefusedW
   reopened.project()->open(saved);
   ASSERT_EQ(reopened.project()->images().size(), 1);
   EXPECT_EQ(reopened.project()->images().first()->count(), 2);
+}
+
+// A network that cannot be read became a warning naming the file alone; why went to the
+// terminal. The warning holds the reason beneath, as the project's other warnings do.
+TEST_F(WorkbenchProgramTest, ANetworkThatCannotBeImportedShowsWhyInTheWarnings) {
+  const QString network = writeNetwork(folder.filePath("pvl.net"), true);
+  folder.writeFile("pvl.net", contentsOf(network).replace("P02", "P01"));
+  window.reset(WorkbenchProgram::createWindow());
+  window->show();
+  ModalAnswerer answerer("import-unreadable-network");
+  answerer.answer("Open", ModalAnswerer::typing(network));
+  testing::internal::CaptureStderr();
+  menuEntry("&File", "Import &Control Networks...")->trigger();
+  ASSERT_TRUE(settle());
+  const QString printed = QString::fromStdString(testing::internal::GetCapturedStderr());
+  EXPECT_TRUE(answerer.unanswered().isEmpty());
+  const QStringList rows = shownWarnings();
+  ASSERT_EQ(2, rows.count()) << rows.join("\n").toStdString();
+  EXPECT_EQ("Could not import the control networks [" + network + "]", rows[0]);
+  EXPECT_TRUE(rows[1].startsWith("**USER ERROR** The control network [" + network + "] holds two "
+                                 "control points with the id [P01]; control point ids must be unique"))
+      << rows[1].toStdString();
+  EXPECT_FALSE(printed.contains("two control points")) << printed.toStdString();
+  window->resize(1200, 700);
+  GuiScreenshot::save(window.get(), "workbench-network-import-warning");
 }
