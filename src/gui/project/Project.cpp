@@ -34,6 +34,7 @@
 #include "WholeDeviceWrite.h"
 #include "WorkOrder.h"
 #include "WorkOrderFactory.h"
+#include "XmlParseFailure.h"
 #include "XmlStackedHandler.h"
 #include "XmlStackedHandlerReader.h"
 
@@ -1152,7 +1153,6 @@ namespace Tavi {
     const FileName projectPath(projectPathStr);
     XmlHandler handler(this);
     XmlStackedHandlerReader reader;
-    reader.setErrorHandler(&handler);
     const int unreadBefore = m_unreadLists.count();
     try {
       readProjectFiles(projectPath, handler, reader);
@@ -1224,12 +1224,16 @@ namespace Tavi {
       }
       reader.pushContentHandler(&handler);
       reader.setDocumentName(path);
+      XmlParseFailure parseFailure(path);
+      reader.setErrorHandler(&parseFailure);
       QXmlInputSource source(&file);
-      if (reader.parse(source)) {
+      const bool parsed = reader.parse(source);
+      reader.setErrorHandler(nullptr);
+      if (parsed) {
         m_filesNotReadWhole.removeAll(path);
       }
       else {
-        warn(projectFile.failure.arg(projectPath.original()));
+        warn(projectFile.failure.arg(projectPath.original()) + "\n" + parseFailure.reason().toString());
       }
       while (reader.topContentHandler()) {
         reader.popContentHandler();

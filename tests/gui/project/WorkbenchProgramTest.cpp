@@ -727,3 +727,46 @@ TEST_F(WorkbenchProgramTest, ANetworkThatCannotBeImportedShowsWhyInTheWarnings) 
   window->resize(1200, 700);
   GuiScreenshot::save(window.get(), "workbench-network-import-warning");
 }
+
+// An images.xml cut short was named in the open's error alone; where and why the parser stopped
+// reached only the terminal.
+TEST_F(WorkbenchProgramTest, AnImageListCutShortSaysWhereAndWhyInTheOpensError) {
+  const QString saved = savedProject();
+  removeOwnTemporaryFolders();
+  const QString images = saved + "/images/import1/images.xml";
+  const QByteArray whole = contentsOf(images);
+  const QByteArray cut = whole.left(whole.indexOf("<image ") + 7);
+  {
+    QFile damaged(images);
+    ASSERT_TRUE(damaged.open(QFile::WriteOnly | QFile::Truncate));
+    damaged.write(cut);
+  }
+  const int line = cut.count('\n') + 1;
+  const int column = cut.size() - cut.lastIndexOf('\n');
+
+  window.reset(WorkbenchProgram::createWindow());
+  window->show();
+  ModalAnswerer answerer("open-cut-image-list");
+  answerer.answer("Choose", ModalAnswerer::typing(saved)).answer("OK");
+  GuiTestApplication::showErrorBoxes(true);
+  testing::internal::CaptureStderr();
+  QTimer::singleShot(0, menuEntry("&File", "&Open Project"), &QAction::trigger);
+  const bool shown = settleUntil([&] { return answerer.seen().size() == 2u; });
+  const QString printed = QString::fromStdString(testing::internal::GetCapturedStderr());
+  GuiTestApplication::showErrorBoxes(false);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ("Error", answerer.seen()[1].title);
+  const QString error = answerer.seen()[1].text;
+  const QStringList lines = error.split("\n");
+  ASSERT_EQ(3, lines.count()) << error.toStdString();
+  EXPECT_TRUE(lines[0].startsWith("**I/O ERROR** The project [" + saved + "] opened without the lists [import1]"));
+  EXPECT_TRUE(lines[1].startsWith("**I/O ERROR** Failed to open image list XML [" + images + "]"));
+  EXPECT_TRUE(lines[2].startsWith("**I/O ERROR** The XML document [" + images + "] could not be "
+                                  "parsed at line " + QString::number(line) + ", column " +
+                                  QString::number(column) + ": unexpected end of file"))
+      << lines[2].toStdString();
+  EXPECT_FALSE(printed.contains("unexpected end of file")) << printed.toStdString();
+  GuiScreenshot::save(window.get(), "workbench-cut-image-list");
+  window.reset();
+  removeOwnTemporaryFolders();
+}
