@@ -150,6 +150,22 @@ namespace Tavi {
       }
       return names.join(", ");
     }
+
+    //! Why a file that is no regular file is not read, as the open and a refused save say it.
+    IException notARegularFile(const QString &path) {
+      return IException(IException::IoError,
+                        QObject::tr("The file [%1] is not a regular file (a FIFO, a device or a "
+                                    "folder) and cannot be read as one")
+                            .arg(path),
+                        TAVI_FILEINFO);
+    }
+
+    //! Whether something other than a regular file or a link is at the path.
+    bool isNoRegularFile(const QString &path) {
+      struct stat status;
+      return ::lstat(QFile::encodeName(path).constData(), &status) == 0 &&
+             !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode);
+    }
   }
 
   Project::Project(Directory &directory, QObject *parent)
@@ -833,12 +849,7 @@ namespace Tavi {
     const bool known = descriptor >= 0 && ::fstat(descriptor, &status) == 0;
     if (known && !S_ISREG(status.st_mode)) {
       ::close(descriptor);
-      const IException reason(IException::IoError,
-                              tr("The file [%1] is not a regular file (a FIFO, a device or a "
-                                 "folder) and cannot be read as one")
-                                  .arg(path),
-                              TAVI_FILEINFO);
-      throw IException(reason, IException::IoError, cannotOpen, TAVI_FILEINFO);
+      throw IException(notARegularFile(path), IException::IoError, cannotOpen, TAVI_FILEINFO);
     }
     if (!known ||
         ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0 ||
@@ -951,6 +962,26 @@ namespace Tavi {
     // What the open could not read of a file is not in the project, and a save in place would
     // write the file anew without it (a project.xml cut short holds every image list it names).
     if (!m_filesNotReadWhole.isEmpty() && FileName(newPath) == FileName(projectRoot())) {
+      // A file the open refused as no regular file was not read at all: the refusal says so.
+      IException notRegular;
+      bool anyNotRegular = false;
+      for (int i = m_filesNotReadWhole.count() - 1; i >= 0; i--) {
+        if (m_filesNotRegular.contains(m_filesNotReadWhole[i])) {
+          notRegular.append(notARegularFile(m_filesNotReadWhole[i]));
+          anyNotRegular = true;
+        }
+      }
+      if (anyNotRegular) {
+        throw IException(notRegular, IException::IoError,
+                         tr("Unable to save project at [%1] because the files [%2] could not be "
+                            "read when the project was opened, and a save in place would write "
+                            "them without what they hold; every file is left as it is: mend them "
+                            "and open the project again, or write what was read to a new folder "
+                            "with Save Project As")
+                             .arg(newPath.original())
+                             .arg(m_filesNotReadWhole.join(", ")),
+                         TAVI_FILEINFO);
+      }
       throw IException(IException::IoError,
                        tr("Unable to save project at [%1] because the files [%2] could not be read "
                           "to their end when the project was opened, and a save in place would "
@@ -1203,7 +1234,15 @@ namespace Tavi {
     for (const ProjectFile &projectFile : files) {
       const QString path = projectPath.toString() + projectFile.name;
       QFile file;
-      openForReading(file, root, path);
+      try {
+        openForReading(file, root, path);
+      }
+      catch (IException &) {
+        if (isNoRegularFile(path)) {
+          m_filesNotRegular.append(path);
+        }
+        throw;
+      }
       // Only a folder with a project file becomes the project: a temporary project made real
       // in its temporary folder would be saved there without a question, and removed with that
       // folder by the program's next start.
