@@ -26,8 +26,8 @@ namespace Tavi {
    * into a new numbered folder below the project's network root (read, then
    * written as binary version 2) and hands each control to the project as
    * soon as it is ready. A file that fails becomes a project warning naming
-   * it, with why beneath; the networks delivered stay. Undo removes exactly the list this
-   * order's redo filled, once the reading has finished.
+   * it, with why beneath; the networks delivered stay. Undo removes exactly
+   * the list this order's redo filled, once the reading has finished.
    */
   class ImportControlNetWorkOrder : public WorkOrder {
       Q_OBJECT

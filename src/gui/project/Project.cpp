@@ -971,26 +971,22 @@ namespace Tavi {
           anyNotRegular = true;
         }
       }
+      const QString refusal =
+          anyNotRegular
+              ? tr("Unable to save project at [%1] because the files [%2] could not be read when "
+                   "the project was opened, and a save in place would write them without what "
+                   "they hold; every file is left as it is: mend them and open the project "
+                   "again, or write what was read to a new folder with Save Project As")
+              : tr("Unable to save project at [%1] because the files [%2] could not be read to "
+                   "their end when the project was opened, and a save in place would write them "
+                   "without what they hold past that point; every file is left as it is: mend "
+                   "them and open the project again, or write what was read to a new folder "
+                   "with Save Project As");
+      const QString text = refusal.arg(newPath.original()).arg(m_filesNotReadWhole.join(", "));
       if (anyNotRegular) {
-        throw IException(notRegular, IException::IoError,
-                         tr("Unable to save project at [%1] because the files [%2] could not be "
-                            "read when the project was opened, and a save in place would write "
-                            "them without what they hold; every file is left as it is: mend them "
-                            "and open the project again, or write what was read to a new folder "
-                            "with Save Project As")
-                             .arg(newPath.original())
-                             .arg(m_filesNotReadWhole.join(", ")),
-                         TAVI_FILEINFO);
+        throw IException(notRegular, IException::IoError, text, TAVI_FILEINFO);
       }
-      throw IException(IException::IoError,
-                       tr("Unable to save project at [%1] because the files [%2] could not be read "
-                          "to their end when the project was opened, and a save in place would "
-                          "write them without what they hold past that point; every file is left "
-                          "as it is: mend them and open the project again, or write what was read "
-                          "to a new folder with Save Project As")
-                           .arg(newPath.original())
-                           .arg(m_filesNotReadWhole.join(", ")),
-                       TAVI_FILEINFO);
+      throw IException(IException::IoError, text, TAVI_FILEINFO);
     }
     // The folders this save makes, the deepest first: a failed save takes them away again, so
     // that nothing of it is in the way of the next one.
