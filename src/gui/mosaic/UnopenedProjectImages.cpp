@@ -9,7 +9,12 @@
 
 namespace Tavi {
   namespace {
-    //! The bare identifier of an image object's packed ID; empty without one.
+    /**
+     * The bare identifier of an image object's packed ID; empty without one,
+     * and for an ID too short to hold one, which names no image: read as the
+     * nil identifier, it took the arrival of any image whose ID read so,
+     * whatever its file.
+     */
     QString bareId(const PvlObject &image) {
       if (!image.hasKeyword("ID") || image["ID"].size() < 1) {
         return QString();
@@ -19,6 +24,9 @@ namespace Tavi {
       stream.setVersion(QDataStream::Qt_4_8);
       QUuid id;
       stream >> id;
+      if (stream.status() != QDataStream::Ok) {
+        return QString();
+      }
       return id.toString().remove("{").remove("}");
     }
 
@@ -27,69 +35,56 @@ namespace Tavi {
       return container.hasKeyword(name) && container[name].size() > 0 ? container[name][0]
                                                                        : QString();
     }
-
-    //! The name of the file list group whose Image keywords name the identifier; empty for none.
-    QString groupOf(const PvlObject &fileList, const QString &id) {
-      for (int i = 0; i < fileList.objects(); i++) {
-        const PvlObject &group = fileList.object(i);
-        for (int k = 0; k < group.keywords(); k++) {
-          if (group[k].isNamed("Image") && group[k].size() > 0 && group[k][0] == id) {
-            return group.name();
-          }
-        }
-      }
-      return QString();
-    }
-
-    //! The ZValue keyword of the identifier; one without values for none.
-    PvlKeyword zValueOf(const PvlObject &zOrdering, const QString &id) {
-      for (int k = 0; k < zOrdering.keywords(); k++) {
-        if (zOrdering[k].size() > 1 && zOrdering[k][0] == id) {
-          return zOrdering[k];
-        }
-      }
-      return PvlKeyword("ZValue");
-    }
   }
 
 
   void UnopenedProjectImages::expect(const Pvl &project) {
     const PvlObject &images = project.findObject("Images");
-    const PvlObject fileList =
-        project.hasObject("ImageFileList") ? project.findObject("ImageFileList") : PvlObject();
-    PvlObject zOrdering;
-    if (project.hasObject("MosaicScene") && project.findObject("MosaicScene").hasObject("ZOrdering")) {
-      zOrdering = project.findObject("MosaicScene").findObject("ZOrdering");
-    }
     for (int i = 0; i < images.objects(); i++) {
       Entry entry;
       entry.image = images.object(i);
       entry.id = bareId(entry.image);
       entry.fileName = firstValue(entry.image, "FileName");
-      if (!entry.id.isEmpty()) {
-        entry.group = groupOf(fileList, entry.id);
-        entry.zValue = zValueOf(zOrdering, entry.id);
-      }
-      else {
-        entry.zValue = PvlKeyword("ZValue");
-      }
+      entry.zValue = PvlKeyword("ZValue");
       m_awaited.append(entry);
     }
-  }
-
-
-  bool UnopenedProjectImages::sameImage(const Entry &entry, const Image &image) {
-    return entry.id.isEmpty() ? entry.fileName == image.fileName() : entry.id == image.id();
+    if (project.hasObject("ImageFileList")) {
+      const PvlObject &fileList = project.findObject("ImageFileList");
+      for (int i = 0; i < fileList.objects(); i++) {
+        const PvlObject &group = fileList.object(i);
+        for (int k = 0; k < group.keywords(); k++) {
+          if (group[k].isNamed("Image") && group[k].size() > 0) {
+            m_listedGroups[group[k][0]].append(group.name());
+          }
+        }
+      }
+    }
+    if (project.hasObject("MosaicScene") && project.findObject("MosaicScene").hasObject("ZOrdering")) {
+      const PvlObject &zOrdering = project.findObject("MosaicScene").findObject("ZOrdering");
+      for (int k = 0; k < zOrdering.keywords(); k++) {
+        if (zOrdering[k].size() > 1) {
+          m_zValues[zOrdering[k][0]].append(zOrdering[k]);
+        }
+      }
+    }
   }
 
 
   void UnopenedProjectImages::arrived(const Image &image) {
-    for (int i = 0; i < m_awaited.count(); i++) {
-      if (sameImage(m_awaited[i], image)) {
-        m_awaited.removeAt(i);
-        break;
-      }
+    // An entry of the image's identifier before one told apart by its file name alone: an
+    // image without an identifier of the same file may be one that does not arrive.
+    int found = -1;
+    for (int i = 0; i < m_awaited.count() && found < 0; i++) {
+      if (!m_awaited[i].id.isEmpty() && m_awaited[i].id == image.id()) found = i;
     }
+    for (int i = 0; i < m_awaited.count() && found < 0; i++) {
+      if (m_awaited[i].id.isEmpty() && m_awaited[i].fileName == image.fileName()) found = i;
+    }
+    if (found >= 0) {
+      m_awaited.removeAt(found);
+    }
+    // The file list and the scene gave it the next of their entries of its identifier.
+    m_taken[image.id()]++;
     // Opened again by hand: the image is in the mosaic, and saved as it is there.
     for (int i = 0; i < m_unopened.count(); i++) {
       if (m_unopened[i].fileName == image.fileName()) {
@@ -100,10 +95,23 @@ namespace Tavi {
   }
 
 
+  /**
+   * Each image not opened takes the first entries of its identifier that no
+   * image took: those that opened took theirs before, and the save writes
+   * them as theirs. The first entries of the file read went to the unopened
+   * image however many images of its identifier had opened, and so did the
+   * entries an opened one of its identifier wrote: saved again, the project
+   * listed and stacked it once more under that identifier.
+   */
   QStringList UnopenedProjectImages::giveUp() {
     QStringList names;
-    for (const Entry &entry : m_awaited) {
+    for (Entry &entry : m_awaited) {
       names << entry.fileName;
+      if (!entry.id.isEmpty()) {
+        const int next = m_taken[entry.id]++;
+        entry.group = m_listedGroups.value(entry.id).value(next);
+        entry.zValue = m_zValues.value(entry.id).value(next, PvlKeyword("ZValue"));
+      }
     }
     m_unopened += m_awaited;
     m_awaited.clear();

@@ -1,6 +1,7 @@
 #ifndef UnopenedProjectImages_h
 #define UnopenedProjectImages_h
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,7 +22,8 @@ namespace Tavi {
    * images only because they could not be shown this time.
    *
    * Images are told apart by their identifiers, or by file name for an
-   * object without one. GUI thread only.
+   * object without one (or with an ID too short to hold one), which names
+   * no image in the file list or the scene. GUI thread only.
    */
   class UnopenedProjectImages {
     public:
@@ -29,7 +31,11 @@ namespace Tavi {
       void expect(const Pvl &project);
       //! The image has arrived: it is awaited no more, and an unopened one of its file is found.
       void arrived(const Image &image);
-      //! Gives up the images still awaited, which become unopened; their file names, in project order.
+      /**
+       * Gives up the images still awaited, which become unopened, each with
+       * the first file list entry and stacking value of its identifier that
+       * no image took; their file names, in project order.
+       */
       QStringList giveUp();
       /**
        * Puts the unopened images back into the objects of a project being
@@ -51,10 +57,13 @@ namespace Tavi {
         PvlKeyword zValue;
       };
 
-      static bool sameImage(const Entry &entry, const Image &image);
-
       QList<Entry> m_awaited;
       QList<Entry> m_unopened;
+      //! The groups of the file list's entries and the stacking values read, by identifier, in file order.
+      QHash<QString, QStringList> m_listedGroups;
+      QHash<QString, QList<PvlKeyword>> m_zValues;
+      //! How many of the entries of each identifier images have taken.
+      QHash<QString, int> m_taken;
   };
 }
 

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
-#include <QXmlInputSource>
 #include <QXmlStreamWriter>
 #include <QtConcurrentMap>
 
@@ -94,19 +93,9 @@ namespace Tavi {
 
       void readNetworksFile() {
         const QString path = listFolder() + "/controlNetworks.xml";
-        QFile file;
-        Project::openForReading(file, m_project->projectRoot(), path);
-        XmlStackedHandlerReader networksReader;
-        networksReader.setDocumentName(path);
         XmlHandler networksHandler(m_controlList, m_project, false);
-        networksReader.pushContentHandler(&networksHandler);
-        networksReader.setErrorHandler(&networksHandler);
-        QXmlInputSource source(&file);
-        if (!networksReader.parse(source)) {
-          throw IException(IException::IoError,
-                           QObject::tr("Failed to open control list XML [%1]").arg(path),
-                           TAVI_FILEINFO);
-        }
+        ListEntryReading::readListFile(m_project->projectRoot(), path, networksHandler,
+                                       QObject::tr("Failed to open control list XML [%1]").arg(path));
       }
 
       ControlList *m_controlList;

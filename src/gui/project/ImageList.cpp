@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QInputDialog>
-#include <QXmlInputSource>
 #include <QXmlStreamWriter>
 #include <QtConcurrentMap>
 
@@ -104,19 +103,9 @@ namespace Tavi {
 
       void readImagesFile() {
         const QString path = listFolder() + "/images.xml";
-        QFile file;
-        Project::openForReading(file, m_project->projectRoot(), path);
-        XmlStackedHandlerReader imagesReader;
-        imagesReader.setDocumentName(path);
         XmlHandler imagesHandler(m_imageList, m_project, false);
-        imagesReader.pushContentHandler(&imagesHandler);
-        imagesReader.setErrorHandler(&imagesHandler);
-        QXmlInputSource source(&file);
-        if (!imagesReader.parse(source)) {
-          throw IException(IException::IoError,
-                           QObject::tr("Failed to open image list XML [%1]").arg(path),
-                           TAVI_FILEINFO);
-        }
+        ListEntryReading::readListFile(m_project->projectRoot(), path, imagesHandler,
+                                       QObject::tr("Failed to open image list XML [%1]").arg(path));
       }
 
       ImageList *m_imageList;

@@ -104,9 +104,8 @@ namespace Tavi {
       m_readProgresses.append(readProgress);
       cnetFileNamesAndProgress.append(qMakePair(FileName(fileName), readProgress));
     }
-    m_watcher->setFuture(QtConcurrent::mapped(
-        cnetFileNamesAndProgress,
-        CreateControlsFunctor(project(), destination.canonicalPath(), thread())));
+    m_reading = std::make_unique<CreateControlsFunctor>(project(), destination.canonicalPath(), thread());
+    m_watcher->setFuture(QtConcurrent::mapped(cnetFileNamesAndProgress, *m_reading));
   }
 
   // The range is set before the first look, so that reads that are over
@@ -150,7 +149,13 @@ namespace Tavi {
       m_listName.clear();
     }
     if (!m_failedFiles.isEmpty()) {
-      project()->warn(tr("Could not import the control networks [%1]").arg(m_failedFiles.join(", ")));
+      // Each file's reason with its causes beneath it, in the order the files are named.
+      IException reasons;
+      for (int i = m_failedFiles.count() - 1; i >= 0; i--) {
+        reasons.append(m_reading->failure(m_failedFiles[i]));
+      }
+      project()->warn(tr("Could not import the control networks [%1]").arg(m_failedFiles.join(", ")) +
+                      "\n" + reasons.toString());
     }
     if (!m_dollarFiles.isEmpty()) {
       project()->warn(tr("The control networks [%1] have a \"$\" in their names, which a project "
@@ -181,13 +186,19 @@ namespace Tavi {
   ImportControlNetWorkOrder::CreateControlsFunctor::CreateControlsFunctor(Project *project,
                                                                           QString destinationPath,
                                                                           QThread *targetThread)
-      : m_project(project), m_destinationPath(destinationPath), m_targetThread(targetThread) {}
+      : m_project(project), m_destinationPath(destinationPath), m_targetThread(targetThread),
+        m_failures(std::make_shared<Failures>()) {}
+
+  IException ImportControlNetWorkOrder::CreateControlsFunctor::failure(const QString &fileName) const {
+    std::lock_guard<std::mutex> locker(m_failures->lock);
+    return m_failures->byFileName.value(fileName);
+  }
 
   Control *ImportControlNetWorkOrder::CreateControlsFunctor::operator()(
       const QPair<FileName, Progress *> &cnetFileNameAndProgress) const {
     m_handOver.takeOver();
+    const QString cnetFileName = cnetFileNameAndProgress.first.original();
     try {
-      const QString cnetFileName = cnetFileNameAndProgress.first.original();
       ControlNet *cnet = new ControlNet;
       std::unique_ptr<ControlNet> owned(cnet);
       cnet->SetMutex(m_project->mutex());
@@ -202,7 +213,8 @@ namespace Tavi {
       return control;
     }
     catch (IException &e) {
-      e.print();
+      std::lock_guard<std::mutex> locker(m_failures->lock);
+      m_failures->byFileName.insert(cnetFileName, e);
     }
     return nullptr;
   }

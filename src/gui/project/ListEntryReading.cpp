@@ -1,5 +1,12 @@
 #include "ListEntryReading.h"
 
+#include <QFile>
+
+#include "Project.h"
+#include "XmlParseFailure.h"
+#include "XmlStackedHandler.h"
+#include "XmlStackedHandlerReader.h"
+
 namespace Tavi {
   QT_WARNING_PUSH
   QT_WARNING_DISABLE_DEPRECATED
@@ -43,6 +50,22 @@ namespace Tavi {
 
   QList<UnreadList> ListEntryReading::unreadLists() const {
     return m_unreadLists;
+  }
+
+
+  void ListEntryReading::readListFile(const QString &projectRoot, const QString &path,
+                                      XmlStackedHandler &handler, const QString &failure) {
+    QFile file;
+    Project::openForReading(file, projectRoot, path);
+    XmlStackedHandlerReader reader;
+    reader.setDocumentName(path);
+    reader.pushContentHandler(&handler);
+    XmlParseFailure parseFailure(path);
+    reader.setErrorHandler(&parseFailure);
+    QXmlInputSource source(&file);
+    if (!reader.parse(source)) {
+      throw IException(parseFailure.reason(), IException::IoError, failure, TAVI_FILEINFO);
+    }
   }
 
   QT_WARNING_POP

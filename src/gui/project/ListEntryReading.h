@@ -12,6 +12,8 @@
 #include "UnreadList.h"
 
 namespace Tavi {
+  class XmlStackedHandler;
+
   QT_WARNING_PUSH
   QT_WARNING_DISABLE_DEPRECATED
 
@@ -37,6 +39,15 @@ namespace Tavi {
       void end(const std::function<void()> &dropMembers);
       //! The entries kept so far, in the order read.
       QList<UnreadList> unreadLists() const;
+
+      /**
+       * Reads a list's own file (images.xml, controlNetworks.xml) below the
+       * project's root through the handler, on a reader of its own. A file
+       * that does not parse is an I/O error of the failure text, naming the
+       * file, with where and why beneath.
+       */
+      static void readListFile(const QString &projectRoot, const QString &path,
+                               XmlStackedHandler &handler, const QString &failure);
 
     private:
       QString m_element;

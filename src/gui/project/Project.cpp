@@ -34,6 +34,7 @@
 #include "WholeDeviceWrite.h"
 #include "WorkOrder.h"
 #include "WorkOrderFactory.h"
+#include "XmlParseFailure.h"
 #include "XmlStackedHandler.h"
 #include "XmlStackedHandlerReader.h"
 
@@ -148,6 +149,22 @@ namespace Tavi {
         names.append(list.name());
       }
       return names.join(", ");
+    }
+
+    //! Why a file that is no regular file is not read, as the open and a refused save say it.
+    IException notARegularFile(const QString &path) {
+      return IException(IException::IoError,
+                        QObject::tr("The file [%1] is not a regular file (a FIFO, a device or a "
+                                    "folder) and cannot be read as one")
+                            .arg(path),
+                        TAVI_FILEINFO);
+    }
+
+    //! Whether something other than a regular file or a link is at the path.
+    bool isNoRegularFile(const QString &path) {
+      struct stat status;
+      return ::lstat(QFile::encodeName(path).constData(), &status) == 0 &&
+             !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode);
     }
   }
 
@@ -832,12 +849,7 @@ namespace Tavi {
     const bool known = descriptor >= 0 && ::fstat(descriptor, &status) == 0;
     if (known && !S_ISREG(status.st_mode)) {
       ::close(descriptor);
-      const IException reason(IException::IoError,
-                              tr("The file [%1] is not a regular file (a FIFO, a device or a "
-                                 "folder) and cannot be read as one")
-                                  .arg(path),
-                              TAVI_FILEINFO);
-      throw IException(reason, IException::IoError, cannotOpen, TAVI_FILEINFO);
+      throw IException(notARegularFile(path), IException::IoError, cannotOpen, TAVI_FILEINFO);
     }
     if (!known ||
         ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0 ||
@@ -950,15 +962,31 @@ namespace Tavi {
     // What the open could not read of a file is not in the project, and a save in place would
     // write the file anew without it (a project.xml cut short holds every image list it names).
     if (!m_filesNotReadWhole.isEmpty() && FileName(newPath) == FileName(projectRoot())) {
-      throw IException(IException::IoError,
-                       tr("Unable to save project at [%1] because the files [%2] could not be read "
-                          "to their end when the project was opened, and a save in place would "
-                          "write them without what they hold past that point; every file is left "
-                          "as it is: mend them and open the project again, or write what was read "
-                          "to a new folder with Save Project As")
-                           .arg(newPath.original())
-                           .arg(m_filesNotReadWhole.join(", ")),
-                       TAVI_FILEINFO);
+      // A file the open refused as no regular file was not read at all: the refusal says so.
+      IException notRegular;
+      bool anyNotRegular = false;
+      for (int i = m_filesNotReadWhole.count() - 1; i >= 0; i--) {
+        if (m_filesNotRegular.contains(m_filesNotReadWhole[i])) {
+          notRegular.append(notARegularFile(m_filesNotReadWhole[i]));
+          anyNotRegular = true;
+        }
+      }
+      const QString refusal =
+          anyNotRegular
+              ? tr("Unable to save project at [%1] because the files [%2] could not be read when "
+                   "the project was opened, and a save in place would write them without what "
+                   "they hold; every file is left as it is: mend them and open the project "
+                   "again, or write what was read to a new folder with Save Project As")
+              : tr("Unable to save project at [%1] because the files [%2] could not be read to "
+                   "their end when the project was opened, and a save in place would write them "
+                   "without what they hold past that point; every file is left as it is: mend "
+                   "them and open the project again, or write what was read to a new folder "
+                   "with Save Project As");
+      const QString text = refusal.arg(newPath.original()).arg(m_filesNotReadWhole.join(", "));
+      if (anyNotRegular) {
+        throw IException(notRegular, IException::IoError, text, TAVI_FILEINFO);
+      }
+      throw IException(IException::IoError, text, TAVI_FILEINFO);
     }
     // The folders this save makes, the deepest first: a failed save takes them away again, so
     // that nothing of it is in the way of the next one.
@@ -1152,7 +1180,6 @@ namespace Tavi {
     const FileName projectPath(projectPathStr);
     XmlHandler handler(this);
     XmlStackedHandlerReader reader;
-    reader.setErrorHandler(&handler);
     const int unreadBefore = m_unreadLists.count();
     try {
       readProjectFiles(projectPath, handler, reader);
@@ -1203,7 +1230,15 @@ namespace Tavi {
     for (const ProjectFile &projectFile : files) {
       const QString path = projectPath.toString() + projectFile.name;
       QFile file;
-      openForReading(file, root, path);
+      try {
+        openForReading(file, root, path);
+      }
+      catch (IException &) {
+        if (isNoRegularFile(path)) {
+          m_filesNotRegular.append(path);
+        }
+        throw;
+      }
       // Only a folder with a project file becomes the project: a temporary project made real
       // in its temporary folder would be saved there without a question, and removed with that
       // folder by the program's next start.
@@ -1224,12 +1259,16 @@ namespace Tavi {
       }
       reader.pushContentHandler(&handler);
       reader.setDocumentName(path);
+      XmlParseFailure parseFailure(path);
+      reader.setErrorHandler(&parseFailure);
       QXmlInputSource source(&file);
-      if (reader.parse(source)) {
+      const bool parsed = reader.parse(source);
+      reader.setErrorHandler(nullptr);
+      if (parsed) {
         m_filesNotReadWhole.removeAll(path);
       }
       else {
-        warn(projectFile.failure.arg(projectPath.original()));
+        warn(projectFile.failure.arg(projectPath.original()) + "\n" + parseFailure.reason().toString());
       }
       while (reader.topContentHandler()) {
         reader.popContentHandler();

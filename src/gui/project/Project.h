@@ -291,6 +291,8 @@ namespace Tavi {
        * a save in place would write them without it, and is refused.
        */
       QStringList m_filesNotReadWhole;
+      //! The files of the four that the open refused as no regular files (a FIFO, a device, a folder).
+      QStringList m_filesNotRegular;
       QMap<QString, Control *> m_idToControlMap;
       QMap<QString, Image *> m_idToImageMap;
       QString m_name;

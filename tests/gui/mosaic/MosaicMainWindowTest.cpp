@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QToolBar>
+#include <QUuid>
 
 #include "CurrentFolder.h"
 #include "EventLoopWait.h"
@@ -40,6 +41,7 @@
 #include "MosaicTesting.h"
 #include "Pvl.h"
 #include "PvlObject.h"
+#include "PvlText.h"
 #include "SpecialFiles.h"
 #include "ToolPad.h"
 
@@ -117,9 +119,39 @@ namespace {
         return m_folder.filePath(name);
       }
 
+      /**
+       * Opens the project in a window as its argument, answers the box that
+       * names the images not opened, and saves it in place once that many
+       * have arrived; the file saved.
+       */
+      QByteArray openedAndSaved(const QString &project, int images, const QString &screenshot) {
+        ModalAnswerer answerer;
+        answerer.answer("OK");
+        testing::internal::CaptureStderr();
+        auto shown = window({project});
+        const bool arrived = waitForImages(*shown, images) &&
+                             settleUntil([&] { return !answerer.seen().empty(); });
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(arrived);
+        EXPECT_EQ("Images Not Opened", titles(answerer).join(", ").toStdString());
+        actionNamed(*shown, "Save Project")->trigger();
+        GuiScreenshot::save(shown.get(), screenshot);
+        return contentsOf(project);
+      }
+
       PoolLimitKeeper m_pool;
       TemporaryFolder m_folder;
   };
+
+  //! How many keywords of the object and the objects within it hold the value first.
+  int entriesOf(const PvlObject &object, const QString &value) {
+    int count = 0;
+    for (int k = 0; k < object.keywords(); k++) {
+      if (object[k].size() > 0 && object[k][0] == value) count++;
+    }
+    for (int i = 0; i < object.objects(); i++) count += entriesOf(object.object(i), value);
+    return count;
+  }
 }
 
 
@@ -374,6 +406,71 @@ TEST_F(MosaicMainWindowTest, AProjectsMissingCubesAreNamedInOneBoxAndKeptBySavin
   emit shown->controller()->projectImagesNotOpened(many);
   ASSERT_TRUE(settleUntil([&] { return answerer.seen().size() == 2; }));
   EXPECT_TRUE(answerer.seen()[1].text.endsWith("\n/gone/20.cub\nand 5 more")) << answerer.seen()[1].text.toStdString();
+}
+
+// An image that did not open took the first file list entry and stacking value of its
+// identifier, though an opened image of that identifier had taken them: the save wrote them as
+// the opened one's and again as its own, and each save of a save wrote them once more. Two
+// images under one identifier, or two IDs too short to hold one, which read as the nil one.
+TEST_F(MosaicMainWindowTest, AProjectOfSharedOrGarbledIdsSavedAndSavedAgainIsTheSameFile) {
+  const QString nil = QUuid().toString().remove("{").remove("}");
+  const QString shared = "0123456789abcdef0123456789abcdef";
+  const struct {
+    const char *name;
+    QString first;
+    QString second;
+    //! The identifier both images read as.
+    QString id;
+  } cases[] = {{"garbled", "a1b2c3", "d4e5notanid", nil},
+               {"shared", shared, shared, "01234567-89ab-cdef-0123-456789abcdef"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString a = projectedCube(m_folder, QString(c.name) + "-a.cub", 10, 10);
+    const QString b = projectedCube(m_folder, QString(c.name) + "-b.cub", 15, 10);
+    const QString saved = project(QString(c.name) + ".mos", {a, b});
+    Pvl file(saved);
+    file.findObject("Images").object(0).findKeyword("ID").setValue(c.first);
+    file.findObject("Images").object(1).findKeyword("ID").setValue(c.second);
+    file.write(saved);
+    QFile::remove(b);
+
+    const QByteArray first = openedAndSaved(saved, 1, QString("footmap-%1-ids-first").arg(c.name));
+    const QByteArray second = openedAndSaved(saved, 1, QString("footmap-%1-ids-second").arg(c.name));
+    EXPECT_EQ(first.toStdString(), second.toStdString()) << "a save of a save is the same file";
+    const Pvl written(saved);
+    EXPECT_EQ(1, entriesOf(written.findObject("ImageFileList"), c.id));
+    EXPECT_EQ(1, entriesOf(written.findObject("MosaicScene").findObject("ZOrdering"), c.id));
+    EXPECT_EQ(c.second, written.findObject("Images").object(1)["ID"][0]) << "kept as it was";
+  }
+}
+
+// An image object without an identifier is told apart by its file name. One that cannot be
+// read, before an image of the same file, took that image's arrival: it was saved no more,
+// and the image that arrived was saved twice.
+TEST_F(MosaicMainWindowTest, AnUnreadableImageWithoutIdIsKeptBesideAnotherOfItsFile) {
+  const QString a = projectedCube(m_folder, "a.cub", 10, 10);
+  const QString saved = project("twins.mos", {a});
+  Pvl file(saved);
+  PvlObject &images = file.findObject("Images");
+  PvlObject unreadable = images.object(0);
+  unreadable.deleteKeyword("ID");
+  unreadable.findObject("DisplayProperties").setName("DisplayPropertiez");
+  const std::string readable = textOf(images.object(0));
+  images.deleteObject(0);
+  images.addObject(unreadable);
+  images.addObject(PvlObject(Pvl(saved).findObject("Images").object(0)));
+  file.write(saved);
+
+  const QByteArray first = openedAndSaved(saved, 1, "footmap-unreadable-twin");
+  const Pvl writtenFile(saved);
+  const PvlObject &written = writtenFile.findObject("Images");
+  QStringList kept;
+  for (int i = 0; i < written.objects(); i++) kept << QString::fromStdString(textOf(written.object(i)));
+  kept.sort();
+  QStringList expected{QString::fromStdString(readable), QString::fromStdString(textOf(unreadable))};
+  expected.sort();
+  EXPECT_EQ(expected.join("").toStdString(), kept.join("").toStdString()) << "each image once";
+  EXPECT_EQ(first.toStdString(), openedAndSaved(saved, 1, "footmap-unreadable-twin-again").toStdString());
 }
 
 // Arguments that are no regular files are refused before anything is read from them: a FIFO

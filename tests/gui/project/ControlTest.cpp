@@ -198,7 +198,9 @@ TEST_F(ControlTest, ListsSaveTheirNetworksFileAndReadItBack) {
   broken.open(QFile::WriteOnly);
   broken.write("<controls><controlNet");
   broken.close();
-  EXPECT_EQ("**I/O ERROR** Failed to open control list XML [" + listFolder() + "/controlNetworks.xml].",
+  EXPECT_EQ("**I/O ERROR** Failed to open control list XML [" + listFolder() + "/controlNetworks.xml].\n"
+            "**I/O ERROR** The XML document [" + listFolder() + "/controlNetworks.xml] could not be "
+            "parsed at line 1, column 22: unexpected end of file.",
             failureOf([&] { read<ControlList>(project(), element); }));
 
   // A copy has no parent and announces its end; the controls live on.

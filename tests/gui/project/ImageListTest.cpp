@@ -424,7 +424,8 @@ TEST_F(ImageListInProjectTest, HandWrittenAndDamagedListFilesAreReadOrRefused) {
   file.open(QFile::WriteOnly | QFile::Truncate);
   file.write("<images><image fileName=\"a.cub\">");
   file.close();
-  EXPECT_EQ("**I/O ERROR** Failed to open image list XML [" + imagesXml + "].",
+  EXPECT_EQ("**I/O ERROR** Failed to open image list XML [" + imagesXml + "].\n**I/O ERROR** The XML "
+            "document [" + imagesXml + "] could not be parsed at line 1, column 33: unexpected end of file.",
             failureOf([&] { readList(project(), "<imageList name=\"Mine\" path=\"mine\"/>"); }));
 
   // A damaged footprint is the list's I/O error, not the geometry reader's own exception.

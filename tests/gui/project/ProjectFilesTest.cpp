@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThreadPool>
 #include <QUuid>
@@ -45,6 +46,12 @@ using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
+  //! The warnings with the source file and line that the tests' error preference adds cut off.
+  QStringList withoutFileInfo(QStringList warnings) {
+    warnings.replaceInStrings(QRegularExpression(" in \\S+ at \\d+\\.$"), ".");
+    return warnings;
+  }
+
   QString valuesOf(const Image *image) {
     return image->displayProperties()->toPvl().findKeyword("Values")[0];
   }
@@ -202,7 +209,11 @@ TEST(ProjectFilesTest, HandWrittenFoldersReadAsFarAsTheyGo) {
       {"malformed warnings", {{"project.xml", project}, {"history.xml", history},
                               {"warnings.xml", "<warnings><warning text=\"a\"/>"},
                               {"directory.xml", directory}},
-       "no failure", {"a", "Failed to read warnings from project [%1]"}, "Minimal"},
+       "no failure",
+       {"a", "Failed to read warnings from project [%1]",
+        "**I/O ERROR** The XML document [%1/warnings.xml] could not be parsed at line 1, column 30: "
+        "unexpected end of file."},
+       "Minimal"},
       {"unknown type", {{"project.xml", project},
                         {"history.xml", Declaration + "<history><workOrder type=\"Tavi::NoSuchWorkOrder\"/></history>"},
                         {"warnings.xml", warnings}, {"directory.xml", directory}},
@@ -223,7 +234,7 @@ TEST(ProjectFilesTest, HandWrittenFoldersReadAsFarAsTheyGo) {
     for (const QString &warning : c.warnings) {
       expected << (warning.contains("%1") ? QString(warning).arg(folder) : warning);
     }
-    EXPECT_EQ(expected, window.project()->warnings());
+    EXPECT_EQ(expected, withoutFileInfo(window.project()->warnings()));
     EXPECT_EQ(c.projectName, window.project()->name());
     // An opened project leaves its temporary folder; this process makes the next one there.
     QDir(QDir::tempPath()).entryList();
@@ -367,8 +378,10 @@ TEST(ProjectFilesTest, AProjectFileCutInsideItsNetworkListsHandsOnNoNetwork) {
   testing::internal::GetCapturedStderr();
   EXPECT_TRUE(failure.contains("history.xml")) << failure.toStdString();
   EXPECT_TRUE(window.project()->controls().isEmpty());
-  EXPECT_EQ(QStringList{QString("Failed to open project [%1]").arg(folder)},
-            window.project()->warnings());
+  EXPECT_EQ((QStringList{QString("Failed to open project [%1]").arg(folder),
+                         "**I/O ERROR** The XML document [" + folder + "/project.xml] could not be "
+                         "parsed at line 2, column 66: unexpected end of file."}),
+            withoutFileInfo(window.project()->warnings()));
   removeOwnTemporaryFolders();
 }
 

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -205,6 +208,55 @@ namespace {
       }
 
       bool settle() { return settleHistory(project()); }
+
+      /**
+       * Opens the saved project in a new window, renames it from the menu and
+       * saves it from the menu, which is refused: the text of the "Error" box
+       * (empty when there was none). The window stays.
+       */
+      QString refusedSaveOf(const QString &saved, const QString &screenshot,
+                            QStringList *openErrors = nullptr) {
+        window.reset(WorkbenchProgram::createWindow());
+        window->show();
+        testing::internal::CaptureStderr();
+        {
+          std::optional<EventErrorCatcher> catcher;
+          if (openErrors) catcher.emplace();
+          QMetaObject::invokeMethod(project(), "open", Qt::QueuedConnection, Q_ARG(QString, saved));
+          EXPECT_TRUE(settleUntil([&] { return project()->projectRoot() == saved; }));
+          if (openErrors) *openErrors = catcher->errors();
+        }
+        testing::internal::GetCapturedStderr();
+        {
+          ModalAnswerer answerer;
+          answerer.answer("OK", ModalAnswerer::typing("Survey"));
+          menuEntry("&Project", "&Rename Project...")->trigger();
+        }
+        EXPECT_TRUE(settle());
+
+        QAction *save = menuEntry("&File", "&Save Project");
+        EXPECT_TRUE(save->isEnabled());
+        ModalAnswerer answerer(screenshot);
+        answerer.answer("OK");
+        GuiTestApplication::showErrorBoxes(true);
+        QTimer::singleShot(0, save, &QAction::trigger);
+        const bool shown = settleUntil([&] { return answerer.seen().size() == 1u; });
+        GuiTestApplication::showErrorBoxes(false);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(save->isEnabled()) << "nothing was saved";
+        GuiScreenshot::save(window.get(), screenshot);
+        if (!shown) return QString();
+        EXPECT_EQ(answerer.seen()[0].title, "Error");
+        return answerer.seen()[0].text;
+      }
+
+      //! The texts of the rows of the window's Warnings dock.
+      QStringList shownWarnings() const {
+        QStringList rows;
+        QTreeWidget *warnings = window->directory()->warningWidget();
+        for (int i = 0; i < warnings->topLevelItemCount(); i++) rows << warnings->topLevelItem(i)->text(0);
+        return rows;
+      }
 
       QString name;
       PrivateTemp temp;
@@ -650,37 +702,12 @@ TEST_F(WorkbenchProgramTest, SavingAProjectWhoseFileDidNotReadToItsEndIsRefusedW
     ASSERT_TRUE(damaged.open(QFile::WriteOnly | QFile::Truncate));
     damaged.write(cut);
   }
-  window.reset(WorkbenchProgram::createWindow());
-  window->show();
-  testing::internal::CaptureStderr();
-  QMetaObject::invokeMethod(project(), "open", Qt::QueuedConnection, Q_ARG(QString, saved));
-  ASSERT_TRUE(settleUntil([&] { return project()->projectRoot() == saved; }));
-  testing::internal::GetCapturedStderr();
+  const QString refusal = refusedSaveOf(saved, "refused-save");
   EXPECT_TRUE(rowsUnder(window->directory()->projectTreeWidget(), "Images").isEmpty());
-  {
-    ModalAnswerer answerer;
-    answerer.answer("OK", ModalAnswerer::typing("Survey"));
-    menuEntry("&Project", "&Rename Project...")->trigger();
-  }
-  ASSERT_TRUE(settle());
-
-  QAction *save = menuEntry("&File", "&Save Project");
-  ASSERT_TRUE(save->isEnabled());
-  ModalAnswerer answerer("refused-save");
-  answerer.answer("OK");
-  GuiTestApplication::showErrorBoxes(true);
-  QTimer::singleShot(0, save, &QAction::trigger);
-  const bool shown = settleUntil([&] { return answerer.seen().size() == 1u; });
-  GuiTestApplication::showErrorBoxes(false);
-  ASSERT_TRUE(shown);
-  EXPECT_EQ(answerer.seen()[0].title, "Error");
-  EXPECT_TRUE(answerer.seen()[0].text.contains("Unable to save project at [" + saved +
-                                               "] because the files [" + file +
-                                               "] could not be read to their end"))
-      << answerer.seen()[0].text.toStdString();
+  EXPECT_TRUE(refusal.contains("Unable to save project at [" + saved + "] because the files [" + file +
+                               "] could not be read to their end"))
+      << refusal.toStdString();
   EXPECT_EQ(contentsOf(file), cut);
-  EXPECT_TRUE(save->isEnabled()) << "nothing was saved";
-  GuiScreenshot::save(window.get(), "refused-save");
   window.reset();
   removeOwnTemporaryFolders();
 
@@ -693,4 +720,103 @@ TEST_F(WorkbenchProgramTest, SavingAProjectWhoseFileDidNotReadToItsEndIsRefusedW
   reopened.project()->open(saved);
   ASSERT_EQ(reopened.project()->images().size(), 1);
   EXPECT_EQ(reopened.project()->images().first()->count(), 2);
+}
+
+// A directory.xml that is no regular file is refused by the open, which says so; the save in
+// place refused after it said the file had not been read to its end, and would have lost what
+// it held past that point, of a file that was never read at all.
+TEST_F(WorkbenchProgramTest, SavingAProjectWhoseFileIsNoRegularFileSaysSo) {
+  const QString saved = savedProject();
+  removeOwnTemporaryFolders();
+  const QString fifo = saved + "/directory.xml";
+  ASSERT_TRUE(QFile::remove(fifo));
+  ASSERT_EQ(0, ::mkfifo(QFile::encodeName(fifo).constData(), 0600));
+
+  const QString notRegular = "**I/O ERROR** The file [" + fifo + "] is not a regular file (a FIFO, "
+                             "a device or a folder) and cannot be read as one";
+  QStringList openErrors;
+  const QString refusal = refusedSaveOf(saved, "refused-save-fifo", &openErrors);
+  ASSERT_EQ(1, openErrors.count());
+  EXPECT_TRUE(openErrors[0].contains(notRegular)) << openErrors[0].toStdString();
+  EXPECT_TRUE(refusal.startsWith("**I/O ERROR** Unable to save project at [" + saved +
+                                 "] because the files [" + fifo +
+                                 "] could not be read when the project was opened, and a save in "
+                                 "place would write them without what they hold; every file is "
+                                 "left as it is"))
+      << refusal.toStdString();
+  EXPECT_TRUE(refusal.contains("\n" + notRegular)) << refusal.toStdString();
+  EXPECT_FALSE(refusal.contains("to their end")) << refusal.toStdString();
+  struct stat status;
+  ASSERT_EQ(0, ::lstat(QFile::encodeName(fifo).constData(), &status));
+  EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "left as it is";
+  window.reset();
+  removeOwnTemporaryFolders();
+}
+
+// A network that cannot be read became a warning naming the file alone; why went to the
+// terminal. The warning holds the reason beneath, as the project's other warnings do.
+TEST_F(WorkbenchProgramTest, ANetworkThatCannotBeImportedShowsWhyInTheWarnings) {
+  const QString network = writeNetwork(folder.filePath("pvl.net"), true);
+  folder.writeFile("pvl.net", contentsOf(network).replace("P02", "P01"));
+  window.reset(WorkbenchProgram::createWindow());
+  window->show();
+  ModalAnswerer answerer("import-unreadable-network");
+  answerer.answer("Open", ModalAnswerer::typing(network));
+  testing::internal::CaptureStderr();
+  menuEntry("&File", "Import &Control Networks...")->trigger();
+  ASSERT_TRUE(settle());
+  const QString printed = QString::fromStdString(testing::internal::GetCapturedStderr());
+  EXPECT_TRUE(answerer.unanswered().isEmpty());
+  const QStringList rows = shownWarnings();
+  ASSERT_EQ(2, rows.count()) << rows.join("\n").toStdString();
+  EXPECT_EQ("Could not import the control networks [" + network + "]", rows[0]);
+  EXPECT_TRUE(rows[1].startsWith("**USER ERROR** The control network [" + network + "] holds two "
+                                 "control points with the id [P01]; control point ids must be unique"))
+      << rows[1].toStdString();
+  EXPECT_FALSE(printed.contains("two control points")) << printed.toStdString();
+  window->resize(1200, 700);
+  GuiScreenshot::save(window.get(), "workbench-network-import-warning");
+}
+
+// An images.xml cut short was named in the open's error alone; where and why the parser stopped
+// reached only the terminal.
+TEST_F(WorkbenchProgramTest, AnImageListCutShortSaysWhereAndWhyInTheOpensError) {
+  const QString saved = savedProject();
+  removeOwnTemporaryFolders();
+  const QString images = saved + "/images/import1/images.xml";
+  const QByteArray whole = contentsOf(images);
+  const QByteArray cut = whole.left(whole.indexOf("<image ") + 7);
+  {
+    QFile damaged(images);
+    ASSERT_TRUE(damaged.open(QFile::WriteOnly | QFile::Truncate));
+    damaged.write(cut);
+  }
+  const int line = cut.count('\n') + 1;
+  const int column = cut.size() - cut.lastIndexOf('\n');
+
+  window.reset(WorkbenchProgram::createWindow());
+  window->show();
+  ModalAnswerer answerer("open-cut-image-list");
+  answerer.answer("Choose", ModalAnswerer::typing(saved)).answer("OK");
+  GuiTestApplication::showErrorBoxes(true);
+  testing::internal::CaptureStderr();
+  QTimer::singleShot(0, menuEntry("&File", "&Open Project"), &QAction::trigger);
+  const bool shown = settleUntil([&] { return answerer.seen().size() == 2u; });
+  const QString printed = QString::fromStdString(testing::internal::GetCapturedStderr());
+  GuiTestApplication::showErrorBoxes(false);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ("Error", answerer.seen()[1].title);
+  const QString error = answerer.seen()[1].text;
+  const QStringList lines = error.split("\n");
+  ASSERT_EQ(3, lines.count()) << error.toStdString();
+  EXPECT_TRUE(lines[0].startsWith("**I/O ERROR** The project [" + saved + "] opened without the lists [import1]"));
+  EXPECT_TRUE(lines[1].startsWith("**I/O ERROR** Failed to open image list XML [" + images + "]"));
+  EXPECT_TRUE(lines[2].startsWith("**I/O ERROR** The XML document [" + images + "] could not be "
+                                  "parsed at line " + QString::number(line) + ", column " +
+                                  QString::number(column) + ": unexpected end of file"))
+      << lines[2].toStdString();
+  EXPECT_FALSE(printed.contains("unexpected end of file")) << printed.toStdString();
+  GuiScreenshot::save(window.get(), "workbench-cut-image-list");
+  window.reset();
+  removeOwnTemporaryFolders();
 }
