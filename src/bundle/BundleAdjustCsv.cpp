@@ -96,13 +96,13 @@ namespace Tavi {
       // Each image's names are converted once, not once per measure.
       std::vector<QByteArray> files, serials;
       for (int k = 0; k < m_serialNumberList->size(); k++) {
-        files.push_back(m_serialNumberList->fileName(k).toLatin1());
-        serials.push_back(m_serialNumberList->serialNumber(k).toLatin1());
+        files.push_back(toEightBit(m_serialNumberList->fileName(k)));
+        serials.push_back(toEightBit(m_serialNumberList->serialNumber(k)));
       }
       for (int i = 0; i < m_controlNet->GetNumPoints(); i++) {
         const ControlPoint *point = m_controlNet->GetPoint(i);
         if (point->IsIgnored()) continue;
-        const QByteArray id = point->GetId().toLatin1();
+        const QByteArray id = toEightBit(point->GetId());
         for (int j = 0; j < point->GetNumMeasures(); j++) {
           const ControlMeasure *measure = point->GetMeasure(j);
           if (measure->IsIgnored() || !measure->Camera()) continue;
@@ -180,7 +180,7 @@ namespace Tavi {
         const int rejected = point->GetNumberOfRejectedMeasures();
         // "%s,%s,%d,%d,%6.2lf", then "%16.8lf" fields: coordinates, sigmas
         // with error propagation, corrections and body-fixed coordinates.
-        line.assign(point->GetId().toLatin1().constData());
+        line.assign(toEightBit(point->GetId()).constData());
         line += ',';
         line += pointStatusText(*point);
         line += ',' + std::to_string(measures - rejected) + ',' + std::to_string(rejected) + ',';
@@ -332,7 +332,7 @@ namespace Tavi {
                    << "N/A";
           }
         }
-        std::fprintf(out.file, "%s\n", values.join(",").toLatin1().constData());
+        std::fprintf(out.file, "%s\n", toEightBit(values.join(",")).constData());
       }
       return out.finish();
     });

@@ -65,7 +65,7 @@ namespace Tavi {
     }
 
     std::string text(const QString &value) {
-      return value.toLatin1().toStdString();
+      return toEightBit(value).toStdString();
     }
 
     //! The label of coefficient j of a polynomial of n solved coefficients.

@@ -15,6 +15,7 @@
 #include "ControlPoint.h"
 #include "Distance.h"
 #include "IException.h"
+#include "IString.h"
 #include "SelectedInverse.h"
 #include "SparseBlockColumnMatrix.h"
 #include "SurfacePoint.h"
@@ -182,7 +183,7 @@ namespace Tavi {
         // A residual that is not a number is beyond the limit but never the worst.
         if (r <= limit) {
           if (measure->IsRejected()) {
-            std::printf("Coming back in: %s\r", point->GetId().toLatin1().constData());
+            std::printf("Coming back in: %s\r", toEightBit(point->GetId()).constData());
             cameBack++;
             m_controlNet->DecrementNumberOfRejectedMeasuresInImage(
                 measure->GetCubeSerialNumber());

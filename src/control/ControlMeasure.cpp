@@ -31,7 +31,7 @@ namespace Tavi {
                                  SharedTexts *texts) {
     InitializeToNull();
     const auto text = [texts](const std::string &bytes) {
-      return texts ? texts->text(bytes) : QString::fromLatin1(bytes.c_str());
+      return texts ? texts->text(bytes) : fromEightBit(bytes.c_str());
     };
     p_serialNumber = text(message.serialnumber());
     p_chooserName = text(message.choosername());
@@ -581,15 +581,15 @@ namespace Tavi {
 
   ControlPointFileEntryV0002_Measure ControlMeasure::ToProtocolBuffer() const {
     ControlPointFileEntryV0002_Measure message;
-    message.set_serialnumber(p_serialNumber.toLatin1().constData());
+    message.set_serialnumber(toEightBit(p_serialNumber).constData());
     if (p_measureType >= Candidate && p_measureType <= RegisteredSubPixel) {
       message.set_type(static_cast<ControlPointFileEntryV0002_Measure_MeasureType>(p_measureType));
     }
 
     const QString chooser = GetChooserName();
-    if (!chooser.isEmpty()) message.set_choosername(chooser.toLatin1().constData());
+    if (!chooser.isEmpty()) message.set_choosername(toEightBit(chooser).constData());
     const QString dateTime = GetDateTime();
-    if (!dateTime.isEmpty()) message.set_datetime(dateTime.toLatin1().constData());
+    if (!dateTime.isEmpty()) message.set_datetime(toEightBit(dateTime).constData());
     if (IsEditLocked()) message.set_editlock(true);
     if (p_ignore) message.set_ignore(true);
     if (p_trueupRejected) message.set_trueuprejected(true);

@@ -36,25 +36,14 @@
 
 namespace Tavi {
   namespace {
-    //! Message bytes as text, one character per byte.
-    QString latin1Text(const std::string &bytes) {
-      return QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size()));
-    }
-
-
-    std::string latin1Bytes(const QString &text) {
-      const QByteArray bytes = text.toLatin1();
-      return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-    }
-
-
     /**
      * The target a file names. The PVL writer writes an empty value as its
      * null word, so a network saved without a target reads back with the
      * target "Null": that, like an empty or absent name, is no target.
      */
     QString targetOf(const ControlNetFileHeaderV0002 &header) {
-      const QString target = header.has_targetname() ? latin1Text(header.targetname()) : QString();
+      const QString target =
+          header.has_targetname() ? fromEightBit(header.targetname()) : QString();
       return target.compare("Null", Qt::CaseInsensitive) == 0 ? QString() : target;
     }
   }
@@ -230,12 +219,12 @@ namespace Tavi {
     const int pointsBefore = pointOrder.size();
     const std::unique_ptr<ControlNetFileV0002> file(ControlNetVersioner::Read(FileName(filename)));
     const ControlNetFileHeaderV0002 &header = file->HeaderMessage();
-    p_networkId = latin1Text(header.networkid());
+    p_networkId = fromEightBit(header.networkid());
     SetTarget(targetOf(header));
-    p_userName = latin1Text(header.username());
-    p_created = latin1Text(header.created());
-    p_modified = latin1Text(header.lastmodified());
-    p_description = latin1Text(header.description());
+    p_userName = fromEightBit(header.username());
+    p_created = fromEightBit(header.created());
+    p_modified = fromEightBit(header.lastmodified());
+    p_description = fromEightBit(header.description());
 
     std::vector<ControlPointFileEntryV0002> &entries = file->PointMessages();
     if (!entries.empty() && progress) {
@@ -295,12 +284,12 @@ namespace Tavi {
   void ControlNet::Write(const QString &filename, bool pvl) {
     ControlNetFileV0002 file;
     ControlNetFileHeaderV0002 &header = file.HeaderMessage();
-    header.set_networkid(latin1Bytes(p_networkId));
-    header.set_targetname(latin1Bytes(p_targetName));
-    header.set_username(latin1Bytes(p_userName));
-    header.set_created(latin1Bytes(p_created));
-    header.set_lastmodified(latin1Bytes(p_modified));
-    header.set_description(latin1Bytes(p_description));
+    header.set_networkid(toEightBit(p_networkId).toStdString());
+    header.set_targetname(toEightBit(p_targetName).toStdString());
+    header.set_username(toEightBit(p_userName).toStdString());
+    header.set_created(toEightBit(p_created).toStdString());
+    header.set_lastmodified(toEightBit(p_modified).toStdString());
+    header.set_description(toEightBit(p_description).toStdString());
 
     std::vector<ControlPointFileEntryV0002> &entries = file.PointMessages();
     entries.reserve(static_cast<size_t>(pointOrder.size()));

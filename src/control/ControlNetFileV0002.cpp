@@ -179,14 +179,15 @@ namespace Tavi {
 
 
     /**
-     * A header string as the label's informational group shows it. Label
-     * text ends at the first byte outside printable ASCII, so any such byte
-     * shows as "?": the string itself is kept whole in the header message.
+     * A header string as the label's informational group shows it: its
+     * letters, with control characters, which would end or break a label
+     * line, shown as "?". The string itself is kept whole in the header
+     * message.
      */
     QString labelValue(const std::string &bytes) {
       QString value = ControlNetPvlRendering::text(bytes);
       for (QChar &c : value) {
-        if (c.unicode() < 32 || c.unicode() > 126) c = '?';
+        if (c.unicode() < 32 || (c.unicode() >= 127 && c.unicode() < 160)) c = '?';
       }
       return value;
     }

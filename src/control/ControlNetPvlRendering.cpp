@@ -14,7 +14,7 @@ namespace Tavi {
 
 
   QString ControlNetPvlRendering::text(const std::string &bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size()));
+    return fromEightBit(bytes);
   }
 
 

@@ -48,8 +48,7 @@ namespace Tavi {
 
     //! Text of a PVL value as the 8-bit bytes of a message field.
     std::string bytesOf(const QString &text) {
-      const QByteArray bytes = text.toLatin1();
-      return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+      return toEightBit(text).toStdString();
     }
 
 
@@ -106,7 +105,7 @@ namespace Tavi {
       if (text == "Free" || text == "Tie" || text.isEmpty()) return Point::Free;
       throw IException(IException::IoError,
                        "Invalid PointType [" + text + "] of control point [" +
-                           QString::fromLatin1(point.id().c_str()) + "]",
+                           fromEightBit(point.id().c_str()) + "]",
                        TAVI_FILEINFO);
     }
 
@@ -154,7 +153,7 @@ namespace Tavi {
       }
       const PvlKeyword &keyword = object.findKeyword(name);
       ControlNetPvlRendering::requireCovariance(name, keyword.size(),
-                                                QString::fromLatin1(point.id().c_str()));
+                                                fromEightBit(point.id().c_str()));
       for (int i = 0; i < 6; ++i) {
         values.Add(toDouble(keyword[i]));
       }

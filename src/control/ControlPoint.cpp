@@ -148,10 +148,10 @@ namespace Tavi {
       : QObject() {
     initialize();
     const auto text = [texts](const std::string &bytes) {
-      return texts ? texts->text(bytes) : QString::fromLatin1(bytes.c_str());
+      return texts ? texts->text(bytes) : fromEightBit(bytes.c_str());
     };
     try {
-      id = QString::fromLatin1(fileEntry.id().c_str());
+      id = fromEightBit(fileEntry.id().c_str());
       chooserName = text(fileEntry.choosername());
       dateTime = text(fileEntry.datetime());
 
@@ -181,7 +181,7 @@ namespace Tavi {
       }
       if (fileEntry.has_apriorisurfpointsourcefile()) {
         aprioriSurfacePointSourceFile =
-            QString::fromLatin1(fileEntry.apriorisurfpointsourcefile().c_str());
+            fromEightBit(fileEntry.apriorisurfpointsourcefile().c_str());
       }
 
       if (fileEntry.has_aprioriradiussource()) {
@@ -189,7 +189,7 @@ namespace Tavi {
                                                                    RadiusSourceInFile);
       }
       if (fileEntry.has_aprioriradiussourcefile()) {
-        aprioriRadiusSourceFile = QString::fromLatin1(fileEntry.aprioriradiussourcefile().c_str());
+        aprioriRadiusSourceFile = fromEightBit(fileEntry.aprioriradiussourcefile().c_str());
       }
 
       constraintStatus.reset();
@@ -1230,16 +1230,16 @@ namespace Tavi {
 
   ControlPointFileEntryV0002 ControlPoint::ToFileEntry() const {
     ControlPointFileEntryV0002 fileEntry;
-    fileEntry.set_id(id.toLatin1().constData());
+    fileEntry.set_id(toEightBit(id).constData());
     const int fileType = fileTypeOf(type);
     if (fileType >= 0) {
       fileEntry.set_type(static_cast<ControlPointFileEntryV0002_PointType>(fileType));
     }
 
     const QString chooser = GetChooserName();
-    if (!chooser.isEmpty()) fileEntry.set_choosername(chooser.toLatin1().constData());
+    if (!chooser.isEmpty()) fileEntry.set_choosername(toEightBit(chooser).constData());
     const QString when = GetDateTime();
-    if (!when.isEmpty()) fileEntry.set_datetime(when.toLatin1().constData());
+    if (!when.isEmpty()) fileEntry.set_datetime(toEightBit(when).constData());
     if (editLock) fileEntry.set_editlock(true);
     if (ignore) fileEntry.set_ignore(true);
     if (trueupRejected) fileEntry.set_trueuprejected(true);
@@ -1253,14 +1253,15 @@ namespace Tavi {
           fileSourceOf(aprioriSurfacePointSource, SurfacePointSourceInFile));
     }
     if (!aprioriSurfacePointSourceFile.isEmpty()) {
-      fileEntry.set_apriorisurfpointsourcefile(aprioriSurfacePointSourceFile.toLatin1().constData());
+      fileEntry.set_apriorisurfpointsourcefile(
+          toEightBit(aprioriSurfacePointSourceFile).constData());
     }
 
     if (aprioriRadiusSource != RadiusSource::None) {
       fileEntry.set_aprioriradiussource(fileSourceOf(aprioriRadiusSource, RadiusSourceInFile));
     }
     if (!aprioriRadiusSourceFile.isEmpty()) {
-      fileEntry.set_aprioriradiussourcefile(aprioriRadiusSourceFile.toLatin1().constData());
+      fileEntry.set_aprioriradiussourcefile(toEightBit(aprioriRadiusSourceFile).constData());
     }
 
     if (aprioriSurfacePoint.Valid()) {

@@ -12,8 +12,8 @@ namespace Tavi {
    * shared: a network read from its file holds the serial number of an
    * image, a chooser name or a time in every measure that has it, and equal
    * texts then hold one copy (Qt's texts are shared until changed). A text
-   * is the message's bytes up to their first NUL, one character per byte,
-   * as the readers have always converted them.
+   * is the message's bytes up to their first NUL, read as 8-bit text
+   * (UTF-8, and Latin-1 where the bytes are not, as older files hold).
    *
    * Up to Capacity distinct texts are kept; texts beyond them are made
    * anew each time, so a file of distinct times costs no more than before.

@@ -10,6 +10,7 @@
 #include "FileIdentity.h"
 #include "FileName.h"
 #include "IException.h"
+#include "IString.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -86,7 +87,7 @@ namespace Tavi {
         const PvlGroup &entry = report.group(index);
         const QString message = entry.hasKeyword("Message") ? QString(entry["Message"]) : "";
         const auto type = IException::ErrorType(QString(entry["Code"]).toInt());
-        const QByteArray file = entry.hasKeyword("File") ? QString(entry["File"]).toLatin1() : "";
+        const QByteArray file = entry.hasKeyword("File") ? toEightBit(QString(entry["File"])) : "";
         const int line = entry.hasKeyword("Line") ? QString(entry["Line"]).toInt() : -1;
         const char *source = file.isEmpty() ? nullptr : file.constData();
         chain = index < kept - 1 ? IException(chain, type, message, source, line)
@@ -203,7 +204,7 @@ namespace Tavi {
     const QFileInfo file(object.fileName());
     if (holdsPassword &&
         (file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther))) {
-      std::cerr << "**WARNING** " << described(object).toLocal8Bit().constData()
+      std::cerr << "**WARNING** " << toEightBit(described(object)).constData()
                 << " holds a Password and can be read by its group or by others; "
                    "make it readable by its owner only" << std::endl;
     }

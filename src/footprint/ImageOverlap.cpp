@@ -13,6 +13,7 @@
 
 #include "GeometryNesting.h"
 #include "IException.h"
+#include "IString.h"
 #include "PolygonTools.h"
 
 namespace Tavi {
@@ -33,7 +34,7 @@ namespace Tavi {
     // A record may list many thousands of images: duplicates are found by a
     // set, not by a search of the list for every name.
     const QStringList names =
-        QString::fromLatin1(serialNumbers.c_str()).split(",", Qt::KeepEmptyParts);
+        fromEightBit(serialNumbers.c_str()).split(",", Qt::KeepEmptyParts);
     QSet<QString> seen;
     seen.reserve(names.size());
     for (const QString &sn : names) {
@@ -129,7 +130,7 @@ namespace Tavi {
       throw IException(IException::ProgrammerError, "An overlap without a polygon cannot be written",
                        TAVI_FILEINFO);
     }
-    const QByteArray serialNumbers = p_serialNumbers.join(",").toLatin1() + "\n";
+    const QByteArray serialNumbers = toEightBit(p_serialNumbers.join(",")) + "\n";
     outputStream.write(serialNumbers.constData(), serialNumbers.size());
     geos::io::WKBWriter writer;
     writer.setOutputDimension(2);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -73,6 +74,19 @@ namespace {
     }
   }
 
+  //! Runs the solve with what it prints to standard output swallowed.
+  void quietly(const std::function<void()> &solve) {
+    ::testing::internal::CaptureStdout();
+    try {
+      solve();
+    }
+    catch (...) {
+      ::testing::internal::GetCapturedStdout();
+      throw;
+    }
+    ::testing::internal::GetCapturedStdout();
+  }
+
   struct Variant {
     const char *name;
     const char *method;
@@ -118,20 +132,14 @@ TEST_P(Reports, MatchTheGoldenText) {
   bundle.SetOutputFilePrefix(variant.prefix);
   {
     CurrentFolder here(reports.path());
-    ::testing::internal::CaptureStdout();
-    try {
+    quietly([&] {
       if (QString(variant.method) == "SVD") {
         bundle.Solve();
       }
       else {
         bundle.SolveCholesky();
       }
-    }
-    catch (...) {
-      ::testing::internal::GetCapturedStdout();
-      throw;
-    }
-    ::testing::internal::GetCapturedStdout();
+    });
   }
   ASSERT_TRUE(bundle.Converged());
   const QString prefix = QString(variant.prefix).isEmpty() ? "" : QString(variant.prefix) + "_";
@@ -204,6 +212,62 @@ TEST(ReportFiles, AReportThatCannotBeWrittenFailsAndKeepsTheOldOne) {
     EXPECT_EQ(old, contentsOf(report));
   }
   EXPECT_EQ(5, int(QDir(disk.path()).entryList(QDir::Files).size()));
+}
+
+// Point ids and image file names are written whole as UTF-8 into every
+// report, whatever letters they hold.
+TEST(ReportFiles, PointIdsAndFileNamesOutsideAsciiAreWrittenAsUtf8) {
+  TemporaryFolder top;
+  const QString folder = top.filePath(QString::fromUtf8("Jérôme Ωmega 地図 smile🙂"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  BundleNetworkConfiguration config = BundleNetwork::configuration("NoiseFree");
+  config.rows = 1;
+  config.columns = 2;
+  BundleNetwork net(folder, config);
+  ControlNet &cnet = net.network();
+  const QStringList ids = {QString::fromUtf8("Jérôme café"), QString::fromUtf8("Ωmega λόγος"),
+                           QString::fromUtf8("地図 点"), QString::fromUtf8("smile🙂")};
+  ASSERT_LE(ids.size(), cnet.GetNumPoints());
+  for (int i = 0; i < ids.size(); i++) cnet.GetPoint(i)->SetId(ids[i]);
+  cnet.SetNetworkId(QString::fromUtf8("Réseau Ωmega"));
+  cnet.SetDescription(QString::fromUtf8("地図 smile🙂"));
+
+  TemporaryFolder reports;
+  quietly([&] {
+    BundleAdjust bundle(cnet, net.images(), net.held(), false);
+    bundle.SetSolveCmatrix(BundleAdjust::CmatrixAngles);
+    bundle.SetCameraPointingSigma(0, 2.0);
+    bundle.SetConvergenceThreshold(1e-8);
+    bundle.SetOutputFilePrefix(reports.filePath("run"));
+    bundle.SetCsvOutput(true);
+    bundle.SetResidualOutput(true);
+    bundle.SolveCholesky();
+  });
+
+  const struct {
+    const char *file;
+    bool ids, files;
+  } cases[] = {{"bundleout.txt", true, true},
+               {"bundleout_images.csv", false, true},
+               {"bundleout_points.csv", true, false},
+               {"residuals.csv", true, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    const QByteArray bytes = contentsOf(reports.filePath(QString("run_") + c.file));
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_EQ(bytes, QString::fromUtf8(bytes).toUtf8()) << "not UTF-8";
+    const QString text = QString::fromUtf8(bytes);
+    if (c.ids) {
+      for (const QString &id : ids) EXPECT_TRUE(text.contains(id)) << id.toStdString();
+    }
+    if (c.files) {
+      EXPECT_TRUE(text.contains(folder + "/framer00.cub"));
+      EXPECT_TRUE(text.contains(folder + "/framer01.cub"));
+    }
+  }
+  const QString standard = QString::fromUtf8(contentsOf(reports.filePath("run_bundleout.txt")));
+  EXPECT_TRUE(standard.contains(QString::fromUtf8("Network Id: Réseau Ωmega\n")));
+  EXPECT_TRUE(standard.contains(QString::fromUtf8("Network Description: 地図 smile🙂\n")));
 }
 
 // With pointing not solved the rows carry the images' centre angles, and

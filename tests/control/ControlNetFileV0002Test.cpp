@@ -19,6 +19,8 @@
 #include "NetworkMessages.h"
 #include "PeerTool.h"
 #include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlObject.h"
 #include "TemporaryFolder.h"
 
 using namespace Tavi;
@@ -399,19 +401,26 @@ TEST(ControlNetFileV0002, TheLabelReadStopsAtEnd) {
   EXPECT_TRUE(sameMessages(network, *back));
 }
 
-// Label text ends at the first byte outside printable ASCII; the label's
-// copies of the header strings show such bytes as "?", and the header
-// message keeps the strings whole.
-TEST(ControlNetFileV0002, HeaderStringsOutsideLabelTextStayReadable) {
+// The label's copies of the header strings hold their letters as UTF-8,
+// Latin-1 bytes of older writers as the letters they were; only control
+// characters, which would end or break a label line, show as "?". The
+// header message keeps the strings whole.
+TEST(ControlNetFileV0002, TheLabelCopiesTheHeaderStringsAsUtf8Text) {
   TemporaryFolder folder;
   const QString path = folder.filePath("accents.net");
   ControlNetFileV0002 network;
   fillHeader(network.HeaderMessage());
-  network.HeaderMessage().set_description("R\xe9seau \"de\" l'\xe9t\xe9\nsur deux lignes");
+  network.HeaderMessage().set_networkid("\xce\xa9mega \xe5\x9c\xb0\xe5\x9b\xb3 \xf0\x9f\x99\x82");
+  network.HeaderMessage().set_description("R\xe9seau d'\xe9t\xe9\nsur deux lignes");
   network.HeaderMessage().set_username("Jos\xe9");
   network.PointMessages().push_back(barePoint("P\xe9"));
   network.Write(FileName(path));
-  EXPECT_TRUE(labelOf(fileBytes(path)).contains("    UserName         = Jos?\n"));
+  const QByteArray label = labelOf(fileBytes(path));
+  EXPECT_EQ(label, QString::fromUtf8(label).toUtf8());
+  const PvlGroup info = Pvl(path).findObject("ProtoBuffer").findGroup("ControlNetworkInfo");
+  EXPECT_EQ(QString::fromUtf8("Ωmega 地図 🙂"), QString(info["NetworkId"]));
+  EXPECT_EQ(QString::fromUtf8("José"), QString(info["UserName"]));
+  EXPECT_EQ(QString::fromUtf8("Réseau d'été?sur deux lignes"), QString(info["Description"]));
   std::unique_ptr<ControlNetFileV0002> back = readBack(path);
   EXPECT_TRUE(sameMessages(network, *back));
 }
@@ -426,22 +435,9 @@ TEST(ControlNetFileV0002, PythonProtocolBuffersReadsWhatIsWritten) {
   network.PointMessages().push_back(barePoint("P2", 1));
   network.Write(FileName(path));
 
-  const PeerResult generated =
-      runPeer("/usr/bin/protoc", {"--python_out=" + folder.path(),
-                                  "--proto_path=" TAVI_SOURCE_DIR "/src/control",
-                                  TAVI_SOURCE_DIR "/src/control/ControlNetFileV0002.proto"});
-  ASSERT_TRUE(generated.ok) << generated.errors.toStdString();
-  const PeerResult read = runPython(
-      "import re, sys\n"
-      "sys.path.insert(0, sys.argv[1])\n"
-      "import ControlNetFileV0002_pb2 as schema\n"
-      "data = open(sys.argv[2], 'rb').read()\n"
-      "label = data[:65536].split(b'\\0')[0].decode()\n"
-      "start = int(re.search(r'HeaderStartByte\\s*=\\s*(\\d+)', label).group(1))\n"
-      "size = int(re.search(r'HeaderBytes\\s*=\\s*(\\d+)', label).group(1))\n"
-      "header = schema.ControlNetFileHeaderV0002.FromString(data[start:start + size])\n"
+  const PeerResult read = readWithPythonProtocolBuffers(
+      folder.path(), path,
       "print(header.networkId, header.targetName, len(header.pointMessageSizes))\n"
-      "at = start + size\n"
       "for size in header.pointMessageSizes:\n"
       "    point = schema.ControlPointFileEntryV0002.FromString(data[at:at + size])\n"
       "    at += size\n"
@@ -449,8 +445,7 @@ TEST(ControlNetFileV0002, PythonProtocolBuffersReadsWhatIsWritten) {
       "          point.aprioriX, list(point.aprioriCovar), point.referenceIndex)\n"
       "    for m in point.measures:\n"
       "        print(' ', m.serialnumber, m.sample, m.line, [(l.doubleDataType, l.doubleDataValue) for l in m.log])\n"
-      "print(at == len(data))\n",
-      {folder.path(), path});
+      "print(at == len(data))\n");
   ASSERT_TRUE(read.ok) << read.errors.toStdString();
   EXPECT_EQ("Test network Mars 2\n"
             "P1 Constrained 1000000.0 [100.0, 1.0, 2.0, 200.0, 3.0, 300.0] 1\n"

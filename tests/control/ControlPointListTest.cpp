@@ -33,6 +33,18 @@ namespace {
   };
 }
 
+// Ids written in UTF-8 read whole, and one in the Latin-1 bytes of an
+// older writer as the letters it held.
+TEST_F(ControlPointLists, IdsOutsideAsciiReadWhole) {
+  ControlPointList list(FileName(listOf("J\xc3\xa9r\xc3\xb4me\n\xce\xa9mega\n"
+                                          "\xe5\x9c\xb0\xe5\x9b\xb3\nsmile\xf0\x9f\x99\x82\n"
+                                          "Caf\xe9\n")));
+  ASSERT_EQ(5, list.Size());
+  for (const char *id : {"Jérôme", "Ωmega", "地図", "smile🙂", "Café"}) {
+    EXPECT_TRUE(list.HasControlPoint(QString::fromUtf8(id))) << id;
+  }
+}
+
 TEST_F(ControlPointLists, IdsAreSortedAndMatchedExactly) {
   ControlPointList list(FileName(listOf("P3\n# a comment\nP1 the first\n\nP2\n")));
   ASSERT_EQ(3, list.Size());

@@ -12,6 +12,7 @@
 
 #include "ControlNetFileV0002.h"
 #include "ControlNetFileV0002.pb.h"
+#include "PeerTool.h"
 
 namespace Tavi {
   namespace Testing {
@@ -146,6 +147,34 @@ namespace Tavi {
       QFile file(path);
       ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
       ASSERT_EQ(bytes.size(), file.write(bytes));
+    }
+
+
+    /**
+     * Python's own Protocol Buffers over a binary version-2 file, from the
+     * schema alone: the script's lines run after the file's `data`, its
+     * `header` message and the offset `at` of its first point are read,
+     * with the schema's module as `schema`. The module is made in the folder.
+     */
+    inline PeerResult readWithPythonProtocolBuffers(const QString &folder, const QString &path,
+                                                    const char *script) {
+      const PeerResult generated =
+          runPeer("/usr/bin/protoc", {"--python_out=" + folder,
+                                      "--proto_path=" TAVI_SOURCE_DIR "/src/control",
+                                      TAVI_SOURCE_DIR "/src/control/ControlNetFileV0002.proto"});
+      if (!generated.ok) return generated;
+      return runPython(
+          QString("import re, sys\n"
+                  "sys.path.insert(0, sys.argv[1])\n"
+                  "import ControlNetFileV0002_pb2 as schema\n"
+                  "data = open(sys.argv[2], 'rb').read()\n"
+                  "label = data[:65536].split(b'\\0')[0].decode()\n"
+                  "start = int(re.search(r'HeaderStartByte\\s*=\\s*(\\d+)', label).group(1))\n"
+                  "size = int(re.search(r'HeaderBytes\\s*=\\s*(\\d+)', label).group(1))\n"
+                  "header = schema.ControlNetFileHeaderV0002.FromString(data[start:start + size])\n"
+                  "at = start + size\n") +
+              script,
+          {folder, path});
     }
   }
 }

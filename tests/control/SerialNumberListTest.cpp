@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -86,6 +87,29 @@ TEST_F(SerialNumberLists, AListFileGivesItsImagesInOrder) {
   copy.Delete("TESTSAT/o/3");
   EXPECT_EQ(3, list.size());
   EXPECT_EQ(2, copy.size());
+}
+
+// A list written in UTF-8 names images whose names and labels hold text
+// outside ASCII; an older list in Latin-1 bytes names them as well.
+TEST_F(SerialNumberLists, ListsAndLabelsInUtf8GiveTheirImagesAndSerialNumbersWhole) {
+  // A list's entry ends at its first blank.
+  const QStringList texts = {QString::fromUtf8("Jérôme_café"), QString::fromUtf8("Ωmega-λόγος"),
+                             QString::fromUtf8("地図点"), QString::fromUtf8("smile🙂")};
+  QStringList files, serials;
+  for (const QString &text : texts) {
+    files << area().writeLabel(text + ".lbl", plain(text, text + " 1"));
+    serials << "TESTSAT/" + text + "/" + text + " 1";
+  }
+  SerialNumberList list(area().writeList(QString::fromUtf8("liste_é.lis"), files), true);
+  expectUnchanged(list, serials);
+  for (int i = 0; i < files.size(); i++) EXPECT_EQ(files[i], list.fileName(i));
+
+  QFile older(area().path() + "/images/older.lis");
+  ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+  older.write(files[0].toLatin1() + "\n");
+  older.close();
+  SerialNumberList fromOlder(older.fileName(), true);
+  expectUnchanged(fromOlder, {serials[0]});
 }
 
 TEST_F(SerialNumberLists, ABadListFileFailsAsAWholeWithItsCauses) {

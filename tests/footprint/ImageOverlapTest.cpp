@@ -66,6 +66,27 @@ TEST(ImageOverlap, ARecordIsTheSerialNumbersThenTheHexadecimalPolygon) {
   EXPECT_EQ(record, recordOf(readBack));
 }
 
+// Serial numbers hold label text or, for images without one, the file's
+// name: the record holds them as UTF-8, and one of an older writer in
+// Latin-1 bytes reads as the letters it held.
+TEST(ImageOverlap, SerialNumbersOutsideAsciiAreWrittenAsUtf8AndReadBackWhole) {
+  const QStringList names = {QString::fromUtf8("Jérôme/café.cub"), QString::fromUtf8("Ωmega λόγος"),
+                             QString::fromUtf8("地図/点"), QString::fromUtf8("smile🙂")};
+  const std::unique_ptr<ImageOverlap> overlap = overlapOf(names);
+  const std::string record = recordOf(*overlap);
+  EXPECT_EQ(names.join(",").toUtf8().toStdString(), record.substr(0, record.find('\n')));
+  std::istringstream stream(record);
+  ImageOverlap readBack(stream);
+  ASSERT_EQ(4, readBack.Size());
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(names[i], readBack[i]);
+
+  std::istringstream older("Caf\xe9.cub,\xc9t\xe9\n" + record.substr(record.find('\n') + 1));
+  ImageOverlap read(older);
+  ASSERT_EQ(2, read.Size());
+  EXPECT_EQ(QString::fromUtf8("Café.cub"), read[0]);
+  EXPECT_EQ(QString::fromUtf8("Été"), read[1]);
+}
+
 TEST(ImageOverlap, SerialNumbersAreSharedOrNot) {
   const std::unique_ptr<ImageOverlap> abc = overlapOf({"A", "B", "C"});
   const std::unique_ptr<ImageOverlap> b = overlapOf({"B"});

@@ -53,7 +53,7 @@ namespace {
       pvl += "Group = SearchChip\n" + search + "End_Group\n";
       if (!surface.isNull()) pvl += "Group = SurfaceModel\n" + surface + "End_Group\n";
       pvl += "End_Object\n" + after + "End\n";
-      return pvl.toLatin1();
+      return pvl.toUtf8();
     }
   };
 
@@ -332,6 +332,43 @@ TEST_F(AutoRegTemplateTest, TheTemplateReportGivesTheTemplatesOwnTexts) {
   Unnamed reg2(pvl);
   const QString missing = failureOf([&] { reg2.RegTemplate(); });
   EXPECT_TRUE(missing.startsWith("**ERROR** PVL Keyword [Name] does not exist")) << missing.toStdString();
+}
+
+// A template saved by a user in UTF-8, its comments and texts outside
+// ASCII, in a folder named so, reads and is saved back whole.
+TEST_F(AutoRegTemplateTest, TextOutsideAsciiReadsAndIsSavedBackWhole) {
+  TemplateText text;
+  text.algorithm = "# Réglé par Jérôme: Ωmega λόγος\nName = PearsonCorrelation\n"
+                   "Tolerance = 0.7\nNote = \"地図 smile🙂\"\n";
+  text.search = "Samples = 31\nLines = 31\nOrigin = Ωmega/地図/🙂.cub\n";
+  const QString folder = m_folder.filePath(QString::fromUtf8("modèles Ωmega 地図🙂"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString path = folder + QString::fromUtf8("/réglé.def");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text.text());
+  file.close();
+
+  Pvl pvl(path);
+  std::unique_ptr<AutoReg> reg(AutoRegFactory::Create(pvl));
+  EXPECT_EQ(reg->AlgorithmName(), "PearsonCorrelation");
+  const PvlGroup &algorithm = reg->RegistrationTemplate().findGroup("Algorithm");
+  EXPECT_EQ(QString::fromUtf8("地図 smile🙂"), QString(algorithm["Note"]));
+  ASSERT_EQ(1, algorithm["Name"].comments());
+  EXPECT_EQ(QString::fromUtf8("# Réglé par Jérôme: Ωmega λόγος"), algorithm["Name"].comment(0));
+
+  Pvl saved;
+  saved.addObject(reg->RegistrationTemplate());
+  const QString savedPath = folder + QString::fromUtf8("/sauvé Ωmega.def");
+  saved.write(savedPath);
+  const QByteArray bytes = contentsOf(savedPath);
+  EXPECT_EQ(bytes, QString::fromUtf8(bytes).toUtf8()) << "not UTF-8";
+  Pvl back(savedPath);
+  std::ostringstream original, again;
+  original << pvl;
+  again << back;
+  EXPECT_EQ(original.str(), again.str());
+  EXPECT_NE(std::string::npos, again.str().find("Ωmega/地図/🙂.cub"));
 }
 
 TEST_F(AutoRegTemplateTest, TheUpdatedTemplateGivesTheValuesInForce) {
