@@ -45,6 +45,7 @@
 #include "FrontWindow.h"
 #include "GuiServices.h"
 #include "IException.h"
+#include "IString.h"
 #include "MatchToolDeletePointDialog.h"
 #include "MatchToolNewPointDialog.h"
 #include "MdiCubeViewport.h"
@@ -1733,7 +1734,7 @@ namespace Tavi {
                            "Failed to open template file \"" + fileName + "\"");
       return;
     }
-    m_templateEditor->setPlainText(QString::fromUtf8(file.readAll()));
+    m_templateEditor->setPlainText(fromEightBit(file.readAll()));
     file.close();
     m_templateEditor->moveCursor(QTextCursor::Start);
     m_templateEditor->verticalScrollBar()->setValue(0);

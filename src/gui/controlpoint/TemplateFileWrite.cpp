@@ -11,6 +11,7 @@
 #include "AutoRegFactory.h"
 #include "FileName.h"
 #include "IException.h"
+#include "IString.h"
 #include "Pvl.h"
 
 namespace Tavi {
@@ -19,7 +20,7 @@ namespace Tavi {
     bool parsed(QWidget *parent, const QString &text, Pvl &pvl) {
       try {
         std::stringstream stream;
-        stream << text.toStdString();
+        stream << toEightBit(text).toStdString();
         stream >> pvl;
       }
       catch (IException &e) {
@@ -38,7 +39,7 @@ namespace Tavi {
     // buffered bytes' fate.
     QSaveFile file(FileName(fileName).expanded());
     file.setDirectWriteFallback(true);
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = toEightBit(text);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
         !file.commit()) {
       QMessageBox::warning(parent, "IO Error",

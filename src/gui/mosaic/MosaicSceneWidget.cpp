@@ -193,7 +193,7 @@ namespace Tavi {
             text += c;
           }
         }
-        return text.toLatin1().toStdString();
+        return toEightBit(text).toStdString();
       }
 
       MosaicSceneWidget *m_scene;

@@ -15,6 +15,7 @@
 #include "ChosenFileName.h"
 #include "GuiServices.h"
 #include "IException.h"
+#include "IString.h"
 #include "MosaicSceneWidget.h"
 #include "Projection.h"
 #include "ProjectionFactory.h"
@@ -186,7 +187,7 @@ namespace Tavi {
     }
     // A map file the user agreed to replace is replaced only by the whole
     // text: a write the disk cuts short leaves it as it was.
-    const WholeFileSave save(name, (m_mapTextEdit->toPlainText() + "\n").toLatin1());
+    const WholeFileSave save(name, toEightBit(m_mapTextEdit->toPlainText() + "\n"));
     if (save.saved()) {
       return;
     }
@@ -231,8 +232,7 @@ namespace Tavi {
   }
 
   std::unique_ptr<Projection> ProjectionConfigDialog::createProjection() {
-    // The text reaches the PVL reader as 8-bit characters.
-    std::stringstream text(m_mapTextEdit->toPlainText().toLatin1().toStdString());
+    std::stringstream text(toEightBit(m_mapTextEdit->toPlainText()).toStdString());
     Pvl label;
     text >> label;
     label = addMissingKeywords(label);

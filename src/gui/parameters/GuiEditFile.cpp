@@ -15,9 +15,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QTextStream>
 
 #include "FileName.h"
+#include "IString.h"
 #include "ParameterWindowInterface.h"
 #include "UserInterface.h"
 
@@ -45,6 +45,26 @@ namespace Tavi {
       action->setToolTip(toolTip);
       action->setWhatsThis(whatsThis);
       return action;
+    }
+
+    /**
+     * The bytes at the end of a read that begin a UTF-8 character the read
+     * cut short: taken apart, each would become a character of its own, and
+     * a save would write those in place of the one the file held.
+     */
+    int cutCharacterBytes(const QByteArray &bytes) {
+      const int size = bytes.size();
+      for (int back = 1; back <= 3 && back <= size; back++) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[size - back]);
+        if ((byte & 0xC0) != 0x80) {
+          const int length = byte >= 0xF0 && byte <= 0xF4   ? 4
+                             : byte >= 0xE0 && byte <= 0xEF ? 3
+                             : byte >= 0xC2 && byte <= 0xDF ? 2
+                                                            : 0;
+          return length > back ? back : 0;
+        }
+      }
+      return 0;
     }
   }
 
@@ -186,12 +206,20 @@ namespace Tavi {
       // A longer line arrives in reads of at most 1,023 bytes, each its own
       // paragraph. A line end read alone after a full read ends that read's
       // text: it is no empty line, which a save would add to the file.
+      // A character the read cut short begins the next piece.
       char buffer[1024];
       qint64 length;
       QStringList chunks;
       bool lineOpen = false;
+      QByteArray carried;
       while ((length = m_editFile->readLine(buffer, sizeof(buffer))) > 0) {
-        QString chunk = QString::fromLocal8Bit(buffer, static_cast<int>(length));
+        QByteArray piece = carried + QByteArray(buffer, static_cast<int>(length));
+        carried.clear();
+        if (length == qint64(sizeof(buffer)) - 1 && !piece.endsWith('\n')) {
+          carried = piece.right(cutCharacterBytes(piece));
+          piece.chop(carried.size());
+        }
+        QString chunk = fromEightBit(piece);
         const bool endsLine = chunk.endsWith('\n');
         chunk.remove('\n');
         chunk.replace('\r', CarriageReturnSymbol);
@@ -203,6 +231,10 @@ namespace Tavi {
           chunks << chunk;
         }
         lineOpen = !endsLine;
+      }
+      // Cut short by the end of the file, not by a read: no character, but the file's bytes.
+      if (!carried.isEmpty()) {
+        chunks.last() += fromEightBit(carried);
       }
       appendLines(chunks);
     }
@@ -244,10 +276,10 @@ namespace Tavi {
     QSaveFile saved(name);
     bool written = saved.open(QIODevice::WriteOnly);
     if (written) {
-      QTextStream stream(&saved);
-      stream << m_txtEdit->toPlainText().replace(CarriageReturnSymbol, '\r');
-      stream.flush();
-      written = stream.status() == QTextStream::Ok && saved.commit();
+      const QByteArray text =
+          toEightBit(m_txtEdit->toPlainText().replace(CarriageReturnSymbol, '\r'));
+      // The commit alone misses a failure of its last flush.
+      written = saved.write(text) == text.size() && saved.flush() && saved.commit();
     }
     if (!written) {
       showStatus("Unable to save [" + name + "]: " + saved.errorString());

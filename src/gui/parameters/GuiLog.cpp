@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "GuiServices.h"
+#include "IString.h"
 
 namespace Tavi {
   GuiLog::GuiLog(QWidget *parent) : QWidget(parent) {
@@ -49,7 +50,7 @@ namespace Tavi {
     if (name.isEmpty()) {
       return;
     }
-    const QByteArray text = p_textEdit->toPlainText().toLatin1();
+    const QByteArray text = toEightBit(p_textEdit->toPlainText());
     // The log goes into a new file renamed over the old one once whole, so a
     // failed write leaves the old file as it was. A folder where no new file
     // may be made gets the log written into the file itself.

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
+#include "IString.h"
 #include "ProgramLauncher.h"
 
 namespace Tavi {
@@ -60,7 +61,7 @@ namespace Tavi {
           GuiServices::ProgramEnd end{succeeded, succeeded ? QString() : reason, QString()};
           if (m_output.isOpen()) {
             m_output.seek(qMax<qint64>(0, m_output.size() - KeptOutput));
-            end.output = QString::fromLocal8Bit(m_output.readAll());
+            end.output = fromEightBit(m_output.readAll());
           }
           // Told from the event loop, also when the start failed inside start().
           QMetaObject::invokeMethod(

@@ -13,6 +13,7 @@
 #include "ChosenFileName.h"
 #include "GuiServices.h"
 #include "IException.h"
+#include "IString.h"
 #include "Pvl.h"
 
 namespace Tavi {
@@ -36,7 +37,7 @@ namespace Tavi {
           cursor.insertBlock();
         }
         firstLine = false;
-        cursor.insertText(QString::fromLatin1(line));
+        cursor.insertText(fromEightBit(line));
       }
     }
 
@@ -72,7 +73,7 @@ namespace Tavi {
   void PvlEditDialog::saveTextEdit() {
     Pvl pvl;
     try {
-      std::stringstream text(m_textEdit->toPlainText().toLatin1().toStdString());
+      std::stringstream text(toEightBit(m_textEdit->toPlainText()).toStdString());
       text >> pvl;
     }
     catch (IException &e) {

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QReadWriteLock>
-#include <QTextStream>
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent>
@@ -14,6 +13,7 @@
 #include "Cube.h"
 #include "FileIdentity.h"
 #include "IException.h"
+#include "IString.h"
 #include "RegularFileInput.h"
 #include "SerialNumber.h"
 #include "ThreadHandOff.h"
@@ -177,12 +177,18 @@ namespace Tavi {
                        "The file [" + fileName + "] failed to open.", TAVI_FILEINFO);
     }
 
-    QStringList imageFileNames;
-    QTextStream stream(&imageListFile);
-    while (!stream.atEnd()) {
-      imageFileNames.append(stream.readLine());
-    }
+    // One name a line, the last line's break optional.
+    QByteArray text = imageListFile.readAll();
     imageListFile.close();
+    QStringList imageFileNames;
+    if (!text.isEmpty()) {
+      if (text.endsWith('\n')) {
+        text.chop(1);
+      }
+      for (const QByteArray &line : text.split('\n')) {
+        imageFileNames.append(fromEightBit(line));
+      }
+    }
 
     m_composing = true;
     handOffFrom(composeStartToken());

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -41,6 +42,28 @@ namespace Tavi {
       else {
         *fileName = entry;
         id->clear();
+      }
+    }
+
+    /**
+     * The files of a project cube, its label and the DN data copied beside
+     * it, that a refused import removes: a failure left them in the image
+     * folder, where nothing refers to them and the next import's cube of
+     * that name is refused.
+     */
+    QStringList copiedFiles(const Cube &projectCube, bool copyDnData) {
+      QStringList files{projectCube.fileName()};
+      if (copyDnData) {
+        files << QFileInfo(projectCube.fileName())
+                     .dir()
+                     .filePath(projectCube.externalCubeFileName().name());
+      }
+      return files;
+    }
+
+    void removeFiles(const QStringList &files) {
+      for (const QString &file : files) {
+        QFile::remove(file);
       }
     }
   }
@@ -222,12 +245,19 @@ namespace Tavi {
         continue;
       }
       handOffTo(cube);
+      const QStringList made = copiedFiles(*cube, copyDnData);
       Image *image = nullptr;
       try {
+        // The image owns the cube from here, and closes it when its construction fails.
         image = new Image(cube);
       }
       catch (IException &e) {
-        failures.append(e);
+        // The reason alone ("Field [Name] does not exist in record") names no file.
+        failures.append(IException(
+            e, e.errorType(),
+            tr("No image could be made of [%1], so it was not imported").arg(fileNames[i]),
+            TAVI_FILEINFO));
+        removeFiles(made);
         continue;
       }
       if (!ids[i].isEmpty()) {
@@ -278,26 +308,39 @@ namespace Tavi {
     if (tooManyErrors()) {
       return nullptr;
     }
+    // What this file's import made in the folder goes with its failure.
+    std::unique_ptr<Cube> copy;
+    std::unique_ptr<Cube> projectCube;
+    QStringList made;
     try {
       const QString destination = m_destinationPath + "/" + original.name();
       std::unique_ptr<Cube> input = std::make_unique<Cube>(original, "r");
       if (m_copyDnData) {
-        std::unique_ptr<Cube> copy(input->copy(FileName(destination), CubeAttributeOutput()));
+        copy.reset(input->copy(FileName(destination), CubeAttributeOutput()));
+        made << copy->fileName();
         input->close();
-        input = std::move(copy);
       }
+      Cube &dnData = copy ? *copy : *input;
       const FileName projectName = FileName(destination).setExtension("ecub");
-      std::unique_ptr<Cube> projectCube(
-          input->copy(projectName, CubeAttributeOutput(FileName("+External"))));
+      projectCube.reset(dnData.copy(projectName, CubeAttributeOutput(FileName("+External"))));
+      made << projectCube->fileName();
       if (m_copyDnData) {
         projectCube->relocateDnData(FileName(FileName(destination).name()));
       }
-      input->close();
+      dnData.close();
       // The future carries it to the thread that makes its image inside Qt.
       handOffFrom(projectCube.get());
       return projectCube.release();
     }
     catch (IException &e) {
+      // Closed without writing: a label written now would fail as the import did.
+      if (projectCube) {
+        projectCube->close(true);
+      }
+      if (copy) {
+        copy->close(true);
+      }
+      removeFiles(made);
       std::lock_guard<std::mutex> locker(m_outcome->lock);
       m_outcome->errors.append(e);
       m_outcome->numErrors++;

@@ -29,7 +29,6 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTextEdit>
-#include <QTextStream>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -1120,7 +1119,7 @@ namespace Tavi {
                            "Failed to open template file \"" + fileName + "\"");
       return;
     }
-    m_templateEditor->setText(QTextStream(&file).readAll());
+    m_templateEditor->setText(fromEightBit(file.readAll()));
     file.close();
     m_templateEditor->verticalScrollBar()->setValue(
         m_templateEditor->verticalScrollBar()->minimum());

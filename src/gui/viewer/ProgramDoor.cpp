@@ -13,6 +13,7 @@
 
 #include "GuiDisplay.h"
 #include "IException.h"
+#include "IString.h"
 #include "QTaviApplication.h"
 
 namespace Tavi {
@@ -87,7 +88,7 @@ namespace Tavi {
       failure = e.toString(false);
     }
     catch (std::exception &e) {
-      failure = QString::fromLocal8Bit(e.what());
+      failure = fromEightBit(e.what());
     }
     err << m_program << ": " << failure.split('\n', Qt::SkipEmptyParts).join(" ") << "\n";
     err.flush();

@@ -655,6 +655,44 @@ TEST_F(MatchToolFiles, TheTemplatePaneLoadsChecksAndSavesTemplates) {
   EXPECT_TRUE(answerer.unanswered().isEmpty()) << answerer.unanswered().join(", ").toStdString();
 }
 
+// The label reader ended its input at the first letter outside ASCII, so a
+// template whose comment held one was refused as "PVL Object
+// [AutoRegistration] EndObject not found"; one saved by another editor in
+// Latin-1 showed replacement characters, which a save then wrote.
+TEST_F(MatchToolFiles, ATemplateHoldingLettersOutsideAsciiIsSavedAndReadBack) {
+  display();
+  GuiServiceRecorder services;
+  ModalAnswerer answerer("template-outside-ascii");
+  const QString original =
+      QString::fromUtf8(contentsOf(FileName("$base/templates/autoreg/pteditReg.def").expanded()));
+  auto withComment = [&](const QString &comment) {
+    QString text = original;
+    text.replace("Object = AutoRegistration\n",
+                 "Object = AutoRegistration\n  /* " + comment + " */\n");
+    return text;
+  };
+  const QString text =
+      withComment(QString::fromUtf8("R\u00e9gl\u00e9 pour \u03a9mega, \u5730\u56f3 \U0001F642"));
+  ASSERT_NE(text, original);
+  templateText()->setPlainText(text);
+  const QString saved = folder.filePath(QString::fromUtf8("r\u00e9glage-\u03a9mega.def"));
+  services.choose(saved);
+  actionOf(tool, "&Save template as...")->trigger();
+  ASSERT_TRUE(boxes(answerer).empty()) << boxes(answerer)[0].text.toStdString();
+  EXPECT_EQ(contentsOf(saved), text.toUtf8());
+  EXPECT_EQ(tool->toolWindow()->findChild<ControlPointEdit *>()->templateFileName(), saved);
+  GuiScreenshot::save(tool->toolWindow(), "match-template-outside-ascii");
+
+  const QString latin1 = withComment(QString::fromUtf8("R\u00e9gl\u00e9"));
+  const QString older = folder.writeFile("older.def", latin1.toLatin1());
+  for (const QString &file : {saved, older}) {
+    SCOPED_TRACE(file.toStdString());
+    services.choose(file);
+    actionOf(tool, "&Open registration template")->trigger();
+    EXPECT_EQ(templateText()->toPlainText(), file == saved ? text : latin1);
+  }
+  EXPECT_TRUE(boxes(answerer).empty());
+}
 
 TEST_F(MatchToolFiles, TheWindowKeepsItsPlaceWhateverTheApplicationIsCalled) {
   const QString settings = QDir::homePath() + "/.Tavi/cubescope/MatchTool.config";

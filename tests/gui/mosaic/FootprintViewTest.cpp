@@ -480,6 +480,30 @@ TEST_F(FootprintViewTest, AControlCharacterInTheProjectionTextIsLeftOut) {
   EXPECT_EQ(first, saved(read(first)));
 }
 
+// The PVL text of the projection (and of the tools) reached the PVL reader
+// as Latin-1: a target named in other letters came back from the project as
+// "?mega".
+TEST_F(FootprintViewTest, TextOutsideLatin1InTheViewsPvlIsReadBackAsSaved) {
+  ImageList *list = images(1);
+  MosaicSceneWidget *view = m_directory.addFootprint2DView();
+  view->addImages(*list);
+  const QString target = QString::fromUtf8("\u03a9mega \u5730\u56f3 \U0001F642");
+  PvlGroup mapping = view->getProjection()->Mapping();
+  mapping["TargetName"] = target;
+  view->setProjection(mapping);
+  QString element;
+  {
+    QXmlStreamWriter writer(&element);
+    view->save(writer, project(), FileName(m_temp.path()));
+  }
+  ASSERT_TRUE(element.contains(target));
+  bool parsed = false;
+  MosaicSceneWidget *restored = restoredView(element, QSize(), &parsed);
+  EXPECT_TRUE(parsed);
+  ASSERT_TRUE(restored->getProjection());
+  EXPECT_EQ(target, QString(restored->getProjection()->Mapping()["TargetName"][0]));
+}
+
 // An element whose images are all gone measures its saved view against the
 // projection's ground range, which the scene takes at once, as the PVL form
 // does: a zoom that range takes past the scroll bars' ints (here 1e300 times)

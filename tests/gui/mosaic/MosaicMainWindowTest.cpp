@@ -21,6 +21,8 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QSet>
+#include <QTest>
 #include <QThread>
 #include <QToolBar>
 #include <QUuid>
@@ -471,6 +473,109 @@ TEST_F(MosaicMainWindowTest, AnUnreadableImageWithoutIdIsKeptBesideAnotherOfItsF
   expected.sort();
   EXPECT_EQ(expected.join("").toStdString(), kept.join("").toStdString()) << "each image once";
   EXPECT_EQ(first.toStdString(), openedAndSaved(saved, 1, "footmap-unreadable-twin-again").toStdString());
+}
+
+// Cubes named in letters outside ASCII, as a user's files are on a UTF-8
+// system. The PVL writer made "\u03a9mega.cub" "?mega.cub", and its reader
+// ended the file at the first "\u00e9": Save Project As with caf\u00e9.cub
+// wrote a project footmap refused, and Ctrl+S of a good project after
+// adding it lost its other images too.
+TEST_F(MosaicMainWindowTest, CubesNamedOutsideAsciiAreSavedAndReopenedThroughTheDialogs) {
+  const QStringList names{
+      "a.cub", QString::fromUtf8("caf\u00e9.cub"), QString::fromUtf8("\u03a9mega.cub"),
+      QString::fromUtf8("\u5730\u56f3.cub"), QString::fromUtf8("smile\U0001F642.cub")};
+  for (int i = 0; i < names.count(); i++) {
+    projectedCube(m_folder, names[i], 10 + 4 * i, 10);
+  }
+  auto shown = window();
+  shown->resize(1000, 700);
+  ModalAnswerer answerer("outside-ascii");
+  // Errors of the menus' slots as the user sees them, also after a failed assertion.
+  struct ErrorBoxes {
+    ErrorBoxes() {
+      GuiTestApplication::showErrorBoxes(true);
+    }
+    ~ErrorBoxes() {
+      GuiTestApplication::showErrorBoxes(false);
+    }
+  } errorBoxes;
+  auto choose = [&](const QString &action, const QStringList &files) {
+    answerer.answer(action.startsWith("Save") ? "Save" : "Open", [=](QDialog *dialog) {
+      auto *chooser = static_cast<QFileDialog *>(dialog);
+      chooser->setDirectory(m_folder.path());
+      chooser->selectFile(files.count() == 1 ? files[0] : "\"" + files.join("\" \"") + "\"");
+    });
+    fromTheEventLoop([&] { actionNamed(*shown, action)->trigger(); });
+  };
+  auto reload = [&](const QString &project) {
+    choose("Load Project...", {project});
+    return waitForImages(*shown, names.count()) && project == shown->projectFileName();
+  };
+
+  // A good project of an ASCII name, then the others added and saved with Ctrl+S.
+  choose("Open Cube...", {"a.cub"});
+  ASSERT_TRUE(waitForImages(*shown, 1));
+  const QString good = m_folder.filePath("good.mos");
+  choose("Save Project As...", {good});
+  ASSERT_EQ(good, shown->projectFileName());
+  choose("Open Cube...", names.mid(1));
+  ASSERT_TRUE(waitForImages(*shown, names.count()));
+  const QStringList opened = fileNames(*shown->controller());
+  EXPECT_EQ(names.count(), QSet<QString>(opened.begin(), opened.end()).count())
+      << opened.join(", ").toStdString();
+  shown->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(shown.get()));
+  QTest::keyClick(shown.get(), Qt::Key_S, Qt::ControlModifier);
+  // Text other programs of the system read: UTF-8.
+  for (const QString &name : names) {
+    EXPECT_TRUE(contentsOf(good).contains(name.toUtf8())) << name.toStdString();
+  }
+  ASSERT_TRUE(reload(good)) << titles(answerer).join(", ").toStdString();
+  EXPECT_EQ(opened, fileNames(*shown->controller()));
+
+  // Saved as a project whose own name holds such letters, and opened again.
+  const QString named = m_folder.filePath(QString::fromUtf8("\u00e9t\u00e9 \u5730\u56f3.mos"));
+  choose("Save Project As...", {named});
+  ASSERT_TRUE(reload(named)) << titles(answerer).join(", ").toStdString();
+  EXPECT_EQ(opened, fileNames(*shown->controller()));
+  settle();
+  GuiScreenshot::save(shown.get(), "footmap-outside-ascii");
+  EXPECT_EQ((QStringList{"Open Cubes", "Save Project", "Open Cubes", "Load Project", "Save Project",
+                         "Load Project"}),
+            titles(answerer));
+}
+
+// A cube list is UTF-8 text, as the shell writes it ("printf '%s\n' *.cub >
+// list.lis"), or, written before, Latin-1: read as Latin-1 alone, the first
+// named "caf\u00c3\u00a9.cub" and footmap opened none of its cubes.
+TEST_F(MosaicMainWindowTest, ACubeListInUtf8OrLatin1OpensItsCubes) {
+  const QString cafe = projectedCube(m_folder, QString::fromUtf8("caf\u00e9.cub"), 10, 10);
+  const QString omega =
+      projectedCube(m_folder, QString::fromUtf8("\u03a9mega \U0001F642.cub"), 14, 10);
+  struct Row {
+    const char *name;
+    QByteArray list;
+    QStringList opened;
+  };
+  const Row rows[] = {
+      {"utf8.lis",
+       (cafe + "\n" + omega + "\n").toUtf8(),
+       {QFileInfo(cafe).fileName(), QFileInfo(omega).fileName()}},
+      {"latin1.lis", cafe.toLatin1() + "\n", {QFileInfo(cafe).fileName()}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString list = m_folder.writeFile(row.name, row.list);
+    auto shown = window();
+    ModalAnswerer answerer;
+    answerer.answer("Open",
+                    [&](QDialog *dialog) { static_cast<QFileDialog *>(dialog)->selectFile(list); });
+    actionNamed(*shown, "Open Cube List...")->trigger();
+    ASSERT_TRUE(waitForImages(*shown, row.opened.count()));
+    QStringList opened = fileNames(*shown->controller());
+    opened.sort();
+    EXPECT_EQ(row.opened, opened);
+  }
 }
 
 // Arguments that are no regular files are refused before anything is read from them: a FIFO

@@ -221,6 +221,30 @@ TEST_F(ProjectionConfigDialogTest, MapFilesAreLoadedAndSavedWithTheirFailures) {
             answerer.seen()[2].text);
 }
 
+// The text went to the PVL reader and to the map file as Latin-1, so a
+// target named in other letters was applied and saved as "?mega".
+TEST_F(ProjectionConfigDialogTest, TextOutsideAsciiIsAppliedSavedAndLoadedAsWritten) {
+  const QString target = QString::fromUtf8("\u03a9mega \u5730\u56f3 \U0001F642 caf\u00e9");
+  ProjectionConfigDialog dialog(m_scene.get(), nullptr);
+  Parts shown = parts(dialog);
+  shown.editor->setPlainText(mapText({}, {{"TargetName", target}}));
+  EXPECT_EQ("<strong>The currently displayed text is valid</strong>", shown.status->text());
+  shown.apply->click();
+  EXPECT_EQ(target, QString(m_scene->getProjection()->Mapping()["TargetName"][0]));
+  EXPECT_TRUE(shown.editor->toPlainText().contains(target)) << "the applied text shown again";
+  dialog.show();
+  GuiScreenshot::save(&dialog, "projection-outside-ascii");
+
+  const QString saved = m_folder.filePath(QString::fromUtf8("\u00e9t\u00e9.map"));
+  GuiServiceRecorder services;
+  services.choose(saved).choose(saved);
+  pushButton(dialog, "&Save Map File...")->click();
+  EXPECT_TRUE(contentsOf(saved).contains(target.toUtf8()));
+  shown.editor->setPlainText(mapText());
+  pushButton(dialog, "&Load Map File...")->click();
+  EXPECT_TRUE(shown.editor->toPlainText().contains(target));
+}
+
 // A map file saved over one the disk cannot take whole keeps the earlier
 // file, and the box says the system's reason: the file was cut to nothing
 // before it was written. A name that is no regular file cannot be opened.

@@ -155,6 +155,59 @@ TEST(GuiEditFile, ALineThatFillsItsReadsExactlyGainsNoEmptyLine) {
   }
 }
 
+// A letter whose UTF-8 bytes a read of 1,023 cut in two became two
+// replacement characters, which a save wrote in place of the letter; a
+// Latin-1 file's letters became replacement characters at once. The cut
+// letter begins the next piece; Latin-1 bytes are their letters, saved as
+// UTF-8 as every file the system writes.
+TEST(GuiEditFile, LettersOutsideAsciiKeepTheirTextAcrossReadsAndSaves) {
+  Editor editor;
+  const QByteArray x1022(1022, 'x');
+  const QByteArray x1021(1021, 'x');
+  const QByteArray letters =
+      QString::fromUtf8("caf\u00e9 \u03a9mega \u5730\u56f3 \U0001F642").toUtf8();
+  struct Case {
+    const char *name;
+    QByteArray bytes;
+    QStringList shown;
+    QByteArray saved;
+  };
+  const std::vector<Case> cases{
+      {"short lines",
+       letters + "\n" + letters,
+       {QString::fromUtf8(letters), QString::fromUtf8(letters)},
+       letters + "\n" + letters},
+      {"a letter the read cuts",
+       x1022 + "\xc3\xa9y\nlast",
+       {QString(x1022), QString::fromUtf8("\u00e9y"), "last"},
+       x1022 + "\n\xc3\xa9y\nlast"},
+      {"an emoji the read cuts",
+       x1021 + "\xf0\x9f\x99\x82\nlast",
+       {QString(x1021), QString::fromUtf8("\U0001F642"), "last"},
+       x1021 + "\n\xf0\x9f\x99\x82\nlast"},
+      {"a stray byte the file ends in",
+       x1022 + "\xc3",
+       {QString(x1022) + QChar(0xc3)},
+       x1022 + "\xc3\x83"},
+      {"Latin-1",
+       "caf\xe9\n\xb0"
+       "C",
+       {QString::fromUtf8("caf\u00e9"), QString::fromUtf8("\u00b0C")},
+       "caf\xc3\xa9\n\xc2\xb0"
+       "C"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file =
+        editor.window.folder().writeFile(QString::fromUtf8("\u00e9t\u00e9.txt"), c.bytes);
+    editor.open(file);
+    EXPECT_EQ(editor.text()->toPlainText().split('\n'), c.shown);
+    editor.action("&Save...")->trigger();
+    EXPECT_EQ(contentsOf(file), c.saved);
+  }
+  GuiScreenshot::save(editor.editorWindow(), "editor-letters");
+}
+
 TEST(GuiEditFile, OpeningNeverCreatesAFile) {
   Editor editor;
   const QString missing = editor.window.folder().filePath("missing.lis");

@@ -51,9 +51,13 @@ TEST(GuiLog, SavesThePlainTextReplacingTheFile) {
 
   services.choose(file);
   log.Write("first");
-  log.Write("<b>second</b> caf\u00e9");
+  log.Write(QString::fromUtf8("<b>second</b> caf\u00e9 \u03a9mega \u5730\u56f3 \U0001F642"));
   log.Save();
-  EXPECT_EQ(contentsOf(file), QByteArray("first\nsecond caf\xe9"));
+  // UTF-8, as every file the system writes: Latin-1 made the others "?".
+  EXPECT_EQ(
+      contentsOf(file),
+      QByteArray(
+          "first\nsecond caf\xc3\xa9 \xce\xa9mega \xe5\x9c\xb0\xe5\x9b\xb3 \xf0\x9f\x99\x82"));
   ASSERT_EQ(services.choosers().size(), 1u);
   EXPECT_EQ(services.choosers()[0].caption, "Save log to file");
   EXPECT_EQ(services.choosers()[0].start, "");

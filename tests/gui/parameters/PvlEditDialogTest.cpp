@@ -173,3 +173,42 @@ TEST(PvlEditDialog, APathThatAPlusWouldCutIsRefused) {
     EXPECT_EQ(dialog.windowTitle(), "Pvl File: " + file);
   }
 }
+
+// A template is UTF-8 text, and an older one Latin-1: both showed their bytes
+// as Latin-1 ("cafÃ©"), and a save made every letter past Latin-1 a "?".
+TEST(PvlEditDialog, TextOutsideAsciiShowsAsWrittenAndIsSavedAsUtf8) {
+  TemporaryFolder folder;
+  const QString note = QString::fromUtf8("caf\u00e9 \u03a9mega \u5730\u56f3 smile\U0001F642");
+  const struct {
+    const char *name;
+    QByteArray bytes;
+    QString shown;
+  } files[] = {
+      {"utf8.def", "Object = Registration\n  Note = \"" + note.toUtf8() + "\"\nEnd_Object\nEnd",
+       "Object = Registration\n  Note = \"" + note + "\"\nEnd_Object\nEnd"},
+      {"latin1.def", "Object = Registration\n  Note = caf\xe9\nEnd_Object\nEnd",
+       QString::fromUtf8("Object = Registration\n  Note = caf\u00e9\nEnd_Object\nEnd")},
+  };
+  for (const auto &file : files) {
+    SCOPED_TRACE(file.name);
+    Pvl pvl(folder.writeFile(file.name, file.bytes));
+    PvlEditDialog dialog(pvl);
+    auto *text = dialog.findChild<QTextEdit *>();
+    EXPECT_EQ(text->toPlainText(), file.shown);
+    dialog.show();
+    GuiScreenshot::save(&dialog, QString("template-") + file.name);
+
+    GuiServiceRecorder services;
+    ModalAnswerer answerer;
+    const QString copy = folder.filePath(QString::fromUtf8("copie-\u00e9t\u00e9-") + file.name);
+    services.choose(copy);
+    QString edited = file.shown;
+    text->setPlainText(edited.replace("End_Object", "  Other = \"" + note + "\"\nEnd_Object"));
+    button(&dialog, "Save Changes &As...")->click();
+    ASSERT_TRUE(answerer.seen().empty()) << answerer.seen()[0].text.toStdString();
+    const PvlObject saved = Pvl(copy).findObject("Registration");
+    EXPECT_EQ(QString(saved["Other"][0]), note);
+    EXPECT_TRUE(file.shown.contains(QString(saved["Note"][0]))) << saved["Note"][0].toStdString();
+    EXPECT_TRUE(contentsOf(copy).contains(note.toUtf8()));
+  }
+}

@@ -120,6 +120,24 @@ TEST_F(DisplayProperties, ACompositionMapsSerialNumbersToTheListedNames) {
   EXPECT_TRUE(properties()->getCubeList(network.get()).isEmpty());
 }
 
+// A list is UTF-8 text, an older one Latin-1: both name their cubes. Read
+// as UTF-8 alone, a Latin-1 list's "é" was a replacement character and
+// named no cube.
+TEST_F(DisplayProperties, AListInUtf8OrLatin1NamesItsCubes) {
+  const QString cafe = m_cubes.write(QString::fromUtf8("caf\u00e9.cub"), "2020-01-01T00:00:04");
+  const QString omega =
+      m_cubes.write(QString::fromUtf8("\u03a9mega \U0001F642.cub"), "2020-01-01T00:00:05");
+  const QString utf8 = m_cubes.list("utf8.lis", {cafe, omega});
+  const QString latin1 = m_cubes.folder().writeFile("latin1.lis", cafe.toLatin1() + "\n");
+  for (const QString &list : {utf8, latin1}) {
+    SCOPED_TRACE(list.toStdString());
+    compose(list);
+    EXPECT_EQ(cafe, properties()->getImageName(serial(4), true));
+  }
+  compose(utf8);
+  EXPECT_EQ(QString::fromUtf8("\u03a9mega \U0001F642.cub"), properties()->getImageName(serial(5)));
+}
+
 // A line that opens no cube is skipped and the others are still composed.
 TEST_F(DisplayProperties, LinesThatAreNoCubesAreSkipped) {
   const QString notACube = m_cubes.list("notes.txt", {"plain text"});

@@ -256,6 +256,27 @@ TEST_F(PteditFileToolTest, AFailedOpenShowsItsBoxAndLeavesTheStateItsTableNames)
   }
 }
 
+// A list of cubes named in letters outside ASCII, written in UTF-8 as the
+// shell writes one: read as Latin-1, its names were "caf\u00c3\u00a9.cub", and
+// the editor refused the list.
+TEST_F(PteditFileToolTest, AListInUtf8OfCubesNamedOutsideAsciiOpens) {
+  const QStringList cubes{
+      framerCube(QString::fromUtf8("caf\u00e9.cub"), 30),
+      framerCube(QString::fromUtf8("\u03a9mega-\u5730\u56f3-\U0001F642.cub"), 40)};
+  const QString list = writeList(QString::fromUtf8("list-\u00e9t\u00e9.lis"), cubes);
+  ModalAnswerer answerer("ptedit-outside-ascii");
+  GuiServiceRecorder recorder;
+  recorder.choose(list).choose("");
+  fileTool->open();
+  EXPECT_TRUE(answerer.seen().empty())
+      << (answerer.seen().empty() ? "" : answerer.seen()[0].text.toStdString());
+  ASSERT_EQ(tool->serialNumberList()->size(), 2);
+  EXPECT_EQ(tool->serialNumberList()->fileName(0), cubes[0]);
+  EXPECT_EQ(tool->serialNumberList()->fileName(1), cubes[1]);
+  EXPECT_EQ(tool->controlNet()->GetTarget(), "Mars")
+      << "the new network's target is the first cube's";
+}
+
 TEST_F(PteditFileToolTest, ANewNetworkOnAnImageWithoutCameraFailsInTheApplicationAndGivesTheCursorBack) {
   openFiles(cubeList, binaryNet);
   EventErrorCatcher catcher;

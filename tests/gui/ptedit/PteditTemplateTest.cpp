@@ -172,6 +172,39 @@ TEST_F(PteditTemplateTest, AnotherTemplateIsTakenOnlyWhenTheEditorCanRegisterWit
   }
 }
 
+// A template holding letters outside ASCII, in UTF-8 or, saved by another
+// editor before, in Latin-1: the Latin-1 one showed replacement characters,
+// which a save then wrote in place of its letters.
+TEST_F(PteditTemplateTest, ATemplateInUtf8OrLatin1ShowsItsLettersAndIsSavedAsUtf8) {
+  auto withComment = [&](const QString &comment) {
+    return QString(defaultText)
+        .replace("Object = AutoRegistration\n",
+                 "Object = AutoRegistration\n  /* " + comment + " */\n");
+  };
+  const QString utf8 = withComment(QString::fromUtf8("R\u00e9gl\u00e9 pour \u03a9mega \U0001F642"));
+  const QString latin1 = withComment(QString::fromUtf8("R\u00e9gl\u00e9"));
+  const QString utf8File = writeText(QString::fromUtf8("r\u00e9glage.def"), utf8);
+  const QString latin1File = folder.filePath("older.def");
+  {
+    QFile file(latin1File);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(latin1.toLatin1());
+  }
+  ModalAnswerer answerer("ptedit-template-letters");
+  for (const QString &file : {utf8File, latin1File}) {
+    SCOPED_TRACE(file.toStdString());
+    GuiServiceRecorder recorder;
+    recorder.choose(file);
+    action("&Open registration template")->trigger();
+    EXPECT_EQ(currentTemplate(), file);
+    EXPECT_EQ(editor()->toPlainText(), file == utf8File ? utf8 : latin1);
+  }
+  // Saved as typed, in UTF-8.
+  edit(latin1 + "\n");
+  action("&Save template file")->trigger();
+  EXPECT_EQ(readText(latin1File), latin1 + "\n");
+  EXPECT_TRUE(answerer.seen().empty()) << answerer.seen()[0].text.toStdString();
+}
 
 TEST_F(PteditTemplateTest, EditsAskBeforeAnotherTemplateReplacesThem) {
   struct Case {

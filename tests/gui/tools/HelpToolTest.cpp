@@ -196,6 +196,8 @@ TEST_F(HelpWindow, ALauncherThatEndsInFailureNamesThePageInABox) {
                            "  if [ $((i % 2)) -eq 0 ]; then echo \"launcher line $i on $1\";\n"
                            "  else echo \"launcher line $i on $1\" >&2; fi\n"
                            "done\n"
+                           // 8-bit text in UTF-8, and in Latin-1 where it is none.
+                           "printf 'caf\\351 \\316\\251mega\\n' >&2\n"
                            "exit %1\n")
                        .arg(c.status)
                        .toUtf8());
@@ -223,6 +225,8 @@ TEST_F(HelpWindow, ALauncherThatEndsInFailureNamesThePageInABox) {
       EXPECT_TRUE(details.contains(QString("launcher line %1 on file:%2\n").arg(i).arg(page)))
           << i << ": " << details.toStdString();
     }
+    EXPECT_TRUE(details.contains(QString::fromUtf8("caf\u00e9 \u03a9mega\n")))
+        << details.toStdString();
   }
   // The launchers' words went into files of which nothing is left.
   EXPECT_TRUE(QDir(temporary).entryList(QDir::Files).isEmpty());

@@ -139,6 +139,13 @@ TEST(ProgramDoor, AWindowThatCannotBeMadeEndsWithOneLine) {
        "use the folder [/tmp/a].\n"},
       {"another error", []() -> QWidget * { throw std::runtime_error("no memory left"); }, false,
        "workbench: no memory left\n"},
+      // Another library's message in 8-bit text: UTF-8, or Latin-1 where it is none.
+      {"another error in UTF-8",
+       []() -> QWidget * { throw std::runtime_error("no room in \xce\xa9mega"); }, false,
+       QString::fromUtf8("workbench: no room in \u03a9mega\n")},
+      {"another error in Latin-1",
+       []() -> QWidget * { throw std::runtime_error("no room in caf\xe9"); }, false,
+       QString::fromUtf8("workbench: no room in caf\u00e9\n")},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
