@@ -97,6 +97,23 @@ namespace {
            "END\r\n";
   }
 
+  /**
+   * The bytes of a PDS label, which holds ASCII text only: a line holding
+   * more is refused with its keyword before the product is written.
+   */
+  QByteArray asciiLabel(const QString &label) {
+    for (const QString &line : label.split("\r\n")) {
+      if (std::any_of(line.begin(), line.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
+        throw IException(IException::UserError,
+                         "Keyword [" + line.section('=', 0, 0).trimmed() + "] holds [" +
+                             line.section('=', 1).trimmed() +
+                             "], which is not ASCII text; a PDS label holds ASCII text only",
+                         TAVI_FILEINFO);
+      }
+    }
+    return label.toLatin1();
+  }
+
   //! The raw product as the camera's ground system would deliver it: label records, then lines.
   PvlGroup writePdsImage(const QString &path) {
     const PvlGroup instrument = Frame.instrumentGroup();
@@ -104,7 +121,7 @@ namespace {
     while (pdsLabel(instrument, labelRecords).size() > labelRecords * RecordBytes) {
       labelRecords++;
     }
-    QByteArray product = pdsLabel(instrument, labelRecords).toLatin1();
+    QByteArray product = asciiLabel(pdsLabel(instrument, labelRecords));
     product += QByteArray(labelRecords * RecordBytes - product.size(), ' ');
     for (int line = 1; line <= Frame.lines; line++) {
       for (int sample = 1; sample <= Frame.samples; sample++) {
@@ -283,8 +300,10 @@ namespace {
     process.SetInputCube(mapFile, CubeAttributeInput());
     Pvl &label = process.StandardPdsLabel(ProcessExportPds::Image);
     // The product is refused before its file is opened when it is the map
-    // itself, and a product that could not be written whole is not left.
+    // itself or its label holds text a PDS label cannot (measuring renders
+    // it), and a product that could not be written whole is not left.
     process.CheckOutputFiles({productFile});
+    process.LabelSize();
     {
       PartialFile product(productFile);
       std::ofstream stream(QFile::encodeName(product.path()).constData(),

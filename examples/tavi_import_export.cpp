@@ -60,6 +60,9 @@ namespace {
     ProcessExportPds process;
     process.SetInputCube(cubeFile, CubeAttributeInput());
     process.StandardPdsLabel(ProcessExportPds::Image);
+    // Measuring renders the label, so that text a PDS label cannot hold is
+    // refused before the product file is opened and emptied.
+    process.LabelSize();
     std::ofstream stream(QFile::encodeName(productFile).constData(),
                          std::ios::binary | std::ios::trunc);
     process.OutputLabel(stream);

@@ -70,7 +70,7 @@ namespace Tavi {
       }
       catch (std::exception &e) {
         // An error without text would read as a stop request.
-        const QString text = QString::fromLocal8Bit(e.what());
+        const QString text = fromEightBit(e.what());
         throw IException(IException::UnclassifiedError, text.isEmpty() ? unknown : text,
                          TAVI_FILEINFO);
       }
@@ -321,7 +321,7 @@ namespace Tavi {
     }
     const QString notice = ui.SaveHistory();
     if (!notice.isEmpty()) {
-      std::cerr << "**WARNING** " << notice.toLocal8Bit().constData() << std::endl;
+      std::cerr << "**WARNING** " << notice << std::endl;
     }
     ui.VerifyAll();
     function();
@@ -433,7 +433,7 @@ namespace Tavi {
     catch (IException &) {
     }
     if (text.str().empty()) {
-      text << e.toString().toLocal8Bit().constData();
+      text << e.toString();
     }
     std::cerr << text.str() << std::endl;
   }
@@ -530,7 +530,7 @@ namespace Tavi {
       window()->Log(text);
     }
     else {
-      std::cout << text.toLocal8Bit().constData() << std::flush;
+      std::cout << text << std::flush;
     }
     blankLineBeforeNextLog = true;
   }
@@ -636,8 +636,7 @@ namespace Tavi {
       const QString program = (iApp && iApp->p_userInterface)
                                   ? iApp->p_userInterface->ProgramName()
                                   : QFileInfo(Name()).fileName();
-      std::cout << program.toLocal8Bit().constData() << ": " << text.toLocal8Bit().constData()
-                << std::endl;
+      std::cout << program << ": " << text << std::endl;
     }
     ProcessGuiEvents();
   }
@@ -667,7 +666,7 @@ namespace Tavi {
     QString safeData = data;
     safeData.replace(QChar(MessageSeparator), QChar('?'));
     const QByteArray message =
-        (code + MessageSeparator + safeData + MessageSeparator + "\n").toLatin1();
+        toEightBit(code + MessageSeparator + safeData + MessageSeparator + "\n");
 
     const IException sendFailure(
         IException::UnclassifiedError,
@@ -794,11 +793,10 @@ namespace Tavi {
     text << (successfulRun ? "\n############## System Disk Space ################\n"
                            : "\n############ System Disk Space #############\n")
          << "\n";
-    text << GetSystemDiskSpace().toLocal8Bit().constData() << "\n";
+    text << GetSystemDiskSpace() << "\n";
     text << "\n############ Executable Information #############\n"
          << "\n";
-    text << GetLibraryDependencies(QCoreApplication::applicationFilePath()).toLocal8Bit().constData()
-         << "\n";
+    text << GetLibraryDependencies(QCoreApplication::applicationFilePath()) << "\n";
 
     if (file.isEmpty()) {
       std::cout << text.str() << std::flush;

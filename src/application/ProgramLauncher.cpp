@@ -50,8 +50,8 @@ namespace Tavi {
               m_inData = true;
               continue;
             }
-            const QString code = QString::fromLatin1(m_code);
-            const QString data = QString::fromLatin1(m_data);
+            const QString code = fromEightBit(m_code);
+            const QString data = fromEightBit(m_data);
             m_code.clear();
             m_data.clear();
             m_inData = false;
@@ -112,7 +112,7 @@ namespace Tavi {
       if (code < IException::UnclassifiedError || code > IException::IoError) {
         code = IException::UnclassifiedError;
       }
-      const QByteArray file = valueOr(group, "File", "").toLatin1();
+      const QByteArray file = toEightBit(valueOr(group, "File", ""));
       int line = -1;
       try {
         line = toInt(valueOr(group, "Line", "-1"));
@@ -227,7 +227,7 @@ namespace Tavi {
 
 
   void ProgramLauncher::RunSystemCommand(const QString &fullCommand) {
-    const int status = std::system(fullCommand.toLatin1().constData());
+    const int status = std::system(fullCommand.toLocal8Bit().constData());
     if (status != 0) {
       throw IException(IException::ProgrammerError,
                        "Executing command [" + fullCommand + "] failed with return status [" +

@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "IException.h"
+#include "IString.h"
 #include "Preference.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -105,7 +106,7 @@ namespace Tavi {
     }
     catch (...) {
       std::cerr << "**WARNING** Unable to write session log ["
-                << p_logFileName.toLocal8Bit().constData()
+                << p_logFileName
                 << "] Disk may be full or directory permissions not writeable" << std::endl;
       std::exit(1);
     }

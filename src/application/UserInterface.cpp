@@ -742,7 +742,7 @@ namespace Tavi {
       }
     }
 
-    std::cout << programPath.toLocal8Bit().constData() << " ";
+    std::cout << programPath << " ";
     for (unsigned int i = 1; i < arguments.size(); i++) {
       QString name;
       std::vector<QString> values;
@@ -760,16 +760,16 @@ namespace Tavi {
       }
       PutAsString(name, values);
 
-      std::cout << name.toLocal8Bit().constData();
+      std::cout << name;
       if (values.size() == 1) {
-        std::cout << "=" << values[0].toLocal8Bit().constData() << " ";
+        std::cout << "=" << values[0] << " ";
       }
       else if (values.size() > 1) {
         QStringList joined;
         for (const QString &value : values) {
           joined.append(value);
         }
-        std::cout << "=(" << joined.join(",").toLocal8Bit().constData() << ") ";
+        std::cout << "=(" << joined.join(",") << ") ";
       }
     }
     std::cout << std::endl;
@@ -825,7 +825,7 @@ namespace Tavi {
       // Quoted when it holds a blank or nothing, so that the error list
       // read back as a batch list gives the same columns.
       const bool needsQuotes = column.isEmpty() || column.contains(QRegExp("\\s"));
-      line += (needsQuotes ? "\"" + column + "\"" : column).toLocal8Bit() + " ";
+      line += toEightBit(needsQuotes ? "\"" + column + "\"" : column) + " ";
     }
     line += "\n";
     // A full disk shows only when the bytes leave the buffer.

@@ -55,18 +55,15 @@ namespace Tavi {
     }
 
     /**
-     * Label text is read only up to its first byte outside ASCII, so a
-     * pointer can name only a file whose name stays within it: a cube that
-     * pointed elsewhere would be made but could never be opened again.
+     * A label's text ends at a NUL, so a pointer naming a file with one in
+     * its name would be made but could never be followed again.
      */
     PvlKeyword pointerTo(const QString &pointer, const QString &target) {
-      for (const QChar &c : target) {
-        if (c.unicode() == 0 || c.unicode() > 0x7f) {
-          throw IException(IException::UserError,
-                           "The " + pointer + " pointer of a cube label cannot name the file [" +
-                               target + "], which holds characters outside ASCII",
-                           TAVI_FILEINFO);
-        }
+      if (target.contains(QChar(0))) {
+        throw IException(IException::UserError,
+                         "The " + pointer + " pointer of a cube label cannot name the file [" +
+                             target + "], which holds a NUL character",
+                         TAVI_FILEINFO);
       }
       return PvlKeyword(pointer, target);
     }
@@ -821,7 +818,7 @@ namespace Tavi {
     if (!actual) {
       return m_labelBytes;
     }
-    return m_label ? labelText().size() : 0;
+    return m_label ? int(labelText().size()) : 0;
   }
 
   int Cube::lineCount() const {
@@ -1186,14 +1183,14 @@ namespace Tavi {
     m_labelFile.reset(new QFile(tempCube.expanded()));
   }
 
-  QString Cube::labelText() const {
+  QByteArray Cube::labelText() const {
     return labelText(*m_label);
   }
 
-  QString Cube::labelText(Pvl &label) {
+  QByteArray Cube::labelText(Pvl &label) {
     std::ostringstream stream;
-    stream << label;
-    return QString::fromLatin1(stream.str().c_str()) + "\n";
+    stream << label << "\n";
+    return QByteArray::fromStdString(stream.str());
   }
 
   Pvl Cube::storedLabel() const {
@@ -1229,7 +1226,7 @@ namespace Tavi {
       std::unique_lock<std::mutex> locker(m_mutex);
       DataFileLock fileLock(m_ioHandler->dataFileMutex());
 
-      const QByteArray text = labelText(stored).toLatin1();
+      const QByteArray text = labelText(stored);
       if (text.size() >= m_labelBytes) {
         fileLock.release();
         locker.unlock();

@@ -1,6 +1,7 @@
 #ifndef Cube_h
 #define Cube_h
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -162,8 +163,9 @@ namespace Tavi {
       void reformatOldTaviLabel(const QString &oldCube);
       void writeLabels();
       void makeIoHandler(bool alreadyOnDisk);
-      QString labelText() const;
-      static QString labelText(Pvl &label);
+      //! The label's bytes as written into the file, its line feed included.
+      QByteArray labelText() const;
+      static QByteArray labelText(Pvl &label);
       Pvl storedLabel() const;
       void refuseExistingFile(const FileName &name) const;
       void createdFileNames(const QString &cfile, FileName &labelFile, FileName &dataFile) const;

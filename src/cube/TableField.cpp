@@ -253,12 +253,14 @@ namespace Tavi {
                            "] Type is not Text.",
                        TAVI_FILEINFO);
     }
-    if (value.size() <= m_size) {
+    // The field's size counts the bytes of the text as it is stored.
+    const QByteArray bytes = toEightBit(value);
+    if (bytes.size() <= m_size) {
       m_svalue = value;
       return;
     }
-    for (int i = m_size; i < value.size(); i++) {
-      if (value[i] != QChar(' ') && value[i] != QChar(0)) {
+    for (int i = m_size; i < bytes.size(); i++) {
+      if (bytes[i] != ' ' && bytes[i] != '\0') {
         throw IException(IException::UnclassifiedError,
                          "Unable to set the Text TableField to the given string. The number of "
                          "bytes allowed for this field value [" +
@@ -267,7 +269,9 @@ namespace Tavi {
                          TAVI_FILEINFO);
       }
     }
-    m_svalue = value.left(m_size);
+    // What is let go is blanks and NULs, each a character of its own, so
+    // the cut lies between characters.
+    m_svalue = fromEightBit(bytes.left(m_size));
   }
 
   void TableField::operator=(const char *value) {
@@ -277,7 +281,7 @@ namespace Tavi {
                            "] Type is not Text.",
                        TAVI_FILEINFO);
     }
-    m_svalue = QString::fromLatin1(value);
+    m_svalue = fromEightBit(value);
   }
 
   void TableField::operator=(const std::vector<int> &values) {
@@ -341,7 +345,7 @@ namespace Tavi {
         std::memcpy(m_rvalues.data(), bytes, m_rvalues.size() * sizeof(float));
         break;
       case Text:
-        m_svalue = QString::fromLatin1(bytes, m_bytes);
+        m_svalue = fromEightBit(bytes, m_bytes);
         break;
       default:
         throw IException(IException::ProgrammerError,
@@ -362,8 +366,12 @@ namespace Tavi {
         std::memcpy(target, m_rvalues.data(), m_rvalues.size() * sizeof(float));
         break;
       case Text: {
-        const QByteArray text = textUpToNul().toLatin1();
-        const int stored = qMin(text.size(), m_size);
+        const QByteArray text = toEightBit(textUpToNul());
+        // A text longer than the field keeps its letters that fit whole.
+        int stored = qMin(text.size(), m_size);
+        while (stored < text.size() && stored > 0 && (uchar(text[stored]) & 0xC0) == 0x80) {
+          stored--;
+        }
         std::memcpy(target, text.constData(), size_t(stored));
         std::memset(target + stored, 0, size_t(m_size - stored));
         break;

@@ -1,5 +1,6 @@
 #include "ExportPdsTable.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -35,8 +36,15 @@ namespace Tavi {
       return int(values.size() * sizeof(Value));
     }
 
-    int packText(const TableField &field, char *target) {
-      const QByteArray text = QString(field).toLatin1();
+    int packText(const TableField &field, const QString &table, char *target) {
+      const QString value = field;
+      if (std::any_of(value.begin(), value.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
+        throw IException(IException::UserError,
+                         "Field [" + field.name() + "] of table [" + table + "] holds [" + value +
+                             "], which is not ASCII text; a PDS table holds ASCII text only",
+                         TAVI_FILEINFO);
+      }
+      const QByteArray text = value.toLatin1();
       for (int j = 0; j < field.size(); j++) {
         target[j] = j < text.size() ? text[j] : '\0';
       }
@@ -104,7 +112,7 @@ namespace Tavi {
                               [swapper](int *v) { return int(swapper->Int(v)); });
       }
       else if (field.isText()) {
-        written += packText(field, target);
+        written += packText(field, m_outputTable.Name(), target);
       }
       else if (field.isReal()) {
         written += packValues(std::vector<float>(field), target,

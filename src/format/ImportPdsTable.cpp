@@ -189,6 +189,7 @@ namespace Tavi {
     for (int row = 0; row < m_trows && !file.atEnd(); row++) {
       QByteArray line = file.readLine();
       if (line.endsWith('\n')) line.chop(1);
+      // One character per byte, so that columns are found at their bytes.
       processRow(row, QString::fromLatin1(line));
     }
   }
@@ -197,7 +198,8 @@ namespace Tavi {
   bool ImportPdsTable::processRow(const int &, const QString &line) {
     QStringList cells;
     for (const ColumnDescr &column : m_coldesc) {
-      cells.append(getColumnValue(line, column));
+      // The row holds a character for each byte; a cell is read as text.
+      cells.append(fromEightBit(getColumnValue(line, column).toLatin1()));
     }
     m_rows.push_back(cells);
     return true;
@@ -616,7 +618,7 @@ namespace Tavi {
         TableField &field = record[f];
         if (field.name() != column.m_name) continue;
         if (field.isText()) {
-          field = QString::fromLatin1(bytes, column.m_numBytes);
+          field = fromEightBit(bytes, column.m_numBytes);
         }
         else if (field.size() > 1) {
           extractItems(swapper, bytes, column.m_itemOffset, field);

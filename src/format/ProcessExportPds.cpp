@@ -571,6 +571,9 @@ namespace Tavi {
     }
     builtLabel("OutputDetachedLabel");
     CheckOutputFiles({m_detachedPdsLabelFile});
+    // Rendered before the file is opened, so that a label the PDS format
+    // refuses leaves the file there whole.
+    LabelSize();
     writeFile(m_detachedPdsLabelFile, "detached PDS label",
               [this](std::ofstream &os) { OutputLabel(os); });
   }
@@ -676,6 +679,8 @@ namespace Tavi {
       const QString path =
           FileName(m_detachedPdsLabelFile).path() + "/" + detachedTableFile;
       CheckOutputFiles({path});
+      // A table goes with its label: one the PDS format refuses writes none.
+      LabelSize();
       writeFile(path, "PDS table", [&rows](std::ofstream &file) {
         file.write(rows.data(), std::streamsize(rows.size()));
       });

@@ -91,7 +91,7 @@ namespace Tavi {
 
     //! The keyword of one header card: its name, its value as written, its comment and unit.
     PvlKeyword parseCard(const QByteArray &card) {
-      QString text = QString::fromLatin1(card);
+      QString text = fromEightBit(card);
       const int separator = text.indexOf(QRegExp("[ =]"));
       const QString name = separator < 0 ? text : text.left(separator);
       text = separator < 0 ? QString() : text.mid(separator + 1);

@@ -55,7 +55,7 @@ namespace Tavi {
         KernelLoads &operator=(const KernelLoads &) = delete;
 
         void load(const FileName &kernel) {
-          const QByteArray path = kernel.expanded().toLatin1();
+          const QByteArray path = QFile::encodeName(kernel.expanded());
           furnsh_c(path.constData());
           NaifStatus::CheckErrors();
           m_loaded.push_back(path);

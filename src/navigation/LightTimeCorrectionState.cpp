@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <QFile>
+
 #include "IException.h"
 #include "IString.h"
 #include "NaifStatus.h"
@@ -38,7 +40,7 @@ namespace Tavi {
         kdata_c(i, "SPK", KernelFileLength, KernelTypeLength, FileNameLength, file.data(), type, source,
                 &handle, &found);
         if (found) {
-          files.push_back(QString::fromLatin1(file.data()));
+          files.push_back(QFile::decodeName(file.data()));
         }
       }
       return files;
@@ -49,7 +51,8 @@ namespace Tavi {
       char type[KernelTypeLength] = {0}, source[FileNameLength] = {0};
       SpiceInt handle = 0;
       SpiceBoolean found = SPICEFALSE;
-      kinfo_c(file.toLatin1().constData(), KernelTypeLength, FileNameLength, type, source, &handle, &found);
+      kinfo_c(QFile::encodeName(file).constData(), KernelTypeLength, FileNameLength, type, source,
+              &handle, &found);
       if (!found) {
         return false;
       }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include <QFile>
 #include <QtEndian>
 
 #include "Cube.h"
@@ -151,7 +152,7 @@ namespace Tavi {
         throw IException(IException::IoError,
                          "Spice file does not exist [" + file.expanded() + "]", TAVI_FILEINFO);
       }
-      furnsh_c(file.expanded().toLatin1().constData());
+      furnsh_c(QFile::encodeName(file.expanded()).constData());
       m_kernels.append(value);
     }
     NaifStatus::CheckErrors();
@@ -289,7 +290,7 @@ namespace Tavi {
 
   void Spice::unloadKernels() {
     for (const QString &kernel : m_kernels) {
-      unload_c(FileName(kernel).expanded().toLatin1().constData());
+      unload_c(QFile::encodeName(FileName(kernel).expanded()).constData());
     }
     m_kernels.clear();
   }

@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include <QFile>
+
 #include "CacheTable.h"
 #include "CacheTimes.h"
 #include "IException.h"
@@ -688,7 +690,7 @@ namespace Tavi {
             m_minimizeCache = Done;
             return true;
           }
-          m_kernelCoverageShortfall = "The pointing kernel [" + QString::fromLatin1(file) +
+          m_kernelCoverageShortfall = "The pointing kernel [" + QFile::decodeName(file) +
                                       "] holds the spacecraft's pointing only up to [" +
                                       toString(segmentStop, 14) + "], before the end of the observation at [" +
                                       toString(observationEnd, 14) + "]";

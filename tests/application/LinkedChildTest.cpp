@@ -88,6 +88,25 @@ TEST_F(LinkedChildTest, ValuesWithQuotesAndBlanksReachTheChildWhole) {
   EXPECT_EQ(contents(second), "data\nx -pid=1 y\nb\n");
 }
 
+// A child's reports and errors travelled as Latin-1 bytes: every letter
+// beyond Latin-1 reached the caller as "?".
+TEST_F(LinkedChildTest, TextOutsideAsciiTravelsBothWaysAsItIs) {
+  const QString from =
+      QString::fromUtf8("\xce\xa9mega \xe5\x9c\xb0\xe5\x9b\xb3 smile\xf0\x9f\x99\x82.cub");
+  testing::internal::CaptureStdout();
+  ProgramLauncher::RunTaviProgram("stage", QStringList({"ACTION=REPORT", "FROM=" + from}));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(("Group = Result\n  From = \"" + from + "\"\nEnd_Group\n").toStdString()),
+            std::string::npos)
+      << out;
+
+  const QString missing = caller.folder() + QString::fromUtf8("/caf\xc3\xa9 \xce\xa9.cub");
+  expectFailure([&] { ProgramLauncher::RunTaviProgram("stage", QStringList("FROM=" + missing)); },
+                IException::UnclassifiedError,
+                "**ERROR** Running Tavi program [stage] failed with return status [2].\n"
+                "**USER ERROR** Unable to read [" + missing + "].");
+}
+
 TEST_F(LinkedChildTest, AChildThatNeverConnectsIsStoppedAfterTheDeadline) {
   ProgramLauncher::SetConnectionDeadline(300);
   expectFailure([] { ProgramLauncher::RunTaviProgram("silent", QString()); },

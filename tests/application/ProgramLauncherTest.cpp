@@ -80,6 +80,15 @@ TEST(ProgramLauncher, SystemCommandStatus) {
                 "**PROGRAMMER ERROR** Executing command [exit 1] failed with return status [256].");
 }
 
+// The command went to the shell as Latin-1 bytes, "?" beyond them.
+TEST(ProgramLauncher, ASystemCommandNamesFilesOutsideAsciiAsTheyAre) {
+  TemporaryFolder folder;
+  const QString name = folder.filePath(QString::fromUtf8("\xce\xa9mega caf\xc3\xa9"));
+  ProgramLauncher::RunSystemCommand("touch '" + name + "'");
+  EXPECT_TRUE(QFile::exists(name))
+      << QDir(folder.path()).entryList(QDir::Files).join(",").toStdString();
+}
+
 TEST(ProgramLauncher, AStartedProgramGetsItsArgumentsAsTheyStandWithoutAShell) {
   TemporaryFolder folder;
   RecorderScript recorder(folder.filePath("recorder"));

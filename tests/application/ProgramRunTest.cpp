@@ -6,6 +6,10 @@
 
 #include <sys/stat.h>
 
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
 #include "QtPrinting.h"
 
 #include "ProgramRunner.h"
@@ -432,6 +436,51 @@ TEST(ProgramRun, ADamagedHistoryIsKeptAsideAndTheRunGoesOn) {
   const ProgramResult second = runner.run({"FROM=b.cub"});
   EXPECT_EQ(0, second.status);
   EXPECT_EQ(std::string::npos, second.err.find("WARNING")) << second.err;
+}
+
+// Text outside ASCII in the parameters: the terminal shows it as UTF-8, and
+// the session log and the parameter history read back with it, so that the
+// next run neither moves the history aside nor finds it corrupt with -LAST.
+TEST(ProgramRun, TextOutsideAsciiReachesTheTerminalTheLogAndTheHistoryAsItIs) {
+  RunPreferences preferences;
+  preferences.historyRecording = "On";
+  preferences.fileOutput = "On";
+  ProgramRunner runner(preferences);
+  const QString from = QString::fromUtf8("J\xc3\xa9r\xc3\xb4me.cub");
+  const QString names =
+      QString::fromUtf8("(\xce\xa9mega,\xe5\x9c\xb0\xe5\x9b\xb3,smile\xf0\x9f\x99\x82)");
+
+  const ProgramResult first = runner.run({"FROM=" + from, "NAMES=" + names});
+  ASSERT_EQ(0, first.status) << first.err;
+  const QString logged = "Group = Results\n  From  = " + from + "\n  Count = 3\n  Names = (" +
+                         names.mid(1).replace(",", ", ");
+  EXPECT_TRUE(startsWith(first.out, logged.toStdString())) << first.out;
+
+  const ProgramResult failed =
+      runner.run({"FROM=" + QString::fromUtf8("\xce\xa9.cub"), "ACTION=FAIL"});
+  EXPECT_EQ(2, failed.status);
+  EXPECT_EQ(QString::fromUtf8("**USER ERROR** Cannot process [\xce\xa9.cub].\n"
+                              "**I/O ERROR** Unable to read [\xce\xa9.cub].\n")
+                .toStdString(),
+            failed.err);
+
+  const ProgramResult last = runner.run({"-LAST", "ACTION=LOG"});
+  EXPECT_EQ(0, last.status) << last.err;
+  EXPECT_EQ("", last.err);
+  const QString restored = "Group = Results\n  From  = " + QString::fromUtf8("\xce\xa9.cub");
+  EXPECT_TRUE(startsWith(last.out, restored.toStdString())) << last.out;
+  EXPECT_FALSE(QFile::exists(runner.path(".Tavi/history/probe.par.bad")));
+
+  const Tavi::Pvl history(runner.path(".Tavi/history/probe.par"));
+  ASSERT_EQ(3, history.groups());
+  EXPECT_EQ(from, history.group(0)["FROM"][0]);
+  EXPECT_EQ(QString::fromUtf8("smile\xf0\x9f\x99\x82"), history.group(0)["NAMES"][2]);
+
+  const Tavi::Pvl log(runner.path("print.prt"));
+  ASSERT_EQ(3, log.objects());
+  EXPECT_EQ(from, log.object(0).findGroup("Results")["From"][0]);
+  EXPECT_EQ(QString::fromUtf8("Unable to read [\xce\xa9.cub]"),
+            log.object(1).group(log.object(1).groups() - 1)["Message"][0]);
 }
 
 TEST(ProgramRun, BatchListRunsEachRowAndListsTheFailures) {

@@ -87,28 +87,18 @@ TEST(CubeLabelFile, CubesOutsideAsciiAreFoundUnderTheirOwnNames) {
   }
 }
 
-TEST(CubeLabelFile, PointersOutsideAsciiAreRefusedWhenTheCubeIsCreated) {
-  // A label's text ends at its first byte outside ASCII, so a label that
-  // named such a file could never be opened again.
+TEST(CubeLabelFile, APointerNamingAFileWithANulIsRefusedWhenTheCubeIsCreated) {
+  // A label's text ends at a NUL, so a label that named such a file could
+  // never be followed to it again.
   Testing::TemporaryFolder folder;
-  const QString detached = folder.filePath(QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac.cub"));
+  const QString detached = folder.filePath(QString("a") + QChar(0) + "b.cub");
   Cube cube;
   cube.setDimensions(3, 2, 1);
   cube.setLabelsAttached(false);
   Testing::expectError([&] { cube.create(detached); }, IException::UserError,
                        "The ^Core pointer of a cube label cannot name the file [" +
-                           QFileInfo(detached).fileName() +
-                           "], which holds characters outside ASCII");
-
-  const QString withDns = folder.filePath(QString::fromUtf8("caf\xc3\xa9.cub"));
-  createCube(withDns, 3, 2, 1);
-  Cube external;
-  external.setExternalDnData(FileName(withDns));
-  Testing::expectError([&] { external.create(folder.filePath("external.ecub")); },
-                       IException::UserError,
-                       "The ^DnFile pointer of a cube label cannot name the file [" + withDns +
-                           "], which holds characters outside ASCII");
-  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QFileInfo(withDns).fileName()});
+                           QFileInfo(detached).fileName() + "], which holds a NUL character");
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
 }
 
 TEST(CubeLabelFile, LabelsNestedBeyondReadingAreRefused) {

@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 
+#include "ErrorExpectations.h"
 #include "ExportPdsTable.h"
+#include "IException.h"
 #include "ImportPdsTable.h"
 #include "PdsFixture.h"
 #include "Pvl.h"
@@ -133,4 +135,23 @@ TEST(ExportPdsTable, FieldsOfSeveralValuesAreColumnsOfItems) {
   EXPECT_EQ(std::vector<double>(back[1]["Position"]), (std::vector<double>{2.5, -2.0, 1e10}));
   EXPECT_EQ(std::vector<int>(back[1]["Counts"]), (std::vector<int>{8, -9}));
   EXPECT_EQ(int(back[1]["Id"]), 101);
+}
+
+
+// A PDS table's text is ASCII: a text field holding more is refused, where
+// its letters once became "?" or Latin-1 bytes in the product.
+TEST(ExportPdsTable, TextOutsideAsciiIsRefused) {
+  for (const char *utf8 :
+       {"caf\xc3\xa9", "\xce\xa9mega", "\xe5\x9c\xb0\xe5\x9b\xb3", "a\xf0\x9f\x99\x82"}) {
+    const QString text = QString::fromUtf8(utf8);
+    Table cubeTable = mixedTable("Atlas");
+    TableRecord record = cubeTable[0];
+    record[2] = text;
+    cubeTable.Update(record, 0);
+    ExportPdsTable table(cubeTable);
+    QByteArray rows(30, '\x55');
+    expectError([&] { table.exportTable(rows.data(), 30, "LSB"); }, IException::UserError,
+                "Field [Label] of table [Atlas] holds [" + text +
+                    "], which is not ASCII text; a PDS table holds ASCII text only");
+  }
 }

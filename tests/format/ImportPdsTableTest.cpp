@@ -77,6 +77,24 @@ TEST_F(ImportPdsTableTest, AsciiRowsAreTypedAndTheLastRowWithoutLineFeedIsKept) 
 }
 
 
+// Columns are found by their bytes, and a text cell reads as UTF-8 where
+// its bytes are, as Latin-1 elsewhere: a table of an editor of either kind
+// keeps its letters, where a cell in UTF-8 read as "Î©m" once.
+TEST_F(ImportPdsTableTest, TextCellsInUtf8OrLatin1KeepTheirLetters) {
+  folder.writeFile("rows.tab", "  1.50   12  \xce\xa9m  \n  2.00   13  caf\xe9 \n"
+                               "  3.00   14  \xe5\x9c\xb0  \n");
+  const QString label = folder.writeFile("rows.lbl",
+      tableLabel("^DATA_TABLE = \"rows.tab\"", "ASCII", 3, 18, asciiColumns, 3).toLatin1());
+  ImportPdsTable pds(label, "", "DATA_TABLE");
+  Table table = pds.importTable("Rows");
+  ASSERT_EQ(table.Records(), 3);
+  EXPECT_EQ(QString(table[0]["Filter"]).trimmed(), QString::fromUtf8("\xce\xa9m"));
+  EXPECT_EQ(QString(table[1]["Filter"]).trimmed(), QString::fromUtf8("caf\xc3\xa9"));
+  EXPECT_EQ(QString(table[2]["Filter"]).trimmed(), QString::fromUtf8("\xe5\x9c\xb0"));
+  EXPECT_EQ(int(table[2]["SunAzimuthDeg"]), 14);
+}
+
+
 // A cell that does not convert names its row and column.
 TEST_F(ImportPdsTableTest, UnconvertibleCellNamesRowAndColumn) {
   folder.writeFile("rows.tab", "  1.50   12  RED \n  2.00   ab  RED \n");

@@ -896,6 +896,47 @@ TEST_F(ProcessExportPdsTest, ProductFilesThatCannotBeWrittenWholeAreErrors) {
 }
 
 
+// A PDS label holds ASCII text only: a band name or a detached file name
+// outside it is refused with the keyword and its text before any file of
+// the product is opened, so that a product written before stays whole.
+TEST_F(ProcessExportPdsTest, TextOutsideAsciiIsRefusedBeforeAFileOfTheProductIsTouched) {
+  const QString omega = QString::fromUtf8("\xce\xa9mega");
+  const QString cafe = QString::fromUtf8("caf\xc3\xa9");
+  const struct {
+    QString band;
+    QString labelFile;
+    QString keyword;
+    QString text;
+  } cases[] = {
+      {omega, "prod.lbl", "BAND_NAME", omega},
+      {"Red", cafe + ".lbl", "^IMAGE", cafe + ".img"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    PvlGroup bands("BandBin");
+    bands += PvlKeyword("Name", c.band);
+    Cube *in = cube(4, 1, 1, {1, 2, 3, 4});
+    in->putGroup(bands);
+    const QString labelFile = m_folder.filePath(c.labelFile);
+    const QString tableFile = m_folder.filePath("tab.dat");
+    m_folder.writeFile(c.labelFile, "the product written before\n");
+    m_folder.writeFile("tab.dat", "its table\n");
+
+    ProcessExportPds process;
+    process.SetInputCube(in);
+    process.SetDetached(labelFile);
+    process.StandardPdsLabel(ProcessExportPds::Image);
+    const QString refusal = "Keyword [" + c.keyword + "] holds [" + c.text +
+                            "], which is not ASCII text; a PDS label holds ASCII text only";
+    expectError([&] { process.ExportTable(table("Atlas", 3), "tab.dat"); }, IException::UserError,
+                refusal);
+    expectError([&] { process.OutputDetachedLabel(); }, IException::UserError, refusal);
+    EXPECT_EQ(contentsOf(labelFile), QByteArray("the product written before\n"));
+    EXPECT_EQ(contentsOf(tableFile), QByteArray("its table\n"));
+  }
+}
+
+
 // An attached product whose stream cannot take its bytes fails in the
 // driver, whatever the stream still buffered when the pixels were done.
 TEST_F(ProcessExportPdsTest, AnAttachedProductOnAFullDiskIsAnError) {

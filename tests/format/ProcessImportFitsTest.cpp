@@ -194,6 +194,23 @@ TEST_F(ProcessImportFitsTest, LabelsHoldEveryCardAsWritten) {
 }
 
 
+// A header holds ASCII by its standard, but writers put letters beyond it
+// there, in UTF-8 or in Latin-1: each reads as the letters it was meant as.
+TEST_F(ProcessImportFitsTest, HeaderTextInUtf8OrLatin1KeepsItsLetters) {
+  QByteArray bytes = header(imageCards(8, {"2", "1"})).left(5 * 80);
+  for (const QByteArray &card : {QByteArray("OBJECT  = 'J\xc3\xa9r\xc3\xb4me \xce\xa9'"),
+                                 QByteArray("OBSERVER= 'M\xfcller'"), QByteArray("END")}) {
+    bytes += card.leftJustified(80, ' ');
+  }
+  const QString path = write(bytes.leftJustified(2880, ' ') + padded(QByteArray("\x05\x09", 2)));
+  ProcessImportFits import;
+  import.setFitsFile(FileName(path));
+  const PvlGroup primary = import.fitsLabel(0);
+  EXPECT_EQ(primary.findKeyword("OBJECT")[0], QString::fromUtf8("J\xc3\xa9r\xc3\xb4me \xce\xa9"));
+  EXPECT_EQ(primary.findKeyword("OBSERVER")[0], QString::fromUtf8("M\xc3\xbcller"));
+}
+
+
 // Data start after the header's last record: 36 cards fill one, 37 need two.
 TEST_F(ProcessImportFitsTest, DataStartAfterTheHeadersLastRecord) {
   for (int cards : {36, 37}) {

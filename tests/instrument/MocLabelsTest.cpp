@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <QDir>
+#include <QFile>
 #include <QString>
 
 #include "Cube.h"
@@ -347,5 +349,20 @@ TEST_F(MocLabelsTest, ClockFailuresAreRefusedAndLeaveThePoolAsItWas) {
   }
 
   labels(MocImage());
+  EXPECT_EQ(Testing::loadedKernels(), before);
+}
+
+// The clock kernel went to the toolkit as Latin-1 bytes, so one in a folder
+// named beyond Latin-1 was never found and the label was refused.
+TEST_F(MocLabelsTest, AClockKernelInAFolderNamedOutsideLatin1IsRead) {
+  const QString folder = m_mission.folder() + QString::fromUtf8("/\xce\xa9mega \xe5\x9c\xb0");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(QFile::copy(m_mission.folder() + "/kernels/sclk/MGS_SCLKSCET.00061.tsc",
+                          folder + "/MGS_SCLKSCET.00061.tsc"));
+  const std::vector<std::string> before = Testing::loadedKernels();
+  MocImage image;
+  image.clockKernel = folder + "/MGS_SCLKSCET.00061.tsc";
+  image.clockCount = "1000:128";
+  EXPECT_EQ(labels(image).ClockCount(), "1000:128");
   EXPECT_EQ(Testing::loadedKernels(), before);
 }

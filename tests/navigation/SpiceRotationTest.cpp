@@ -340,7 +340,8 @@ TEST_F(SpiceRotationTest, APointingKernelThatEndsEarlySaysWhereItEnds) {
   DafWriter writer("DAF/CK", 2, 6);
   writer.segment({0.0, 1.0e6}, {Bus, 1, 3, 1}, CkSegmentData::interpolated(early, {early.front().tag}, true));
   writer.segment({1.0e6, 2.0e6}, {Bus, 1, 2, 1}, CkSegmentData::constantRate({later}));
-  const std::string kernel = writer.write(path("early.bc"));
+  // Named outside Latin-1, which the message once showed as Latin-1 bytes taken for letters.
+  const std::string kernel = writer.write(path("early \xce\xa9mega.bc"));
   load(kernel);
 
   SpiceRotation camera(Camera);

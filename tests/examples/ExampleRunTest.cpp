@@ -1,0 +1,174 @@
+// The example program of make run, run from its command line as a user runs
+// it, on names outside ASCII: a cube named so, and folders named so, which
+// the Kernels group's full paths and every log of the run then hold.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include "CameraPlugins.h"
+#include "Cube.h"
+#include "FileName.h"
+#include "History.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
+#include "QtPrinting.h"
+#include "TemporaryFolder.h"
+#include "TestEnvironment.h"
+
+using namespace Tavi;
+
+namespace {
+  struct ExampleResult {
+    int status;
+    QByteArray out;
+    QByteArray err;
+  };
+
+  /**
+   * A folder to run the example in, under a home of its own whose
+   * preferences record the parameter history, write the session log and,
+   * as the installation's do, let a run replace what an earlier one made.
+   */
+  class ExampleFolder {
+    public:
+      explicit ExampleFolder(const QString &name) : m_run(m_home.filePath(name)) {
+        Testing::installCameraPlugins();
+        QDir().mkpath(m_run);
+        const QString root = Testing::TestEnvironment::instance().taviRoot();
+        QFile version(root + "/version");
+        if (!version.exists() && version.open(QIODevice::WriteOnly)) {
+          version.write("7.1.0\nstable\nnotes\n2024-05-06\n");
+        }
+        QDir().mkpath(m_home.filePath(".Tavi"));
+        m_home.writeFile(".Tavi/TaviPreferences",
+                         "Group = UserInterface\n  ProgressBar = Off\n  HistoryRecording = On\n"
+                         "  HistoryPath = $HOME/.Tavi/history\n  HistoryLength = 10\n"
+                         "End_Group\n"
+                         "Group = SessionLog\n  TerminalOutput = Off\n  FileOutput = On\n"
+                         "  FileName = print.prt\n  FileAccess = Append\nEnd_Group\n"
+                         "Group = FileCustomization\n  Overwrite = Allow\nEnd_Group\n"
+                         "Group = CubeCustomization\n  MaximumSize = 12\n  Overwrite = Allow\n"
+                         "End_Group\nEnd\n");
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert("HOME", m_home.path());
+        m_environment.insert("TAVIROOT", root);
+      }
+
+      ExampleResult run(const QStringList &arguments) const {
+        QProcess example;
+        example.setProcessEnvironment(m_environment);
+        example.setWorkingDirectory(m_run);
+        example.start(TAVI_EXAMPLE_PROGRAM, arguments);
+        example.waitForFinished(120000);
+        return {example.exitCode(), example.readAllStandardOutput(),
+                example.readAllStandardError()};
+      }
+
+      QString path(const QString &name) const {
+        return m_run + "/" + name;
+      }
+
+      QString history() const {
+        return m_home.filePath(".Tavi/history/tavi_example.par");
+      }
+
+    private:
+      Testing::TemporaryFolder m_home;
+      QString m_run;
+      QProcessEnvironment m_environment;
+  };
+
+  //! The CUBE parameter of every run a cube's history holds, oldest first.
+  QStringList cubesOfTheRuns(const QString &cubeFile) {
+    Cube cube(cubeFile);
+    History history("TaviCube");
+    cube.read(history);
+    const Pvl runs = history.ReturnHist();
+    QStringList cubes;
+    for (int o = 0; o < runs.objects(); o++) {
+      const PvlGroup &parameters = runs.object(o).findGroup("UserParameters");
+      cubes << (parameters.hasKeyword("CUBE") ? parameters["CUBE"][0] : QString("(none)"));
+    }
+    return cubes;
+  }
+
+  //! The CUBE parameter of every run the session log holds.
+  QStringList cubesOfTheLog(const QString &log) {
+    const Pvl runs(log);
+    QStringList cubes;
+    for (int o = 0; o < runs.objects(); o++) {
+      cubes << runs.object(o).findGroup("Import")["Cube"][0];
+    }
+    return cubes;
+  }
+}
+
+TEST(ExampleRun, ACubeAndAFolderNamedOutsideAsciiLeaveRecordsThatReadBack) {
+  // Their History blobs and print.prt once ended at the "é"; the next run
+  // moved the parameter history aside as unreadable, and -LAST called it
+  // corrupt. The Kernels group's paths held the folder's name as Latin-1
+  // bytes, so the import's cube found none of its kernels.
+  const QString cafe = QString::fromUtf8("caf\xc3\xa9");
+  ExampleFolder folder("app_" + cafe);
+  const ExampleResult first = folder.run({"RESOLUTION=1000", "CUBE=" + cafe + ".cub"});
+  ASSERT_EQ(first.status, 0) << first.out.toStdString() << first.err.toStdString();
+  EXPECT_TRUE(first.out.contains(("Cube         = " + cafe + ".cub\n").toUtf8()))
+      << first.out.toStdString();
+
+  EXPECT_EQ(cubesOfTheRuns(folder.path(cafe + ".cub")), QStringList{cafe + ".cub"});
+  // The map keeps the history of the cube it was projected from.
+  EXPECT_EQ(cubesOfTheRuns(folder.path("framer_map.cub")),
+            QStringList({cafe + ".cub", cafe + ".cub"}));
+  {
+    Cube cube(folder.path(cafe + ".cub"));
+    const PvlGroup &kernels = cube.group("Kernels");
+    EXPECT_TRUE(kernels["TargetPosition"][0].startsWith(QDir(folder.path("kernels")).path() + "/"))
+        << kernels["TargetPosition"][0].toStdString();
+  }
+  EXPECT_EQ(cubesOfTheLog(folder.path("print.prt")), QStringList{cafe + ".cub"});
+
+  const ExampleResult again = folder.run({"-LAST"});
+  ASSERT_EQ(again.status, 0) << again.out.toStdString() << again.err.toStdString();
+  EXPECT_EQ(again.err, QByteArray());
+  EXPECT_FALSE(QFileInfo::exists(folder.history() + ".bad"));
+  const Pvl history(folder.history());
+  ASSERT_EQ(history.groups(), 2);
+  EXPECT_EQ(history.group(1)["CUBE"][0], cafe + ".cub");
+  EXPECT_EQ(cubesOfTheLog(folder.path("print.prt")), QStringList({cafe + ".cub", cafe + ".cub"}));
+}
+
+TEST(ExampleRun, AFolderNamedBeyondLatin1KeepsItsLetters) {
+  // "Ω" became "?" in the Kernels group's paths: "Spice file does not exist".
+  const QString omega = QString::fromUtf8("app_\xce\xa9mega");
+  ExampleFolder folder(omega);
+  const ExampleResult run = folder.run({"RESOLUTION=1000"});
+  ASSERT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+  Cube cube(folder.path("framer.cub"));
+  EXPECT_TRUE(cube.group("Kernels")["InstrumentPointing"][0].contains("/" + omega + "/kernels/"))
+      << cube.group("Kernels")["InstrumentPointing"][0].toStdString();
+}
+
+TEST(ExampleRun, AnErrorShowsTheNamesAsTheyAreOnTheTerminalAndInTheLog) {
+  const QString name = QString::fromUtf8("\xe5\x9c\xb0\xe5\x9b\xb3/smile\xf0\x9f\x99\x82.img");
+  ExampleFolder folder("run");
+  const ExampleResult run = folder.run({"IMAGE=" + name});
+  EXPECT_EQ(run.status, 4) << run.out.toStdString() << run.err.toStdString();
+  const QByteArray message = ("Unable to write the image [" + name + "]").toUtf8();
+  EXPECT_TRUE(run.err.contains(message)) << run.err.toStdString();
+
+  const Pvl log(folder.path("print.prt"));
+  ASSERT_EQ(log.objects(), 1);
+  const PvlObject &entry = log.object(0);
+  EXPECT_EQ(entry.findGroup("UserParameters")["IMAGE"][0], name);
+  ASSERT_TRUE(entry.hasGroup("Error"));
+  EXPECT_EQ(entry.findGroup("Error")["Message"][0], "Unable to write the image [" + name + "]");
+}
