@@ -368,10 +368,7 @@ namespace Tavi {
       case Text: {
         const QByteArray text = toEightBit(textUpToNul());
         // A text longer than the field keeps its letters that fit whole.
-        int stored = qMin(text.size(), m_size);
-        while (stored < text.size() && stored > 0 && (uchar(text[stored]) & 0xC0) == 0x80) {
-          stored--;
-        }
+        const int stored = wholeEightBitCharacters(text.constData(), qMin(text.size(), m_size));
         std::memcpy(target, text.constData(), size_t(stored));
         std::memset(target + stored, 0, size_t(m_size - stored));
         break;

@@ -278,28 +278,24 @@ namespace Tavi {
      * byte, a sequence cut short, an overlong form, a surrogate or a code
      * point past U+10FFFF).
      */
+    //! The length of the UTF-8 sequence the byte leads, 0 for a byte that leads none.
+    int sequenceLengthLedBy(unsigned char lead) {
+      return (lead >= 0xC2 && lead <= 0xDF)   ? 2
+             : (lead >= 0xE0 && lead <= 0xEF) ? 3
+             : (lead >= 0xF0 && lead <= 0xF4) ? 4
+                                              : 0;
+    }
+
     int utf8SequenceAt(const unsigned char *bytes, int at, int size, char32_t &codePoint) {
       const unsigned char lead = bytes[at];
-      int length = 0;
-      char32_t smallest = 0;
-      if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-        smallest = 0x80;
-      }
-      else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        smallest = 0x800;
-      }
-      else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        smallest = 0x10000;
-      }
-      else {
+      const int length = sequenceLengthLedBy(lead);
+      static const char32_t leadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
+      static const char32_t smallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+      if (length == 0) {
         return 0;
       }
+      codePoint = lead & leadBits[length];
+      const char32_t smallest = smallestOfLength[length];
       if (size - at < length) {
         return 0;
       }
@@ -347,6 +343,16 @@ namespace Tavi {
       at += length;
     }
     return text;
+  }
+
+  int wholeEightBitCharacters(const char *bytes, int size) {
+    for (int back = 1; back <= 3 && back <= size; back++) {
+      const unsigned char byte = static_cast<unsigned char>(bytes[size - back]);
+      if ((byte & 0xC0) != 0x80) {
+        return sequenceLengthLedBy(byte) > back ? size - back : size;
+      }
+    }
+    return size;
   }
 
   QString fromEightBit(const char *text) {

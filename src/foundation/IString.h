@@ -52,6 +52,11 @@ namespace Tavi {
   QString fromEightBit(const QByteArray &bytes);
   QString fromEightBit(const std::string &bytes);
   QByteArray toEightBit(const QString &text);
+  /**
+   * How many of the bytes, a text cut at their end, hold whole characters:
+   * all but those of a UTF-8 character the cut left short.
+   */
+  int wholeEightBitCharacters(const char *bytes, int size);
 
   //! Writes the text's 8-bit form up to its first NUL.
   std::ostream &operator<<(std::ostream &os, const QString &text);

@@ -192,6 +192,19 @@ namespace {
     EXPECT_EQ(fromEightBit(static_cast<const char *>(nullptr)), QString());
   }
 
+  TEST(EightBitText, ACutKeepsWholeCharactersOnly) {
+    const std::string text = "a\xc3\xa9\xe5\x9c\xb0\xf0\x9f\x99\x82";  // a é 地 🙂
+    // At each cut, the bytes that hold whole characters.
+    const int whole[] = {0, 1, 1, 3, 3, 3, 6, 6, 6, 6, 10};
+    for (int cut = 0; cut <= static_cast<int>(text.size()); cut++) {
+      EXPECT_EQ(wholeEightBitCharacters(text.data(), cut), whole[cut]) << cut;
+    }
+    // Bytes that lead no character are no character cut short.
+    EXPECT_EQ(wholeEightBitCharacters("x\xff", 2), 2);
+    EXPECT_EQ(wholeEightBitCharacters("x\xe9", 2), 1);
+    EXPECT_EQ(wholeEightBitCharacters("\x80\x80\x80\x80", 4), 4);
+  }
+
   TEST(EightBitText, EveryCharacterRoundTripsAndLoneHighBytesAreLatin1) {
     for (int byte = 0x80; byte <= 0xff; byte++) {
       const char one = static_cast<char>(byte);

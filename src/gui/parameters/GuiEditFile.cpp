@@ -47,25 +47,6 @@ namespace Tavi {
       return action;
     }
 
-    /**
-     * The bytes at the end of a read that begin a UTF-8 character the read
-     * cut short: taken apart, each would become a character of its own, and
-     * a save would write those in place of the one the file held.
-     */
-    int cutCharacterBytes(const QByteArray &bytes) {
-      const int size = bytes.size();
-      for (int back = 1; back <= 3 && back <= size; back++) {
-        const unsigned char byte = static_cast<unsigned char>(bytes[size - back]);
-        if ((byte & 0xC0) != 0x80) {
-          const int length = byte >= 0xF0 && byte <= 0xF4   ? 4
-                             : byte >= 0xE0 && byte <= 0xEF ? 3
-                             : byte >= 0xC2 && byte <= 0xDF ? 2
-                                                            : 0;
-          return length > back ? back : 0;
-        }
-      }
-      return 0;
-    }
   }
 
 
@@ -216,7 +197,9 @@ namespace Tavi {
         QByteArray piece = carried + QByteArray(buffer, static_cast<int>(length));
         carried.clear();
         if (length == qint64(sizeof(buffer)) - 1 && !piece.endsWith('\n')) {
-          carried = piece.right(cutCharacterBytes(piece));
+          // Taken apart, the bytes of a character the read cut short would
+          // each become a character, which a save would write in its place.
+          carried = piece.mid(wholeEightBitCharacters(piece.constData(), piece.size()));
           piece.chop(carried.size());
         }
         QString chunk = fromEightBit(piece);
