@@ -14,6 +14,7 @@
 #include "DbProfile.h"
 #include "FuzzEnvironment.h"
 #include "IException.h"
+#include "IString.h"
 
 using namespace Tavi;
 using Tavi::Fuzzing::FuzzEnvironment;
@@ -84,8 +85,9 @@ namespace {
       }
       const QChar other = password.contains('q') ? 'z' : 'q';
       const QString masked = FuzzEnvironment::writeScratchFile(
-          "masked-access.conf", QString(input).replace(password, QString(password.size(), other))
-                                    .toUtf8().toStdString());
+          "masked-access.conf",
+          toEightBit(QString(input).replace(password, QString(password.size(), other)))
+              .toStdString());
       QFile::setPermissions(masked, QFile::ReadOwner | QFile::WriteOwner);
       if (!readingReport(masked).contains(password)) {
         FuzzEnvironment::fail("an access file's error quotes its Password",
@@ -104,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QString path = FuzzEnvironment::writeScratchFile("access.conf", data, size);
   // Only its owner reads it, so a Password in it brings no warning.
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-  const QString input = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
+  // Read as the library reads it, so that the masked copy differs from it in the password alone.
+  const QString input = fromEightBit(reinterpret_cast<const char *>(data), int(size));
 
   try {
     DbAccess access(path, "");
