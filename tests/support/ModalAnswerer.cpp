@@ -81,6 +81,7 @@ namespace Tavi {
       seen.title = dialog->windowTitle();
       if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
         seen.text = box->text();
+        seen.details = box->detailedText();
       }
       for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
         if (!button->text().isEmpty()) {

@@ -41,6 +41,8 @@ namespace Tavi {
           QString title;
           //! A message box's text; empty for other dialogs.
           QString text;
+          //! A message box's detailed text; empty for other dialogs.
+          QString details;
           QStringList buttons;
           bool modal;
           //! The button the answer clicked; empty when none was.

@@ -112,6 +112,10 @@ namespace Tavi {
     m_mutex = std::make_unique<QMutex>();
     m_imageReader = new ImageReader(m_mutex.get(), true);
     connect(m_imageReader, SIGNAL(imagesReady(ImageList)), this, SLOT(imagesReady(ImageList)));
+    connect(m_imageReader, SIGNAL(imagesNotRead(QStringList, QStringList)), this,
+            SLOT(noteImagesNotRead(QStringList, QStringList)));
+    connect(m_imageReader, SIGNAL(projectImagesNotRead(QStringList, QStringList)), this,
+            SLOT(noteProjectImagesNotRead(QStringList, QStringList)));
 
     m_fileList = new ImageFileListWidget(nullptr);
 
@@ -242,12 +246,36 @@ namespace Tavi {
       emit imagesAdded(&images);
       for (Image *image : images) image->closeCube();
     }
+    if (!m_imageReader->isReading()) announceNotOpened();
+  }
+
+
+  void MosaicController::noteImagesNotRead(QStringList fileNames, QStringList reasons) {
+    m_notOpened += fileNames;
+    m_notOpenedReasons += reasons;
+  }
+
+
+  void MosaicController::noteProjectImagesNotRead(QStringList fileNames, QStringList reasons) {
+    for (int i = 0; i < fileNames.count(); i++) m_projectReasons.insert(fileNames[i], reasons.value(i));
+  }
+
+
+  void MosaicController::announceNotOpened() {
     // What the reader has not delivered once it is done, it could not open.
-    if (!m_imageReader->isReading()) {
-      const QStringList notOpened = m_unopened->giveUp();
-      if (!notOpened.isEmpty()) {
-        emit projectImagesNotOpened(notOpened);
-      }
+    const QStringList notOpened = m_unopened->giveUp();
+    if (!notOpened.isEmpty()) {
+      QStringList reasons;
+      for (const QString &name : notOpened) reasons << m_projectReasons.value(name);
+      emit projectImagesNotOpened(notOpened, reasons);
+    }
+    m_projectReasons.clear();
+    if (!m_notOpened.isEmpty()) {
+      const QStringList names = m_notOpened;
+      const QStringList reasons = m_notOpenedReasons;
+      m_notOpened.clear();
+      m_notOpenedReasons.clear();
+      emit imagesNotOpened(names, reasons);
     }
   }
 

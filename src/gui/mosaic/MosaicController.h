@@ -3,9 +3,11 @@
 
 #include <memory>
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include "ImageList.h"
 #include "PvlObject.h"
@@ -15,8 +17,6 @@ class QMenu;
 class QMutex;
 class QSettings;
 class QStatusBar;
-class QString;
-class QStringList;
 class QWidget;
 
 namespace Tavi {
@@ -40,6 +40,8 @@ namespace Tavi {
    * so that a saved project opens from any folder. Images of a read project
    * that cannot be opened are announced once, when the reader is done, and
    * kept: a save writes them back with their group and stacking value.
+   * Cubes handed over by name that cannot be opened are announced then too,
+   * each with the reader's reason.
    *
    * Ownership: the controller owns the widgets, the reader and the mutex;
    * the widgets are deleted with it, and so are the images still in its
@@ -89,10 +91,13 @@ namespace Tavi {
       void allImagesClosed();
       /**
        * The reader has delivered all it was given, and these images of the
-       * read project (their file names) could not be opened; they stay in
-       * the project and are saved with it.
+       * read project (their file names) could not be opened, each for the
+       * reason of the same index; they stay in the project and are saved
+       * with it.
        */
-      void projectImagesNotOpened(QStringList fileNames);
+      void projectImagesNotOpened(QStringList fileNames, QStringList reasons);
+      //! Likewise for the cubes handed over by name since the last announcement.
+      void imagesNotOpened(QStringList fileNames, QStringList reasons);
 
     public slots:
       void saveProject(QString filename);
@@ -104,10 +109,13 @@ namespace Tavi {
       void changeMaxThreads();
       void imageClosed(QObject *image);
       void imagesReady(ImageList images);
+      void noteImagesNotRead(QStringList fileNames, QStringList reasons);
+      void noteProjectImagesNotRead(QStringList fileNames, QStringList reasons);
       void saveList();
 
     private:
       void applyMaxThreadCount();
+      void announceNotOpened();
 
       std::unique_ptr<ImageList> m_images;
       QPointer<ImageFileListWidget> m_fileList;
@@ -117,6 +125,11 @@ namespace Tavi {
       int m_maxThreads;
       std::unique_ptr<QMutex> m_mutex;
       std::unique_ptr<UnopenedProjectImages> m_unopened;
+      //! The reader's reasons for project images it could not open, by file name.
+      QHash<QString, QString> m_projectReasons;
+      //! Cubes handed over by name that could not be opened, and why, not yet announced.
+      QStringList m_notOpened;
+      QStringList m_notOpenedReasons;
   };
 }
 

@@ -251,8 +251,10 @@ namespace Tavi {
     if (m_controller) return;
     m_controller = new MosaicController(statusBar(), m_settings);
     // Queued: the box waits in its own event loop, not inside the reader's hand-over.
-    connect(m_controller, SIGNAL(projectImagesNotOpened(QStringList)), this,
-            SLOT(showImagesNotOpened(QStringList)), Qt::QueuedConnection);
+    connect(m_controller, SIGNAL(projectImagesNotOpened(QStringList, QStringList)), this,
+            SLOT(showImagesNotOpened(QStringList, QStringList)), Qt::QueuedConnection);
+    connect(m_controller, SIGNAL(imagesNotOpened(QStringList, QStringList)), this,
+            SLOT(showCubesNotOpened(QStringList, QStringList)), Qt::QueuedConnection);
     for (QAction *action : m_controller->getSettingsActions()) {
       connect(action, SIGNAL(destroyed(QObject *)), this, SLOT(updateMenuVisibility()));
       m_settingsMenu->addAction(action);
@@ -508,18 +510,37 @@ namespace Tavi {
   }
 
 
-  void MosaicMainWindow::showImagesNotOpened(QStringList fileNames) {
-    // The box names a screenful; the whole list is under its details.
+  void MosaicMainWindow::showImagesNotOpened(QStringList fileNames, QStringList reasons) {
+    showNotOpened(tr("Images Not Opened"),
+                  tr("These images of the project could not be opened. They stay in the "
+                     "project, and saving it keeps them:"),
+                  fileNames, reasons);
+  }
+
+
+  void MosaicMainWindow::showCubesNotOpened(QStringList fileNames, QStringList reasons) {
+    showNotOpened(tr("Cubes Not Opened"), tr("These cubes could not be opened:"), fileNames, reasons);
+  }
+
+
+  void MosaicMainWindow::showNotOpened(const QString &title, const QString &lead,
+                                       const QStringList &fileNames, const QStringList &reasons) {
+    // The box names a screenful; the whole list, with each reason, is under its details.
     const int Shown = 20;
-    QString text = tr("These images of the project could not be opened. They stay in the "
-                      "project, and saving it keeps them:") +
-                   "\n\n" + fileNames.mid(0, Shown).join("\n");
+    QString text = lead + "\n\n" + fileNames.mid(0, Shown).join("\n");
     if (fileNames.count() > Shown) {
       text += "\n" + tr("and %L1 more").arg(fileNames.count() - Shown);
     }
-    QMessageBox box(QMessageBox::Warning, tr("Images Not Opened"), text, QMessageBox::Ok, this);
-    if (fileNames.count() > Shown) {
-      box.setDetailedText(fileNames.join("\n"));
+    QStringList details;
+    bool anyReason = false;
+    for (int i = 0; i < fileNames.count(); i++) {
+      const QString reason = reasons.value(i);
+      anyReason = anyReason || !reason.isEmpty();
+      details << (reason.isEmpty() ? fileNames[i] : fileNames[i] + "\n" + reason);
+    }
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    if (anyReason || fileNames.count() > Shown) {
+      box.setDetailedText(details.join(anyReason ? "\n\n" : "\n"));
     }
     box.exec();
   }

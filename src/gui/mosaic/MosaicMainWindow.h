@@ -64,10 +64,14 @@ namespace Tavi {
       void enterWhatsThisMode();
       void showHelp();
       void updateMenuVisibility();
-      //! One box naming the images of the loaded project that could not be opened.
-      void showImagesNotOpened(QStringList fileNames);
+      //! One box naming the images of the loaded project that could not be opened, and why.
+      void showImagesNotOpened(QStringList fileNames, QStringList reasons);
+      //! One box naming the cubes asked for that could not be opened, and why.
+      void showCubesNotOpened(QStringList fileNames, QStringList reasons);
 
     private:
+      void showNotOpened(const QString &title, const QString &lead, const QStringList &fileNames,
+                         const QStringList &reasons);
       void setupMenus();
       void createController();
       void displayController();

@@ -32,7 +32,7 @@ namespace Tavi {
     readSettings();
 
     m_progress = new ProgressBar(tr("Reading Images"));
-    m_watcher = new QFutureWatcher<Image *>;
+    m_watcher = new QFutureWatcher<Outcome>;
     initProgress();
     connect(m_watcher, SIGNAL(resultReadyAt(int)), this, SLOT(imageReady(int)));
     connect(m_watcher, SIGNAL(finished()), this, SLOT(mappedFinished()));
@@ -44,9 +44,9 @@ namespace Tavi {
       m_watcher->cancel();
       m_watcher->waitForFinished();
       // A cancelled batch is not delivered; its images are nobody's.
-      const QFuture<Image *> batch = m_watcher->future();
+      const QFuture<Outcome> batch = m_watcher->future();
       for (int i = 0; i < batch.resultCount(); i++) {
-        Image *image = batch.resultAt(i);
+        Image *image = batch.resultAt(i).image;
         handOffTo(image);
         delete image;
       }
@@ -155,17 +155,29 @@ namespace Tavi {
   }
 
   void ImageReader::mappedFinished() {
-    const QFuture<Image *> batch = m_watcher->future();
+    const QFuture<Outcome> batch = m_watcher->future();
     QList<Image *> results;
+    struct NotRead {
+      QStringList fileNames;
+      QStringList reasons;
+    } byName, inProject;
     for (int i = 0; i < batch.resultCount(); i++) {
-      Image *image = batch.resultAt(i);
-      handOffTo(image);
-      results << image;
+      const Outcome outcome = batch.resultAt(i);
+      handOffTo(outcome.image);
+      if (outcome.image) {
+        results << outcome.image;
+      }
+      else {
+        NotRead &failed = outcome.fromProject ? inProject : byName;
+        failed.fileNames << outcome.fileName;
+        failed.reasons << outcome.reason;
+      }
     }
-    ImageList images(results);
-    images.removeAll(nullptr);
     m_mappedRunning = false;
-    emit imagesReady(images);
+    // Before the batch, so that a receiver that is told the reading is done knows why.
+    if (!byName.fileNames.isEmpty()) emit imagesNotRead(byName.fileNames, byName.reasons);
+    if (!inProject.fileNames.isEmpty()) emit projectImagesNotRead(inProject.fileNames, inProject.reasons);
+    emit imagesReady(ImageList(results));
 
     if (m_backlog.isEmpty()) {
       initProgress();
@@ -226,12 +238,15 @@ namespace Tavi {
       : m_mutex(cameraMutex), m_targetThread(targetThread), m_defaultAlpha(defaultAlpha),
         m_openFilled(openFilled), m_requireFootprints(requireFootprints) {}
 
-  Image *ImageReader::VariantToImageFunctor::operator()(const QVariant &imageData) {
+  ImageReader::Outcome ImageReader::VariantToImageFunctor::operator()(const QVariant &imageData) {
     m_handOver.takeOver();
+    Outcome outcome;
+    outcome.fromProject = imageData.type() != QVariant::String;
     Image *result = nullptr;
     try {
-      if (imageData.type() == QVariant::String) {
-        result = new Image(FileName(imageData.toString()).expanded());
+      if (!outcome.fromProject) {
+        outcome.fileName = imageData.toString();
+        result = new Image(FileName(outcome.fileName).expanded());
         ImageDisplayProperties *properties = result->displayProperties();
         properties->setShowFill(m_openFilled);
         QColor color = properties->getValue(ImageDisplayProperties::Color).value<QColor>();
@@ -240,6 +255,9 @@ namespace Tavi {
       }
       else {
         const PvlObject imageObject = imageData.value<PvlObject>();
+        if (imageObject.hasKeyword("FileName") && imageObject["FileName"].size() > 0) {
+          outcome.fileName = imageObject["FileName"][0];
+        }
         result = new Image(FileName(imageObject.findKeyword("FileName")[0]).expanded());
         result->fromPvl(imageObject);
       }
@@ -256,16 +274,20 @@ namespace Tavi {
     }
     catch (IException &e) {
       e.print();
+      outcome.reason = e.toString();
       delete result;
       result = nullptr;
     }
     catch (std::exception &e) {
-      IException(IException::UnclassifiedError, e.what(), TAVI_FILEINFO).print();
+      IException error(IException::UnclassifiedError, e.what(), TAVI_FILEINFO);
+      error.print();
+      outcome.reason = error.toString();
       delete result;
       result = nullptr;
     }
+    outcome.image = result;
     // The image reaches the reader's thread through the future, inside Qt.
     handOffFrom(result);
-    return result;
+    return outcome;
   }
 }

@@ -24,7 +24,9 @@ namespace Tavi {
    * into images without blocking the GUI: entries wait in a backlog and are
    * mapped in batches of 400 (20 with safe file open) onto the global thread
    * pool; each finished batch arrives through imagesReady(), without the
-   * entries that failed (their errors are printed). Every read image keeps
+   * entries that failed. Those are printed, and named with their reasons
+   * just before the batch arrives: imagesNotRead() for entries given by
+   * file name, projectImagesNotRead() for Image objects. Every read image keeps
    * its cube open until its receiver closes it, so the batch size bounds the
    * number of open files.
    *
@@ -48,6 +50,10 @@ namespace Tavi {
 
     signals:
       void imagesReady(ImageList images);
+      //! Entries of a batch given by file name that gave no image, in their order, each with why.
+      void imagesNotRead(QStringList fileNames, QStringList reasons);
+      //! Likewise for the batch's Image objects, named by their FileName.
+      void projectImagesNotRead(QStringList fileNames, QStringList reasons);
 
     public slots:
       void askDefaultAlpha();
@@ -61,14 +67,22 @@ namespace Tavi {
       void mappedFinished();
 
     private:
-      //! Makes one image on a pool thread; a failed entry gives null.
+      //! What one entry gave: its image, or none and the reason.
+      struct Outcome {
+        Image *image = nullptr;
+        QString fileName;
+        QString reason;
+        bool fromProject = false;
+      };
+
+      //! Makes one image on a pool thread; a failed entry gives no image.
       class VariantToImageFunctor {
         public:
-          typedef Image *result_type;
+          typedef Outcome result_type;
 
           VariantToImageFunctor(QMutex *cameraMutex, bool requireFootprints, QThread *targetThread,
                                 bool openFilled, int defaultAlpha);
-          Image *operator()(const QVariant &imageData);
+          Outcome operator()(const QVariant &imageData);
 
         private:
           QMutex *m_mutex;
@@ -93,7 +107,7 @@ namespace Tavi {
       QPointer<QAction> m_openFilledAct;
       QPointer<ProgressBar> m_progress;
       QPointer<QAction> m_safeFileOpenAct;
-      QFutureWatcher<Image *> *m_watcher;
+      QFutureWatcher<Outcome> *m_watcher;
 
       bool m_safeFileOpen;
       bool m_openFilled;

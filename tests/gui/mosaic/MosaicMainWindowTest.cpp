@@ -326,8 +326,8 @@ TEST_F(MosaicMainWindowTest, TheCommandLineOpensCubesListsAndOneProject) {
       // The project is read before the cubes, wherever it stands.
       {{"a.CUB", "P1.MOS"}, {}, {"b.cub", "a.CUB"}, "P1.MOS"},
       {{"x.cub+1", "notes.doc", "comments.lis"}, {}, {}, ""},
-      // A blank line is an empty name, which the reader cannot open; the rest opens.
-      {{"blank.txt"}, {}, {"b.cub"}, ""},
+      // A blank line is an empty name, which the reader cannot open and names; the rest opens.
+      {{"blank.txt"}, {"Cubes Not Opened"}, {"b.cub"}, ""},
       {{"missing.lis", "a.CUB"}, {"Problem Loading File"}, {"a.CUB"}, ""},
       // A last line without its line break names a cube too.
       {{"unended.lis"}, {}, {"b.cub", "c.cub"}, ""},
@@ -338,12 +338,12 @@ TEST_F(MosaicMainWindowTest, TheCommandLineOpensCubesListsAndOneProject) {
     ModalAnswerer answerer;
     for (int i = 0; i < row.boxes.count(); i++) answerer.answer("OK");
     auto shown = window(row.arguments);
-    EXPECT_EQ(row.boxes, titles(answerer));
-    EXPECT_TRUE(answerer.unanswered().isEmpty());
     if (!row.opened.isEmpty()) {
       ASSERT_TRUE(waitForImages(*shown, row.opened.count()));
     }
     settle();
+    EXPECT_EQ(row.boxes, titles(answerer));
+    EXPECT_TRUE(answerer.unanswered().isEmpty());
     EXPECT_EQ(row.opened, fileNames(*shown->controller()));
     EXPECT_EQ(row.project, shown->projectFileName());
     if (row.arguments.first() == "damaged.mos") {
@@ -392,6 +392,11 @@ TEST_F(MosaicMainWindowTest, AProjectsMissingCubesAreNamedInOneBoxAndKeptBySavin
   EXPECT_EQ("These images of the project could not be opened. They stay in the project, and "
             "saving it keeps them:\n\n" + b + "\n" + c,
             answerer.seen()[0].text);
+  // Each with the reader's reason, which reached only the terminal.
+  const QStringList details = answerer.seen()[0].details.split("\n\n");
+  ASSERT_EQ(2, details.count()) << answerer.seen()[0].details.toStdString();
+  EXPECT_TRUE(details[0].startsWith(b + "\n**")) << details[0].toStdString();
+  EXPECT_TRUE(details[1].startsWith(c + "\n**")) << details[1].toStdString();
   EXPECT_TRUE(answerer.unanswered().isEmpty());
 
   actionNamed(*shown, "Save Project")->trigger();
@@ -405,9 +410,10 @@ TEST_F(MosaicMainWindowTest, AProjectsMissingCubesAreNamedInOneBoxAndKeptBySavin
   QStringList many;
   for (int i = 1; i <= 25; i++) many << QString("/gone/%1.cub").arg(i);
   answerer.answer("OK");
-  emit shown->controller()->projectImagesNotOpened(many);
+  emit shown->controller()->projectImagesNotOpened(many, QStringList());
   ASSERT_TRUE(settleUntil([&] { return answerer.seen().size() == 2; }));
   EXPECT_TRUE(answerer.seen()[1].text.endsWith("\n/gone/20.cub\nand 5 more")) << answerer.seen()[1].text.toStdString();
+  EXPECT_EQ(many.join("\n"), answerer.seen()[1].details) << "the whole list is under the details";
 }
 
 // An image that did not open took the first file list entry and stacking value of its
@@ -578,6 +584,43 @@ TEST_F(MosaicMainWindowTest, ACubeListInUtf8OrLatin1OpensItsCubes) {
   }
 }
 
+// Cubes of a list that cannot be opened are named in one box once the reading is done, each
+// with the reader's reason under the details: the reasons reached only the terminal, so a
+// list of cubes footmap could not read opened nothing and said nothing.
+TEST_F(MosaicMainWindowTest, CubesOfAListThatCannotBeOpenedAreNamedWithTheirReasons) {
+  const QString good = projectedCube(m_folder, QString::fromUtf8("caf\u00e9.cub"), 10, 10);
+  const QString missing = m_folder.filePath(QString::fromUtf8("\u03a9mega.cub"));
+  const QString damaged = m_folder.writeFile("damaged.cub", "Object = IsisCube\n  Group = Dimensions\n");
+  const QString list =
+      m_folder.writeFile("cubes.lis", (missing + "\n" + good + "\n" + damaged + "\n").toUtf8());
+  ModalAnswerer answerer("footmap-cubes-not-opened");
+  answerer.answer("OK");
+  testing::internal::CaptureStderr();
+  auto shown = window({list});
+  ASSERT_TRUE(waitForImages(*shown, 1));
+  ASSERT_TRUE(settleUntil([&] { return !answerer.seen().empty(); }));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ((QStringList{QFileInfo(good).fileName()}), fileNames(*shown->controller()));
+  ASSERT_EQ((QStringList{"Cubes Not Opened"}), titles(answerer));
+  EXPECT_EQ("These cubes could not be opened:\n\n" + missing + "\n" + damaged, answerer.seen()[0].text);
+  const QStringList details = answerer.seen()[0].details.split("\n\n");
+  ASSERT_EQ(2, details.count()) << answerer.seen()[0].details.toStdString();
+  EXPECT_TRUE(details[0].startsWith(missing + "\n**")) << details[0].toStdString();
+  EXPECT_TRUE(details[0].contains(missing.mid(missing.lastIndexOf('/') + 1))) << details[0].toStdString();
+  EXPECT_TRUE(details[1].startsWith(damaged + "\n**")) << details[1].toStdString();
+  EXPECT_TRUE(answerer.unanswered().isEmpty());
+
+  // Cubes opened later are announced on their own, not with those named before.
+  answerer.answer("Open", [&](QDialog *dialog) { static_cast<QFileDialog *>(dialog)->selectFile(list); });
+  answerer.answer("OK");
+  testing::internal::CaptureStderr();
+  actionNamed(*shown, "Open Cube List...")->trigger();
+  ASSERT_TRUE(settleUntil([&] { return answerer.seen().size() == 3; }));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(answerer.seen()[0].text, answerer.seen()[2].text);
+  GuiScreenshot::save(shown.get(), "footmap-cubes-not-opened");
+}
+
 // Arguments that are no regular files are refused before anything is read from them: a FIFO
 // would block the window's start waiting for a writer, a device never end. A project is then
 // a file that cannot be read, and a cube is left out by the reader as one it cannot open.
@@ -594,7 +637,7 @@ TEST_F(MosaicMainWindowTest, ArgumentsThatAreNoRegularFilesAreRefused) {
   const Row rows[] = {
       {{m_folder.filePath("fifo.mos"), a}, {"Problem Loading File"}},
       {{m_folder.filePath("zero.mos"), a}, {"Problem Loading File"}},
-      {{m_folder.filePath("fifo.cub"), m_folder.filePath("folder.cub"), a}, {}},
+      {{m_folder.filePath("fifo.cub"), m_folder.filePath("folder.cub"), a}, {"Cubes Not Opened"}},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.arguments.join(" ").toStdString());
@@ -606,12 +649,15 @@ TEST_F(MosaicMainWindowTest, ArgumentsThatAreNoRegularFilesAreRefused) {
     const QString printed = QString::fromStdString(testing::internal::GetCapturedStderr());
     EXPECT_EQ(row.boxes, titles(answerer));
     EXPECT_EQ((QStringList{"a.cub"}), fileNames(*shown->controller()));
-    if (!row.boxes.isEmpty()) {
+    ASSERT_EQ(1, answerer.seen().size());
+    if (row.boxes[0] == "Problem Loading File") {
       EXPECT_TRUE(answerer.seen()[0].text.contains("Input file is not a valid footmap project"));
       EXPECT_TRUE(answerer.seen()[0].text.contains("is not a regular file")) << answerer.seen()[0].text.toStdString();
     }
     else {
       EXPECT_EQ(2, printed.count("is not a regular file")) << printed.toStdString();
+      EXPECT_EQ(2, answerer.seen()[0].details.count("is not a regular file"))
+          << answerer.seen()[0].details.toStdString();
     }
   }
 }

@@ -118,6 +118,10 @@ TEST_F(ImageReaderTest, ImagesArriveInOrderOnTheReadersThreadWithoutTheFailedOne
 
   ImageReader reader(&m_mutex, false);
   Batches batches(reader);
+  QSignalSpy notRead(&reader, &ImageReader::imagesNotRead);
+  QSignalSpy projectNotRead(&reader, &ImageReader::projectImagesNotRead);
+  // Named before the batch that leaves them out arrives; the second batch names none.
+  QObject::connect(&reader, &ImageReader::imagesReady, &reader, [&] { EXPECT_EQ(1, notRead.count()); });
   testing::internal::CaptureStderr();
   reader.read(names);
   EXPECT_EQ(4, reader.progress()->maximum());
@@ -129,6 +133,13 @@ TEST_F(ImageReaderTest, ImagesArriveInOrderOnTheReadersThreadWithoutTheFailedOne
   EXPECT_NE(std::string::npos, printed.find("damaged.cub")) << printed;
 
   EXPECT_EQ((QList<int>{3, 1}), batches.sizes);
+  ASSERT_EQ(1, notRead.count()) << "only the batch with a failure names it";
+  EXPECT_EQ((QStringList{damaged}), notRead[0][0].toStringList());
+  const QStringList reasons = notRead[0][1].toStringList();
+  ASSERT_EQ(1, reasons.count());
+  EXPECT_TRUE(reasons[0].contains("damaged.cub") && printed.find(reasons[0].toStdString()) != std::string::npos)
+      << "the reason is the one printed: " << reasons[0].toStdString();
+  EXPECT_EQ(0, projectNotRead.count());
   ASSERT_EQ(4u, batches.all.size());
   const QStringList expected{names[0], names[2], names[3], m_folder.filePath("image3.cub")};
   for (size_t i = 0; i < batches.all.size(); i++) {
@@ -209,12 +220,18 @@ TEST_F(ImageReaderTest, MosaicEntriesBringTheirIdAndPropertiesAlong) {
 
   ImageReader reader(&m_mutex, false);
   Batches batches(reader);
+  QSignalSpy notRead(&reader, &ImageReader::imagesNotRead);
+  QSignalSpy projectNotRead(&reader, &ImageReader::projectImagesNotRead);
   testing::internal::CaptureStderr();
   reader.read(images);
   ASSERT_TRUE(batches.waitFor(1));
   const std::string printed = testing::internal::GetCapturedStderr();
   ASSERT_EQ(1u, batches.all.size()) << "a name that is not expanded already fails";
   EXPECT_NE(std::string::npos, printed.find("Tried to load Image")) << printed;
+  EXPECT_EQ(0, notRead.count());
+  ASSERT_EQ(1, projectNotRead.count());
+  EXPECT_EQ((QStringList{"$FIXTUREFOLDER/image1.cub"}), projectNotRead[0][0].toStringList());
+  EXPECT_TRUE(projectNotRead[0][1].toStringList().value(0).contains("Tried to load Image"));
   EXPECT_EQ(first.id(), batches.all[0]->id());
   EXPECT_TRUE(batches.all[0]->displayProperties()->getValue(ImageDisplayProperties::ShowLabel).toBool());
 }
