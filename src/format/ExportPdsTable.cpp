@@ -1,6 +1,5 @@
 #include "ExportPdsTable.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -10,6 +9,7 @@
 
 #include "EndianSwapper.h"
 #include "IException.h"
+#include "IString.h"
 #include "TableField.h"
 #include "TableRecord.h"
 
@@ -38,7 +38,7 @@ namespace Tavi {
 
     int packText(const TableField &field, const QString &table, char *target) {
       const QString value = field;
-      if (std::any_of(value.begin(), value.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
+      if (!isAsciiText(value)) {
         throw IException(IException::UserError,
                          "Field [" + field.name() + "] of table [" + table + "] holds [" + value +
                              "], which is not ASCII text; a PDS table holds ASCII text only",

@@ -272,12 +272,6 @@ namespace Tavi {
   }
 
   namespace {
-    /**
-     * The length of the well-formed UTF-8 sequence that begins at the byte,
-     * with its code point; 0 when none begins there (a stray continuation
-     * byte, a sequence cut short, an overlong form, a surrogate or a code
-     * point past U+10FFFF).
-     */
     //! The length of the UTF-8 sequence the byte leads, 0 for a byte that leads none.
     int sequenceLengthLedBy(unsigned char lead) {
       return (lead >= 0xC2 && lead <= 0xDF)   ? 2
@@ -286,6 +280,12 @@ namespace Tavi {
                                               : 0;
     }
 
+    /**
+     * The length of the well-formed UTF-8 sequence that begins at the byte,
+     * with its code point; 0 when none begins there (a stray continuation
+     * byte, a sequence cut short, an overlong form, a surrogate or a code
+     * point past U+10FFFF).
+     */
     int utf8SequenceAt(const unsigned char *bytes, int at, int size, char32_t &codePoint) {
       const unsigned char lead = bytes[at];
       const int length = sequenceLengthLedBy(lead);
@@ -369,6 +369,10 @@ namespace Tavi {
 
   QByteArray toEightBit(const QString &text) {
     return text.toUtf8();
+  }
+
+  bool isAsciiText(const QString &text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
   }
 
   std::ostream &operator<<(std::ostream &os, const QString &text) {

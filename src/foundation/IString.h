@@ -57,6 +57,8 @@ namespace Tavi {
    * all but those of a UTF-8 character the cut left short.
    */
   int wholeEightBitCharacters(const char *bytes, int size);
+  //! Whether every character of the text is ASCII.
+  bool isAsciiText(const QString &text);
 
   //! Writes the text's 8-bit form up to its first NUL.
   std::ostream &operator<<(std::ostream &os, const QString &text);

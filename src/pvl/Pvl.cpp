@@ -305,16 +305,6 @@ namespace Tavi {
 
 
   namespace {
-    bool isAscii(const QString &text) {
-      for (const QChar &c : text) {
-        if (c.unicode() >= 0x80) {
-          return false;
-        }
-      }
-      return true;
-    }
-
-
     //! The first text of the keyword outside ASCII (name, value, unit or comment), or none.
     QString textBeyondAscii(const PvlKeyword &keyword) {
       std::vector<QString> texts = {keyword.name()};
@@ -326,7 +316,7 @@ namespace Tavi {
         texts.push_back(keyword.comment(i));
       }
       for (const QString &text : texts) {
-        if (!isAscii(text)) {
+        if (!isAsciiText(text)) {
           return text;
         }
       }

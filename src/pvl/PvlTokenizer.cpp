@@ -24,7 +24,7 @@ namespace Tavi {
      * character can be.
      */
     QString decoded(const QString &bytes) {
-      return fromEightBit(bytes.toLatin1());
+      return isAsciiText(bytes) ? bytes : fromEightBit(bytes.toLatin1());
     }
 
 

@@ -46,7 +46,6 @@ namespace Tavi {
       action->setWhatsThis(whatsThis);
       return action;
     }
-
   }
 
 

@@ -590,7 +590,7 @@ TEST_F(MosaicMainWindowTest, ACubeListInUtf8OrLatin1OpensItsCubes) {
 TEST_F(MosaicMainWindowTest, CubesOfAListThatCannotBeOpenedAreNamedWithTheirReasons) {
   const QString good = projectedCube(m_folder, QString::fromUtf8("caf\u00e9.cub"), 10, 10);
   const QString missing = m_folder.filePath(QString::fromUtf8("\u03a9mega.cub"));
-  const QString damaged = m_folder.writeFile("damaged.cub", "Object = IsisCube\n  Group = Dimensions\n");
+  const QString damaged = m_folder.writeFile("damaged.cub", "Object = Core\n  Group = Dimensions\n");
   const QString list =
       m_folder.writeFile("cubes.lis", (missing + "\n" + good + "\n" + damaged + "\n").toUtf8());
   ModalAnswerer answerer("footmap-cubes-not-opened");
