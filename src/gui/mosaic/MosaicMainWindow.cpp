@@ -1,7 +1,5 @@
 #include "MosaicMainWindow.h"
 
-#include <vector>
-
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -29,10 +27,10 @@
 #include "FileName.h"
 #include "IException.h"
 #include "ImageFileListWidget.h"
+#include "ListFileLines.h"
 #include "MosaicController.h"
 #include "MosaicSceneWidget.h"
 #include "SettingsFile.h"
-#include "TextFile.h"
 #include "ToolPad.h"
 
 namespace Tavi {
@@ -42,15 +40,6 @@ namespace Tavi {
       const QRegularExpression expression(QRegularExpression::anchoredPattern(pattern),
                                           QRegularExpression::CaseInsensitiveOption);
       return expression.match(argument).hasMatch();
-    }
-
-    //! The lines of a list file, comment lines left out and the others kept as they stand.
-    QStringList listedNames(const QString &listFile) {
-      TextFile file(listFile, "input");
-      // Read whole, so that a last line without its line break is a name too.
-      std::vector<QString> lines;
-      file.GetFile(lines, 0, true);
-      return QStringList(lines.begin(), lines.end());
     }
 
     QDockWidget *newDock(const QString &title, const QString &objectName, const QString &whatsThis,
@@ -139,7 +128,7 @@ namespace Tavi {
           *cubes << argument;
         }
         else if (wholeMatch(".*\\.(lis|txt)$", argument)) {
-          *cubes += listedNames(argument);
+          *cubes += ListFileLines::read(argument);
         }
         else if (wholeMatch(".*\\.mos$", argument)) {
           if (!projectLoaded) {
@@ -330,7 +319,7 @@ namespace Tavi {
     if (chosen.isEmpty()) return;
     ChosenFileName::requireWhole(chosen);
     m_lastOpenedFile = QFileInfo(chosen);
-    const QStringList names = listedNames(chosen);
+    const QStringList names = ListFileLines::read(chosen);
     if (names.isEmpty()) {
       throw IException(IException::UnclassifiedError, tr("No files were found inside the file list"),
                        TAVI_FILEINFO);

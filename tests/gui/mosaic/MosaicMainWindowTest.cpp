@@ -584,6 +584,51 @@ TEST_F(MosaicMainWindowTest, ACubeListInUtf8OrLatin1OpensItsCubes) {
   }
 }
 
+// A list written on Windows: CRLF line ends and, from Notepad, a byte-order mark before the
+// first line. The CR stayed in every name and the mark in the first ("Unable to open
+// [.../b.cub^M]"), so that none of its cubes opened, and a comment line behind the mark was
+// taken for a name. Through the dialog and the command line alike.
+TEST_F(MosaicMainWindowTest, AListWrittenOnWindowsOpensItsCubesFromTheDialogAndTheCommandLine) {
+  const QString a = projectedCube(m_folder, "a.cub", 10, 10);
+  const QString b = projectedCube(m_folder, QString::fromUtf8("caf\u00e9 b.cub"), 14, 10);
+  const QByteArray mark = "\xef\xbb\xbf";
+  struct Row {
+    const char *name;
+    QByteArray list;
+  };
+  const Row rows[] = {
+      {"marked.lis", mark + a.toUtf8() + "\r\n" + b.toUtf8() + "\r\n"},
+      {"marked-comment.lis",
+       mark + "# the mosaic's cubes\r\n" + a.toUtf8() + "\r\n  # and\r\n" + b.toUtf8()},
+  };
+  for (const Row &row : rows) {
+    const QString list = m_folder.writeFile(row.name, row.list);
+    for (const bool fromDialog : {true, false}) {
+      SCOPED_TRACE(std::string(row.name) + (fromDialog ? " from the dialog" : " on the command line"));
+      ModalAnswerer answerer;
+      std::unique_ptr<MosaicMainWindow> shown;
+      if (fromDialog) {
+        shown = window();
+        answerer.answer("Open", [&](QDialog *dialog) { static_cast<QFileDialog *>(dialog)->selectFile(list); });
+        actionNamed(*shown, "Open Cube List...")->trigger();
+      }
+      else {
+        shown = window({list});
+      }
+      ASSERT_TRUE(waitForImages(*shown, 2)) << titles(answerer).join(", ").toStdString();
+      QStringList opened;
+      for (Image *image : shown->controller()->images()) opened << image->fileName();
+      opened.sort();
+      EXPECT_EQ((QStringList{a, b}), opened);
+      EXPECT_EQ(fromDialog ? QStringList{"Open Cube List"} : QStringList(), titles(answerer))
+          << "no box of cubes not opened";
+      GuiScreenshot::save(shown.get(), QString("footmap-windows-list-%1-%2")
+                                           .arg(QFileInfo(row.name).baseName())
+                                           .arg(fromDialog ? "dialog" : "command-line"));
+    }
+  }
+}
+
 // Cubes of a list that cannot be opened are named in one box once the reading is done, each
 // with the reader's reason under the details: the reasons reached only the terminal, so a
 // list of cubes footmap could not read opened nothing and said nothing.
