@@ -240,8 +240,8 @@ namespace Tavi {
     if (m_controller) return;
     m_controller = new MosaicController(statusBar(), m_settings);
     // Queued: the box waits in its own event loop, not inside the reader's hand-over.
-    connect(m_controller, SIGNAL(projectImagesNotOpened(QStringList, QStringList)), this,
-            SLOT(showImagesNotOpened(QStringList, QStringList)), Qt::QueuedConnection);
+    connect(m_controller, SIGNAL(projectImagesNotOpened(QStringList, QStringList, bool)), this,
+            SLOT(showImagesNotOpened(QStringList, QStringList, bool)), Qt::QueuedConnection);
     connect(m_controller, SIGNAL(imagesNotOpened(QStringList, QStringList)), this,
             SLOT(showCubesNotOpened(QStringList, QStringList)), Qt::QueuedConnection);
     for (QAction *action : m_controller->getSettingsActions()) {
@@ -499,11 +499,16 @@ namespace Tavi {
   }
 
 
-  void MosaicMainWindow::showImagesNotOpened(QStringList fileNames, QStringList reasons) {
-    showNotOpened(tr("Images Not Opened"),
-                  tr("These images of the project could not be opened. They stay in the "
-                     "project, and saving it keeps them:"),
-                  fileNames, reasons);
+  void MosaicMainWindow::showImagesNotOpened(QStringList fileNames, QStringList reasons,
+                                             bool savable) {
+    // Without a map projection the scene cannot be saved, so no save keeps them yet.
+    const QString lead =
+        savable ? tr("These images of the project could not be opened. They stay in the "
+                     "project, and saving it keeps them:")
+                : tr("These images of the project could not be opened. They stay in the "
+                     "project, but it has no map projection and cannot be saved until a cube "
+                     "is opened or a map file is loaded; saving it then keeps them:");
+    showNotOpened(tr("Images Not Opened"), lead, fileNames, reasons);
   }
 
 
