@@ -443,9 +443,12 @@ namespace Tavi {
              {tr("Known Issues"),
               tr("<ul><li>Input files are opened read-only: nothing is written back to a "
                  "cube.</li><li>Large control networks load slowly and take much "
-                 "memory.</li><li>Showing the DN data of cubes is very slow.</li><li>Warnings "
-                 "are printed, not shown graphically.</li><li>Zooming in too far pans away from "
-                 "the data.</li></ul>")}}),
+                 "memory.</li><li>Showing the DN data of cubes is very slow.</li><li>Cubes "
+                 "and project images that cannot be opened are named in a box, each with its "
+                 "reason, but other warnings (a grid of too many lines, a footprint that cannot "
+                 "be projected onto the scene, a cube without a range of values to show) are "
+                 "printed on the terminal only.</li><li>Zooming in too far pans away from the "
+                 "data.</li></ul>")}}),
         tr("&Overview"));
 
     tabs->addTab(

@@ -888,6 +888,11 @@ TEST_F(MosaicMainWindowTest, TheHelpDialogHasItsNineTabs) {
                          "Mosaic &Grid"}),
             tabTexts);
   EXPECT_EQ("<h1>footmap</h1>", help->findChildren<QLabel *>().first()->text());
+  // Cubes that cannot be opened are named in boxes: the known issues said no warning was shown.
+  QString overview;
+  for (QLabel *label : tabs->widget(0)->findChildren<QLabel *>()) overview += label->text();
+  EXPECT_FALSE(overview.contains("not shown graphically")) << overview.toStdString();
+  EXPECT_TRUE(overview.contains("named in a box, each with its reason")) << overview.toStdString();
   // It opens showing a page of help, not a line between two scroll bars.
   settle();
   EXPECT_EQ(QSize(900, 650).boundedTo(help->screen()->availableGeometry().size()), help->size());
