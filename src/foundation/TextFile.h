@@ -63,6 +63,9 @@ namespace Tavi {
       int LineCount(const int &maxLinesToRead = 0);
       std::streamoff Size();
 
+      //! Whether the line is a comment: the comment string first, or after blanks alone.
+      bool isCommentLine(const QString &line) const;
+
     protected:
       //! The one reading step behind every GetLine form.
       bool p_GetLine(QString &line, bool skipComments);
@@ -72,7 +75,6 @@ namespace Tavi {
       template <typename Lines>
       void openAndTransfer(const QString &fileName, const char *openMode, Lines &lines,
                            int maxLines, bool skipComments);
-      bool isCommentLine(const QString &line) const;
       bool readPendingLine(QString &line, bool skipComments);
       void restoreEndOfFile(bool wasAtEnd);
 

@@ -114,8 +114,8 @@ namespace Tavi {
     connect(m_imageReader, SIGNAL(imagesReady(ImageList)), this, SLOT(imagesReady(ImageList)));
     connect(m_imageReader, SIGNAL(imagesNotRead(QStringList, QStringList)), this,
             SLOT(noteImagesNotRead(QStringList, QStringList)));
-    connect(m_imageReader, SIGNAL(projectImagesNotRead(QStringList, QStringList)), this,
-            SLOT(noteProjectImagesNotRead(QStringList, QStringList)));
+    connect(m_imageReader, SIGNAL(projectImagesNotRead(QList<PvlObject>, QStringList)), this,
+            SLOT(noteProjectImagesNotRead(QList<PvlObject>, QStringList)));
 
     m_fileList = new ImageFileListWidget(nullptr);
 
@@ -256,20 +256,19 @@ namespace Tavi {
   }
 
 
-  void MosaicController::noteProjectImagesNotRead(QStringList fileNames, QStringList reasons) {
-    for (int i = 0; i < fileNames.count(); i++) m_projectReasons.insert(fileNames[i], reasons.value(i));
+  void MosaicController::noteProjectImagesNotRead(QList<PvlObject> images, QStringList reasons) {
+    for (int i = 0; i < images.count(); i++) m_unopened->notRead(images[i], reasons.value(i));
   }
 
 
   void MosaicController::announceNotOpened() {
     // What the reader has not delivered once it is done, it could not open.
-    const QStringList notOpened = m_unopened->giveUp();
-    if (!notOpened.isEmpty()) {
-      QStringList reasons;
-      for (const QString &name : notOpened) reasons << m_projectReasons.value(name);
-      emit projectImagesNotOpened(notOpened, reasons);
+    const UnopenedProjectImages::Named notOpened = m_unopened->giveUp();
+    if (!notOpened.fileNames.isEmpty()) {
+      // Without a projection the scene refuses to be saved.
+      emit projectImagesNotOpened(notOpened.fileNames, notOpened.reasons,
+                                  m_scene->getProjection() != nullptr);
     }
-    m_projectReasons.clear();
     if (!m_notOpened.isEmpty()) {
       const QStringList names = m_notOpened;
       const QStringList reasons = m_notOpenedReasons;

@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -93,9 +92,11 @@ namespace Tavi {
        * The reader has delivered all it was given, and these images of the
        * read project (their file names) could not be opened, each for the
        * reason of the same index; they stay in the project and are saved
-       * with it.
+       * with it. Savable tells whether the mosaic can be saved now: without a
+       * map projection (none of a project's images opened, and it held none)
+       * it cannot.
        */
-      void projectImagesNotOpened(QStringList fileNames, QStringList reasons);
+      void projectImagesNotOpened(QStringList fileNames, QStringList reasons, bool savable);
       //! Likewise for the cubes handed over by name since the last announcement.
       void imagesNotOpened(QStringList fileNames, QStringList reasons);
 
@@ -110,7 +111,7 @@ namespace Tavi {
       void imageClosed(QObject *image);
       void imagesReady(ImageList images);
       void noteImagesNotRead(QStringList fileNames, QStringList reasons);
-      void noteProjectImagesNotRead(QStringList fileNames, QStringList reasons);
+      void noteProjectImagesNotRead(QList<PvlObject> images, QStringList reasons);
       void saveList();
 
     private:
@@ -125,8 +126,6 @@ namespace Tavi {
       int m_maxThreads;
       std::unique_ptr<QMutex> m_mutex;
       std::unique_ptr<UnopenedProjectImages> m_unopened;
-      //! The reader's reasons for project images it could not open, by file name.
-      QHash<QString, QString> m_projectReasons;
       //! Cubes handed over by name that could not be opened, and why, not yet announced.
       QStringList m_notOpened;
       QStringList m_notOpenedReasons;

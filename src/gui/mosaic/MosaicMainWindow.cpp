@@ -1,7 +1,5 @@
 #include "MosaicMainWindow.h"
 
-#include <vector>
-
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -29,10 +27,10 @@
 #include "FileName.h"
 #include "IException.h"
 #include "ImageFileListWidget.h"
+#include "ListFileLines.h"
 #include "MosaicController.h"
 #include "MosaicSceneWidget.h"
 #include "SettingsFile.h"
-#include "TextFile.h"
 #include "ToolPad.h"
 
 namespace Tavi {
@@ -42,15 +40,6 @@ namespace Tavi {
       const QRegularExpression expression(QRegularExpression::anchoredPattern(pattern),
                                           QRegularExpression::CaseInsensitiveOption);
       return expression.match(argument).hasMatch();
-    }
-
-    //! The lines of a list file, comment lines left out and the others kept as they stand.
-    QStringList listedNames(const QString &listFile) {
-      TextFile file(listFile, "input");
-      // Read whole, so that a last line without its line break is a name too.
-      std::vector<QString> lines;
-      file.GetFile(lines, 0, true);
-      return QStringList(lines.begin(), lines.end());
     }
 
     QDockWidget *newDock(const QString &title, const QString &objectName, const QString &whatsThis,
@@ -139,7 +128,7 @@ namespace Tavi {
           *cubes << argument;
         }
         else if (wholeMatch(".*\\.(lis|txt)$", argument)) {
-          *cubes += listedNames(argument);
+          *cubes += ListFileLines::read(argument);
         }
         else if (wholeMatch(".*\\.mos$", argument)) {
           if (!projectLoaded) {
@@ -251,8 +240,8 @@ namespace Tavi {
     if (m_controller) return;
     m_controller = new MosaicController(statusBar(), m_settings);
     // Queued: the box waits in its own event loop, not inside the reader's hand-over.
-    connect(m_controller, SIGNAL(projectImagesNotOpened(QStringList, QStringList)), this,
-            SLOT(showImagesNotOpened(QStringList, QStringList)), Qt::QueuedConnection);
+    connect(m_controller, SIGNAL(projectImagesNotOpened(QStringList, QStringList, bool)), this,
+            SLOT(showImagesNotOpened(QStringList, QStringList, bool)), Qt::QueuedConnection);
     connect(m_controller, SIGNAL(imagesNotOpened(QStringList, QStringList)), this,
             SLOT(showCubesNotOpened(QStringList, QStringList)), Qt::QueuedConnection);
     for (QAction *action : m_controller->getSettingsActions()) {
@@ -330,7 +319,7 @@ namespace Tavi {
     if (chosen.isEmpty()) return;
     ChosenFileName::requireWhole(chosen);
     m_lastOpenedFile = QFileInfo(chosen);
-    const QStringList names = listedNames(chosen);
+    const QStringList names = ListFileLines::read(chosen);
     if (names.isEmpty()) {
       throw IException(IException::UnclassifiedError, tr("No files were found inside the file list"),
                        TAVI_FILEINFO);
@@ -454,9 +443,12 @@ namespace Tavi {
              {tr("Known Issues"),
               tr("<ul><li>Input files are opened read-only: nothing is written back to a "
                  "cube.</li><li>Large control networks load slowly and take much "
-                 "memory.</li><li>Showing the DN data of cubes is very slow.</li><li>Warnings "
-                 "are printed, not shown graphically.</li><li>Zooming in too far pans away from "
-                 "the data.</li></ul>")}}),
+                 "memory.</li><li>Showing the DN data of cubes is very slow.</li><li>Cubes "
+                 "and project images that cannot be opened are named in a box, each with its "
+                 "reason, but other warnings (a grid of too many lines, a footprint that cannot "
+                 "be projected onto the scene, a cube without a range of values to show) are "
+                 "printed on the terminal only.</li><li>Zooming in too far pans away from the "
+                 "data.</li></ul>")}}),
         tr("&Overview"));
 
     tabs->addTab(
@@ -510,11 +502,16 @@ namespace Tavi {
   }
 
 
-  void MosaicMainWindow::showImagesNotOpened(QStringList fileNames, QStringList reasons) {
-    showNotOpened(tr("Images Not Opened"),
-                  tr("These images of the project could not be opened. They stay in the "
-                     "project, and saving it keeps them:"),
-                  fileNames, reasons);
+  void MosaicMainWindow::showImagesNotOpened(QStringList fileNames, QStringList reasons,
+                                             bool savable) {
+    // Without a map projection the scene cannot be saved, so no save keeps them yet.
+    const QString lead =
+        savable ? tr("These images of the project could not be opened. They stay in the "
+                     "project, and saving it keeps them:")
+                : tr("These images of the project could not be opened. They stay in the "
+                     "project, but it has no map projection and cannot be saved until a cube "
+                     "is opened or a map file is loaded; saving it then keeps them:");
+    showNotOpened(tr("Images Not Opened"), lead, fileNames, reasons);
   }
 
 

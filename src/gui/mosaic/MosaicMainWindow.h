@@ -64,8 +64,12 @@ namespace Tavi {
       void enterWhatsThisMode();
       void showHelp();
       void updateMenuVisibility();
-      //! One box naming the images of the loaded project that could not be opened, and why.
-      void showImagesNotOpened(QStringList fileNames, QStringList reasons);
+      /**
+       * One box naming the images of the loaded project that could not be
+       * opened, and why; it promises that a save keeps them only where the
+       * mosaic can be saved.
+       */
+      void showImagesNotOpened(QStringList fileNames, QStringList reasons, bool savable);
       //! One box naming the cubes asked for that could not be opened, and why.
       void showCubesNotOpened(QStringList fileNames, QStringList reasons);
 

@@ -1,5 +1,7 @@
 #include "UnopenedProjectImages.h"
 
+#include <sstream>
+
 #include <QByteArray>
 #include <QDataStream>
 #include <QUuid>
@@ -34,6 +36,15 @@ namespace Tavi {
     QString firstValue(const PvlContainer &container, const QString &name) {
       return container.hasKeyword(name) && container[name].size() > 0 ? container[name][0]
                                                                        : QString();
+    }
+
+    //! Whether the two objects are one object of the project, as the PVL writer gives them.
+    bool sameText(PvlObject one, PvlObject other) {
+      std::ostringstream oneText;
+      std::ostringstream otherText;
+      oneText << one;
+      otherText << other;
+      return oneText.str() == otherText.str();
     }
   }
 
@@ -71,14 +82,21 @@ namespace Tavi {
 
 
   void UnopenedProjectImages::arrived(const Image &image) {
-    // An entry of the image's identifier before one told apart by its file name alone: an
-    // image without an identifier of the same file may be one that does not arrive.
+    // An entry of the image's identifier and file before one told apart by its file name
+    // alone: an image without an identifier of the same file may be one that does not arrive.
+    // A project image's name is its object's, so an entry of the identifier and another
+    // file is another image, which may be one that does not open.
     int found = -1;
     for (int i = 0; i < m_awaited.count() && found < 0; i++) {
-      if (!m_awaited[i].id.isEmpty() && m_awaited[i].id == image.id()) found = i;
+      const Entry &entry = m_awaited[i];
+      if (!entry.notRead && !entry.id.isEmpty() && entry.id == image.id() &&
+          entry.fileName == image.fileName()) {
+        found = i;
+      }
     }
     for (int i = 0; i < m_awaited.count() && found < 0; i++) {
-      if (m_awaited[i].id.isEmpty() && m_awaited[i].fileName == image.fileName()) found = i;
+      const Entry &entry = m_awaited[i];
+      if (!entry.notRead && entry.id.isEmpty() && entry.fileName == image.fileName()) found = i;
     }
     if (found >= 0) {
       m_awaited.removeAt(found);
@@ -95,6 +113,20 @@ namespace Tavi {
   }
 
 
+  void UnopenedProjectImages::notRead(const PvlObject &image, const QString &reason) {
+    const QString fileName = firstValue(image, "FileName");
+    const QString id = firstValue(image, "ID");
+    for (Entry &entry : m_awaited) {
+      if (!entry.notRead && entry.fileName == fileName && firstValue(entry.image, "ID") == id &&
+          sameText(entry.image, image)) {
+        entry.notRead = true;
+        entry.reason = reason;
+        return;
+      }
+    }
+  }
+
+
   /**
    * Each image not opened takes the first entries of its identifier that no
    * image took: those that opened took theirs before, and the save writes
@@ -103,10 +135,11 @@ namespace Tavi {
    * entries an opened one of its identifier wrote: saved again, the project
    * listed and stacked it once more under that identifier.
    */
-  QStringList UnopenedProjectImages::giveUp() {
-    QStringList names;
+  UnopenedProjectImages::Named UnopenedProjectImages::giveUp() {
+    Named named;
     for (Entry &entry : m_awaited) {
-      names << entry.fileName;
+      named.fileNames << entry.fileName;
+      named.reasons << entry.reason;
       if (!entry.id.isEmpty()) {
         const int next = m_taken[entry.id]++;
         entry.group = m_listedGroups.value(entry.id).value(next);
@@ -115,7 +148,7 @@ namespace Tavi {
     }
     m_unopened += m_awaited;
     m_awaited.clear();
-    return names;
+    return named;
   }
 
 

@@ -21,22 +21,33 @@ namespace Tavi {
    * project writes it back where it was: a project is never saved short of
    * images only because they could not be shown this time.
    *
-   * Images are told apart by their identifiers, or by file name for an
-   * object without one (or with an ID too short to hold one), which names
-   * no image in the file list or the scene. GUI thread only.
+   * The reader hands back each Image object it could not open, so that
+   * one of several under one identifier or of one file is found itself,
+   * whatever its place; an arriving image is told apart by its identifier
+   * and file name, or by file name alone for an object without an
+   * identifier (or with an ID too short to hold one), which names no image
+   * in the file list or the scene. GUI thread only.
    */
   class UnopenedProjectImages {
     public:
+      //! Images not opened: their file names, in project order, each with the reader's reason.
+      struct Named {
+        QStringList fileNames;
+        QStringList reasons;
+      };
+
       //! Awaits every image of the project (its Images, ImageFileList and MosaicScene objects).
       void expect(const Pvl &project);
       //! The image has arrived: it is awaited no more, and an unopened one of its file is found.
       void arrived(const Image &image);
+      //! The reader could not open the image of that object of the project, for that reason.
+      void notRead(const PvlObject &image, const QString &reason);
       /**
        * Gives up the images still awaited, which become unopened, each with
        * the first file list entry and stacking value of its identifier that
-       * no image took; their file names, in project order.
+       * no image took.
        */
-      QStringList giveUp();
+      Named giveUp();
       /**
        * Puts the unopened images back into the objects of a project being
        * saved: their Image objects into Images, each identifier into the
@@ -55,6 +66,10 @@ namespace Tavi {
         QString group;
         //! The ZValue keyword of the image; without values for none.
         PvlKeyword zValue;
+        //! Why the reader could not open it; empty while it has not said.
+        QString reason;
+        //! The reader has said it could not open it: no arriving image is this one.
+        bool notRead = false;
       };
 
       QList<Entry> m_awaited;

@@ -17,11 +17,11 @@
 #include "TabBar.h"
 #include "ThreadHandOff.h"
 
-Q_DECLARE_METATYPE(Tavi::PvlObject)
-
 namespace Tavi {
   ImageReader::ImageReader(QMutex *cameraMutex, bool requireFootprints, QObject *parent)
       : QObject(parent), m_mutex(cameraMutex) {
+    // Known by name, so that the failed Image objects can be queued and recorded.
+    qRegisterMetaType<QList<PvlObject>>("QList<PvlObject>");
     m_safeFileOpen = false;
     m_openFilled = true;
     m_defaultAlpha = 60;
@@ -157,26 +157,29 @@ namespace Tavi {
   void ImageReader::mappedFinished() {
     const QFuture<Outcome> batch = m_watcher->future();
     QList<Image *> results;
-    struct NotRead {
-      QStringList fileNames;
-      QStringList reasons;
-    } byName, inProject;
+    QStringList namesFailed;
+    QStringList nameReasons;
+    QList<PvlObject> objectsFailed;
+    QStringList objectReasons;
     for (int i = 0; i < batch.resultCount(); i++) {
       const Outcome outcome = batch.resultAt(i);
       handOffTo(outcome.image);
       if (outcome.image) {
         results << outcome.image;
       }
+      else if (outcome.fromProject) {
+        objectsFailed << outcome.projectImage;
+        objectReasons << outcome.reason;
+      }
       else {
-        NotRead &failed = outcome.fromProject ? inProject : byName;
-        failed.fileNames << outcome.fileName;
-        failed.reasons << outcome.reason;
+        namesFailed << outcome.fileName;
+        nameReasons << outcome.reason;
       }
     }
     m_mappedRunning = false;
     // Before the batch, so that a receiver that is told the reading is done knows why.
-    if (!byName.fileNames.isEmpty()) emit imagesNotRead(byName.fileNames, byName.reasons);
-    if (!inProject.fileNames.isEmpty()) emit projectImagesNotRead(inProject.fileNames, inProject.reasons);
+    if (!namesFailed.isEmpty()) emit imagesNotRead(namesFailed, nameReasons);
+    if (!objectsFailed.isEmpty()) emit projectImagesNotRead(objectsFailed, objectReasons);
     emit imagesReady(ImageList(results));
 
     if (m_backlog.isEmpty()) {
@@ -254,10 +257,8 @@ namespace Tavi {
         properties->setColor(color);
       }
       else {
-        const PvlObject imageObject = imageData.value<PvlObject>();
-        if (imageObject.hasKeyword("FileName") && imageObject["FileName"].size() > 0) {
-          outcome.fileName = imageObject["FileName"][0];
-        }
+        outcome.projectImage = imageData.value<PvlObject>();
+        const PvlObject &imageObject = outcome.projectImage;
         result = new Image(FileName(imageObject.findKeyword("FileName")[0]).expanded());
         result->fromPvl(imageObject);
       }

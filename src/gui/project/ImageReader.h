@@ -26,7 +26,9 @@ namespace Tavi {
    * pool; each finished batch arrives through imagesReady(), without the
    * entries that failed. Those are printed, and named with their reasons
    * just before the batch arrives: imagesNotRead() for entries given by
-   * file name, projectImagesNotRead() for Image objects. Every read image keeps
+   * file name, projectImagesNotRead() for Image objects, each handed back
+   * whole, since a project may hold several of one file or one identifier
+   * and its owner must tell which one failed. Every read image keeps
    * its cube open until its receiver closes it, so the batch size bounds the
    * number of open files.
    *
@@ -52,8 +54,8 @@ namespace Tavi {
       void imagesReady(ImageList images);
       //! Entries of a batch given by file name that gave no image, in their order, each with why.
       void imagesNotRead(QStringList fileNames, QStringList reasons);
-      //! Likewise for the batch's Image objects, named by their FileName.
-      void projectImagesNotRead(QStringList fileNames, QStringList reasons);
+      //! Likewise for the batch's Image objects, each as it was given.
+      void projectImagesNotRead(QList<PvlObject> images, QStringList reasons);
 
     public slots:
       void askDefaultAlpha();
@@ -70,9 +72,12 @@ namespace Tavi {
       //! What one entry gave: its image, or none and the reason.
       struct Outcome {
         Image *image = nullptr;
+        //! The name of an entry given by file name.
         QString fileName;
         QString reason;
         bool fromProject = false;
+        //! The Image object of an entry from a project.
+        PvlObject projectImage;
       };
 
       //! Makes one image on a pool thread; a failed entry gives no image.
@@ -116,5 +121,7 @@ namespace Tavi {
       bool m_mappedRunning;
   };
 }
+
+Q_DECLARE_METATYPE(Tavi::PvlObject)
 
 #endif

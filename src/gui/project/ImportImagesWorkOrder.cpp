@@ -1,7 +1,5 @@
 #include "ImportImagesWorkOrder.h"
 
-#include <vector>
-
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -20,9 +18,9 @@
 #include "Image.h"
 #include "ImageDisplayProperties.h"
 #include "ImageList.h"
+#include "ListFileLines.h"
 #include "Project.h"
 #include "SaveProjectWorkOrder.h"
-#include "TextFile.h"
 #include "ThreadHandOff.h"
 
 namespace Tavi {
@@ -104,11 +102,7 @@ namespace Tavi {
     }
     for (const QString &fileName : chosen) {
       if (FileName(fileName).extension() == "lis") {
-        TextFile listFile(fileName, "input", "");
-        // Read whole, so that a last line without its line break is a name too.
-        std::vector<QString> lines;
-        listFile.GetFile(lines, 0, true);
-        for (const QString &line : lines) toImport.append(line);
+        toImport += ListFileLines::read(fileName);
       }
       else {
         toImport.append(fileName);

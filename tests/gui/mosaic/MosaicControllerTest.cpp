@@ -737,7 +737,7 @@ TEST_F(MosaicControllerTest, ImagesThatCannotBeOpenedAreNamedOnceAndSavedAgain) 
   QFile::rename(cubes[2], cubes[2] + ".away");
   m_folder.writeFile("c.cub", "no cube");
   auto mosaic = controller();
-  QSignalSpy notOpened(mosaic.get(), SIGNAL(projectImagesNotOpened(QStringList, QStringList)));
+  QSignalSpy notOpened(mosaic.get(), SIGNAL(projectImagesNotOpened(QStringList, QStringList, bool)));
   testing::internal::CaptureStderr();
   mosaic->readProject(project);
   ASSERT_TRUE(settleUntil([&] { return notOpened.count() == 1; }));
@@ -745,6 +745,7 @@ TEST_F(MosaicControllerTest, ImagesThatCannotBeOpenedAreNamedOnceAndSavedAgain) 
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(1, notOpened.count()) << "one announcement";
   EXPECT_EQ((QStringList{cubes[1], cubes[2]}), notOpened[0][0].toStringList());
+  EXPECT_TRUE(notOpened[0][2].toBool()) << "the project's projection lets it be saved";
   const QStringList reasons = notOpened[0][1].toStringList();
   ASSERT_EQ(2, reasons.count());
   EXPECT_TRUE(reasons[0].contains(QFileInfo(cubes[1]).fileName())) << reasons[0].toStdString();
@@ -763,7 +764,7 @@ TEST_F(MosaicControllerTest, ImagesThatCannotBeOpenedAreNamedOnceAndSavedAgain) 
   QFile::rename(cubes[1] + ".away", cubes[1]);
   QFile::rename(cubes[2] + ".away", cubes[2]);
   auto back = controller();
-  QSignalSpy none(back.get(), SIGNAL(projectImagesNotOpened(QStringList, QStringList)));
+  QSignalSpy none(back.get(), SIGNAL(projectImagesNotOpened(QStringList, QStringList, bool)));
   back->readProject(again);
   ASSERT_TRUE(settleUntil([&] { return back->images().count() == 3; }));
   settle();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -410,7 +411,7 @@ TEST_F(MosaicMainWindowTest, AProjectsMissingCubesAreNamedInOneBoxAndKeptBySavin
   QStringList many;
   for (int i = 1; i <= 25; i++) many << QString("/gone/%1.cub").arg(i);
   answerer.answer("OK");
-  emit shown->controller()->projectImagesNotOpened(many, QStringList());
+  emit shown->controller()->projectImagesNotOpened(many, QStringList(), true);
   ASSERT_TRUE(settleUntil([&] { return answerer.seen().size() == 2; }));
   EXPECT_TRUE(answerer.seen()[1].text.endsWith("\n/gone/20.cub\nand 5 more")) << answerer.seen()[1].text.toStdString();
   EXPECT_EQ(many.join("\n"), answerer.seen()[1].details) << "the whole list is under the details";
@@ -479,6 +480,115 @@ TEST_F(MosaicMainWindowTest, AnUnreadableImageWithoutIdIsKeptBesideAnotherOfItsF
   expected.sort();
   EXPECT_EQ(expected.join("").toStdString(), kept.join("").toStdString()) << "each image once";
   EXPECT_EQ(first.toStdString(), openedAndSaved(saved, 1, "footmap-unreadable-twin-again").toStdString());
+}
+
+// Two images of one identifier, the unreadable one first: a cube gone, or the same cube with
+// display properties that cannot be read. The opened image took the unreadable one's place,
+// so that the box named the opened cube, without a reason, and a save wrote the opened one
+// twice and dropped the other. Each is named with its reason and kept, whatever its place.
+TEST_F(MosaicMainWindowTest, AnUnreadableImageBeforeAnOpenedOneOfItsIdIsNamedAndKept) {
+  const QString a = projectedCube(m_folder, "a.cub", 10, 10);
+  const QString gone = m_folder.filePath("gone.cub");
+  const struct {
+    const char *name;
+    std::function<void(PvlObject &)> damage;
+    const char *reason;
+  } cases[] = {
+      {"gone", [&](PvlObject &image) { image["FileName"].setValue(gone); }, "gone.cub"},
+      {"damaged",
+       [](PvlObject &image) { image.findObject("DisplayProperties").setName("DisplayPropertiez"); },
+       "DisplayProperties"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString saved = project(QString(c.name) + ".mos", {a});
+    Pvl file(saved);
+    PvlObject &images = file.findObject("Images");
+    PvlObject unreadable = images.object(0);
+    c.damage(unreadable);
+    const PvlObject readable = images.object(0);
+    images.deleteObject(0);
+    images.addObject(unreadable);
+    images.addObject(readable);
+    file.write(saved);
+
+    ModalAnswerer answerer(QString("footmap-unreadable-first-%1").arg(c.name));
+    answerer.answer("OK");
+    testing::internal::CaptureStderr();
+    auto shown = window({saved});
+    ASSERT_TRUE(waitForImages(*shown, 1));
+    ASSERT_TRUE(settleUntil([&] { return !answerer.seen().empty(); }));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ((QStringList{"Images Not Opened"}), titles(answerer));
+    const QString named = unreadable["FileName"][0];
+    EXPECT_EQ("These images of the project could not be opened. They stay in the project, and "
+              "saving it keeps them:\n\n" + named,
+              answerer.seen()[0].text);
+    EXPECT_TRUE(answerer.seen()[0].details.startsWith(named + "\n**")) << answerer.seen()[0].details.toStdString();
+    EXPECT_TRUE(answerer.seen()[0].details.contains(c.reason)) << answerer.seen()[0].details.toStdString();
+
+    actionNamed(*shown, "Save Project")->trigger();
+    GuiScreenshot::save(shown.get(), QString("footmap-unreadable-first-%1").arg(c.name));
+    const Pvl writtenFile(saved);
+    const PvlObject &written = writtenFile.findObject("Images");
+    ASSERT_EQ(2, written.objects());
+    QStringList kept{QString::fromStdString(textOf(written.object(0))),
+                     QString::fromStdString(textOf(written.object(1)))};
+    kept.sort();
+    QStringList expected{QString::fromStdString(textOf(readable)), QString::fromStdString(textOf(unreadable))};
+    expected.sort();
+    EXPECT_EQ(expected.join("").toStdString(), kept.join("").toStdString()) << "each image once";
+    const QByteArray first = contentsOf(saved);
+    EXPECT_EQ(first.toStdString(), openedAndSaved(saved, 1, QString("footmap-unreadable-first-%1-again").arg(c.name)).toStdString());
+  }
+}
+
+// A project none of whose images opens and that holds no map projection cannot be saved
+// ("Cannot save a scene without a projection to a project file"), yet the box said that
+// saving it keeps them. It says what a save can do: once a cube has opened, the save keeps
+// them.
+TEST_F(MosaicMainWindowTest, AProjectWithoutAProjectionWhoseImagesAllFailPromisesNoSave) {
+  const QString a = projectedCube(m_folder, "a.cub", 10, 10);
+  const QString b = projectedCube(m_folder, "b.cub", 15, 10);
+  const QString saved = project("unprojected.mos", {b});
+  Pvl file(saved);
+  file.deleteObject("MosaicScene");
+  file.write(saved);
+  QFile::remove(b);
+  const QByteArray before = contentsOf(saved);
+
+  ModalAnswerer answerer("footmap-unprojected");
+  answerer.answer("OK");
+  testing::internal::CaptureStderr();
+  auto shown = window({saved});
+  ASSERT_TRUE(settleUntil([&] { return !answerer.seen().empty(); }));
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ((QStringList{"Images Not Opened"}), titles(answerer));
+  EXPECT_EQ("These images of the project could not be opened. They stay in the project, but it "
+            "has no map projection and cannot be saved until a cube is opened or a map file is "
+            "loaded; saving it then keeps them:\n\n" + b,
+            answerer.seen()[0].text);
+
+  GuiTestApplication::showErrorBoxes(true);
+  answerer.answer("OK");
+  fromTheEventLoop([&] { actionNamed(*shown, "Save Project")->trigger(); });
+  GuiTestApplication::showErrorBoxes(false);
+  ASSERT_EQ((QStringList{"Images Not Opened", "Error"}), titles(answerer));
+  EXPECT_TRUE(answerer.seen()[1].text.contains("Cannot save a scene without a projection to a project file"))
+      << answerer.seen()[1].text.toStdString();
+  EXPECT_EQ(before, contentsOf(saved)) << "nothing is written";
+
+  answerer.answer("Open", [&](QDialog *dialog) { static_cast<QFileDialog *>(dialog)->selectFile(a); });
+  actionNamed(*shown, "Open Cube...")->trigger();
+  ASSERT_TRUE(waitForImages(*shown, 1));
+  actionNamed(*shown, "Save Project")->trigger();
+  GuiScreenshot::save(shown.get(), "footmap-unprojected-saved");
+  const Pvl written(saved);
+  const PvlObject &images = written.findObject("Images");
+  ASSERT_EQ(2, images.objects());
+  EXPECT_EQ(a, images.object(0)["FileName"][0]);
+  EXPECT_EQ(b, images.object(1)["FileName"][0]);
+  EXPECT_TRUE(written.hasObject("MosaicScene"));
 }
 
 // Cubes named in letters outside ASCII, as a user's files are on a UTF-8
@@ -581,6 +691,51 @@ TEST_F(MosaicMainWindowTest, ACubeListInUtf8OrLatin1OpensItsCubes) {
     QStringList opened = fileNames(*shown->controller());
     opened.sort();
     EXPECT_EQ(row.opened, opened);
+  }
+}
+
+// A list written on Windows: CRLF line ends and, from Notepad, a byte-order mark before the
+// first line. The CR stayed in every name and the mark in the first ("Unable to open
+// [.../b.cub^M]"), so that none of its cubes opened, and a comment line behind the mark was
+// taken for a name. Through the dialog and the command line alike.
+TEST_F(MosaicMainWindowTest, AListWrittenOnWindowsOpensItsCubesFromTheDialogAndTheCommandLine) {
+  const QString a = projectedCube(m_folder, "a.cub", 10, 10);
+  const QString b = projectedCube(m_folder, QString::fromUtf8("caf\u00e9 b.cub"), 14, 10);
+  const QByteArray mark = "\xef\xbb\xbf";
+  struct Row {
+    const char *name;
+    QByteArray list;
+  };
+  const Row rows[] = {
+      {"marked.lis", mark + a.toUtf8() + "\r\n" + b.toUtf8() + "\r\n"},
+      {"marked-comment.lis",
+       mark + "# the mosaic's cubes\r\n" + a.toUtf8() + "\r\n  # and\r\n" + b.toUtf8()},
+  };
+  for (const Row &row : rows) {
+    const QString list = m_folder.writeFile(row.name, row.list);
+    for (const bool fromDialog : {true, false}) {
+      SCOPED_TRACE(std::string(row.name) + (fromDialog ? " from the dialog" : " on the command line"));
+      ModalAnswerer answerer;
+      std::unique_ptr<MosaicMainWindow> shown;
+      if (fromDialog) {
+        shown = window();
+        answerer.answer("Open", [&](QDialog *dialog) { static_cast<QFileDialog *>(dialog)->selectFile(list); });
+        actionNamed(*shown, "Open Cube List...")->trigger();
+      }
+      else {
+        shown = window({list});
+      }
+      ASSERT_TRUE(waitForImages(*shown, 2)) << titles(answerer).join(", ").toStdString();
+      QStringList opened;
+      for (Image *image : shown->controller()->images()) opened << image->fileName();
+      opened.sort();
+      EXPECT_EQ((QStringList{a, b}), opened);
+      EXPECT_EQ(fromDialog ? QStringList{"Open Cube List"} : QStringList(), titles(answerer))
+          << "no box of cubes not opened";
+      GuiScreenshot::save(shown.get(), QString("footmap-windows-list-%1-%2")
+                                           .arg(QFileInfo(row.name).baseName())
+                                           .arg(fromDialog ? "dialog" : "command-line"));
+    }
   }
 }
 
@@ -733,6 +888,11 @@ TEST_F(MosaicMainWindowTest, TheHelpDialogHasItsNineTabs) {
                          "Mosaic &Grid"}),
             tabTexts);
   EXPECT_EQ("<h1>footmap</h1>", help->findChildren<QLabel *>().first()->text());
+  // Cubes that cannot be opened are named in boxes: the known issues said no warning was shown.
+  QString overview;
+  for (QLabel *label : tabs->widget(0)->findChildren<QLabel *>()) overview += label->text();
+  EXPECT_FALSE(overview.contains("not shown graphically")) << overview.toStdString();
+  EXPECT_TRUE(overview.contains("named in a box, each with its reason")) << overview.toStdString();
   // It opens showing a page of help, not a line between two scroll bars.
   settle();
   EXPECT_EQ(QSize(900, 650).boundedTo(help->screen()->availableGeometry().size()), help->size());

@@ -22,6 +22,7 @@
 #include "ModalAnswerer.h"
 #include "ProjectFixtures.h"
 #include "PvlObject.h"
+#include "PvlText.h"
 #include "QtPrinting.h"
 #include "TabBar.h"
 #include "TemporaryFolder.h"
@@ -230,7 +231,10 @@ TEST_F(ImageReaderTest, MosaicEntriesBringTheirIdAndPropertiesAlong) {
   EXPECT_NE(std::string::npos, printed.find("Tried to load Image")) << printed;
   EXPECT_EQ(0, notRead.count());
   ASSERT_EQ(1, projectNotRead.count());
-  EXPECT_EQ((QStringList{"$FIXTUREFOLDER/image1.cub"}), projectNotRead[0][0].toStringList());
+  // Handed back whole, so that one of several of its file or identifier is told apart.
+  const auto notReadImages = projectNotRead[0][0].value<QList<PvlObject>>();
+  ASSERT_EQ(1, notReadImages.count());
+  EXPECT_EQ(textOf(unexpanded), textOf(notReadImages[0]));
   EXPECT_TRUE(projectNotRead[0][1].toStringList().value(0).contains("Tried to load Image"));
   EXPECT_EQ(first.id(), batches.all[0]->id());
   EXPECT_TRUE(batches.all[0]->displayProperties()->getValue(ImageDisplayProperties::ShowLabel).toBool());

@@ -247,3 +247,20 @@ TEST_F(WorkbenchImportTest, ARefusedImportLeavesNothingItCopiedInTheProjectsFold
       << importedFiles("import2").join(", ").toStdString();
   GuiScreenshot::save(window.get(), "workbench-refused-import");
 }
+
+// A list written on Windows, CRLF line ends and Notepad's byte-order mark before a first
+// comment line: the CR stayed in every name and the mark in the first line, so that the
+// import found none of the cubes and took the comment for a file.
+TEST_F(WorkbenchImportTest, AListWrittenOnWindowsImportsItsCubes) {
+  const QStringList cubes{writeImageCube(folder.filePath("a.cub"), true, true),
+                          writeImageCube(folder.filePath("b c.cub"), true, true)};
+  const QString list = folder.writeFile(
+      "windows.lis", "\xef\xbb\xbf# the cubes\r\n" + cubes[0].toUtf8() + "\r\n" + cubes[1].toUtf8() + "\r\n");
+  openWindow();
+  ASSERT_TRUE(importFromTheMenu({list}, false));
+  EXPECT_EQ("", warnings());
+  ASSERT_EQ(1, project()->images().count());
+  expectCubesOpen(*project()->images().first(), cubes);
+  EXPECT_EQ((QStringList{"a.ecub", "b c.ecub"}), importedFiles("import1"));
+  GuiScreenshot::save(window.get(), "workbench-import-windows-list");
+}
