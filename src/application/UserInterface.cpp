@@ -6,11 +6,16 @@
 #include <QProcess>
 #include <QRegExp>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "FileName.h"
 #include "IException.h"
@@ -36,6 +41,34 @@ namespace Tavi {
       }
       container += keyword;
     }
+
+    /**
+     * An exclusive advisory lock on a file beside the parameter history,
+     * held while a run reads the history, adds its entry and replaces the
+     * file: runs side by side take turns, so that no run puts back a
+     * history that lacks another's entry. The lock file stays, since
+     * removing it would let two runs lock two files of one name. Where it
+     * cannot be made or locked (a folder that cannot be written, a file
+     * system without locks), the run goes on without it and the write
+     * says what is wrong.
+     */
+    class HistoryLock {
+      public:
+        explicit HistoryLock(const QString &history)
+            : m_descriptor(::open(QFile::encodeName(history + ".lock").constData(),
+                                  O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+          while (m_descriptor >= 0 && ::flock(m_descriptor, LOCK_EX) != 0 && errno == EINTR) {
+          }
+        }
+        ~HistoryLock() {
+          if (m_descriptor >= 0) ::close(m_descriptor);
+        }
+        HistoryLock(const HistoryLock &) = delete;
+        HistoryLock &operator=(const HistoryLock &) = delete;
+
+      private:
+        int m_descriptor;
+    };
 
     //! The reserved options in the order their error message lists them.
     std::vector<QString> reservedOptionList() {
@@ -595,6 +628,7 @@ namespace Tavi {
     Pvl entry;
     CommandLine(entry);
 
+    const HistoryLock lock(file.expanded());
     Pvl history;
     QString notice;
     if (file.fileExists()) {

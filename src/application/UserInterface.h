@@ -49,6 +49,11 @@ namespace Tavi {
        * ".bad" added, and the history starts again with these parameters;
        * the text returned then says so (empty otherwise), for the caller to
        * report once.
+       *
+       * The read, the addition and the replacement of the file happen under
+       * an exclusive advisory lock (flock) on the history's name with
+       * ".lock" added, so that runs side by side sharing one history each
+       * keep their entry.
        */
       QString SaveHistory();
       //! Makes one batch-list row the current parameters, echoes them and verifies them.
