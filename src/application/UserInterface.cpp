@@ -70,6 +70,22 @@ namespace Tavi {
         int m_descriptor;
     };
 
+    /**
+     * The first keyword of the entry with a value that the PVL writer
+     * cannot write as it is: one holding both kinds of quote, of which the
+     * writer makes one kind, so that -LAST would restore another text.
+     */
+    const PvlKeyword *keywordWithBothQuotes(const PvlGroup &entry) {
+      for (int k = 0; k < entry.keywords(); k++) {
+        for (int v = 0; v < entry[k].size(); v++) {
+          if (entry[k][v].contains('\'') && entry[k][v].contains('"')) {
+            return &entry[k];
+          }
+        }
+      }
+      return nullptr;
+    }
+
     //! The reserved options in the order their error message lists them.
     std::vector<QString> reservedOptionList() {
       return {"-GUI",  "-NOGUI", "-BATCHLIST", "-LAST", "-RESTORE",    "-WEBHELP", "-HELP", "-ERRLIST",
@@ -627,6 +643,12 @@ namespace Tavi {
 
     Pvl entry;
     CommandLine(entry);
+    const PvlGroup &parameters = entry.findGroup("UserParameters");
+    if (const PvlKeyword *unwritable = keywordWithBothQuotes(parameters)) {
+      return "The parameter [" + unwritable->name() +
+             "] holds both kinds of quote, which the parameter history [" + file.expanded() +
+             "] cannot record; this run is not added to it";
+    }
 
     const HistoryLock lock(file.expanded());
     Pvl history;
@@ -649,7 +671,7 @@ namespace Tavi {
                  "] and the history starts again with this run";
       }
     }
-    history.addGroup(entry.findGroup("UserParameters"));
+    history.addGroup(parameters);
 
     const int length = toInt(preferences.findKeyword("HistoryLength")[0]);
     while (history.groups() > length) {

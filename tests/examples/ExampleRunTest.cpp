@@ -217,3 +217,24 @@ TEST(ExampleRun, RunsSideBySideSharingAHomeAndAKernelsFolderAllSucceedAndAreAllR
   cubes.sort();
   EXPECT_EQ(recorded, cubes);
 }
+
+TEST(ExampleRun, ACubeNamedWithBothQuotesIsLeftOutOfTheHistoryWithAWarning) {
+  // PVL cannot quote such a value: the history recorded O'Brien 'x'.cub,
+  // and -LAST wrote another cube.
+  ExampleFolder folder("run");
+  const ExampleResult plain = folder.run({"CUBE=plain.cub"});
+  ASSERT_EQ(plain.status, 0) << plain.err.toStdString();
+
+  const QString quoted = "O'Brien \"x\".cub";
+  const ExampleResult run = folder.run({"CUBE=" + quoted});
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(folder.path(quoted)));
+  EXPECT_TRUE(run.err.startsWith(("**WARNING** The parameter [CUBE] holds both kinds of quote, "
+                                  "which the parameter history [" + folder.history() +
+                                  "] cannot record; this run is not added to it\n")
+                                     .toUtf8()))
+      << run.err.toStdString();
+  const Pvl history(folder.history());
+  ASSERT_EQ(history.groups(), 1);
+  EXPECT_EQ(history.group(0)["CUBE"][0], "plain.cub");
+}
