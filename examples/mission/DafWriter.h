@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "KernelFileWriter.h"
 
 namespace Tavi {
   namespace Testing {
@@ -130,12 +130,7 @@ namespace Tavi {
         }
 
         static std::string writeImage(const std::string &path, const std::string &bytes) {
-          std::ofstream stream(path, std::ios::binary | std::ios::trunc);
-          stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-          if (!stream) {
-            throw std::runtime_error("cannot write the kernel " + path);
-          }
-          return path;
+          return KernelFileWriter::write(path, bytes);
         }
 
         static bool machineIsBigEndian() {

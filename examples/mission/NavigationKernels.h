@@ -2,13 +2,12 @@
 #define NavigationKernels_h
 
 #include <cmath>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "CkSegmentData.h"
 #include "DafWriter.h"
+#include "KernelFileWriter.h"
 #include "NaifToolkit.h"
 #include "SclkKernelText.h"
 #include "SpkSegmentData.h"
@@ -158,12 +157,7 @@ namespace Tavi {
         }
 
         static std::string writeText(const std::string &path, const std::string &text) {
-          std::ofstream stream(path, std::ios::trunc);
-          stream << text;
-          if (!stream) {
-            throw std::runtime_error("cannot write the kernel " + path);
-          }
-          return path;
+          return KernelFileWriter::write(path, text);
         }
 
         //! Writes the clock, frames, constants, ephemeris and pointing kernels into the folder; returns their paths.

@@ -6,11 +6,16 @@
 #include <QProcess>
 #include <QRegExp>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "FileName.h"
 #include "IException.h"
@@ -35,6 +40,50 @@ namespace Tavi {
         keyword.addValue(nameAt(i));
       }
       container += keyword;
+    }
+
+    /**
+     * An exclusive advisory lock on a file beside the parameter history,
+     * held while a run reads the history, adds its entry and replaces the
+     * file: runs side by side take turns, so that no run puts back a
+     * history that lacks another's entry. The lock file stays, since
+     * removing it would let two runs lock two files of one name. Where it
+     * cannot be made or locked (a folder that cannot be written, a file
+     * system without locks), the run goes on without it and the write
+     * says what is wrong.
+     */
+    class HistoryLock {
+      public:
+        explicit HistoryLock(const QString &history)
+            : m_descriptor(::open(QFile::encodeName(history + ".lock").constData(),
+                                  O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+          while (m_descriptor >= 0 && ::flock(m_descriptor, LOCK_EX) != 0 && errno == EINTR) {
+          }
+        }
+        ~HistoryLock() {
+          if (m_descriptor >= 0) ::close(m_descriptor);
+        }
+        HistoryLock(const HistoryLock &) = delete;
+        HistoryLock &operator=(const HistoryLock &) = delete;
+
+      private:
+        int m_descriptor;
+    };
+
+    /**
+     * The first keyword of the entry with a value that the PVL writer
+     * cannot write as it is: one holding both kinds of quote, of which the
+     * writer makes one kind, so that -LAST would restore another text.
+     */
+    const PvlKeyword *keywordWithBothQuotes(const PvlGroup &entry) {
+      for (int k = 0; k < entry.keywords(); k++) {
+        for (int v = 0; v < entry[k].size(); v++) {
+          if (entry[k][v].contains('\'') && entry[k][v].contains('"')) {
+            return &entry[k];
+          }
+        }
+      }
+      return nullptr;
     }
 
     //! The reserved options in the order their error message lists them.
@@ -594,7 +643,14 @@ namespace Tavi {
 
     Pvl entry;
     CommandLine(entry);
+    const PvlGroup &parameters = entry.findGroup("UserParameters");
+    if (const PvlKeyword *unwritable = keywordWithBothQuotes(parameters)) {
+      return "The parameter [" + unwritable->name() +
+             "] holds both kinds of quote, which the parameter history [" + file.expanded() +
+             "] cannot record; this run is not added to it";
+    }
 
+    const HistoryLock lock(file.expanded());
     Pvl history;
     QString notice;
     if (file.fileExists()) {
@@ -615,7 +671,7 @@ namespace Tavi {
                  "] and the history starts again with this run";
       }
     }
-    history.addGroup(entry.findGroup("UserParameters"));
+    history.addGroup(parameters);
 
     const int length = toInt(preferences.findKeyword("HistoryLength")[0]);
     while (history.groups() > length) {

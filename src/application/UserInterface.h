@@ -48,7 +48,14 @@ namespace Tavi {
        * history file that cannot be read is kept aside under its name with
        * ".bad" added, and the history starts again with these parameters;
        * the text returned then says so (empty otherwise), for the caller to
-       * report once.
+       * report once. A run whose parameters hold a text that PVL cannot
+       * write as it is (both kinds of quote) is not added, and the text
+       * returned names the parameter.
+       *
+       * The read, the addition and the replacement of the file happen under
+       * an exclusive advisory lock (flock) on the history's name with
+       * ".lock" added, so that runs side by side sharing one history each
+       * keep their entry.
        */
       QString SaveHistory();
       //! Makes one batch-list row the current parameters, echoes them and verifies them.

@@ -19,7 +19,7 @@ namespace Tavi {
 
 
   ControlNetFileInput::ControlNetFileInput(const QString &path) : m_descriptor(-1), m_size(0) {
-    m_descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    m_descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat status;
     if (m_descriptor >= 0 && (::fstat(m_descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
       ::close(m_descriptor);
@@ -46,6 +46,11 @@ namespace Tavi {
 
   long long ControlNetFileInput::size() const {
     return m_size;
+  }
+
+
+  int ControlNetFileInput::descriptor() const {
+    return m_descriptor;
   }
 
 

@@ -24,14 +24,21 @@ namespace Tavi {
    *
    * The object owns the file descriptor and at most one coded input (with
    * the stream under it); making a new input discards the previous one,
-   * whose references are then dangling. One thread at a time.
+   * whose references are then dangling. The network reader reads the label
+   * through the same descriptor, so that label and messages come from one
+   * file even when another is renamed over the name meanwhile. One thread
+   * at a time.
    */
   class ControlNetFileInput {
     public:
       //! Beyond this many bytes a coded input reads nothing more.
       static const int TotalBytesLimit = 512 * 1024 * 1024;
 
-      //! Opens the file by its expanded path; isOpen() tells whether that worked.
+      /**
+       * Opens the file by its expanded path; isOpen() tells whether that
+       * worked, which it does for a regular file only (a FIFO is not waited
+       * on).
+       */
       explicit ControlNetFileInput(const QString &path);
       ~ControlNetFileInput();
 
@@ -40,6 +47,8 @@ namespace Tavi {
 
       bool isOpen() const;
       long long size() const;
+      //! The open file's descriptor, -1 when it is not open.
+      int descriptor() const;
 
       //! Whether start and bytes are not negative, bytes fits an int and the stretch ends in the file.
       bool holds(long long start, long long bytes) const;

@@ -165,12 +165,18 @@ namespace Tavi {
 
 
   void ControlNetFileV0001::Read(const Pvl &label, const FileName &file) {
+    ControlNetFileInput input(file.expanded());
+    Read(label, input, file);
+  }
+
+
+  void ControlNetFileV0001::Read(const Pvl &label, ControlNetFileInput &input,
+                                 const FileName &file) {
     const PvlObject &protoBuffer = label.findObject("ProtoBuffer");
     long long coreStart = 0;
     long long coreBytes = 0;
     stretchOf(protoBuffer.findObject("Core"), coreStart, coreBytes);
 
-    ControlNetFileInput input(file.expanded());
     if (!input.isOpen()) {
       throw IException(IException::ProgrammerError, "Failed to open PB file" + file.name(),
                        TAVI_FILEINFO);

@@ -6,6 +6,7 @@
 #include "ControlNetFile.h"
 
 namespace Tavi {
+  class ControlNetFileInput;
   class ControlNetFileProtoV0001;
   class ControlNetLogDataProtoV0001;
 
@@ -27,6 +28,8 @@ namespace Tavi {
       ControlNetFileV0001 &operator=(const ControlNetFileV0001 &) = delete;
 
       void Read(const Pvl &label, const FileName &file) override;
+      //! Reads the messages through the file the label was read through, named file.
+      void Read(const Pvl &label, ControlNetFileInput &input, const FileName &file);
       //! Does nothing: version 1 is never written.
       void Write(const FileName &file) const override;
       Pvl toPvl() const override;

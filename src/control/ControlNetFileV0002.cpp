@@ -397,11 +397,17 @@ namespace Tavi {
 
 
   void ControlNetFileV0002::Read(const Pvl &label, const FileName &file) {
+    ControlNetFileInput input(file.expanded());
+    Read(label, input, file);
+  }
+
+
+  void ControlNetFileV0002::Read(const Pvl &label, ControlNetFileInput &input,
+                                 const FileName &file) {
     const PvlObject &core = label.findObject("ProtoBuffer").findObject("Core");
     const BigInt headerStart = toBigInt(core.findKeyword("HeaderStartByte")[0]);
     const BigInt headerBytes = toBigInt(core.findKeyword("HeaderBytes")[0]);
 
-    ControlNetFileInput input(file.expanded());
     if (!input.isOpen()) {
       throw IException(IException::ProgrammerError,
                        "Failed to open control network file" + file.name(), TAVI_FILEINFO);

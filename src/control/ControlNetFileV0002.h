@@ -7,6 +7,7 @@
 #include "ControlNetFile.h"
 
 namespace Tavi {
+  class ControlNetFileInput;
   class ControlNetFileHeaderV0002;
   class ControlPointFileEntryV0002;
 
@@ -38,6 +39,8 @@ namespace Tavi {
       const std::vector<ControlPointFileEntryV0002> &PointMessages() const;
 
       void Read(const Pvl &label, const FileName &file) override;
+      //! Reads the messages through the file the label was read through, named file.
+      void Read(const Pvl &label, ControlNetFileInput &input, const FileName &file);
       void Write(const FileName &file) const override;
       Pvl toPvl() const override;
 

@@ -8,6 +8,7 @@
 
 #include "ControlCovariance.h"
 #include "ControlMeasureLogData.h"
+#include "ControlNetFileInput.h"
 #include "ControlNetFileV0001.h"
 #include "ControlNetFileV0002.h"
 #include "ControlNetFileV0002.pb.h"
@@ -22,6 +23,7 @@
 #include "Message.h"
 #include "NaifStatus.h"
 #include "Pvl.h"
+#include "PvlFileReading.h"
 #include "PvlFormat.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -522,6 +524,30 @@ namespace Tavi {
     }
 
 
+    //! A binary network of either version, its messages read through the open input.
+    ControlNetFileV0002 *binaryNetwork(const Pvl &label, ControlNetFileInput &input,
+                                       const FileName &file) {
+      const PvlGroup &info = label.findObject("ProtoBuffer").findGroup("ControlNetworkInfo");
+      const int version = info.hasKeyword("Version") ? toInt(info.findKeyword("Version")[0]) : 1;
+
+      if (version == 1) {
+        std::unique_ptr<ControlNetFileV0001> binary(new ControlNetFileV0001);
+        binary->Read(label, input, file);
+        Pvl network = binary->toPvl();
+        binary.reset();
+        return upgradeAndConvert(network);
+      }
+      if (version == 2) {
+        std::unique_ptr<ControlNetFileV0002> binary(new ControlNetFileV0002);
+        binary->Read(label, input, file);
+        return binary.release();
+      }
+      throw IException(IException::IoError,
+                       "The binary file version [" + toString(version) + "] is not supported",
+                       TAVI_FILEINFO);
+    }
+
+
     /**
      * Writes the text beside the file and renames it over the file once it
      * is whole, so that a failed save leaves the earlier file as it was.
@@ -567,10 +593,21 @@ namespace Tavi {
 
   ControlNetFileV0002 *ControlNetVersioner::Read(const FileName &file) {
     try {
+      // The label and the messages are read through one open file, so that
+      // a network renamed over the name meanwhile is read whole, the old one
+      // or the new. A file that does not open is read by its name, which
+      // says why it cannot be.
+      const QString path = file.expanded();
+      ControlNetFileInput input(path);
       Pvl network;
-      network.read(file.expanded());
+      if (input.isOpen()) {
+        PvlFileReading::readOpenFile(input.descriptor(), path, network);
+      }
+      else {
+        network.read(path);
+      }
       if (network.hasObject("ProtoBuffer")) {
-        return ReadBinaryNetwork(network, file);
+        return binaryNetwork(network, input, file);
       }
       // The label read here is a copy no one else sees, so the chain works on it.
       if (network.hasObject("ControlNetwork")) {
@@ -601,24 +638,8 @@ namespace Tavi {
 
   ControlNetFileV0002 *ControlNetVersioner::ReadBinaryNetwork(const Pvl &label,
                                                               const FileName &file) {
-    const PvlGroup &info = label.findObject("ProtoBuffer").findGroup("ControlNetworkInfo");
-    const int version = info.hasKeyword("Version") ? toInt(info.findKeyword("Version")[0]) : 1;
-
-    if (version == 1) {
-      std::unique_ptr<ControlNetFileV0001> binary(new ControlNetFileV0001);
-      binary->Read(label, file);
-      Pvl network = binary->toPvl();
-      binary.reset();
-      return upgradeAndConvert(network);
-    }
-    if (version == 2) {
-      std::unique_ptr<ControlNetFileV0002> binary(new ControlNetFileV0002);
-      binary->Read(label, file);
-      return binary.release();
-    }
-    throw IException(IException::IoError,
-                     "The binary file version [" + toString(version) + "] is not supported",
-                     TAVI_FILEINFO);
+    ControlNetFileInput input(file.expanded());
+    return binaryNetwork(label, input, file);
   }
 
 

@@ -26,6 +26,7 @@
 #include "Message.h"
 #include "Progress.h"
 #include "Pvl.h"
+#include "PvlFileReading.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
@@ -105,6 +106,21 @@ namespace Tavi {
                                   TAVI_FILEINFO));
         throw failure;
       }
+    }
+
+    /**
+     * A cube file opened for its label, which is read through it; for an
+     * attached cube the pixels are read through it too, so that a cube
+     * renamed over the name meanwhile is never read in part. Opened
+     * read-write when that is asked for and allowed, else read-only; not
+     * open when neither works, its error string saying why.
+     */
+    std::unique_ptr<QFile> openedForLabel(const QString &path, bool readWrite) {
+      std::unique_ptr<QFile> file(new QFile(path));
+      if (!(readWrite && file->open(QIODevice::ReadWrite | QIODevice::Unbuffered))) {
+        file->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+      }
+      return file;
     }
 
     /**
@@ -531,14 +547,22 @@ namespace Tavi {
       if (m_dataFile) {
         FileIdentity::requireRegularFile(m_dataFile->fileName(), "cube data file");
       }
+      // The label file is open already when its label was read through it
+      // (not the converted copy of an old-format cube): read-write where that
+      // was asked for and allowed, else read-only.
       if (access == "r") {
-        openOrRefuse(*m_labelFile, QIODevice::ReadOnly, "] with read only access");
+        if (!m_labelFile->isOpen()) {
+          openOrRefuse(*m_labelFile, QIODevice::ReadOnly, "] with read only access");
+        }
         if (m_dataFile) {
           openOrRefuse(*m_dataFile, QIODevice::ReadOnly, "] with read only access");
         }
       }
       else if (access == "rw") {
-        openOrRefuse(*m_labelFile, QIODevice::ReadWrite, "] with read/write access");
+        if ((m_labelFile->openMode() & QIODevice::ReadWrite) != QIODevice::ReadWrite) {
+          m_labelFile->close();
+          openOrRefuse(*m_labelFile, QIODevice::ReadWrite, "] with read/write access");
+        }
         if (m_dataFile) {
           if (m_storesDnData) {
             openOrRefuse(*m_dataFile, QIODevice::ReadWrite, "] with read/write access");
@@ -1082,11 +1106,23 @@ namespace Tavi {
       // Said as such, not taken for a file that is no label.
       FileIdentity::requireRegularFile(candidate.expanded(), "cube");
       const QString path = candidate.expanded();
+      std::unique_ptr<QFile> file = openedForLabel(path, readWrite);
+      if (!file->isOpen()) {
+        if (!reason) {
+          reason.reset(new IException(
+              IException(IException::IoError, Message::FileOpen(path), TAVI_FILEINFO),
+              IException::IoError, "The file [" + path + "] cannot be read: " + file->errorString(),
+              TAVI_FILEINFO));
+        }
+        continue;
+      }
       try {
-        std::unique_ptr<Pvl> parsed(new Pvl(path));
+        std::unique_ptr<Pvl> parsed(new Pvl);
+        PvlFileReading::readOpenFile(file->handle(), path, *parsed);
         if (parsed->objects() > 0) {
           m_labelFileName.reset(new FileName(candidate));
           m_label.reset(parsed.release());
+          m_labelFile = std::move(file);
           break;
         }
         if (!reason) {
@@ -1098,13 +1134,9 @@ namespace Tavi {
       catch (IException &e) {
         // Not a label; the next candidate may be.
         if (!reason) {
-          QFile file(path);
-          reason.reset(new IException(
-              e, IException::IoError,
-              file.open(QIODevice::ReadOnly)
-                  ? "The file [" + path + "] is not a cube label"
-                  : "The file [" + path + "] cannot be read: " + file.errorString(),
-              TAVI_FILEINFO));
+          reason.reset(new IException(e, IException::IoError,
+                                      "The file [" + path + "] is not a cube label",
+                                      TAVI_FILEINFO));
         }
       }
     }
@@ -1136,9 +1168,6 @@ namespace Tavi {
         cleanUp(false);
         throw;
       }
-    }
-    else {
-      m_labelFile.reset(new QFile(m_labelFileName->expanded()));
     }
   }
 

@@ -172,7 +172,7 @@ namespace Tavi {
       void copyLabelAndBlobsInto(Cube &target);
       void copyDnDataInto(Cube &target);
 
-      std::unique_ptr<QFile> m_labelFile;
+      std::unique_ptr<QFile> m_labelFile;  //!< Opened to read the label, then kept for the pixels
       std::unique_ptr<QFile> m_dataFile;
       //! A cube created over existing files writes new ones beside them, renamed over them at close.
       std::unique_ptr<ReplacementFile> m_labelReplacement;

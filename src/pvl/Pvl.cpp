@@ -15,6 +15,7 @@
 #include "IString.h"
 #include "Message.h"
 #include "PvlBlockReading.h"
+#include "PvlFileReading.h"
 #include "PvlFormat.h"
 #include "PvlWriteScope.h"
 #include "ReplacementFile.h"
@@ -81,18 +82,7 @@ namespace Tavi {
     if (!stream) {
       throw IException(IException::IoError, Message::FileOpen(path), TAVI_FILEINFO);
     }
-
-    try {
-      stream >> *this;
-    }
-    catch (IException &e) {
-      throw IException(e, IException::UnclassifiedError,
-                       "Unable to read PVL file [" + path + "]", TAVI_FILEINFO);
-    }
-    catch (...) {
-      throw IException(IException::UnclassifiedError,
-                       "Unable to read PVL file [" + path + "]", TAVI_FILEINFO);
-    }
+    PvlFileReading::read(stream, path, *this);
   }
 
 

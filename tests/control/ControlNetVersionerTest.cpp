@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
 
 #include <QDir>
 #include <QString>
@@ -23,6 +25,8 @@
 #include "Progress.h"
 #include "Pvl.h"
 #include "PvlObject.h"
+#include "QtPrinting.h"
+#include "ReplacingProcesses.h"
 #include "SurfacePoint.h"
 #include "TemporaryFolder.h"
 
@@ -517,4 +521,47 @@ TEST(ControlNetVersioner, ANetworkWithoutATargetReadsBackWithoutOne) {
   named->HeaderMessage().set_targetname("NULL");
   named->Write(FileName(folder.filePath("null.net")));
   EXPECT_EQ("", ControlNet(folder.filePath("null.net")).GetTarget());
+}
+
+// Each save of a network writes a new file and renames it over the old one.
+// The label was read by the name and the file opened by it again for the
+// messages: 244 of 1,200 reads during such saves took one file's label with
+// the next one's header, "Cannot understand binary PB file".
+TEST(ControlNetVersioner, ANetworkReadWhileOthersSaveOverItIsReadWhole) {
+  TemporaryFolder folder;
+  const QString path = folder.filePath("shared.net");
+  // Each version's header is of another size, and its points carry its id.
+  ReplacingProcesses writers(4, [&](int child, int version) {
+    const std::string id =
+        std::to_string(child) + "-" + std::to_string(version) + std::string(version % 40, 'x');
+    ControlNetFileV0002 network;
+    fillHeader(network.HeaderMessage());
+    network.HeaderMessage().set_networkid(id);
+    for (int p = 0; p < 20; p++) {
+      network.PointMessages().push_back(barePoint(id + "/" + std::to_string(p)));
+    }
+    ControlNetVersioner::Write(FileName(path), network);
+  });
+  ASSERT_TRUE(writers.started());
+
+  int mixed = 0;
+  std::set<std::string> seen;
+  QString failure;
+  for (int read = 0; read < 300 && failure.isEmpty(); read++) {
+    try {
+      const std::unique_ptr<ControlNetFileV0002> network = readFile(path);
+      const std::string id = network->HeaderMessage().networkid();
+      for (const Point &point : network->PointMessages()) {
+        mixed += point.id().rfind(id + "/", 0) == 0 ? 0 : 1;
+      }
+      seen.insert(id);
+    }
+    catch (IException &e) {
+      failure = e.toString(false);
+    }
+  }
+  EXPECT_TRUE(writers.stop());
+  EXPECT_EQ(failure, QString());
+  EXPECT_EQ(mixed, 0);
+  EXPECT_GT(seen.size(), 10u);
 }

@@ -3,6 +3,9 @@
 // the Kernels group's full paths and every log of the run then hold.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -40,7 +43,8 @@ namespace {
    */
   class ExampleFolder {
     public:
-      explicit ExampleFolder(const QString &name) : m_run(m_home.filePath(name)) {
+      explicit ExampleFolder(const QString &name, int historyLength = 10)
+          : m_run(m_home.filePath(name)) {
         Testing::installCameraPlugins();
         QDir().mkpath(m_run);
         const QString root = Testing::TestEnvironment::instance().taviRoot();
@@ -51,8 +55,8 @@ namespace {
         QDir().mkpath(m_home.filePath(".Tavi"));
         m_home.writeFile(".Tavi/TaviPreferences",
                          "Group = UserInterface\n  ProgressBar = Off\n  HistoryRecording = On\n"
-                         "  HistoryPath = $HOME/.Tavi/history\n  HistoryLength = 10\n"
-                         "End_Group\n"
+                         "  HistoryPath = $HOME/.Tavi/history\n  HistoryLength = " +
+                             QByteArray::number(historyLength) + "\nEnd_Group\n"
                          "Group = SessionLog\n  TerminalOutput = Off\n  FileOutput = On\n"
                          "  FileName = print.prt\n  FileAccess = Append\nEnd_Group\n"
                          "Group = FileCustomization\n  Overwrite = Allow\nEnd_Group\n"
@@ -64,10 +68,19 @@ namespace {
       }
 
       ExampleResult run(const QStringList &arguments) const {
-        QProcess example;
-        example.setProcessEnvironment(m_environment);
-        example.setWorkingDirectory(m_run);
-        example.start(TAVI_EXAMPLE_PROGRAM, arguments);
+        return finished(*start(arguments));
+      }
+
+      //! A run started in the folder, for runs side by side.
+      std::unique_ptr<QProcess> start(const QStringList &arguments) const {
+        std::unique_ptr<QProcess> example(new QProcess);
+        example->setProcessEnvironment(m_environment);
+        example->setWorkingDirectory(m_run);
+        example->start(TAVI_EXAMPLE_PROGRAM, arguments);
+        return example;
+      }
+
+      static ExampleResult finished(QProcess &example) {
         example.waitForFinished(120000);
         return {example.exitCode(), example.readAllStandardOutput(),
                 example.readAllStandardError()};
@@ -171,4 +184,57 @@ TEST(ExampleRun, AnErrorShowsTheNamesAsTheyAreOnTheTerminalAndInTheLog) {
   EXPECT_EQ(entry.findGroup("UserParameters")["IMAGE"][0], name);
   ASSERT_TRUE(entry.hasGroup("Error"));
   EXPECT_EQ(entry.findGroup("Error")["Message"][0], "Unable to write the image [" + name + "]");
+}
+
+TEST(ExampleRun, RunsSideBySideSharingAHomeAndAKernelsFolderAllSucceedAndAreAllRecorded) {
+  // 120 runs at 12 at a time kept 56 entries in the parameter history (each
+  // read it, added its entry and renamed a new file over it, so the last
+  // rename won), and 43 failed on kernels another run was writing in place.
+  ExampleFolder folder("run", 1000);
+  const int waves = 3, together = 12;
+  QStringList cubes;
+  for (int wave = 0; wave < waves; wave++) {
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < together; i++) {
+      const QString run = QString::number(wave * together + i);
+      cubes << "c" + run + ".cub";
+      runs.push_back(folder.start({"CUBE=" + cubes.back(), "IMAGE=i" + run + ".img",
+                                   "MAP=m" + run + ".cub", "PNG=m" + run + ".png",
+                                   "PDS=m" + run + ".img"}));
+    }
+    for (const std::unique_ptr<QProcess> &run : runs) {
+      const ExampleResult result = ExampleFolder::finished(*run);
+      EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    }
+  }
+
+  const Pvl history(folder.history());
+  QStringList recorded;
+  for (int g = 0; g < history.groups(); g++) {
+    recorded << history.group(g)["CUBE"][0];
+  }
+  recorded.sort();
+  cubes.sort();
+  EXPECT_EQ(recorded, cubes);
+}
+
+TEST(ExampleRun, ACubeNamedWithBothQuotesIsLeftOutOfTheHistoryWithAWarning) {
+  // PVL cannot quote such a value: the history recorded O'Brien 'x'.cub,
+  // and -LAST wrote another cube.
+  ExampleFolder folder("run");
+  const ExampleResult plain = folder.run({"CUBE=plain.cub"});
+  ASSERT_EQ(plain.status, 0) << plain.err.toStdString();
+
+  const QString quoted = "O'Brien \"x\".cub";
+  const ExampleResult run = folder.run({"CUBE=" + quoted});
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(folder.path(quoted)));
+  EXPECT_TRUE(run.err.startsWith(("**WARNING** The parameter [CUBE] holds both kinds of quote, "
+                                  "which the parameter history [" + folder.history() +
+                                  "] cannot record; this run is not added to it\n")
+                                     .toUtf8()))
+      << run.err.toStdString();
+  const Pvl history(folder.history());
+  ASSERT_EQ(history.groups(), 1);
+  EXPECT_EQ(history.group(0)["CUBE"][0], "plain.cub");
 }
