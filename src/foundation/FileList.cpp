@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include "ByteOrderMark.h"
 #include "FileIdentity.h"
 #include "IException.h"
 #include "IString.h"
@@ -97,8 +98,13 @@ namespace Tavi {
   void FileList::read(std::istream &in) {
     // Once a line holds a double quote, every later line is read as quoted.
     bool quoted = false;
+    bool firstLine = true;
     std::string line;
     while (std::getline(in, line)) {
+      if (firstLine) {
+        ByteOrderMark::drop(line);
+        firstLine = false;
+      }
       if (line.find('"') != std::string::npos) {
         quoted = true;
       }

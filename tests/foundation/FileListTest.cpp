@@ -53,6 +53,10 @@ TEST(FileList, ReadingRules) {
     {"   \n\t\t\n", {"", ""}},
     {"a.cub+2\n", {"a.cub+2"}},
     {"\r\n  c.cub\n", {"", "c.cub"}},
+    // A byte-order mark before the first line (Notepad writes one) is no text; later it is.
+    {"\xEF\xBB\xBF" "a.cub\r\nb.cub\r\n", {"a.cub", "b.cub"}},
+    {"\xEF\xBB\xBF# comment\n\"x,y.cub\"\n", {"x,y.cub"}},
+    {"a.cub\n\xEF\xBB\xBF" "b.cub\n", {"a.cub", QChar(0xFEFF) + QString("b.cub")}},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(c.expected, readStream(c.text)) << c.text;
