@@ -32,18 +32,66 @@ namespace Tavi {
       return qint64(count);
     }
 
-    //! The label text with a line break for every blank outside quotes.
-    QString oneItemPerLine(QString text) {
-      bool quoted = false;
-      for (QChar &c : text) {
-        if (c == '\'' || c == '"') {
-          quoted = !quoted;
+    /**
+     * Appends the single-quoted value that opens at the position, as the
+     * label reader takes it whole, and returns the position of its closing
+     * quote (the text's end when it has none). In the value two single
+     * quotes stand for one, and a double quote is text. The reader has no
+     * escape: a value holding a single quote goes to it in double quotes,
+     * and one holding both kinds is refused, since no label can hold it.
+     */
+    int appendSingleQuoted(const QString &text, int open, QString &items) {
+      QString value;
+      int at = open + 1;
+      for (; at < text.size(); at++) {
+        if (text[at] == '\'') {
+          if (at + 1 < text.size() && text[at + 1] == '\'') {
+            value += '\'';
+            at++;
+            continue;
+          }
+          break;
         }
-        else if (c == ' ' && !quoted) {
-          c = '\n';
-        }
+        value += text[at];
       }
-      return text;
+      const bool closed = at < text.size();
+      if (!value.contains('\'')) {
+        items += text.midRef(open, at + (closed ? 1 : 0) - open);
+        return at;
+      }
+      if (value.contains('"')) {
+        throw IException(IException::UserError,
+                         "The vicar label value ['" + text.mid(open + 1, at - open - 1) +
+                             "'] holds both a single and a double quote, which no label "
+                             "value can hold",
+                         TAVI_FILEINFO);
+      }
+      items += '"' + value + (closed ? "\"" : "");
+      return at;
+    }
+
+
+    /**
+     * The label text with a line break for every blank outside a quoted
+     * value: one KEYWORD=VALUE item a line. A value in double quotes, which
+     * the format does not write, runs to the next double quote.
+     */
+    QString oneItemPerLine(const QString &text) {
+      QString items;
+      items.reserve(text.size());
+      bool doubleQuoted = false;
+      for (int at = 0; at < text.size(); at++) {
+        const QChar c = text[at];
+        if (c == '\'' && !doubleQuoted) {
+          at = appendSingleQuoted(text, at, items);
+          continue;
+        }
+        if (c == '"') {
+          doubleQuoted = !doubleQuoted;
+        }
+        items += (c == ' ' && !doubleQuoted) ? QChar('\n') : c;
+      }
+      return items;
     }
 
     //! The first value of a label item, or what the format takes when the label has none.

@@ -4,9 +4,11 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <QFile>
 
+#include "ByteOrderMark.h"
 #include "FileIdentity.h"
 #include "IException.h"
 #include "IString.h"
@@ -51,6 +53,35 @@ namespace Tavi {
       }
       return working.substr(begin, end - begin);
     }
+
+
+    /**
+     * Reads the lines of one list in turn, for the reader and for the
+     * writer's check alike: the first may begin with a byte-order mark, and
+     * once a line holds a double quote, every later line is read as quoted.
+     */
+    class ListLineReader {
+      public:
+        //! Whether the line names a file; its name is then the entry.
+        bool read(std::string line, std::string &entry) {
+          if (m_firstLine) {
+            ByteOrderMark::drop(line);
+            m_firstLine = false;
+          }
+          if (line.find('"') != std::string::npos) {
+            m_quoted = true;
+          }
+          if (line.empty() || isCommentLine(line)) {
+            return false;
+          }
+          entry = entryOf(line, m_quoted);
+          return true;
+        }
+
+      private:
+        bool m_firstLine = true;
+        bool m_quoted = false;
+    };
   }
 
 
@@ -95,17 +126,13 @@ namespace Tavi {
 
 
   void FileList::read(std::istream &in) {
-    // Once a line holds a double quote, every later line is read as quoted.
-    bool quoted = false;
+    ListLineReader lines;
     std::string line;
+    std::string entry;
     while (std::getline(in, line)) {
-      if (line.find('"') != std::string::npos) {
-        quoted = true;
+      if (lines.read(line, entry)) {
+        append(FileName(fromEightBit(entry)));
       }
-      if (line.empty() || isCommentLine(line)) {
-        continue;
-      }
-      append(FileName(fromEightBit(entryOf(line, quoted))));
     }
 
     if (isEmpty()) {
@@ -116,11 +143,18 @@ namespace Tavi {
 
   void FileList::write(FileName outputFileList) {
     const QString path = outputFileList.expanded();
+    std::vector<std::string> lines;
+    try {
+      lines = listLines();
+    }
+    catch (IException &e) {
+      throw IException(e, IException::UserError, Message::FileWrite(path), TAVI_FILEINFO);
+    }
     std::ofstream out(QFile::encodeName(path).toStdString(), std::ios::out | std::ios::trunc);
     if (!out.is_open()) {
       throw IException(IException::IoError, Message::FileOpen(path), TAVI_FILEINFO);
     }
-    write(out);
+    writeLines(out, lines);
     out.close();
     // A full disk or a lost device shows only in the stream's state.
     if (!out) {
@@ -130,8 +164,44 @@ namespace Tavi {
 
 
   void FileList::write(std::ostream &out) {
+    writeLines(out, listLines());
+  }
+
+
+  /**
+   * The line of each entry: its expanded name, up to a NUL. A name that
+   * the list would not read back as it is, a blank in it or a line read
+   * as a comment, is refused.
+   */
+  std::vector<std::string> FileList::listLines() const {
+    std::vector<std::string> lines;
+    ListLineReader readBack;
     for (const FileName &name : *this) {
-      out << name.expanded() << std::endl;
+      const QString expanded = name.expanded();
+      std::string line = toEightBit(expanded).constData();
+      std::string entry;
+      if (!readBack.read(line, entry)) {
+        throw IException(IException::UserError,
+                         "The file name [" + expanded + "] cannot be written to a list, which "
+                         "would read its line as a comment or an empty line",
+                         TAVI_FILEINFO);
+      }
+      const QString readName = FileName(fromEightBit(entry)).expanded();
+      if (readName != expanded) {
+        throw IException(IException::UserError,
+                         "The file name [" + expanded + "] cannot be written to a list, which "
+                         "would read it back as [" + readName + "]",
+                         TAVI_FILEINFO);
+      }
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+
+  void FileList::writeLines(std::ostream &out, const std::vector<std::string> &lines) {
+    for (const std::string &line : lines) {
+      out << line << std::endl;
     }
   }
 }

@@ -2,6 +2,8 @@
 #define FileList_h
 
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 #include <QList>
 
@@ -23,8 +25,17 @@ namespace Tavi {
 
       void read(FileName listFile);
       void read(std::istream &in);
+      /**
+       * Writes each entry's expanded name on a line of its own. A name that
+       * the list would not read back as it is (a blank, a tab or a comma in
+       * it, a line read as a comment) is refused before anything is written.
+       */
       void write(FileName outputFileList);
       void write(std::ostream &out);
+
+    private:
+      std::vector<std::string> listLines() const;
+      static void writeLines(std::ostream &out, const std::vector<std::string> &lines);
   };
 }
 

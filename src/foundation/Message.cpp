@@ -5,11 +5,30 @@
 namespace Tavi {
   namespace Message {
     namespace {
+      //! Whether the character at the position belongs to the letter before it.
+      bool continuesLetter(const QString &text, int position) {
+        const QChar c = text[position];
+        if (c.isLowSurrogate()) {
+          return text[position - 1].isHighSurrogate();
+        }
+        const uint codePoint = c.isHighSurrogate() && position + 1 < text.size()
+                                   ? QChar::surrogateToUcs4(c, text[position + 1])
+                                   : c.unicode();
+        return QChar::isMark(codePoint);
+      }
+
+
       // Long values are cut so that one bad value cannot flood a message.
+      // The cut falls before the letter it would split (the two halves of
+      // an emoji, a letter and its accent), so what is shown is text.
       QString withClosingPart(const QString &text) {
         const int shownLength = 20;
         if (text.size() > shownLength) {
-          return text.left(shownLength) + " ...]";
+          int cut = shownLength;
+          while (cut > 0 && continuesLetter(text, cut)) {
+            cut--;
+          }
+          return text.left(cut) + " ...]";
         }
         return text + "]";
       }

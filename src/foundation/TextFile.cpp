@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QRegExp>
 
+#include <cstring>
 #include <string>
 
+#include "ByteOrderMark.h"
 #include "FileIdentity.h"
 #include "FileName.h"
 #include "IException.h"
@@ -143,6 +145,7 @@ namespace Tavi {
                        "TextFile:Open:-> Unable to open: [" + mode + "]:[" + p_filename + "]",
                        TAVI_FILEINFO);
     }
+    passByteOrderMark();
   }
 
 
@@ -167,6 +170,7 @@ namespace Tavi {
     OpenChk(true);
     p_stream.clear();
     p_stream.seekg(0, std::ios::beg);
+    passByteOrderMark();
   }
 
 
@@ -404,6 +408,26 @@ namespace Tavi {
       return true;
     }
     return !line.isEmpty() && !(skipComments && isCommentLine(line));
+  }
+
+
+  /**
+   * Reading begins after the UTF-8 byte-order mark that some editors put
+   * first in a file (Windows Notepad): it is no text, and it stood before
+   * the first name of a batch or pipeline list, which was then not found.
+   */
+  void TextFile::passByteOrderMark() {
+    if (p_openmode != 1) {
+      return;
+    }
+    char start[ByteOrderMark::Utf8Bytes] = {};
+    p_stream.read(start, ByteOrderMark::Utf8Bytes);
+    if (p_stream.gcount() == ByteOrderMark::Utf8Bytes &&
+        std::memcmp(start, ByteOrderMark::Utf8, ByteOrderMark::Utf8Bytes) == 0) {
+      return;
+    }
+    p_stream.clear();
+    p_stream.seekg(0, std::ios::beg);
   }
 
 

@@ -77,6 +77,7 @@ namespace Tavi {
                            int maxLines, bool skipComments);
       bool readPendingLine(QString &line, bool skipComments);
       void restoreEndOfFile(bool wasAtEnd);
+      void passByteOrderMark();
 
       std::fstream p_stream;
       int p_openmode;             //!< 1 input, 2 output, 3 overwrite, 4 append, 0 while opening

@@ -141,7 +141,28 @@ namespace Tavi {
     }
 
 
-    //! Reads the top level of a label, stopping at End or a control byte.
+    //! Tab, vertical tab and form feed: the control characters that lay out text.
+    bool isLayoutSpace(int c) {
+      return c == '\t' || c == '\v' || c == '\f';
+    }
+
+
+    //! Takes white space up to the next other character, which it returns (EOF at the end).
+    int skipWhiteSpace(std::istream &is) {
+      while (is.good()) {
+        // One peek per character: peeking again at the end of the stream
+        // would mark it failed, not just ended.
+        const int next = is.peek();
+        if (next != ' ' && next != '\r' && next != '\n' && !isLayoutSpace(next)) {
+          return next;
+        }
+        is.get();
+      }
+      return EOF;
+    }
+
+
+    //! Reads the top level of a label, stopping at End or a control byte other than a tab.
     void readTopLevel(std::istream &is, Pvl &result) {
       PvlKeyword keyword;
       std::istream::pos_type beforeKeyword = is.tellg();
@@ -163,9 +184,19 @@ namespace Tavi {
         if (!is.good()) {
           break;
         }
-        // A control character or DEL ends the label; bytes from 0x80 up
-        // begin text outside ASCII.
         int next = is.peek();
+        if (isLayoutSpace(next)) {
+          // A line indented by hand with a tab is text, as a tab is
+          // anywhere else in a label.
+          next = skipWhiteSpace(is);
+          beforeKeyword = is.tellg();
+          if (!is.good()) {
+            break;
+          }
+        }
+        // Any other control character or DEL ends the label (binary data
+        // after a label without an End); bytes from 0x80 up begin text
+        // outside ASCII.
         if (next < 32 || next == 127) {
           break;
         }

@@ -173,6 +173,17 @@ TEST(ProgramRun, AnExceptionOfAnotherClassEndsTheRunAsAnUnclassifiedError) {
   EXPECT_EQ("a \nb \n", runner.read("errors.lis"));
 }
 
+// A batch list Windows Notepad wrote: the byte-order mark before its first
+// row is no part of that row's value (the error names each row's value).
+TEST(ProgramRun, ABatchListWithAByteOrderMarkAndCrlfLinesRunsItsRows) {
+  ProgramRunner runner;
+  runner.environment().insert("PROBE_THROW", "std");
+  runner.write("windows.lis", "\xEF\xBB\xBF" "a\r\nb\r\n");
+  const ProgramResult windows =
+      runner.run({"FROM=$1", "-BATCHLIST=windows.lis", "-ONERROR=CONTINUE"});
+  EXPECT_EQ("**ERROR** Ran out of sky [a].\n**ERROR** Ran out of sky [b].\n", windows.err);
+}
+
 TEST(ProgramRun, ProgressOnTheTerminal) {
   ProgramRunner runner;
   const ProgramResult result = runner.run({"ACTION=PROGRESS"});

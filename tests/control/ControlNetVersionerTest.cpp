@@ -151,6 +151,20 @@ TEST(ControlNetVersioner, EveryPvlVersionReadsIntoTheSameMessages) {
   }
 }
 
+// A PVL network indented by hand with tabs, after a note on its first line:
+// the label reader stopped at the first top-level line that began with a
+// tab, and the file held no network.
+TEST(ControlNetVersioner, APvlNetworkWithTabLedLinesReads) {
+  TemporaryFolder folder;
+  QByteArray text = "Note = \"checked by hand\"\n";
+  for (const QByteArray &line : fileBytes(TAVI_TEST_DATA_DIR "/control/network-v4.pvl").split('\n')) {
+    text += (line.isEmpty() ? line : "\t" + line) + "\n";
+  }
+  const QString path = folder.filePath("tabbed.net");
+  writeBytes(path, text);
+  EXPECT_TRUE(sameMessages(*fixtureMessages(), *readFile(path)));
+}
+
 TEST(ControlNetVersioner, WritingGivesBinaryVersion2OrPvlVersion3) {
   TemporaryFolder folder;
   std::unique_ptr<ControlNetFileV0002> network = fixtureMessages();

@@ -112,6 +112,20 @@ TEST_F(SerialNumberLists, ListsAndLabelsInUtf8GiveTheirImagesAndSerialNumbersWho
   expectUnchanged(fromOlder, {serials[0]});
 }
 
+// A list Windows Notepad wrote: a byte-order mark before its first name and
+// CRLF line ends. The mark stayed in the first name, a file that is not there.
+TEST_F(SerialNumberLists, AListWithAByteOrderMarkAndCrlfLinesGivesItsImages) {
+  const QString first = area().writeLabel("w1.lbl", plain("o", "w1"));
+  const QString second = area().writeLabel("w2.lbl", plain("o", "w2"));
+  QFile list(area().path() + "/images/windows.lis");
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("\xEF\xBB\xBF" + first.toUtf8() + "\r\n" + second.toUtf8() + "\r\n");
+  list.close();
+  SerialNumberList serials(list.fileName(), true);
+  expectUnchanged(serials, {"TESTSAT/o/w1", "TESTSAT/o/w2"});
+  EXPECT_EQ(first, serials.fileName(0));
+}
+
 TEST_F(SerialNumberLists, ABadListFileFailsAsAWholeWithItsCauses) {
   const QString mars = area().writeLabel("mars.lbl", plain("o", "m"));
   const QString venus = area().writeLabel("venus.lbl", plain("o", "v", "Venus"));

@@ -87,6 +87,32 @@ TEST(CubeLabelFile, CubesOutsideAsciiAreFoundUnderTheirOwnNames) {
   }
 }
 
+// A detached label indented by hand with tabs: the label reader stopped at
+// the first top-level line that began with a tab, and the cube lost what
+// followed (its table here), which a read-write open then left out for good.
+TEST(CubeLabelFile, ALabelIndentedWithTabsKeepsEverythingAfterItsFirstObject) {
+  Testing::TemporaryFolder folder;
+  createCube(folder.filePath("tabbed.cub"), 3, 2, 1,
+             [](Cube &cube) { cube.setLabelsAttached(false); });
+  const QString label = folder.filePath("tabbed.lbl");
+  {
+    Cube cube(label, "rw");
+    NoteBlob note;
+    cube.write(note);
+  }
+  QByteArray tabbed;
+  for (const QByteArray &line : Testing::contentsOf(label).split('\n')) {
+    tabbed += (line.isEmpty() ? line : "\t" + line) + "\n";
+  }
+  folder.writeFile("tabbed.lbl", tabbed);
+
+  for (const char *access : {"rw", "r"}) {
+    Cube cube(label, access);
+    EXPECT_TRUE(cube.hasTable("Note")) << access;
+    EXPECT_EQ(pixel(cube, 3, 2, 1), 102.75) << access;
+  }
+}
+
 TEST(CubeLabelFile, APointerNamingAFileWithANulIsRefusedWhenTheCubeIsCreated) {
   // A label's text ends at a NUL, so a label that named such a file could
   // never be followed to it again.

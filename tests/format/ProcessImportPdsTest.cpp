@@ -233,6 +233,36 @@ TEST_F(ProcessImportPdsTest, DetachedLabelImportsTheGivenDataFile) {
 }
 
 
+// A label indented by hand with tabs, its data pointer and its image object
+// among the lines: the label reader stopped at the first tab-led line, and
+// the product was an "Unknown label type". GDAL reads the same product.
+TEST_F(ProcessImportPdsTest, ALabelWithTabLedLinesImports) {
+  QString text = QString(imageLabel).replace("^IMAGE = %DATA%", "\t^IMAGE = \"IMAGE.DAT\"");
+  text.replace("\nOBJECT = IMAGE\n", "\n\tOBJECT = IMAGE\n")
+      .replace("\nEND_OBJECT = IMAGE\n", "\n\tEND_OBJECT = IMAGE\n");
+  const QString labelPath = folder.writeFile("tabbed.lbl", text.toLatin1());
+  const std::vector<double> stored = ramp(24, 20);
+  folder.writeFile("image.dat", words(stored, SignedWord, Msb));
+
+  ProcessImportPds import;
+  Pvl label;
+  import.SetPdsFile(labelPath, "", label);
+  EXPECT_EQ(import.Samples(), 4);
+  EXPECT_EQ(import.Bands(), 2);
+  const std::vector<double> values = imported(import);
+  ASSERT_EQ(values.size(), 24u);
+  EXPECT_EQ(values[0], 20 * 0.5 + 10.0);
+  EXPECT_TRUE(label.hasObject("HISTORY"));
+
+  const PeerResult gdal = runPython(
+      "import sys; from osgeo import gdal; d = gdal.Open(sys.argv[1]);"
+      "print(d.RasterXSize, d.RasterYSize, d.RasterCount, int(d.ReadAsArray()[0][0][0]))",
+      {labelPath});
+  ASSERT_TRUE(gdal.ok) << gdal.errors.constData();
+  EXPECT_EQ(QString(gdal.output).trimmed(), "4 3 2 20");
+}
+
+
 // Real products written by Tavi's export carry their special pixels as the
 // integers of the 32-bit patterns; they read back as special pixels.
 TEST_F(ProcessImportPdsTest, ExportedSpecialPatternsReadBackAsSpecialPixels) {

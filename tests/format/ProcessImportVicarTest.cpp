@@ -461,3 +461,45 @@ TEST_F(ProcessImportVicarTest, TextOutsideAsciiInTheLabelIsRead) {
         << note.toStdString();
   }
 }
+
+
+// Inside a single-quoted value two single quotes are one quote and a
+// double quote is text, as the format writes them and GDAL reads them: the
+// value reaches the label whole. The walk over the label flipped at every
+// quote of either kind, and refused these labels as no vicar files.
+TEST_F(ProcessImportVicarTest, QuotesInsideAQuotedValueAreText) {
+  VicarFixture vicar;
+  vicar.extraItems = QStringList{"NOTE='DON''T PANIC'", "DISK='5\" DISK'",
+                                 "SAID='''QUOTED'' AND ''MORE'''", "EMPTY=''", "LAST='A  B'"};
+  const QString path = folder.writeFile("quotes.vic", vicar.bytes());
+  Pvl label;
+  EXPECT_EQ(imported(path, label), vicar.values());
+  const struct {
+    const char *item;
+    QString value;
+  } items[] = {{"NOTE", "DON'T PANIC"}, {"DISK", "5\" DISK"}, {"SAID", "'QUOTED' AND 'MORE'"},
+               {"EMPTY", ""}, {"LAST", "A  B"}};
+  QString peerScript =
+      "import sys, json\nfrom osgeo import gdal\ngdal.UseExceptions()\n"
+      "label = json.loads(gdal.Open(sys.argv[1]).GetMetadata_List('json:VICAR')[0])\n";
+  for (const auto &item : items) {
+    EXPECT_EQ(label.findKeyword(item.item)[0], item.value) << item.item;
+  }
+  for (const char *item : {"NOTE", "DISK", "SAID"}) {
+    peerScript += QString("print(label['%1'])\n").arg(item);
+  }
+  const PeerResult gdal = runPython(peerScript, {path});
+  ASSERT_TRUE(gdal.ok) << gdal.errors.toStdString();
+  const QStringList peer = QString::fromUtf8(gdal.output).split('\n');
+  EXPECT_EQ(peer.value(0), "DON'T PANIC");
+  EXPECT_EQ(peer.value(1), "5\" DISK");
+  EXPECT_EQ(peer.value(2), "'QUOTED' AND 'MORE'");
+
+  // No label value holds both kinds of quote: such a value is refused by name.
+  vicar.extraItems = QStringList{"NOTE='5\" ''DISK'''"};
+  const QString both = folder.writeFile("both.vic", vicar.bytes());
+  expectFailure([&] { imported(both, label); }, IException::UserError,
+                "**USER ERROR** Input file [" + both + "] does not appear to be a vicar file.\n"
+                "**USER ERROR** The vicar label value ['5\" ''DISK'''] holds both a single and "
+                "a double quote, which no label value can hold.");
+}

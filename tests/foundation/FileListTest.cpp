@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "FailureText.h"
 #include "FileList.h"
 #include "IException.h"
 #include "SpecialFiles.h"
@@ -53,6 +54,10 @@ TEST(FileList, ReadingRules) {
     {"   \n\t\t\n", {"", ""}},
     {"a.cub+2\n", {"a.cub+2"}},
     {"\r\n  c.cub\n", {"", "c.cub"}},
+    // A byte-order mark before the first line (Notepad writes one) is no text; later it is.
+    {"\xEF\xBB\xBF" "a.cub\r\nb.cub\r\n", {"a.cub", "b.cub"}},
+    {"\xEF\xBB\xBF# comment\n\"x,y.cub\"\n", {"x,y.cub"}},
+    {"a.cub\n\xEF\xBB\xBF" "b.cub\n", {"a.cub", QChar(0xFEFF) + QString("b.cub")}},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(c.expected, readStream(c.text)) << c.text;
@@ -111,6 +116,51 @@ TEST(FileList, WritesExpandedNamesWithoutAttributes) {
   }
   catch (IException &e) {
     EXPECT_EQ("**I/O ERROR** Unable to open [" + unwritable + "].", e.toString(false));
+  }
+}
+
+// A list cannot hold a name its reader would cut or change: the write
+// refuses it, naming it, before anything is written. A list of "My Data/"
+// names wrote lines that all read back as ".../My".
+TEST(FileList, AWriteRefusesANameTheListWouldNotReadBack) {
+  const QString cut = "The file name [%1] cannot be written to a list, which would read it back as [%2]";
+  const QString passed = "The file name [%1] cannot be written to a list, which would read its line "
+                         "as a comment or an empty line";
+  const struct {
+    QStringList names;
+    QString refusal;
+  } cases[] = {
+    {{"/data/a.cub", "/data/My Data/a b.cub"}, cut.arg("/data/My Data/a b.cub", "/data/My")},
+    {{"a\tb.cub"}, cut.arg("a\tb.cub", "a")},
+    {{"a,b.cub"}, cut.arg("a,b.cub", "a")},
+    {{"a\nb.cub"}, cut.arg("a\nb.cub", "a")},
+    {{"\"q.cub\""}, cut.arg("\"q.cub\"", "q.cub")},
+    {{QChar(0xFEFF) + QString("a.cub")}, cut.arg(QChar(0xFEFF) + QString("a.cub"), "a.cub")},
+    {{"#a.cub"}, passed.arg("#a.cub")},
+    {{"a.cub", ""}, passed.arg("")},
+    // What the list reads back whole is written: a comma is a name's own
+    // once a line with a double quote came before it.
+    {{"a\"b.cub", "p,q.cub", "x.cub"}, ""},
+  };
+  TemporaryFolder folder;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.names.join("|").toStdString());
+    FileList list;
+    for (const QString &name : c.names) list.append(FileName(name));
+    const QString path = folder.writeFile("out.lis", "kept\n");
+    std::ostringstream out;
+    if (c.refusal.isEmpty()) {
+      list.write(out);
+      list.write(FileName(path));
+      EXPECT_EQ(c.names, originals(FileList(FileName(path))));
+      continue;
+    }
+    EXPECT_EQ("**USER ERROR** " + c.refusal + ".",
+              Testing::failureOf([&] { list.write(out); }));
+    EXPECT_EQ("", out.str());
+    EXPECT_EQ("**USER ERROR** Unable to write [" + path + "].\n**USER ERROR** " + c.refusal + ".",
+              Testing::failureOf([&] { list.write(FileName(path)); }));
+    EXPECT_EQ("kept\n", contentsOf(path));
   }
 }
 

@@ -43,6 +43,15 @@ namespace {
         {Message::MissingDelimiter('"', "short"), "Missing delimiter [\"] at or near [short]"},
         {Message::MissingDelimiter(')', twenty + "uvw"),
          "Missing delimiter [)] at or near [abcdefghijklmnopqrst ...]"},
+        // Twenty UTF-16 units at most, cut before a letter the limit would split.
+        {Message::KeywordValueBad("K", twenty.left(18) + "\U0001F642xy"),
+         "Keyword [K] has bad value [abcdefghijklmnopqr\U0001F642 ...]"},
+        {Message::KeywordValueBad("K", twenty.left(19) + "\U0001F642xy"),
+         "Keyword [K] has bad value [abcdefghijklmnopqrs ...]"},
+        {Message::KeywordValueBad("K", twenty.left(19) + "e\u0301x"),
+         "Keyword [K] has bad value [abcdefghijklmnopqrs ...]"},
+        {Message::KeywordValueBad("K", twenty.left(18) + "\U0001F642"),
+         "Keyword [K] has bad value [abcdefghijklmnopqr\U0001F642]"},
     };
     for (const auto &c : cases) {
       EXPECT_EQ(c.text, QString(c.expected));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "IException.h"
+#include "IString.h"
 #include "SpecialFiles.h"
 #include "TemporaryFolder.h"
 #include "TextFile.h"
@@ -55,6 +56,35 @@ TEST(TextFile, CarriageReturnStaysInTheLineAndNoFilterKeepsComments) {
   QString line;
   ASSERT_TRUE(file.GetLineNoFilter(line));
   EXPECT_EQ("#c\r", line);
+}
+
+// Reading begins after a byte-order mark before the first line, again after
+// a rewind; a mark further on is text, and a file written to keeps its bytes.
+TEST(TextFile, AByteOrderMarkBeforeTheFirstLineIsNoText) {
+  TemporaryFolder folder;
+  const QString path = folder.writeFile("marked.txt", "\xEF\xBB\xBF" "first\r\n\xEF\xBB\xBF" "second\n");
+  TextFile file(path);
+  QString line;
+  ASSERT_TRUE(file.GetLine(line));
+  EXPECT_EQ("first\r", line);
+  ASSERT_TRUE(file.GetLine(line));
+  EXPECT_EQ(QChar(0xFEFF) + QString("second"), line);
+  file.Rewind();
+  ASSERT_TRUE(file.GetLine(line));
+  EXPECT_EQ("first\r", line);
+  EXPECT_EQ(2, file.LineCount());
+
+  for (const QByteArray &text : {QByteArray("\xEF\xBB"), QByteArray("ab"), QByteArray()}) {
+    TextFile shortFile(folder.writeFile("short.txt", text));
+    EXPECT_FALSE(shortFile.GetLine(line));
+    EXPECT_EQ(fromEightBit(text), line);
+  }
+
+  {
+    TextFile appended(path, "append");
+    appended.PutLine("third");
+  }
+  EXPECT_EQ("\xEF\xBB\xBF" "first\r\n\xEF\xBB\xBF" "second\nthird\n", contentsOf(path));
 }
 
 TEST(TextFile, DefaultConstructedFileHasNoCommentMarkerNorTerminator) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include "FailureText.h"
 #include "PvlTestLabels.h"
 #include "QtPrinting.h"
@@ -130,15 +132,51 @@ namespace {
   }
 
 
-  TEST(PvlReader, ReadingStopsAtNulOrControlBytes) {
-    std::string withBinary = std::string("Group = A\nX = 1\nEndGroup\n") +
-                             std::string("\0\0\x80\x01 garbage", 12);
-    EXPECT_EQ(labelOf(withBinary).groups(), 1);
-    Pvl tabbed = labelOf("Group = A\nX = 1\nEndGroup\n\tB = 2\n");
-    EXPECT_EQ(tabbed.groups(), 1);
-    EXPECT_FALSE(tabbed.hasKeyword("B"));
-    Pvl deleted = labelOf("A = 1\n\x7f B = 2\n");
-    EXPECT_EQ(deleted.keywords(), 1);
+  //! The label's top level in order: keyword names, and "Group G" or "Object O" with its keyword names.
+  QString topLevelOf(const std::string &text) {
+    const Pvl label = labelOf(text);
+    QStringList items;
+    for (auto it = label.begin(); it != label.end(); ++it) items << it->name();
+    auto block = [](const QString &type, const PvlContainer &container) {
+      QStringList names;
+      for (auto it = container.begin(); it != container.end(); ++it) names << it->name();
+      return type + " " + container.name() + "(" + names.join(",") + ")";
+    };
+    for (int i = 0; i < label.groups(); i++) items << block("Group", label.group(i));
+    for (int i = 0; i < label.objects(); i++) items << block("Object", label.object(i));
+    return items.join(" ");
+  }
+
+
+  // Binary data after a label without an End ends it: a NUL, a byte of
+  // 0x80 or more and any control byte but the three that lay out text,
+  // between top-level items, even after a tab. A tab, vertical tab or form
+  // feed there is white space: a line indented by hand ended the label, and
+  // the rest of the file was dropped.
+  TEST(PvlReader, ReadingStopsAtBinaryDataButReadsTabLedLines) {
+    const struct {
+      std::string text;
+      QString items;
+    } cases[] = {
+        {std::string("Group = A\nX = 1\nEndGroup\n") + std::string("\0\0\x80\x01 garbage", 12),
+         "Group A(X)"},
+        {"A = 1\n\x7f B = 2\n", "A"},
+        {"A = 1\n\x1b B = 2\n", "A"},
+        {"A = 1\n\t\x01 B = 2\n", "A"},
+        {std::string("A = 1\n\t\n \t\0\0 B = 2\n", 19), "A"},
+        {"A = 1\n\tB = 2\nC = 3\n", "A B C"},
+        {"Group = A\nX = 1\nEndGroup\n\tB = 2\n", "B Group A(X)"},
+        {"A = 1\n\vB = 2\n\fC = 3\r\n\t \t D = 4\n", "A B C D"},
+        {"A = 1\n\t\n\t# about G\n\tGroup = G\n\tX = 1\n\tEndGroup\n\tObject = O\n\tY = 2\n"
+         "\tEndObject\n\tEnd\nZ = 3\n",
+         "A Group G(X) Object O(Y)"},
+        {"A = 1 /* c */\tB = 2\n", "A B"},
+    };
+    for (const auto &c : cases) {
+      EXPECT_EQ(topLevelOf(c.text), c.items) << c.text;
+    }
+    EXPECT_EQ(labelOf("A = 1\n\t# about G\n\tGroup = G\nEndGroup\n").findGroup("G").comment(0),
+              "# about G");
   }
 
 
@@ -262,6 +300,14 @@ namespace {
       {"A = 1\nGroup = G\n",
        "**ERROR** Error in PVL file on line [2].\n"
        "**ERROR** PVL input contains no Pvl Keywords."},
+      {"A = 1\n\t\n\t\n\tEndGroup\n",
+       "**ERROR** Error in PVL file on line [4].\n"
+       "**ERROR** Unexpected [EndGroup] in PVL Object [ROOT]."},
+      {"A = 1\n\tB = (1,\n2}\n",
+       "**ERROR** Error in PVL file on line [3].\n"
+       "**ERROR** Unable to read PVL keyword [B = (1, 2}].\n"
+       "**ERROR** Incorrect array close when reading PVL; expected [)] but found [}] in keyword "
+       "named [B]."},
     };
     for (const auto &c : cases) {
       EXPECT_EQ(failureOf(c.text), c.error) << c.text;

@@ -97,6 +97,10 @@ namespace {
        "**ERROR** Keyword [A] has bad value.\n**ERROR** Missing delimiter [)] at or near [1, 2]."},
       {"A = (1, \"x)",
        "**ERROR** Keyword [A] has bad value.\n**ERROR** Missing delimiter [\"] at or near [1, ]."},
+      // The text shown is cut before a letter it would split: here an emoji.
+      {"A = \"aaaaaaaaaaaaaaaaaaa\xf0\x9f\x99\x82 and on",
+       "**ERROR** Keyword [A] has bad value.\n"
+       "**ERROR** Missing delimiter [\"] at or near [aaaaaaaaaaaaaaaaaaa ...]."},
     };
     for (const auto &c : cases) {
       EXPECT_EQ(failureOf(c.text), c.error) << c.text;

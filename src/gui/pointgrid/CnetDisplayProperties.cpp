@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include "ByteOrderMark.h"
 #include "ControlNet.h"
 #include "Cube.h"
 #include "FileIdentity.h"
@@ -180,6 +181,7 @@ namespace Tavi {
     // One name a line, the last line's break optional.
     QByteArray text = imageListFile.readAll();
     imageListFile.close();
+    ByteOrderMark::drop(text);
     QStringList imageFileNames;
     if (!text.isEmpty()) {
       if (text.endsWith('\n')) {

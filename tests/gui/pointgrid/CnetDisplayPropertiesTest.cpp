@@ -138,6 +138,15 @@ TEST_F(DisplayProperties, AListInUtf8OrLatin1NamesItsCubes) {
   EXPECT_EQ(QString::fromUtf8("\u03a9mega \U0001F642.cub"), properties()->getImageName(serial(5)));
 }
 
+// A list Windows Notepad wrote, with a byte-order mark and CRLF lines, names
+// its cubes: the mark stayed in the first name, which named no cube.
+TEST_F(DisplayProperties, AListWithAByteOrderMarkAndCrlfLinesNamesItsCubes) {
+  compose(m_cubes.folder().writeFile("windows.lis", "\xEF\xBB\xBF" + m_a.toUtf8() + "\r\n" +
+                                                        m_b.toUtf8() + "\r\n"));
+  EXPECT_EQ(m_a, properties()->getImageName(serial(1), true));
+  EXPECT_EQ(m_b, properties()->getImageName(serial(2), true));
+}
+
 // A line that opens no cube is skipped and the others are still composed.
 TEST_F(DisplayProperties, LinesThatAreNoCubesAreSkipped) {
   const QString notACube = m_cubes.list("notes.txt", {"plain text"});

@@ -14,6 +14,7 @@
 #include "BoxesOfAChoice.h"
 #include "ExpandedPath.h"
 #include "FilesBelow.h"
+#include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
 #include "GuiTestApplication.h"
 #include "MeasuringTesting.h"
@@ -275,6 +276,25 @@ TEST_F(PteditFileToolTest, AListInUtf8OfCubesNamedOutsideAsciiOpens) {
   EXPECT_EQ(tool->serialNumberList()->fileName(1), cubes[1]);
   EXPECT_EQ(tool->controlNet()->GetTarget(), "Mars")
       << "the new network's target is the first cube's";
+}
+
+// A cube list Windows Notepad wrote: a byte-order mark before the first name
+// and CRLF line ends. The mark stayed in the first name, and the editor said
+// "Unable to open" of a cube that is there.
+TEST_F(PteditFileToolTest, AListWithAByteOrderMarkAndCrlfLinesOpens) {
+  QByteArray text = "\xEF\xBB\xBF";
+  for (const QString &file : files) text += file.toUtf8() + "\r\n";
+  const QString list = folder.writeFile("windows.lis", text);
+  ModalAnswerer answerer("ptedit-windows-list");
+  GuiServiceRecorder recorder;
+  recorder.choose(list).choose(binaryNet);
+  fileTool->open();
+  GuiScreenshot::save(window.get(), "windows-list-opened");
+  EXPECT_TRUE(answerer.seen().empty())
+      << (answerer.seen().empty() ? "" : answerer.seen()[0].text.toStdString());
+  ASSERT_EQ(tool->serialNumberList()->size(), 3);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(tool->serialNumberList()->fileName(i), files[i]);
+  EXPECT_EQ(tool->controlNet()->GetNumPoints(), 2);
 }
 
 TEST_F(PteditFileToolTest, ANewNetworkOnAnImageWithoutCameraFailsInTheApplicationAndGivesTheCursorBack) {
