@@ -1057,8 +1057,10 @@ namespace Tavi {
 
     const PvlGroup &pixelsGroup = core.findGroup("Pixels");
     m_byteOrder = byteOrderFromText(pixelsGroup["ByteOrder"][0]);
-    m_base = labelValue(pixelsGroup, "Base", file, toDouble);
-    m_multiplier = labelValue(pixelsGroup, "Multiplier", file, toDouble);
+    // A base or multiplier of NaN or infinity would make every stored pixel
+    // read back as NaN, neither special nor valid, or as infinity.
+    m_base = labelValue(pixelsGroup, "Base", file, toFiniteDouble);
+    m_multiplier = labelValue(pixelsGroup, "Multiplier", file, toFiniteDouble);
     m_pixelType = pixelTypeFromText(pixelsGroup["Type"][0]);
 
     m_format = (core["Format"][0] == "BandSequential") ? Bsq : Tile;
