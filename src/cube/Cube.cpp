@@ -55,16 +55,36 @@ namespace Tavi {
     }
 
     /**
-     * A label's text ends at a NUL, so a pointer naming a file with one in
-     * its name would be made but could never be followed again.
+     * Refuses a pointer to a name the label cannot hold: one that would be
+     * made but could never be followed again.
      */
-    PvlKeyword pointerTo(const QString &pointer, const QString &target) {
+    void refuseUnfollowablePointer(const QString &pointer, const QString &target) {
+      // A label's text ends at a NUL.
       if (target.contains(QChar(0))) {
         throw IException(IException::UserError,
                          "The " + pointer + " pointer of a cube label cannot name the file [" +
                              target + "], which holds a NUL character",
                          TAVI_FILEINFO);
       }
+      // A label value is quoted with one kind of quote and written on one
+      // line, so a name holding both kinds, or a line end, would be written
+      // as another name.
+      if (target.contains('\'') && target.contains('"')) {
+        throw IException(IException::UserError,
+                         "The " + pointer + " pointer of a cube label cannot name the file [" +
+                             target + "], which holds both a single and a double quote",
+                         TAVI_FILEINFO);
+      }
+      if (target.contains('\n') || target.contains('\r')) {
+        throw IException(IException::UserError,
+                         "The " + pointer + " pointer of a cube label cannot name the file [" +
+                             target + "], which holds a line end",
+                         TAVI_FILEINFO);
+      }
+    }
+
+    PvlKeyword pointerTo(const QString &pointer, const QString &target) {
+      refuseUnfollowablePointer(pointer, target);
       return PvlKeyword(pointer, target);
     }
 
@@ -1496,6 +1516,7 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
 
+    refuseUnfollowablePointer("^DnFile", dnDataFile.original());
     m_label->findObject("TaviCube").findObject("Core")["^DnFile"][0] = dnDataFile.original();
     reopen("rw");
   }
