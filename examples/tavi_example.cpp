@@ -276,6 +276,30 @@ namespace {
     return results;
   }
 
+  /**
+   * Refuses, and removes, a map that a resolution too coarse for the image
+   * left without a range of valid pixels (none, or all of one value): its
+   * PNG would have no range to stretch.
+   */
+  void refuseMapWithoutRange(const PvlGroup &mapped, const QString &resolution) {
+    Cube map;
+    map.open(mapped["Cube"][0], "rw");
+    const std::unique_ptr<Statistics> stats(map.statistics(1));
+    if (stats->ValidPixels() > 0 && stats->Minimum() < stats->Maximum()) {
+      return;
+    }
+    const QString holds = stats->ValidPixels() == 0
+                              ? QString("no valid pixel")
+                              : "one value only, [" + toString(stats->Minimum()) + "] in [" +
+                                    toString(stats->ValidPixels()) + "] of them";
+    map.close(true);
+    throw IException(IException::UserError,
+                     "RESOLUTION [" + resolution + "] is too coarse for the image: its map of [" +
+                         mapped["Samples"][0] + "] x [" + mapped["Lines"][0] +
+                         "] pixels would hold " + holds,
+                     TAVI_FILEINFO);
+  }
+
   PvlGroup exportPng(const QString &mapFile, const QString &pngFile) {
     Cube map;
     map.open(mapFile);
@@ -356,7 +380,9 @@ namespace {
     }
     Application::Log(storeFootprint(cube));
     Application::Log(statisticsOf(cube, "Statistics"));
-    Application::Log(projectImage(cube, map, ui.GetDouble("RESOLUTION")));
+    const PvlGroup mapped = projectImage(cube, map, ui.GetDouble("RESOLUTION"));
+    refuseMapWithoutRange(mapped, ui.GetAsString("RESOLUTION"));
+    Application::Log(mapped);
     Application::Log(statisticsOf(map, "MapStatistics"));
     Application::Log(exportPng(map, ui.GetFileName("PNG")));
     Application::Log(exportPds(map, ui.GetFileName("PDS")));

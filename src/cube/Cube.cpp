@@ -56,16 +56,36 @@ namespace Tavi {
     }
 
     /**
-     * A label's text ends at a NUL, so a pointer naming a file with one in
-     * its name would be made but could never be followed again.
+     * Refuses a pointer to a name the label cannot hold: one that would be
+     * made but could never be followed again.
      */
-    PvlKeyword pointerTo(const QString &pointer, const QString &target) {
+    void refuseUnfollowablePointer(const QString &pointer, const QString &target) {
+      // A label's text ends at a NUL.
       if (target.contains(QChar(0))) {
         throw IException(IException::UserError,
                          "The " + pointer + " pointer of a cube label cannot name the file [" +
                              target + "], which holds a NUL character",
                          TAVI_FILEINFO);
       }
+      // A label value is quoted with one kind of quote and written on one
+      // line, so a name holding both kinds, or a line end, would be written
+      // as another name.
+      if (target.contains('\'') && target.contains('"')) {
+        throw IException(IException::UserError,
+                         "The " + pointer + " pointer of a cube label cannot name the file [" +
+                             target + "], which holds both a single and a double quote",
+                         TAVI_FILEINFO);
+      }
+      if (target.contains('\n') || target.contains('\r')) {
+        throw IException(IException::UserError,
+                         "The " + pointer + " pointer of a cube label cannot name the file [" +
+                             target + "], which holds a line end",
+                         TAVI_FILEINFO);
+      }
+    }
+
+    PvlKeyword pointerTo(const QString &pointer, const QString &target) {
+      refuseUnfollowablePointer(pointer, target);
       return PvlKeyword(pointer, target);
     }
 
@@ -1081,8 +1101,10 @@ namespace Tavi {
 
     const PvlGroup &pixelsGroup = core.findGroup("Pixels");
     m_byteOrder = byteOrderFromText(pixelsGroup["ByteOrder"][0]);
-    m_base = labelValue(pixelsGroup, "Base", file, toDouble);
-    m_multiplier = labelValue(pixelsGroup, "Multiplier", file, toDouble);
+    // A base or multiplier of NaN or infinity would make every stored pixel
+    // read back as NaN, neither special nor valid, or as infinity.
+    m_base = labelValue(pixelsGroup, "Base", file, toFiniteDouble);
+    m_multiplier = labelValue(pixelsGroup, "Multiplier", file, toFiniteDouble);
     m_pixelType = pixelTypeFromText(pixelsGroup["Type"][0]);
 
     m_format = (core["Format"][0] == "BandSequential") ? Bsq : Tile;
@@ -1523,6 +1545,7 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
 
+    refuseUnfollowablePointer("^DnFile", dnDataFile.original());
     m_label->findObject("TaviCube").findObject("Core")["^DnFile"][0] = dnDataFile.original();
     reopen("rw");
   }

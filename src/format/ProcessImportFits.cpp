@@ -403,9 +403,29 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
 
-    SetBase(label.hasKeyword("BZERO") ? toDouble(label.findKeyword("BZERO")[0]) : 0.0);
-    SetMultiplier(label.hasKeyword("BSCALE") ? toDouble(label.findKeyword("BSCALE")[0]) : 1.0);
+    SetBase(scaling(label, "BZERO", 0.0, labelNumber));
+    SetMultiplier(scaling(label, "BSCALE", 1.0, labelNumber));
     SetByteOrder(Msb);
+  }
+
+
+  double ProcessImportFits::scaling(const PvlGroup &label, const QString &keyword,
+                                    double absent, int headerNumber) {
+    if (!label.hasKeyword(keyword)) {
+      return absent;
+    }
+    // NaN or infinity would turn every pixel into a saturation code or NaN.
+    const QString text = label.findKeyword(keyword)[0];
+    try {
+      return toFiniteDouble(text);
+    }
+    catch (IException &) {
+      throw IException(IException::UserError,
+                       "The keyword [" + keyword + "] of header [" + toString(headerNumber) +
+                           "] of FITS file [" + InputFile() + "] holds [" + text +
+                           "], which is not a finite number",
+                       TAVI_FILEINFO);
+    }
   }
 
 

@@ -48,6 +48,9 @@ namespace Tavi {
       void refuseRandomGroups(const PvlGroup &label, int headerNumber) const;
       qint64 dataBytes(const PvlGroup &label, qint64 dataStart, qint64 fileBytes,
                        int headerNumber) const;
+      //! BZERO's or BSCALE's number, or the absent value when the header has none.
+      double scaling(const PvlGroup &label, const QString &keyword, double absent,
+                     int headerNumber);
 
       std::unique_ptr<std::vector<PvlGroup>> m_fitsLabels;
       FileName m_name;

@@ -257,6 +257,16 @@ namespace Tavi {
     return result;
   }
 
+  double toFiniteDouble(const QString &text) {
+    const double result = toDouble(text);
+    if (!std::isfinite(result)) {
+      throw IException(IException::UnclassifiedError,
+                       QString("Failed to convert string [%1] to a finite number").arg(text),
+                       TAVI_FILEINFO);
+    }
+    return result;
+  }
+
   bool toBool(const QString &text) {
     if (matchesAny(text, trueWords())) {
       return true;

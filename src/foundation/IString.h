@@ -37,6 +37,12 @@ namespace Tavi {
    * tolerance of NaN compares with nothing, so it would hold back nothing.
    */
   double toDefinedDouble(const QString &text);
+  /**
+   * toDouble's number, where text that reads as no finite number ("nan",
+   * "inf") is refused: a scale or offset of either turns every value it
+   * touches into NaN or infinity.
+   */
+  double toFiniteDouble(const QString &text);
   bool toBool(const QString &text);
 
   /**

@@ -89,6 +89,12 @@ namespace Tavi {
         fail(QString("Projection failed. [") + limit.first + "] of [" +
              toString(limit.second, 14) + "] is not valid");
       }
+      // An infinite limit sizes no map; it is named as the label holds it,
+      // since its number is written as the largest double.
+      if (std::isinf(limit.second)) {
+        fail(QString("Projection failed. [") + limit.first + "] of [" +
+             m_mappingGrp[limit.first][0] + "] is not valid");
+      }
     }
     if (!(m_maximumRingRadius > m_minimumRingRadius)) {
       fail("Projection failed. [MinimumRingRadius,MaximumRingRadius] of [" +

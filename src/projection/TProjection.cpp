@@ -83,6 +83,19 @@ namespace Tavi {
       throw IException(IException::UnclassifiedError, message, TAVI_FILEINFO);
     }
 
+    void refuseInvalidRadius(const QString &keyword, double radius) {
+      // Written as what must hold, so that a radius that is no number fails too.
+      if (!(radius > 0.0)) {
+        fail("Projection failed. Invalid value for keyword [" + keyword +
+             "]. It must be greater than zero");
+      }
+      // An infinite radius makes every point of the projection NaN.
+      if (!std::isfinite(radius)) {
+        fail("Projection failed. Invalid value for keyword [" + keyword +
+             "]. It must be a finite number");
+      }
+    }
+
     //! Equal within the relative tolerance of the longitude domains.
     bool nearly(double value, double target) {
       return std::fabs(value - target) <= 1e-12 * std::min(std::fabs(value), std::fabs(target));
@@ -181,15 +194,8 @@ namespace Tavi {
       fail("Projection failed. No target radii are available through keywords "
            "[EquatorialRadius and PolarRadius] or [TargetName].");
     }
-    // Written as what must hold, so that a radius that is no number fails too.
-    if (!(m_equatorialRadius > 0.0)) {
-      fail("Projection failed. Invalid value for keyword [EquatorialRadius]. "
-           "It must be greater than zero");
-    }
-    if (!(m_polarRadius > 0.0)) {
-      fail("Projection failed. Invalid value for keyword [PolarRadius]. "
-           "It must be greater than zero");
-    }
+    refuseInvalidRadius("EquatorialRadius", m_equatorialRadius);
+    refuseInvalidRadius("PolarRadius", m_polarRadius);
   }
 
   void TProjection::readConventions() {

@@ -136,3 +136,25 @@ TEST(CubeDamagedFile, AStartByteBeforeTheFilesFirstByteIsRefused) {
         << startByte.toStdString();
   }
 }
+
+TEST(CubeDamagedFile, ABaseOrMultiplierThatIsNoFiniteNumberIsRefused) {
+  // Such a cube once opened: NaN made every pixel neither special nor valid,
+  // which statistics counted as valid, and infinity made every pixel +Inf.
+  const struct {
+    const char *keyword;
+    QString value;
+  } cases[] = {{"Base", "nan"}, {"Multiplier", "inf"}, {"Base", "-inf"}};
+  Testing::TemporaryFolder folder;
+  const QString name = folder.filePath("scaled.cub");
+  for (const auto &c : cases) {
+    Testing::CoreText core{"    StartByte = 1025\n", "Tile", 4, 4, 3, 5, 1};
+    (QString(c.keyword) == "Base" ? core.base : core.multiplier) = c.value;
+    const QByteArray label = Testing::coreLabelText(core);
+    folder.writeFile("scaled.cub", label + QByteArray(1024 - label.size() + 2 * 4 * 4 * 2, '\0'));
+    EXPECT_EQ(openFailure(name), "**ERROR** Failed to convert string [" + c.value +
+                                     "] to a finite number.\n**I/O ERROR** The keyword [" +
+                                     c.keyword + "] of group [Pixels] in the cube label [" + name +
+                                     "] holds [" + c.value + "].")
+        << c.keyword << " " << c.value.toStdString();
+  }
+}

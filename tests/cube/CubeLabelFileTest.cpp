@@ -127,6 +127,52 @@ TEST(CubeLabelFile, APointerNamingAFileWithANulIsRefusedWhenTheCubeIsCreated) {
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
 }
 
+// A label value is quoted with one kind of quote and written on one line: a
+// name holding both kinds, or a line end, was written as another name
+// ("O'Brien 'x'.cub"), which could not be opened.
+TEST(CubeLabelFile, APointerNamingAFileALabelCannotHoldIsRefusedBeforeAnythingIsWritten) {
+  Testing::TemporaryFolder folder;
+  const QString quoted = "O'Brien \"x\".cub";
+  const QString refusal =
+      "The %1 pointer of a cube label cannot name the file [%2], which holds %3";
+  const QString bothQuotes = "both a single and a double quote";
+
+  const struct {
+    QString name;
+    QString holds;
+  } detachedCases[] = {{quoted, bothQuotes}, {"two\nlines.cub", "a line end"}};
+  for (const auto &c : detachedCases) {
+    Cube detached;
+    detached.setDimensions(3, 2, 1);
+    detached.setLabelsAttached(false);
+    Testing::expectError([&] { detached.create(folder.filePath(c.name)); }, IException::UserError,
+                         refusal.arg("^Core", c.name, c.holds));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
+  }
+
+  // An attached cube names no file, so it may have such a name; a label
+  // that would point at it may not.
+  createCube(folder.filePath(quoted), 3, 2, 1);
+  Cube external;
+  external.setExternalDnData(FileName(folder.filePath(quoted)));
+  Testing::expectError([&] { external.create(folder.filePath("external.ecub")); },
+                       IException::UserError,
+                       refusal.arg("^DnFile", folder.filePath(quoted), bothQuotes));
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{quoted});
+
+  createCube(folder.filePath("plain.cub"), 3, 2, 1);
+  Cube moving;
+  moving.setExternalDnData(FileName(folder.filePath("plain.cub")));
+  moving.create(folder.filePath("moving.ecub"));
+  Testing::expectError([&] { moving.relocateDnData(FileName(folder.filePath(quoted))); },
+                       IException::UserError,
+                       refusal.arg("^DnFile", folder.filePath(quoted), bothQuotes));
+  moving.close();
+  Cube reopened;
+  reopened.open(folder.filePath("moving.ecub"));
+  EXPECT_EQ(reopened.externalCubeFileName().original(), folder.filePath("plain.cub"));
+}
+
 TEST(CubeLabelFile, LabelsNestedBeyondReadingAreRefused) {
   // 220 KB of objects nested 20,000 deep.
   std::string text;

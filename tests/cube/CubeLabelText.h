@@ -18,6 +18,8 @@ namespace Tavi {
       int bands;
       QString type = "SignedWord";
       QString byteOrder = "Msb";
+      QString base = "0.0";
+      QString multiplier = "1.0";
     };
 
     //! The label text of a cube with a 1024-byte label area, without its padding.
@@ -36,8 +38,8 @@ namespace Tavi {
                      "    Group = Pixels\n"
                      "      Type = %8\n"
                      "      ByteOrder = %9\n"
-                     "      Base = 0.0\n"
-                     "      Multiplier = 1.0\n"
+                     "      Base = %10\n"
+                     "      Multiplier = %11\n"
                      "    End_Group\n"
                      "  End_Object\n"
                      "End_Object\n"
@@ -51,7 +53,7 @@ namespace Tavi {
           .arg(core.samples)
           .arg(core.lines)
           .arg(core.bands)
-          .arg(core.type, core.byteOrder)
+          .arg(core.type, core.byteOrder, core.base, core.multiplier)
           .toLatin1();
     }
   }

@@ -238,3 +238,24 @@ TEST(ExampleRun, ACubeNamedWithBothQuotesIsLeftOutOfTheHistoryWithAWarning) {
   ASSERT_EQ(history.groups(), 1);
   EXPECT_EQ(history.group(0)["CUBE"][0], "plain.cub");
 }
+
+TEST(ExampleRun, AResolutionTooCoarseForTheImageIsRefusedNamingIt) {
+  // The map then held no valid pixel, or a single one, and the PNG export
+  // ended with a programmer error and left the map behind.
+  ExampleFolder folder("coarse");
+  const struct {
+    const char *resolution;
+    QString holds;
+  } cases[] = {{"120000", "[2] x [2] pixels would hold one value only, ["},
+               {"250000", "[2] x [1] pixels would hold no valid pixel"},
+               {"1e9", "[1] x [1] pixels would hold no valid pixel"}};
+  for (const auto &c : cases) {
+    const ExampleResult run = folder.run({QString("RESOLUTION=") + c.resolution});
+    EXPECT_EQ(run.status, 2) << run.out.toStdString() << run.err.toStdString();
+    const QString message = QString("**USER ERROR** RESOLUTION [") + c.resolution +
+                            "] is too coarse for the image: its map of " + c.holds;
+    EXPECT_TRUE(run.err.startsWith(message.toUtf8())) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.path("framer_map.cub"))) << c.resolution;
+    EXPECT_FALSE(QFileInfo::exists(folder.path("framer_map.png"))) << c.resolution;
+  }
+}

@@ -307,6 +307,18 @@ TEST_F(ProcessImportFitsTest, HeadersTheImporterRefuses) {
      ProcessImport::BSQ, IException::UserError,
      "The FITS file [%1] holds random groups (NAXIS1 = 0, GROUPS = T), a form of data that "
      "cannot be imported"},
+    // A scale or offset that is no finite number turned every pixel into a
+    // saturation code, or failed naming neither keyword nor file.
+    {"scale not a number",
+     header(imageCards(16, {"2", "2"}) + QStringList{"BSCALE  = NAN"}) + pixels,
+     ProcessImport::BSQ, IException::UserError,
+     "The keyword [BSCALE] of header [0] of FITS file [%1] holds [NAN], which is not a finite "
+     "number"},
+    {"offset beyond a double",
+     header(imageCards(16, {"2", "2"}) + QStringList{"BZERO   = 1E400", "BSCALE  = 1"}) + pixels,
+     ProcessImport::BSQ, IException::UserError,
+     "The keyword [BZERO] of header [0] of FITS file [%1] holds [1E400], which is not a finite "
+     "number"},
     // A header never ending in END is bounded, whatever the file's length.
     {"endless header", header(imageCards(8, {"2", "2"})).left(240) + QByteArray(8100000, '\0'),
      ProcessImport::BSQ, IException::UserError,

@@ -88,6 +88,15 @@ TEST_F(ProjectionFactoryTest, FailuresAreReportedAsMissingProjectionInformation)
       {triaxialMapping("Equirectangular"),
        "**ERROR** Projection failed.  Invalid label group [Mapping].\n"
        "**ERROR** PVL Keyword [CenterLongitude] does not exist in [Group = Mapping]."},
+      // An infinite radius once made a projection whose every point was NaN.
+      {cubeMapping("Equirectangular", {{"EquatorialRadius", "inf"}}),
+       "**ERROR** Projection failed.  Invalid label group [Mapping].\n"
+       "**ERROR** Projection failed. Invalid value for keyword [EquatorialRadius]. It must be a "
+       "finite number."},
+      {cubeMapping("Equirectangular", {{"PolarRadius", "inf"}}),
+       "**ERROR** Projection failed.  Invalid label group [Mapping].\n"
+       "**ERROR** Projection failed. Invalid value for keyword [PolarRadius]. It must be a "
+       "finite number."},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(NoInformation + c.chain, failureOf([&] { create(c.mapping); }));

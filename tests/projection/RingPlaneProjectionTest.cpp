@@ -64,6 +64,8 @@ TEST_F(RingPlane, RefusesMappingGroupsInOrder) {
        "properly ordered"},
       // A value that is no number passes no comparison, and so no check.
       {{{"MinimumRingRadius", "nan"}}, "Projection failed. [MinimumRingRadius] of [nan] is not valid"},
+      {{{"MaximumRingRadius", "inf"}},
+       "Projection failed. [MaximumRingRadius] of [inf] is not valid"},
       {{{"MaximumRingLongitude", "nan"}},
        "Projection failed. [MinimumRingLongitude,MaximumRingLongitude] of [20.0,nan] are not "
        "properly ordered"},
