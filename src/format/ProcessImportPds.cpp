@@ -340,8 +340,8 @@ END
                   labelInteger(manager, "CoreBands"));
     ProcessSpecialPixels(manager, false);
     setInputFromLabel(manager, dataFileName);
-    SetBase(toDouble(manager.Translate("CoreBase")));
-    SetMultiplier(toDouble(manager.Translate("CoreMultiplier")));
+    SetBase(labelScale(manager, "CoreBase"));
+    SetMultiplier(labelScale(manager, "CoreMultiplier"));
 
     const QString organization = manager.Translate("CoreOrganization");
     if (m_encoding == Jp2Encoding) SetOrganization(JP2);
@@ -424,15 +424,15 @@ END
       std::vector<double> bases, multipliers;
       const int bands = manager.InputKeyword("BandBase").size();
       for (int i = 0; i < bands; i++) {
-        bases.push_back(toDouble(manager.Translate("BandBase", i)));
-        multipliers.push_back(toDouble(manager.Translate("BandMultiplier", i)));
+        bases.push_back(labelScale(manager, "BandBase", i));
+        multipliers.push_back(labelScale(manager, "BandMultiplier", i));
       }
       SetBase(bases);
       SetMultiplier(multipliers);
     }
     else {
-      SetBase(toDouble(manager.Translate("CoreBase")));
-      SetMultiplier(toDouble(manager.Translate("CoreMultiplier")));
+      SetBase(labelScale(manager, "CoreBase"));
+      SetMultiplier(labelScale(manager, "CoreMultiplier"));
     }
   }
 
@@ -564,6 +564,26 @@ END
                        "The keyword [" + manager.InputKeyword(output).name() + "] of [" +
                            m_labelFile + "] has the value [" + text +
                            "], which is not a whole number that can be imported",
+                       TAVI_FILEINFO);
+    }
+  }
+
+
+  /**
+   * A base or multiplier of the label: a value that is no finite number
+   * would turn every pixel into a NaN or an infinity.
+   */
+  double ProcessImportPds::labelScale(PvlTranslationManager &manager, const QString &output,
+                                      int index) const {
+    const QString text = manager.Translate(output, index);
+    try {
+      return toFiniteDouble(text);
+    }
+    catch (IException &e) {
+      throw IException(e, IException::UserError,
+                       "The keyword [" + manager.InputKeyword(output).name() + "] of [" +
+                           m_labelFile + "] has the value [" + text +
+                           "], which is not a finite number that can be imported",
                        TAVI_FILEINFO);
     }
   }

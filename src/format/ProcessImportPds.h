@@ -96,6 +96,7 @@ namespace Tavi {
 
     private:
       int labelInteger(PvlTranslationManager &manager, const QString &output, int index = 0) const;
+      double labelScale(PvlTranslationManager &manager, const QString &output, int index = 0) const;
       QString translationFile(const QString &name) const;
       void processEncoding(PvlTranslationManager &probe, const QString &dataFileName);
       void dispatch(PvlTranslationManager &probe, const QString &dataFileName,

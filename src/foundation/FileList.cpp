@@ -39,8 +39,17 @@ namespace Tavi {
       return line.substr(begin, end - begin + 1);
     }
 
+    //! The line without the CR that ends it before its line feed in a list written on Windows.
+    std::string withoutFinalCarriageReturn(const std::string &line) {
+      if (!line.empty() && line.back() == '\r') {
+        return line.substr(0, line.size() - 1);
+      }
+      return line;
+    }
+
     std::string entryOf(const std::string &line, bool quoted) {
-      std::string working = quoted ? stripQuoteRuns(line) : line;
+      // The closing quotes end the line only once its CR is gone.
+      std::string working = quoted ? stripQuoteRuns(withoutFinalCarriageReturn(line)) : line;
       std::string::size_type begin = 0;
       while (begin < working.size() && isListWhiteSpace(working[begin])) {
         begin++;

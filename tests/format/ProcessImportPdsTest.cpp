@@ -848,6 +848,12 @@ TEST_F(ProcessImportPdsTest, UnusableCountsNameTheirKeywordAndFile) {
     {"bands", "BANDS = 2", "BANDS = 2147483648",
      "The keyword [BANDS] of [%1] has the value [2147483648], which is not a whole number that "
      "can be imported"},
+    {"offset nan", "OFFSET = 10.0", "OFFSET = NaN",
+     "The keyword [OFFSET] of [%1] has the value [NaN], which is not a finite number that can "
+     "be imported"},
+    {"scaling inf", "SCALING_FACTOR = 0.5", "SCALING_FACTOR = 1E400",
+     "The keyword [SCALING_FACTOR] of [%1] has the value [1E400], which is not a finite number "
+     "that can be imported"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

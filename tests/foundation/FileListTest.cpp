@@ -58,6 +58,8 @@ TEST(FileList, ReadingRules) {
     {"\xEF\xBB\xBF" "a.cub\r\nb.cub\r\n", {"a.cub", "b.cub"}},
     {"\xEF\xBB\xBF# comment\n\"x,y.cub\"\n", {"x,y.cub"}},
     {"a.cub\n\xEF\xBB\xBF" "b.cub\n", {"a.cub", QChar(0xFEFF) + QString("b.cub")}},
+    // The closing quote of a line written on Windows stands before its CR.
+    {"\"x,y.cub\"\r\n\"my file.cub\"\r\n", {"x,y.cub", "my"}},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(c.expected, readStream(c.text)) << c.text;

@@ -8,12 +8,9 @@ namespace Tavi {
   QStringList ListFileLines::read(const QString &listFile) {
     TextFile file(listFile, "input");
     std::vector<QString> lines;
-    // Comments are told after the mark and the CR are gone, as a line written here is.
+    // The text file reads past a leading byte-order mark; comments are told
+    // once the CR is gone, as on a line written here.
     file.GetFile(lines, 0, false);
-    const QChar byteOrderMark(0xFEFF);
-    if (!lines.empty() && lines.front().startsWith(byteOrderMark)) {
-      lines.front().remove(0, 1);
-    }
     QStringList names;
     for (QString &line : lines) {
       if (line.endsWith('\r')) line.chop(1);
