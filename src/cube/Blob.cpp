@@ -71,7 +71,7 @@ namespace Tavi {
     return p_blobName;
   }
 
-  int Blob::Size() const {
+  qint64 Blob::Size() const {
     return p_nbytes;
   }
 
@@ -108,7 +108,7 @@ namespace Tavi {
 
     try {
       p_startByte = toBigInt(p_blobPvl["StartByte"][0]);
-      p_nbytes = toInt(p_blobPvl["Bytes"][0]);
+      p_nbytes = toBigInt(p_blobPvl["Bytes"][0]);
       p_detached = "";
 
       const QString pointer = "^" + p_type;
@@ -189,7 +189,7 @@ namespace Tavi {
 
   void Blob::ReadData(std::istream &is) {
     delete[] p_buffer;
-    p_buffer = new char[size_t(std::max(p_nbytes, 0))];
+    p_buffer = new char[size_t(std::max(p_nbytes, qint64(0)))];
 
     is.seekg(std::streamoff(p_startByte - 1), std::ios::beg);
     if (!is.good()) {
@@ -231,7 +231,7 @@ namespace Tavi {
       }
       found = true;
       const qint64 oldStart = toBigInt(obj["StartByte"][0]);
-      const int oldBytes = toInt(obj["Bytes"][0]);
+      const qint64 oldBytes = toBigInt(obj["Bytes"][0]);
       if (p_nbytes <= oldBytes ||
           (oldStart + oldBytes == endOfFileByte && endOfFileByte >= startByte)) {
         p_blobPvl["StartByte"] = obj["StartByte"][0];

@@ -31,7 +31,8 @@ namespace Tavi {
 
       QString Type() const;
       QString Name() const;
-      int Size() const;
+      //! The blob's bytes, counted in 64 bits as its StartByte is.
+      qint64 Size() const;
       PvlObject &Label();
 
       //! Finds the blob's object among the label's top-level objects.
@@ -56,7 +57,7 @@ namespace Tavi {
       QString p_blobName;
       char *p_buffer;
       qint64 p_startByte;
-      int p_nbytes;
+      qint64 p_nbytes;
       QString p_type;
       QString p_detached;
       QString p_labelFile;

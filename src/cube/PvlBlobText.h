@@ -13,7 +13,7 @@ namespace Tavi {
    * text is appended to what the blob already holds, after one line feed, so
    * that the runs of a history follow one another in the order they happened.
    */
-  inline void appendPvlText(char *&buffer, int &bytes, Pvl &text) {
+  inline void appendPvlText(char *&buffer, qint64 &bytes, Pvl &text) {
     std::ostringstream rendered;
     if (bytes > 0) {
       rendered << '\n';
@@ -28,11 +28,11 @@ namespace Tavi {
     std::memcpy(combined + bytes, appended.data(), appended.size());
     delete[] buffer;
     buffer = combined;
-    bytes += int(appended.size());
+    bytes += qint64(appended.size());
   }
 
   //! The PVL read back from a blob's text; no text gives an empty label.
-  inline Pvl pvlFromBlobText(const char *buffer, int bytes) {
+  inline Pvl pvlFromBlobText(const char *buffer, qint64 bytes) {
     Pvl result;
     if (bytes > 0) {
       std::istringstream stream(std::string(buffer, size_t(bytes)));

@@ -176,7 +176,7 @@ namespace Tavi {
 
   void Table::WriteInit() {
     p_blobPvl["Records"] = Tavi::toString(Records());
-    p_nbytes = Records() * RecordSize();
+    p_nbytes = qint64(Records()) * RecordSize();
     p_blobPvl["ByteOrder"] = "Lsb";
 
     if (p_blobPvl.hasKeyword("Association")) {

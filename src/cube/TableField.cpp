@@ -257,6 +257,7 @@ namespace Tavi {
     const QByteArray bytes = toEightBit(value);
     if (bytes.size() <= m_size) {
       m_svalue = value;
+      m_textAsStored = false;
       return;
     }
     for (int i = m_size; i < bytes.size(); i++) {
@@ -272,6 +273,7 @@ namespace Tavi {
     // What is let go is blanks and NULs, each a character of its own, so
     // the cut lies between characters.
     m_svalue = fromEightBit(bytes.left(m_size));
+    m_textAsStored = false;
   }
 
   void TableField::operator=(const char *value) {
@@ -282,6 +284,7 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
     m_svalue = fromEightBit(value);
+    m_textAsStored = false;
   }
 
   void TableField::operator=(const std::vector<int> &values) {
@@ -346,6 +349,8 @@ namespace Tavi {
         break;
       case Text:
         m_svalue = fromEightBit(bytes, m_bytes);
+        m_storedText = QByteArray(bytes, int(qstrnlen(bytes, uint(m_bytes))));
+        m_textAsStored = true;
         break;
       default:
         throw IException(IException::ProgrammerError,
@@ -366,6 +371,11 @@ namespace Tavi {
         std::memcpy(target, m_rvalues.data(), m_rvalues.size() * sizeof(float));
         break;
       case Text: {
+        if (m_textAsStored) {
+          std::memcpy(target, m_storedText.constData(), size_t(m_storedText.size()));
+          std::memset(target + m_storedText.size(), 0, size_t(m_size - m_storedText.size()));
+          break;
+        }
         const QByteArray text = toEightBit(textUpToNul());
         // A text longer than the field keeps its letters that fit whole.
         const int stored = wholeEightBitCharacters(text.constData(), qMin(text.size(), m_size));

@@ -1,6 +1,7 @@
 #ifndef TableField_h
 #define TableField_h
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -77,6 +78,11 @@ namespace Tavi {
       std::vector<double> m_dvalues;
       std::vector<float> m_rvalues;
       QString m_svalue;
+      //! The bytes a Text field was unpacked from, up to their first NUL, while
+      //! its text is unchanged: packed again as they were, so that a text a
+      //! table stored in Latin-1 is neither cut nor grown by a round trip.
+      QByteArray m_storedText;
+      bool m_textAsStored = false;
   };
 }
 

@@ -791,7 +791,7 @@ namespace Tavi {
   void ImagePolygon::ReadData(std::istream &is) {
     Blob::ReadData(is);
     // The text ends at the first zero byte, when the data holds one.
-    m_text.assign(p_buffer, strnlen(p_buffer, std::size_t(std::max(p_nbytes, 0))));
+    m_text.assign(p_buffer, strnlen(p_buffer, std::size_t(std::max(p_nbytes, qint64(0)))));
     GeometryNesting::checkText(m_text, p_type + " [" + p_blobName + "]");
     // A damaged text must reach callers as the library's own error: they
     // catch those to fall back on other sources of a cube's ground range.

@@ -86,6 +86,7 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
 
+    requireAsciiNames();
     EndianSwapper swapper(m_pdsByteOrder);
     std::vector<char> row(static_cast<size_t>(m_rowBytes));
     for (int i = 0; i < m_numRows; i++) {
@@ -95,6 +96,34 @@ namespace Tavi {
       std::memset(record + m_rowBytes, 0, size_t(m_outputRecordBytes - m_rowBytes));
     }
     return fillMetaData();
+  }
+
+
+  /**
+   * The names become the TABLE object's name, its pointer and the columns'
+   * NAME values: asked before anything is packed, so that a caller learns
+   * of them before it writes a file, in words that name the table.
+   */
+  void ExportPdsTable::requireAsciiNames() {
+    const QString table = m_outputTable.Name();
+    if (!isAsciiText(table)) {
+      throw IException(IException::UserError,
+                       "The name of table [" + table +
+                           "] is not ASCII text; a PDS label holds ASCII text only",
+                       TAVI_FILEINFO);
+    }
+    if (m_numRows == 0) {
+      return;
+    }
+    const TableRecord &record = m_outputTable[0];
+    for (int f = 0; f < record.Fields(); f++) {
+      if (!isAsciiText(record[f].name())) {
+        throw IException(IException::UserError,
+                         "The name of field [" + record[f].name() + "] of table [" + table +
+                             "] is not ASCII text; a PDS label holds ASCII text only",
+                         TAVI_FILEINFO);
+      }
+    }
   }
 
 

@@ -34,6 +34,9 @@ namespace Tavi {
       PvlObject fillMetaData();
 
     private:
+      //! Refuses a table or field name the PDS label could not hold.
+      void requireAsciiNames();
+
       Table m_outputTable;
       int m_numRows;
       int m_outputRecordBytes;

@@ -30,6 +30,14 @@ namespace Tavi {
       static const QRegularExpression ends("^[ \\t\\r\\n]+|[ \\t\\r\\n]+$");
       return QString(text).remove(ends);
     }
+
+    //! The bytes a text takes in a Text field, without the blanks and NULs that end it.
+    int textBytes(const QString &text) {
+      QByteArray bytes = toEightBit(text);
+      int end = bytes.size();
+      while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0')) end--;
+      return end;
+    }
   }
 
 
@@ -462,12 +470,17 @@ namespace Tavi {
   Table ImportPdsTable::importTable(QString tableName) {
     try {
       TableRecord record = makeRecord(m_coldesc);
+      widenTextFields(record, m_coldesc);
       Table table(tableName, record);
       fillTable(table, m_coldesc, record);
       return table;
     }
     catch (IException &e) {
-      throw IException(e, IException::UnclassifiedError,
+      // A cell of the table's own that cannot be read stays the user's error.
+      const IException::ErrorType type = e.errorType() == IException::UserError
+                                             ? IException::UserError
+                                             : IException::UnclassifiedError;
+      throw IException(e, type,
                        "Unable to import the PDS table [" + m_tableName + "] from the PDS file [" +
                            m_pdsTableFile + "] into Tavi.",
                        TAVI_FILEINFO);
@@ -478,6 +491,7 @@ namespace Tavi {
   Table ImportPdsTable::importTable(QStringList columnNames, QString tableName) {
     const std::vector<ColumnDescr> columns = requestedColumns(columnNames);
     TableRecord record = makeRecord(columns);
+    widenTextFields(record, columns);
     Table table(tableName, record);
     fillTable(table, columns, record);
     return table;
@@ -518,8 +532,9 @@ namespace Tavi {
         table += extract(m_rows[i], columns, record);
       }
       catch (IException &e) {
-        throw IException(e, IException::ProgrammerError,
-                         "Failed to convert data in row [" + QString::number(i) + "]",
+        throw IException(e, IException::UserError,
+                         "Failed to convert data in row [" + QString::number(i) +
+                             "] of the PDS table file [" + m_pdsTableFile + "]",
                          TAVI_FILEINFO);
       }
     }
@@ -527,7 +542,58 @@ namespace Tavi {
   }
 
 
+  /**
+   * A Text field is made as many bytes wide as its column, and grows to what
+   * the longest of its cells takes as UTF-8: a cell in Latin-1 (a degree
+   * sign) takes a byte more for each such letter, which the column's bytes
+   * do not hold. Cells of ASCII keep the column's width.
+   */
+  void ImportPdsTable::widenTextFields(TableRecord &record,
+                                       const std::vector<ColumnDescr> &columns) const {
+    std::vector<int> widths;
+    bool anyText = false;
+    for (int f = 0; f < record.Fields(); f++) {
+      widths.push_back(record[f].size());
+      anyText = anyText || record[f].isText();
+    }
+    if (!anyText) {
+      return;
+    }
+    auto widen = [&](int f, const QString &cell) {
+      widths[size_t(f)] = std::max(widths[size_t(f)], textBytes(cell));
+    };
+    if (isAscii()) {
+      for (const QStringList &row : m_rows) {
+        for (int f = 0; f < record.Fields(); f++) {
+          if (record[f].isText()) widen(f, trimmedCell(row[columns[size_t(f)].m_colnum]));
+        }
+      }
+    }
+    else {
+      forEachBinaryRow([&](char *row) {
+        for (int f = 0; f < record.Fields(); f++) {
+          const ColumnDescr &column = columns[size_t(f)];
+          if (record[f].isText()) {
+            widen(f, fromEightBit(row + column.m_startByte, column.m_numBytes));
+          }
+        }
+      });
+    }
+    for (int f = 0; f < record.Fields(); f++) {
+      if (widths[size_t(f)] > record[f].size()) {
+        record[f] = TableField(record[f].name(), TableField::Text, widths[size_t(f)]);
+      }
+    }
+  }
+
+
   void ImportPdsTable::fillBinaryTable(Table &table, TableRecord &record) const {
+    forEachBinaryRow([&](char *row) { table += extractBinary(row, record); });
+  }
+
+
+  void ImportPdsTable::forEachBinaryRow(
+      const std::function<void(char *row)> &action) const {
     // A label without a usable pointer leaves its folder as the table file:
     // a folder opens as a stream, but holds no rows to check or read.
     // Its kind is asked first: a FIFO would block the open.
@@ -571,7 +637,7 @@ namespace Tavi {
       if (file.gcount() != rowBytes) {
         throw tableEndsBefore(r);
       }
-      table += extractBinary(row.get(), record);
+      action(row.get());
     }
   }
 
@@ -593,7 +659,7 @@ namespace Tavi {
       else field = cell.leftJustified(field.size(), ' ');
     }
     catch (IException &e) {
-      throw IException(e, IException::ProgrammerError,
+      throw IException(e, IException::UserError,
                        "Conversion failure of column " + column.m_name, TAVI_FILEINFO);
     }
     return field;

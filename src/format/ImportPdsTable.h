@@ -1,6 +1,7 @@
 #ifndef ImportPdsTable_h
 #define ImportPdsTable_h
 
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -96,6 +97,9 @@ namespace Tavi {
       qint64 firstRowByte() const;
       IException tableEndsBefore(int row) const;
       void fillBinaryTable(Table &table, TableRecord &record) const;
+      //! Hands each binary row to the action in turn.
+      void forEachBinaryRow(const std::function<void(char *row)> &action) const;
+      void widenTextFields(TableRecord &record, const std::vector<ColumnDescr> &columns) const;
       std::vector<ColumnDescr> requestedColumns(const QStringList &columnNames) const;
 
       int m_trows;

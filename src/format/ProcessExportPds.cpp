@@ -674,20 +674,31 @@ namespace Tavi {
                         imageRecords() + 1;
       m_label->addKeyword(PvlKeyword(pointer, QString::number(start)));
       m_attachedTables.push_back({pointer, table.Records(), std::move(rows)});
+      m_label->addObject(metadata);
     }
     else {
       const QString path =
           FileName(m_detachedPdsLabelFile).path() + "/" + detachedTableFile;
       CheckOutputFiles({path});
-      // A table goes with its label: one the PDS format refuses writes none.
-      LabelSize();
-      writeFile(path, "PDS table", [&rows](std::ofstream &file) {
-        file.write(rows.data(), std::streamsize(rows.size()));
-      });
+      // A table goes with its label: the label is rendered with the table's
+      // pointer and object before the table file is opened, so that one the
+      // PDS format refuses leaves the table file there and the label as
+      // they were.
       m_label->addKeyword(PvlKeyword(pointer, detachedTableFile));
       quoteFileName(*m_label, pointer);
+      m_label->addObject(metadata);
+      try {
+        LabelSize();
+        writeFile(path, "PDS table", [&rows](std::ofstream &file) {
+          file.write(rows.data(), std::streamsize(rows.size()));
+        });
+      }
+      catch (IException &) {
+        m_label->deleteKeyword(m_label->keywords() - 1);
+        m_label->deleteObject(m_label->objects() - 1);
+        throw;
+      }
     }
-    m_label->addObject(metadata);
     m_tableRecords.push_back(table.Records());
   }
 }

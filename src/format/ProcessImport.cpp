@@ -468,12 +468,10 @@ namespace Tavi {
    * of the last band's data, by the layout: headers, prefixes, pixels,
    * suffixes and trailers as each layout places them. The file trailer is
    * whatever follows and needs nothing. Products are capped at the file's
-   * length, so that a damaged description cannot overflow.
+   * length, so that a damaged description cannot overflow: a result past
+   * the length is length + 1.
    */
-  void ProcessImport::checkInputExtent() const {
-    if (p_organization == JP2) return;
-    FileIdentity::requireRegularFile(p_inFile, "input file");
-    const qint64 length = QFileInfo(FileName(p_inFile).expanded()).size();
+  qint64 ProcessImport::describedDataEnd(qint64 length) const {
     const qint64 cap = length;
     const qint64 pixelBytes = SizeOf(p_pixelType);
     const auto sum = [cap](qint64 a, qint64 b) { return std::min(a + b, cap + 1); };
@@ -493,11 +491,39 @@ namespace Tavi {
                               p_dataPostBytes);
       needed = sum(needed, cappedProduct(lines, line, cap));
     }
+    return needed;
+  }
+
+
+  void ProcessImport::checkInputExtent() const {
+    if (p_organization == JP2) return;
+    FileIdentity::requireRegularFile(p_inFile, "input file");
+    const qint64 length = QFileInfo(FileName(p_inFile).expanded()).size();
+    const qint64 needed = describedDataEnd(length);
     if (needed > length) {
       throw IException(IException::IoError,
                        "The file [" + p_inFile + "] holds [" + QString::number(length) +
                            "] bytes, but the image described for it needs " +
-                           (needed > cap ? "more than that" : "[" + QString::number(needed) + "]"),
+                           (needed > length ? "more than that" : "[" + QString::number(needed) + "]"),
+                       TAVI_FILEINFO);
+    }
+  }
+
+
+  /**
+   * A saved file trailer is counted in an int: one longer is refused before
+   * anything is read, where its count wrapped and a part of it was kept.
+   */
+  void ProcessImport::refuseUncountableTrailer(qint64 length) const {
+    if (!p_saveFileTrailer) {
+      return;
+    }
+    const qint64 trailer = length - describedDataEnd(length);
+    if (trailer > INT_MAX) {
+      throw IException(IException::UserError,
+                       "The file trailer of [" + p_inFile + "] holds [" +
+                           QString::number(trailer) + "] bytes; a saved file trailer holds at "
+                           "most [" + QString::number(INT_MAX) + "]",
                        TAVI_FILEINFO);
     }
   }
@@ -950,6 +976,7 @@ namespace Tavi {
     checkBandScaling();
     checkOutputCubeShape(funct);
     std::ifstream file = openInput();
+    refuseUncountableTrailer(bytesLeft(file));
     readFileHeader(file);
     const qint64 lineBytes = qint64(p_ns) * bands * SizeOf(p_pixelType);
     const qint64 position = file.tellg();

@@ -153,6 +153,8 @@ namespace Tavi {
 
       //! Refuses, with an I/O error, a description that needs more bytes than the input file holds.
       void checkInputExtent() const;
+      qint64 describedDataEnd(qint64 length) const;
+      void refuseUncountableTrailer(qint64 length) const;
 
       /**
        * The product of two counts of at least 0 read from a file, or cap + 1

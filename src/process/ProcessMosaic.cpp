@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -99,6 +100,11 @@ namespace Tavi {
     QString comparedName(const QString &stored) {
       const int cub = stored.lastIndexOf(".cub");
       return cub < 0 ? stored : stored.left(cub + 4);
+    }
+
+    //! The bytes a text takes in a Text field.
+    int storedBytes(const QString &text) {
+      return toEightBit(text).size();
     }
 
     //! A record of the table of inputs, both fields of one size.
@@ -787,7 +793,7 @@ namespace Tavi {
     Cube &out = mosaic();
     const QString fileName = FileName(input().fileName()).name();
     const QString serialNumber = SerialNumber::Compose(input(), false);
-    const int size = std::max(fileName.size(), serialNumber.size());
+    const int size = std::max(storedBytes(fileName), storedBytes(serialNumber));
     const int offset = index;
 
     if (GetTrackStatus()) {
@@ -799,32 +805,50 @@ namespace Tavi {
         fail(IException::ProgrammerError,
              "The number of images in the Mosaic exceeds the pixel size", TAVI_FILEINFO);
       }
-      int storedSize = 0;
+      // The smallest of the stored fields: what every record can hold.
+      int storedSize = std::numeric_limits<int>::max();
+      // The fields a rewritten table needs: no smaller than the stored ones,
+      // and as large as the stored texts take once written again as UTF-8
+      // (a name a mosaic made before keeps in Latin-1 takes a byte more for
+      // each letter beyond ASCII).
+      int rewrittenSize = size;
       for (int j = 0; j < records; j++) {
         const TableRecord &record = stored[j];
         if (comparedName(QString(record[0])) == fileName) {
           index = offset + j;
           return;
         }
-        if (j == 0) {
-          for (int f = 0; f < record.Fields(); f++) {
-            storedSize = std::max(storedSize, record[f].size());
+        for (int f = 0; f < 2; f++) {
+          if (j == 0) {
+            storedSize = std::min(storedSize, record[f].size());
+            rewrittenSize = std::max(rewrittenSize, record[f].size());
           }
+          rewrittenSize = std::max(rewrittenSize, storedBytes(QString(record[f])));
         }
       }
       // A create run starts the table afresh below, so this input is its first.
       if (!m_create) {
         refuseUntellableOrigin(offset + records, records);
-        // Every record gets the fields of the larger size, so that the
-        // table keeps one layout; most runs keep the old one.
-        const int fieldSize = std::max(size, storedSize);
-        Table grown(TRACKING_TABLE_NAME, trackingRecord("", "", fieldSize));
-        for (int j = 0; j < records; j++) {
-          const TableRecord &record = stored[j];
-          grown += trackingRecord(QString(record[0]), QString(record[1]), fieldSize);
+        if (records > 0 && size <= storedSize) {
+          // The new record fits the stored layout: the stored records stay
+          // as they are, byte for byte.
+          TableRecord record = stored[0];
+          record[0] = fileName;
+          record[1] = serialNumber;
+          stored += record;
+          out.write(stored);
         }
-        grown += trackingRecord(fileName, serialNumber, fieldSize);
-        out.write(grown);
+        else {
+          // Every record is written again with the larger fields, so that
+          // the table keeps one layout.
+          Table grown(TRACKING_TABLE_NAME, trackingRecord("", "", rewrittenSize));
+          for (int j = 0; j < records; j++) {
+            const TableRecord &record = stored[j];
+            grown += trackingRecord(QString(record[0]), QString(record[1]), rewrittenSize);
+          }
+          grown += trackingRecord(fileName, serialNumber, rewrittenSize);
+          out.write(grown);
+        }
         index = offset + records;
         return;
       }

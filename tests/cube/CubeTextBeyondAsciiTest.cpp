@@ -208,6 +208,65 @@ TEST(CubeTextBeyondAscii, TextFieldsHoldTheirTextAsUtf8Bytes) {
   EXPECT_EQ(QString(latin1[0]), QString::fromUtf8("caf\xc3\xa9"));
 }
 
+TEST(CubeTextBeyondAscii, ATableReadAndWrittenBackKeepsTheBytesOfItsTexts) {
+  // A table written before holds its name in Latin-1, as many bytes as
+  // letters; in UTF-8 it would take one more than its field holds. Read,
+  // changed in another field and written back, or copied record by record
+  // into a table of its layout, it keeps those bytes whole: it was cut at
+  // its last whole letter once.
+  Testing::TemporaryFolder folder;
+  const QString path = folder.filePath("c.cub");
+  createCube(path, 2, 1, 1);
+  {
+    Cube cube(path, "rw");
+    TableRecord record = namedRecord("", 14);
+    record[0] = 1.0;
+    record[1] = QString("cafe_input.cub");
+    Table table("Inputs", record);
+    table += record;
+    cube.write(table);
+  }
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray bytes = file.readAll();
+  const int at = bytes.indexOf("cafe_input.cub");
+  ASSERT_GT(at, 0);
+  bytes[at + 3] = '\xe9';
+  ASSERT_TRUE(file.seek(0));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+  file.close();
+  const QByteArray stored("caf\xe9_input.cub", 14);
+
+  Cube cube(path, "rw");
+  Table table("Inputs");
+  cube.read(table);
+  TableRecord record = table[0];
+  EXPECT_EQ(QString(record[1]), QString::fromUtf8("caf\xc3\xa9_input.cub"));
+  record[0] = 2.0;
+  table.Update(record, 0);
+  Table copied("Copied", table[0]);
+  copied += table[0];
+  cube.write(table);
+  cube.write(copied);
+  // The text itself, given again, takes its UTF-8 bytes: refused, not cut.
+  Testing::expectError([&] { record[1] = QString(record[1]); }, IException::UnclassifiedError,
+                       "Unable to set the Text TableField to the given string. The number of "
+                       "bytes allowed for this field value [14] is less than the length of the "
+                       "given string [" + QString::fromUtf8("caf\xc3\xa9_input.cub") + "].");
+  cube.close();
+
+  Cube reopened(path);
+  for (const QString &name : {QString("Inputs"), QString("Copied")}) {
+    Table back(name);
+    reopened.read(back);
+    ASSERT_EQ(back.Records(), 1) << name.toStdString();
+    EXPECT_EQ(QString(back[0][1]), QString::fromUtf8("caf\xc3\xa9_input.cub"));
+    EXPECT_EQ(double(back[0][0]), 2.0);
+  }
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll().count(stored), 2);
+}
+
 TEST(CubeTextBeyondAscii, ACStringTooLongIsPackedToItsLastWholeLetter) {
   // A C string is stored whole and packed to the field's size: the bytes of
   // a letter that would not fit whole are left out, never half of it kept.

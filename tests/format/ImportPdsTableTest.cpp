@@ -95,16 +95,53 @@ TEST_F(ImportPdsTableTest, TextCellsInUtf8OrLatin1KeepTheirLetters) {
 }
 
 
-// A cell that does not convert names its row and column.
-TEST_F(ImportPdsTableTest, UnconvertibleCellNamesRowAndColumn) {
-  folder.writeFile("rows.tab", "  1.50   12  RED \n  2.00   ab  RED \n");
+// A cell that does not convert is the user's error, naming the table
+// file, the row and the column, by either form of the import.
+TEST_F(ImportPdsTableTest, UnconvertibleCellNamesFileRowAndColumn) {
+  const QString rows = folder.writeFile("rows.tab", "  1.50   12  RED \n  2.00   ab  RED \n");
   const QString label = folder.writeFile("rows.lbl",
       tableLabel("^DATA_TABLE = \"rows.tab\"", "ASCII", 2, 18, asciiColumns, 3).toLatin1());
   ImportPdsTable pds(label, "", "DATA_TABLE");
-  const QString error = raisedError([&] { pds.importTable("Rows"); });
-  EXPECT_TRUE(error.contains("Failed to convert data in row [1]")) << error.toStdString();
-  EXPECT_TRUE(error.contains("Conversion failure of column SUN AZIMUTH (DEG)"))
-      << error.toStdString();
+  const QString cell = "**USER ERROR** Failed to convert data in row [1] of the PDS table file [" +
+                       rows + "].\n**USER ERROR** Conversion failure of column SUN AZIMUTH (DEG).\n"
+                       "**ERROR** Failed to convert string [ab] to an integer.";
+  expectFailure([&] { pds.importTable("Rows"); }, IException::UserError,
+                "**USER ERROR** Unable to import the PDS table [DATA_TABLE] from the PDS file [" +
+                    rows + "] into Tavi.\n" + cell);
+  expectFailure([&] { pds.importTable(QString("ET,Sun Azimuth (deg)"), "Chosen"); },
+                IException::UserError, cell);
+}
+
+
+// A text column of Latin-1 bytes (a degree sign fills a 5-byte column)
+// imports with its letters: the field takes the bytes the text needs as
+// UTF-8, where it was refused as longer than the column. A column of ASCII
+// keeps the column's width.
+TEST_F(ImportPdsTableTest, TextColumnsInLatin1GrowToTheirLettersAsUtf8) {
+  const QString degree = QString::fromUtf8("R\xc2\xb0" "DXY");
+  const QString columns = column("FILTER", "CHARACTER", 1, 5) + column("MODE", "CHARACTER", 7, 4);
+  const struct {
+    const char *format;
+    QByteArray rows;
+  } cases[] = {
+      {"ASCII", "R\xb0" "DXY ON  \r\nCLEAR OFF \r\n"},
+      {"BINARY", QByteArray("R\xb0" "DXY ON  \r\nCLEAR OFF \r\n")},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.format);
+    folder.writeFile("rows.tab", c.rows);
+    const QString label = folder.writeFile("rows.lbl",
+        tableLabel("^DATA_TABLE = \"rows.tab\"", c.format, 2, 12, columns, 2).toLatin1());
+    ImportPdsTable pds(label, "", "DATA_TABLE");
+    Table table = pds.importTable("Rows");
+    ASSERT_EQ(table.Records(), 2);
+    TableRecord &first = table[0];
+    EXPECT_EQ(first[0].size(), 6);
+    EXPECT_EQ(QString(first[0]), degree);
+    EXPECT_EQ(first[1].size(), 4);
+    EXPECT_EQ(QString(table[1][0]).trimmed(), "CLEAR");
+    EXPECT_EQ(QString(table[1][1]).trimmed(), "OFF");
+  }
 }
 
 

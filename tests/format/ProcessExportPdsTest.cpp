@@ -937,6 +937,57 @@ TEST_F(ProcessExportPdsTest, TextOutsideAsciiIsRefusedBeforeAFileOfTheProductIsT
 }
 
 
+// A detached table whose name, field names, text or file name a PDS label
+// cannot hold is refused before its file is opened, naming the table: the
+// table file and the label written before stay whole, and the label being
+// built keeps no pointer or object of it.
+TEST_F(ProcessExportPdsTest, ARefusedDetachedTableLeavesBothOldFilesWhole) {
+  const QString cafe = QString::fromUtf8("Tabcaf\xc3\xa9");
+  const QString count = QString::fromUtf8("Co\xc3\xbcnt");
+  const QString omega = QString::fromUtf8("\xce\xa9mega");
+  const QString tableFile = QString::fromUtf8("tabl\xc3\xa9.dat");
+  const struct {
+    QString table, field, text, file, refusal;
+  } cases[] = {
+      {cafe, "Count", "text", "tab.dat",
+       "The name of table [" + cafe + "] is not ASCII text; a PDS label holds ASCII text only"},
+      {"Atlas", count, "text", "tab.dat",
+       "The name of field [" + count + "] of table [Atlas] is not ASCII text; a PDS label holds "
+       "ASCII text only"},
+      {"Atlas", "Count", omega, "tab.dat",
+       "Field [Name] of table [Atlas] holds [" + omega + "], which is not ASCII text; a PDS "
+       "table holds ASCII text only"},
+      {"Atlas", "Count", "text", tableFile,
+       "Keyword [^ATLAS_TABLE] holds [" + tableFile + "], which is not ASCII text; a PDS label "
+       "holds ASCII text only"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.refusal.toStdString());
+    TableRecord record;
+    record += TableField(c.field, TableField::Integer);
+    record += TableField("Name", TableField::Text, 8);
+    record[1] = c.text;
+    Table refused(c.table, record);
+    refused += record;
+    const QString labelFile = m_folder.writeFile("prod.lbl", "the product written before\n");
+    const QString oldTable = m_folder.writeFile(c.file, "its table\n");
+
+    ProcessExportPds process;
+    process.SetInputCube(cube(4, 1, 1, {1, 2, 3, 4}));
+    process.SetDetached(labelFile);
+    Pvl &label = process.StandardPdsLabel(ProcessExportPds::Image);
+    const int keywords = label.keywords();
+    const int objects = label.objects();
+    expectError([&] { process.ExportTable(refused, c.file); }, IException::UserError,
+                c.refusal);
+    EXPECT_EQ(contentsOf(labelFile), QByteArray("the product written before\n"));
+    EXPECT_EQ(contentsOf(oldTable), QByteArray("its table\n"));
+    EXPECT_EQ(label.keywords(), keywords);
+    EXPECT_EQ(label.objects(), objects);
+  }
+}
+
+
 // An attached product whose stream cannot take its bytes fails in the
 // driver, whatever the stream still buffered when the pixels were done.
 TEST_F(ProcessExportPdsTest, AnAttachedProductOnAFullDiskIsAnError) {

@@ -741,6 +741,62 @@ END
 }
 
 
+// A mission's index table beside its image: a CHARACTER column filled
+// with a Latin-1 degree sign reaches the cube with its letter, its field a
+// byte wider than the column; the other columns as the label gives them.
+TEST_F(ProcessImportPdsTest, ATableWithALatin1CellImportsWithItsLetter) {
+  QString text = imageLabel;
+  text.replace("^IMAGE = %DATA%", "^IMAGE = %DATA%\n^INDEX_TABLE = (\"INDEX.TAB\", 1)");
+  text.replace("END\n", R"label(OBJECT = INDEX_TABLE
+  INTERCHANGE_FORMAT = ASCII
+  ROWS = 2
+  COLUMNS = 3
+  ROW_BYTES = 28
+  DESCRIPTION = "Filter and exposure of each frame."
+  OBJECT = COLUMN
+    NAME = START_TIME
+    DATA_TYPE = TIME
+    START_BYTE = 2
+    BYTES = 10
+  END_OBJECT = COLUMN
+  OBJECT = COLUMN
+    NAME = FILTER_NAME
+    DATA_TYPE = CHARACTER
+    START_BYTE = 16
+    BYTES = 5
+  END_OBJECT = COLUMN
+  OBJECT = COLUMN
+    NAME = "EXPOSURE (MS)"
+    DATA_TYPE = ASCII_REAL
+    START_BYTE = 24
+    BYTES = 3
+  END_OBJECT = COLUMN
+END_OBJECT = INDEX_TABLE
+END
+)label");
+  folder.writeFile("index.tab", "\"2010-01-01\", \"R\xb0" "DXY\", 1.5\r\n"
+                                "\"2010-01-02\", \"CLEAR\", 2.0\r\n");
+  const QString path = product("image.img", text, words(ramp(24), SignedWord, Msb));
+
+  ProcessImportPds import;
+  Pvl pvl;
+  import.SetPdsFile(path, "", pvl);
+  import.ImportTable("INDEX_TABLE");
+  imported(import);
+  Cube cube;
+  cube.open(out());
+  Table stored("Index");
+  cube.read(stored);
+  ASSERT_EQ(stored.Records(), 2);
+  EXPECT_EQ(QString(stored[0]["FilterName"]), QString::fromUtf8("R\xc2\xb0" "DXY"));
+  EXPECT_EQ(stored[0]["FilterName"].size(), 6);
+  EXPECT_EQ(QString(stored[1]["FilterName"]), "CLEAR ");
+  EXPECT_EQ(QString(stored[1]["StartTime"]), "2010-01-02");
+  EXPECT_EQ(stored[1]["StartTime"].size(), 10);
+  EXPECT_EQ(double(stored[1]["ExposureMs"]), 2.0);
+}
+
+
 // A long label of the kind missions write, many objects and groups before
 // the image, keyword comments, units and sequences continued over lines,
 // imports like a short one; a file without a label is refused.

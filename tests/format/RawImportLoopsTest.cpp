@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -405,6 +406,32 @@ TEST_F(RawImportLoopsTest, SavedAreasAreKeptPerBandOrPerLine) {
     EXPECT_EQ(bip.DataSuffix()[i].size(), expected);
   }
   EXPECT_EQ(QByteArray(bip.DataSuffix()[4][0], 2), QByteArray("SS"));
+}
+
+
+// A saved file trailer is counted in an int: one past what that holds (of
+// sparse files) is refused, naming the file, before the cube is filled,
+// and the cube is not left; it was kept as its size modulo 2^32.
+TEST_F(RawImportLoopsTest, ATrailerPastWhatItsCountHoldsIsRefused) {
+  for (const qint64 trailer : {qint64(4640000000), qint64(INT_MAX) + 1}) {
+    SCOPED_TRACE(trailer);
+    RawFixture raw;
+    raw.samples = 2;
+    raw.lines = 2;
+    raw.fileTrailer = 1;
+    const QString path = write(raw);
+    ASSERT_TRUE(QFile::resize(path, 4 + trailer));
+    ProcessImport import;
+    raw.describe(import, path);
+    import.SaveFileTrailer();
+    CubeAttributeOutput att = realCube();
+    const QString out = folder.filePath("out.cub");
+    import.SetOutputCube(out, att);
+    expectError([&] { import.StartProcess(); }, IException::UserError,
+                "The file trailer of [" + path + "] holds [" + QString::number(trailer) +
+                    "] bytes; a saved file trailer holds at most [2147483647]");
+    EXPECT_FALSE(QFile::exists(out));
+  }
 }
 
 

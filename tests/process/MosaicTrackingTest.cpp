@@ -14,6 +14,7 @@
 #include "IException.h"
 #include "ProcessCubes.h"
 #include "ProcessMosaic.h"
+#include "ProgramApplication.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -252,6 +253,92 @@ TEST_F(MosaicTrackingTest, TheTableIsMatchedByStoredNamesAndGrownForLongerOnes) 
             tracking.records);
   EXPECT_EQ(std::vector<int>({serial.size(), serial.size()}), tracking.fieldSizes);
   EXPECT_EQ(Rows({{5, 6, 7}, {-16777214, -16777213, -16777212}}), rowsOf(mosaicFile()));
+}
+
+namespace {
+  const char *const mosaicProgram =
+      "<application name=\"trackin\"><brief>Places one input into a mosaic</brief><groups>"
+      "<group name=\"Files\">"
+      "<parameter name=\"FROM\"><type>cube</type><fileMode>input</fileMode></parameter>"
+      "<parameter name=\"MOSAIC\"><type>cube</type><fileMode>input</fileMode></parameter>"
+      "</group></groups></application>";
+
+  const QString cafe = QString::fromUtf8("caf\xc3\xa9_input.cub");
+  const QString omega = QString::fromUtf8("\xce\xa9mega_image.cub");
+}
+
+// A program names its input and mosaic by parameter; names outside ASCII
+// take the bytes of their UTF-8 form in the table, where a field sized by
+// their letters could not take them.
+TEST_F(MosaicTrackingTest, InputsNamedOutsideAsciiAreTrackedThroughAProgramsParameters) {
+  makeRows(mosaicFile(), {std::vector<double>(3, Null), std::vector<double>(3, Null)});
+  makeRows(file(cafe), {{1}});
+  makeRows(file(omega), {{2}});
+  auto run = [&](const QString &input, int sample, bool create) {
+    TemporaryFolder programFolder;
+    ProgramApplication program(programFolder, "trackin", mosaicProgram,
+                               {"FROM=" + file(input), "MOSAIC=" + mosaicFile()});
+    ProcessMosaic process;
+    process.SetBandBinMatch(false);
+    process.SetTrackFlag(true);
+    process.SetCreateFlag(create);
+    process.SetOutputCube("MOSAIC");
+    process.SetInputCube("FROM", 1, 1, 1, -1, -1, -1);
+    process.StartProcess(sample, 1, 1);
+    process.EndProcess();
+  };
+  run(cafe, 1, true);
+  run(omega, 2, false);
+  run(cafe, 3, false);
+
+  const Tracking tracking = trackingOf(mosaicFile());
+  EXPECT_EQ(std::vector<Record>({{cafe, "Unknown"}, {omega, "Unknown"}}), tracking.records);
+  EXPECT_EQ(std::vector<int>({16, 16}), tracking.fieldSizes);
+  const double o = -16777215;
+  EXPECT_EQ(Rows({{1, 2, 1}, {o, o + 1, o}}), rowsOf(mosaicFile()));
+}
+
+// A mosaic made before keeps its names in Latin-1, one byte a letter.
+// Such a table takes new inputs: a name that fits its fields leaves the
+// stored records byte for byte, and a longer one rewrites every record
+// with the fields the longest text takes in UTF-8.
+TEST_F(MosaicTrackingTest, AMosaicWhoseTableHoldsLatin1NamesTakesNewInputs) {
+  const QString stored = QString::fromUtf8("cr\xc3\xa8me_br\xc3\xbbl\xc3\xa9\x65.cub");
+  ASSERT_EQ(16, stored.size());
+  makeRows(mosaicFile(), {std::vector<double>(3, 4.0), std::vector<double>(3, Null)});
+  writeTracking(mosaicFile(), {"creme_brulee.cub"}, 16);
+  QFile mosaic(mosaicFile());
+  ASSERT_TRUE(mosaic.open(QIODevice::ReadWrite));
+  QByteArray bytes = mosaic.readAll();
+  const int at = bytes.indexOf("creme_brulee.cub");
+  ASSERT_GT(at, 0);
+  ASSERT_EQ(-1, bytes.indexOf("creme_brulee.cub", at + 1));
+  const QByteArray latin1 = stored.toLatin1();
+  bytes.replace(at, latin1.size(), latin1);
+  ASSERT_TRUE(mosaic.seek(0));
+  ASSERT_EQ(bytes.size(), mosaic.write(bytes));
+  mosaic.close();
+
+  makeRows(file(cafe), {{5}});
+  place(file(cafe), 2);
+  QFile kept(mosaicFile());
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(latin1, kept.readAll().mid(at, latin1.size()));
+  kept.close();
+
+  // Eighteen bytes, more than the fields hold and fewer than the stored
+  // name takes as UTF-8.
+  const QString longer = QString::fromUtf8("\xce\xa9mega_image_1.cub");
+  makeRows(file(longer), {{6}});
+  place(file(longer), 3);
+  place(file(cafe), 1);
+
+  const Tracking tracking = trackingOf(mosaicFile());
+  EXPECT_EQ(std::vector<Record>({{stored, "Unknown"}, {cafe, "Unknown"}, {longer, "Unknown"}}),
+            tracking.records);
+  EXPECT_EQ(std::vector<int>({19, 19}), tracking.fieldSizes);
+  const double o = -16777215;
+  EXPECT_EQ(Rows({{5, 5, 6}, {o + 1, o + 1, o + 2}}), rowsOf(mosaicFile()));
 }
 
 // Beyond the values its pixel type holds, an origin band would give a new

@@ -220,6 +220,34 @@ TEST_F(ProcessMapMosaicTest, ATrackedMosaicRecordsTheOriginOfEveryPixel) {
 }
 
 
+// An input whose name lies outside ASCII is tracked by the bytes of the
+// name, longer than its letters.
+TEST_F(ProcessMapMosaicTest, ATrackedMosaicTakesAnInputNamedOutsideAscii) {
+  const QString name = QString::fromUtf8("\xce\xa9mega_crater_region_map_projected_image_v2.cub");
+  const QString first = projectedCube("first.cub", 2, 1);
+  const QString second = projectedCube(name, 2, 3);
+  ProcessMapMosaic process;
+  process.SetBandBinMatch(false);
+  process.SetTrackFlag(true);
+  createMosaic(process, first);
+  process.SetCreateFlag(true);
+  EXPECT_TRUE(process.StartProcess(first));
+  process.SetCreateFlag(false);
+  EXPECT_TRUE(process.StartProcess(second));
+  process.EndProcess();
+
+  Cube mosaic;
+  mosaic.open(mosaicFile());
+  Table table(ProcessMosaic::TRACKING_TABLE_NAME);
+  mosaic.read(table);
+  ASSERT_EQ(2, table.Records());
+  EXPECT_EQ(name, QString(table[1][0]));
+  EXPECT_EQ(name.toUtf8().size(), table[1][0].size());
+  const std::vector<double> pixels = cubePixels(mosaicFile());
+  EXPECT_EQ(-16777215 + 1, pixels[72 + 3 - 1]);
+}
+
+
 // The first input of an averaged mosaic reaches round the seam and is placed
 // once per turn under the create switch; the second turn keeps the counts and
 // the BandBin group the first turn made.

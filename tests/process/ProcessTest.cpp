@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <memory>
+#include <vector>
+
 #include "Blob.h"
 #include "BytesBlob.h"
 #include "Cube.h"
@@ -347,6 +350,108 @@ TEST_F(ProcessTest, TablesReadBackRecordByRecordFromTheOutput) {
   ASSERT_EQ(copy.Records(), 3);
   EXPECT_EQ(QString(copy[2][0]), "row2");
   EXPECT_EQ(double(copy[2][1]), 1.0);
+}
+
+
+namespace {
+  //! Records of 1,000 bytes whose first integer numbers them from 1.
+  const qint64 HugeRecordBytes = 1000;
+  //! 2,147,484,000 bytes: past what a signed 32-bit count holds.
+  const qint64 HugeRecords = 2147484;
+  //! The first, the one that straddles 2^31 - 1 bytes, and the last.
+  const std::vector<qint64> Marked = {0, 2147483, HugeRecords - 1};
+
+  TableRecord hugeRecord() {
+    TableRecord record;
+    record += TableField("Values", TableField::Integer, int(HugeRecordBytes / 4));
+    return record;
+  }
+
+  //! The label object of the table "Huge" of the cube.
+  PvlObject hugeTableObject(const QString &cube) {
+    return Cube(FileName(cube)).label()->findObject("Table");
+  }
+
+  //! The first integer of each marked record, read from the file where the label places it.
+  std::vector<qint64> markedValues(const QString &cube) {
+    const qint64 start = hugeTableObject(cube)["StartByte"][0].toLongLong();
+    QFile file(cube);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<qint64> values;
+    for (qint64 record : Marked) {
+      qint32 value = 0;
+      EXPECT_TRUE(file.seek(start - 1 + record * HugeRecordBytes));
+      EXPECT_EQ(file.read(reinterpret_cast<char *>(&value), 4), 4);
+      values.push_back(value);
+    }
+    return values;
+  }
+}
+
+
+// A table of more bytes than 32 bits count is read, written, copied by a
+// process and by a cube copy whole, its label giving its true size: it was
+// written with a negative Bytes and no copy could read it. The first cube
+// is sparse; each copy is removed once it has been copied.
+TEST_F(ProcessTest, ATablePastTwoGibibytesIsCopiedWholeByEveryReader) {
+  const QString bytes = QString::number(HugeRecords * HugeRecordBytes);
+  const std::vector<qint64> marks = {1, 2147484, HugeRecords};
+  const QString sparse = makeInput("sparse.cub", {2, 1, 1});
+  {
+    Cube cube{FileName(sparse), "rw"};
+    TableRecord record = hugeRecord();
+    Table table("Huge", record);
+    table += record;
+    cube.write(table);
+    PvlObject &object = cube.label()->findObject("Table");
+    object["Records"] = QString::number(HugeRecords);
+    object["Bytes"] = bytes;
+  }
+  {
+    const qint64 start = hugeTableObject(sparse)["StartByte"][0].toLongLong();
+    ASSERT_TRUE(QFile::resize(sparse, start - 1 + HugeRecords * HugeRecordBytes));
+    QFile file(sparse);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    for (size_t m = 0; m < Marked.size(); m++) {
+      const qint32 value = qint32(marks[m]);
+      ASSERT_TRUE(file.seek(start - 1 + Marked[m] * HugeRecordBytes));
+      ASSERT_EQ(file.write(reinterpret_cast<const char *>(&value), 4), 4);
+    }
+  }
+
+  const QString written = makeInput("written.cub", {2, 1, 1});
+  {
+    Table table("Huge");
+    Cube(FileName(sparse)).read(table);
+    ASSERT_EQ(table.Records(), HugeRecords);
+    for (size_t m = 0; m < Marked.size(); m++) {
+      EXPECT_EQ(std::vector<int>(table[int(Marked[m])][0])[0], marks[m]);
+    }
+    Cube{FileName(written), "rw"}.write(table);
+  }
+  EXPECT_EQ(hugeTableObject(written)["Bytes"][0], bytes);
+  EXPECT_EQ(markedValues(written), marks);
+
+  const QString copied = cubePath("copied.cub");
+  {
+    Process p;
+    p.SetInputCube(written, CubeAttributeInput());
+    p.SetOutputCube(copied, realOutput(), 2, 1, 1);
+    p.EndProcess();
+  }
+  QFile::remove(written);
+  EXPECT_EQ(hugeTableObject(copied)["Bytes"][0], bytes);
+  EXPECT_EQ(markedValues(copied), marks);
+
+  const QString again = cubePath("again.cub");
+  {
+    Cube source{FileName(copied)};
+    std::unique_ptr<Cube> copy(source.copy(FileName(again), CubeAttributeOutput()));
+  }
+  QFile::remove(copied);
+  EXPECT_EQ(hugeTableObject(again)["Bytes"][0], bytes);
+  EXPECT_EQ(markedValues(again), marks);
+  QFile::remove(again);
 }
 
 
