@@ -257,6 +257,35 @@ TEST_F(KernelPoolTest, AnUnloadWhoseRebuildFailsChangesNothing) {
   }
 }
 
+// A program's assignment replaces a variable for good and makes an earlier
+// one forgotten, after which the kernels loaded before it no longer fit
+// together for that variable (an append of strings to a number). Unloading
+// a kernel that does not touch it is not refused for it, and a kernel
+// refused for appending to it is not listed as loaded.
+TEST_F(KernelPoolTest, AfterProgramAssignmentsKernelsAreRefusedOnlyForTheirOwnFaults) {
+  std::string number = writeKernel("number.tk", "\\begindata\nX = 1\n");
+  std::string append = writeKernel("append.tk", "\\begindata\nX += 'b'\n");
+  std::string other = writeKernel("other.tk", "\\begindata\nY = 2\n");
+  std::string misfit = writeKernel("misfit.tk", "\\begindata\nX += 3\n");
+  const char a[] = "a", c[] = "c";
+  furnsh_c(number.c_str());
+  pcpool_c("X", 1, 2, a);
+  furnsh_c(append.c_str());
+  pcpool_c("X", 1, 2, c);
+  furnsh_c(other.c_str());
+  unload_c(other.c_str());
+  EXPECT_FALSE(failed_c()) << longMessage();
+  EXPECT_FALSE(exists("Y"));
+  EXPECT_EQ(strings("X"), std::vector<std::string>({"c"}));
+  EXPECT_EQ(total("ALL"), 2);
+
+  furnsh_c(misfit.c_str());
+  EXPECT_EQ(shortMessage(), "SPICE(TYPEMISMATCH)");
+  reset_c();
+  EXPECT_EQ(total("ALL"), 2);
+  EXPECT_EQ(strings("X"), std::vector<std::string>({"c"}));
+}
+
 TEST_F(KernelPoolTest, MetaKernelsLoadWithPathSymbols) {
   writeKernel("one.tk", "\\begindata\nONE = 1\n");
   writeKernel("two.tk", "\\begindata\nTWO = 2\n");
