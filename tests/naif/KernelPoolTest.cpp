@@ -396,6 +396,43 @@ TEST_F(KernelPoolTest, MalformedKernelsFailWithLineNumbers) {
   }
 }
 
+// Lines that end in CR alone would read as one line of comment, with no
+// data: such a kernel or meta-kernel is refused, naming the file and its
+// line ends, where the same kernel with LF or CR LF line ends loads.
+TEST_F(KernelPoolTest, KernelsWhoseLinesEndInCrAloneAreRefused) {
+  auto kernel = [](const std::string &end) {
+    return "KPL/LSK" + end + "\\begindata" + end + "DELTET/DELTA_T_A = 32.184" + end;
+  };
+  for (const char *end : {"\n", "\r\n"}) {
+    kclear_c();
+    furnsh_c(writeKernel("unix.tls", kernel(end)).c_str());
+    EXPECT_EQ(numbers("DELTET/DELTA_T_A"), std::vector<double>({32.184})) << end;
+  }
+  kclear_c();
+  std::string text = writeKernel("text.tk", "\\begindata\nTEXT = 1\n");
+  struct Case {
+    const char *name;
+    std::string text;
+    int line;
+  };
+  const Case cases[] = {
+    {"mac.tls", kernel("\r"), 1},
+    {"mac.tm", "\\begindata\rKERNELS_TO_LOAD = ( '" + text + "' )\r", 1},
+    {"mixed.tk", "KPL/FK\n\\begindata\nA = 1\rB = 2\n", 3},
+  };
+  for (const Case &c : cases) {
+    std::string path = writeKernel(c.name, c.text);
+    furnsh_c(path.c_str());
+    EXPECT_EQ(shortMessage(), "SPICE(BADLINEENDS)") << c.name;
+    EXPECT_EQ(longMessage(), "Kernel file [" + path + "], line " + std::to_string(c.line) +
+                                 ": the line ends in a carriage return alone (CR, as old Mac OS editors end lines), "
+                                 "which is not read as a line end; the lines of a text kernel end in LF or CR LF.");
+    reset_c();
+    EXPECT_EQ(total("ALL"), 0) << c.name;
+    EXPECT_FALSE(exists("TEXT")) << c.name;
+  }
+}
+
 TEST_F(KernelPoolTest, MissingAndUnknownFiles) {
   furnsh_c((folder() + "/absent.tls").c_str());
   EXPECT_EQ(shortMessage(), "SPICE(NOSUCHFILE)");
