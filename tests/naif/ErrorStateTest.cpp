@@ -108,6 +108,35 @@ TEST_F(ErrorStateTest, MarkersAreReplacedOnceAndMissingMarkersIgnored) {
   EXPECT_EQ(longMessage(), "-3# and #");
 }
 
+// A long message keeps at most 1840 bytes, less a UTF-8 letter the limit
+// would split: a missing kernel in a folder named in another script, as
+// furnsh_c reports it, and the same name put into a message with errch_c.
+// A byte that is not UTF-8 is a letter of its own.
+TEST_F(ErrorStateTest, LongMessagesAreCutAtAWholeLetter) {
+  const std::string start = "The kernel file [";
+  struct Case {
+    std::string letter;
+    size_t bytesBeforeTheLimit;
+    size_t kept;
+  };
+  const Case cases[] = {
+    {"\u5730\u56f3", 1, 1839}, {"\u5730\u56f3", 2, 1838}, {"\u00e9", 1, 1839},
+    {"\U0001F642", 3, 1837}, {"\u5730", 0, 1840}, {"\xe9\xb0", 1, 1840},
+  };
+  for (const Case &c : cases) {
+    std::string name = std::string(1840 - start.size() - c.bytesBeforeTheLimit, 'a') + c.letter + "/k.bsp";
+    std::string expected = (start + name).substr(0, c.kept);
+    furnsh_c(name.c_str());
+    EXPECT_EQ(longMessage(), expected) << c.letter;
+    reset_c();
+    setmsg_c("The kernel file [#");
+    errch_c("#", name.c_str());
+    sigerr_c("SPICE(NOSUCHFILE)");
+    EXPECT_EQ(longMessage(), expected) << c.letter;
+    reset_c();
+  }
+}
+
 TEST_F(ErrorStateTest, EqstrIgnoresCaseAndAllWhiteSpace) {
   EXPECT_TRUE(eqstr_c("SPICE(UNKNOWNFRAME)", " spice( unknown frame ) "));
   EXPECT_TRUE(eqstr_c("", " \t\n"));

@@ -257,6 +257,35 @@ TEST_F(KernelPoolTest, AnUnloadWhoseRebuildFailsChangesNothing) {
   }
 }
 
+// A program's assignment replaces a variable for good and makes an earlier
+// one forgotten, after which the kernels loaded before it no longer fit
+// together for that variable (an append of strings to a number). Unloading
+// a kernel that does not touch it is not refused for it, and a kernel
+// refused for appending to it is not listed as loaded.
+TEST_F(KernelPoolTest, AfterProgramAssignmentsKernelsAreRefusedOnlyForTheirOwnFaults) {
+  std::string number = writeKernel("number.tk", "\\begindata\nX = 1\n");
+  std::string append = writeKernel("append.tk", "\\begindata\nX += 'b'\n");
+  std::string other = writeKernel("other.tk", "\\begindata\nY = 2\n");
+  std::string misfit = writeKernel("misfit.tk", "\\begindata\nX += 3\n");
+  const char a[] = "a", c[] = "c";
+  furnsh_c(number.c_str());
+  pcpool_c("X", 1, 2, a);
+  furnsh_c(append.c_str());
+  pcpool_c("X", 1, 2, c);
+  furnsh_c(other.c_str());
+  unload_c(other.c_str());
+  EXPECT_FALSE(failed_c()) << longMessage();
+  EXPECT_FALSE(exists("Y"));
+  EXPECT_EQ(strings("X"), std::vector<std::string>({"c"}));
+  EXPECT_EQ(total("ALL"), 2);
+
+  furnsh_c(misfit.c_str());
+  EXPECT_EQ(shortMessage(), "SPICE(TYPEMISMATCH)");
+  reset_c();
+  EXPECT_EQ(total("ALL"), 2);
+  EXPECT_EQ(strings("X"), std::vector<std::string>({"c"}));
+}
+
 TEST_F(KernelPoolTest, MetaKernelsLoadWithPathSymbols) {
   writeKernel("one.tk", "\\begindata\nONE = 1\n");
   writeKernel("two.tk", "\\begindata\nTWO = 2\n");
@@ -364,6 +393,43 @@ TEST_F(KernelPoolTest, MalformedKernelsFailWithLineNumbers) {
     reset_c();
     EXPECT_FALSE(exists("EARLIER"));
     EXPECT_EQ(total("ALL"), 0);
+  }
+}
+
+// Lines that end in CR alone would read as one line of comment, with no
+// data: such a kernel or meta-kernel is refused, naming the file and its
+// line ends, where the same kernel with LF or CR LF line ends loads.
+TEST_F(KernelPoolTest, KernelsWhoseLinesEndInCrAloneAreRefused) {
+  auto kernel = [](const std::string &end) {
+    return "KPL/LSK" + end + "\\begindata" + end + "DELTET/DELTA_T_A = 32.184" + end;
+  };
+  for (const char *end : {"\n", "\r\n"}) {
+    kclear_c();
+    furnsh_c(writeKernel("unix.tls", kernel(end)).c_str());
+    EXPECT_EQ(numbers("DELTET/DELTA_T_A"), std::vector<double>({32.184})) << end;
+  }
+  kclear_c();
+  std::string text = writeKernel("text.tk", "\\begindata\nTEXT = 1\n");
+  struct Case {
+    const char *name;
+    std::string text;
+    int line;
+  };
+  const Case cases[] = {
+    {"mac.tls", kernel("\r"), 1},
+    {"mac.tm", "\\begindata\rKERNELS_TO_LOAD = ( '" + text + "' )\r", 1},
+    {"mixed.tk", "KPL/FK\n\\begindata\nA = 1\rB = 2\n", 3},
+  };
+  for (const Case &c : cases) {
+    std::string path = writeKernel(c.name, c.text);
+    furnsh_c(path.c_str());
+    EXPECT_EQ(shortMessage(), "SPICE(BADLINEENDS)") << c.name;
+    EXPECT_EQ(longMessage(), "Kernel file [" + path + "], line " + std::to_string(c.line) +
+                                 ": the line ends in a carriage return alone (CR, as old Mac OS editors end lines), "
+                                 "which is not read as a line end; the lines of a text kernel end in LF or CR LF.");
+    reset_c();
+    EXPECT_EQ(total("ALL"), 0) << c.name;
+    EXPECT_FALSE(exists("TEXT")) << c.name;
   }
 }
 

@@ -157,7 +157,7 @@ void ErrorState::setLongMessage(const std::string &message) {
   if (messagesFrozen() || m_action == Action::Ignore) {
     return;
   }
-  m_longMessage = message.substr(0, LongMessageLimit);
+  m_longMessage = message.substr(0, TextTools::wholeCharacterLength(message, LongMessageLimit));
 }
 
 void ErrorState::substituteMarker(const std::string &marker, const std::string &value) {
@@ -173,7 +173,7 @@ void ErrorState::substituteMarker(const std::string &marker, const std::string &
     return;
   }
   m_longMessage.replace(at, key.size(), TextTools::trim(value));
-  m_longMessage.resize(std::min(m_longMessage.size(), LongMessageLimit));
+  m_longMessage.resize(TextTools::wholeCharacterLength(m_longMessage, LongMessageLimit));
 }
 
 void ErrorState::signal(const std::string &shortMessage) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <set>
 #include <sys/stat.h>
 
 #include "BinaryKernel.h"
@@ -66,6 +65,18 @@ std::string substituteSymbols(const std::string &name, const std::vector<std::st
     at = end;
   }
   return expanded;
+}
+
+// A meta-kernel's changes end by erasing its three control variables.
+std::vector<PoolAssignment> withControlVariablesErased(const std::vector<PoolAssignment> &assignments) {
+  std::vector<PoolAssignment> changes = assignments;
+  for (const char *name : MetaVariables) {
+    PoolAssignment erase;
+    erase.kind = PoolAssignment::Kind::Erase;
+    erase.name = name;
+    changes.push_back(erase);
+  }
+  return changes;
 }
 
 bool definesKernelsToLoad(const std::vector<PoolAssignment> &assignments) {
@@ -190,13 +201,15 @@ int KernelLoader::load(const std::string &file, const std::string &metaKernel) {
     }
     return m_registry.addLoad(*loaded, metaKernel).id;
   }
-  return loadText(file, metaKernel, loaded != nullptr);
+  return loadText(file, metaKernel);
 }
 
 // A text kernel's assignments reach the pool as one load's changes; nothing
 // of a file that fails reaches the pool, and a file that failed on its first
-// load is not registered.
-int KernelLoader::loadText(const std::string &file, const std::string &metaKernel, bool alreadyLoaded) {
+// load is not registered. A meta-kernel's own variables stay in the pool,
+// its three control variables do not; files it lists that were loaded
+// before one that fails stay loaded.
+int KernelLoader::loadText(const std::string &file, const std::string &metaKernel) {
   std::vector<PoolAssignment> assignments = TextKernelReader(file).readFile();
   bool meta = definesKernelsToLoad(assignments);
   if (meta && !metaKernel.empty()) {
@@ -204,67 +217,56 @@ int KernelLoader::loadText(const std::string &file, const std::string &metaKerne
                        "The meta-kernel [" + metaKernel + "] lists the meta-kernel [" + file +
                            "]; meta-kernels cannot load other meta-kernels.");
   }
-  LoadedKernel *entry =
-      alreadyLoaded ? m_registry.find(file)
-                    : &m_registry.add(file, meta ? LoadedKernel::Type::Meta : LoadedKernel::Type::Text);
-  const LoadedKernel::Load &load = m_registry.addLoad(*entry, metaKernel);
+  std::shared_ptr<const PoolChanges> changes =
+      changesOf(file, meta ? withControlVariablesErased(assignments) : std::move(assignments));
+  KernelPool::Pending pending = m_pool.prepare(changes);
+  std::vector<std::string> files = meta ? kernelsToLoad(file, assignments) : std::vector<std::string>();
+  LoadedKernel *entry = m_registry.find(file);
+  if (entry == nullptr) {
+    entry = &m_registry.add(file, meta ? LoadedKernel::Type::Meta : LoadedKernel::Type::Text);
+  }
+  LoadedKernel::Load &load = m_registry.addLoad(*entry, metaKernel);
+  load.changes = changes;
+  load.stamp = m_pool.commit(std::move(pending));
   int id = load.id;
-  try {
-    m_pool.apply(load.poolSource, assignments);
-  }
-  catch (...) {
-    m_pool.removeSources({load.poolSource});
-    entry->loads.pop_back();
-    if (!alreadyLoaded) {
-      m_registry.remove(file);
-    }
-    throw;
-  }
-  if (meta) {
-    loadMetaKernel(file, id);
+  for (const std::string &listed : files) {
+    int made = this->load(listed, file);
+    m_registry.find(file)->load(id)->loadsMade.emplace_back(listed, made);
   }
   return id;
 }
 
-// The meta-kernel's own variables stay in the pool, its three control
-// variables do not; files loaded before a failure stay loaded.
-void KernelLoader::loadMetaKernel(const std::string &file, int loadId) {
-  std::vector<std::string> files;
-  try {
-    files = kernelsToLoad(file);
+// While a file holds the text of its most recent load, its loads share that
+// load's changes.
+std::shared_ptr<const PoolChanges> KernelLoader::changesOf(const std::string &file,
+                                                           std::vector<PoolAssignment> assignments) {
+  const LoadedKernel *loaded = m_registry.find(file);
+  if (loaded != nullptr && !loaded->loads.empty()) {
+    const std::shared_ptr<const PoolChanges> &latest = loaded->loads.back().changes;
+    if (latest && latest->assignments() == assignments) {
+      return latest;
+    }
   }
-  catch (...) {
-    takeBack(file, loadId);
-    throw;
-  }
-  std::vector<PoolAssignment> erasures;
-  for (const char *name : MetaVariables) {
-    PoolAssignment erase;
-    erase.kind = PoolAssignment::Kind::Erase;
-    erase.name = name;
-    erasures.push_back(erase);
-  }
-  m_pool.apply(m_registry.find(file)->load(loadId)->poolSource, erasures);
-  for (const std::string &listed : files) {
-    int made = load(listed, file);
-    m_registry.find(file)->load(loadId)->loadsMade.emplace_back(listed, made);
-  }
+  return std::make_shared<const PoolChanges>(std::move(assignments));
 }
 
-std::vector<std::string> KernelLoader::kernelsToLoad(const std::string &file) const {
-  const KernelPool::Variable *listed = m_pool.find("KERNELS_TO_LOAD");
-  const KernelPool::Variable *values = m_pool.find("PATH_VALUES");
-  const KernelPool::Variable *symbols = m_pool.find("PATH_SYMBOLS");
-  if (listed == nullptr || listed->numeric) {
+// The control variables as the meta-kernel's assignments leave them in the
+// pool.
+std::vector<std::string> KernelLoader::kernelsToLoad(const std::string &file,
+                                                     const std::vector<PoolAssignment> &assignments) const {
+  std::optional<KernelPool::Variable> listed = m_pool.valueAfter("KERNELS_TO_LOAD", assignments);
+  std::optional<KernelPool::Variable> values = m_pool.valueAfter("PATH_VALUES", assignments);
+  std::optional<KernelPool::Variable> symbols = m_pool.valueAfter("PATH_SYMBOLS", assignments);
+  if (!listed || listed->numeric) {
     throw ToolkitError("SPICE(TYPEMISMATCH)",
                        "KERNELS_TO_LOAD of the meta-kernel [" + file + "] must be a list of strings.");
   }
-  if (symbols != nullptr && values == nullptr) {
+  if (symbols && !values) {
     throw ToolkitError("SPICE(NOPATHVALUE)",
                        "The meta-kernel [" + file + "] defines PATH_SYMBOLS but no PATH_VALUES.");
   }
   std::vector<std::string> joined = joinedElements(listed->strings);
-  if (symbols == nullptr) {
+  if (!symbols) {
     return joined;
   }
   std::vector<std::string> paths = values->numeric ? std::vector<std::string>() : joinedElements(values->strings);
@@ -302,15 +304,15 @@ void KernelLoader::collectLoads(const std::string &file, int loadId, std::vector
 void KernelLoader::takeBack(const std::string &file, int loadId) {
   std::vector<std::pair<std::string, int>> loads;
   collectLoads(file, loadId, loads);
-  std::set<int> sources;
+  std::vector<KernelPool::Load> poolLoads;
   for (const std::pair<std::string, int> &load : loads) {
-    int source = m_registry.find(load.first)->load(load.second)->poolSource;
-    if (source != 0) {
-      sources.insert(source);
+    const LoadedKernel::Load *made = m_registry.find(load.first)->load(load.second);
+    if (made->changes) {
+      poolLoads.push_back(KernelPool::Load{made->changes, made->stamp});
     }
   }
   try {
-    m_pool.removeSources(sources);
+    m_pool.remove(poolLoads);
   }
   catch (const ToolkitError &error) {
     throw ToolkitError(error.shortMessage(), "The kernel [" + file +

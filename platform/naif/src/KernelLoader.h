@@ -1,12 +1,14 @@
 #ifndef KernelLoader_h
 #define KernelLoader_h
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "LoadedKernel.h"
 #include "PoolAssignment.h"
+#include "PoolChanges.h"
 
 namespace TaviNaif {
 
@@ -30,11 +32,11 @@ class KernelLoader {
  private:
   // Each returns the ID of the load it made.
   int load(const std::string &file, const std::string &metaKernel);
-  int loadText(const std::string &file, const std::string &metaKernel, bool alreadyLoaded);
-  void loadMetaKernel(const std::string &file, int loadId);
-  std::vector<std::string> kernelsToLoad(const std::string &file) const;
-  // Takes back one load of the file and every load it made, rebuilding the
-  // pool once; when the rebuild fails nothing changes.
+  int loadText(const std::string &file, const std::string &metaKernel);
+  std::shared_ptr<const PoolChanges> changesOf(const std::string &file, std::vector<PoolAssignment> assignments);
+  std::vector<std::string> kernelsToLoad(const std::string &file, const std::vector<PoolAssignment> &assignments) const;
+  // Takes back one load of the file and every load it made, all at once;
+  // when the pool cannot be worked out without them nothing changes.
   void takeBack(const std::string &file, int loadId);
   void collectLoads(const std::string &file, int loadId, std::vector<std::pair<std::string, int>> &loads);
 

@@ -35,13 +35,10 @@ LoadedKernel &KernelRegistry::add(const std::string &file, LoadedKernel::Type ty
   return m_entries.back();
 }
 
-// Load IDs double as pool sources: both only need to be unique, and 0 is
-// the program's own source.
 LoadedKernel::Load &KernelRegistry::addLoad(LoadedKernel &entry, const std::string &metaKernel) {
   LoadedKernel::Load load;
   load.id = m_nextLoad++;
   load.source = metaKernel;
-  load.poolSource = entry.isText() ? load.id : 0;
   entry.loads.push_back(load);
   return entry.loads.back();
 }

@@ -31,8 +31,8 @@ class KernelRegistry {
   }
   // A new entry without loads; the caller records the first one.
   LoadedKernel &add(const std::string &file, LoadedKernel::Type type);
-  // Records a load of the file's entry and returns it, with an ID and a
-  // source of pool changes that no other load has.
+  // Records a load of the file's entry and returns it, with an ID that no
+  // other load has; the caller gives a text kernel's load its pool changes.
   LoadedKernel::Load &addLoad(LoadedKernel &entry, const std::string &metaKernel);
   void remove(const std::string &file);
   void clear();

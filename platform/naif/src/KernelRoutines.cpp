@@ -37,7 +37,7 @@ std::string poolName(ConstSpiceChar *name) {
 }
 
 void publish(ToolkitState &state, PoolAssignment assignment) {
-  state.pool().apply(KernelPool::ProgramSource, {assignment});
+  state.pool().assign(assignment);
 }
 
 void requireRoom(SpiceInt room) {

@@ -17,6 +17,11 @@ struct PoolAssignment {
   bool numeric = true;
   std::vector<double> numbers;
   std::vector<std::string> strings;
+
+  bool operator==(const PoolAssignment &other) const {
+    return kind == other.kind && name == other.name && numeric == other.numeric && numbers == other.numbers &&
+           strings == other.strings;
+  }
 };
 
 }

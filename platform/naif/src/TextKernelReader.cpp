@@ -1,5 +1,6 @@
 #include "TextKernelReader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -266,7 +267,23 @@ std::vector<PoolAssignment> TextKernelReader::readFile() const {
   return readText(contents.str());
 }
 
+// A carriage return alone ends no line here, so a file whose lines end in it
+// (as old Mac OS editors wrote them) would read as one line of comment, with
+// no data and no fault: it is refused instead.
+void TextKernelReader::requireLineEnds(const std::string &text) const {
+  for (size_t at = text.find('\r'); at != std::string::npos; at = text.find('\r', at + 1)) {
+    if (at + 1 == text.size() || text[at + 1] != '\n') {
+      long line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+      throw ToolkitError("SPICE(BADLINEENDS)",
+                         "Kernel file [" + m_path + "], line " + std::to_string(line) +
+                             ": the line ends in a carriage return alone (CR, as old Mac OS editors end lines), "
+                             "which is not read as a line end; the lines of a text kernel end in LF or CR LF.");
+    }
+  }
+}
+
 std::vector<PoolAssignment> TextKernelReader::readText(const std::string &text) const {
+  requireLineEnds(text);
   DataTokenizer tokenizer(m_path);
   bool inData = false;
   int number = 0;

@@ -14,7 +14,8 @@ namespace TaviNaif {
 // an item is a number (E or D exponent), a quoted string (a doubled quote
 // stands for one) or an "@" date, stored as formal seconds past J2000. The
 // whole file is read before anything reaches the pool, and the first fault
-// is a ToolkitError naming the file and line.
+// is a ToolkitError naming the file and line. Lines end in LF or CR LF; a
+// file with a line that ends in CR alone is refused.
 class TextKernelReader {
  public:
   explicit TextKernelReader(const std::string &path);
@@ -23,6 +24,8 @@ class TextKernelReader {
   std::vector<PoolAssignment> readText(const std::string &text) const;
 
  private:
+  void requireLineEnds(const std::string &text) const;
+
   std::string m_path;
 };
 

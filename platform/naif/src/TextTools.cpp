@@ -94,6 +94,30 @@ std::string quoted(const std::string &text) {
   return text.size() <= limit ? text : text.substr(0, limit) + "...";
 }
 
+size_t wholeCharacterLength(const std::string &text, size_t limit) {
+  auto continues = [&text](size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
+  if (text.size() <= limit || limit == 0 || !continues(limit)) {
+    return std::min(text.size(), limit);
+  }
+  // A character that the cut splits begins at most three bytes before it.
+  size_t lead = limit - 1;
+  while (lead > 0 && limit - lead < 3 && continues(lead)) {
+    --lead;
+  }
+  unsigned char first = static_cast<unsigned char>(text[lead]);
+  size_t length = (first & 0xE0) == 0xC0 ? 2 : (first & 0xF0) == 0xE0 ? 3 : (first & 0xF8) == 0xF0 ? 4 : 0;
+  size_t end = lead + length;
+  if (end <= limit || end > text.size()) {
+    return limit;
+  }
+  for (size_t at = limit; at < end; ++at) {
+    if (!continues(at)) {
+      return limit;
+    }
+  }
+  return lead;
+}
+
 std::string formatDouble(double value) {
   char buffer[64];
   std::snprintf(buffer, sizeof(buffer), "%.13E", value);

@@ -25,6 +25,11 @@ std::string input(const char *text, const char *argument);
 // An input as a message quotes it: at most its first 80 characters, with
 // "..." when it is longer, so that the reason after it is not cut off.
 std::string quoted(const std::string &text);
+// How many of the text's bytes a cut at `limit` bytes keeps so that it
+// splits no UTF-8 character: the limit, less the bytes of a character that
+// begins before the cut and ends after it (bytes that are not UTF-8 are
+// characters of their own).
+size_t wholeCharacterLength(const std::string &text, size_t limit);
 // Fixed-width (14 significant digits) exponent form used in messages.
 std::string formatDouble(double value);
 
