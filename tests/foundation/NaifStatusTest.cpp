@@ -64,6 +64,24 @@ TEST(NaifStatus, KnownFailureIsExplainedAndCleared) {
 
 // Callers check without an argument; that must clear the failure too, or
 // every later toolkit call would return at once with the stale failure.
+// A text kernel saved by an editor that ends lines in CR alone is refused
+// as it is loaded, and the error says why in the library's words.
+TEST(NaifStatus, AKernelWhoseLinesEndInCarriageReturnsAloneIsExplained) {
+  NaifStatus::CheckErrors();
+  TemporaryFolder folder;
+  const QString kernel = folder.writeFile("mac.tpc", "KPL/PCK\r\\begindata\rBODY499_RADII = ( 3396 3396 3376 )\r");
+  furnsh_c(QFile::encodeName(kernel).constData());
+  const QString text = failureText(true);
+  EXPECT_TRUE(text.startsWith("**ERROR** A text kernel's lines end in a carriage return alone, which "
+                              "is not read as a line end. Convert its line ends to LF (or CR LF). The "
+                              "short explanation provided by NAIF is [SPICE(BADLINEENDS)]. The Naif "
+                              "error is [Kernel file [" + kernel + "], line 1:"))
+      << text.toStdString();
+  SpiceInt loaded = -1;
+  ktotal_c("ALL", &loaded);
+  EXPECT_EQ(loaded, 0);
+}
+
 TEST(NaifStatus, CheckWithoutAnArgumentClearsTheFailure) {
   signalToolkitFailure("SPICE(NOSUCHFILE)", "Gone.");
   EXPECT_THROW(NaifStatus::CheckErrors(), IException);

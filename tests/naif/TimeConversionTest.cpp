@@ -152,6 +152,15 @@ TEST_F(TimeConversionTest, LongBadStringsKeepTheirReason) {
                                "and no A.M. or P.M. label.");
 }
 
+// The 80 bytes of the quote never end inside a letter: a cut of its UTF-8
+// bytes left half a letter before the "...".
+TEST_F(TimeConversionTest, ALongBadStringIsQuotedToAWholeLetter) {
+  const std::string text = std::string(79, '1') + "\xC3\xA9" + std::string(10, '2') + "#";
+  double value = 0.0;
+  str2et_c(text.c_str(), &value);
+  EXPECT_EQ(longMessage().substr(0, 17 + 79 + 4), "The time string [" + std::string(79, '1') + "...]");
+}
+
 // ISO strings of the years 1 to 999 carry four digits and read back.
 TEST_F(TimeConversionTest, EarlyIsoYearsKeepFourDigits) {
   struct Case {

@@ -91,7 +91,7 @@ std::string input(const char *text, const char *argument) {
 
 std::string quoted(const std::string &text) {
   const size_t limit = 80;
-  return text.size() <= limit ? text : text.substr(0, limit) + "...";
+  return text.size() <= limit ? text : text.substr(0, wholeCharacterLength(text, limit)) + "...";
 }
 
 size_t wholeCharacterLength(const std::string &text, size_t limit) {
