@@ -69,10 +69,11 @@ namespace Tavi {
 
 
   ReplacementFile::ReplacementFile(const QString &target, const QString &failure)
-      : m_target(followedLinks(target)), m_failure(failure), m_committed(false) {
+      : m_target(followedLinks(target)), m_failure(failure), m_replacing(false),
+        m_committed(false) {
     struct stat old;
-    const bool replacing = ::stat(native(m_target).constData(), &old) == 0;
-    if (replacing && !S_ISREG(old.st_mode)) {
+    m_replacing = ::stat(native(m_target).constData(), &old) == 0;
+    if (m_replacing && !S_ISREG(old.st_mode)) {
       fail("The file [" + m_target + "] is not a regular file (a FIFO, a device or a folder), "
            "which a new file must not take the place of");
     }
@@ -82,7 +83,7 @@ namespace Tavi {
       m_path.clear();
       fail(reason);
     }
-    if (replacing && ::fchmod(descriptor, old.st_mode & 07777) != 0) {
+    if (m_replacing && ::fchmod(descriptor, old.st_mode & 07777) != 0) {
       const QString reason = systemReason("Setting the permissions of", m_path);
       ::close(descriptor);
       ::unlink(native(m_path).constData());
