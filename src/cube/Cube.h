@@ -47,7 +47,8 @@ namespace Tavi {
    * A created cube is written into new files beside its names, which take
    * those names when it is closed whole: until then a cube of those names
    * stays whole, or no file has them, and a creation that fails, a cube
-   * closed to be removed or a process that ends first leave them as they
+   * closed to be removed or a process that ends first (killed, or ended by
+   * a signal, when the program removes the new files) leave them as they
    * were. A name in the label (^Core) is the final one.
    */
   class Cube {

@@ -14,8 +14,9 @@ namespace Tavi {
    * whatever ends the writing early (an error, a full disk, a file size
    * limit, a kill, a power cut) leaves no truncated product to pass for a
    * whole one, and a product of the name written before stays as it was. A
-   * file never kept is removed when the PartialFile goes. The writer opens
-   * path(), and calls keep() once the file is written and closed.
+   * file never kept is removed when the PartialFile goes, and when a signal
+   * ends the program (ReplacementFile). The writer opens path(), and calls
+   * keep() once the file is written and closed.
    */
   class PartialFile {
     public:

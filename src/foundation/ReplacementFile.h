@@ -1,8 +1,12 @@
 #ifndef ReplacementFile_h
 #define ReplacementFile_h
 
+#include <memory>
+
 #include <QByteArray>
 #include <QString>
+
+#include "TemporaryFileRegistry.h"
 
 namespace Tavi {
   /**
@@ -11,7 +15,9 @@ namespace Tavi {
    * stays missing for a new name, so a write that fails part-way (a full
    * disk, a file size limit), a process killed while it writes or a power
    * cut leave the old file whole and nothing partial under the name; a
-   * replacement that is never committed is removed when it goes.
+   * replacement that is never committed is removed when it goes, and the
+   * new file is recorded with the TemporaryFileRegistry until then, so that
+   * a program ended by a signal removes it too.
    *
    * The new file is made empty in the target's folder (a rename stays on
    * one file system), with the permissions of the file it replaces or, for
@@ -73,6 +79,8 @@ namespace Tavi {
       QString m_failure;
       bool m_replacing;
       bool m_committed;
+      //! The new file's name, recorded until it is committed or removed.
+      std::unique_ptr<TemporaryFileRegistry::Registration> m_registration;
   };
 }
 
