@@ -128,7 +128,7 @@ namespace {
         product += char(pixel(sample, line));
       }
     }
-    PartialFile partial(path);
+    PartialFile partial(path, "Unable to write the image [" + path + "]");
     QFile file(partial.path());
     bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
                    file.write(product) == product.size() && file.flush();
@@ -329,7 +329,8 @@ namespace {
     process.CheckOutputFiles({productFile});
     process.LabelSize();
     {
-      PartialFile product(productFile);
+      PartialFile product(productFile,
+                          "Unable to create the PDS product [" + productFile + "]");
       std::ofstream stream(QFile::encodeName(product.path()).constData(),
                            std::ios::binary | std::ios::trunc);
       if (!stream) {

@@ -18,6 +18,7 @@
 #include "IException.h"
 #include "IString.h"
 #include "ImageExporter.h"
+#include "PartialFile.h"
 #include "ProcessExportPds.h"
 #include "ProcessImportPds.h"
 #include "Pvl.h"
@@ -63,7 +64,9 @@ namespace {
     // Measuring renders the label, so that text a PDS label cannot hold is
     // refused before the product file is opened and emptied.
     process.LabelSize();
-    std::ofstream stream(QFile::encodeName(productFile).constData(),
+    // Written under a temporary name that the product takes once whole.
+    PartialFile partial(productFile);
+    std::ofstream stream(QFile::encodeName(partial.path()).constData(),
                          std::ios::binary | std::ios::trunc);
     process.OutputLabel(stream);
     process.StartProcess(stream);
@@ -72,6 +75,7 @@ namespace {
       throw IException(IException::IoError, "Unable to write [" + productFile + "]",
                        TAVI_FILEINFO);
     }
+    partial.keep();
     process.EndProcess();
   }
 

@@ -24,6 +24,7 @@
 #include "Environment.h"
 #include "FileName.h"
 #include "FileSizeSignal.h"
+#include "InterruptSignals.h"
 #include "IException.h"
 #include "IString.h"
 #include "Message.h"
@@ -189,8 +190,10 @@ namespace Tavi {
       storedProgramName() = (argc > 0 && argv && argv[0]) ? QString::fromLocal8Bit(argv[0]) : "";
     }
 
-    // Before anything is written: a write past the file size limit must fail, not end the run.
+    // Before anything is written: a write past the file size limit must fail, not end the run,
+    // and a run ended by a signal leaves no file it was writing.
     FileSizeSignal::ignore();
+    InterruptSignals::install();
 
     std::setlocale(LC_ALL, "en_US");
     setenv("LANG", "en_US", 1);

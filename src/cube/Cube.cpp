@@ -285,23 +285,25 @@ namespace Tavi {
       }
       writeLabels();
     }
-    // Files made beside an old cube take its place only once written whole;
-    // otherwise they go, and the old cube stays.
+    // A created cube's files take their names only once written whole;
+    // otherwise they go, and a cube of those names stays as it was.
     const std::unique_ptr<ReplacementFile> label = std::move(m_labelReplacement);
     const std::unique_ptr<ReplacementFile> data = std::move(m_dataReplacement);
     const bool whole = !m_writeFailed;
     const QString name = written && m_labelFileName ? m_labelFileName->expanded() : QString();
     cleanUp(removeIt);
-    if (written && (label || data)) {
+    if (written && label) {
       // A write that failed may have left a chunk out that a later flush does not bring back.
       if (!whole) {
         throw IException(IException::IoError,
-                         "The cube [" + name + "] was not written whole, so the cube of that "
-                         "name is kept",
+                         "The cube [" + name + "] was not written whole, so " +
+                             (label->replacing() ? "the cube of that name is kept"
+                                                 : "it is not kept"),
                          TAVI_FILEINFO);
       }
+      // The data first: the label that names them appears last.
       if (data) data->commit();
-      if (label) label->commit();
+      label->commit();
     }
   }
 
@@ -527,9 +529,6 @@ namespace Tavi {
 
 
   QString Cube::createdPath(const QString &name, std::unique_ptr<ReplacementFile> &replacement) {
-    if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink()) {
-      return name;
-    }
     replacement.reset(new ReplacementFile(name, "Failed to create [" + name + "]"));
     return replacement->path();
   }
@@ -1442,8 +1441,13 @@ namespace Tavi {
     std::unique_ptr<Cube> result(new Cube);
     const bool external = newFileAttributes.labelAttachment() == External;
     if (external) {
-      // The copy reads the DNs from this cube's file, so they must be there.
-      if (isReadWrite()) {
+      // The copy reads the DNs from this cube's file by its name, so they
+      // must be there: a cube being created takes its names first, and goes
+      // on open read-write.
+      if (m_labelReplacement) {
+        reopen("rw");
+      }
+      else if (isReadWrite()) {
         writeLabels();
         m_ioHandler->clearCache(true);
       }

@@ -44,10 +44,12 @@ namespace Tavi {
    * DNs). A Cube object is reusable: it is configured while closed, then
    * created or opened; closing returns it to the defaults.
    *
-   * A cube created where files of its names exist is written into new files
-   * beside them, which take their names when it is closed: until then the
-   * old cube stays whole, and a creation that fails, a cube closed to be
-   * removed or a process that ends first leave it as it was.
+   * A created cube is written into new files beside its names, which take
+   * those names when it is closed whole: until then a cube of those names
+   * stays whole, or no file has them, and a creation that fails, a cube
+   * closed to be removed or a process that ends first (killed, or ended by
+   * a signal, when the program removes the new files) leave them as they
+   * were. A name in the label (^Core) is the final one.
    */
   class Cube {
     public:
@@ -150,7 +152,7 @@ namespace Tavi {
       void applyVirtualBandsToLabel();
       void cleanUp(bool remove);
       void discardPreparedFiles();
-      //! The file to create for a name: itself, or a new file beside an existing one.
+      //! The new file beside a name that a created cube writes until it is closed.
       QString createdPath(const QString &name, std::unique_ptr<ReplacementFile> &replacement);
       void construct();
       QFile *dataFile() const;
@@ -174,7 +176,7 @@ namespace Tavi {
 
       std::unique_ptr<QFile> m_labelFile;  //!< Opened to read the label, then kept for the pixels
       std::unique_ptr<QFile> m_dataFile;
-      //! A cube created over existing files writes new ones beside them, renamed over them at close.
+      //! A created cube writes new files beside its names, renamed to them at close.
       std::unique_ptr<ReplacementFile> m_labelReplacement;
       std::unique_ptr<ReplacementFile> m_dataReplacement;
       std::unique_ptr<CubeIoHandler> m_ioHandler;

@@ -84,7 +84,7 @@ namespace Tavi {
     checkOutputName(outputName);
     // Also a complete image goes when its world file cannot be written.
     PartialFile partial(outputName.expanded());
-    m_encoder = std::make_unique<JP2Encoder>(outputName.expanded(), unsigned(samples()),
+    m_encoder = std::make_unique<JP2Encoder>(partial.path(), unsigned(samples()),
                                              unsigned(lines()), unsigned(bands()), pixelType());
     m_encoder->OpenFile();
     try {

@@ -649,7 +649,7 @@ namespace Tavi {
     projection->SetWorld(1.0, 1.0);
 
     CheckOutputFiles({worldFile});
-    PartialFile partial(worldFile);
+    PartialFile partial(worldFile, "Unable to create the world file [" + worldFile + "]");
     QFile file(partial.path());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
       throw IException(IException::IoError,

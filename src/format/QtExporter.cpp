@@ -183,6 +183,7 @@ namespace Tavi {
     checkOutputName(outputName);
     m_quality = quality;
     PartialFile partial(outputName.expanded());
+    m_imagePath = partial.path();
     ImageExporter::write(outputName, quality, "none");
     partial.keep();
   }
@@ -197,7 +198,7 @@ namespace Tavi {
    */
   void QtExporter::finishImage(const FileName &outputName) {
     const QString path = outputName.expanded();
-    QFile file(path);
+    QFile file(m_imagePath);
     bool saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (saved) {
       QImageWriter writer(&file, m_format.toLatin1());

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include <QFile>
+
 #include <tiffio.h>
 
 #include "Buffer.h"
@@ -101,7 +103,7 @@ namespace Tavi {
     checkOutputName(outputName);
     const QString path = outputName.expanded();
     PartialFile partial(path);
-    m_image = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    m_image = TIFFOpen(QFile::encodeName(partial.path()).constData(), "w");
     if (!m_image) {
       throw IException(IException::ProgrammerError, "Could not open output image",
                        TAVI_FILEINFO);

@@ -1,18 +1,25 @@
 #include "PartialFile.h"
 
-#include <QFile>
-
 #include "FileName.h"
+#include "Message.h"
+#include "ReplacementFile.h"
 
 namespace Tavi {
-  PartialFile::PartialFile(const QString &fileName)
-      : m_path(FileName(fileName).expanded()), m_kept(false) {
+  PartialFile::PartialFile(const QString &fileName, const QString &failure) {
+    const QString path = FileName(fileName).expanded();
+    m_file.reset(new ReplacementFile(path, failure.isEmpty() ? Message::FileWrite(path) : failure));
   }
 
 
-  PartialFile::~PartialFile() {
-    if (!m_kept) {
-      QFile::remove(m_path);
-    }
+  PartialFile::~PartialFile() = default;
+
+
+  QString PartialFile::path() const {
+    return m_file->path();
+  }
+
+
+  void PartialFile::keep() {
+    m_file->commit();
   }
 }

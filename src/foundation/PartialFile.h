@@ -1,33 +1,44 @@
 #ifndef PartialFile_h
 #define PartialFile_h
 
+#include <memory>
+
 #include <QString>
 
 namespace Tavi {
+  class ReplacementFile;
+
   /**
-   * A file an export is writing, removed again unless the export completes
-   * it: whatever ends the writing early (an error, a full disk, a file size
-   * limit) takes the partial file with it, so that no truncated product is
-   * left to pass for a whole one. The writer calls keep() once the file is
-   * written and closed.
+   * A file an export is writing: it is written under a temporary name
+   * beside its own and takes that name only once keep() is called, so that
+   * whatever ends the writing early (an error, a full disk, a file size
+   * limit, a kill, a power cut) leaves no truncated product to pass for a
+   * whole one, and a product of the name written before stays as it was. A
+   * file never kept is removed when the PartialFile goes, and when a signal
+   * ends the program (ReplacementFile). The writer opens path(), and calls
+   * keep() once the file is written and closed.
    */
   class PartialFile {
     public:
-      //! A file about to be written; its name may hold "$" variables.
-      explicit PartialFile(const QString &fileName);
+      /**
+       * A file about to be written; its name may hold "$" variables. When
+       * the temporary file cannot be made (a missing folder, a permission)
+       * or kept, the I/O error of the failure text ("Unable to write [name]"
+       * when none is given) with the reason beneath it.
+       */
+      explicit PartialFile(const QString &fileName, const QString &failure = QString());
       ~PartialFile();
 
       PartialFile(const PartialFile &) = delete;
       PartialFile &operator=(const PartialFile &) = delete;
 
-      //! The expanded name, to open the file with.
-      QString path() const { return m_path; }
-      //! The file is complete: it stays.
-      void keep() { m_kept = true; }
+      //! The temporary file to write, beside the product's own name.
+      QString path() const;
+      //! The file is complete: it takes its name (an I/O error when it cannot).
+      void keep();
 
     private:
-      QString m_path;
-      bool m_kept;
+      std::unique_ptr<ReplacementFile> m_file;
   };
 }
 

@@ -32,8 +32,13 @@ namespace Tavi {
       return info.filePath();
     }
 
-    //! A name in the target's folder that no file has, made into an empty file.
-    int createBeside(const QString &target, QString &made) {
+    /**
+     * A name in the target's folder that no file has, made into an empty
+     * file and recorded (before it is made, so that no signal finds it made
+     * and unrecorded).
+     */
+    int createBeside(const QString &target, QString &made,
+                     std::unique_ptr<TemporaryFileRegistry::Registration> &registration) {
       static const char letters[] =
           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
       for (int attempt = 0; attempt < 100; attempt++) {
@@ -42,10 +47,18 @@ namespace Tavi {
           suffix += QChar(letters[QRandomGenerator::global()->bounded(int(sizeof(letters) - 1))]);
         }
         made = target + ".new-" + suffix;
+        registration.reset(new TemporaryFileRegistry::Registration(made));
         // Created as any new file is, so the process's umask decides its permissions.
         const int descriptor =
             ::open(native(made).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor >= 0 || errno != EEXIST) {
+        if (descriptor >= 0) {
+          registration->fileMade();
+          return descriptor;
+        }
+        const int reason = errno;
+        registration.reset();
+        errno = reason;
+        if (errno != EEXIST) {
           return descriptor;
         }
       }
@@ -69,20 +82,21 @@ namespace Tavi {
 
 
   ReplacementFile::ReplacementFile(const QString &target, const QString &failure)
-      : m_target(followedLinks(target)), m_failure(failure), m_committed(false) {
+      : m_target(followedLinks(target)), m_failure(failure), m_replacing(false),
+        m_committed(false) {
     struct stat old;
-    const bool replacing = ::stat(native(m_target).constData(), &old) == 0;
-    if (replacing && !S_ISREG(old.st_mode)) {
+    m_replacing = ::stat(native(m_target).constData(), &old) == 0;
+    if (m_replacing && !S_ISREG(old.st_mode)) {
       fail("The file [" + m_target + "] is not a regular file (a FIFO, a device or a folder), "
            "which a new file must not take the place of");
     }
-    const int descriptor = createBeside(m_target, m_path);
+    const int descriptor = createBeside(m_target, m_path, m_registration);
     if (descriptor < 0) {
       const QString reason = systemReason("Creating a new file beside", m_target);
       m_path.clear();
       fail(reason);
     }
-    if (replacing && ::fchmod(descriptor, old.st_mode & 07777) != 0) {
+    if (m_replacing && ::fchmod(descriptor, old.st_mode & 07777) != 0) {
       const QString reason = systemReason("Setting the permissions of", m_path);
       ::close(descriptor);
       ::unlink(native(m_path).constData());
@@ -115,6 +129,7 @@ namespace Tavi {
       fail(systemReason("Renaming the new file over", m_target));
     }
     m_committed = true;
+    m_registration.reset();
   }
 
 

@@ -1,16 +1,23 @@
 #ifndef ReplacementFile_h
 #define ReplacementFile_h
 
+#include <memory>
+
 #include <QByteArray>
 #include <QString>
+
+#include "TemporaryFileRegistry.h"
 
 namespace Tavi {
   /**
    * The new contents of a file, written beside it and renamed over it once
-   * complete. Until commit() the file of that name keeps what it held, so a
-   * write that fails part-way (a full disk, a file size limit) or a process
-   * killed while it writes leaves the old file whole; a replacement that is
-   * never committed is removed when it goes.
+   * complete. Until commit() the file of that name keeps what it held, or
+   * stays missing for a new name, so a write that fails part-way (a full
+   * disk, a file size limit), a process killed while it writes or a power
+   * cut leave the old file whole and nothing partial under the name; a
+   * replacement that is never committed is removed when it goes, and the
+   * new file is recorded with the TemporaryFileRegistry until then, so that
+   * a program ended by a signal removes it too.
    *
    * The new file is made empty in the target's folder (a rename stays on
    * one file system), with the permissions of the file it replaces or, for
@@ -40,6 +47,8 @@ namespace Tavi {
       QString path() const { return m_path; }
       //! The file they replace.
       QString target() const { return m_target; }
+      //! Whether a file of the target's name was there when the new one was made.
+      bool replacing() const { return m_replacing; }
 
       /**
        * Puts the complete new file in the target's place, its data on the
@@ -68,7 +77,10 @@ namespace Tavi {
       QString m_target;
       QString m_path;
       QString m_failure;
+      bool m_replacing;
       bool m_committed;
+      //! The new file's name, recorded until it is committed or removed.
+      std::unique_ptr<TemporaryFileRegistry::Registration> m_registration;
   };
 }
 

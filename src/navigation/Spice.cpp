@@ -22,6 +22,7 @@
 #include "SpicePosition.h"
 #include "SpiceRotation.h"
 #include "Table.h"
+#include "TableRecord.h"
 #include "Target.h"
 
 namespace Tavi {
@@ -230,12 +231,17 @@ namespace Tavi {
         std::make_unique<SpacecraftPosition>(m_spkCode, m_spkBodyCode, lightTime, meanRadius);
     m_sunPosition = std::make_unique<SpicePosition>(SunCode, m_target->naifBodyCode());
 
-    const Pvl &label = *cube.label();
-    const QString file = cube.fileName();
+    // Through the cube, from the file it reads and writes: a cube still being
+    // created has no file under its name yet.
+    const auto tableOf = [&cube](const QString &name) {
+      Table table(name, TableRecord());
+      cube.read(table);
+      return table;
+    };
     if (firstValueIs(kernels, "TargetPosition", "TABLE")) {
-      Table sunTable("SunPosition", file, label);
+      Table sunTable = tableOf("SunPosition");
       m_sunPosition->LoadCache(sunTable);
-      Table bodyTable("BodyRotation", file, label);
+      Table bodyTable = tableOf("BodyRotation");
       m_bodyRotation->LoadCache(bodyTable);
       if (bodyTable.Label().hasKeyword("SolarLongitude")) {
         m_solarLongitude = Longitude(toDouble(bodyTable.Label()["SolarLongitude"][0]),
@@ -252,7 +258,7 @@ namespace Tavi {
       m_instrumentRotation = std::make_unique<SpiceRotation>(m_ikCode, m_spkBodyCode);
     }
     else if (firstValueIs(kernels, "InstrumentPointing", "TABLE")) {
-      Table pointing("InstrumentPointing", file, label);
+      Table pointing = tableOf("InstrumentPointing");
       m_instrumentRotation->LoadCache(pointing);
     }
 
@@ -261,7 +267,7 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
     if (firstValueIs(kernels, "InstrumentPosition", "TABLE")) {
-      Table position("InstrumentPosition", file, label);
+      Table position = tableOf("InstrumentPosition");
       m_instrumentPosition->LoadCache(position);
     }
   }

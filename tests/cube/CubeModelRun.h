@@ -229,6 +229,8 @@ namespace Tavi {
           }
           m_model.reset();
           m_hostile = false;
+          m_created = false;
+          m_createdWriteFailed = false;
           m_written.clear();
         }
 
@@ -247,6 +249,7 @@ namespace Tavi {
           m_attached = step.attached;
           const Outcome created = attempt([&] { m_cube->create(filePath("model.cub")); });
           expectSuccess(created, "create");
+          m_created = !created.raised;
           m_access = "rw";
           m_handlerMode = m_writeMode;
 
@@ -423,6 +426,7 @@ namespace Tavi {
             }
             if (written.raised) {
               expectSuccess(written, "a write");
+              m_createdWriteFailed = m_created;
             }
             store(buffer, area, !written.raised);
             if (m_limit) m_model->noteWritten(area, !written.raised);
@@ -574,6 +578,21 @@ namespace Tavi {
           }
         }
 
+        /*
+         * A cube created and not written whole takes no name: its close fails
+         * with an I/O error and leaves no file, and the run goes on without it.
+         */
+        void judgeCloseOfANewCubeNotWrittenWhole(const Outcome &outcome, const std::string &what) {
+          if (!outcome.ioError()) {
+            fail(what + " of a new cube whose writes failed did not fail with an I/O error",
+                 outcome.text);
+          }
+          if (QFile::exists(m_labelPath) || QFile::exists(m_dataPath)) {
+            fail(what + " of a new cube whose writes failed left its files");
+          }
+          discardCube();
+        }
+
         //! A detached label is a file of its own, written whole at close from its first byte on.
         bool labelMayFail() const {
           return !m_attached && m_failingOffset < 65536;
@@ -582,6 +601,11 @@ namespace Tavi {
         //! Closes the cube for an open that follows; false when its data could not be kept.
         bool closeCube() {
           const Outcome closed = attempt([&] { m_cube->close(); });
+          if (m_createdWriteFailed) {
+            judgeCloseOfANewCubeNotWrittenWhole(closed, "a close");
+            return false;
+          }
+          m_created = false;
           if (m_limit) {
             judgeFlushWhileWritesFail(closed, "a close", true);
             if (closed.raised) {
@@ -604,6 +628,11 @@ namespace Tavi {
           }
           useWriteMode();
           const Outcome reopened = attempt([&] { m_cube->reopen(QString::fromStdString(access)); });
+          if (m_createdWriteFailed) {
+            judgeCloseOfANewCubeNotWrittenWhole(reopened, "a reopen");
+            return;
+          }
+          m_created = false;
           if (reopened.raised && m_hostile) {
             discardCube();
             return;
@@ -827,6 +856,9 @@ namespace Tavi {
         std::unique_ptr<CubeModel> m_model;
         //! A label with chunks too large to hold, which the cube may refuse at any open.
         bool m_hostile = false;
+        //! The open cube was created, and a write into it failed since: its close keeps no cube.
+        bool m_created = false;
+        bool m_createdWriteFailed = false;
         bool m_attached = true;
         QString m_labelPath;
         QString m_dataPath;

@@ -73,6 +73,12 @@ namespace {
     return -1;
   }
 
+  //! The size of the one file in the folder: the file a created cube is being written into.
+  qint64 sizeOfTheFileIn(const QString &folder) {
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
+    return files.size() == 1 ? files[0].size() : -1;
+  }
+
   int objectCount(const Pvl &label, const QString &type) {
     int count = 0;
     for (int i = 0; i < label.objects(); i++) {
@@ -456,13 +462,13 @@ TEST(Cube, AttachedBlobsArePlacedAndReused) {
   stats.setBytes(QByteArray(100, 'a'));
   cube.write(stats);
   EXPECT_EQ(startByteOf(*cube.label(), "Table", "Stats"), reservedEnd + 1);
-  EXPECT_EQ(QFileInfo(name).size(), reservedEnd + 100);
+  EXPECT_EQ(sizeOfTheFileIn(folder.path()), reservedEnd + 100);
 
   // The old bytes end the file: the blob grows in place.
   stats.setBytes(QByteArray(200, 'c'));
   cube.write(stats);
   EXPECT_EQ(startByteOf(*cube.label(), "Table", "Stats"), reservedEnd + 1);
-  EXPECT_EQ(QFileInfo(name).size(), reservedEnd + 200);
+  EXPECT_EQ(sizeOfTheFileIn(folder.path()), reservedEnd + 200);
 
   // Fewer bytes fit the old place.
   stats.setBytes(QByteArray(50, 'b'));

@@ -8,3 +8,4 @@ target_compile_definitions(tavi_example_run INTERFACE
 target_link_libraries(tavi_example_run INTERFACE tavi_camera_plugins)
 target_include_directories(tavi_example_run INTERFACE "${CMAKE_CURRENT_LIST_DIR}/../camera")
 set(TAVI_TEST_EXTRA_LIBS_ExampleRunTest tavi_example_run)
+set(TAVI_TEST_EXTRA_LIBS_ExampleSignalledTest tavi_example_run)

@@ -191,8 +191,11 @@ TEST_F(ImageExporterTest, AnExportThatCannotBeWrittenWholeLeavesNothing) {
   ProcessExport process;
   process.SetInputCube(&cube);
   const QString world = m_folder.filePath("missing/map.tfw");
-  expectError([&] { process.CreateWorldFile(world); }, IException::IoError,
-              "Unable to create the world file [" + world + "]");
+  expectFailure([&] { process.CreateWorldFile(world); }, IException::IoError,
+                renderedError(IException::IoError,
+                              "Unable to create the world file [" + world + "]") + "\n" +
+                    renderedError(IException::IoError, "Creating a new file beside [" + world +
+                                                           "] failed: No such file or directory"));
 }
 
 

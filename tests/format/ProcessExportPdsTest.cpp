@@ -852,11 +852,17 @@ TEST_F(ProcessExportPdsTest, ProductFilesThatCannotBeWrittenWholeAreErrors) {
     process.SetInputCube(in);
     process.SetDetached(missing);
     process.StandardPdsLabel(ProcessExportPds::Image);
-    expectError([&] { process.OutputDetachedLabel(); }, IException::IoError,
-                "Unable to create the detached PDS label file [" + missing + "]");
-    expectError([&] { process.ExportTable(table("Atlas", 3), "tab.dat"); }, IException::IoError,
-                "Unable to create the PDS table file [" + m_folder.filePath("missing") +
-                    "/tab.dat]");
+    const auto missingFolder = [](const QString &what, const QString &file) {
+      return renderedError(IException::IoError, "Unable to create the " + what + " [" + file +
+                                                    "]") + "\n" +
+             renderedError(IException::IoError, "Creating a new file beside [" + file +
+                                                    "] failed: No such file or directory");
+    };
+    expectFailure([&] { process.OutputDetachedLabel(); }, IException::IoError,
+                  missingFolder("detached PDS label file", missing));
+    expectFailure([&] { process.ExportTable(table("Atlas", 3), "tab.dat"); },
+                  IException::IoError,
+                  missingFolder("PDS table file", m_folder.filePath("missing") + "/tab.dat"));
   }
   {
     ProcessExportPds process;
@@ -891,6 +897,8 @@ TEST_F(ProcessExportPdsTest, ProductFilesThatCannotBeWrittenWholeAreErrors) {
     catch (IException &e) {
       EXPECT_EQ(e.errorType(), IException::UserError);
     }
+    // The input was created in the test: closed, it takes its name whole.
+    in->reopen("r");
     EXPECT_EQ(contentsOf(in->fileName()).size() > 65536, true);
   }
 }

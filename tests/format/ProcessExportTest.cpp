@@ -850,10 +850,13 @@ TEST_F(ProcessExportTest, WorldFileGivesTheResolutionAndTheFirstPixelsCentre) {
   process.CreateWorldFile(m_folder.filePath("old.rww"));
   EXPECT_EQ(contentsOf(m_folder.filePath("old.rww")), contentsOf(world));
 
-  // A folder that does not exist cannot take it: the I/O error says so.
+  // A folder that does not exist cannot take it: the I/O error says so, and why.
   const QString nowhere = m_folder.filePath("no/such/folder/out.rww");
-  expectError([&] { process.CreateWorldFile(nowhere); }, IException::IoError,
-              "Unable to create the world file [" + nowhere + "]");
+  expectFailure([&] { process.CreateWorldFile(nowhere); }, IException::IoError,
+                renderedError(IException::IoError,
+                              "Unable to create the world file [" + nowhere + "]") + "\n" +
+                    renderedError(IException::IoError, "Creating a new file beside [" + nowhere +
+                                                           "] failed: No such file or directory"));
 
   ProcessExport plain;
   plain.SetInputCube(line({1, 2}));

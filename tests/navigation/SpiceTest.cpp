@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
+#include <QFile>
+
 #include "Cube.h"
+#include "CubeAttributeOutput.h"
 #include "ErrorExpectations.h"
 #include "FailureText.h"
 #include "FileName.h"
@@ -125,6 +129,25 @@ TEST_F(SpiceTest, StoredAndKernelNavigationOfOneObservationAgree) {
   }
   // The stored table's solar longitude holds at any time.
   EXPECT_NEAR(123.25, stored.solarLongitude().degrees(), 1e-12);
+}
+
+// A cube still being created, its navigation copied from a stored cube with
+// the tables, is navigated from the tables it holds: its files do not have
+// its name until it is closed.
+TEST_F(SpiceTest, ACubeBeingCreatedIsNavigatedFromItsOwnTables) {
+  Cube storedCube(FileName(m_mission.storedCube("stored.cub")));
+  std::unique_ptr<Cube> copy(
+      storedCube.copy(FileName(m_folder.filePath("copy.cub")), CubeAttributeOutput()));
+  ASSERT_FALSE(QFile::exists(copy->fileName()));
+  Spice stored(storedCube);
+  Spice copied(*copy);
+  for (double et : {1000.0, 1049.99}) {
+    stored.setTime(at(et));
+    copied.setTime(at(et));
+    EXPECT_EQ(stored.instrumentPosition()->Coordinate(), copied.instrumentPosition()->Coordinate());
+    EXPECT_EQ(stored.instrumentRotation()->Matrix(), copied.instrumentRotation()->Matrix());
+    EXPECT_EQ(bodyFixedSun(stored), bodyFixedSun(copied));
+  }
 }
 
 TEST_F(SpiceTest, KernelModeStoresEveryValueItReadsInTheKeywordForm) {

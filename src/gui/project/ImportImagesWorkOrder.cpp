@@ -318,8 +318,12 @@ namespace Tavi {
       const FileName projectName = FileName(destination).setExtension("ecub");
       projectCube.reset(dnData.copy(projectName, CubeAttributeOutput(FileName("+External"))));
       made << projectCube->fileName();
+      // Reopened, the new label takes its name in the project, where the image finds it.
       if (m_copyDnData) {
         projectCube->relocateDnData(FileName(FileName(destination).name()));
+      }
+      else {
+        projectCube->reopen("rw");
       }
       dnData.close();
       // The future carries it to the thread that makes its image inside Qt.

@@ -11,6 +11,7 @@
 
 #include "FileSizeSignal.h"
 #include "HelpBrowser.h"
+#include "InterruptSignals.h"
 #include "IException.h"
 
 namespace Tavi {
@@ -19,6 +20,8 @@ namespace Tavi {
     setlocale(LC_NUMERIC, "en_US");
     // A save past the file size limit fails with its error; the edits stay to be saved elsewhere.
     FileSizeSignal::ignore();
+    // A program ended by a signal leaves none of the files it was saving.
+    InterruptSignals::install();
     QDesktopServices::setUrlHandler("http", this, "openUrl");
   }
 

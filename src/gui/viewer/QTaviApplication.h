@@ -13,7 +13,9 @@ namespace Tavi {
    * "Error" box and the program goes on; http links open in a web view, or,
    * in a build without one, in the browser the preferences name
    * (HelpBrowser). A write past the file size limit fails with its error
-   * instead of ending the program (FileSizeSignal).
+   * instead of ending the program (FileSizeSignal), and a program ended by
+   * SIGINT, SIGTERM or SIGHUP first removes the files it was saving
+   * (InterruptSignals).
    */
   class QTaviApplication : public QApplication {
       Q_OBJECT

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+
 #include <QApplication>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFile>
 #include <QGraphicsRectItem>
@@ -14,9 +18,12 @@
 #include "GuiTestApplication.h"
 #include "IException.h"
 #include "ModalAnswerer.h"
+#include "PausedChild.h"
+#include "QtPrinting.h"
 #include "QTaviApplication.h"
 #include "TabBar.h"
 #include "TemporaryFolder.h"
+#include "WholeFileSave.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -85,6 +92,29 @@ TEST(QTaviApplicationTest, ASavePastTheFileSizeLimitFailsWithItsMessageAndThePro
   QFile saved(elsewhere);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_EQ(saved.readAll(), "\"Id\",\"Sample\",\"Line\"\n1,10.5,20.25\n");
+}
+
+// A program ended by a signal while it saves over a file (a kill, a logout
+// that closes its terminal) leaves the file as it was and no half-saved one
+// beside it, and ends with the signal's status. The saver is this program,
+// forked, its save stopped part way; a signal the test's process was started
+// ignoring stays ignored in it and is not tried.
+TEST(QTaviApplicationTest, AProgramEndedByASignalWhileItSavesKeepsTheOldFile) {
+  ASSERT_NE(qobject_cast<QTaviApplication *>(qApp), nullptr);
+  TemporaryFolder folder;
+  const QString table = folder.writeFile("table.txt", "the table saved before\n");
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    struct sigaction current;
+    sigaction(signal, nullptr, &current);
+    if (current.sa_handler == SIG_IGN) continue;
+    PausedChild save([&] { WholeFileSave(table, QByteArray(100000, 'x')); }, 4096);
+    ASSERT_TRUE(save.paused());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(save.endWith(signal), signal);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"table.txt"});
+    EXPECT_EQ(contentsOf(table), "the table saved before\n");
+  }
 }
 
 #ifdef TAVI_TEST_WEBKIT

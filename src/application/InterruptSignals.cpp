@@ -1,0 +1,41 @@
+#include "InterruptSignals.h"
+
+#include <csignal>
+
+#include "TemporaryFileRegistry.h"
+
+namespace Tavi {
+  namespace {
+    const int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+    /**
+     * Async-signal-safe: the registry's walk, sigaction and raise. The
+     * signal stays blocked in the handler, so the raised one ends the
+     * process with the system's action as the handler returns.
+     */
+    extern "C" void removeTemporaryFilesAndEnd(int signal) {
+      TemporaryFileRegistry::removeAll();
+      struct sigaction plain = {};
+      plain.sa_handler = SIG_DFL;
+      sigemptyset(&plain.sa_mask);
+      sigaction(signal, &plain, nullptr);
+      raise(signal);
+    }
+  }
+
+
+  void InterruptSignals::install() {
+    struct sigaction ending = {};
+    ending.sa_handler = removeTemporaryFilesAndEnd;
+    // One handler at a time on a thread: a second signal waits for the end of the first.
+    sigemptyset(&ending.sa_mask);
+    for (int signal : endingSignals) sigaddset(&ending.sa_mask, signal);
+    for (int signal : endingSignals) {
+      struct sigaction current;
+      if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+          !(current.sa_flags & SA_SIGINFO)) {
+        sigaction(signal, &ending, nullptr);
+      }
+    }
+  }
+}

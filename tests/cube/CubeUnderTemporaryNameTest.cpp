@@ -1,0 +1,174 @@
+// A new cube is written under temporary names beside its own and takes them
+// when it is closed whole: a writer killed part way (SIGKILL, which nothing
+// can clean up after) leaves nothing under the cube's names, or the cube an
+// earlier run left there, byte for byte, while the open cube still answers to
+// its final names.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include "Cube.h"
+#include "CubeAttributeOutput.h"
+#include "FailureText.h"
+#include "FileSizeLimit.h"
+#include "FilesBelow.h"
+#include "History.h"
+#include "LineManager.h"
+#include "NumberedCube.h"
+#include "PausedChild.h"
+#include "PreferenceSetting.h"
+#include "Pvl.h"
+#include "PvlObject.h"
+#include "QtPrinting.h"
+#include "TemporaryFolder.h"
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace {
+  QStringList filesIn(const QString &folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+  }
+
+  //! The files below the folder with their bytes, those of temporary names left out.
+  QMap<QString, QByteArray> withoutTemporaryFiles(const QString &folder) {
+    QMap<QString, QByteArray> files = filesBelow(folder);
+    for (const QString &file : files.keys()) {
+      if (file.contains(".new-")) files.remove(file);
+    }
+    return files;
+  }
+
+  //! Creates the cube and writes its lines, flushing them to the file as it goes.
+  void writeLines(const QString &name, bool attached, int lines, bool pauseHalfWay) {
+    Cube cube;
+    cube.setDimensions(256, lines, 2);
+    cube.setLabelsAttached(attached);
+    cube.create(name);
+    LineManager line(cube);
+    int written = 0;
+    for (line.first(); !line.atEnd(); line.advance()) {
+      for (int i = 0; i < line.size(); i++) line[i] = 7.0;
+      cube.write(line);
+      if (pauseHalfWay && ++written == lines) {
+        cube.clearIoCache();
+        PausedChild::pauseHere();
+      }
+    }
+    cube.close();
+  }
+
+  class CubeUnderTemporaryName : public ::testing::Test {
+    protected:
+      void SetUp() override {
+        setPreference("CubeCustomization", "Overwrite", "Allow");
+      }
+  };
+}
+
+TEST_F(CubeUnderTemporaryName, AWriterKilledPartWayLeavesNothingPartialUnderTheNames) {
+  for (bool attached : {true, false}) {
+    for (bool earlier : {false, true}) {
+      SCOPED_TRACE((QString(attached ? "attached" : "detached") +
+                   (earlier ? " over an earlier cube" : " of a new name")).toStdString());
+      TemporaryFolder folder;
+      const QString name = folder.filePath("out.cub");
+      if (earlier) writeLines(name, attached, 16, false);
+      const QMap<QString, QByteArray> before = filesBelow(folder.path());
+
+      PausedChild writer([&] { writeLines(name, attached, 64, true); });
+      ASSERT_TRUE(writer.paused());
+      // Half written, its files are there under other names only.
+      EXPECT_EQ(filesIn(folder.path()).filter(".new-").size(), attached ? 1 : 2);
+      EXPECT_EQ(withoutTemporaryFiles(folder.path()), before);
+      EXPECT_EQ(writer.endWith(SIGKILL), SIGKILL);
+      EXPECT_EQ(withoutTemporaryFiles(folder.path()), before);
+    }
+  }
+}
+
+// Until it is closed the cube answers to its final names, and its label names
+// its data file by the final name; a History written into it and a reopen
+// find what was written.
+TEST_F(CubeUnderTemporaryName, AnOpenCubeAnswersToItsFinalNames) {
+  TemporaryFolder folder;
+  Cube cube;
+  cube.setDimensions(8, 4, 1);
+  cube.setLabelsAttached(false);
+  cube.create(folder.filePath("apart.cub"));
+  EXPECT_EQ(cube.fileName(), folder.filePath("apart.lbl"));
+  EXPECT_EQ(cube.fileNames(), QStringList({folder.filePath("apart.lbl"),
+                                           folder.filePath("apart.cub")}));
+  EXPECT_EQ(filesIn(folder.path()).size(), 2);
+  EXPECT_TRUE(filesIn(folder.path()).filter(".new-").size() == 2);
+
+  LineManager line(cube);
+  for (line.first(); !line.atEnd(); line.advance()) {
+    for (int i = 0; i < line.size(); i++) line[i] = line.Line();
+    cube.write(line);
+  }
+  cube.reopen("rw");
+  EXPECT_EQ(filesIn(folder.path()), QStringList({"apart.cub", "apart.lbl"}));
+  EXPECT_EQ(pixel(cube, 8, 4, 1), 4.0);
+  cube.close();
+  EXPECT_EQ(Pvl(folder.filePath("apart.lbl")).findObject("TaviCube").findObject("Core")["^Core"][0],
+            "apart.cub");
+
+  Cube attached;
+  attached.setDimensions(8, 4, 1);
+  attached.create(folder.filePath("attached.cub"));
+  History history("TaviCube");
+  PvlObject run("run");
+  history.AddEntry(run);
+  attached.write(history);
+  History readBack("TaviCube");
+  attached.read(readBack);
+  EXPECT_EQ(readBack.ReturnHist().objects(), 1);
+  // An external copy reads the DNs by the cube's name, as a project's import
+  // of a copy does: the cube takes its name for it and stays open.
+  LineManager attachedLine(attached);
+  for (attachedLine.first(); !attachedLine.atEnd(); attachedLine.advance()) {
+    for (int i = 0; i < attachedLine.size(); i++) attachedLine[i] = 9.0;
+    attached.write(attachedLine);
+  }
+  std::unique_ptr<Cube> external(attached.copy(FileName(folder.filePath("light.ecub")),
+                                               CubeAttributeOutput(FileName("+External"))));
+  EXPECT_TRUE(attached.isReadWrite());
+  EXPECT_EQ(pixel(*external, 8, 4, 1), 9.0);
+  external->close();
+  attached.close();
+  EXPECT_EQ(filesIn(folder.path()),
+            QStringList({"apart.cub", "apart.lbl", "attached.cub", "light.ecub"}));
+}
+
+// A write that fails (here past a file size limit, as on a full disk) leaves
+// no cube of the new name: its chunks are not all there.
+TEST_F(CubeUnderTemporaryName, ACubeNotWrittenWholeTakesNoName) {
+  TemporaryFolder folder;
+  const QString name = folder.filePath("short.cub");
+  QString failure;
+  {
+    Cube cube;
+    cube.setDimensions(512, 512, 1);
+    cube.setFormat(Cube::Bsq);
+    cube.create(name);
+    {
+      FileSizeLimit limit(200 * 1024);
+      LineManager line(cube);
+      failure = failureOf([&] {
+        for (line.first(); !line.atEnd(); line.advance()) cube.write(line);
+      });
+    }
+    EXPECT_NE(failure, "no failure");
+    failure = failureOf([&] { cube.close(); });
+  }
+  EXPECT_EQ(failure, "**I/O ERROR** The cube [" + name + "] was not written whole, so it is not "
+                     "kept.");
+  EXPECT_EQ(filesIn(folder.path()), QStringList());
+}
