@@ -230,12 +230,17 @@ namespace Tavi {
         std::make_unique<SpacecraftPosition>(m_spkCode, m_spkBodyCode, lightTime, meanRadius);
     m_sunPosition = std::make_unique<SpicePosition>(SunCode, m_target->naifBodyCode());
 
-    const Pvl &label = *cube.label();
-    const QString file = cube.fileName();
+    // The tables are read through the cube, from the file its label came
+    // from, whatever its name leads to by now.
+    const auto table = [&cube](const QString &name) {
+      Table read(name);
+      cube.read(read);
+      return read;
+    };
     if (firstValueIs(kernels, "TargetPosition", "TABLE")) {
-      Table sunTable("SunPosition", file, label);
+      Table sunTable = table("SunPosition");
       m_sunPosition->LoadCache(sunTable);
-      Table bodyTable("BodyRotation", file, label);
+      Table bodyTable = table("BodyRotation");
       m_bodyRotation->LoadCache(bodyTable);
       if (bodyTable.Label().hasKeyword("SolarLongitude")) {
         m_solarLongitude = Longitude(toDouble(bodyTable.Label()["SolarLongitude"][0]),
@@ -252,7 +257,7 @@ namespace Tavi {
       m_instrumentRotation = std::make_unique<SpiceRotation>(m_ikCode, m_spkBodyCode);
     }
     else if (firstValueIs(kernels, "InstrumentPointing", "TABLE")) {
-      Table pointing("InstrumentPointing", file, label);
+      Table pointing = table("InstrumentPointing");
       m_instrumentRotation->LoadCache(pointing);
     }
 
@@ -261,7 +266,7 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
     if (firstValueIs(kernels, "InstrumentPosition", "TABLE")) {
-      Table position("InstrumentPosition", file, label);
+      Table position = table("InstrumentPosition");
       m_instrumentPosition->LoadCache(position);
     }
   }
