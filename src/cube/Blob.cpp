@@ -158,13 +158,17 @@ namespace Tavi {
     if (!istm) {
       throw IException(IException::IoError, Message::FileOpen(blobFileName), TAVI_FILEINFO);
     }
+    Read(file, pvlLabels, istm);
+  }
+
+  void Blob::Read(const QString &file, const Pvl &pvlLabels, std::istream &stream) {
+    const QString blobFileName = FileName(file).expanded();
     // Detached blob files are named relative to the file whose label is read.
     p_labelFile = blobFileName;
     try {
-      Read(pvlLabels, istm);
+      Read(pvlLabels, stream);
     }
     catch (IException &e) {
-      istm.close();
       throw IException(e, IException::IoError,
                        "Unable to open " + p_type + " [" + p_blobName + "] in file [" +
                            blobFileName + "]",

@@ -40,6 +40,13 @@ namespace Tavi {
 
       virtual void Read(const Pvl &pvl, std::istream &is);
       void Read(const QString &file, const Pvl &pvlLabels);
+      /**
+       * As Read(file, label), through a stream already open on the file, so
+       * that the bytes come from the file the label was read from even when
+       * another file has taken its name since. The name still gives the
+       * errors their file and detached blob files their folder.
+       */
+      void Read(const QString &file, const Pvl &pvlLabels, std::istream &stream);
       void Read(const QString &file);
 
       //! Writes the bytes at the stream's position (or their old place) and records the object.

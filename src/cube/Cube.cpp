@@ -1,6 +1,7 @@
 #include "Cube.h"
 
 #include <fstream>
+#include <istream>
 #include <sstream>
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include "CubePreferences.h"
 #include "CubeTileHandler.h"
 #include "DataFileLock.h"
+#include "DescriptorReadBuffer.h"
 #include "FileIdentity.h"
 #include "FileName.h"
 #include "Histogram.h"
@@ -691,12 +693,16 @@ namespace Tavi {
       throw IException(IException::ProgrammerError,
                        "The cube is not opened so you can't read a blob from it", TAVI_FILEINFO);
     }
-    // The file the label is read from: an old-format cube's converted copy,
-    // or the new file of a cube created over an old one.
+    // The file the label was read from (an old-format cube's converted copy,
+    // the new file of a cube created over an old one), read through the
+    // handle held since: a cube renamed over the name, or the name removed,
+    // leaves this cube's blobs as they were.
     const QString cubeFile = m_labelFile->fileName();
     std::lock_guard<std::mutex> locker(m_mutex);
     DataFileLock fileLock(m_ioHandler->dataFileMutex());
-    blob.Read(cubeFile, *label());
+    DescriptorReadBuffer held(m_labelFile->handle());
+    std::istream stream(&held);
+    blob.Read(cubeFile, *label(), stream);
   }
 
   void Cube::write(Blob &blob) {

@@ -231,17 +231,18 @@ namespace Tavi {
         std::make_unique<SpacecraftPosition>(m_spkCode, m_spkBodyCode, lightTime, meanRadius);
     m_sunPosition = std::make_unique<SpicePosition>(SunCode, m_target->naifBodyCode());
 
-    // Through the cube, from the file it reads and writes: a cube still being
-    // created has no file under its name yet.
-    const auto tableOf = [&cube](const QString &name) {
-      Table table(name, TableRecord());
-      cube.read(table);
-      return table;
+    // The tables are read through the cube, from the file its label came
+    // from, whatever its name leads to by now (a cube still being created
+    // has no file under its name yet).
+    const auto table = [&cube](const QString &name) {
+      Table read(name);
+      cube.read(read);
+      return read;
     };
     if (firstValueIs(kernels, "TargetPosition", "TABLE")) {
-      Table sunTable = tableOf("SunPosition");
+      Table sunTable = table("SunPosition");
       m_sunPosition->LoadCache(sunTable);
-      Table bodyTable = tableOf("BodyRotation");
+      Table bodyTable = table("BodyRotation");
       m_bodyRotation->LoadCache(bodyTable);
       if (bodyTable.Label().hasKeyword("SolarLongitude")) {
         m_solarLongitude = Longitude(toDouble(bodyTable.Label()["SolarLongitude"][0]),
@@ -258,7 +259,7 @@ namespace Tavi {
       m_instrumentRotation = std::make_unique<SpiceRotation>(m_ikCode, m_spkBodyCode);
     }
     else if (firstValueIs(kernels, "InstrumentPointing", "TABLE")) {
-      Table pointing = tableOf("InstrumentPointing");
+      Table pointing = table("InstrumentPointing");
       m_instrumentRotation->LoadCache(pointing);
     }
 
@@ -267,7 +268,7 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
     if (firstValueIs(kernels, "InstrumentPosition", "TABLE")) {
-      Table position = tableOf("InstrumentPosition");
+      Table position = table("InstrumentPosition");
       m_instrumentPosition->LoadCache(position);
     }
   }

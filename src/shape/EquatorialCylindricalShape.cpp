@@ -84,7 +84,8 @@ namespace Tavi {
                        "in the documentation of the polepad program.",
                        TAVI_FILEINFO);
     }
-    Table table(StatisticsTable, demCube()->fileName(), *demCube()->label());
+    Table table(StatisticsTable);
+    demCube()->read(table);
     m_minRadius.reset(new Distance(double(table[0]["MinimumRadius"]), Distance::Kilometers));
     m_maxRadius.reset(new Distance(double(table[0]["MaximumRadius"]), Distance::Kilometers));
   }

@@ -1,27 +1,42 @@
 // A cube read while other runs write their output of the same name over it:
 // each write makes a new file and renames it over the old one, so a reader
-// must take the label and the pixels from one of the two files.
+// must take the label, the pixels and the blobs from one of the two files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <set>
 
+#include <QFile>
 #include <QString>
 
 #include "Cube.h"
+#include "CubeAttributeOutput.h"
+#include "FileName.h"
+#include "History.h"
 #include "IException.h"
 #include "LineManager.h"
 #include "PreferenceSetting.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "PvlObject.h"
 #include "QtPrinting.h"
 #include "ReplacingProcesses.h"
+#include "Table.h"
+#include "TableField.h"
+#include "TableRecord.h"
 #include "TemporaryFolder.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
-  //! A cube whose label names its version and whose every pixel holds it.
+  /**
+   * A cube whose label names its version and whose every pixel holds it,
+   * as do its table's record and its history's entry. Every version lays
+   * its blobs out alike, so a blob read from another version's file is read
+   * whole, with that version's number.
+   */
   void writeVersion(const QString &name, int version) {
     Cube cube;
     cube.setDimensions(64, 64, 1);
@@ -34,10 +49,33 @@ namespace {
       for (int i = 0; i < line.size(); i++) line[i] = version;
       cube.write(line);
     }
+    TableRecord record;
+    record += TableField("Number", TableField::Integer);
+    Table table("Version", record);
+    record[0] = version;
+    table += record;
+    cube.write(table);
+    History history("TaviCube");
+    PvlObject entry("run");
+    entry += PvlKeyword("Number", QString::number(version));
+    history.AddEntry(entry);
+    cube.write(history);
     cube.close();
   }
 
-  //! The version the label names; -1 when a pixel holds another.
+  int tableVersion(const Cube &cube) {
+    Table table("Version");
+    cube.read(table);
+    return table[0]["Number"];
+  }
+
+  int historyVersion(const Cube &cube) {
+    History history("TaviCube");
+    cube.read(history);
+    return history.ReturnHist().findObject("run")["Number"][0].toInt();
+  }
+
+  //! The version the label names; -1 when a pixel or a blob holds another.
   int versionRead(const QString &name) {
     Cube cube;
     cube.open(name);
@@ -49,13 +87,15 @@ namespace {
         if (line[i] != version) return -1;
       }
     }
+    if (tableVersion(cube) != version || historyVersion(cube) != version) return -1;
     return version;
   }
 }
 
 TEST(CubeReadWhileReplaced, AReaderSeesTheOldCubeOrTheNewOneWhole) {
   // The label was read by the name and the file opened by it again for the
-  // pixels: 263 of 1,600 reads took one cube's label with the next one's pixels.
+  // pixels: 263 of 1,600 reads took one cube's label with the next one's
+  // pixels. The blobs were read by the name after that.
   setPreference("CubeCustomization", "Overwrite", "Allow");
   TemporaryFolder folder;
   const QString name = folder.filePath("shared.cub");
@@ -82,4 +122,31 @@ TEST(CubeReadWhileReplaced, AReaderSeesTheOldCubeOrTheNewOneWhole) {
   EXPECT_EQ(mixed, 0);
   // The reads met the writes: they saw many versions.
   EXPECT_GT(seen.size(), 10u);
+}
+
+TEST(CubeReadWhileReplaced, AnOpenCubeReadsItsOwnBlobsAfterItsNameIsReplacedOrRemoved) {
+  // Its blobs were read by the name: the new cube's, or none.
+  setPreference("CubeCustomization", "Overwrite", "Allow");
+  for (const bool removed : {false, true}) {
+    SCOPED_TRACE(removed ? "removed" : "renamed over");
+    TemporaryFolder folder;
+    const QString name = folder.filePath("shared.cub");
+    const QString next = folder.filePath("next.cub");
+    writeVersion(name, 1);
+    writeVersion(next, 2);
+
+    Cube cube;
+    cube.open(name);
+    ASSERT_EQ(removed ? std::remove(QFile::encodeName(name).constData())
+                      : std::rename(QFile::encodeName(next).constData(),
+                                    QFile::encodeName(name).constData()),
+              0);
+    EXPECT_EQ(tableVersion(cube), 1);
+    EXPECT_EQ(historyVersion(cube), 1);
+    // A copy takes the blobs of the cube it copies.
+    std::unique_ptr<Cube> copy(
+        cube.copy(FileName(folder.filePath("copy.cub")), CubeAttributeOutput(FileName("copy.cub"))));
+    EXPECT_EQ(tableVersion(*copy), 1);
+    EXPECT_EQ(historyVersion(*copy), 1);
+  }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "SpicePosition.h"
 #include "SpiceRotation.h"
 #include "SpacecraftPosition.h"
+#include "Table.h"
+#include "TableRecord.h"
 #include "Target.h"
 #include "TemporaryFolder.h"
 
@@ -147,6 +150,36 @@ TEST_F(SpiceTest, ACubeBeingCreatedIsNavigatedFromItsOwnTables) {
     EXPECT_EQ(stored.instrumentPosition()->Coordinate(), copied.instrumentPosition()->Coordinate());
     EXPECT_EQ(stored.instrumentRotation()->Matrix(), copied.instrumentRotation()->Matrix());
     EXPECT_EQ(bodyFixedSun(stored), bodyFixedSun(copied));
+  }
+}
+
+TEST_F(SpiceTest, ACubeRenamedOverAfterItsOpenIsNavigatedByItsOwnTables) {
+  // Its tables were read by the name: the cube now there, 1000 km further out.
+  const QString path = m_mission.storedCube("stored.cub");
+  const QString unchanged = m_folder.filePath("unchanged.cub");
+  ASSERT_TRUE(QFile::copy(path, unchanged));
+  const QString moved = m_mission.storedCube("moved.cub");
+  {
+    Cube cube(FileName(moved), "rw");
+    Table position("InstrumentPosition");
+    cube.read(position);
+    for (int r = 0; r < position.Records(); r++) {
+      TableRecord &record = position[r];
+      record["J2000X"] = double(record["J2000X"]) + 1000.0;
+      position.Update(record, r);
+    }
+    cube.write(position);
+  }
+
+  Cube cube{FileName(path)};
+  ASSERT_EQ(0, std::rename(QFile::encodeName(moved).constData(), QFile::encodeName(path).constData()));
+  Spice spice(cube);
+  Cube unchangedCube{FileName(unchanged)};
+  Spice expected(unchangedCube);
+  for (double et : {1000.0, 1049.99, 1100.0}) {
+    spice.setTime(at(et));
+    expected.setTime(at(et));
+    EXPECT_EQ(expected.instrumentPosition()->Coordinate(), spice.instrumentPosition()->Coordinate());
   }
 }
 

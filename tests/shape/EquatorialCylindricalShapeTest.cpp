@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include <QDir>
+#include <QFile>
 
 #include "../projection/ProjectionPlugins.h"
 #include "DemObservation.h"
@@ -183,4 +185,28 @@ TEST_F(EquatorialCylindricalShapeTest, Misses) {
     EXPECT_FALSE(shape->intersectSurface(observer, direction));
     EXPECT_FALSE(shape->hasIntersection());
   }
+}
+
+// A DEM the cube manager holds open answers from its own statistics table
+// after another DEM is renamed over its name; the table was read by the
+// name, whose largest radius lies below this ray, which then missed.
+TEST_F(EquatorialCylindricalShapeTest, AnOpenDemRenamedOverKeepsItsOwnStatistics) {
+  const QString folder = m_folder.filePath("replaced");
+  QDir().mkpath(folder + "/next");
+  auto dem = [&](double maximumKilometres, const QString &path) {
+    return ElevationCube("Equirectangular", 4.0)
+        .range(-10.0, 10.0, 0.0, 60.0)
+        .statistics(3390.0, maximumKilometres)
+        .write(path, mesa);
+  };
+  const QString name = dem(3430.0, folder + "/dem.cub");
+  const QString lower = dem(3400.0, folder + "/lower.cub");
+  DemObservation first(folder, name);
+  ASSERT_EQ(0, std::rename(QFile::encodeName(lower).constData(), QFile::encodeName(name).constData()));
+
+  DemObservation next(folder + "/next", name);
+  auto *shape = dynamic_cast<EquatorialCylindricalShape *>(next.shape());
+  ASSERT_NE(nullptr, shape);
+  const EquatorialRay ray(3405.0, 35.0);
+  EXPECT_TRUE(shape->intersectSurface(ray.observer, ray.direction));
 }

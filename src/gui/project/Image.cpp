@@ -477,7 +477,8 @@ namespace Tavi {
       return;
     }
 
-    Table table("CameraStatistics", m_fileName, label);
+    Table table("CameraStatistics");
+    cube()->read(table);
     for (int i = 0; i < table.Records(); i++) {
       const QString name = QString(table[i]["Name"]);
       const double average = double(table[i]["Average"]);

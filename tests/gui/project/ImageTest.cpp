@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 #include <QDir>
@@ -26,6 +27,8 @@
 #include "PvlObject.h"
 #include "QtPrinting.h"
 #include "SpecialPixel.h"
+#include "Table.h"
+#include "TableRecord.h"
 #include "TemporaryFolder.h"
 #include "XmlStackedHandlerReader.h"
 
@@ -100,6 +103,29 @@ TEST_F(ImageTest, TheCameraStatisticsAreReadOnceAndSavedInRadians) {
   EXPECT_FALSE(plain.emissionAngle().isValid());
   EXPECT_FALSE(plain.localRadius().isValid());
   EXPECT_EQ((QStringList{"fileName", "id"}), QStringList(savedAttributes(plain).keys()));
+}
+
+TEST_F(ImageTest, AnOpenCubeRenamedOverGivesItsOwnCameraStatistics) {
+  // The table was read by the image's name: the cube there now, of aspect ratio 3.
+  const QString name = cube("stats.cub", true, false);
+  const QString next = cube("next.cub", true, false);
+  {
+    Cube nextCube(FileName(next), "rw");
+    Table table("CameraStatistics");
+    nextCube.read(table);
+    for (int r = 0; r < table.Records(); r++) {
+      TableRecord &record = table[r];
+      if (QString(record["Name"]) == "AspectRatio") {
+        record["Average"] = 3.0;
+        table.Update(record, r);
+      }
+    }
+    nextCube.write(table);
+  }
+  auto *opened = new Cube(FileName(name), "r");
+  ASSERT_EQ(0, std::rename(QFile::encodeName(next).constData(), QFile::encodeName(name).constData()));
+  Image image(opened);
+  EXPECT_DOUBLE_EQ(1.5, image.aspectRatio());
 }
 
 TEST_F(ImageTest, TheIdHasABracedABareAndAPackedForm) {

@@ -1,0 +1,121 @@
+#include "DescriptorReadBuffer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Tavi {
+  namespace {
+    //! As much as a file stream reads at a time: small blobs and table records cost one read.
+    const size_t HeldBytes = 8192;
+  }
+
+  DescriptorReadBuffer::DescriptorReadBuffer(int descriptor)
+      : m_descriptor(descriptor), m_bytes(HeldBytes), m_start(0) {
+    emptyAt(0);
+  }
+
+
+  DescriptorReadBuffer::int_type DescriptorReadBuffer::underflow() {
+    if (gptr() < egptr()) {
+      return traits_type::to_int_type(*gptr());
+    }
+    const off_t next = position();
+    const ssize_t read = readAt(m_bytes.data(), m_bytes.size(), next);
+    emptyAt(next);
+    if (read <= 0) {
+      return traits_type::eof();
+    }
+    setg(m_bytes.data(), m_bytes.data(), m_bytes.data() + read);
+    return traits_type::to_int_type(*gptr());
+  }
+
+
+  std::streamsize DescriptorReadBuffer::xsgetn(char *destination, std::streamsize count) {
+    std::streamsize done = 0;
+    while (done < count) {
+      const std::streamsize held = egptr() - gptr();
+      if (held > 0) {
+        const std::streamsize taken = std::min(held, count - done);
+        std::memcpy(destination + done, gptr(), size_t(taken));
+        gbump(int(taken));
+        done += taken;
+      }
+      else if (size_t(count - done) >= m_bytes.size()) {
+        // A large read goes straight to its destination, not through the held bytes.
+        const off_t next = position();
+        const ssize_t read = readAt(destination + done, size_t(count - done), next);
+        if (read <= 0) {
+          break;
+        }
+        done += read;
+        emptyAt(next + read);
+      }
+      else if (traits_type::eq_int_type(underflow(), traits_type::eof())) {
+        break;
+      }
+    }
+    return done;
+  }
+
+
+  DescriptorReadBuffer::pos_type DescriptorReadBuffer::seekoff(off_type offset,
+                                                               std::ios_base::seekdir way,
+                                                               std::ios_base::openmode which) {
+    const pos_type failed(off_type(-1));
+    if (!(which & std::ios_base::in)) {
+      return failed;
+    }
+    off_t base = 0;
+    if (way == std::ios_base::cur) {
+      base = position();
+    }
+    else if (way == std::ios_base::end) {
+      struct stat status;
+      if (::fstat(m_descriptor, &status) != 0) {
+        return failed;
+      }
+      base = status.st_size;
+    }
+    const off_t target = base + offset;
+    if (target < 0) {
+      return failed;
+    }
+    if (target >= m_start && target - m_start < egptr() - eback()) {
+      setg(eback(), eback() + (target - m_start), egptr());
+    }
+    else {
+      emptyAt(target);
+    }
+    return pos_type(target);
+  }
+
+
+  DescriptorReadBuffer::pos_type DescriptorReadBuffer::seekpos(pos_type position,
+                                                               std::ios_base::openmode which) {
+    return seekoff(off_type(position), std::ios_base::beg, which);
+  }
+
+
+  off_t DescriptorReadBuffer::position() const {
+    return m_start + (gptr() - eback());
+  }
+
+
+  void DescriptorReadBuffer::emptyAt(off_t position) {
+    m_start = position;
+    setg(m_bytes.data(), m_bytes.data(), m_bytes.data());
+  }
+
+
+  ssize_t DescriptorReadBuffer::readAt(char *destination, size_t count, off_t position) const {
+    ssize_t read;
+    do {
+      read = ::pread(m_descriptor, destination, count, position);
+    } while (read < 0 && errno == EINTR);
+    return read;
+  }
+}

@@ -1,0 +1,54 @@
+#ifndef DescriptorReadBuffer_h
+#define DescriptorReadBuffer_h
+
+#include <streambuf>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace Tavi {
+  /**
+   * A stream buffer that reads a file through a descriptor already open on
+   * it, for an std::istream over a file that a reader holds open: what it
+   * reads is that file, even after another file has been renamed over its
+   * name or the name removed, and nothing is opened again. It reads at
+   * positions of its own (pread), so the descriptor's offset, which the
+   * holder's other reads rely on, never moves.
+   *
+   * It reads and seeks as a file stream's buffer does: a seek to a negative
+   * position fails, a seek past the end succeeds and the next read there
+   * finds the end. A seek within the bytes it holds reads nothing again.
+   *
+   * The descriptor stays its holder's and must stay open while the buffer
+   * is used. One thread at a time.
+   */
+  class DescriptorReadBuffer : public std::streambuf {
+    public:
+      explicit DescriptorReadBuffer(int descriptor);
+
+      DescriptorReadBuffer(const DescriptorReadBuffer &) = delete;
+      DescriptorReadBuffer &operator=(const DescriptorReadBuffer &) = delete;
+
+    protected:
+      int_type underflow() override;
+      std::streamsize xsgetn(char *destination, std::streamsize count) override;
+      pos_type seekoff(off_type offset, std::ios_base::seekdir way,
+                       std::ios_base::openmode which) override;
+      pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
+
+    private:
+      //! The file position of the next byte to read.
+      off_t position() const;
+      //! Holds no bytes; the next read starts at the file position.
+      void emptyAt(off_t position);
+      //! Bytes read into the destination at the file position: 0 at the end, -1 on failure.
+      ssize_t readAt(char *destination, size_t count, off_t position) const;
+
+      int m_descriptor;
+      std::vector<char> m_bytes;
+      //! The file position of the first byte held.
+      off_t m_start;
+  };
+}
+
+#endif
