@@ -23,6 +23,12 @@ namespace Tavi {
       }
     }
 
+    //! Where the files go: TAVI_BENCH_DIR, else the system's temporary folder.
+    inline QString benchFolder() {
+      const QByteArray folder = qgetenv("TAVI_BENCH_DIR");
+      return folder.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(folder);
+    }
+
     //! The body of a benchmark program's main(): runs what registerAll registers.
     inline int runBenchmarks(int argc, char **argv, void (*registerAll)()) {
       QTemporaryDir root(QDir::tempPath() + "/tavi-bench-root-XXXXXX");

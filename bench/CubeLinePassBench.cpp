@@ -38,8 +38,7 @@ namespace {
 
   QTemporaryDir &workFolder() {
     static QTemporaryDir folder(
-        (qEnvironmentVariableIsSet("TAVI_BENCH_DIR") ? qEnvironmentVariable("TAVI_BENCH_DIR")
-                                                     : QDir::tempPath()) +
+        Bench::benchFolder() +
         "/tavi-bench-XXXXXX");
     return folder;
   }

@@ -25,8 +25,7 @@ using namespace Tavi;
 namespace {
   QString cubeName() {
     static QTemporaryDir folder(
-        (qEnvironmentVariableIsSet("TAVI_BENCH_DIR") ? qEnvironmentVariable("TAVI_BENCH_DIR")
-                                                     : QDir::tempPath()) +
+        Bench::benchFolder() +
         "/tavi-bench-XXXXXX");
     const QString name = folder.filePath("camera.cub");
     if (!QFile::exists(name)) {

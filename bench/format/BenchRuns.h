@@ -13,6 +13,8 @@
 
 #include <QStringList>
 
+#include "../BenchmarkMain.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -38,12 +40,6 @@ namespace Tavi {
     inline int rounds(int fallback) {
       const QByteArray count = qgetenv("TAVI_BENCH_ROUNDS");
       return count.isEmpty() ? fallback : std::max(1, count.toInt());
-    }
-
-    //! Where the files go: TAVI_BENCH_DIR, else the system's temporary folder.
-    inline QString benchFolder() {
-      const QByteArray folder = qgetenv("TAVI_BENCH_DIR");
-      return folder.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(folder);
     }
 
     //! Wall seconds of one run, its old output removed and the disk settled first.

@@ -86,8 +86,7 @@ namespace {
 
   QTemporaryDir &workFolder() {
     static QTemporaryDir folder(
-        (qEnvironmentVariableIsSet("TAVI_BENCH_DIR") ? qEnvironmentVariable("TAVI_BENCH_DIR")
-                                                     : QDir::tempPath()) +
+        Bench::benchFolder() +
         "/tavi-bench-process-XXXXXX");
     return folder;
   }

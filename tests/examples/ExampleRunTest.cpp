@@ -15,8 +15,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "CameraPlugins.h"
 #include "Cube.h"
+#include "ExampleEnvironment.h"
 #include "FileName.h"
 #include "History.h"
 #include "Pvl.h"
@@ -25,7 +25,6 @@
 #include "PvlObject.h"
 #include "QtPrinting.h"
 #include "TemporaryFolder.h"
-#include "TestEnvironment.h"
 
 using namespace Tavi;
 
@@ -45,26 +44,17 @@ namespace {
     public:
       explicit ExampleFolder(const QString &name, int historyLength = 10)
           : m_run(m_home.filePath(name)) {
-        Testing::installCameraPlugins();
         QDir().mkpath(m_run);
-        const QString root = Testing::TestEnvironment::instance().taviRoot();
-        QFile version(root + "/version");
-        if (!version.exists() && version.open(QIODevice::WriteOnly)) {
-          version.write("7.1.0\nstable\nnotes\n2024-05-06\n");
-        }
-        QDir().mkpath(m_home.filePath(".Tavi"));
-        m_home.writeFile(".Tavi/TaviPreferences",
-                         "Group = UserInterface\n  ProgressBar = Off\n  HistoryRecording = On\n"
-                         "  HistoryPath = $HOME/.Tavi/history\n  HistoryLength = " +
-                             QByteArray::number(historyLength) + "\nEnd_Group\n"
-                         "Group = SessionLog\n  TerminalOutput = Off\n  FileOutput = On\n"
-                         "  FileName = print.prt\n  FileAccess = Append\nEnd_Group\n"
-                         "Group = FileCustomization\n  Overwrite = Allow\nEnd_Group\n"
-                         "Group = CubeCustomization\n  MaximumSize = 12\n  Overwrite = Allow\n"
-                         "End_Group\nEnd\n");
-        m_environment = QProcessEnvironment::systemEnvironment();
-        m_environment.insert("HOME", m_home.path());
-        m_environment.insert("TAVIROOT", root);
+        m_environment = Testing::exampleEnvironment(
+            m_home,
+            "Group = UserInterface\n  ProgressBar = Off\n  HistoryRecording = On\n"
+            "  HistoryPath = $HOME/.Tavi/history\n  HistoryLength = " +
+                QByteArray::number(historyLength) + "\nEnd_Group\n"
+            "Group = SessionLog\n  TerminalOutput = Off\n  FileOutput = On\n"
+            "  FileName = print.prt\n  FileAccess = Append\nEnd_Group\n"
+            "Group = FileCustomization\n  Overwrite = Allow\nEnd_Group\n"
+            "Group = CubeCustomization\n  MaximumSize = 12\n  Overwrite = Allow\n"
+            "End_Group\nEnd\n");
       }
 
       ExampleResult run(const QStringList &arguments) const {

@@ -26,11 +26,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "CameraPlugins.h"
+#include "ExampleEnvironment.h"
 #include "FilesBelow.h"
 #include "QtPrinting.h"
 #include "TemporaryFolder.h"
-#include "TestEnvironment.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -43,24 +42,14 @@ namespace {
   class ExampleHome {
     public:
       ExampleHome() : m_run(m_home.filePath("run")) {
-        installCameraPlugins();
-        const QString root = TestEnvironment::instance().taviRoot();
-        QFile version(root + "/version");
-        if (!version.exists() && version.open(QIODevice::WriteOnly)) {
-          version.write("7.1.0\nstable\nnotes\n2024-05-06\n");
-        }
         QDir().mkpath(m_run);
-        QDir().mkpath(m_home.filePath(".Tavi"));
-        m_home.writeFile(".Tavi/TaviPreferences",
-                         "Group = UserInterface\n  ProgressBar = Off\nEnd_Group\n"
-                         "Group = SessionLog\n  TerminalOutput = Off\n  FileOutput = Off\n"
-                         "End_Group\n"
-                         "Group = FileCustomization\n  Overwrite = Allow\nEnd_Group\n"
-                         "Group = CubeCustomization\n  MaximumSize = 12\n  Overwrite = Allow\n"
-                         "End_Group\nEnd\n");
-        m_environment = QProcessEnvironment::systemEnvironment();
-        m_environment.insert("HOME", m_home.path());
-        m_environment.insert("TAVIROOT", root);
+        m_environment = exampleEnvironment(
+            m_home,
+            "Group = UserInterface\n  ProgressBar = Off\nEnd_Group\n"
+            "Group = SessionLog\n  TerminalOutput = Off\n  FileOutput = Off\nEnd_Group\n"
+            "Group = FileCustomization\n  Overwrite = Allow\nEnd_Group\n"
+            "Group = CubeCustomization\n  MaximumSize = 12\n  Overwrite = Allow\n"
+            "End_Group\nEnd\n");
       }
 
       //! A whole run: its exit status, and what it wrote.
