@@ -548,44 +548,42 @@ END
   }
 
 
-  /**
-   * A whole number the label gives through a translation output. One that
-   * does not convert, or passes what a count of the raw importer holds, is
-   * refused naming the label's own keyword and file, not the conversion.
-   */
-  int ProcessImportPds::labelInteger(PvlTranslationManager &manager, const QString &output,
-                                     int index) const {
-    const QString text = manager.Translate(output, index);
-    try {
-      return toInt(text);
-    }
-    catch (IException &e) {
-      throw IException(e, IException::UserError,
-                       "The keyword [" + manager.InputKeyword(output).name() + "] of [" +
-                           m_labelFile + "] has the value [" + text +
-                           "], which is not a whole number that can be imported",
-                       TAVI_FILEINFO);
+  namespace {
+    /**
+     * A number the label gives through a translation output, converted. One
+     * that does not convert is refused naming the label's own keyword and
+     * file, not the conversion, and what the value had to be.
+     */
+    template <typename Number>
+    Number labelNumber(PvlTranslationManager &manager, const QString &output, int index,
+                       const QString &labelFile, Number (*convert)(const QString &),
+                       const char *wanted) {
+      const QString text = manager.Translate(output, index);
+      try {
+        return convert(text);
+      }
+      catch (IException &e) {
+        throw IException(e, IException::UserError,
+                         "The keyword [" + manager.InputKeyword(output).name() + "] of [" +
+                             labelFile + "] has the value [" + text + "], which is not " +
+                             wanted + " that can be imported",
+                         TAVI_FILEINFO);
+      }
     }
   }
 
 
-  /**
-   * A base or multiplier of the label: a value that is no finite number
-   * would turn every pixel into a NaN or an infinity.
-   */
+  //! A whole number of the label; one past what a count of the raw importer holds is refused.
+  int ProcessImportPds::labelInteger(PvlTranslationManager &manager, const QString &output,
+                                     int index) const {
+    return labelNumber(manager, output, index, m_labelFile, toInt, "a whole number");
+  }
+
+
+  //! A base or multiplier of the label: no finite number would turn every pixel into a NaN.
   double ProcessImportPds::labelScale(PvlTranslationManager &manager, const QString &output,
                                       int index) const {
-    const QString text = manager.Translate(output, index);
-    try {
-      return toFiniteDouble(text);
-    }
-    catch (IException &e) {
-      throw IException(e, IException::UserError,
-                       "The keyword [" + manager.InputKeyword(output).name() + "] of [" +
-                           m_labelFile + "] has the value [" + text +
-                           "], which is not a finite number that can be imported",
-                       TAVI_FILEINFO);
-    }
+    return labelNumber(manager, output, index, m_labelFile, toFiniteDouble, "a finite number");
   }
 
 
