@@ -29,6 +29,12 @@ namespace Tavi {
       return folder.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(folder);
     }
 
+    //! One folder in benchFolder() for the whole program's files, removed when it ends.
+    inline QTemporaryDir &workFolder() {
+      static QTemporaryDir folder(benchFolder() + "/tavi-bench-XXXXXX");
+      return folder;
+    }
+
     //! The body of a benchmark program's main(): runs what registerAll registers.
     inline int runBenchmarks(int argc, char **argv, void (*registerAll)()) {
       QTemporaryDir root(QDir::tempPath() + "/tavi-bench-root-XXXXXX");

@@ -36,19 +36,13 @@ namespace {
 
   const int bands = 4;
 
-  QTemporaryDir &workFolder() {
-    static QTemporaryDir folder(
-        Bench::benchFolder() +
-        "/tavi-bench-XXXXXX");
-    return folder;
-  }
 
   qint64 cubeBytes(PixelType type) {
     return qint64(cubeSide()) * cubeSide() * bands * SizeOf(type);
   }
 
   QString cubeName(PixelType type, ByteOrder order, Cube::Format format) {
-    return workFolder().filePath(pixelTypeText(type) + byteOrderText(order) +
+    return Bench::workFolder().filePath(pixelTypeText(type) + byteOrderText(order) +
                                  (format == Cube::Bsq ? "Bsq" : "Tile") + ".cub");
   }
 
@@ -117,7 +111,7 @@ namespace {
 
   //! The same bytes written and read with plain system calls, in 1 MiB blocks.
   void PlainWrite(benchmark::State &state, PixelType type) {
-    const QByteArray path = workFolder().filePath("plain" + pixelTypeText(type)).toLocal8Bit();
+    const QByteArray path = Bench::workFolder().filePath("plain" + pixelTypeText(type)).toLocal8Bit();
     std::vector<char> block(1 << 20, 7);
     for (auto _ : state) {
       const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -133,7 +127,7 @@ namespace {
   }
 
   void PlainRead(benchmark::State &state, PixelType type) {
-    const QByteArray path = workFolder().filePath("plain" + pixelTypeText(type)).toLocal8Bit();
+    const QByteArray path = Bench::workFolder().filePath("plain" + pixelTypeText(type)).toLocal8Bit();
     std::vector<char> block(1 << 20);
     for (auto _ : state) {
       const int fd = ::open(path.constData(), O_RDONLY);
@@ -150,7 +144,7 @@ namespace {
 
   //! The baseline: the same bytes copied from one file to another.
   void PlainCopy(benchmark::State &state, PixelType type) {
-    const QByteArray source = workFolder().filePath("plain" + pixelTypeText(type)).toLocal8Bit();
+    const QByteArray source = Bench::workFolder().filePath("plain" + pixelTypeText(type)).toLocal8Bit();
     const QByteArray target = source + ".copy";
     std::vector<char> block(1 << 20);
     for (auto _ : state) {

@@ -24,10 +24,7 @@ using namespace Tavi;
 
 namespace {
   QString cubeName() {
-    static QTemporaryDir folder(
-        Bench::benchFolder() +
-        "/tavi-bench-XXXXXX");
-    const QString name = folder.filePath("camera.cub");
+    const QString name = Bench::workFolder().filePath("camera.cub");
     if (!QFile::exists(name)) {
       Cube cube;
       cube.setDimensions(64, 64, 1);

@@ -69,14 +69,10 @@ namespace {
       2.0 * Side * Side * sizeof(float) + 2.0 * WindowWidth * WindowHeight * sizeof(float);
   const double BytesCorrected = 2.0 * Side * Side * sizeof(float);
 
-  QString benchFolder() {
-    const QByteArray folder = qgetenv("TAVI_BENCH_DIR");
-    return folder.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(folder);
-  }
 
   //! The two cubes, their raw float copies for numpy, and their lists, made once.
   struct Inputs {
-    QTemporaryDir folder{benchFolder() + "/tavi-bench-equalization-XXXXXX"};
+    QTemporaryDir folder{Bench::benchFolder() + "/tavi-bench-equalization-XXXXXX"};
     QString cubes[2];
     QString raws[2];
     QString fromList;

@@ -67,15 +67,9 @@ namespace {
   const double base = -100.0;
   const double multiplier = 0.25;
 
-  QTemporaryDir &workFolder() {
-    static QTemporaryDir folder(
-        Bench::benchFolder() +
-        "/tavi-bench-format-XXXXXX");
-    return folder;
-  }
 
   QString work(const QString &name) {
-    return workFolder().filePath(name);
+    return Bench::workFolder().filePath(name);
   }
 
   using Bench::Measured;
@@ -90,7 +84,7 @@ namespace {
     double peak = 0;
     for (auto _ : state) {
       for (const QString &output : outputs) QFile::remove(output);
-      Bench::settleFileSystem(workFolder().path().toLocal8Bit());
+      Bench::settleFileSystem(Bench::workFolder().path().toLocal8Bit());
       const Measured measured = run();
       if (!measured.ok) {
         state.SkipWithError("the measured run failed");

@@ -79,14 +79,10 @@ namespace {
     return group;
   }
 
-  QString benchFolder() {
-    const QByteArray folder = qgetenv("TAVI_BENCH_DIR");
-    return folder.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(folder);
-  }
 
   //! The 16 inputs and their pixels, made once.
   struct Inputs {
-    QTemporaryDir folder{benchFolder() + "/tavi-bench-mosaic-XXXXXX"};
+    QTemporaryDir folder{Bench::benchFolder() + "/tavi-bench-mosaic-XXXXXX"};
     std::vector<QString> files;
     std::vector<std::vector<float>> pixels;
 

@@ -73,14 +73,10 @@ namespace {
     }
   }
 
-  QString benchFolder() {
-    const QByteArray dir = qgetenv("TAVI_BENCH_DIR");
-    return dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
-  }
 
   class Cubes {
     public:
-      Cubes(int side, bool centre, bool across = false) : m_folder(benchFolder() + "/tavi-polygons-XXXXXX") {
+      Cubes(int side, bool centre, bool across = false) : m_folder(Bench::benchFolder() + "/tavi-polygons-XXXXXX") {
         m_process.Progress()->DisableAutomaticDisplay();
         CubeAttributeOutput attribute;
         attribute.setPixelType(Real);
@@ -193,7 +189,7 @@ namespace {
       state.SkipWithError("gdal_rasterize is not installed");
       return;
     }
-    QTemporaryDir folder(benchFolder() + "/tavi-polygons-gdal-XXXXXX");
+    QTemporaryDir folder(Bench::benchFolder() + "/tavi-polygons-gdal-XXXXXX");
     std::vector<double> samples;
     std::vector<double> lines;
     polygonOf(side, samples, lines);

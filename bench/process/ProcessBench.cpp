@@ -84,19 +84,13 @@ namespace {
     return {n, n, 3};
   }
 
-  QTemporaryDir &workFolder() {
-    static QTemporaryDir folder(
-        Bench::benchFolder() +
-        "/tavi-bench-process-XXXXXX");
-    return folder;
-  }
 
   qint64 cubeBytes(PixelType type) {
     return copyShape(type).pixels() * SizeOf(type);
   }
 
   QString inputName(PixelType type, const CubeShape &shape) {
-    return workFolder().filePath(QString("in%1%2x%3x%4.cub")
+    return Bench::workFolder().filePath(QString("in%1%2x%3x%4.cub")
                                      .arg(pixelTypeText(type))
                                      .arg(shape.samples)
                                      .arg(shape.lines)
@@ -104,7 +98,7 @@ namespace {
   }
 
   QByteArray outputName(const QString &what, PixelType type) {
-    return workFolder().filePath(what + pixelTypeText(type) + ".cub").toLocal8Bit();
+    return Bench::workFolder().filePath(what + pixelTypeText(type) + ".cub").toLocal8Bit();
   }
 
   CubeAttributeOutput outputAttribute(PixelType type) {
@@ -199,7 +193,7 @@ namespace {
 
   //! A file of the cube's pixel bytes for the plain copy to read.
   QByteArray plainSource(benchmark::State &state, PixelType type, std::vector<char> &block) {
-    const QByteArray source = workFolder().filePath("plain" + pixelTypeText(type)).toLocal8Bit();
+    const QByteArray source = Bench::workFolder().filePath("plain" + pixelTypeText(type)).toLocal8Bit();
     const int fd = ::open(source.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     for (qint64 left = cubeBytes(type); left > 0; left -= qint64(block.size())) {
       const size_t bytes = size_t(std::min(left, qint64(block.size())));
@@ -350,7 +344,7 @@ namespace {
 
   const QByteArray &serialPixels() {
     static const QByteArray pixels = [] {
-      const QString out = workFolder().filePath("serial.cub");
+      const QString out = Bench::workFolder().filePath("serial.cub");
       runHeavy(out, false);
       return pixelBytes(out);
     }();
@@ -365,7 +359,7 @@ namespace {
   void Threaded(benchmark::State &state) {
     const int threads = int(state.range(0));
     const int before = QThreadPool::globalInstance()->maxThreadCount();
-    const QString out = workFolder().filePath("threaded" + QString::number(threads) + ".cub");
+    const QString out = Bench::workFolder().filePath("threaded" + QString::number(threads) + ".cub");
     try {
       makeInput(Real, threadedShape);
       const QByteArray &expected = serialPixels();

@@ -43,16 +43,10 @@ namespace {
   const int enlargeBands = 2;
   const int reduceSide = sizeFromEnvironment("TAVI_BENCH_REDUCE_SIZE", 8192);
 
-  QTemporaryDir &workFolder() {
-    static QTemporaryDir folder(
-        Bench::benchFolder() +
-        "/tavi-bench-XXXXXX");
-    return folder;
-  }
 
   QString inputCube(int side, int bands) {
     const QString name =
-        workFolder().filePath("in" + QString::number(side) + "x" + QString::number(bands) + ".cub");
+        Bench::workFolder().filePath("in" + QString::number(side) + "x" + QString::number(bands) + ".cub");
     if (!QFile::exists(name)) {
       Cube cube;
       cube.setDimensions(side, side, bands);
@@ -71,7 +65,7 @@ namespace {
   }
 
   QString freshOutput() {
-    const QString name = workFolder().filePath("out.cub");
+    const QString name = Bench::workFolder().filePath("out.cub");
     QFile::remove(name);
     return name;
   }
