@@ -88,6 +88,19 @@ namespace {
         process.SetOutputCube(input, bandMapping(), attribute, mosaicFile());
       }
 
+      //! A tracked mosaic created by the first input, the second placed after it.
+      void placeTracked(const QString &first, const QString &second) {
+        ProcessMapMosaic process;
+        process.SetBandBinMatch(false);
+        process.SetTrackFlag(true);
+        createMosaic(process, first);
+        process.SetCreateFlag(true);
+        EXPECT_TRUE(process.StartProcess(first));
+        process.SetCreateFlag(false);
+        EXPECT_TRUE(process.StartProcess(second));
+        process.EndProcess();
+      }
+
     private:
       TemporaryFolder m_folder;
   };
@@ -187,15 +200,7 @@ TEST_F(ProcessMapMosaicTest, AListOfInputsGivesTheMosaicThatCoversThemAll) {
 TEST_F(ProcessMapMosaicTest, ATrackedMosaicRecordsTheOriginOfEveryPixel) {
   const QString first = projectedCube("first.cub", 4, 35);
   const QString second = projectedCube("second.cub", 3, 2);
-  ProcessMapMosaic process;
-  process.SetBandBinMatch(false);
-  process.SetTrackFlag(true);
-  createMosaic(process, first);
-  process.SetCreateFlag(true);
-  EXPECT_TRUE(process.StartProcess(first));
-  process.SetCreateFlag(false);
-  EXPECT_TRUE(process.StartProcess(second));
-  process.EndProcess();
+  placeTracked(first, second);
 
   Cube mosaic;
   mosaic.open(mosaicFile());
@@ -226,15 +231,7 @@ TEST_F(ProcessMapMosaicTest, ATrackedMosaicTakesAnInputNamedOutsideAscii) {
   const QString name = QString::fromUtf8("\xce\xa9mega_crater_region_map_projected_image_v2.cub");
   const QString first = projectedCube("first.cub", 2, 1);
   const QString second = projectedCube(name, 2, 3);
-  ProcessMapMosaic process;
-  process.SetBandBinMatch(false);
-  process.SetTrackFlag(true);
-  createMosaic(process, first);
-  process.SetCreateFlag(true);
-  EXPECT_TRUE(process.StartProcess(first));
-  process.SetCreateFlag(false);
-  EXPECT_TRUE(process.StartProcess(second));
-  process.EndProcess();
+  placeTracked(first, second);
 
   Cube mosaic;
   mosaic.open(mosaicFile());
