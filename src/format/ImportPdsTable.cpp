@@ -38,6 +38,21 @@ namespace Tavi {
       while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0')) end--;
       return end;
     }
+
+    //! Whether no letter lies outside ASCII: a cell of such letters takes a byte each.
+    bool onlyAscii(const QString &text) {
+      for (const QChar c : text) {
+        if (c.unicode() >= 0x80) return false;
+      }
+      return true;
+    }
+
+    bool onlyAscii(const char *bytes, int size) {
+      for (int i = 0; i < size; i++) {
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+      }
+      return true;
+    }
   }
 
 
@@ -562,10 +577,14 @@ namespace Tavi {
     auto widen = [&](int f, const QString &cell) {
       widths[size_t(f)] = std::max(widths[size_t(f)], textBytes(cell));
     };
+    // A cell of ASCII letters no longer than its field fits it as it stands,
+    // which is told without trimming or converting it: most cells are such.
     if (isAscii()) {
       for (const QStringList &row : m_rows) {
         for (int f = 0; f < record.Fields(); f++) {
-          if (record[f].isText()) widen(f, trimmedCell(row[columns[size_t(f)].m_colnum]));
+          if (!record[f].isText()) continue;
+          const QString &cell = row[columns[size_t(f)].m_colnum];
+          if (cell.size() > widths[size_t(f)] || !onlyAscii(cell)) widen(f, trimmedCell(cell));
         }
       }
     }
@@ -573,8 +592,9 @@ namespace Tavi {
       forEachBinaryRow([&](char *row) {
         for (int f = 0; f < record.Fields(); f++) {
           const ColumnDescr &column = columns[size_t(f)];
-          if (record[f].isText()) {
-            widen(f, fromEightBit(row + column.m_startByte, column.m_numBytes));
+          const char *cell = row + column.m_startByte;
+          if (record[f].isText() && !onlyAscii(cell, column.m_numBytes)) {
+            widen(f, fromEightBit(cell, column.m_numBytes));
           }
         }
       });
