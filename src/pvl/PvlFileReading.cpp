@@ -1,9 +1,9 @@
 #include "PvlFileReading.h"
 
-#include <fstream>
+#include <istream>
 
+#include "DescriptorReadBuffer.h"
 #include "IException.h"
-#include "Message.h"
 #include "Pvl.h"
 
 namespace Tavi {
@@ -24,14 +24,12 @@ namespace Tavi {
     }
 
 
-    // The descriptor's entry opens the very file the descriptor holds, at
-    // its start and with an offset of its own, whatever the name leads to by
-    // now.
+    // Read at positions of the buffer's own, so the descriptor's offset stays
+    // where its holder left it, and from the very file it holds, whatever the
+    // name leads to by now.
     void readOpenFile(int descriptor, const QString &path, Pvl &label) {
-      std::ifstream stream("/proc/self/fd/" + std::to_string(descriptor));
-      if (!stream) {
-        throw IException(IException::IoError, Message::FileOpen(path), TAVI_FILEINFO);
-      }
+      DescriptorReadBuffer held(descriptor);
+      std::istream stream(&held);
       read(stream, path, label);
     }
   }
