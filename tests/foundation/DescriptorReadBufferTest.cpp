@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <istream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,9 +20,10 @@ using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
-  //! One step of a reader: a seek, a read of some bytes or a clear of the stream's state.
+  //! One step of a reader: a seek, a read of some bytes, a look at or a take of the next
+  //! byte (as the label reader goes) or a clear of the stream's state.
   struct Step {
-    enum Kind { Seek, Read, Clear } kind;
+    enum Kind { Seek, Read, Peek, Get, Clear } kind;
     long long amount;
     std::ios_base::seekdir way;
   };
@@ -31,6 +33,32 @@ namespace {
   }
   Step read(long long bytes) { return {Step::Read, bytes, std::ios_base::beg}; }
   Step clear() { return {Step::Clear, 0, std::ios_base::beg}; }
+  Step peek() { return {Step::Peek, 0, std::ios_base::beg}; }
+  Step get() { return {Step::Get, 0, std::ios_base::beg}; }
+
+  //! Steps drawn at random, around the edges of the held bytes and of the file.
+  std::vector<Step> randomSteps(unsigned seed, long long fileSize) {
+    std::mt19937 random(seed);
+    const long long edges[] = {0, 1, 8191, 8192, 8193, fileSize - 1, fileSize, fileSize + 1};
+    auto near = [&](long long edge) {
+      return edge + std::uniform_int_distribution<long long>(-3, 3)(random);
+    };
+    auto anywhere = [&]() { return std::uniform_int_distribution<long long>(0, fileSize)(random); };
+    std::vector<Step> steps;
+    for (int i = 0; i < 200; i++) {
+      const long long edge = edges[random() % 8];
+      switch (random() % 7) {
+        case 0: steps.push_back(seek(random() % 2 ? near(edge) : anywhere())); break;
+        case 1: steps.push_back(seek(near(0) * 97, std::ios_base::cur)); break;
+        case 2: steps.push_back(seek(-near(0) * 13 - 2, std::ios_base::end)); break;
+        case 3: steps.push_back(read(std::max(0LL, random() % 2 ? near(edge) : anywhere() % 300))); break;
+        case 4: steps.push_back(peek()); break;
+        case 5: steps.push_back(get()); break;
+        default: steps.push_back(clear());
+      }
+    }
+    return steps;
+  }
 
   //! What a stream gave at each step: its state, what it read and where it stands.
   std::string trace(std::istream &stream, const std::vector<Step> &steps) {
@@ -41,6 +69,12 @@ namespace {
       }
       else if (step.kind == Step::Clear) {
         stream.clear();
+      }
+      else if (step.kind == Step::Peek) {
+        out << " peek " << stream.peek();
+      }
+      else if (step.kind == Step::Get) {
+        out << " get " << stream.get();
       }
       else {
         std::string bytes(size_t(step.amount), '\0');
@@ -85,6 +119,10 @@ TEST(DescriptorReadBuffer, ReadsAndSeeksAsAFileStream) {
       {"before the start", {seek(-1), read(4), clear(), seek(8), seek(-9, std::ios_base::cur),
                             clear(), read(4)}},
       {"table records", records}};
+  std::vector<std::pair<std::string, std::vector<Step>>> all(readers.begin(), readers.end());
+  for (unsigned seed = 1; seed <= 40; seed++) {
+    all.emplace_back("random steps, seed " + std::to_string(seed), randomSteps(seed, 40000));
+  }
 
   TemporaryFolder folder;
   const QString path = folder.writeFile("bytes", fileBytes());
@@ -92,7 +130,7 @@ TEST(DescriptorReadBuffer, ReadsAndSeeksAsAFileStream) {
   ASSERT_GE(descriptor, 0);
   // The holder's own offset, which the buffer must leave alone.
   ASSERT_EQ(777, ::lseek(descriptor, 777, SEEK_SET));
-  for (const auto &reader : readers) {
+  for (const auto &reader : all) {
     SCOPED_TRACE(reader.first);
     std::ifstream plain(QFile::encodeName(path).constData(), std::ios::in | std::ios::binary);
     DescriptorReadBuffer held(descriptor);
