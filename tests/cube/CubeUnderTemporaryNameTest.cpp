@@ -148,11 +148,14 @@ TEST_F(CubeUnderTemporaryName, AnOpenCubeAnswersToItsFinalNames) {
 }
 
 // A write that fails (here past a file size limit, as on a full disk) leaves
-// no cube of the new name: its chunks are not all there.
+// no cube of the new name: its chunks are not all there. The background
+// writer's failure reaches a later write, or, on a slow machine where every
+// line was queued first, the close itself.
 TEST_F(CubeUnderTemporaryName, ACubeNotWrittenWholeTakesNoName) {
   TemporaryFolder folder;
   const QString name = folder.filePath("short.cub");
-  QString failure;
+  QString writing;
+  QString closing;
   {
     Cube cube;
     cube.setDimensions(512, 512, 1);
@@ -161,14 +164,18 @@ TEST_F(CubeUnderTemporaryName, ACubeNotWrittenWholeTakesNoName) {
     {
       FileSizeLimit limit(200 * 1024);
       LineManager line(cube);
-      failure = failureOf([&] {
+      writing = failureOf([&] {
         for (line.first(); !line.atEnd(); line.advance()) cube.write(line);
       });
     }
-    EXPECT_NE(failure, "no failure");
-    failure = failureOf([&] { cube.close(); });
+    closing = failureOf([&] { cube.close(); });
   }
-  EXPECT_EQ(failure, "**I/O ERROR** The cube [" + name + "] was not written whole, so it is not "
-                     "kept.");
+  if (writing != "no failure") {
+    EXPECT_EQ(closing, "**I/O ERROR** The cube [" + name + "] was not written whole, so it is "
+                       "not kept.");
+  }
+  else {
+    EXPECT_TRUE(closing.contains("] in the background failed")) << closing.toStdString();
+  }
   EXPECT_EQ(filesIn(folder.path()), QStringList());
 }
