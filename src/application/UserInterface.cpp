@@ -23,6 +23,7 @@
 #include "ParameterWindowInterface.h"
 #include "Preference.h"
 #include "Pvl.h"
+#include "PvlFormat.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "TextFile.h"
@@ -78,7 +79,7 @@ namespace Tavi {
     const PvlKeyword *keywordWithBothQuotes(const PvlGroup &entry) {
       for (int k = 0; k < entry.keywords(); k++) {
         for (int v = 0; v < entry[k].size(); v++) {
-          if (entry[k][v].contains('\'') && entry[k][v].contains('"')) {
+          if (PvlFormat::holdsBothQuoteKinds(entry[k][v])) {
             return &entry[k];
           }
         }

@@ -29,6 +29,7 @@
 #include "Progress.h"
 #include "Pvl.h"
 #include "PvlFileReading.h"
+#include "PvlFormat.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
@@ -58,30 +59,28 @@ namespace Tavi {
     }
 
     /**
+     * What a file name holds that a label value cannot, empty when nothing:
+     * a label's text ends at a NUL, and a value is quoted with one kind of
+     * quote and written on one line, so a name holding both kinds, or a line
+     * end, would be written as another name.
+     */
+    QString unholdableInLabel(const QString &name) {
+      if (name.contains(QChar(0))) return "a NUL character";
+      if (PvlFormat::holdsBothQuoteKinds(name)) return "both a single and a double quote";
+      if (name.contains('\n') || name.contains('\r')) return "a line end";
+      return QString();
+    }
+
+    /**
      * Refuses a pointer to a name the label cannot hold: one that would be
      * made but could never be followed again.
      */
     void refuseUnfollowablePointer(const QString &pointer, const QString &target) {
-      // A label's text ends at a NUL.
-      if (target.contains(QChar(0))) {
+      const QString held = unholdableInLabel(target);
+      if (!held.isEmpty()) {
         throw IException(IException::UserError,
                          "The " + pointer + " pointer of a cube label cannot name the file [" +
-                             target + "], which holds a NUL character",
-                         TAVI_FILEINFO);
-      }
-      // A label value is quoted with one kind of quote and written on one
-      // line, so a name holding both kinds, or a line end, would be written
-      // as another name.
-      if (target.contains('\'') && target.contains('"')) {
-        throw IException(IException::UserError,
-                         "The " + pointer + " pointer of a cube label cannot name the file [" +
-                             target + "], which holds both a single and a double quote",
-                         TAVI_FILEINFO);
-      }
-      if (target.contains('\n') || target.contains('\r')) {
-        throw IException(IException::UserError,
-                         "The " + pointer + " pointer of a cube label cannot name the file [" +
-                             target + "], which holds a line end",
+                             target + "], which holds " + held,
                          TAVI_FILEINFO);
       }
     }

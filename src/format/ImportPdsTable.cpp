@@ -39,14 +39,7 @@ namespace Tavi {
       return end;
     }
 
-    //! Whether no letter lies outside ASCII: a cell of such letters takes a byte each.
-    bool onlyAscii(const QString &text) {
-      for (const QChar c : text) {
-        if (c.unicode() >= 0x80) return false;
-      }
-      return true;
-    }
-
+    //! Whether no byte lies outside ASCII: a cell of such bytes is a letter a byte.
     bool onlyAscii(const char *bytes, int size) {
       for (int i = 0; i < size; i++) {
         if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
@@ -584,7 +577,7 @@ namespace Tavi {
         for (int f = 0; f < record.Fields(); f++) {
           if (!record[f].isText()) continue;
           const QString &cell = row[columns[size_t(f)].m_colnum];
-          if (cell.size() > widths[size_t(f)] || !onlyAscii(cell)) widen(f, trimmedCell(cell));
+          if (cell.size() > widths[size_t(f)] || !isAsciiText(cell)) widen(f, trimmedCell(cell));
         }
       }
     }

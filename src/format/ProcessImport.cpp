@@ -503,8 +503,7 @@ namespace Tavi {
     if (needed > length) {
       throw IException(IException::IoError,
                        "The file [" + p_inFile + "] holds [" + QString::number(length) +
-                           "] bytes, but the image described for it needs " +
-                           (needed > length ? "more than that" : "[" + QString::number(needed) + "]"),
+                           "] bytes, but the image described for it needs more than that",
                        TAVI_FILEINFO);
     }
   }

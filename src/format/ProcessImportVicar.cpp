@@ -8,6 +8,7 @@
 #include "IException.h"
 #include "IString.h"
 #include "Pvl.h"
+#include "PvlFormat.h"
 #include "PvlKeyword.h"
 
 namespace Tavi {
@@ -59,7 +60,7 @@ namespace Tavi {
         items += text.midRef(open, at + (closed ? 1 : 0) - open);
         return at;
       }
-      if (value.contains('"')) {
+      if (PvlFormat::holdsBothQuoteKinds(value)) {
         throw IException(IException::UserError,
                          "The vicar label value ['" + text.mid(open + 1, at - open - 1) +
                              "'] holds both a single and a double quote, which no label "

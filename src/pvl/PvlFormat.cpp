@@ -249,6 +249,11 @@ namespace Tavi {
   }
 
 
+  bool PvlFormat::holdsBothQuoteKinds(const QString &value) {
+    return value.contains('\'') && value.contains('"');
+  }
+
+
   //! The value with its quote characters made one kind, wrapped in the other kind when asked.
   QString PvlFormat::withQuotes(const QString &value, bool wrapped) {
     QString result = value;

@@ -55,6 +55,13 @@ namespace Tavi {
 
       bool isSingleUnit(const PvlKeyword &keyword);
 
+      /**
+       * Whether the value holds both a single and a double quote: a value is
+       * quoted with one kind, so the writer makes its quotes one kind and
+       * such a value reads back as another text.
+       */
+      static bool holdsBothQuoteKinds(const QString &value);
+
     private:
       void init();
       QString withPunctuation(const PvlKeyword &keyword, int valueIndex, QString value);
