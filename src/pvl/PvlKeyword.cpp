@@ -1061,11 +1061,28 @@ namespace Tavi {
     };
 
 
-    //! Lines up the closing markers of the first `count` comments with the longest of them.
+    /**
+     * Lines up the closing markers of the first `count` comments with the
+     * longest of them. The blanks that takes are bounded by the comments'
+     * own length: where they would pass 16 blanks for each character the
+     * comments hold (one very long line among thousands of short ones),
+     * the comments are kept as they are, since each line padded to the
+     * longest would make a label of a few hundred kilobytes take gigabytes.
+     */
     void alignCommentEnds(std::vector<QString> &comments, size_t count) {
+      const qint64 blanksPerCharacter = 16;
       int longest = 0;
+      qint64 characters = 0;
       for (size_t i = 0; i < count; i++) {
         longest = std::max(longest, comments[i].size());
+        characters += comments[i].size();
+      }
+      qint64 blanks = 0;
+      for (size_t i = 0; i < count; i++) {
+        if (comments[i].endsWith("*/")) blanks += longest - comments[i].size();
+      }
+      if (blanks > blanksPerCharacter * characters) {
+        return;
       }
       for (size_t i = 0; i < count; i++) {
         QString &comment = comments[i];

@@ -274,3 +274,30 @@ namespace {
     EXPECT_EQ(keyword[40001], "19999");
   }
 }
+
+
+namespace {
+  TEST(PvlKeywordReader, CommentsThatWouldTakeFarMoreBlanksToLineUpStayAsTheyAre) {
+    // Every line padded to the longest made a block of 5,000 short lines
+    // and one of 40,000 characters take 400 MB; lined up, a block whose
+    // blanks stay within bounds still reads as before.
+    std::string block = "/* first\n";
+    for (int i = 0; i < 5000; i++) {
+      block += "line " + std::to_string(i) + "\n";
+    }
+    block += std::string(40000, 'x') + "\n*/\nA = 1\n";
+    std::istringstream in(block);
+    PvlKeyword keyword;
+    in >> keyword;
+    ASSERT_EQ(keyword.comments(), 5003);
+    EXPECT_EQ(keyword.comment(0), "/* first */");
+    EXPECT_EQ(keyword.comment(5000), "/* line 4999 */");
+    EXPECT_EQ(keyword.comment(5001).size(), 40006);
+    EXPECT_EQ(keyword[0], "1");
+
+    std::istringstream lined("/* a */\n/* " + std::string(70, 'y') + " */\nB = 2\n");
+    lined >> keyword;
+    ASSERT_EQ(keyword.comments(), 2);
+    EXPECT_EQ(keyword.comment(0), "/* a" + QString(70, ' ') + "*/");
+  }
+}
