@@ -9,6 +9,7 @@
 #include "DafFile.h"
 #include "KernelPool.h"
 #include "KernelRegistry.h"
+#include "PoolChanges.h"
 #include "TextKernelReader.h"
 #include "TextTools.h"
 #include "ToolkitError.h"
@@ -77,6 +78,18 @@ std::vector<PoolAssignment> withControlVariablesErased(const std::vector<PoolAss
     changes.push_back(erase);
   }
   return changes;
+}
+
+// While a file holds the text of its most recent load, its loads share that
+// load's changes; the entry is the file's, or null for a file not loaded.
+std::shared_ptr<const PoolChanges> changesOf(const LoadedKernel *loaded, std::vector<PoolAssignment> assignments) {
+  if (loaded != nullptr && !loaded->loads.empty()) {
+    const std::shared_ptr<const PoolChanges> &latest = loaded->loads.back().changes;
+    if (latest && latest->assignments() == assignments) {
+      return latest;
+    }
+  }
+  return std::make_shared<const PoolChanges>(std::move(assignments));
 }
 
 bool definesKernelsToLoad(const std::vector<PoolAssignment> &assignments) {
@@ -201,7 +214,7 @@ int KernelLoader::load(const std::string &file, const std::string &metaKernel) {
     }
     return m_registry.addLoad(*loaded, metaKernel).id;
   }
-  return loadText(file, metaKernel);
+  return loadText(file, loaded, metaKernel);
 }
 
 // A text kernel's assignments reach the pool as one load's changes; nothing
@@ -209,7 +222,7 @@ int KernelLoader::load(const std::string &file, const std::string &metaKernel) {
 // load is not registered. A meta-kernel's own variables stay in the pool,
 // its three control variables do not; files it lists that were loaded
 // before one that fails stay loaded.
-int KernelLoader::loadText(const std::string &file, const std::string &metaKernel) {
+int KernelLoader::loadText(const std::string &file, LoadedKernel *entry, const std::string &metaKernel) {
   std::vector<PoolAssignment> assignments = TextKernelReader(file).readFile();
   bool meta = definesKernelsToLoad(assignments);
   if (meta && !metaKernel.empty()) {
@@ -218,10 +231,9 @@ int KernelLoader::loadText(const std::string &file, const std::string &metaKerne
                            "]; meta-kernels cannot load other meta-kernels.");
   }
   std::shared_ptr<const PoolChanges> changes =
-      changesOf(file, meta ? withControlVariablesErased(assignments) : std::move(assignments));
+      changesOf(entry, meta ? withControlVariablesErased(assignments) : std::move(assignments));
   KernelPool::Pending pending = m_pool.prepare(changes);
   std::vector<std::string> files = meta ? kernelsToLoad(file, assignments) : std::vector<std::string>();
-  LoadedKernel *entry = m_registry.find(file);
   if (entry == nullptr) {
     entry = &m_registry.add(file, meta ? LoadedKernel::Type::Meta : LoadedKernel::Type::Text);
   }
@@ -231,23 +243,9 @@ int KernelLoader::loadText(const std::string &file, const std::string &metaKerne
   int id = load.id;
   for (const std::string &listed : files) {
     int made = this->load(listed, file);
-    m_registry.find(file)->load(id)->loadsMade.emplace_back(listed, made);
+    entry->load(id)->loadsMade.emplace_back(listed, made);
   }
   return id;
-}
-
-// While a file holds the text of its most recent load, its loads share that
-// load's changes.
-std::shared_ptr<const PoolChanges> KernelLoader::changesOf(const std::string &file,
-                                                           std::vector<PoolAssignment> assignments) {
-  const LoadedKernel *loaded = m_registry.find(file);
-  if (loaded != nullptr && !loaded->loads.empty()) {
-    const std::shared_ptr<const PoolChanges> &latest = loaded->loads.back().changes;
-    if (latest && latest->assignments() == assignments) {
-      return latest;
-    }
-  }
-  return std::make_shared<const PoolChanges>(std::move(assignments));
 }
 
 // The control variables as the meta-kernel's assignments leave them in the

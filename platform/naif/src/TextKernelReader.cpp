@@ -45,7 +45,7 @@ class DataParser {
       if (assignment.kind == PoolAssignment::Kind::Replace || earlier == numericTypes.end()) {
         numericTypes[assignment.name] = assignment.numeric;
       }
-      result.push_back(assignment);
+      result.push_back(std::move(assignment));
     }
     return result;
   }
