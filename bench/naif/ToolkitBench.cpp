@@ -4,7 +4,7 @@
 // frame and a fixed offset, each beside the same evaluation on data held in
 // memory; then the time and memory of loading an SPK of 10,000 segments
 // beside reading its bytes, and the time of loading 500 distinct small text
-// kernels beside reading their assignments. The kernels are written to a
+// kernels beside reading their bytes and parsing their assignments. The kernels are written to a
 // temporary folder by the test suite's writers.
 
 #include <fcntl.h>
@@ -261,7 +261,19 @@ double median(std::vector<double> times) {
   return times[times.size() / 2];
 }
 
-// Turn by turn, the assignments of every file read as a load reads them,
+// The file's bytes, read plainly.
+std::string bytesOf(const std::string &path) {
+  std::string bytes;
+  char buffer[65536];
+  int descriptor = open(path.c_str(), O_RDONLY);
+  for (ssize_t got; (got = read(descriptor, buffer, sizeof(buffer))) > 0;) {
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  close(descriptor);
+  return bytes;
+}
+
+// Turn by turn, the bytes of every file read and their assignments parsed,
 // then the files loaded one after another and unloaded in reverse order.
 void manyTextKernels(const std::string &folder) {
   const int count = 500, turns = 21;
@@ -271,7 +283,7 @@ void manyTextKernels(const std::string &folder) {
   for (int turn = 0; turn < turns; ++turn) {
     auto start = std::chrono::steady_clock::now();
     for (const std::string &path : paths) {
-      assignments += TaviNaif::TextKernelReader(path).readFile().size();
+      assignments += TaviNaif::TextKernelReader(path).readText(bytesOf(path)).size();
     }
     reading.push_back(milliseconds(start));
     start = std::chrono::steady_clock::now();
@@ -286,8 +298,8 @@ void manyTextKernels(const std::string &folder) {
     unloading.push_back(milliseconds(start));
   }
   double layer = median(loading), plain = median(reading);
-  std::printf("furnsh_c, %d distinct text kernels (%zu assignments) %8.2f ms (least %.2f)   reading their "
-              "assignments %6.2f ms   ratio %5.2f\n",
+  std::printf("furnsh_c, %d distinct text kernels (%zu assignments) %8.2f ms (least %.2f)   reading and parsing "
+              "them %6.2f ms   ratio %5.2f\n",
               count, assignments / turns, layer, *std::min_element(loading.begin(), loading.end()), plain,
               layer / plain);
   std::printf("  unload_c of them, last loaded first %.2f ms (medians of %d turns)\n", median(unloading), turns);

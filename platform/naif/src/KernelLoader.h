@@ -25,13 +25,12 @@ class KernelLoader {
   void unload(const std::string &file);
   void clear();
 
-  static LoadedKernel::Type identify(const std::string &file);
-
  private:
   // Each returns the ID of the load it made.
   int load(const std::string &file, const std::string &metaKernel);
-  // The entry is the file's in the registry, or null when it is not loaded.
-  int loadText(const std::string &file, LoadedKernel *entry, const std::string &metaKernel);
+  // The entry is the file's in the registry, or null when it is not loaded;
+  // the text is what the file holds.
+  int loadText(const std::string &file, LoadedKernel *entry, const std::string &text, const std::string &metaKernel);
   std::vector<std::string> kernelsToLoad(const std::string &file, const std::vector<PoolAssignment> &assignments) const;
   // Takes back one load of the file and every load it made, all at once;
   // when the pool cannot be worked out without them nothing changes.

@@ -38,6 +38,7 @@ KernelPool::Pending KernelPool::prepare(std::shared_ptr<const PoolChanges> chang
       outcome.changes = false;
       continue;
     }
+    // What a first replacement or erasure leaves owes nothing to what was there.
     if (found != m_entries.end() && found->second.present && !variable.replacesFirst) {
       outcome.present = true;
       outcome.value = found->second.value;
