@@ -3,8 +3,9 @@
 // segment (Hermite interpolation), and pxform_c through a C-kernel type 3
 // frame and a fixed offset, each beside the same evaluation on data held in
 // memory; then the time and memory of loading an SPK of 10,000 segments
-// beside reading its bytes. The kernels are written to a temporary folder
-// by the test suite's writers.
+// beside reading its bytes, and the time of loading 500 distinct small text
+// kernels beside reading their bytes and parsing their assignments. The kernels are written to a
+// temporary folder by the test suite's writers.
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -25,6 +26,7 @@
 #include "Polynomials.h"
 #include "SclkKernelText.h"
 #include "SpkSegmentData.h"
+#include "TextKernelReader.h"
 
 using namespace Tavi::Testing;
 using TaviNaif::Matrix3;
@@ -230,6 +232,79 @@ void manySegments(const std::string &folder) {
   unload_c(path.c_str());
 }
 
+// An instrument kernel of its own for each of the instruments: what every
+// load of the 500 costs is reading, listing and pooling a file the pool has
+// not seen.
+std::vector<std::string> instrumentKernels(const std::string &folder, int count) {
+  std::vector<std::string> paths;
+  for (int k = 0; k < count; ++k) {
+    std::string id = std::to_string(-90000 - k), prefix = "INS" + id;
+    std::string text = "KPL/IK\n\\begintext\n   Camera " + id + ": focal plane and field of view.\n\\begindata\n";
+    text += "   " + prefix + "_FOCAL_LENGTH = 1500.25\n";
+    text += "   " + prefix + "_PIXEL_PITCH = 0.014\n";
+    text += "   " + prefix + "_CCD_CENTER = ( 512.5 512.5 )\n";
+    text += "   " + prefix + "_TRANSX = ( 0.0 0.014 0.0 )\n";
+    text += "   " + prefix + "_TRANSY = ( 0.0 0.0 0.014 )\n";
+    text += "   " + prefix + "_ITRANSS = ( 0.0 71.4285714 0.0 )\n";
+    text += "   " + prefix + "_ITRANSL = ( 0.0 0.0 71.4285714 )\n";
+    text += "   " + prefix + "_BORESIGHT = ( 0.0 0.0 1.0 )\n";
+    text += "   " + prefix + "_FOV_SHAPE = 'RECTANGLE'\n";
+    text += "   " + prefix + "_FOV_FRAME = 'CAMERA" + id + "'\n";
+    paths.push_back(folder + "/camera" + id + ".ti");
+    DafWriter::writeImage(paths.back(), text);
+  }
+  return paths;
+}
+
+double median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// The file's bytes, read plainly.
+std::string bytesOf(const std::string &path) {
+  std::string bytes;
+  char buffer[65536];
+  int descriptor = open(path.c_str(), O_RDONLY);
+  for (ssize_t got; (got = read(descriptor, buffer, sizeof(buffer))) > 0;) {
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  close(descriptor);
+  return bytes;
+}
+
+// Turn by turn, the bytes of every file read and their assignments parsed,
+// then the files loaded one after another and unloaded in reverse order.
+void manyTextKernels(const std::string &folder) {
+  const int count = 500, turns = 21;
+  std::vector<std::string> paths = instrumentKernels(folder, count);
+  std::vector<double> reading, loading, unloading;
+  size_t assignments = 0;
+  for (int turn = 0; turn < turns; ++turn) {
+    auto start = std::chrono::steady_clock::now();
+    for (const std::string &path : paths) {
+      assignments += TaviNaif::TextKernelReader(path).readText(bytesOf(path)).size();
+    }
+    reading.push_back(milliseconds(start));
+    start = std::chrono::steady_clock::now();
+    for (const std::string &path : paths) {
+      load(path);
+    }
+    loading.push_back(milliseconds(start));
+    start = std::chrono::steady_clock::now();
+    for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
+      unload_c(path->c_str());
+    }
+    unloading.push_back(milliseconds(start));
+  }
+  double layer = median(loading), plain = median(reading);
+  std::printf("furnsh_c, %d distinct text kernels (%zu assignments) %8.2f ms (least %.2f)   reading and parsing "
+              "them %6.2f ms   ratio %5.2f\n",
+              count, assignments / turns, layer, *std::min_element(loading.begin(), loading.end()), plain,
+              layer / plain);
+  std::printf("  unload_c of them, last loaded first %.2f ms (medians of %d turns)\n", median(unloading), turns);
+}
+
 }
 
 int main() {
@@ -246,6 +321,7 @@ int main() {
   hermiteSegment(folder);
   pointingChain(folder);
   manySegments(folder);
+  manyTextKernels(folder);
   kclear_c();
   std::system(("rm -rf '" + folder + "'").c_str());
   return sink == 0.0 ? 1 : 0;

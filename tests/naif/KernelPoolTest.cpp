@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "DafWriter.h"
 #include "NaifToolkit.h"
@@ -438,6 +441,20 @@ TEST_F(KernelPoolTest, MissingAndUnknownFiles) {
   EXPECT_EQ(shortMessage(), "SPICE(NOSUCHFILE)");
   EXPECT_EQ(longMessage(), "The kernel file [" + folder() + "/absent.tls] does not exist.");
   reset_c();
+  furnsh_c(folder().c_str());
+  EXPECT_EQ(longMessage(), "The kernel file [" + folder() + "] does not exist.");
+  reset_c();
+  // A kernel removed since its load is missing for a load again, which
+  // leaves its first load as it was.
+  std::string gone = writeKernel("gone.tk", "\\begindata\nGONE = 1\n");
+  furnsh_c(gone.c_str());
+  std::remove(gone.c_str());
+  furnsh_c(gone.c_str());
+  EXPECT_EQ(longMessage(), "The kernel file [" + gone + "] does not exist.");
+  reset_c();
+  EXPECT_EQ(numbers("GONE"), std::vector<double>({1}));
+  unload_c(gone.c_str());
+  EXPECT_EQ(total("ALL"), 0);
   furnsh_c(writeKernel("odd.bin", "DAF/XYZ " + std::string(100, '\0')).c_str());
   EXPECT_EQ(shortMessage(), "SPICE(UNKNOWNKERNELTYPE)");
   reset_c();
@@ -446,6 +463,22 @@ TEST_F(KernelPoolTest, MissingAndUnknownFiles) {
   reset_c();
   furnsh_c("   ");
   EXPECT_EQ(shortMessage(), "SPICE(EMPTYSTRING)");
+}
+
+// The first bytes that tell a file's kind are those its text begins with:
+// a kernel given as a pipe (a shell's process substitution) was read again
+// after them and loaded as a comment, without its data and without a word.
+TEST_F(KernelPoolTest, AKernelReadFromAPipeLoadsWhole) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string text = "KPL/FK\n\\begindata\nPIPED = ( 1 2 )\n";
+  ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(ends[1]);
+  std::string path = "/proc/self/fd/" + std::to_string(ends[0]);
+  furnsh_c(path.c_str());
+  close(ends[0]);
+  EXPECT_EQ(numbers("PIPED"), std::vector<double>({1, 2}));
+  EXPECT_EQ(total("TEXT"), 1);
 }
 
 TEST_F(KernelPoolTest, BinaryKernelTypesAreRecorded) {

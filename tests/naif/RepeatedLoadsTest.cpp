@@ -391,6 +391,8 @@ class RepeatedLoadsTest : public ToolkitFixture {
     }
   }
 
+  // In load order through kdata_c, and each kernel, loaded or not, by its
+  // name through kinfo_c.
   void expectTheModelsFiles() {
     SpiceInt count = -1;
     ktotal_c("ALL", &count);
@@ -402,10 +404,28 @@ class RepeatedLoadsTest : public ToolkitFixture {
       SpiceBoolean found = SPICEFALSE;
       kdata_c(which, "ALL", sizeof(name), sizeof(type), sizeof(source), name, type, source, &handle, &found);
       EXPECT_EQ(std::string(name), folder() + "/" + file.name);
-      EXPECT_EQ(std::string(type), file.meta ? "META" : "TEXT");
-      std::string madeBy = file.loads.back().madeBy;
-      EXPECT_EQ(std::string(source), madeBy.empty() ? "" : folder() + "/" + madeBy);
+      expectTheModelsFile(file, type, source);
     }
+    for (const std::vector<std::string> *kernels : {&m_textKernels, &m_metaKernels}) {
+      for (const std::string &kernel : *kernels) {
+        auto listed = std::find_if(m_model.files().begin(), m_model.files().end(),
+                                   [&kernel](const PoolModel::File &file) { return file.name == kernel; });
+        char type[8], source[512];
+        SpiceInt handle = -1;
+        SpiceBoolean found = SPICEFALSE;
+        kinfo_c((folder() + "/" + kernel).c_str(), sizeof(type), sizeof(source), type, source, &handle, &found);
+        ASSERT_EQ(found != SPICEFALSE, listed != m_model.files().end()) << kernel;
+        if (found) {
+          expectTheModelsFile(*listed, type, source);
+        }
+      }
+    }
+  }
+
+  void expectTheModelsFile(const PoolModel::File &file, const std::string &type, const std::string &source) {
+    EXPECT_EQ(type, file.meta ? "META" : "TEXT") << file.name;
+    std::string madeBy = file.loads.back().madeBy;
+    EXPECT_EQ(source, madeBy.empty() ? "" : folder() + "/" + madeBy) << file.name;
   }
 
   std::vector<std::string> m_textKernels = {"T0.tk", "T1.tk", "T2.tk", "T3.tk"};

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "BinaryKernel.h"
 #include "DafFile.h"
 #include "KernelPool.h"
 #include "KernelRegistry.h"
+#include "PoolChanges.h"
 #include "TextKernelReader.h"
 #include "TextTools.h"
 #include "ToolkitError.h"
@@ -79,6 +85,18 @@ std::vector<PoolAssignment> withControlVariablesErased(const std::vector<PoolAss
   return changes;
 }
 
+// While a file holds the text of its most recent load, its loads share that
+// load's changes; the entry is the file's, or null for a file not loaded.
+std::shared_ptr<const PoolChanges> changesOf(const LoadedKernel *loaded, std::vector<PoolAssignment> assignments) {
+  if (loaded != nullptr && !loaded->loads.empty()) {
+    const std::shared_ptr<const PoolChanges> &latest = loaded->loads.back().changes;
+    if (latest && latest->assignments() == assignments) {
+      return latest;
+    }
+  }
+  return std::make_shared<const PoolChanges>(std::move(assignments));
+}
+
 bool definesKernelsToLoad(const std::vector<PoolAssignment> &assignments) {
   for (const PoolAssignment &assignment : assignments) {
     if (assignment.name == "KERNELS_TO_LOAD") {
@@ -87,6 +105,76 @@ bool definesKernelsToLoad(const std::vector<PoolAssignment> &assignments) {
   }
   return false;
 }
+
+// A kernel file opened once for a load: its first bytes tell its kind, and a
+// text kernel's text is read on from them, so that a load opens the file
+// once, not once to tell its kind and again to read it.
+class OpenKernelFile {
+ public:
+  explicit OpenKernelFile(const std::string &file)
+      : m_file(file), m_descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
+    struct stat status;
+    bool found = m_descriptor >= 0 ? fstat(m_descriptor, &status) == 0 : stat(file.c_str(), &status) == 0;
+    if (!found || S_ISDIR(status.st_mode)) {
+      close();
+      throw ToolkitError("SPICE(NOSUCHFILE)", "The kernel file [" + file + "] does not exist.");
+    }
+    if (m_descriptor < 0) {
+      throw ToolkitError("SPICE(FILEOPENFAILED)", "The kernel file [" + file + "] cannot be opened for reading.");
+    }
+    m_size = status.st_size;
+    readOn(m_head, WordBytes);
+  }
+  ~OpenKernelFile() { close(); }
+  OpenKernelFile(const OpenKernelFile &) = delete;
+  OpenKernelFile &operator=(const OpenKernelFile &) = delete;
+
+  // The identification word of a binary kernel, or what a text kernel's
+  // first bytes give in its place.
+  std::string word() const { return TextTools::trim(m_head); }
+  // The whole file, read to its end whatever its length said.
+  std::string text() {
+    std::string text = m_head;
+    text.reserve(static_cast<size_t>(std::max<off_t>(m_size, 0)) + 1);
+    readOn(text, std::string::npos);
+    return text;
+  }
+
+ private:
+  static const size_t WordBytes = 8;
+
+  // Appends what the file holds next, up to the limit or to its end.
+  void readOn(std::string &bytes, size_t limit) {
+    char buffer[65536];
+    for (size_t wanted = limit; wanted > 0;) {
+      ssize_t got = ::read(m_descriptor, buffer, std::min(sizeof(buffer), wanted));
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got < 0) {
+        throw ToolkitError("SPICE(FILEREADFAILED)",
+                           "The kernel file [" + m_file + "] cannot be read: " + std::strerror(errno) + ".");
+      }
+      if (got == 0) {
+        return;
+      }
+      bytes.append(buffer, static_cast<size_t>(got));
+      wanted = limit == std::string::npos ? limit : wanted - static_cast<size_t>(got);
+    }
+  }
+
+  void close() {
+    if (m_descriptor >= 0) {
+      ::close(m_descriptor);
+      m_descriptor = -1;
+    }
+  }
+
+  std::string m_file;
+  int m_descriptor;
+  off_t m_size = 0;
+  std::string m_head;
+};
 
 // Files of the old "NAIF/DAF" identification name no kernel kind: binary
 // PCKs have five integer summary components, and C-kernel segments name an
@@ -136,26 +224,8 @@ std::shared_ptr<BinaryKernel> openBinary(const std::string &file, LoadedKernel::
   return std::make_shared<BinaryKernel>(file, type);
 }
 
-}
-
-KernelLoader::KernelLoader(KernelPool &pool, KernelRegistry &registry) : m_pool(pool), m_registry(registry) {}
-
-void KernelLoader::load(const std::string &file) {
-  load(TextTools::trim(file), std::string());
-}
-
-LoadedKernel::Type KernelLoader::identify(const std::string &file) {
-  struct stat status;
-  if (file.empty() || stat(file.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) {
-    throw ToolkitError("SPICE(NOSUCHFILE)", "The kernel file [" + file + "] does not exist.");
-  }
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) {
-    throw ToolkitError("SPICE(FILEOPENFAILED)", "The kernel file [" + file + "] cannot be opened for reading.");
-  }
-  char head[8] = {0};
-  stream.read(head, sizeof(head));
-  std::string word = TextTools::trim(std::string(head, static_cast<size_t>(stream.gcount())));
+// The kind of the file its first bytes name.
+LoadedKernel::Type identify(const std::string &file, const std::string &word) {
   if (word == "DAF/SPK") {
     return LoadedKernel::Type::Spk;
   }
@@ -187,21 +257,31 @@ LoadedKernel::Type KernelLoader::identify(const std::string &file) {
   return LoadedKernel::Type::Text;
 }
 
+}
+
+KernelLoader::KernelLoader(KernelPool &pool, KernelRegistry &registry) : m_pool(pool), m_registry(registry) {}
+
+void KernelLoader::load(const std::string &file) {
+  load(TextTools::trim(file), std::string());
+}
+
 int KernelLoader::load(const std::string &file, const std::string &metaKernel) {
   if (file.empty()) {
     throw ToolkitError("SPICE(EMPTYSTRING)", "The name of the kernel file to load is blank.");
   }
   LoadedKernel *loaded = m_registry.find(file);
-  LoadedKernel::Type type = loaded != nullptr ? loaded->type : identify(file);
-  if (type != LoadedKernel::Type::Text && type != LoadedKernel::Type::Meta) {
-    if (loaded == nullptr) {
-      std::shared_ptr<BinaryKernel> binary = openBinary(file, type);
-      loaded = &m_registry.add(file, type);
-      loaded->binary = binary;
-    }
+  if (loaded != nullptr && !loaded->isText()) {
     return m_registry.addLoad(*loaded, metaKernel).id;
   }
-  return loadText(file, metaKernel);
+  OpenKernelFile opened(file);
+  LoadedKernel::Type type = loaded != nullptr ? loaded->type : identify(file, opened.word());
+  if (type != LoadedKernel::Type::Text && type != LoadedKernel::Type::Meta) {
+    std::shared_ptr<BinaryKernel> binary = openBinary(file, type);
+    loaded = &m_registry.add(file, type);
+    loaded->binary = binary;
+    return m_registry.addLoad(*loaded, metaKernel).id;
+  }
+  return loadText(file, loaded, opened.text(), metaKernel);
 }
 
 // A text kernel's assignments reach the pool as one load's changes; nothing
@@ -209,8 +289,9 @@ int KernelLoader::load(const std::string &file, const std::string &metaKernel) {
 // load is not registered. A meta-kernel's own variables stay in the pool,
 // its three control variables do not; files it lists that were loaded
 // before one that fails stay loaded.
-int KernelLoader::loadText(const std::string &file, const std::string &metaKernel) {
-  std::vector<PoolAssignment> assignments = TextKernelReader(file).readFile();
+int KernelLoader::loadText(const std::string &file, LoadedKernel *entry, const std::string &text,
+                           const std::string &metaKernel) {
+  std::vector<PoolAssignment> assignments = TextKernelReader(file).readText(text);
   bool meta = definesKernelsToLoad(assignments);
   if (meta && !metaKernel.empty()) {
     throw ToolkitError("SPICE(RECURSIVELOADING)",
@@ -218,10 +299,9 @@ int KernelLoader::loadText(const std::string &file, const std::string &metaKerne
                            "]; meta-kernels cannot load other meta-kernels.");
   }
   std::shared_ptr<const PoolChanges> changes =
-      changesOf(file, meta ? withControlVariablesErased(assignments) : std::move(assignments));
+      changesOf(entry, meta ? withControlVariablesErased(assignments) : std::move(assignments));
   KernelPool::Pending pending = m_pool.prepare(changes);
   std::vector<std::string> files = meta ? kernelsToLoad(file, assignments) : std::vector<std::string>();
-  LoadedKernel *entry = m_registry.find(file);
   if (entry == nullptr) {
     entry = &m_registry.add(file, meta ? LoadedKernel::Type::Meta : LoadedKernel::Type::Text);
   }
@@ -231,23 +311,9 @@ int KernelLoader::loadText(const std::string &file, const std::string &metaKerne
   int id = load.id;
   for (const std::string &listed : files) {
     int made = this->load(listed, file);
-    m_registry.find(file)->load(id)->loadsMade.emplace_back(listed, made);
+    entry->load(id)->loadsMade.emplace_back(listed, made);
   }
   return id;
-}
-
-// While a file holds the text of its most recent load, its loads share that
-// load's changes.
-std::shared_ptr<const PoolChanges> KernelLoader::changesOf(const std::string &file,
-                                                           std::vector<PoolAssignment> assignments) {
-  const LoadedKernel *loaded = m_registry.find(file);
-  if (loaded != nullptr && !loaded->loads.empty()) {
-    const std::shared_ptr<const PoolChanges> &latest = loaded->loads.back().changes;
-    if (latest && latest->assignments() == assignments) {
-      return latest;
-    }
-  }
-  return std::make_shared<const PoolChanges>(std::move(assignments));
 }
 
 // The control variables as the meta-kernel's assignments leave them in the

@@ -1,14 +1,12 @@
 #ifndef KernelLoader_h
 #define KernelLoader_h
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "LoadedKernel.h"
 #include "PoolAssignment.h"
-#include "PoolChanges.h"
 
 namespace TaviNaif {
 
@@ -27,13 +25,12 @@ class KernelLoader {
   void unload(const std::string &file);
   void clear();
 
-  static LoadedKernel::Type identify(const std::string &file);
-
  private:
   // Each returns the ID of the load it made.
   int load(const std::string &file, const std::string &metaKernel);
-  int loadText(const std::string &file, const std::string &metaKernel);
-  std::shared_ptr<const PoolChanges> changesOf(const std::string &file, std::vector<PoolAssignment> assignments);
+  // The entry is the file's in the registry, or null when it is not loaded;
+  // the text is what the file holds.
+  int loadText(const std::string &file, LoadedKernel *entry, const std::string &text, const std::string &metaKernel);
   std::vector<std::string> kernelsToLoad(const std::string &file, const std::vector<PoolAssignment> &assignments) const;
   // Takes back one load of the file and every load it made, all at once;
   // when the pool cannot be worked out without them nothing changes.

@@ -32,19 +32,20 @@ KernelPool::Pending KernelPool::prepare(std::shared_ptr<const PoolChanges> chang
   for (size_t at = 0; at < changes->variables().size(); ++at) {
     const PoolChanges::VariableChanges &variable = changes->variables()[at];
     Pending::Outcome &outcome = pending.m_outcomes[at];
-    auto found = m_entries.find(variable.name);
+    auto found = m_entries.find(changes->name(variable));
     if (found != m_entries.end() && variable.replacesFirst && !found->second.history.empty() &&
         found->second.history.back().changes == changes) {
       outcome.changes = false;
       continue;
     }
-    if (found != m_entries.end() && found->second.present) {
+    // What a first replacement or erasure leaves owes nothing to what was there.
+    if (found != m_entries.end() && found->second.present && !variable.replacesFirst) {
       outcome.present = true;
       outcome.value = found->second.value;
     }
-    for (size_t assignment : variable.assignments) {
-      perform(outcome.present, outcome.value, changes->assignments()[assignment]);
-    }
+    changes->forEachAssignment(variable, [&outcome](const PoolAssignment &assignment) {
+      perform(outcome.present, outcome.value, assignment);
+    });
   }
   pending.m_changes = std::move(changes);
   return pending;
@@ -54,7 +55,7 @@ KernelPool::Stamp KernelPool::commit(Pending pending) {
   Stamp stamp = m_nextStamp++;
   const std::vector<PoolChanges::VariableChanges> &variables = pending.m_changes->variables();
   for (size_t at = 0; at < variables.size(); ++at) {
-    Entry &entry = m_entries[variables[at].name];
+    Entry &entry = m_entries[pending.m_changes->name(variables[at])];
     Pending::Outcome &outcome = pending.m_outcomes[at];
     if (outcome.changes) {
       entry.present = outcome.present;
@@ -86,7 +87,7 @@ void KernelPool::remove(const std::vector<Load> &loads) {
     }
     const std::vector<PoolChanges::VariableChanges> &variables = load.changes->variables();
     for (size_t at = 0; at < variables.size(); ++at) {
-      const std::string &name = variables[at].name;
+      const std::string &name = load.changes->name(variables[at]);
       auto held = m_entries.find(name);
       if (held == m_entries.end()) {
         continue;
@@ -144,9 +145,8 @@ void KernelPool::perform(bool &present, Variable &value, const PoolAssignment &a
 void KernelPool::replay(const Run &run, bool &present, Variable &value) {
   const PoolChanges::VariableChanges &variable = run.changes->variables()[run.variable];
   for (size_t load = variable.loadsThatMatter(run.count); load > 0; --load) {
-    for (size_t assignment : variable.assignments) {
-      perform(present, value, run.changes->assignments()[assignment]);
-    }
+    run.changes->forEachAssignment(
+        variable, [&present, &value](const PoolAssignment &assignment) { perform(present, value, assignment); });
   }
 }
 

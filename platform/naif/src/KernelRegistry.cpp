@@ -1,6 +1,6 @@
 #include "KernelRegistry.h"
 
-#include <algorithm>
+#include <iterator>
 
 #include "TextTools.h"
 
@@ -9,12 +9,8 @@ namespace TaviNaif {
 KernelRegistry::KernelRegistry() : m_nextLoad(1), m_nextHandle(1) {}
 
 LoadedKernel *KernelRegistry::find(const std::string &file) {
-  for (LoadedKernel &entry : m_entries) {
-    if (entry.file == file) {
-      return &entry;
-    }
-  }
-  return nullptr;
+  auto found = m_byFile.find(file);
+  return found == m_byFile.end() ? nullptr : &*found->second;
 }
 
 BinaryKernel *KernelRegistry::binaryWithHandle(int handle) {
@@ -27,12 +23,12 @@ BinaryKernel *KernelRegistry::binaryWithHandle(int handle) {
 }
 
 LoadedKernel &KernelRegistry::add(const std::string &file, LoadedKernel::Type type) {
-  LoadedKernel entry;
+  LoadedKernel &entry = m_entries.emplace_back();
   entry.file = file;
   entry.type = type;
   entry.handle = entry.isText() ? 0 : m_nextHandle++;
-  m_entries.push_back(entry);
-  return m_entries.back();
+  m_byFile.emplace(file, std::prev(m_entries.end()));
+  return entry;
 }
 
 LoadedKernel::Load &KernelRegistry::addLoad(LoadedKernel &entry, const std::string &metaKernel) {
@@ -44,12 +40,15 @@ LoadedKernel::Load &KernelRegistry::addLoad(LoadedKernel &entry, const std::stri
 }
 
 void KernelRegistry::remove(const std::string &file) {
-  m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                 [&file](const LoadedKernel &entry) { return entry.file == file; }),
-                  m_entries.end());
+  auto found = m_byFile.find(file);
+  if (found != m_byFile.end()) {
+    m_entries.erase(found->second);
+    m_byFile.erase(found);
+  }
 }
 
 void KernelRegistry::clear() {
+  m_byFile.clear();
   m_entries.clear();
 }
 

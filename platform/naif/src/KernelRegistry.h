@@ -1,8 +1,10 @@
 #ifndef KernelRegistry_h
 #define KernelRegistry_h
 
+#include <list>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "LoadedKernel.h"
@@ -10,10 +12,18 @@
 namespace TaviNaif {
 
 // The loaded kernel files in load order, as ktotal_c, kdata_c and kinfo_c
-// report them.
+// report them, with an index by file name so that a load finds its file's
+// entry in constant time however many files are loaded.
+//
+// The index holds exactly the listed files, each once, with the position of
+// its entry. An entry stays where it is until its file is removed, so what
+// find and add return stays valid while other files come and go.
 class KernelRegistry {
  public:
   KernelRegistry();
+  // The index points into the entries of this registry.
+  KernelRegistry(const KernelRegistry &) = delete;
+  KernelRegistry &operator=(const KernelRegistry &) = delete;
 
   LoadedKernel *find(const std::string &file);
   // The SPK, CK or binary PCK file with the handle, or null.
@@ -43,7 +53,8 @@ class KernelRegistry {
   static std::set<LoadedKernel::Type> typesNamed(const std::string &kinds);
 
  private:
-  std::vector<LoadedKernel> m_entries;
+  std::list<LoadedKernel> m_entries;
+  std::unordered_map<std::string, std::list<LoadedKernel>::iterator> m_byFile;
   int m_nextLoad;
   int m_nextHandle;
 };

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -45,7 +44,7 @@ class DataParser {
       if (assignment.kind == PoolAssignment::Kind::Replace || earlier == numericTypes.end()) {
         numericTypes[assignment.name] = assignment.numeric;
       }
-      result.push_back(assignment);
+      result.push_back(std::move(assignment));
     }
     return result;
   }
@@ -256,16 +255,6 @@ class DataTokenizer {
 }
 
 TextKernelReader::TextKernelReader(const std::string &path) : m_path(path) {}
-
-std::vector<PoolAssignment> TextKernelReader::readFile() const {
-  std::ifstream stream(m_path, std::ios::binary);
-  if (!stream) {
-    throw ToolkitError("SPICE(FILEOPENFAILED)", "The kernel file [" + m_path + "] cannot be opened for reading.");
-  }
-  std::ostringstream contents;
-  contents << stream.rdbuf();
-  return readText(contents.str());
-}
 
 // A carriage return alone ends no line here, so a file whose lines end in it
 // (as old Mac OS editors wrote them) would read as one line of comment, with
