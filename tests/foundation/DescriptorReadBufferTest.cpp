@@ -114,7 +114,7 @@ namespace {
           seek(edge), read(1), putBack(other), get(), get(), clear(),
           seek(edge), read(20000), clear(), unget(), get(), tell(), clear(),
           seek(edge), get(), unget(), unget(), unget(), get(), clear(),
-          seek(edge), get(), putBack(other), putBack(other), get(), clear()};
+          seek(edge), get(), putBack(other), putBack(other), get(), clear(), get(), clear()};
       steps.insert(steps.end(), around.begin(), around.end());
     }
     // At the end of the file, as the label reader finds it after an error.
@@ -128,13 +128,21 @@ namespace {
    * What a stream gave at each step: its state, what it read and where it
    * stands. A file stream that holds a byte put back in place of the file's
    * tells its position from the end of the bytes it has read ahead, so from
-   * a put back on, the position is shown again only after a seek (not to
-   * where it stands) or a read that reaches the buffer, which drop that byte.
+   * such a put back on, the position is shown again only after a seek (not
+   * to where it stands) or a read that reaches the buffer, which drop that
+   * byte.
    */
-  std::string trace(std::istream &stream, const std::vector<Step> &steps) {
+  std::string trace(std::istream &stream, const std::vector<Step> &steps, const QByteArray &file) {
     std::ostringstream out;
     bool mayHoldPutBack = false;
     for (const Step &step : steps) {
+      // Where it stands, looked at without touching the stream's state.
+      const long long at =
+          mayHoldPutBack ? -1
+                         : (long long)(stream.rdbuf()->pubseekoff(0, std::ios_base::cur,
+                                                                  std::ios_base::in));
+      const bool putsBackAnother = step.kind == Step::PutBack &&
+                                   (at < 1 || at > file.size() || file[int(at - 1)] != char(step.amount));
       const bool staysPut = step.amount == 0 && step.way == std::ios_base::cur;
       const bool dropsPutBack = (step.kind == Step::Seek && !staysPut && !stream.fail()) ||
                                 (step.kind == Step::Read && stream.good());
@@ -168,7 +176,7 @@ namespace {
         out << " read " << stream.gcount() << " [" << QByteArray::fromStdString(bytes).toHex().toStdString()
             << "]";
       }
-      mayHoldPutBack = step.kind == Step::PutBack || (mayHoldPutBack && !dropsPutBack);
+      mayHoldPutBack = putsBackAnother || (mayHoldPutBack && !dropsPutBack);
       out << " state " << stream.rdstate();
       if (!mayHoldPutBack) {
         out << " at " << stream.tellg();
@@ -221,7 +229,7 @@ TEST(DescriptorReadBuffer, ReadsAndSeeksAsAFileStream) {
     plain.open(QFile::encodeName(path).constData(), std::ios::in | std::ios::binary);
     DescriptorReadBuffer held(descriptor);
     std::istream stream(&held);
-    EXPECT_EQ(trace(plain, reader.second), trace(stream, reader.second));
+    EXPECT_EQ(trace(plain, reader.second, fileBytes()), trace(stream, reader.second, fileBytes()));
   }
   EXPECT_EQ(777, ::lseek(descriptor, 0, SEEK_CUR));
   ::close(descriptor);
