@@ -322,9 +322,12 @@ namespace Tavi {
     if (ui.BatchRowCount() > 0) {
       return runBatch(function);
     }
-    const QString notice = ui.SaveHistory();
+    const auto warn = [](const QString &text) {
+      std::cerr << "**WARNING** " << text << std::endl;
+    };
+    const QString notice = ui.SaveHistory(warn);
     if (!notice.isEmpty()) {
-      std::cerr << "**WARNING** " << notice << std::endl;
+      warn(notice);
     }
     ui.VerifyAll();
     function();

@@ -7,11 +7,13 @@
 #include <QRegExp>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -52,13 +54,24 @@ namespace Tavi {
      * cannot be made or locked (a folder that cannot be written, a file
      * system without locks), the run goes on without it and the write
      * says what is wrong.
+     *
+     * Another run holds the lock for the moment its own save takes; one
+     * that holds it for a second (stopped, or its history on a slow disk)
+     * is named through the announcement, and the wait goes on.
      */
     class HistoryLock {
       public:
-        explicit HistoryLock(const QString &history)
+        HistoryLock(const QString &history, const UserInterface::Announcement &announce)
             : m_descriptor(::open(QFile::encodeName(history + ".lock").constData(),
                                   O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
-          while (m_descriptor >= 0 && ::flock(m_descriptor, LOCK_EX) != 0 && errno == EINTR) {
+          if (m_descriptor < 0 || !heldByAnotherAfter(std::chrono::seconds(1))) {
+            return;
+          }
+          if (announce) {
+            announce("Waiting for the lock [" + history + ".lock] of the parameter history [" +
+                     history + "], which another run holds");
+          }
+          while (::flock(m_descriptor, LOCK_EX) != 0 && errno == EINTR) {
           }
         }
         ~HistoryLock() {
@@ -68,6 +81,21 @@ namespace Tavi {
         HistoryLock &operator=(const HistoryLock &) = delete;
 
       private:
+        //! Tries the lock until it is taken or fails, or the time is up while another holds it.
+        bool heldByAnotherAfter(std::chrono::milliseconds patience) const {
+          const auto deadline = std::chrono::steady_clock::now() + patience;
+          while (::flock(m_descriptor, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+              return false;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+              return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+          return false;
+        }
+
         int m_descriptor;
     };
 
@@ -631,7 +659,7 @@ namespace Tavi {
   }
 
 
-  QString UserInterface::SaveHistory() {
+  QString UserInterface::SaveHistory(const Announcement &announceWait) {
     const PvlGroup &preferences =
         Preference::Preferences().findGroup("UserInterface", PvlObject::Traverse);
     if (preferences.findKeyword("HistoryRecording")[0] == "Off") {
@@ -651,7 +679,7 @@ namespace Tavi {
              "] cannot record; this run is not added to it";
     }
 
-    const HistoryLock lock(file.expanded());
+    const HistoryLock lock(file.expanded(), announceWait);
     Pvl history;
     QString notice;
     if (file.fileExists()) {

@@ -1,6 +1,7 @@
 #ifndef UserInterface_h
 #define UserInterface_h
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,9 @@ namespace Tavi {
    */
   class UserInterface : public TaviAml {
     public:
+      //! Tells the person running the program what the run is doing, while it does it.
+      using Announcement = std::function<void(const QString &text)>;
+
       UserInterface(const QString &descriptionFile, int &argc, char **argv);
       ~UserInterface();
 
@@ -55,9 +59,11 @@ namespace Tavi {
        * The read, the addition and the replacement of the file happen under
        * an exclusive advisory lock (flock) on the history's name with
        * ".lock" added, so that runs side by side sharing one history each
-       * keep their entry.
+       * keep their entry. When another run holds the lock for a second, the
+       * announcement is given a text naming the lock's file, once, and the
+       * save goes on waiting.
        */
-      QString SaveHistory();
+      QString SaveHistory(const Announcement &announceWait = Announcement());
       //! Makes one batch-list row the current parameters, echoes them and verifies them.
       void SetBatchList(int row);
       //! Appends one batch-list row to the error list, when there is one.

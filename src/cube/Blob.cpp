@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include <QFileInfo>
@@ -212,7 +213,7 @@ namespace Tavi {
   void Blob::WriteInit() {
   }
 
-  void Blob::Write(Pvl &pvl, std::fstream &stm, const QString &detachedFileName) {
+  void Blob::Write(Pvl &pvl, std::ostream &stm, const QString &detachedFileName) {
     WriteInit();
 
     qint64 startByte = qint64(stm.tellp()) + 1;
@@ -298,7 +299,7 @@ namespace Tavi {
     }
   }
 
-  void Blob::WriteData(std::fstream &os) {
+  void Blob::WriteData(std::ostream &os) {
     if (p_nbytes > 0) {
       os.write(p_buffer, p_nbytes);
     }

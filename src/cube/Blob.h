@@ -3,8 +3,8 @@
 
 #include <QString>
 
-#include <fstream>
 #include <istream>
+#include <ostream>
 
 #include "PvlObject.h"
 
@@ -49,8 +49,12 @@ namespace Tavi {
       void Read(const QString &file, const Pvl &pvlLabels, std::istream &stream);
       void Read(const QString &file);
 
-      //! Writes the bytes at the stream's position (or their old place) and records the object.
-      void Write(Pvl &pvl, std::fstream &stm, const QString &detachedFileName = "");
+      /**
+       * Writes the bytes at the stream's position (or their old place) and
+       * records the object. The stream is a cube file's, or its own file's
+       * for a detached cube, positioned where new bytes go.
+       */
+      void Write(Pvl &pvl, std::ostream &stm, const QString &detachedFileName = "");
       //! Writes the blob as a file of its own: its label, then its bytes.
       void Write(const QString &file);
 
@@ -58,7 +62,7 @@ namespace Tavi {
       virtual void ReadInit();
       virtual void ReadData(std::istream &is);
       virtual void WriteInit();
-      virtual void WriteData(std::fstream &os);
+      virtual void WriteData(std::ostream &os);
 
       PvlObject p_blobPvl;
       QString p_blobName;

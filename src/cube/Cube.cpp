@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <istream>
+#include <ostream>
 #include <sstream>
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include "CubeTileHandler.h"
 #include "DataFileLock.h"
 #include "DescriptorReadBuffer.h"
+#include "DescriptorWriteBuffer.h"
 #include "FileIdentity.h"
 #include "FileName.h"
 #include "Histogram.h"
@@ -149,7 +151,7 @@ namespace Tavi {
      * table does not look at the stream as it writes its records: only the
      * flush tells whether the file, on a full disk, took them all.
      */
-    void requireWhole(std::fstream &stream, const Blob &blob, const QString &file) {
+    void requireWhole(std::ostream &stream, const Blob &blob, const QString &file) {
       stream.flush();
       if (!stream.good()) {
         throw IException(IException::IoError,
@@ -715,15 +717,14 @@ namespace Tavi {
     }
 
     if (m_attached) {
+      // Through the handle the label was read from and is written back
+      // through, as the blobs are read: a cube renamed over the name, or the
+      // name removed, gets none of this cube's blobs.
       std::lock_guard<std::mutex> locker(m_mutex);
       DataFileLock fileLock(m_ioHandler->dataFileMutex());
       const QString labelFile = m_labelFile->fileName();
-      std::fstream stream(QFile::encodeName(labelFile).constData(),
-                          std::ios::in | std::ios::out | std::ios::binary);
-      if (!stream.is_open()) {
-        throw IException(IException::IoError, "Unable to open [" + labelFile + "] to write a blob",
-                         TAVI_FILEINFO);
-      }
+      DescriptorWriteBuffer held(m_labelFile->handle());
+      std::ostream stream(&held);
       stream.seekp(0, std::ios::end);
       const std::streampos fileEnd = stream.tellp();
       qint64 reservedEnd = m_labelBytes;

@@ -188,7 +188,7 @@ namespace Tavi {
     }
   }
 
-  void Table::WriteData(std::fstream &stream) {
+  void Table::WriteData(std::ostream &stream) {
     for (const std::vector<char> &packed : m_records) {
       stream.write(packed.data(), std::streamsize(packed.size()));
     }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <istream>
+#include <ostream>
 #include <vector>
 
 #include "Blob.h"
@@ -60,7 +61,7 @@ namespace Tavi {
       void ReadInit() override;
       void ReadData(std::istream &stream) override;
       void WriteInit() override;
-      void WriteData(std::fstream &stream) override;
+      void WriteData(std::ostream &stream) override;
 
     private:
       void checkIndex(int index) const;

@@ -14,7 +14,7 @@ namespace Tavi {
   }
 
   DescriptorReadBuffer::DescriptorReadBuffer(int descriptor)
-      : m_descriptor(descriptor), m_bytes(HeldBytes), m_start(0) {
+      : m_descriptor(descriptor), m_bytes(HeldBytes), m_start(0), m_putBack(0) {
     emptyAt(0);
   }
 
@@ -34,8 +34,51 @@ namespace Tavi {
   }
 
 
+  DescriptorReadBuffer::int_type DescriptorReadBuffer::pbackfail(int_type byte) {
+    const bool hadPutBack = holdsPutBack();
+    int_type before;
+    if (gptr() > eback()) {
+      gbump(-1);
+      before = traits_type::to_int_type(*gptr());
+    }
+    else {
+      // The step back drops a byte put back before, as a seek does.
+      const off_t current = position();
+      emptyAt(current);
+      if (current == 0) {
+        return traits_type::eof();
+      }
+      emptyAt(current - 1);
+      before = underflow();
+      if (traits_type::eq_int_type(before, traits_type::eof())) {
+        return traits_type::eof();
+      }
+    }
+    if (traits_type::eq_int_type(byte, traits_type::eof())) {
+      return traits_type::not_eof(byte);
+    }
+    if (traits_type::eq_int_type(byte, before)) {
+      return byte;
+    }
+    if (hadPutBack) {
+      return traits_type::eof();
+    }
+    holdPutBack(traits_type::to_char_type(byte), position());
+    return byte;
+  }
+
+
   std::streamsize DescriptorReadBuffer::xsgetn(char *destination, std::streamsize count) {
     std::streamsize done = 0;
+    if (holdsPutBack()) {
+      // A read takes a byte put back and drops it, also when it reads nothing.
+      if (count > 0 && gptr() < egptr()) {
+        *destination = *gptr();
+        gbump(1);
+        done = 1;
+      }
+      emptyAt(position());
+    }
     while (done < count) {
       const std::streamsize held = egptr() - gptr();
       if (held > 0) {
@@ -68,6 +111,14 @@ namespace Tavi {
     const pos_type failed(off_type(-1));
     if (!(which & std::ios_base::in)) {
       return failed;
+    }
+    if (offset == 0 && way == std::ios_base::cur) {
+      // Telling the position keeps a byte put back, as a file stream's does.
+      return pos_type(position());
+    }
+    // Any other seek drops a byte put back, whether it succeeds or not.
+    if (holdsPutBack()) {
+      emptyAt(position());
     }
     off_t base = 0;
     if (way == std::ios_base::cur) {
@@ -117,5 +168,17 @@ namespace Tavi {
       read = ::pread(m_descriptor, destination, count, position);
     } while (read < 0 && errno == EINTR);
     return read;
+  }
+
+
+  void DescriptorReadBuffer::holdPutBack(char byte, off_t position) {
+    m_putBack = byte;
+    m_start = position;
+    setg(&m_putBack, &m_putBack, &m_putBack + 1);
+  }
+
+
+  bool DescriptorReadBuffer::holdsPutBack() const {
+    return eback() == &m_putBack;
   }
 }

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -32,6 +39,28 @@ namespace {
            "  Group = UserParameters\n" +
            parameters + "  End_Group\n";
   }
+
+  //! The lock on a file as another run holds it, until it is let go.
+  class HeldLock {
+    public:
+      explicit HeldLock(const QString &file)
+          : m_descriptor(::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)),
+            m_held(m_descriptor >= 0 && ::flock(m_descriptor, LOCK_EX) == 0) {}
+      ~HeldLock() { release(); }
+      HeldLock(const HeldLock &) = delete;
+      HeldLock &operator=(const HeldLock &) = delete;
+
+      bool held() const { return m_held; }
+      void release() {
+        if (m_descriptor >= 0) ::close(m_descriptor);
+        m_descriptor = -1;
+        m_held = false;
+      }
+
+    private:
+      int m_descriptor;
+      bool m_held;
+  };
 
   const std::string Accounting = "  Group = Accounting\n"
                                 "    ConnectTime = *\n"
@@ -420,6 +449,45 @@ TEST(ProgramRun, HistoryIsSavedAndRestoredWithLast) {
   EXPECT_EQ("**USER ERROR** The history file [mine.par] is corrupt, please fix or delete this "
             "file.\n",
             corrupt.err);
+}
+
+// A run that finds the history's lock held by another run waited without a
+// word for as long as the other held it: after a second it names the lock's
+// file, keeps waiting, and records its entry once the lock is let go.
+TEST(ProgramRun, ARunWaitingForTheHistoryLockSaysWhichFileItWaitsFor) {
+  RunPreferences preferences;
+  preferences.historyRecording = "On";
+  ProgramRunner runner(preferences);
+  const QString history = runner.path(".Tavi/history/probe.par");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(history).absolutePath()));
+  HeldLock other(history + ".lock");
+  ASSERT_TRUE(other.held());
+
+  QElapsedTimer clock;
+  clock.start();
+  const std::unique_ptr<QProcess> waiting = runner.start({"FROM=a.cub", "COUNT=5"});
+  waiting->setReadChannel(QProcess::StandardError);
+  const std::string message = ("**WARNING** Waiting for the lock [" + history +
+                               ".lock] of the parameter history [" + history +
+                               "], which another run holds\n")
+                                  .toStdString();
+  std::string err;
+  while (!contains(err, message) && waiting->waitForReadyRead(60000)) {
+    err += waiting->readAllStandardError().toStdString();
+  }
+  ASSERT_TRUE(contains(err, message)) << err;
+  EXPECT_GE(clock.elapsed(), 1000);
+  EXPECT_EQ(QProcess::Running, waiting->state());
+  EXPECT_EQ("(no file)", runner.read(".Tavi/history/probe.par"));
+
+  other.release();
+  ASSERT_TRUE(waiting->waitForFinished(60000));
+  err += waiting->readAllStandardError().toStdString();
+  EXPECT_EQ(0, waiting->exitCode()) << err;
+  EXPECT_EQ(message, err);
+  EXPECT_EQ("Group = UserParameters\n  FROM   = a.cub\n  ACTION = LOG\n  COUNT  = 5\n"
+            "End_Group\nEnd\n",
+            runner.read(".Tavi/history/probe.par"));
 }
 
 // A history file that cannot be read fails no run: the run says so once on

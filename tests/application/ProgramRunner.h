@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "FileSizeLimitedProcess.h"
@@ -88,6 +89,15 @@ namespace Tavi {
         ProgramResult runProgram(const QString &program, const QStringList &arguments) const {
           QProcess process;
           return runIn(process, program, arguments);
+        }
+
+        //! The probe started and left running, for a test that watches it as it goes.
+        std::unique_ptr<QProcess> start(const QStringList &arguments) const {
+          std::unique_ptr<QProcess> process(new QProcess);
+          process->setProcessEnvironment(m_environment);
+          process->setWorkingDirectory(m_folder.path());
+          process->start(probe(), arguments);
+          return process;
         }
 
         //! The probe run with a file size limit, as under "ulimit -f".

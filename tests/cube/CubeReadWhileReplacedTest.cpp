@@ -7,6 +7,8 @@
 #include <memory>
 #include <set>
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QString>
 
@@ -73,6 +75,11 @@ namespace {
     History history("TaviCube");
     cube.read(history);
     return history.ReturnHist().findObject("run")["Number"][0].toInt();
+  }
+
+  QByteArray bytesOf(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
   }
 
   //! The version the label names; -1 when a pixel or a blob holds another.
@@ -148,5 +155,65 @@ TEST(CubeReadWhileReplaced, AnOpenCubeReadsItsOwnBlobsAfterItsNameIsReplacedOrRe
         cube.copy(FileName(folder.filePath("copy.cub")), CubeAttributeOutput(FileName("copy.cub"))));
     EXPECT_EQ(tableVersion(*copy), 1);
     EXPECT_EQ(historyVersion(*copy), 1);
+  }
+}
+
+TEST(CubeReadWhileReplaced, AReadWriteCubeWritesItsBlobsIntoItsOwnFileAfterItsNameIsReplacedOrRemoved) {
+  // Its blobs were written into the file that had the name by then: a cube
+  // renamed over it grew by the new table (65,601 bytes to 78,632), and the
+  // table read back through the cube's own file was not there.
+  setPreference("CubeCustomization", "Overwrite", "Allow");
+  for (const bool removed : {false, true}) {
+    SCOPED_TRACE(removed ? "removed" : "renamed over");
+    TemporaryFolder folder;
+    const QString name = folder.filePath("shared.cub");
+    const QString next = folder.filePath("next.cub");
+    // A second name for the cube's own file, to look at it after it has lost the first.
+    const QString kept = folder.filePath("kept.cub");
+    writeVersion(name, 1);
+    writeVersion(next, 2);
+    ASSERT_EQ(::link(QFile::encodeName(name).constData(), QFile::encodeName(kept).constData()), 0);
+    const QByteArray other = bytesOf(next);
+
+    Cube cube;
+    cube.open(name, "rw");
+    ASSERT_EQ(removed ? std::remove(QFile::encodeName(name).constData())
+                      : std::rename(QFile::encodeName(next).constData(),
+                                    QFile::encodeName(name).constData()),
+              0);
+    TableRecord record;
+    record += TableField("Value", TableField::Double);
+    Table probe("Probe", record);
+    for (int i = 0; i < 1600; i++) {
+      record[0] = i * 0.5;
+      probe += record;
+    }
+    cube.write(probe);
+    // An old blob rewritten in its place.
+    record = TableRecord();
+    record += TableField("Number", TableField::Integer);
+    Table version("Version", record);
+    record[0] = 3;
+    version += record;
+    cube.write(version);
+
+    Table probeRead("Probe");
+    cube.read(probeRead);
+    ASSERT_EQ(probeRead.Records(), 1600);
+    EXPECT_EQ(double(probeRead[1599]["Value"]), 799.5);
+    EXPECT_EQ(tableVersion(cube), 3);
+    cube.close();
+    if (!removed) {
+      EXPECT_EQ(bytesOf(name), other);
+    }
+
+    Cube own;
+    own.open(kept);
+    Table keptProbe("Probe");
+    own.read(keptProbe);
+    ASSERT_EQ(keptProbe.Records(), 1600);
+    EXPECT_EQ(double(keptProbe[7]["Value"]), 3.5);
+    EXPECT_EQ(tableVersion(own), 3);
+    EXPECT_EQ(historyVersion(own), 1);
   }
 }

@@ -558,7 +558,11 @@ namespace Tavi {
       ProcessEvents();
 
       p_ui->VerifyAll();
-      const QString historyNotice = p_ui->SaveHistory();
+      // Shown in the log at once: the window cannot answer while the run waits.
+      const QString historyNotice = p_ui->SaveHistory([this](const QString &text) {
+        Log(text + "\n");
+        ProcessEvents();
+      });
       if (!historyNotice.isEmpty()) {
         LoadMessage(historyNotice);
         if (ShowWarning() == 1) {

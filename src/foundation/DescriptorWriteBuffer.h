@@ -1,0 +1,62 @@
+#ifndef DescriptorWriteBuffer_h
+#define DescriptorWriteBuffer_h
+
+#include <streambuf>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace Tavi {
+  /**
+   * A stream buffer that writes a file through a descriptor already open on
+   * it, for an std::ostream over a file that a writer holds open: what it
+   * writes goes into that file, even after another file has been renamed
+   * over its name or the name removed, and nothing is opened again. It
+   * writes at positions of its own (pwrite), so the descriptor's offset,
+   * which the holder's other reads and writes rely on, never moves.
+   *
+   * It seeks and writes as a file stream's buffer does: a seek to a
+   * negative position fails, a seek past the end succeeds and a write there
+   * leaves zero bytes between the old end and what it writes. It holds
+   * bytes until it is synced (the stream flushed), sought or full; a write
+   * the file refuses (a full disk) fails that call, which the stream shows
+   * as its bad state. Bytes still held when it is destroyed are written
+   * then, where a failure can no longer be told: a writer flushes first.
+   *
+   * The descriptor stays its holder's and must stay open while the buffer
+   * is used. One thread at a time.
+   */
+  class DescriptorWriteBuffer : public std::streambuf {
+    public:
+      explicit DescriptorWriteBuffer(int descriptor);
+      ~DescriptorWriteBuffer() override;
+
+      DescriptorWriteBuffer(const DescriptorWriteBuffer &) = delete;
+      DescriptorWriteBuffer &operator=(const DescriptorWriteBuffer &) = delete;
+
+    protected:
+      int_type overflow(int_type byte) override;
+      std::streamsize xsputn(const char *source, std::streamsize count) override;
+      int sync() override;
+      pos_type seekoff(off_type offset, std::ios_base::seekdir way,
+                       std::ios_base::openmode which) override;
+      pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
+
+    private:
+      //! The file position of the next byte written.
+      off_t position() const;
+      //! Holds no bytes; the next write goes to the file position.
+      void emptyAt(off_t position);
+      //! Writes the bytes held; false when the file took them not all.
+      bool writeHeld();
+      //! Writes every byte at the file position; false when the file refuses some.
+      bool writeAt(const char *source, size_t count, off_t position) const;
+
+      int m_descriptor;
+      std::vector<char> m_bytes;
+      //! The file position of the first byte held.
+      off_t m_start;
+  };
+}
+
+#endif
