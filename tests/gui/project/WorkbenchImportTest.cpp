@@ -19,6 +19,7 @@
 #include "GuiTestApplication.h"
 #include "Image.h"
 #include "ImageList.h"
+#include "ListFileCases.h"
 #include "ModalAnswerer.h"
 #include "Project.h"
 #include "ProjectFixtures.h"
@@ -263,4 +264,23 @@ TEST_F(WorkbenchImportTest, AListWrittenOnWindowsImportsItsCubes) {
   expectCubesOpen(*project()->images().first(), cubes);
   EXPECT_EQ((QStringList{"a.ecub", "b c.ecub"}), importedFiles("import1"));
   GuiScreenshot::save(window.get(), "workbench-import-windows-list");
+}
+
+// One list, however it was written, imports the same cubes. Empty lines and lines of blanks
+// were names of no file ("Unable to open []", and "The file [] has the name of a file imported
+// before it" for the second), a quoted name kept its quotes, and CR line ends made one name of
+// the whole list.
+TEST_F(WorkbenchImportTest, EveryWayOfWritingAListImportsTheSameCubes) {
+  const QStringList cubes{writeImageCube(folder.filePath("a.cub"), true, true),
+                          writeImageCube(folder.filePath("b.cub"), true, true)};
+  openWindow();
+  for (const ListFileCase &c : listFileCases(cubes)) {
+    SCOPED_TRACE(c.name.toStdString());
+    const int lists = project()->images().count();
+    ASSERT_TRUE(importFromTheMenu({folder.writeFile("lists/" + c.name, c.text)}, false));
+    EXPECT_EQ("", warnings());
+    ASSERT_EQ(lists + 1, project()->images().count());
+    expectCubesOpen(*project()->images().last(), cubes);
+  }
+  GuiScreenshot::save(window.get(), "workbench-import-every-list");
 }
