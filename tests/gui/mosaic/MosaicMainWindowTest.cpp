@@ -945,6 +945,18 @@ TEST_F(MosaicMainWindowTest, TheHelpDialogHasItsNineTabs) {
   tabs->setCurrentIndex(3);
   settle();
   GuiScreenshot::save(help, "help-scene");
+  // Which lists take the names footmap's own lists give, blanks included.
+  QString preparing;
+  for (QLabel *label : tabs->widget(1)->findChildren<QLabel *>()) preparing += label->text();
+  EXPECT_TRUE(preparing.contains("<h2>Cube Lists</h2>")) << preparing.toStdString();
+  EXPECT_TRUE(preparing.contains("footmap, the workbench's <i>Import Images</i> and pointgrid read "
+                                 "such names whole; ptedit and the programs that read "
+                                 "serial-number lists or other lists of names through "
+                                 "<i>FileList</i> end a name at its first blank"))
+      << preparing.toStdString();
+  tabs->setCurrentIndex(1);
+  settle();
+  GuiScreenshot::save(help, "help-cube-lists");
   ASSERT_NE(nullptr, ModalAnswerer::button(help, "Close"));
   ModalAnswerer::button(help, "Close")->click();
   settle();
