@@ -12,10 +12,12 @@
 #include "FailureText.h"
 #include "FileList.h"
 #include "IException.h"
+#include "ListFileCases.h"
 #include "SpecialFiles.h"
 #include "TemporaryFolder.h"
 
 using namespace Tavi;
+using Tavi::Testing::ListFileCase;
 using Tavi::Testing::SpecialFiles;
 using Tavi::Testing::contentsOf;
 using Tavi::Testing::TemporaryFolder;
@@ -51,9 +53,13 @@ TEST(FileList, ReadingRules) {
     {"\"my file.cub\"\n", {"my"}},
     {"   # comment\n\t#\n", {"#"}},
     {"/x.cub\n", {"/x.cub"}},
-    {"   \n\t\t\n", {"", ""}},
+    // Lines of blanks or tabs name nothing, as empty lines do.
+    {"   \n\t\t\na.cub\n", {"a.cub"}},
     {"a.cub+2\n", {"a.cub+2"}},
-    {"\r\n  c.cub\n", {"", "c.cub"}},
+    {"\r\n  c.cub\n", {"c.cub"}},
+    // Each CR ends a line, so a name after one is not taken for the rest of its line.
+    {"a.cub\rb.cub extra\r", {"a.cub", "b.cub"}},
+    {"\"\"\n\"  \"\na.cub\n", {"a.cub"}},
     // A byte-order mark before the first line (Notepad writes one) is no text; later it is.
     {"\xEF\xBB\xBF" "a.cub\r\nb.cub\r\n", {"a.cub", "b.cub"}},
     {"\xEF\xBB\xBF# comment\n\"x,y.cub\"\n", {"x,y.cub"}},
@@ -64,6 +70,22 @@ TEST(FileList, ReadingRules) {
   for (const Case &c : cases) {
     EXPECT_EQ(c.expected, readStream(c.text)) << c.text;
   }
+}
+
+// Empty lines and lines of blanks between CRLF lines, and Notepad's Enter
+// after the last name, were names of no file, so that the whole list was
+// refused ("Unable to open []"); a list of CR line ends read as its first
+// name alone. Every way of writing the list names its files.
+TEST(FileList, EveryLineEndAndBlankLineReadsTheSameNames) {
+  const QStringList names{"/data/a.cub", "b.cub", "../c.cub+2"};
+  TemporaryFolder folder;
+  for (const ListFileCase &list : Testing::listFileCases(names)) {
+    SCOPED_TRACE(list.name.toStdString());
+    EXPECT_EQ(names, readStream(list.text.toStdString()));
+    EXPECT_EQ(names, originals(FileList(FileName(folder.writeFile(list.name, list.text)))));
+  }
+  EXPECT_EQ("**USER ERROR** Input Stream Empty.",
+            Testing::failureOf([] { readStream("\r\n \r\n\t\r\r\n"); }));
 }
 
 TEST(FileList, EmptyStreamAndEmptyFile) {
@@ -136,10 +158,12 @@ TEST(FileList, AWriteRefusesANameTheListWouldNotReadBack) {
     {{"a\tb.cub"}, cut.arg("a\tb.cub", "a")},
     {{"a,b.cub"}, cut.arg("a,b.cub", "a")},
     {{"a\nb.cub"}, cut.arg("a\nb.cub", "a")},
+    {{"a\rb.cub"}, cut.arg("a\rb.cub", "a")},
     {{"\"q.cub\""}, cut.arg("\"q.cub\"", "q.cub")},
     {{QChar(0xFEFF) + QString("a.cub")}, cut.arg(QChar(0xFEFF) + QString("a.cub"), "a.cub")},
     {{"#a.cub"}, passed.arg("#a.cub")},
     {{"a.cub", ""}, passed.arg("")},
+    {{"a.cub", " \t"}, passed.arg(" \t")},
     // What the list reads back whole is written: a comma is a name's own
     // once a line with a double quote came before it.
     {{"a\"b.cub", "p,q.cub", "x.cub"}, ""},

@@ -461,7 +461,18 @@ namespace Tavi {
                  "beforehand makes loading much faster: footprints are otherwise traced around "
                  "the valid image data as the cubes open, and are reprojected with the loaded "
                  "map file. The footprint program is advised for raw camera (level 1) images and "
-                 "not for map-projected (level 2) images.")}}),
+                 "not for map-projected (level 2) images.")},
+             {tr("Cube Lists"),
+              tr("A cube list names one cube a line, and footmap reads each line whole, so a "
+                 "name may hold blanks. Lines may end in LF, CR LF or CR; empty lines, lines of "
+                 "blanks and comment lines (starting with \"#\" or \"//\") are passed over; a "
+                 "name between double quotes is read without them; a relative name is taken "
+                 "from the folder footmap was started in.<br><br>The lists footmap saves "
+                 "(<i>Save Entire Cube List</i>) name each cube by its whole path, blanks "
+                 "included. footmap, the workbench's <i>Import Images</i> and pointgrid read "
+                 "such names whole; ptedit and the programs that read serial-number lists or "
+                 "other lists of names through <i>FileList</i> end a name at its first blank, "
+                 "so give them lists whose names hold no blanks.")}}),
         tr("Preparing &Input Cubes"));
 
     const bool displayed = m_controllerVisible && m_controller;

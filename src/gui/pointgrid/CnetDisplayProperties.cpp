@@ -9,12 +9,12 @@
 #include <QTimer>
 #include <QtConcurrent>
 
-#include "ByteOrderMark.h"
 #include "ControlNet.h"
 #include "Cube.h"
 #include "FileIdentity.h"
 #include "IException.h"
 #include "IString.h"
+#include "ListLineReader.h"
 #include "RegularFileInput.h"
 #include "SerialNumber.h"
 #include "ThreadHandOff.h"
@@ -173,24 +173,15 @@ namespace Tavi {
                        TAVI_FILEINFO);
     }
     imageListFile.setFileName(input.checkedPath());
-    if (!input.isOpen() || !imageListFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!input.isOpen() || !imageListFile.open(QIODevice::ReadOnly)) {
       throw IException(IException::ProgrammerError,
                        "The file [" + fileName + "] failed to open.", TAVI_FILEINFO);
     }
 
-    // One name a line, the last line's break optional.
-    QByteArray text = imageListFile.readAll();
+    // One name a line, read whole as every reader of lists reads its lines.
+    const QString text = fromEightBit(imageListFile.readAll());
     imageListFile.close();
-    ByteOrderMark::drop(text);
-    QStringList imageFileNames;
-    if (!text.isEmpty()) {
-      if (text.endsWith('\n')) {
-        text.chop(1);
-      }
-      for (const QByteArray &line : text.split('\n')) {
-        imageFileNames.append(fromEightBit(line));
-      }
-    }
+    const QStringList imageFileNames = ListLineReader(ListLineReader::WholeLine).read(text);
 
     m_composing = true;
     handOffFrom(composeStartToken());

@@ -64,6 +64,19 @@ namespace Tavi {
         QFile::remove(file);
       }
     }
+
+    /**
+     * The source by the whole path the current folder gives it, as every
+     * reader of lists takes a relative name. A label that keeps the DN data
+     * where they are names them so: it reads a relative name from its own
+     * folder, where it named a file of the project that is not there.
+     */
+    FileName fromCurrentFolder(const FileName &original) {
+      if (QDir::isAbsolutePath(original.expanded())) {
+        return original;
+      }
+      return FileName(QDir::cleanPath(QDir::current().absoluteFilePath(original.original())));
+    }
   }
 
   ImportImagesWorkOrder::ImportImagesWorkOrder(Project *project)
@@ -308,7 +321,7 @@ namespace Tavi {
     QStringList made;
     try {
       const QString destination = m_destinationPath + "/" + original.name();
-      std::unique_ptr<Cube> input = std::make_unique<Cube>(original, "r");
+      std::unique_ptr<Cube> input = std::make_unique<Cube>(fromCurrentFolder(original), "r");
       if (m_copyDnData) {
         copy.reset(input->copy(FileName(destination), CubeAttributeOutput()));
         made << copy->fileName();

@@ -2,19 +2,21 @@
 
 #include <vector>
 
+#include "ListLineReader.h"
 #include "TextFile.h"
 
 namespace Tavi {
   QStringList ListFileLines::read(const QString &listFile) {
     TextFile file(listFile, "input");
     std::vector<QString> lines;
-    // The text file reads past a leading byte-order mark; comments are told
-    // once the CR is gone, as on a line written here.
+    // The text file reads past a leading byte-order mark and splits at line
+    // feeds; comments, blank lines, quotes and the other line ends are the
+    // list reader's.
     file.GetFile(lines, 0, false);
+    ListLineReader reader(ListLineReader::WholeLine);
     QStringList names;
-    for (QString &line : lines) {
-      if (line.endsWith('\r')) line.chop(1);
-      if (!file.isCommentLine(line)) names << line;
+    for (const QString &line : lines) {
+      names += reader.read(line);
     }
     return names;
   }

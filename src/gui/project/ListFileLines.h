@@ -7,17 +7,14 @@
 namespace Tavi {
   /**
    * The cube names of a list file as footmap and the workbench's image
-   * import read them: every line but the comment lines, whole, blanks
-   * included, and a last line without its line break too. A list written on
-   * Windows reads as the same list written here: the CR that ends a line
-   * before its line feed is the line's end, and a byte-order mark before the
-   * first line is no part of it (Notepad writes both). Kept in the names,
-   * they named files that are not there ("b.cub^M"), and a first comment
-   * line behind the mark was taken for a name.
+   * import read them: each line that names a file gives its whole name,
+   * blanks inside included, read as every reader of lists reads its lines
+   * (ListLineReader: any line end, a byte-order mark, comments, empty and
+   * blank lines, quoted names), and a last line without its line break too.
    */
   class ListFileLines {
     public:
-      //! The lines of the list, read through the text file service and its errors.
+      //! The names of the list, read through the text file service and its errors.
       static QStringList read(const QString &listFile);
   };
 }

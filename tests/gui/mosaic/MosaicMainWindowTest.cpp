@@ -37,6 +37,7 @@
 #include "GuiTestApplication.h"
 #include "Image.h"
 #include "ImageFileListWidget.h"
+#include "ListFileCases.h"
 #include "ModalAnswerer.h"
 #include "MosaicController.h"
 #include "MosaicMainWindow.h"
@@ -327,8 +328,8 @@ TEST_F(MosaicMainWindowTest, TheCommandLineOpensCubesListsAndOneProject) {
       // The project is read before the cubes, wherever it stands.
       {{"a.CUB", "P1.MOS"}, {}, {"b.cub", "a.CUB"}, "P1.MOS"},
       {{"x.cub+1", "notes.doc", "comments.lis"}, {}, {}, ""},
-      // A blank line is an empty name, which the reader cannot open and names; the rest opens.
-      {{"blank.txt"}, {"Cubes Not Opened"}, {"b.cub"}, ""},
+      // A blank line names nothing.
+      {{"blank.txt"}, {}, {"b.cub"}, ""},
       {{"missing.lis", "a.CUB"}, {"Problem Loading File"}, {"a.CUB"}, ""},
       // A last line without its line break names a cube too.
       {{"unended.lis"}, {}, {"b.cub", "c.cub"}, ""},
@@ -739,6 +740,47 @@ TEST_F(MosaicMainWindowTest, AListWrittenOnWindowsOpensItsCubesFromTheDialogAndT
   }
 }
 
+// One list, however it was written, opens the same cubes. Empty lines and lines of blanks
+// (between CRLF lines, Notepad's Enter after the last name) were names of no file, which a
+// "Cubes Not Opened" box named; a quoted name kept its quotes ("Unable to open
+// [.../"a.cub"]"); CR line ends made one name of the whole list. A list of nothing but such
+// lines names no cube, and says so.
+TEST_F(MosaicMainWindowTest, EveryWayOfWritingAListOpensTheSameCubes) {
+  const QStringList cubes{projectedCube(m_folder, "a.cub", 10, 10),
+                          projectedCube(m_folder, "b.cub", 14, 10)};
+  // The answers after the chooser's are queued before the list is opened.
+  const auto openList = [&](const QString &list, ModalAnswerer &answerer, const QStringList &then) {
+    auto shown = window();
+    answerer.answer("Open", [&](QDialog *dialog) { static_cast<QFileDialog *>(dialog)->selectFile(list); });
+    for (const QString &button : then) answerer.answer(button);
+    fromTheEventLoop([&] { actionNamed(*shown, "Open Cube List...")->trigger(); });
+    return shown;
+  };
+  for (const ListFileCase &c : listFileCases(cubes)) {
+    SCOPED_TRACE(c.name.toStdString());
+    ModalAnswerer answerer;
+    auto shown = openList(m_folder.writeFile("lists/" + c.name, c.text), answerer, {});
+    ASSERT_TRUE(waitForImages(*shown, 2)) << titles(answerer).join(", ").toStdString();
+    QStringList opened;
+    for (Image *image : shown->controller()->images()) opened << image->fileName();
+    opened.sort();
+    EXPECT_EQ(cubes, opened);
+    EXPECT_EQ(QStringList{"Open Cube List"}, titles(answerer)) << "no box of cubes not opened";
+    GuiScreenshot::save(shown.get(), "footmap-list-" + QFileInfo(c.name).baseName());
+  }
+
+  ModalAnswerer answerer("footmap-blank-list");
+  GuiTestApplication::showErrorBoxes(true);
+  auto shown = openList(m_folder.writeFile("lists/blank.lis", "\r\n  \r\n\t\r\n\"\"\r\n"), answerer,
+                        {"OK"});
+  GuiTestApplication::showErrorBoxes(false);
+  settle();
+  ASSERT_EQ((QStringList{"Open Cube List", "Error"}), titles(answerer));
+  EXPECT_TRUE(answerer.seen()[1].text.contains("No files were found inside the file list"))
+      << answerer.seen()[1].text.toStdString();
+  EXPECT_TRUE(shown->controller()->images().isEmpty());
+}
+
 // Cubes of a list that cannot be opened are named in one box once the reading is done, each
 // with the reader's reason under the details: the reasons reached only the terminal, so a
 // list of cubes footmap could not read opened nothing and said nothing.
@@ -903,6 +945,18 @@ TEST_F(MosaicMainWindowTest, TheHelpDialogHasItsNineTabs) {
   tabs->setCurrentIndex(3);
   settle();
   GuiScreenshot::save(help, "help-scene");
+  // Which lists take the names footmap's own lists give, blanks included.
+  QString preparing;
+  for (QLabel *label : tabs->widget(1)->findChildren<QLabel *>()) preparing += label->text();
+  EXPECT_TRUE(preparing.contains("<h2>Cube Lists</h2>")) << preparing.toStdString();
+  EXPECT_TRUE(preparing.contains("footmap, the workbench's <i>Import Images</i> and pointgrid read "
+                                 "such names whole; ptedit and the programs that read "
+                                 "serial-number lists or other lists of names through "
+                                 "<i>FileList</i> end a name at its first blank"))
+      << preparing.toStdString();
+  tabs->setCurrentIndex(1);
+  settle();
+  GuiScreenshot::save(help, "help-cube-lists");
   ASSERT_NE(nullptr, ModalAnswerer::button(help, "Close"));
   ModalAnswerer::button(help, "Close")->click();
   settle();

@@ -29,6 +29,7 @@
 #include "FilesBelow.h"
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
+#include "ListFileCases.h"
 #include "ModalAnswerer.h"
 #include "PointgridMainWindow.h"
 #include "PointgridProgram.h"
@@ -66,6 +67,16 @@ namespace {
       ~PointgridProgramTest() override {
         window.reset();
         QCoreApplication::setApplicationName(name);
+      }
+
+      //! The image names the point tree shows for the measures of its first point.
+      QStringList imageNames() const {
+        QStringList names;
+        ZeruRir::AbstractTreeItem *root = window->editor()->pointTreeView()->getModel()->getRootItem();
+        if (root->childCount() == 0) return names;
+        ZeruRir::AbstractTreeItem *point = root->childAt(0);
+        for (int i = 0; i < point->childCount(); i++) names << point->childAt(i)->getData().toString();
+        return names;
       }
 
       //! The title of the box around the point table.
@@ -144,6 +155,25 @@ TEST_F(PointgridProgramTest, TheWindowShowsTheNetworksRowsAndAsksBeforeItsEditsG
     EXPECT_TRUE(window->close());
   }
   EXPECT_FALSE(ControlNet(network).GetPoint(1)->IsIgnored());
+}
+
+
+// One cube list, however it was written, names the network's images by their files. A quoted
+// name kept its quotes, CR line ends made one name of the list and comments were names: such
+// lines named no cube, and the images were shown by their serial numbers without a word.
+TEST_F(PointgridProgramTest, EveryWayOfWritingTheCubeListNamesTheImages) {
+  for (const ListFileCase &c : listFileCases({a, b})) {
+    SCOPED_TRACE(c.name.toStdString());
+    window.reset(PointgridProgram::createWindow({network, cubes.folder().writeFile(c.name, c.text)}));
+    window->show();
+    ASSERT_TRUE(settleUntil([] { return !CnetDisplayProperties::getInstance()->currentlyComposing(); }));
+    EXPECT_TRUE(settleUntil([&] { return imageNames() == QStringList({"a.cub", "b.cub"}); }))
+        << imageNames().join(", ").toStdString();
+    EXPECT_EQ(a, CnetDisplayProperties::getInstance()->getImageName(
+                     FramerLabelCubes::serialOf("2020-01-01T00:00:01"), true));
+    EXPECT_TRUE(settleUntil([&] { return pointTableTitle() == "Control Point Table (3 / 3)"; }));
+    GuiScreenshot::save(window.get(), "pointgrid-list-" + QFileInfo(c.name).baseName());
+  }
 }
 
 

@@ -11,7 +11,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "Brick.h"
 #include "Cube.h"
+#include "CurrentFolder.h"
 #include "Directory.h"
 #include "FileName.h"
 #include "FileSizeLimit.h"
@@ -19,6 +21,7 @@
 #include "GuiTestApplication.h"
 #include "Image.h"
 #include "ImageList.h"
+#include "ListFileCases.h"
 #include "ModalAnswerer.h"
 #include "Project.h"
 #include "ProjectFixtures.h"
@@ -263,4 +266,57 @@ TEST_F(WorkbenchImportTest, AListWrittenOnWindowsImportsItsCubes) {
   expectCubesOpen(*project()->images().first(), cubes);
   EXPECT_EQ((QStringList{"a.ecub", "b c.ecub"}), importedFiles("import1"));
   GuiScreenshot::save(window.get(), "workbench-import-windows-list");
+}
+
+// One list, however it was written, imports the same cubes. Empty lines and lines of blanks
+// were names of no file ("Unable to open []", and "The file [] has the name of a file imported
+// before it" for the second), a quoted name kept its quotes, and CR line ends made one name of
+// the whole list.
+TEST_F(WorkbenchImportTest, EveryWayOfWritingAListImportsTheSameCubes) {
+  const QStringList cubes{writeImageCube(folder.filePath("a.cub"), true, true),
+                          writeImageCube(folder.filePath("b.cub"), true, true)};
+  openWindow();
+  for (const ListFileCase &c : listFileCases(cubes)) {
+    SCOPED_TRACE(c.name.toStdString());
+    const int lists = project()->images().count();
+    ASSERT_TRUE(importFromTheMenu({folder.writeFile("lists/" + c.name, c.text)}, false));
+    EXPECT_EQ("", warnings());
+    ASSERT_EQ(lists + 1, project()->images().count());
+    expectCubesOpen(*project()->images().last(), cubes);
+  }
+  GuiScreenshot::save(window.get(), "workbench-import-every-list");
+}
+
+// A list of names relative to the current folder, as "printf '%s\n' framer.cub
+// framer_later.cub > pair.lis" writes one beside its cubes. Answered No, the labels named the
+// cubes by those names, which a label reads from its own folder: "Unable to open
+// [<project>/images/import1/framer.cub]". Both answers import them from the current folder, as
+// every program reads a list's names, wherever the list lies.
+TEST_F(WorkbenchImportTest, AListOfRelativeNamesImportsItsCubesCopiedOrNot) {
+  const QStringList cubes{writeImageCube(folder.filePath("framer.cub"), true, true),
+                          writeImageCube(folder.filePath("framer_later.cub"), true, true)};
+  const QByteArray names = "framer.cub\nframer_later.cub\n";
+  const QStringList lists{folder.writeFile("pair.lis", names),
+                          folder.writeFile("lists/pair.lis", names)};
+  CurrentFolder here(folder.path());
+  openWindow();
+  for (const QString &list : lists) {
+    for (const bool copy : {false, true}) {
+      SCOPED_TRACE((list + (copy ? ", copied" : ", not copied")).toStdString());
+      const int count = project()->images().count();
+      ASSERT_TRUE(importFromTheMenu({list}, copy));
+      EXPECT_EQ("", warnings());
+      ASSERT_EQ(count + 1, project()->images().count());
+      const ImageList &images = *project()->images().last();
+      expectCubesOpen(images, copy ? QStringList{"framer.cub", "framer_later.cub"} : cubes);
+      for (Image *image : images) {
+        Cube label(image->fileName(), "r");
+        Brick pixel(label, 1, 1, 1);
+        pixel.SetBasePosition(1, 1, 1);
+        label.read(pixel);
+        EXPECT_EQ(10.0, pixel[0]) << "the first pixel of the DN data";
+      }
+    }
+  }
+  GuiScreenshot::save(window.get(), "workbench-import-relative-list");
 }

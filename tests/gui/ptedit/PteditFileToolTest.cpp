@@ -17,6 +17,7 @@
 #include "GuiScreenshot.h"
 #include "GuiServiceRecorder.h"
 #include "GuiTestApplication.h"
+#include "ListFileCases.h"
 #include "MeasuringTesting.h"
 #include "ModalAnswerer.h"
 #include "PteditTesting.h"
@@ -295,6 +296,27 @@ TEST_F(PteditFileToolTest, AListWithAByteOrderMarkAndCrlfLinesOpens) {
   ASSERT_EQ(tool->serialNumberList()->size(), 3);
   for (int i = 0; i < 3; i++) EXPECT_EQ(tool->serialNumberList()->fileName(i), files[i]);
   EXPECT_EQ(tool->controlNet()->GetNumPoints(), 2);
+}
+
+// One cube list, however it was written, opens the same cubes. An empty line or a line of
+// blanks between CRLF lines, or Notepad's Enter after the last name, refused the whole list
+// ("Can't open or invalid file list [trail-crlf.lis]. ... Unable to open []."), and a list of
+// CR line ends opened its first cube alone, without a word.
+TEST_F(PteditFileToolTest, EveryWayOfWritingAListOpensTheSameCubes) {
+  for (const ListFileCase &c : listFileCases(files)) {
+    SCOPED_TRACE(c.name.toStdString());
+    const QString list = folder.writeFile(c.name, c.text);
+    ModalAnswerer answerer;
+    GuiServiceRecorder recorder;
+    recorder.choose(list).choose(binaryNet);
+    fileTool->open();
+    EXPECT_TRUE(answerer.seen().empty())
+        << (answerer.seen().empty() ? "" : answerer.seen()[0].text.toStdString());
+    ASSERT_EQ(tool->serialNumberList()->size(), 3);
+    for (int i = 0; i < 3; i++) EXPECT_EQ(tool->serialNumberList()->fileName(i), files[i]);
+    EXPECT_EQ(tool->controlNet()->GetNumPoints(), 2);
+  }
+  GuiScreenshot::save(window.get(), "every-list-opened");
 }
 
 TEST_F(PteditFileToolTest, ANewNetworkOnAnImageWithoutCameraFailsInTheApplicationAndGivesTheCursorBack) {
