@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -23,7 +25,6 @@
 #include "QTaviApplication.h"
 #include "TabBar.h"
 #include "TemporaryFolder.h"
-#include "WholeFileSave.h"
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -96,19 +97,21 @@ TEST(QTaviApplicationTest, ASavePastTheFileSizeLimitFailsWithItsMessageAndThePro
 
 // A program ended by a signal while it saves over a file (a kill, a logout
 // that closes its terminal) leaves the file as it was and no half-saved one
-// beside it, and ends with the signal's status. The saver is this program,
-// forked, its save stopped part way; a signal the test's process was started
-// ignoring stays ignored in it and is not tried.
+// beside it, and ends with the signal's status. The saver is "tablesaver",
+// stopped inside the write of its table window's save; a signal the test's
+// process was started ignoring stays ignored in it and is not tried.
 TEST(QTaviApplicationTest, AProgramEndedByASignalWhileItSavesKeepsTheOldFile) {
-  ASSERT_NE(qobject_cast<QTaviApplication *>(qApp), nullptr);
   TemporaryFolder folder;
   const QString table = folder.writeFile("table.txt", "the table saved before\n");
+  const std::vector<std::string> names = {
+      QFile::encodeName(table).toStdString(),
+      QFile::encodeName(folder.filePath("later.txt")).toStdString()};
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     struct sigaction current;
     sigaction(signal, nullptr, &current);
     if (current.sa_handler == SIG_IGN) continue;
-    PausedChild save([&] { WholeFileSave(table, QByteArray(100000, 'x')); }, 4096);
+    PausedChild save(TAVI_TABLE_SAVER, names, 8);
     ASSERT_TRUE(save.paused());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
     EXPECT_EQ(save.endWith(signal), signal);

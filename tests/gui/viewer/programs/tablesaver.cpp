@@ -3,7 +3,8 @@
 // text of each box the save showed. Then, with its own limit lifted as a
 // user would save elsewhere, it saves the same table under the second name:
 // the edits outlived the failed save. The first argument names the file
-// saved past the limit, the second the one saved after.
+// saved past the limit, the second the one saved after. Started by a
+// PausedChild, it stops inside the first save's write past the test's count.
 #include <iostream>
 
 #include <QTableWidget>
@@ -12,6 +13,7 @@
 
 #include "GuiServiceRecorder.h"
 #include "ModalAnswerer.h"
+#include "PausedChild.h"
 #include "QTaviApplication.h"
 #include "TableMainWindow.h"
 
@@ -35,6 +37,7 @@ int main(int argc, char **argv) {
   recorder.choose(QString::fromLocal8Bit(argv[1])).choose(QString::fromLocal8Bit(argv[2]));
   ModalAnswerer answerer;
   answerer.answer("OK");
+  PausedChild::stopAsTheTestAsks();
   window.saveAsTable();
   for (const ModalAnswerer::Seen &seen : answerer.seen()) {
     std::cout << (seen.title + ": " + seen.text).toLocal8Bit().constData() << std::endl;
