@@ -40,7 +40,10 @@ namespace Tavi {
    * queued (WriteBehindQueue) for one background writer (BufferToChunkWriter),
    * which stores the whole lines of a new cube's chunks straight from the
    * queue (PendingChunkPieces). For a cube that is only read, a thread of its
-   * own reads the next parts of large chunks ahead of need (ChunkReadAhead).
+   * own reads the next parts of large chunks ahead of need (ChunkReadAhead);
+   * for a cube being created, the write-back of what is written starts as it
+   * goes (WriteBackSchedule), so that the sync before the cube takes its
+   * name has little left to do.
    * A layout subclass (CubeBsqHandler, CubeTileHandler) chooses the chunk
    * shape and moves one chunk's bytes to and from the file (DataFileIo).
    *
