@@ -129,8 +129,9 @@ namespace {
       }
     }
     PartialFile partial(path, "Unable to write the image [" + path + "]");
-    QFile file(partial.path());
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+    QFile file;
+    bool written = file.open(partial.descriptor(), QIODevice::WriteOnly,
+                             QFileDevice::DontCloseHandle) &&
                    file.write(product) == product.size() && file.flush();
     file.close();
     if (!written || file.error() != QFileDevice::NoError) {
@@ -331,8 +332,7 @@ namespace {
     {
       PartialFile product(productFile,
                           "Unable to create the PDS product [" + productFile + "]");
-      std::ofstream stream(QFile::encodeName(product.path()).constData(),
-                           std::ios::binary | std::ios::trunc);
+      std::ofstream stream = product.stream();
       if (!stream) {
         throw IException(IException::IoError, "Unable to create the PDS product [" +
                                                   productFile + "]",

@@ -66,8 +66,7 @@ namespace {
     process.LabelSize();
     // Written under a temporary name that the product takes once whole.
     PartialFile partial(productFile);
-    std::ofstream stream(QFile::encodeName(partial.path()).constData(),
-                         std::ios::binary | std::ios::trunc);
+    std::ofstream stream = partial.stream();
     process.OutputLabel(stream);
     process.StartProcess(stream);
     stream.close();

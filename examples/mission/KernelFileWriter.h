@@ -18,9 +18,9 @@ namespace Tavi {
      * the kernel meanwhile (runs side by side that share one kernels folder)
      * read the old file or the new one, never a part: a file that already
      * holds the content is left untouched, and any other is written under a
-     * new name beside it and renamed over it once complete. The kernels are
-     * written again from their closed forms whenever they differ, so the new
-     * file is not synced first. Plain C++ and POSIX.
+     * new name beside it, synced and renamed over it once complete, as every
+     * other new file is, so that after a power cut the name leads to the
+     * whole kernel. Plain C++ and POSIX.
      */
     class KernelFileWriter {
       public:
@@ -34,7 +34,8 @@ namespace Tavi {
           if (descriptor < 0) {
             fail(path);
           }
-          const bool written = writeAll(descriptor, bytes);
+          const bool written = writeAll(descriptor, bytes) &&
+                               (::fsync(descriptor) == 0 || errno == EINVAL);
           const bool closed = ::close(descriptor) == 0;
           if (!written || !closed || ::rename(made.c_str(), path.c_str()) != 0) {
             ::unlink(made.c_str());

@@ -30,10 +30,13 @@ namespace Tavi {
     constexpr double DegreesPerRadian = 57.29577951308232;
     constexpr double RadiansPerDegree = 0.017453292519943295;
 
-    //! A C file closed when it leaves scope.
+    /**
+     * A C file closed when it leaves scope: a new, empty report file (a
+     * ReplacementFile's), opened without truncating it.
+     */
     struct CFile {
       explicit CFile(const QString &name)
-          : file(std::fopen(QFile::encodeName(name).constData(), "w")) {}
+          : file(std::fopen(QFile::encodeName(name).constData(), "r+")) {}
       ~CFile() {
         if (file) std::fclose(file);
       }

@@ -213,7 +213,8 @@ namespace Tavi {
 
   bool BundleAdjust::writeTextReport(bool withSigmas) {
     return writeReport(reportName("bundleout.txt"), [&](const QString &path) {
-      std::ofstream stream(QFile::encodeName(path).constData(), std::ios::out | std::ios::trunc);
+      // In and out: the new report file is empty, and an opening for output alone truncates it.
+      std::ofstream stream(QFile::encodeName(path).constData(), std::ios::in | std::ios::out);
       if (!stream.is_open()) {
         return false;
       }

@@ -131,6 +131,26 @@ namespace Tavi {
       }
     }
 
+    QString createFailureText(const QString &name) {
+      return "Failed to create [" + name + "]";
+    }
+
+    //! A file of a new cube that could not be made, with the system's reason beneath.
+    IException createFailure(const QString &name, const QString &reason) {
+      return IException(IException(IException::IoError, "[" + name + "]: " + reason, TAVI_FILEINFO),
+                        IException::IoError, createFailureText(name), TAVI_FILEINFO);
+    }
+
+    /**
+     * A created file is opened by its temporary name, which the cube's
+     * removal of it and its blob writes go by, without truncation (see
+     * ReplacementFile): read and write, as an opening for writing alone
+     * truncates. Its replacement syncs it through its own descriptor.
+     */
+    bool openCreated(QFile &file) {
+      return file.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+    }
+
     /**
      * A cube file opened for its label, which is read through it; for an
      * attached cube the pixels are read through it too, so that a cube
@@ -421,23 +441,23 @@ namespace Tavi {
       throw;
     }
 
-    if (!m_labelFile->open(QIODevice::Truncate | QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+    if (!openCreated(*m_labelFile)) {
       const QString name = m_labelFileName->expanded();
+      const QString reason = m_labelFile->errorString();
       cleanUp(false);
-      throw IException(IException::IoError, "Failed to create [" + name + "]", TAVI_FILEINFO);
+      throw createFailure(name, reason);
     }
 
     // From here on the label file is this cube's: a creation that fails
     // removes what it made rather than leave a cube that is none.
     if (m_dataFile) {
       if (m_storesDnData) {
-        if (!m_dataFile->open(QIODevice::Truncate | QIODevice::ReadWrite |
-                              QIODevice::Unbuffered)) {
+        if (!openCreated(*m_dataFile)) {
           const QString name = m_dataFileName->expanded();
+          const QString reason = m_dataFile->errorString();
           QFile::remove(m_labelFile->fileName());
           cleanUp(false);
-          throw IException(IException::IoError, "Failed to create [" + name + "]",
-                           TAVI_FILEINFO);
+          throw createFailure(name, reason);
         }
       }
       else if (!m_dataFile->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -532,7 +552,7 @@ namespace Tavi {
 
 
   QString Cube::createdPath(const QString &name, std::unique_ptr<ReplacementFile> &replacement) {
-    replacement.reset(new ReplacementFile(name, "Failed to create [" + name + "]"));
+    replacement.reset(new ReplacementFile(name, createFailureText(name)));
     return replacement->path();
   }
 
@@ -735,7 +755,8 @@ namespace Tavi {
         stream.seekp(reservedEnd, std::ios::beg);
       }
       blob.Write(*m_label, stream, "");
-      requireWhole(stream, blob, labelFile);
+      // Named as the user knows the cube, which a new one is not written under.
+      requireWhole(stream, blob, fileNames().first());
     }
     else {
       FileName blobFileName = m_labelFileName->removeExtension();
@@ -1308,13 +1329,17 @@ namespace Tavi {
 
   void Cube::makeIoHandler(bool alreadyOnDisk) {
     const Pvl dataLabel = realDataFileLabel();
+    // A new cube's DN file is known by the name it takes when closed, not
+    // by the temporary one it is written under, which is gone by then.
+    const bool created = m_dataFile ? bool(m_dataReplacement) : bool(m_labelReplacement);
+    const QString name = created ? m_dataFileName->expanded() : dataFile()->fileName();
     if (m_format == Tile) {
-      m_ioHandler.reset(
-          new CubeTileHandler(dataFile(), m_virtualBandList.get(), dataLabel, alreadyOnDisk));
+      m_ioHandler.reset(new CubeTileHandler(dataFile(), m_virtualBandList.get(), dataLabel,
+                                            alreadyOnDisk, name));
     }
     else {
-      m_ioHandler.reset(
-          new CubeBsqHandler(dataFile(), m_virtualBandList.get(), dataLabel, alreadyOnDisk));
+      m_ioHandler.reset(new CubeBsqHandler(dataFile(), m_virtualBandList.get(), dataLabel,
+                                           alreadyOnDisk, name));
     }
   }
 

@@ -12,8 +12,9 @@ namespace Tavi {
   }
 
   CubeBsqHandler::CubeBsqHandler(QFile *dataFile, const QList<int> *virtualBandList,
-                                 const Pvl &label, bool alreadyOnDisk)
-      : CubeIoHandler(dataFile, virtualBandList, label, alreadyOnDisk) {
+                                 const Pvl &label, bool alreadyOnDisk,
+        const QString &dataFileName)
+      : CubeIoHandler(dataFile, virtualBandList, label, alreadyOnDisk, dataFileName) {
     int maxLines = int(maximumChunkBytes / (qint64(sampleCount()) * SizeOf(pixelType())));
     if (maxLines == 0) {
       maxLines = 1;

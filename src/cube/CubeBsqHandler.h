@@ -17,7 +17,7 @@ namespace Tavi {
   class CubeBsqHandler : public CubeIoHandler {
     public:
       CubeBsqHandler(QFile *dataFile, const QList<int> *virtualBandList, const Pvl &label,
-                     bool alreadyOnDisk);
+                     bool alreadyOnDisk, const QString &dataFileName = QString());
       ~CubeBsqHandler() override;
 
       void updateLabels(Pvl &label) override;

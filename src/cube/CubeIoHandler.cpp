@@ -26,6 +26,7 @@
 #include "RegionalCachingAlgorithm.h"
 #include "SpecialPixel.h"
 #include "ThreadHandOff.h"
+#include "WriteBackSchedule.h"
 
 namespace Tavi {
   namespace {
@@ -73,7 +74,8 @@ namespace Tavi {
   };
 
   CubeIoHandler::CubeIoHandler(QFile *dataFile, const QList<int> *virtualBandList,
-                               const Pvl &label, bool alreadyOnDisk)
+                               const Pvl &label, bool alreadyOnDisk,
+                               const QString &dataFileName)
       : m_dataFile(dataFile), m_startByte(0), m_pixelType(None), m_base(0.0),
         m_multiplier(1.0), m_swapBytes(false), m_numSamples(0), m_numLines(0), m_numBands(0),
         m_lastOperationWasWrite(false), m_useOptimizedCubeWrite(false),
@@ -83,7 +85,7 @@ namespace Tavi {
       throw IException(IException::ProgrammerError,
                        "Cannot create a CubeIoHandler with a NULL data file", TAVI_FILEINFO);
     }
-    m_dataFileName = m_dataFile->fileName();
+    m_dataFileName = dataFileName.isEmpty() ? m_dataFile->fileName() : dataFileName;
 
     const QString writeMode = CubePreferences::writeThreadMode();
     m_useOptimizedCubeWrite = (writeMode == "optimized");
@@ -97,6 +99,7 @@ namespace Tavi {
 
     if (!alreadyOnDisk) {
       m_onDisk.reset(new std::vector<bool>);
+      m_writeBack.reset(new WriteBackSchedule(m_dataFile->handle()));
     }
     setVirtualBands(virtualBandList);
 
@@ -280,30 +283,40 @@ namespace Tavi {
   }
 
   void CubeIoHandler::readChunkBytes(RawCubeChunk &chunkToFill, qint64 startByte) {
-    DataFileIo::read(*m_dataFile, startByte, chunkToFill.getRawPointer(),
+    DataFileIo::read(*m_dataFile, m_dataFileName, startByte, chunkToFill.getRawPointer(),
                      chunkToFill.getByteCount());
   }
 
   void CubeIoHandler::readChunkBytes(RawCubeChunk &chunkToFill, qint64 startByte, int offset,
                                      int count) {
-    DataFileIo::read(*m_dataFile, startByte + offset, chunkToFill.getRawPointer() + offset,
-                     count);
+    DataFileIo::read(*m_dataFile, m_dataFileName, startByte + offset,
+                     chunkToFill.getRawPointer() + offset, count);
   }
 
   void CubeIoHandler::writeChunkBytes(const RawCubeChunk &chunkToWrite, qint64 startByte) {
-    DataFileIo::write(*m_dataFile, startByte, chunkToWrite.getRawPointer(),
+    DataFileIo::write(*m_dataFile, m_dataFileName, startByte, chunkToWrite.getRawPointer(),
                       chunkToWrite.getByteCount());
+    startedWriting(startByte, chunkToWrite.getByteCount());
   }
 
   void CubeIoHandler::writeChunkBytes(const RawCubeChunk &chunkToWrite, qint64 startByte,
                                       int offset, int count) {
-    DataFileIo::write(*m_dataFile, startByte + offset, chunkToWrite.getRawPointer() + offset,
-                      count);
+    DataFileIo::write(*m_dataFile, m_dataFileName, startByte + offset,
+                      chunkToWrite.getRawPointer() + offset, count);
+    startedWriting(startByte + offset, count);
   }
 
   void CubeIoHandler::writeChunkPieces(qint64 startByte, int offset,
                                        const std::vector<iovec> &pieces) {
-    DataFileIo::writeGathered(*m_dataFile, startByte + offset, pieces);
+    const qint64 count = DataFileIo::writeGathered(*m_dataFile, m_dataFileName,
+                                                   startByte + offset, pieces);
+    startedWriting(startByte + offset, count);
+  }
+
+  void CubeIoHandler::startedWriting(qint64 position, qint64 count) {
+    if (m_writeBack) {
+      m_writeBack->written(position, count);
+    }
   }
 
   bool CubeIoHandler::readRawPart(RawCubeChunk &chunkToFill, int offset, int count) {
@@ -718,7 +731,7 @@ namespace Tavi {
     const qint64 total = m_geometry.bytesPerChunk();
     const bool large = total > largeChunkBytes;
     if (large) {
-      DataFileIo::requireReadable(*m_dataFile, chunkStartByte(chunkIndex), total);
+      DataFileIo::requireReadable(*m_dataFile, m_dataFileName, chunkStartByte(chunkIndex), total);
     }
     std::unique_ptr<RawCubeChunk> loaded = newChunkAt(chunkIndex);
     CubeIoHandler *self = const_cast<CubeIoHandler *>(this);

@@ -29,6 +29,7 @@ namespace Tavi {
   class Pvl;
   class QueuedCopy;
   class RawCubeChunk;
+  class WriteBackSchedule;
 
   /**
    * Moves pixel values between Buffers and the DN bytes of a cube's data
@@ -39,7 +40,10 @@ namespace Tavi {
    * queued (WriteBehindQueue) for one background writer (BufferToChunkWriter),
    * which stores the whole lines of a new cube's chunks straight from the
    * queue (PendingChunkPieces). For a cube that is only read, a thread of its
-   * own reads the next parts of large chunks ahead of need (ChunkReadAhead).
+   * own reads the next parts of large chunks ahead of need (ChunkReadAhead);
+   * for a cube being created, the write-back of what is written starts as it
+   * goes (WriteBackSchedule), so that the sync before the cube takes its
+   * name has little left to do.
    * A layout subclass (CubeBsqHandler, CubeTileHandler) chooses the chunk
    * shape and moves one chunk's bytes to and from the file (DataFileIo).
    *
@@ -82,11 +86,12 @@ namespace Tavi {
    * writer from its making in the caller's thread to its end in the pool's
    * thread, so at most one writer exists and a read waits for it. Only its
    * holder touches the chunk cache, the on-disk map, the pending chunks, the
-   * Null element and the file's position; the cube takes it too around its
-   * label and blob I/O. The queue has its own mutex, never held while a copy
-   * is converted or written. The read-ahead thread uses no lock of the
-   * handler's: it reads through the file's descriptor at positions of its
-   * own into the memory of its request alone. The write-behind switches
+   * Null element, the write-back schedule and the file's position; the cube
+   * takes it too around its label and blob I/O. The queue has its own
+   * mutex, never held while a copy is converted or written. The read-ahead
+   * thread uses no lock of the handler's: it reads through the file's
+   * descriptor at positions of its own into the memory of its request
+   * alone. The write-behind switches
    * (the pool, lastOpWasWrite, the overflow streak) belong to the caller's
    * thread; the flush threshold, set by a finishing writer, is atomic.
    *
@@ -96,8 +101,13 @@ namespace Tavi {
    */
   class CubeIoHandler {
     public:
+      /**
+       * The data file's name in messages is dataFileName, the name the
+       * user knows it by (a cube being created is written under a
+       * temporary one), or the file's own when that is empty.
+       */
       CubeIoHandler(QFile *dataFile, const QList<int> *virtualBandList, const Pvl &label,
-                    bool alreadyOnDisk);
+                    bool alreadyOnDisk, const QString &dataFileName = QString());
       virtual ~CubeIoHandler();
 
       void read(Buffer &bufferToFill) const;
@@ -297,6 +307,9 @@ namespace Tavi {
       //! A pending chunk brought into memory: its front read back, its waiting pieces after it, Null beyond.
       std::unique_ptr<RawCubeChunk> takeBackChunk(qint64 chunkIndex) const;
 
+      //! Count bytes from the position on were written to the file: their write-back may start.
+      void startedWriting(qint64 position, qint64 count);
+
       void writeIntoDouble(RawCubeChunk &chunk, Buffer &output, int bufferBand) const;
       void writeIntoRaw(const Buffer &buffer, RawCubeChunk &output, int bufferBand,
                         bool queuedCopy) const;
@@ -304,6 +317,8 @@ namespace Tavi {
       QFile *m_dataFile;
       //! The data file's name, for messages raised while the writer uses the file.
       QString m_dataFileName;
+      //! For a cube being created: starts the write-back of what is written as it goes.
+      std::unique_ptr<WriteBackSchedule> m_writeBack;
       qint64 m_startByte;
       PixelType m_pixelType;
       double m_base;

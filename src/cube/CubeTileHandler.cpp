@@ -15,8 +15,9 @@ namespace Tavi {
   }
 
   CubeTileHandler::CubeTileHandler(QFile *dataFile, const QList<int> *virtualBandList,
-                                   const Pvl &label, bool alreadyOnDisk)
-      : CubeIoHandler(dataFile, virtualBandList, label, alreadyOnDisk) {
+                                   const Pvl &label, bool alreadyOnDisk,
+        const QString &dataFileName)
+      : CubeIoHandler(dataFile, virtualBandList, label, alreadyOnDisk, dataFileName) {
     const PvlObject &core = label.findObject("TaviCube").findObject("Core");
     if (core.hasKeyword("Format")) {
       setChunkSizes(toInt(core["TileSamples"][0]), toInt(core["TileLines"][0]), 1);

@@ -18,7 +18,7 @@ namespace Tavi {
   class CubeTileHandler : public CubeIoHandler {
     public:
       CubeTileHandler(QFile *dataFile, const QList<int> *virtualBandList, const Pvl &label,
-                     bool alreadyOnDisk);
+                      bool alreadyOnDisk, const QString &dataFileName = QString());
       ~CubeTileHandler() override;
 
       void updateLabels(Pvl &label) override;

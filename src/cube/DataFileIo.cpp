@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #if defined(__linux__)
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #endif
 
 #include <QFile>
+#include <QString>
 
 #include "IException.h"
 #include "IString.h"
@@ -19,19 +21,26 @@
 namespace Tavi {
   namespace {
     //! What a read or write of count bytes at the position met: failing says which.
-    IException failure(const QFile &file, const char *failing, qint64 count, qint64 position) {
+    QString failureText(const QString &name, const char *failing, qint64 count,
+                        qint64 position) {
+      return QString(failing).arg(name) + " [" + toString(BigInt(count)) +
+             "] bytes at position [" + toString(BigInt(position)) + "]";
+    }
+
+    IException readFailure(const QString &name, qint64 count, qint64 position) {
       return IException(IException::IoError,
-                        QString(failing).arg(file.fileName()) + " [" + toString(BigInt(count)) +
-                            "] bytes at position [" + toString(BigInt(position)) + "]",
+                        failureText(name, "Reading from the file [%1] failed with reading",
+                                    count, position),
                         TAVI_FILEINFO);
     }
 
-    IException readFailure(const QFile &file, qint64 count, qint64 position) {
-      return failure(file, "Reading from the file [%1] failed with reading", count, position);
-    }
-
-    IException writeFailure(const QFile &file, qint64 count, qint64 position) {
-      return failure(file, "Writing to the file [%1] failed with writing", count, position);
+    //! A write the system refused, with its reason, which errno holds.
+    IException writeFailure(const QString &name, qint64 count, qint64 position) {
+      return IException(IException::IoError,
+                        failureText(name, "Writing to the file [%1] failed with writing", count,
+                                    position) +
+                            ": " + QString::fromLocal8Bit(std::strerror(errno)),
+                        TAVI_FILEINFO);
     }
 
     //! Memory file systems hand out zeroed pages for a reservation, which costs more than it saves.
@@ -47,31 +56,34 @@ namespace Tavi {
     }
   }
 
-  void DataFileIo::read(QFile &file, qint64 position, char *into, qint64 count) {
+  void DataFileIo::read(QFile &file, const QString &name, qint64 position, char *into,
+                        qint64 count) {
     if (!file.seek(position) || file.read(into, count) != count) {
-      throw readFailure(file, count, position);
+      throw readFailure(name, count, position);
     }
   }
 
-  void DataFileIo::requireReadable(const QFile &file, qint64 position, qint64 count) {
+  void DataFileIo::requireReadable(const QFile &file, const QString &name, qint64 position,
+                                   qint64 count) {
     if (file.size() < position + count) {
-      throw readFailure(file, count, position);
+      throw readFailure(name, count, position);
     }
   }
 
-  void DataFileIo::write(QFile &file, qint64 position, const char *from, qint64 count) {
-    if (!file.seek(position) || file.write(from, count) != count) {
-      throw writeFailure(file, count, position);
-    }
+  void DataFileIo::write(QFile &file, const QString &name, qint64 position, const char *from,
+                         qint64 count) {
+    writeGathered(file, name, position, {iovec{const_cast<char *>(from), size_t(count)}});
   }
 
-  void DataFileIo::writeGathered(QFile &file, qint64 position, const std::vector<iovec> &pieces) {
+  qint64 DataFileIo::writeGathered(QFile &file, const QString &name, qint64 position,
+                                   const std::vector<iovec> &pieces) {
     const int handle = file.handle();
     std::vector<iovec> rest(pieces);
     qint64 left = 0;
     for (const iovec &piece : rest) {
       left += qint64(piece.iov_len);
     }
+    const qint64 total = left;
     size_t first = 0;
     while (left > 0) {
       const int count = int(std::min(rest.size() - first, size_t(IOV_MAX)));
@@ -80,7 +92,11 @@ namespace Tavi {
         continue;
       }
       if (written <= 0) {
-        throw writeFailure(file, left, position);
+        // A short write was asked again for the rest above, so that the
+        // call that fails is the refusal and errno its reason; a call that
+        // takes nothing without failing (no regular file does) leaves none.
+        if (written == 0) errno = EIO;
+        throw writeFailure(name, left, position);
       }
       position += written;
       left -= written;
@@ -95,6 +111,7 @@ namespace Tavi {
         rest[first].iov_len -= done;
       }
     }
+    return total;
   }
 
   bool DataFileIo::readAhead(int handle, qint64 position, char *into, int count) {

@@ -33,6 +33,7 @@
 #include "SerialNumberList.h"
 #include "ThreadHandOff.h"
 #include "ValidityMemo.h"
+#include "WholeDeviceWrite.h"
 
 using geos::geom::Geometry;
 using geos::geom::MultiPolygon;
@@ -589,10 +590,15 @@ namespace Tavi {
     if (!p_pendingRecords || p_pendingRecordFile != expanded) {
       p_pendingRecords.reset(new ReplacementFile(expanded, failure));
       p_pendingRecordFile = expanded;
-      // A later writing onto a file an earlier one finished goes on after its records.
+      // A later writing onto a file an earlier one finished goes on after
+      // its records, copied into the new file, which stays the one made.
       if (continuing && QFile::exists(expanded)) {
-        QFile::remove(p_pendingRecords->path());
-        if (!QFile::copy(expanded, p_pendingRecords->path())) {
+        QFile records(expanded);
+        QFile copy;
+        if (!records.open(QIODevice::ReadOnly) ||
+            !copy.open(p_pendingRecords->descriptor(), QIODevice::WriteOnly,
+                       QFileDevice::DontCloseHandle) ||
+            !WholeDeviceWrite::write(copy, records.readAll()) || !copy.flush()) {
           p_pendingRecords->fail("Copying the records of [" + expanded + "] failed");
         }
       }

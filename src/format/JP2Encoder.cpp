@@ -3,6 +3,7 @@
 #include <openjpeg.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,8 +72,16 @@ namespace Tavi {
 
       void open(unsigned int samples, unsigned int lines, unsigned int bands, int bits,
                 bool isSigned, int levels) {
+        // An empty file (an export's new one) is not truncated: on ext4 the
+        // close of a file truncated to nothing writes it back whole.
         m_fd = ::open(FileName(m_file).expanded().toLocal8Bit().constData(),
-                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                      O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        struct stat status;
+        if (m_fd >= 0 && (::fstat(m_fd, &status) != 0 ||
+                          (status.st_size > 0 && ::ftruncate(m_fd, 0) != 0))) {
+          ::close(m_fd);
+          m_fd = -1;
+        }
         if (m_fd < 0) {
           throw IException(IException::IoError,
                            "Unable to create the JPEG 2000 file [" + m_file + "]",

@@ -650,8 +650,8 @@ namespace Tavi {
 
     CheckOutputFiles({worldFile});
     PartialFile partial(worldFile, "Unable to create the world file [" + worldFile + "]");
-    QFile file(partial.path());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    QFile file;
+    if (!file.open(partial.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
       throw IException(IException::IoError,
                        "Unable to create the world file [" + worldFile + "]", TAVI_FILEINFO);
     }

@@ -587,8 +587,7 @@ namespace Tavi {
   void ProcessExportPds::writeFile(const QString &fileName, const QString &what,
                                    const std::function<void(std::ofstream &)> &write) {
     PartialFile file(fileName, "Unable to create the " + what + " file [" + fileName + "]");
-    std::ofstream os(QFile::encodeName(file.path()).constData(),
-                     std::ios::out | std::ios::trunc | std::ios::binary);
+    std::ofstream os = file.stream();
     if (!os) {
       throw IException(IException::IoError,
                        "Unable to create the " + what + " file [" + fileName + "]",

@@ -183,7 +183,7 @@ namespace Tavi {
     checkOutputName(outputName);
     m_quality = quality;
     PartialFile partial(outputName.expanded());
-    m_imagePath = partial.path();
+    m_imageDescriptor = partial.descriptor();
     ImageExporter::write(outputName, quality, "none");
     partial.keep();
   }
@@ -198,8 +198,10 @@ namespace Tavi {
    */
   void QtExporter::finishImage(const FileName &outputName) {
     const QString path = outputName.expanded();
-    QFile file(m_imagePath);
-    bool saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // Through the temporary file's own descriptor: an opening of it for
+    // writing alone would truncate it (see ReplacementFile).
+    QFile file;
+    bool saved = file.open(m_imageDescriptor, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
     if (saved) {
       QImageWriter writer(&file, m_format.toLatin1());
       if (m_quality >= 0) writer.setQuality(qMin(m_quality, 100));

@@ -49,8 +49,8 @@ namespace Tavi {
       std::unique_ptr<QImage> m_qimage;
       QString m_format;
       int m_quality = 100;
-      //! The file the image is written into until it takes its name.
-      QString m_imagePath;
+      //! The descriptor of the file the image is written into until it takes its name.
+      int m_imageDescriptor = -1;
   };
 }
 

@@ -8,6 +8,9 @@
 
 #include <tiffio.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "Buffer.h"
 #include "FileName.h"
 #include "IException.h"
@@ -103,8 +106,14 @@ namespace Tavi {
     checkOutputName(outputName);
     const QString path = outputName.expanded();
     PartialFile partial(path);
-    m_image = TIFFOpen(QFile::encodeName(partial.path()).constData(), "w");
+    // libtiff closes the descriptor it is given: a duplicate of the
+    // temporary file's own, which a TIFFOpen of its name would truncate.
+    const int descriptor = ::fcntl(partial.descriptor(), F_DUPFD_CLOEXEC, 0);
+    m_image = descriptor < 0
+                  ? nullptr
+                  : TIFFFdOpen(descriptor, QFile::encodeName(path).constData(), "w");
     if (!m_image) {
+      if (descriptor >= 0) ::close(descriptor);
       throw IException(IException::ProgrammerError, "Could not open output image",
                        TAVI_FILEINFO);
     }

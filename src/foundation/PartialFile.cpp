@@ -1,5 +1,8 @@
 #include "PartialFile.h"
 
+#include <QFile>
+
+#include "BackgroundWriteBack.h"
 #include "FileName.h"
 #include "Message.h"
 #include "ReplacementFile.h"
@@ -8,6 +11,7 @@ namespace Tavi {
   PartialFile::PartialFile(const QString &fileName, const QString &failure) {
     const QString path = FileName(fileName).expanded();
     m_file.reset(new ReplacementFile(path, failure.isEmpty() ? Message::FileWrite(path) : failure));
+    m_writeBack.reset(new BackgroundWriteBack(m_file->descriptor()));
   }
 
 
@@ -19,7 +23,20 @@ namespace Tavi {
   }
 
 
+  int PartialFile::descriptor() const {
+    return m_file->descriptor();
+  }
+
+
+  std::ofstream PartialFile::stream() const {
+    // In and out: a stream opened for output alone truncates its file.
+    return std::ofstream(QFile::encodeName(path()).constData(),
+                         std::ios::in | std::ios::out | std::ios::binary);
+  }
+
+
   void PartialFile::keep() {
+    m_writeBack->stop();
     m_file->commit();
   }
 }

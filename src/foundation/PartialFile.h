@@ -1,11 +1,13 @@
 #ifndef PartialFile_h
 #define PartialFile_h
 
+#include <fstream>
 #include <memory>
 
 #include <QString>
 
 namespace Tavi {
+  class BackgroundWriteBack;
   class ReplacementFile;
 
   /**
@@ -15,8 +17,12 @@ namespace Tavi {
    * limit, a kill, a power cut) leaves no truncated product to pass for a
    * whole one, and a product of the name written before stays as it was. A
    * file never kept is removed when the PartialFile goes, and when a signal
-   * ends the program (ReplacementFile). The writer opens path(), and calls
-   * keep() once the file is written and closed.
+   * ends the program (ReplacementFile). The writer writes through
+   * descriptor() or a duplicate of it, or through stream() or another
+   * opening of path() that does not truncate it (see ReplacementFile), and
+   * calls keep() once the file is written and its own opening closed.
+   * While it writes, a BackgroundWriteBack starts the write-back of what
+   * it wrote, so that keep()'s sync finds little left to do.
    */
   class PartialFile {
     public:
@@ -34,11 +40,17 @@ namespace Tavi {
 
       //! The temporary file to write, beside the product's own name.
       QString path() const;
+      //! The temporary file's descriptor, the PartialFile's own: a writer does not close it.
+      int descriptor() const;
+      //! A binary stream on the temporary file, from its start, not truncating it.
+      std::ofstream stream() const;
       //! The file is complete: it takes its name (an I/O error when it cannot).
       void keep();
 
     private:
       std::unique_ptr<ReplacementFile> m_file;
+      //! Declared after the file, so that it ends before the file is removed.
+      std::unique_ptr<BackgroundWriteBack> m_writeBack;
   };
 }
 

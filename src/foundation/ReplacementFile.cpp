@@ -50,7 +50,7 @@ namespace Tavi {
         registration.reset(new TemporaryFileRegistry::Registration(made));
         // Created as any new file is, so the process's umask decides its permissions.
         const int descriptor =
-            ::open(native(made).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            ::open(native(made).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0) {
           registration->fileMade();
           return descriptor;
@@ -67,14 +67,16 @@ namespace Tavi {
     }
 
     bool writeAll(int descriptor, const char *bytes, qint64 count) {
+      off_t position = 0;
       while (count > 0) {
-        const ssize_t written = ::write(descriptor, bytes, size_t(count));
+        const ssize_t written = ::pwrite(descriptor, bytes, size_t(count), position);
         if (written < 0) {
           if (errno == EINTR) continue;
           return false;
         }
         bytes += written;
         count -= written;
+        position += written;
       }
       return true;
     }
@@ -82,49 +84,67 @@ namespace Tavi {
 
 
   ReplacementFile::ReplacementFile(const QString &target, const QString &failure)
-      : m_target(followedLinks(target)), m_failure(failure), m_replacing(false),
-        m_committed(false) {
+      : m_target(followedLinks(target)), m_failure(failure), m_descriptor(-1),
+        m_replacing(false), m_committed(false) {
     struct stat old;
     m_replacing = ::stat(native(m_target).constData(), &old) == 0;
     if (m_replacing && !S_ISREG(old.st_mode)) {
       fail("The file [" + m_target + "] is not a regular file (a FIFO, a device or a folder), "
            "which a new file must not take the place of");
     }
-    const int descriptor = createBeside(m_target, m_path, m_registration);
-    if (descriptor < 0) {
+    m_descriptor = createBeside(m_target, m_path, m_registration);
+    if (m_descriptor < 0) {
       const QString reason = systemReason("Creating a new file beside", m_target);
       m_path.clear();
       fail(reason);
     }
-    if (m_replacing && ::fchmod(descriptor, old.st_mode & 07777) != 0) {
-      const QString reason = systemReason("Setting the permissions of", m_path);
-      ::close(descriptor);
-      ::unlink(native(m_path).constData());
+    if (m_replacing && ::fchmod(m_descriptor, old.st_mode & 07777) != 0) {
+      const QString reason = systemReason("Setting the permissions of", m_target);
+      discard();
       fail(reason);
     }
-    ::close(descriptor);
+    // The file of the old permissions is the one an open for writing in
+    // place would meet: one that this process may not write is refused.
+    if (m_replacing &&
+        ::faccessat(AT_FDCWD, native(m_path).constData(), W_OK, AT_EACCESS) != 0) {
+      const QString reason = systemReason("Opening for writing", m_target);
+      discard();
+      fail(reason);
+    }
   }
 
 
   ReplacementFile::~ReplacementFile() {
-    if (!m_committed && !m_path.isEmpty()) {
-      ::unlink(native(m_path).constData());
+    if (!m_committed) {
+      discard();
     }
   }
 
 
+  void ReplacementFile::discard() {
+    if (m_descriptor >= 0) {
+      ::close(m_descriptor);
+      m_descriptor = -1;
+    }
+    if (!m_path.isEmpty()) {
+      ::unlink(native(m_path).constData());
+      m_path.clear();
+    }
+    m_registration.reset();
+  }
+
+
   void ReplacementFile::commit() {
-    const int descriptor = ::open(native(m_path).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-      fail(systemReason("Opening", m_path));
-    }
     // A file system that cannot sync (EINVAL) keeps the data in memory anyway.
-    if (::fsync(descriptor) != 0 && errno != EINVAL) {
-      const QString reason = systemReason("Writing", m_path);
-      ::close(descriptor);
-      fail(reason);
+    if (::fsync(m_descriptor) != 0 && errno != EINVAL) {
+      fail(systemReason("Writing", m_target));
     }
-    ::close(descriptor);
+    // Where an earlier write-back failed, the close may be what reports it.
+    if (::close(m_descriptor) != 0 && errno != EINTR) {
+      m_descriptor = -1;
+      fail(systemReason("Writing", m_target));
+    }
+    m_descriptor = -1;
     if (::rename(native(m_path).constData(), native(m_target).constData()) != 0) {
       fail(systemReason("Renaming the new file over", m_target));
     }
@@ -134,17 +154,11 @@ namespace Tavi {
 
 
   void ReplacementFile::writeContents(const QByteArray &bytes) {
-    const int descriptor = ::open(native(m_path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (descriptor < 0) {
-      fail(systemReason("Opening", m_path));
-    }
-    if (!writeAll(descriptor, bytes.constData(), bytes.size())) {
-      const QString reason = systemReason("Writing", m_path);
-      ::close(descriptor);
-      fail(reason);
-    }
-    if (::close(descriptor) != 0) {
-      fail(systemReason("Writing", m_path));
+    struct stat status;
+    if (!writeAll(m_descriptor, bytes.constData(), bytes.size()) ||
+        ::fstat(m_descriptor, &status) != 0 ||
+        (status.st_size > bytes.size() && ::ftruncate(m_descriptor, off_t(bytes.size())) != 0)) {
+      fail(systemReason("Writing", m_target));
     }
   }
 

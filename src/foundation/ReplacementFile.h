@@ -21,11 +21,32 @@ namespace Tavi {
    *
    * The new file is made empty in the target's folder (a rename stays on
    * one file system), with the permissions of the file it replaces or, for
-   * a new name, those any new file gets; the writer opens path() as it
-   * needs. A target that is a symbolic link is replaced where the link
-   * leads. A target that exists and is no regular file (a FIFO, a device, a
-   * folder) is refused, since the rename would put a file in its place.
-   * Replacing needs room for the old and the new file at once.
+   * a new name, those any new file gets. A target that is a symbolic link
+   * is replaced where the link leads. A target that exists and is no
+   * regular file (a FIFO, a device, a folder) is refused, since the rename
+   * would put a file in its place, and so is one that this process may not
+   * write, as it could not write it in place. Replacing needs room for the
+   * old and the new file at once.
+   *
+   * The descriptor and the writers:
+   * - The descriptor that made the file (read and write, close-on-exec) is
+   *   the replacement's own from its making to commit() or its end, which
+   *   close it; the file is never opened again with truncation. A writer
+   *   writes through descriptor() without closing it (a QFile opened on it
+   *   with DontCloseHandle), through a duplicate of it that it closes
+   *   itself, or through a descriptor of its own opened on path() without
+   *   truncation. On ext4 a file truncated to nothing is written back
+   *   whole when it is closed, in the closing thread, before any sync.
+   * - path() names the descriptor's file until commit(): a writer never
+   *   removes it or renames another file over it, or the sync would miss
+   *   what the name then holds.
+   * - commit() syncs the file through the descriptor before the rename, so
+   *   that the name leads to the new contents whole after a power cut too.
+   *   A writer that can say which ranges it wrote starts their write-back
+   *   as it goes (WriteBackSchedule) and one that cannot lets a
+   *   BackgroundWriteBack do it, so that this sync has little left to do.
+   * - Failures name the target, which the user knows, not path(), which
+   *   is gone by the time the message is read.
    *
    * One thread at a time.
    */
@@ -45,6 +66,8 @@ namespace Tavi {
 
       //! The file the new contents go into until they are committed.
       QString path() const { return m_path; }
+      //! The open descriptor of path(), the replacement's own (see above).
+      int descriptor() const { return m_descriptor; }
       //! The file they replace.
       QString target() const { return m_target; }
       //! Whether a file of the target's name was there when the new one was made.
@@ -74,9 +97,13 @@ namespace Tavi {
       [[noreturn]] void fail(const QString &reason) const;
 
     private:
+      //! Closes and removes the new file and forgets its name.
+      void discard();
+
       QString m_target;
       QString m_path;
       QString m_failure;
+      int m_descriptor;
       bool m_replacing;
       bool m_committed;
       //! The new file's name, recorded until it is committed or removed.

@@ -46,8 +46,7 @@ namespace {
         process.StandardPdsLabel(ProcessExportPds::Image);
         process.LabelSize();
         PartialFile partial(product);
-        std::ofstream stream(QFile::encodeName(partial.path()).constData(),
-                             std::ios::binary | std::ios::trunc);
+        std::ofstream stream = partial.stream();
         process.OutputLabel(stream);
         process.StartProcess(stream);
         stream.close();

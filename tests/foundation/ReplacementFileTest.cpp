@@ -7,8 +7,10 @@
 
 #include <sys/stat.h>
 
+#include "AsAnotherUser.h"
 #include "FailureText.h"
 #include "IException.h"
+#include "Preference.h"
 #include "QtPrinting.h"
 #include "ReplacementFile.h"
 #include "TemporaryFolder.h"
@@ -66,4 +68,25 @@ TEST(ReplacementFile, WhatIsNoRegularFileIsRefused) {
   EXPECT_TRUE(failureOf([&] { ReplacementFile::write(nowhere, "x", "Unable to write the list"); })
                   .startsWith("**I/O ERROR** Unable to write the list.\n**I/O ERROR** Creating a "
                               "new file beside [" + nowhere + "] failed: No such file"));
+}
+
+// A file that this process may not write (as an open of it for writing in
+// place would find) is not replaced behind its permissions; the reason names
+// the file, not the new one beside it, which is gone.
+TEST(ReplacementFile, AFileThatMayNotBeWrittenIsRefusedWithTheReason) {
+  TemporaryFolder folder;
+  ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
+  const QString target = folder.writeFile("kept.txt", "old");
+  ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadOther));
+  // Read here, as the other user may not read the test installation's.
+  Preference::Preferences();
+  const QString failure = QString::fromUtf8(asAnotherUser([&] {
+    return failureOf([&] { ReplacementFile::write(target, "new", "Unable to write [kept.txt]"); })
+        .toUtf8();
+  }));
+  EXPECT_EQ("**I/O ERROR** Unable to write [kept.txt].\n**I/O ERROR** Opening for writing [" +
+                target + "] failed: Permission denied.",
+            failure);
+  EXPECT_EQ("old", contentsOf(target));
+  EXPECT_EQ(QStringList({"kept.txt"}), filesIn(folder));
 }

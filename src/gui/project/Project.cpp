@@ -891,9 +891,10 @@ namespace Tavi {
     }
     replaceFile(path, cannotOpen, cannotWrite, [&](const QString &newFile) {
       // Unbuffered, so that the write that fails leaves the system's reason: a buffer's flush
-      // cut short has none, and the save said "Unknown error".
+      // cut short has none, and the save said "Unknown error". Read and write, as an opening
+      // for writing alone truncates the new file (see ReplacementFile).
       QFile file(newFile);
-      if (!file.open(QFile::WriteOnly | QFile::Truncate | QFile::Unbuffered) ||
+      if (!file.open(QFile::ReadWrite | QFile::Unbuffered) ||
           !WholeDeviceWrite::write(file, bytes)) {
         throw IException(IException::IoError, cannotWrite + ": " + file.errorString(),
                          TAVI_FILEINFO);
