@@ -2,12 +2,11 @@
 
 #include <csignal>
 
+#include "EndingSignals.h"
 #include "TemporaryFileRegistry.h"
 
 namespace Tavi {
   namespace {
-    const int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
     /**
      * Async-signal-safe: the registry's walk, sigaction and raise. The
      * signal stays blocked in the handler, so the raised one ends the
@@ -28,9 +27,8 @@ namespace Tavi {
     struct sigaction ending = {};
     ending.sa_handler = removeTemporaryFilesAndEnd;
     // One handler at a time on a thread: a second signal waits for the end of the first.
-    sigemptyset(&ending.sa_mask);
-    for (int signal : endingSignals) sigaddset(&ending.sa_mask, signal);
-    for (int signal : endingSignals) {
+    ending.sa_mask = EndingSignals::set();
+    for (int signal : EndingSignals::all()) {
       struct sigaction current;
       if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
           !(current.sa_flags & SA_SIGINFO)) {
