@@ -10,7 +10,9 @@ namespace Tavi {
    * ends as the signal ends a program, with its status (a core-dumping one
    * still dumps where the limits allow): a new cube or product it was
    * writing is gone, the files that were there before stay, and a cube it
-   * had opened read-write stays as its writes left it.
+   * had opened read-write stays as its writes left it. Files that change
+   * together are renamed with the signals held, so that a signal acts after
+   * the last of them (ReplacementFileGroup).
    *
    * A signal the program was started ignoring (nohup, a background job)
    * stays ignored, and one another part of the process handles is left to

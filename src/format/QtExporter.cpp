@@ -185,7 +185,7 @@ namespace Tavi {
     PartialFile partial(outputName.expanded());
     m_imagePath = partial.path();
     ImageExporter::write(outputName, quality, "none");
-    partial.keep();
+    keepImage(partial);
   }
 
 

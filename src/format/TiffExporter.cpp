@@ -125,7 +125,7 @@ namespace Tavi {
       closeImage();
       throw;
     }
-    partial.keep();
+    keepImage(partial);
   }
 
 

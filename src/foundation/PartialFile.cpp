@@ -3,6 +3,7 @@
 #include "FileName.h"
 #include "Message.h"
 #include "ReplacementFile.h"
+#include "ReplacementFileGroup.h"
 
 namespace Tavi {
   PartialFile::PartialFile(const QString &fileName, const QString &failure) {
@@ -21,5 +22,14 @@ namespace Tavi {
 
   void PartialFile::keep() {
     m_file->commit();
+  }
+
+
+  void PartialFile::keepTogether(const std::vector<PartialFile *> &files) {
+    std::vector<ReplacementFile *> replacements;
+    for (PartialFile *file : files) {
+      if (file) replacements.push_back(file->m_file.get());
+    }
+    ReplacementFileGroup::commit(replacements);
   }
 }

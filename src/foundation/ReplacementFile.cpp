@@ -114,6 +114,12 @@ namespace Tavi {
 
 
   void ReplacementFile::commit() {
+    sync();
+    putInPlace();
+  }
+
+
+  void ReplacementFile::sync() {
     const int descriptor = ::open(native(m_path).constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
       fail(systemReason("Opening", m_path));
@@ -125,6 +131,10 @@ namespace Tavi {
       fail(reason);
     }
     ::close(descriptor);
+  }
+
+
+  void ReplacementFile::putInPlace() {
     if (::rename(native(m_path).constData(), native(m_target).constData()) != 0) {
       fail(systemReason("Renaming the new file over", m_target));
     }
