@@ -1,6 +1,8 @@
 #ifndef CameraImageProjection_h
 #define CameraImageProjection_h
 
+#include <memory>
+
 #include <QString>
 
 #include "Interpolator.h"
@@ -8,6 +10,8 @@
 #include "PvlGroup.h"
 
 namespace Tavi {
+  class Cube;
+
   /**
    * A camera image projected onto a map: the map cube is sized to what the
    * image shows (ProjectionFactory::CreateForCube in its camera form, at the
@@ -17,10 +21,16 @@ namespace Tavi {
    */
   class CameraImageProjection {
     public:
-      CameraImageProjection(const QString &imageFile, const Pvl &mapTemplate);
+      //! The image is an open cube, which the caller keeps.
+      CameraImageProjection(Cube &image, const Pvl &mapTemplate);
 
-      //! Writes the map cube of Real pixels; the image lies outside it as Null.
-      void write(const QString &mapFile, Interpolator::interpType interpolation);
+      /**
+       * Writes the map cube of Real pixels, where what lies outside the
+       * image is Null, and hands it back complete and open: it takes its
+       * name when closed, and a map closed with removal leaves the file of
+       * its name as it was.
+       */
+      std::unique_ptr<Cube> write(const QString &mapFile, Interpolator::interpType interpolation);
 
       int samples() const { return m_samples; }
       int lines() const { return m_lines; }
@@ -28,7 +38,7 @@ namespace Tavi {
       const PvlGroup &mapping() const { return m_mapping; }
 
     private:
-      QString m_imageFile;
+      Cube &m_image;
       Pvl m_template;
       int m_samples = 0;
       int m_lines = 0;

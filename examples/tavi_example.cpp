@@ -4,7 +4,9 @@
 // kernels) and its footprint, has its statistics computed, is projected
 // through its camera onto an equirectangular map sized to what it shows,
 // and the map leaves as a PNG image and as a PDS3 product. Each step logs
-// what it made.
+// what it made. A resolution too coarse for the image is refused before the
+// camera cube and the map take their names, so that a refused run leaves an
+// earlier run's cubes and products in the folder as they were.
 //
 // The cube's Kernels group names the kernels by their full paths, and the
 // cube holds its footprint, so that the viewers open it with its camera and
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include <QByteArray>
 #include <QDir>
@@ -164,7 +167,46 @@ namespace {
     return instrument;
   }
 
-  PvlGroup importImage(const QString &product, const QString &cubeFile, const PvlGroup &kernels) {
+  /**
+   * New cubes of the run, open until the run keeps them: a run refused or
+   * failed first leaves them out, and the files of their names (an earlier
+   * run's) stay as they were.
+   */
+  class NewCubes {
+    public:
+      NewCubes() = default;
+      NewCubes(const NewCubes &) = delete;
+      NewCubes &operator=(const NewCubes &) = delete;
+
+      ~NewCubes() {
+        for (const std::unique_ptr<Cube> &cube : m_cubes) {
+          try {
+            cube->close(true);
+          }
+          catch (IException &) {
+            // The run's own error is the one to report.
+          }
+        }
+      }
+
+      Cube &add(std::unique_ptr<Cube> cube) {
+        m_cubes.push_back(std::move(cube));
+        return *m_cubes.back();
+      }
+
+      //! Each cube takes its name, in the order they were added.
+      void keep() {
+        for (const std::unique_ptr<Cube> &cube : m_cubes) cube->close();
+        m_cubes.clear();
+      }
+
+    private:
+      std::vector<std::unique_ptr<Cube>> m_cubes;
+  };
+
+  //! The image imported into a new camera cube with the camera's keywords, left open.
+  std::unique_ptr<Cube> importImage(const QString &product, const QString &cubeFile,
+                                    const PvlGroup &kernels) {
     ProcessImportPds import;
     Pvl pds;
     import.SetPdsFile(product, "", pds);
@@ -172,12 +214,13 @@ namespace {
     attribute.setPixelType(Real);
     import.SetOutputCube(cubeFile, attribute);
     import.StartProcess();
-    import.EndProcess();
+    std::unique_ptr<Cube> cube = std::move(import.EndProcessHandingOverOutputs().front());
+    cube->putGroup(instrumentOf(pds));
+    cube->putGroup(kernels);
+    return cube;
+  }
 
-    Cube cube;
-    cube.open(cubeFile, "rw");
-    cube.putGroup(instrumentOf(pds));
-    cube.putGroup(kernels);
+  PvlGroup importResults(const Cube &cube, const QString &cubeFile) {
     PvlGroup results("Import");
     results += PvlKeyword("Cube", cubeFile);
     results += PvlKeyword("Samples", toString(cube.sampleCount()));
@@ -193,17 +236,11 @@ namespace {
    * where the footprint mosaic and the project window read it. Logged from
    * what the cube holds afterwards.
    */
-  PvlGroup storeFootprint(const QString &cubeFile) {
-    {
-      Cube cube;
-      cube.open(cubeFile, "rw");
-      ImagePolygon footprint;
-      footprint.Create(cube, std::max(1, cube.sampleCount() / 10),
-                       std::max(1, cube.lineCount() / 10));
-      cube.write(footprint);
-    }
-    Cube cube;
-    cube.open(cubeFile);
+  PvlGroup storeFootprint(Cube &cube, const QString &cubeFile) {
+    ImagePolygon footprint;
+    footprint.Create(cube, std::max(1, cube.sampleCount() / 10),
+                     std::max(1, cube.lineCount() / 10));
+    cube.write(footprint);
     const GisGeometry stored(cube);
     double longitude, latitude;
     stored.centroid(longitude, latitude);
@@ -215,9 +252,7 @@ namespace {
     return results;
   }
 
-  PvlGroup statisticsOf(const QString &cubeFile, const QString &name) {
-    Cube cube;
-    cube.open(cubeFile);
+  PvlGroup statisticsOf(Cube &cube, const QString &name) {
     const std::unique_ptr<Statistics> stats(cube.statistics(1));
     PvlGroup results(name);
     results += PvlKeyword("Average", toString(stats->Average(), 6));
@@ -263,28 +298,26 @@ namespace {
     return label;
   }
 
-  PvlGroup projectImage(const QString &cubeFile, const QString &mapFile, double resolution) {
-    Cube cube;
-    cube.open(cubeFile);
-    CameraImageProjection projection(cubeFile, mapTemplate(*cube.camera(), resolution));
-    projection.write(mapFile, Interpolator::BiLinearKernel);
+  //! The camera cube projected onto a new map cube, left open, and what the map is.
+  std::unique_ptr<Cube> projectImage(Cube &cube, const QString &mapFile, double resolution,
+                                     PvlGroup &results) {
+    CameraImageProjection projection(cube, mapTemplate(*cube.camera(), resolution));
+    std::unique_ptr<Cube> map = projection.write(mapFile, Interpolator::BiLinearKernel);
 
-    PvlGroup results = projection.mapping();
+    results = projection.mapping();
     results.setName("Map");
     results.addKeyword(PvlKeyword("Cube", mapFile), PvlContainer::Append);
     results += PvlKeyword("Samples", toString(projection.samples()));
     results += PvlKeyword("Lines", toString(projection.lines()));
-    return results;
+    return map;
   }
 
   /**
-   * Refuses, and removes, a map that a resolution too coarse for the image
-   * left without a range of valid pixels (none, or all of one value): its
-   * PNG would have no range to stretch.
+   * Refuses a map that a resolution too coarse for the image left without a
+   * range of valid pixels (none, or all of one value): its PNG would have
+   * no range to stretch.
    */
-  void refuseMapWithoutRange(const PvlGroup &mapped, const QString &resolution) {
-    Cube map;
-    map.open(mapped["Cube"][0], "rw");
+  void refuseMapWithoutRange(Cube &map, const PvlGroup &mapped, const QString &resolution) {
     const std::unique_ptr<Statistics> stats(map.statistics(1));
     if (stats->ValidPixels() > 0 && stats->Minimum() < stats->Maximum()) {
       return;
@@ -293,7 +326,6 @@ namespace {
                               ? QString("no valid pixel")
                               : "one value only, [" + toString(stats->Minimum()) + "] in [" +
                                     toString(stats->ValidPixels()) + "] of them";
-    map.close(true);
     throw IException(IException::UserError,
                      "RESOLUTION [" + resolution + "] is too coarse for the image: its map of [" +
                          mapped["Samples"][0] + "] x [" + mapped["Lines"][0] +
@@ -372,19 +404,22 @@ namespace {
     const MissionKernels mission(kernels);
     Application::Log(mission.kernelsGroup());
 
+    // The image and the kernels are the program's own, the same bytes in every run.
     Application::Log(writePdsImage(image));
-    Application::Log(importImage(image, cube, mission.kernelsGroup()));
-    {
-      Cube imported;
-      imported.open(cube);
-      Application::Log(navigationOf(*imported.camera()));
-    }
-    Application::Log(storeFootprint(cube));
-    Application::Log(statisticsOf(cube, "Statistics"));
-    const PvlGroup mapped = projectImage(cube, map, ui.GetDouble("RESOLUTION"));
-    refuseMapWithoutRange(mapped, ui.GetAsString("RESOLUTION"));
+    NewCubes made;
+    Cube &camera = made.add(importImage(image, cube, mission.kernelsGroup()));
+    Application::Log(importResults(camera, cube));
+    Application::Log(navigationOf(*camera.camera()));
+    Application::Log(storeFootprint(camera, cube));
+    Application::Log(statisticsOf(camera, "Statistics"));
+    PvlGroup mapped;
+    Cube &mapCube = made.add(projectImage(camera, map, ui.GetDouble("RESOLUTION"), mapped));
+    refuseMapWithoutRange(mapCube, mapped, ui.GetAsString("RESOLUTION"));
     Application::Log(mapped);
-    Application::Log(statisticsOf(map, "MapStatistics"));
+    Application::Log(statisticsOf(mapCube, "MapStatistics"));
+    // The camera cube and its map take their names only once the map is known to be
+    // kept: a refused run leaves an earlier run's cubes and their products as they were.
+    made.keep();
     Application::Log(exportPng(map, ui.GetFileName("PNG")));
     Application::Log(exportPds(map, ui.GetFileName("PDS")));
   }

@@ -3,12 +3,16 @@
 
 namespace Tavi {
   /**
-   * A program interrupted (Ctrl+C, SIGINT), told to end (SIGTERM, a batch
-   * system's kill) or left by its terminal (SIGHUP, a logout) removes the
-   * files it was writing under temporary names (TemporaryFileRegistry)
-   * and then ends as the signal ends a program, with its status: a new cube
-   * or product it was writing is gone, the files that were there before
-   * stay, and a cube it had opened read-write stays as its writes left it.
+   * A program ended by a signal whose default action ends it (EndingSignals:
+   * Ctrl+C, a batch system's kill, a logout, a reader of its output that
+   * went away, a CPU time limit, a timer, a user signal) removes the files
+   * it was writing under temporary names (TemporaryFileRegistry) and then
+   * ends as the signal ends a program, with its status (a core-dumping one
+   * still dumps where the limits allow): a new cube or product it was
+   * writing is gone, the files that were there before stay, and a cube it
+   * had opened read-write stays as its writes left it. Files that change
+   * together are renamed with the signals held, so that a signal acts after
+   * the last of them (ReplacementFileGroup).
    *
    * A signal the program was started ignoring (nohup, a background job)
    * stays ignored, and one another part of the process handles is left to

@@ -36,6 +36,7 @@
 #include "PvlKeyword.h"
 #include "PvlObject.h"
 #include "ReplacementFile.h"
+#include "ReplacementFileGroup.h"
 #include "SpecialPixel.h"
 #include "Statistics.h"
 #include "WholeDeviceWrite.h"
@@ -324,9 +325,8 @@ namespace Tavi {
                                                  : "it is not kept"),
                          TAVI_FILEINFO);
       }
-      // The data first: the label that names them appears last.
-      if (data) data->commit();
-      label->commit();
+      // As one change, the data first: the label that names them appears last.
+      ReplacementFileGroup::commit({data.get(), label.get()});
     }
   }
 

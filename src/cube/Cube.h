@@ -49,7 +49,9 @@ namespace Tavi {
    * stays whole, or no file has them, and a creation that fails, a cube
    * closed to be removed or a process that ends first (killed, or ended by
    * a signal, when the program removes the new files) leave them as they
-   * were. A name in the label (^Core) is the final one.
+   * were. A name in the label (^Core) is the final one. A detached cube's
+   * data file and label take their names as one change (ReplacementFileGroup),
+   * so that a label never stands over data it does not describe.
    */
   class Cube {
     public:

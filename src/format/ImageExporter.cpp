@@ -13,6 +13,7 @@
 #include "FileName.h"
 #include "IException.h"
 #include "JP2Exporter.h"
+#include "PartialFile.h"
 #include "ProcessExport.h"
 #include "Progress.h"
 #include "QtExporter.h"
@@ -266,9 +267,16 @@ namespace Tavi {
    */
   void ImageExporter::createWorldFile(FileName outputName) {
     if (!m_worldExtension.isEmpty()) {
-      m_process->CreateWorldFile(outputName.setExtension(m_worldExtension).expanded());
+      m_worldFile =
+          m_process->WrittenWorldFile(outputName.setExtension(m_worldExtension).expanded());
     }
     m_process->EndProcess();
+  }
+
+
+  void ImageExporter::keepImage(PartialFile &image) {
+    PartialFile::keepTogether({&image, m_worldFile.get()});
+    m_worldFile.reset();
   }
 
 

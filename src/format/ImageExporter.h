@@ -14,6 +14,7 @@ namespace Tavi {
   class Cube;
   class ExportDescription;
   class FileName;
+  class PartialFile;
   class ProcessExport;
 
   /**
@@ -38,7 +39,11 @@ namespace Tavi {
       //! The exporter for a format name, in any case: tiff, a Qt writer's format, or jp2.
       static std::unique_ptr<ImageExporter> fromFormat(QString format);
 
-      //! Exports every line and writes the world file; the base ignores quality and compression.
+      /**
+       * Exports every line and writes the world file, which the format's
+       * writer keeps with its image (keepImage); the base ignores quality
+       * and compression.
+       */
       virtual void write(FileName outputName, int quality = 100, QString compression = "none");
 
       virtual void setGrayscale(ExportDescription &desc) = 0;
@@ -100,6 +105,12 @@ namespace Tavi {
       void initializeProcess();
       Cube *addChannel(int i);
       void createWorldFile(FileName outputName);
+      /**
+       * The image is complete: it takes its name, then its world file takes
+       * its own, as one change, so that a world file never stands beside an
+       * image it was not written with.
+       */
+      void keepImage(PartialFile &image);
       void setExtension(QString extension);
       void setOutputPixelRange(double outputMin, double outputMax);
       void setExportDescription(ExportDescription &desc);
@@ -112,6 +123,8 @@ namespace Tavi {
       using Writer = void (ImageExporter::*)(std::vector<Buffer *> &) const;
 
       std::unique_ptr<ProcessExport> m_process;
+      //! The world file written by write(), kept with the image by keepImage().
+      std::unique_ptr<PartialFile> m_worldFile;
       Writer m_writer;
       QString m_extension;
       QString m_worldExtension;

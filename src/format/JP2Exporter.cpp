@@ -95,7 +95,7 @@ namespace Tavi {
       m_encoder.reset();
       throw;
     }
-    partial.keep();
+    keepImage(partial);
   }
 
 

@@ -637,21 +637,28 @@ namespace Tavi {
    * of the upper-left pixel.
    */
   void ProcessExport::CreateWorldFile(const QString &worldFile) {
-    if (InputCubes.empty()) return;
+    const std::unique_ptr<PartialFile> written = WrittenWorldFile(worldFile);
+    if (written) written->keep();
+  }
+
+
+  std::unique_ptr<PartialFile> ProcessExport::WrittenWorldFile(const QString &worldFile) {
+    if (InputCubes.empty()) return nullptr;
     Projection *projection = nullptr;
     try {
       projection = InputCubes[0]->projection();
     }
     catch (IException &) {
-      return;
+      return nullptr;
     }
-    if (!projection) return;
+    if (!projection) return nullptr;
     projection->SetWorld(1.0, 1.0);
 
     CheckOutputFiles({worldFile});
-    PartialFile partial(worldFile, "Unable to create the world file [" + worldFile + "]");
+    auto partial = std::make_unique<PartialFile>(
+        worldFile, "Unable to create the world file [" + worldFile + "]");
     QFile file;
-    if (!file.open(partial.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+    if (!file.open(partial->descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
       throw IException(IException::IoError,
                        "Unable to create the world file [" + worldFile + "]", TAVI_FILEINFO);
     }
@@ -667,6 +674,6 @@ namespace Tavi {
       throw IException(IException::IoError,
                        "Unable to write the world file [" + worldFile + "]", TAVI_FILEINFO);
     }
-    partial.keep();
+    return partial;
   }
 }

@@ -17,6 +17,7 @@ namespace Tavi {
   class BufferManager;
   class Cube;
   class EndianSwapper;
+  class PartialFile;
 
   /**
    * The driver that turns cubes into raw pixels of another type. Each input
@@ -121,6 +122,12 @@ namespace Tavi {
 
       //! Writes the world file of the first input cube's projection; nothing without one.
       void CreateWorldFile(const QString &worldFile);
+      /**
+       * The world file of CreateWorldFile written under its temporary name,
+       * for the caller to keep with its image (PartialFile::keepTogether);
+       * null without a projection.
+       */
+      std::unique_ptr<PartialFile> WrittenWorldFile(const QString &worldFile);
 
       // Convert one stretched buffer to the output type and write it with one write.
       void taviOut8(Buffer &in, std::ofstream &fout);

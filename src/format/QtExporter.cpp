@@ -185,7 +185,7 @@ namespace Tavi {
     PartialFile partial(outputName.expanded());
     m_imageDescriptor = partial.descriptor();
     ImageExporter::write(outputName, quality, "none");
-    partial.keep();
+    keepImage(partial);
   }
 
 

@@ -134,7 +134,7 @@ namespace Tavi {
       closeImage();
       throw;
     }
-    partial.keep();
+    keepImage(partial);
   }
 
 

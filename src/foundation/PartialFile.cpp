@@ -6,6 +6,7 @@
 #include "FileName.h"
 #include "Message.h"
 #include "ReplacementFile.h"
+#include "ReplacementFileGroup.h"
 
 namespace Tavi {
   PartialFile::PartialFile(const QString &fileName, const QString &failure) {
@@ -38,5 +39,16 @@ namespace Tavi {
   void PartialFile::keep() {
     m_writeBack->stop();
     m_file->commit();
+  }
+
+
+  void PartialFile::keepTogether(const std::vector<PartialFile *> &files) {
+    std::vector<ReplacementFile *> replacements;
+    for (PartialFile *file : files) {
+      if (!file) continue;
+      file->m_writeBack->stop();
+      replacements.push_back(file->m_file.get());
+    }
+    ReplacementFileGroup::commit(replacements);
   }
 }

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include <QString>
 
@@ -46,6 +47,12 @@ namespace Tavi {
       std::ofstream stream() const;
       //! The file is complete: it takes its name (an I/O error when it cannot).
       void keep();
+      /**
+       * The files are complete and change together: they take their names as
+       * one change, in the order given (ReplacementFileGroup); null entries
+       * are skipped.
+       */
+      static void keepTogether(const std::vector<PartialFile *> &files);
 
     private:
       std::unique_ptr<ReplacementFile> m_file;

@@ -135,6 +135,12 @@ namespace Tavi {
 
 
   void ReplacementFile::commit() {
+    sync();
+    putInPlace();
+  }
+
+
+  void ReplacementFile::sync() {
     // A file system that cannot sync (EINVAL) keeps the data in memory anyway.
     if (::fsync(m_descriptor) != 0 && errno != EINVAL) {
       fail(systemReason("Writing", m_target));
@@ -145,6 +151,10 @@ namespace Tavi {
       fail(systemReason("Writing", m_target));
     }
     m_descriptor = -1;
+  }
+
+
+  void ReplacementFile::putInPlace() {
     if (::rename(native(m_path).constData(), native(m_target).constData()) != 0) {
       fail(systemReason("Renaming the new file over", m_target));
     }

@@ -79,6 +79,14 @@ namespace Tavi {
        * the reason, and the old file stays as it was.
        */
       void commit();
+      //! The first step of commit(): the new file's data on the disk.
+      void sync();
+      /**
+       * The second step of commit(), after sync(): the new file takes the
+       * target's name. Group commits hold the ending signals around it
+       * (ReplacementFileGroup).
+       */
+      void putInPlace();
 
       /**
        * Writes the bytes into path() as the whole new contents, to be

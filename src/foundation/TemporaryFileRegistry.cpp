@@ -101,8 +101,18 @@ namespace Tavi {
   }
 
 
-  void TemporaryFileRegistry::removeAll() {
+  void TemporaryFileRegistry::beginRemoval() {
     removing.store(true);
+  }
+
+
+  bool TemporaryFileRegistry::removalBegun() {
+    return removing.load();
+  }
+
+
+  void TemporaryFileRegistry::removeAll() {
+    beginRemoval();
     const pid_t self = ::getpid();
     for (Block *block = &firstBlock; block; block = block->next.load()) {
       for (Slot &slot : block->entries) {

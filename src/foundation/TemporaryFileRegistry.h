@@ -71,6 +71,14 @@ namespace Tavi {
        */
       static void removeAll();
 
+      /**
+       * Marks removal begun without removing anything yet: from then on no
+       * record is freed, and a file made is removed at once. Async-signal-safe.
+       */
+      static void beginRemoval();
+      //! Whether removal has begun (a signal is ending the program).
+      static bool removalBegun();
+
     private:
       TemporaryFileRegistry() = delete;
   };

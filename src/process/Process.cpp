@@ -92,6 +92,21 @@ namespace Tavi {
   }
 
 
+  std::vector<std::unique_ptr<Cube>> Process::EndProcessHandingOverOutputs() {
+    std::vector<std::unique_ptr<Cube>> outputs;
+    p_handedOver = &outputs;
+    try {
+      EndProcess();
+    }
+    catch (IException &) {
+      p_handedOver = nullptr;
+      throw;
+    }
+    p_handedOver = nullptr;
+    return outputs;
+  }
+
+
   Cube *Process::SetInputCube(const QString &parameter, int requirements) {
     UserInterface &ui = Application::GetUserInterface();
     const QString fileName = ui.GetFileName(parameter, "");
@@ -211,19 +226,17 @@ namespace Tavi {
   void Process::discardOutputCubes() {
     std::vector<Cube *> kept;
     for (Cube *cube : OutputCubes) {
-      auto owned = std::find_if(p_ownedCubes.begin(), p_ownedCubes.end(),
-                                [cube](const std::unique_ptr<Cube> &c) { return c.get() == cube; });
-      if (owned == p_ownedCubes.end()) {
+      const std::unique_ptr<Cube> owned = takeOwned(cube);
+      if (!owned) {
         kept.push_back(cube);
         continue;
       }
       try {
-        cube->close(true);
+        owned->close(true);
       }
       catch (IException &) {
         // The run's own error is the one to report.
       }
-      p_ownedCubes.erase(owned);
     }
     OutputCubes = kept;
   }
@@ -412,6 +425,14 @@ namespace Tavi {
 
 
   void Process::ClearOutputCubes() {
+    if (p_handedOver) {
+      for (Cube *cube : OutputCubes) {
+        std::unique_ptr<Cube> owned = takeOwned(cube);
+        if (owned) p_handedOver->push_back(std::move(owned));
+      }
+      OutputCubes.clear();
+      return;
+    }
     releaseCubes(OutputCubes);
   }
 
@@ -427,13 +448,10 @@ namespace Tavi {
     released.swap(cubes);
     std::unique_ptr<IException> firstFailure;
     for (Cube *cube : released) {
-      auto owned = std::find_if(p_ownedCubes.begin(), p_ownedCubes.end(),
-                                [cube](const std::unique_ptr<Cube> &c) { return c.get() == cube; });
-      if (owned == p_ownedCubes.end()) {
+      const std::unique_ptr<Cube> closing = takeOwned(cube);
+      if (!closing) {
         continue;
       }
-      std::unique_ptr<Cube> closing = std::move(*owned);
-      p_ownedCubes.erase(owned);
       try {
         closing->close(false);
       }
@@ -446,6 +464,17 @@ namespace Tavi {
     if (firstFailure) {
       throw *firstFailure;
     }
+  }
+
+
+  //! The cube, no longer the process's, when the process owns it; null otherwise.
+  std::unique_ptr<Cube> Process::takeOwned(Cube *cube) {
+    auto owned = std::find_if(p_ownedCubes.begin(), p_ownedCubes.end(),
+                              [cube](const std::unique_ptr<Cube> &c) { return c.get() == cube; });
+    if (owned == p_ownedCubes.end()) return nullptr;
+    std::unique_ptr<Cube> taken = std::move(*owned);
+    p_ownedCubes.erase(owned);
+    return taken;
   }
 
 

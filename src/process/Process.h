@@ -47,6 +47,14 @@ namespace Tavi {
       virtual void StartProcess(void funct());
       virtual void EndProcess();
       virtual void Finalize();
+      /**
+       * Ends the run as EndProcess() does, but hands the output cubes the
+       * process created to the caller complete and still open, in the order
+       * they were made, for a program that checks its result before it keeps
+       * it: a cube closed takes its names, and one closed with removal
+       * (close(true)) leaves the files of those names as they were.
+       */
+      std::vector<std::unique_ptr<Cube>> EndProcessHandingOverOutputs();
 
       //! An input named by a cube parameter of the program: its file name and attributes.
       virtual Cube *SetInputCube(const QString &parameter, int requirements = 0);
@@ -149,8 +157,11 @@ namespace Tavi {
       void reserveLabelSpace(Cube &cube) const;
       void propagateFirstInput(Cube &cube);
       void releaseCubes(std::vector<Cube *> &cubes);
+      std::unique_ptr<Cube> takeOwned(Cube *cube);
 
       std::vector<std::unique_ptr<Cube>> p_ownedCubes;
+      //! Where the end of the run puts the outputs it hands over; null when it closes them.
+      std::vector<std::unique_ptr<Cube>> *p_handedOver = nullptr;
   };
 }
 

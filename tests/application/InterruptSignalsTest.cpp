@@ -1,11 +1,13 @@
-// A program ended by SIGINT, SIGTERM or SIGHUP while it writes, as Ctrl+C, a
-// batch system's kill or a closed terminal end it: the files it was writing
-// under temporary names go, every file that was there before stays as it was,
-// and the program ends with the signal's status.
+// A program ended by a signal while it writes, as Ctrl+C, a batch system's
+// kill or a closed terminal end it: the files it was writing under temporary
+// names go, every file that was there before stays as it was, and the
+// program ends with the signal's status.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 #include <QDir>
 #include <QString>
@@ -21,6 +23,8 @@
 #include "PvlGroup.h"
 #include "QtPrinting.h"
 #include "ReplacementFile.h"
+#include "SignalAfterRename.h"
+#include "Statistics.h"
 #include "TemporaryFolder.h"
 
 using namespace Tavi;
@@ -114,4 +118,45 @@ TEST(InterruptSignals, AnIgnoredSignalStaysIgnoredAndAChildLeavesItsParentsFiles
   const QStringList left = temporaryFilesIn(folder.path());
   ASSERT_EQ(left.size(), 1);
   EXPECT_TRUE(left[0].startsWith("parent.img.new-")) << left[0].toStdString();
+}
+
+
+// A detached cube created over an old one and a signal between the renames
+// of its data file and its label, where a slow sync of the label met a kill:
+// the signal acts once both are renamed, so the label over the data file is
+// the one written with it, also where the system gives the signal to a
+// thread other than the one renaming.
+TEST(InterruptSignals, ASignalBetweenTheRenamesOfADetachedCubeActsAfterBoth) {
+  setPreference("CubeCustomization", "Overwrite", "Allow");
+  for (bool anotherThread : {false, true}) {
+    SCOPED_TRACE(anotherThread ? "another thread" : "one thread");
+    TemporaryFolder folder;
+    writeCube(folder.filePath("pair.cub"), false, 1.0);
+    PausedChild run([&] {
+      startedWithTheSystemsActions();
+      InterruptSignals::install();
+      if (anotherThread) {
+        std::thread([] {
+          for (;;) ::pause();
+        }).detach();
+      }
+      signalAfterRenaming("pair.cub", "pair.lbl", SIGTERM);
+      Cube cube;
+      cube.setLabelsAttached(false);
+      cube.setDimensions(32, 16, 1);
+      cube.create(folder.filePath("pair.cub"));
+      writeLines(cube, 16, 2.0);
+      cube.close();
+    });
+    EXPECT_EQ(run.ended(), SIGTERM);
+    EXPECT_EQ(temporaryFilesIn(folder.path()), QStringList());
+    Cube after;
+    after.open(folder.filePath("pair.lbl"));
+    EXPECT_EQ(QList<int>({after.sampleCount(), after.lineCount(), after.bandCount()}),
+              QList<int>({32, 16, 1}));
+    const std::unique_ptr<Statistics> values(after.statistics(1));
+    EXPECT_EQ(values->ValidPixels(), 32 * 16);
+    EXPECT_EQ(values->Minimum(), 2.0);
+    EXPECT_EQ(values->Maximum(), 2.0);
+  }
 }

@@ -15,9 +15,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 #include "Cube.h"
 #include "ExampleEnvironment.h"
 #include "FileName.h"
+#include "FilesBelow.h"
 #include "History.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -89,6 +92,13 @@ namespace {
       QString m_run;
       QProcessEnvironment m_environment;
   };
+
+  //! The file's inode: the same file, not a copy of its bytes, keeps it.
+  ino_t inodeOf(const QString &path) {
+    struct stat status = {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return status.st_ino;
+  }
 
   //! The CUBE parameter of every run a cube's history holds, oldest first.
   QStringList cubesOfTheRuns(const QString &cubeFile) {
@@ -247,5 +257,33 @@ TEST(ExampleRun, AResolutionTooCoarseForTheImageIsRefusedNamingIt) {
     EXPECT_TRUE(run.err.startsWith(message.toUtf8())) << run.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder.path("framer_map.cub"))) << c.resolution;
     EXPECT_FALSE(QFileInfo::exists(folder.path("framer_map.png"))) << c.resolution;
+  }
+}
+
+
+TEST(ExampleRun, ARefusedResolutionLeavesAnEarlierRunsFilesAsTheyWere) {
+  // The refusal removed the good map of the earlier run and left its PNG,
+  // world file and PDS product without it, beside the refused run's camera
+  // cube. The image and the kernels, the program's own bytes, are written
+  // again; the cubes and products are not touched.
+  ExampleFolder folder("run");
+  const ExampleResult first = folder.run({"RESOLUTION=1000"});
+  ASSERT_EQ(first.status, 0) << first.out.toStdString() << first.err.toStdString();
+  QMap<QString, QByteArray> earlier = Testing::filesBelow(folder.path("."));
+  earlier.remove("print.prt");
+  const QStringList untouched = {"framer.cub", "framer_map.cub", "framer_map.png",
+                                 "framer_map.pgw", "framer_map.img"};
+  QList<ino_t> inodes;
+  for (const QString &name : untouched) inodes << inodeOf(folder.path(name));
+
+  const ExampleResult refused = folder.run({"RESOLUTION=200000"});
+  EXPECT_EQ(refused.status, 2) << refused.out.toStdString() << refused.err.toStdString();
+  EXPECT_TRUE(refused.err.startsWith("**USER ERROR** RESOLUTION [200000] is too coarse"))
+      << refused.err.toStdString();
+  QMap<QString, QByteArray> after = Testing::filesBelow(folder.path("."));
+  after.remove("print.prt");
+  EXPECT_EQ(Testing::changedFiles(earlier, after), QStringList());
+  for (int i = 0; i < untouched.size(); i++) {
+    EXPECT_EQ(inodeOf(folder.path(untouched[i])), inodes[i]) << untouched[i].toStdString();
   }
 }

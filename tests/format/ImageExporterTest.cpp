@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,9 +16,12 @@
 #include "ErrorExpectations.h"
 #include "FileSizeLimit.h"
 #include "ImageFormatFixture.h"
+#include "InterruptSignals.h"
 #include "JP2Exporter.h"
 #include "ProcessExport.h"
+#include "PausedChild.h"
 #include "PvlKeyword.h"
+#include "SignalAfterRename.h"
 #include "SpecialPixel.h"
 #include "StreamExporter.h"
 #include "TiffExporter.h"
@@ -145,6 +149,37 @@ TEST_F(ImageExporterTest, TheWorldFileIsNamedAfterTheImageWithItsExtension) {
     EXPECT_TRUE(QFile::exists(image));
     EXPECT_EQ(contentsOf(m_folder.filePath(c.world)).toStdString(), World);
   }
+}
+
+
+// An image and its world file take their names as one change, the image
+// first: a signal after the first rename acts after the second, so that
+// whatever a reader finds beside an earlier export is one export's pair.
+// The world file was renamed first and alone, and in 3 of 80 interrupted
+// runs beside no older image it stood without its image.
+TEST_F(ImageExporterTest, ASignalBetweenTheRenamesOfAnImageAndItsWorldFileActsAfterBoth) {
+  const PvlGroup earlierMapping = equirectangular("1000.0", "-5000.0", "3000.0");
+  const PvlGroup laterMapping = equirectangular("2000.0", "-8000.0", "6000.0");
+  const QString earlier = channel("earlier.cub", 2, 2, {1, 2, 3, 4}, &earlierMapping);
+  const QString later = channel("later.cub", 2, 2, {9, 8, 7, 6}, &laterMapping);
+  const QByteArray laterImage = contentsOf(exported("png", bytes({later}), "later.png"));
+  const QByteArray laterWorld = contentsOf(m_folder.filePath("later.pgw"));
+  for (const QString name : {"pair.png", "lone.png"}) {
+    SCOPED_TRACE(name.toStdString());
+    if (name == "pair.png") exported("png", bytes({earlier}), name);
+    const QString world = QString(name).replace(".png", ".pgw");
+    const QByteArray image = QFile::encodeName(name), worldName = QFile::encodeName(world);
+    PausedChild run([&] {
+      std::signal(SIGTERM, SIG_DFL);
+      InterruptSignals::install();
+      signalAfterRenaming(image.constData(), worldName.constData(), SIGTERM);
+      exported("png", bytes({later}), name);
+    });
+    EXPECT_EQ(run.ended(), SIGTERM);
+    EXPECT_EQ(contentsOf(m_folder.filePath(name)), laterImage);
+    EXPECT_EQ(contentsOf(m_folder.filePath(world)), laterWorld);
+  }
+  EXPECT_EQ(QDir(m_folder.path()).entryList({"*.new-*"}, QDir::Files), QStringList());
 }
 
 

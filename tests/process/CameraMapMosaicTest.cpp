@@ -83,8 +83,9 @@ namespace {
 
       QString projected(const QString &imageFile, const Pvl &mapping, const QString &name) {
         const QString path = m_folder.filePath(name);
-        CameraImageProjection projection(imageFile, mapping);
-        projection.write(path, Interpolator::NearestNeighborKernel);
+        Cube image(imageFile);
+        CameraImageProjection projection(image, mapping);
+        projection.write(path, Interpolator::NearestNeighborKernel)->close();
         EXPECT_GT(projection.samples(), 20);
         EXPECT_GT(projection.lines(), 32);
         return path;

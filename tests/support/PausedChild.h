@@ -145,9 +145,15 @@ namespace Tavi {
           return got == 1;
         }
 
+        //! Waits for the child to end by itself: the signal that ended it, or 0.
+        int ended() {
+          return endWith(0);
+        }
+
         //! Sends the signal and waits for the child: the signal that ended it, or 0.
         int endWith(int signal) {
           if (m_child <= 0) return -1;
+          // Signal 0 sends nothing.
           ::kill(m_child, signal);
           int status = 0;
           while (::waitpid(m_child, &status, 0) < 0 && errno == EINTR) {
