@@ -509,11 +509,9 @@ TEST_F(StereoProfileTest, AFailedWriteIsReported) {
     const QString name = i == 0 ? kept : fresh;
     SCOPED_TRACE(name.toStdString());
     EXPECT_EQ(answers.seen()[i].title, "Error");
-    EXPECT_TRUE(answers.seen()[i].text.startsWith("Cannot write the elevation data to [" + name +
-                                                  "]: Writing [" + name + ".new-"))
-        << answers.seen()[i].text.toStdString();
-    EXPECT_TRUE(answers.seen()[i].text.endsWith("] failed: File too large"))
-        << answers.seen()[i].text.toStdString();
+    // The file is named by its own name, not the temporary one it was written under.
+    EXPECT_EQ(answers.seen()[i].text, "Cannot write the elevation data to [" + name +
+                                          "]: Writing [" + name + "] failed: File too large");
   }
   EXPECT_EQ(readAll(kept), saved);
   EXPECT_FALSE(QFile::exists(fresh));

@@ -270,11 +270,9 @@ TEST_F(ProjectionConfigDialogTest, ASaveTheDiskCutsShortKeepsTheMapSavedBefore) 
   pushButton(dialog, "&Save Map File...")->click();
   ASSERT_EQ(2u, answerer.seen().size());
   EXPECT_EQ("Failed to Write Text to File", answerer.seen()[0].title);
-  EXPECT_TRUE(answerer.seen()[0].text.startsWith(
-      "Failed to write the map file to [" + kept + "] due to an I/O failure: Writing [" + kept +
-      ".new-"))
-      << answerer.seen()[0].text.toStdString();
-  EXPECT_TRUE(answerer.seen()[0].text.endsWith("] failed: File too large")) << answerer.seen()[0].text.toStdString();
+  EXPECT_EQ(answerer.seen()[0].text, "Failed to write the map file to [" + kept +
+                                         "] due to an I/O failure: Writing [" + kept +
+                                         "] failed: File too large");
   EXPECT_EQ(saved, contentsOf(kept));
   EXPECT_EQ(QStringList{"kept.map"}, QDir(m_folder.path()).entryList({"kept.map*"}, QDir::Files));
   EXPECT_EQ("Failed to Create Output File", answerer.seen()[1].title);

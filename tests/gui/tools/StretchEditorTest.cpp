@@ -605,11 +605,8 @@ TEST(StretchEditor, SavingNowhereWritesNothing) {
   }
   ASSERT_EQ(answerer.seen().size(), 3u);
   EXPECT_EQ(answerer.seen()[2].title, "Error");
-  EXPECT_TRUE(answerer.seen()[2].text.startsWith("Cannot write the stretch pairs to [" + kept +
-                                                 "]: Writing [" + kept + ".new-"))
-      << answerer.seen()[2].text.toStdString();
-  EXPECT_TRUE(answerer.seen()[2].text.endsWith("] failed: File too large"))
-      << answerer.seen()[2].text.toStdString();
+  EXPECT_EQ(answerer.seen()[2].text, "Cannot write the stretch pairs to [" + kept +
+                                         "]: Writing [" + kept + "] failed: File too large");
   EXPECT_EQ(contentsOf(kept), "1.0:2.0\n");
   EXPECT_EQ(QDir(folder.path()).entryList({"*.new-*"}, QDir::Files), QStringList());
 
