@@ -1,5 +1,8 @@
 #include "Cube.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -172,12 +175,16 @@ namespace Tavi {
      * table does not look at the stream as it writes its records: only the
      * flush tells whether the file, on a full disk, took them all.
      */
-    void requireWhole(std::ostream &stream, const Blob &blob, const QString &file) {
+    void requireWhole(std::ostream &stream, const Blob &blob, const QString &file,
+                      const std::function<int()> &writeError) {
       stream.flush();
       if (!stream.good()) {
+        const int reason = writeError();
         throw IException(IException::IoError,
                          "Error writing data to " + blob.Type() + " [" + blob.Name() +
-                             "] in file [" + file + "]",
+                             "] in file [" + file + "]" +
+                             (reason ? ": " + QString::fromLocal8Bit(std::strerror(reason))
+                                     : QString()),
                          TAVI_FILEINFO);
       }
     }
@@ -717,8 +724,9 @@ namespace Tavi {
     // The file the label was read from (an old-format cube's converted copy,
     // the new file of a cube created over an old one), read through the
     // handle held since: a cube renamed over the name, or the name removed,
-    // leaves this cube's blobs as they were.
-    const QString cubeFile = m_labelFile->fileName();
+    // leaves this cube's blobs as they were. A cube being created is named
+    // by its own name, in its folder, not the new file's.
+    const QString cubeFile = fileNames().first();
     std::lock_guard<std::mutex> locker(m_mutex);
     DataFileLock fileLock(m_ioHandler->dataFileMutex());
     DescriptorReadBuffer held(m_labelFile->handle());
@@ -756,7 +764,7 @@ namespace Tavi {
       }
       blob.Write(*m_label, stream, "");
       // Named as the user knows the cube, which a new one is not written under.
-      requireWhole(stream, blob, fileNames().first());
+      requireWhole(stream, blob, fileNames().first(), [&held] { return held.writeError(); });
     }
     else {
       FileName blobFileName = m_labelFileName->removeExtension();
@@ -773,8 +781,10 @@ namespace Tavi {
         throw IException(IException::IoError, "Unable to open data file [" + blobFile + "]",
                          TAVI_FILEINFO);
       }
+      errno = 0;
       blob.Write(*m_label, stream, blobFileName.name());
-      requireWhole(stream, blob, blobFile);
+      // The file stream's failing write is the last call to set errno.
+      requireWhole(stream, blob, blobFile, [] { return errno; });
     }
   }
 

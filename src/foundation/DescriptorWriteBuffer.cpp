@@ -13,7 +13,7 @@ namespace Tavi {
   }
 
   DescriptorWriteBuffer::DescriptorWriteBuffer(int descriptor)
-      : m_descriptor(descriptor), m_bytes(HeldBytes), m_start(0) {
+      : m_descriptor(descriptor), m_bytes(HeldBytes), m_start(0), m_writeError(0) {
     emptyAt(0);
   }
 
@@ -120,13 +120,15 @@ namespace Tavi {
   }
 
 
-  bool DescriptorWriteBuffer::writeAt(const char *source, size_t count, off_t position) const {
+  bool DescriptorWriteBuffer::writeAt(const char *source, size_t count, off_t position) {
     while (count > 0) {
       const ssize_t written = ::pwrite(m_descriptor, source, count, position);
       if (written < 0 && errno == EINTR) {
         continue;
       }
       if (written <= 0) {
+        // A write that takes nothing without an error can only be a full file system.
+        m_writeError = written < 0 ? errno : ENOSPC;
         return false;
       }
       source += written;

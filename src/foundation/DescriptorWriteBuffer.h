@@ -34,6 +34,9 @@ namespace Tavi {
       DescriptorWriteBuffer(const DescriptorWriteBuffer &) = delete;
       DescriptorWriteBuffer &operator=(const DescriptorWriteBuffer &) = delete;
 
+      //! The system's error number of the last write the file refused, 0 while none was.
+      int writeError() const { return m_writeError; }
+
     protected:
       int_type overflow(int_type byte) override;
       std::streamsize xsputn(const char *source, std::streamsize count) override;
@@ -50,12 +53,13 @@ namespace Tavi {
       //! Writes the bytes held; false when the file took them not all.
       bool writeHeld();
       //! Writes every byte at the file position; false when the file refuses some.
-      bool writeAt(const char *source, size_t count, off_t position) const;
+      bool writeAt(const char *source, size_t count, off_t position);
 
       int m_descriptor;
       std::vector<char> m_bytes;
       //! The file position of the first byte held.
       off_t m_start;
+      int m_writeError;
   };
 }
 

@@ -486,6 +486,13 @@ TEST(Cube, AttachedBlobsArePlacedAndReused) {
   EXPECT_EQ(startByteOf(*cube.label(), "Table", "Stats"), reservedEnd + 211);
   EXPECT_EQ(objectCount(*cube.label(), "Table"), 2);
   EXPECT_TRUE(cube.hasTable("STATS"));
+  const QString absentFailure =
+      "**I/O ERROR** Unable to open Table [Absent] in file [" + name +
+      "].\n**I/O ERROR** Unable to read Table [Absent].\n"
+      "**PROGRAMMER ERROR** Unable to find Table [Absent].";
+  TestBlob absent("Absent");
+  // Still being created, under a temporary name that the message does not show.
+  Testing::expectFailure([&] { cube.read(absent); }, IException::IoError, absentFailure);
   cube.close();
 
   Cube reopened;
@@ -493,11 +500,7 @@ TEST(Cube, AttachedBlobsArePlacedAndReused) {
   TestBlob readBack("stats", "table");
   reopened.read(readBack);
   EXPECT_EQ(readBack.bytes(), QByteArray(300, 'd'));
-  TestBlob absent("Absent");
-  Testing::expectFailure([&] { reopened.read(absent); }, IException::IoError,
-                         "**I/O ERROR** Unable to open Table [Absent] in file [" + name +
-                             "].\n**I/O ERROR** Unable to read Table [Absent].\n"
-                             "**PROGRAMMER ERROR** Unable to find Table [Absent].");
+  Testing::expectFailure([&] { reopened.read(absent); }, IException::IoError, absentFailure);
 }
 
 TEST(Cube, DetachedBlobsLieBesideTheLabel) {
@@ -599,21 +602,37 @@ TEST(Cube, BlobsTheDiskDoesNotTakeWholeAreErrors) {
     const char *name;
     bool attached;
     bool table;
-  } cases[] = {{"attached", true, false}, {"table", true, true}, {"detached", false, false}};
+    //! Written into a cube being created, under a temporary name the message must not show.
+    bool created;
+  } cases[] = {{"attached", true, false, false},
+               {"table", true, true, false},
+               {"detached", false, false, false},
+               {"created", true, true, true}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
+    const auto make = [&](Cube &cube) {
+      cube.setDimensions(2, 2, 1);
+      cube.setLabelsAttached(c.attached);
+      cube.create(folder.filePath(c.name));
+    };
     Cube made;
-    made.setDimensions(2, 2, 1);
-    made.setLabelsAttached(c.attached);
-    made.create(folder.filePath(c.name));
+    make(made);
     made.close();
     const QString label = folder.filePath(QString(c.name) + (c.attached ? ".cub" : ".lbl"));
     const QString blobFile =
         c.attached ? label : folder.filePath(QString(c.name) + ".Table.Stats");
     const qint64 limit = (c.attached ? QFileInfo(label).size() : 0) + 10;
+    // Made again in the child, under the same limit.
+    if (c.created) QFile::remove(label);
 
     const QString failure = failureWithFilesUpTo(limit, [&] {
-      Cube cube(label, "rw");
+      Cube cube;
+      if (c.created) {
+        make(cube);
+      }
+      else {
+        cube.open(label, "rw");
+      }
       if (c.table) {
         Table table = tableOfRecords(100);
         cube.write(table);
@@ -625,7 +644,7 @@ TEST(Cube, BlobsTheDiskDoesNotTakeWholeAreErrors) {
       }
     });
     EXPECT_EQ(failure, "**I/O ERROR** Error writing data to Table [Stats] in file [" + blobFile +
-                           "].");
+                           "]: File too large.");
   }
 
   TestBlob own("Footprint", "Polygon");
