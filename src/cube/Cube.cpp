@@ -750,7 +750,6 @@ namespace Tavi {
       // name removed, gets none of this cube's blobs.
       std::lock_guard<std::mutex> locker(m_mutex);
       DataFileLock fileLock(m_ioHandler->dataFileMutex());
-      const QString labelFile = m_labelFile->fileName();
       DescriptorWriteBuffer held(m_labelFile->handle());
       std::ostream stream(&held);
       stream.seekp(0, std::ios::end);
