@@ -103,14 +103,25 @@ namespace Tavi {
 
 
   bool DescriptorWriteBuffer::writeAt(const char *source, size_t count, off_t position) {
+    if (!writeWhole(descriptor(), source, count, position)) {
+      m_writeError = errno;
+      return false;
+    }
+    return true;
+  }
+
+
+  bool DescriptorWriteBuffer::writeWhole(int descriptor, const char *source, size_t count,
+                                         off_t position) {
     while (count > 0) {
-      const ssize_t written = ::pwrite(descriptor(), source, count, position);
+      const ssize_t written = ::pwrite(descriptor, source, count, position);
       if (written < 0 && errno == EINTR) {
         continue;
       }
       if (written <= 0) {
-        // A write that takes nothing without an error can only be a full file system.
-        m_writeError = written < 0 ? errno : ENOSPC;
+        if (written == 0) {
+          errno = ENOSPC;
+        }
         return false;
       }
       source += written;

@@ -34,6 +34,14 @@ namespace Tavi {
       //! The system's error number of the last write the file refused, 0 while none was.
       int writeError() const { return m_writeError; }
 
+      /**
+       * Writes every byte at the file position through the descriptor,
+       * leaving its offset alone; false when the file refuses some, with
+       * errno the reason (a write that takes nothing without an error can
+       * only be a full file system).
+       */
+      static bool writeWhole(int descriptor, const char *source, size_t count, off_t position);
+
     protected:
       int_type overflow(int_type byte) override;
       std::streamsize xsputn(const char *source, std::streamsize count) override;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "DescriptorWriteBuffer.h"
 #include "IException.h"
 
 namespace Tavi {
@@ -64,21 +65,6 @@ namespace Tavi {
       }
       errno = EEXIST;
       return -1;
-    }
-
-    bool writeAll(int descriptor, const char *bytes, qint64 count) {
-      off_t position = 0;
-      while (count > 0) {
-        const ssize_t written = ::pwrite(descriptor, bytes, size_t(count), position);
-        if (written < 0) {
-          if (errno == EINTR) continue;
-          return false;
-        }
-        bytes += written;
-        count -= written;
-        position += written;
-      }
-      return true;
     }
   }
 
@@ -165,7 +151,8 @@ namespace Tavi {
 
   void ReplacementFile::writeContents(const QByteArray &bytes) {
     struct stat status;
-    if (!writeAll(m_descriptor, bytes.constData(), bytes.size()) ||
+    if (!DescriptorWriteBuffer::writeWhole(m_descriptor, bytes.constData(), size_t(bytes.size()),
+                                           0) ||
         ::fstat(m_descriptor, &status) != 0 ||
         (status.st_size > bytes.size() && ::ftruncate(m_descriptor, off_t(bytes.size())) != 0)) {
       fail(systemReason("Writing", m_target));
