@@ -1,7 +1,6 @@
 #include "ReplacementFile.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +12,7 @@
 
 #include "DescriptorWriteBuffer.h"
 #include "IException.h"
+#include "Message.h"
 
 namespace Tavi {
   namespace {
@@ -21,7 +21,7 @@ namespace Tavi {
     }
 
     QString systemReason(const QString &action, const QString &path) {
-      return action + " [" + path + "] failed: " + QString::fromLocal8Bit(std::strerror(errno));
+      return action + " [" + path + "] failed: " + Message::SystemReason(errno);
     }
 
     //! Where a name leads once its symbolic links are followed, as far as they lead.
