@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -253,8 +252,7 @@ namespace Tavi {
       throw;
     }
     if (!written) {
-      file->fail("Writing [" + file->path() + "] failed: " +
-                 QString::fromLocal8Bit(std::strerror(errno)));
+      file->fail("Writing [" + file->path() + "] failed: " + Message::SystemReason(errno));
     }
     file->commit();
     return true;

@@ -1,7 +1,6 @@
 #include "Cube.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <fstream>
 #include <istream>
@@ -183,8 +182,7 @@ namespace Tavi {
         throw IException(IException::IoError,
                          "Error writing data to " + blob.Type() + " [" + blob.Name() +
                              "] in file [" + file + "]" +
-                             (reason ? ": " + QString::fromLocal8Bit(std::strerror(reason))
-                                     : QString()),
+                             (reason ? ": " + Message::SystemReason(reason) : QString()),
                          TAVI_FILEINFO);
       }
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 
 #if defined(__linux__)
 #include <fcntl.h>
@@ -17,6 +16,7 @@
 
 #include "IException.h"
 #include "IString.h"
+#include "Message.h"
 
 namespace Tavi {
   namespace {
@@ -39,7 +39,7 @@ namespace Tavi {
       return IException(IException::IoError,
                         failureText(name, "Writing to the file [%1] failed with writing", count,
                                     position) +
-                            ": " + QString::fromLocal8Bit(std::strerror(errno)),
+                            ": " + Message::SystemReason(errno),
                         TAVI_FILEINFO);
     }
 

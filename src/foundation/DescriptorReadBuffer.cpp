@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Tavi {
@@ -14,7 +13,7 @@ namespace Tavi {
   }
 
   DescriptorReadBuffer::DescriptorReadBuffer(int descriptor)
-      : m_descriptor(descriptor), m_bytes(HeldBytes), m_start(0), m_putBack(0) {
+      : DescriptorStreamBuffer(descriptor), m_bytes(HeldBytes), m_start(0), m_putBack(0) {
     emptyAt(0);
   }
 
@@ -120,18 +119,7 @@ namespace Tavi {
     if (holdsPutBack()) {
       emptyAt(position());
     }
-    off_t base = 0;
-    if (way == std::ios_base::cur) {
-      base = position();
-    }
-    else if (way == std::ios_base::end) {
-      struct stat status;
-      if (::fstat(m_descriptor, &status) != 0) {
-        return failed;
-      }
-      base = status.st_size;
-    }
-    const off_t target = base + offset;
+    const off_t target = seekTarget(offset, way, position());
     if (target < 0) {
       return failed;
     }
@@ -142,12 +130,6 @@ namespace Tavi {
       emptyAt(target);
     }
     return pos_type(target);
-  }
-
-
-  DescriptorReadBuffer::pos_type DescriptorReadBuffer::seekpos(pos_type position,
-                                                               std::ios_base::openmode which) {
-    return seekoff(off_type(position), std::ios_base::beg, which);
   }
 
 
@@ -165,7 +147,7 @@ namespace Tavi {
   ssize_t DescriptorReadBuffer::readAt(char *destination, size_t count, off_t position) const {
     ssize_t read;
     do {
-      read = ::pread(m_descriptor, destination, count, position);
+      read = ::pread(descriptor(), destination, count, position);
     } while (read < 0 && errno == EINTR);
     return read;
   }

@@ -1,10 +1,11 @@
 #ifndef DescriptorReadBuffer_h
 #define DescriptorReadBuffer_h
 
-#include <streambuf>
 #include <vector>
 
 #include <sys/types.h>
+
+#include "DescriptorStreamBuffer.h"
 
 namespace Tavi {
   /**
@@ -23,15 +24,11 @@ namespace Tavi {
    * an error); a byte put back that differs from the file's is read once in
    * its place, one such byte at a time, and a seek drops it.
    *
-   * The descriptor stays its holder's and must stay open while the buffer
-   * is used. One thread at a time.
+   * The descriptor stays its holder's (DescriptorStreamBuffer).
    */
-  class DescriptorReadBuffer : public std::streambuf {
+  class DescriptorReadBuffer : public DescriptorStreamBuffer {
     public:
       explicit DescriptorReadBuffer(int descriptor);
-
-      DescriptorReadBuffer(const DescriptorReadBuffer &) = delete;
-      DescriptorReadBuffer &operator=(const DescriptorReadBuffer &) = delete;
 
     protected:
       int_type underflow() override;
@@ -39,7 +36,6 @@ namespace Tavi {
       std::streamsize xsgetn(char *destination, std::streamsize count) override;
       pos_type seekoff(off_type offset, std::ios_base::seekdir way,
                        std::ios_base::openmode which) override;
-      pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
 
     private:
       //! The file position of the next byte to read.
@@ -52,7 +48,6 @@ namespace Tavi {
       void holdPutBack(char byte, off_t position);
       bool holdsPutBack() const;
 
-      int m_descriptor;
       std::vector<char> m_bytes;
       //! The file position of the first byte held.
       off_t m_start;

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Tavi {
@@ -13,7 +12,7 @@ namespace Tavi {
   }
 
   DescriptorWriteBuffer::DescriptorWriteBuffer(int descriptor)
-      : m_descriptor(descriptor), m_bytes(HeldBytes), m_start(0), m_writeError(0) {
+      : DescriptorStreamBuffer(descriptor), m_bytes(HeldBytes), m_start(0), m_writeError(0) {
     emptyAt(0);
   }
 
@@ -74,29 +73,12 @@ namespace Tavi {
     if (!writeHeld()) {
       return failed;
     }
-    off_t base = 0;
-    if (way == std::ios_base::cur) {
-      base = m_start;
-    }
-    else if (way == std::ios_base::end) {
-      struct stat status;
-      if (::fstat(m_descriptor, &status) != 0) {
-        return failed;
-      }
-      base = status.st_size;
-    }
-    const off_t target = base + offset;
+    const off_t target = seekTarget(offset, way, m_start);
     if (target < 0) {
       return failed;
     }
     emptyAt(target);
     return pos_type(target);
-  }
-
-
-  DescriptorWriteBuffer::pos_type DescriptorWriteBuffer::seekpos(pos_type position,
-                                                                 std::ios_base::openmode which) {
-    return seekoff(off_type(position), std::ios_base::beg, which);
   }
 
 
@@ -121,14 +103,25 @@ namespace Tavi {
 
 
   bool DescriptorWriteBuffer::writeAt(const char *source, size_t count, off_t position) {
+    if (!writeWhole(descriptor(), source, count, position)) {
+      m_writeError = errno;
+      return false;
+    }
+    return true;
+  }
+
+
+  bool DescriptorWriteBuffer::writeWhole(int descriptor, const char *source, size_t count,
+                                         off_t position) {
     while (count > 0) {
-      const ssize_t written = ::pwrite(m_descriptor, source, count, position);
+      const ssize_t written = ::pwrite(descriptor, source, count, position);
       if (written < 0 && errno == EINTR) {
         continue;
       }
       if (written <= 0) {
-        // A write that takes nothing without an error can only be a full file system.
-        m_writeError = written < 0 ? errno : ENOSPC;
+        if (written == 0) {
+          errno = ENOSPC;
+        }
         return false;
       }
       source += written;

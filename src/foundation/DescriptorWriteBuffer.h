@@ -1,10 +1,11 @@
 #ifndef DescriptorWriteBuffer_h
 #define DescriptorWriteBuffer_h
 
-#include <streambuf>
 #include <vector>
 
 #include <sys/types.h>
+
+#include "DescriptorStreamBuffer.h"
 
 namespace Tavi {
   /**
@@ -23,19 +24,23 @@ namespace Tavi {
    * as its bad state. Bytes still held when it is destroyed are written
    * then, where a failure can no longer be told: a writer flushes first.
    *
-   * The descriptor stays its holder's and must stay open while the buffer
-   * is used. One thread at a time.
+   * The descriptor stays its holder's (DescriptorStreamBuffer).
    */
-  class DescriptorWriteBuffer : public std::streambuf {
+  class DescriptorWriteBuffer : public DescriptorStreamBuffer {
     public:
       explicit DescriptorWriteBuffer(int descriptor);
       ~DescriptorWriteBuffer() override;
 
-      DescriptorWriteBuffer(const DescriptorWriteBuffer &) = delete;
-      DescriptorWriteBuffer &operator=(const DescriptorWriteBuffer &) = delete;
-
       //! The system's error number of the last write the file refused, 0 while none was.
       int writeError() const { return m_writeError; }
+
+      /**
+       * Writes every byte at the file position through the descriptor,
+       * leaving its offset alone; false when the file refuses some, with
+       * errno the reason (a write that takes nothing without an error can
+       * only be a full file system).
+       */
+      static bool writeWhole(int descriptor, const char *source, size_t count, off_t position);
 
     protected:
       int_type overflow(int_type byte) override;
@@ -43,7 +48,6 @@ namespace Tavi {
       int sync() override;
       pos_type seekoff(off_type offset, std::ios_base::seekdir way,
                        std::ios_base::openmode which) override;
-      pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
 
     private:
       //! The file position of the next byte written.
@@ -55,7 +59,6 @@ namespace Tavi {
       //! Writes every byte at the file position; false when the file refuses some.
       bool writeAt(const char *source, size_t count, off_t position);
 
-      int m_descriptor;
       std::vector<char> m_bytes;
       //! The file position of the first byte held.
       off_t m_start;

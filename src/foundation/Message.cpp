@@ -1,5 +1,7 @@
 #include "Message.h"
 
+#include <cstring>
+
 #include "IString.h"
 
 namespace Tavi {
@@ -119,6 +121,10 @@ namespace Tavi {
     QString MissingDelimiter(char delimiter, const QString &near) {
       return "Missing delimiter [" + toString(delimiter) + "] at or near [" +
              withClosingPart(near);
+    }
+
+    QString SystemReason(int errorNumber) {
+      return QString::fromLocal8Bit(std::strerror(errorNumber));
     }
   }
 }

@@ -42,6 +42,9 @@ namespace Tavi {
     QString MissingDelimiter(char delimiter);
     //! Shows at most the first 20 characters of the text near the gap.
     QString MissingDelimiter(char delimiter, const QString &near);
+
+    //! The system's reason for an error number (errno), in the user's language.
+    QString SystemReason(int errorNumber);
   }
 }
 

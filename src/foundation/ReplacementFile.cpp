@@ -1,7 +1,6 @@
 #include "ReplacementFile.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "DescriptorWriteBuffer.h"
 #include "IException.h"
+#include "Message.h"
 
 namespace Tavi {
   namespace {
@@ -20,7 +21,7 @@ namespace Tavi {
     }
 
     QString systemReason(const QString &action, const QString &path) {
-      return action + " [" + path + "] failed: " + QString::fromLocal8Bit(std::strerror(errno));
+      return action + " [" + path + "] failed: " + Message::SystemReason(errno);
     }
 
     //! Where a name leads once its symbolic links are followed, as far as they lead.
@@ -64,21 +65,6 @@ namespace Tavi {
       }
       errno = EEXIST;
       return -1;
-    }
-
-    bool writeAll(int descriptor, const char *bytes, qint64 count) {
-      off_t position = 0;
-      while (count > 0) {
-        const ssize_t written = ::pwrite(descriptor, bytes, size_t(count), position);
-        if (written < 0) {
-          if (errno == EINTR) continue;
-          return false;
-        }
-        bytes += written;
-        count -= written;
-        position += written;
-      }
-      return true;
     }
   }
 
@@ -165,7 +151,8 @@ namespace Tavi {
 
   void ReplacementFile::writeContents(const QByteArray &bytes) {
     struct stat status;
-    if (!writeAll(m_descriptor, bytes.constData(), bytes.size()) ||
+    if (!DescriptorWriteBuffer::writeWhole(m_descriptor, bytes.constData(), size_t(bytes.size()),
+                                           0) ||
         ::fstat(m_descriptor, &status) != 0 ||
         (status.st_size > bytes.size() && ::ftruncate(m_descriptor, off_t(bytes.size())) != 0)) {
       fail(systemReason("Writing", m_target));

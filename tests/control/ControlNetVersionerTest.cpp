@@ -21,6 +21,7 @@
 #include "FileSizeLimit.h"
 #include "IException.h"
 #include "IString.h"
+#include "LabelsWithAnErrorAtTheirEnd.h"
 #include "NetworkMessages.h"
 #include "Progress.h"
 #include "Pvl.h"
@@ -257,30 +258,18 @@ TEST(ControlNetVersioner, TheFormIsToldByTheLabelsTopObject) {
 // end of the label that reader could not step back as a file stream does, and
 // the error lost its line.
 TEST(ControlNetVersioner, ALabelWithAnErrorAtItsEndNamesTheLineAsThePvlReaderDoes) {
-  const struct {
-    const char *text;
-    int line;
-  } cases[] = {
-      {"Object = ControlNetwork\n  Version   = 5\n  NetworkId = (N,\n", 3},
-      {"Object = TaviCube\n  Object = Core\n    StartByte = 65537\n    Format    = (Tile,\n", 4},
-      {"Object = ControlNetwork\n  Version = 3\n", 3},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.text);
-    TemporaryFolder folder;
-    const QString path = folder.writeFile("end.net", c.text);
-    QString alone;
-    try {
-      Pvl label(path);
-    }
-    catch (IException &e) {
-      alone = e.toString(false);
-    }
-    ASSERT_TRUE(alone.contains("Error in PVL file on line [" + QString::number(c.line) + "]"))
-        << alone.toStdString();
-    expectFailure([&] { readFile(path); }, IException::IoError,
-                  "**I/O ERROR** Reading the control network [end.net] failed.\n" + alone);
-  }
+  checkLabelsWithAnErrorAtTheirEnd(
+      {
+          {"Object = ControlNetwork\n  Version   = 5\n  NetworkId = (N,\n", 3},
+          {"Object = TaviCube\n  Object = Core\n    StartByte = 65537\n    Format    = (Tile,\n",
+           4},
+          {"Object = ControlNetwork\n  Version = 3\n", 3},
+      },
+      "end.net",
+      [](const QString &path, const QString &alone) {
+        expectFailure([&] { readFile(path); }, IException::IoError,
+                      "**I/O ERROR** Reading the control network [end.net] failed.\n" + alone);
+      });
 }
 
 TEST(ControlNetVersioner, APvlNetworkWithoutAVersionClimbsEveryStep) {

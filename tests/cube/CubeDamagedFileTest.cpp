@@ -9,9 +9,9 @@
 #include "CubeLabelText.h"
 #include "ErrorExpectations.h"
 #include "IException.h"
+#include "LabelsWithAnErrorAtTheirEnd.h"
 #include "LineManager.h"
 #include "NumberedCube.h"
-#include "Pvl.h"
 #include "QtPrinting.h"
 #include "TemporaryFolder.h"
 
@@ -49,32 +49,20 @@ namespace {
 // before it can tell the line, and the cube's reader, which reads the file it
 // holds, could not step back there as a file stream does, so the line was lost.
 TEST(CubeDamagedFile, ALabelWithAnErrorAtItsEndNamesTheLineAsThePvlReaderDoes) {
-  const struct {
-    const char *text;
-    int line;
-  } cases[] = {
-      {"Object = TaviCube\n  Object = Core\n    StartByte = 65537\n    Format    = (Tile,\n", 4},
-      {"Object = TaviCube\n  Group = Dimensions\n    Samples = 4\n  End_Group\n", 5},
-      {"Object = TaviCube\n  Name = \"unclosed\n", 2},
-      {"Object = TaviCube\nEnd_Object\nA = (1, 2", 3},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.text);
-    Testing::TemporaryFolder folder;
-    const QString path = folder.writeFile("end.cub", c.text);
-    QString alone;
-    try {
-      Pvl label(path);
-    }
-    catch (IException &e) {
-      alone = e.toString(false);
-    }
-    ASSERT_TRUE(alone.contains("Error in PVL file on line [" + QString::number(c.line) + "]"))
-        << alone.toStdString();
-    EXPECT_EQ(openFailure(path), "**I/O ERROR** Unable to open [" + path + "].\n"
-                                 "**I/O ERROR** The file [" + path + "] is not a cube label.\n" +
-                                     alone);
-  }
+  Testing::checkLabelsWithAnErrorAtTheirEnd(
+      {
+          {"Object = TaviCube\n  Object = Core\n    StartByte = 65537\n    Format    = (Tile,\n",
+           4},
+          {"Object = TaviCube\n  Group = Dimensions\n    Samples = 4\n  End_Group\n", 5},
+          {"Object = TaviCube\n  Name = \"unclosed\n", 2},
+          {"Object = TaviCube\nEnd_Object\nA = (1, 2", 3},
+      },
+      "end.cub",
+      [](const QString &path, const QString &alone) {
+        EXPECT_EQ(openFailure(path),
+                  "**I/O ERROR** Unable to open [" + path + "].\n"
+                  "**I/O ERROR** The file [" + path + "] is not a cube label.\n" + alone);
+      });
 }
 
 TEST(CubeDamagedFile, DnFileChainsThatReturnAreRefused) {

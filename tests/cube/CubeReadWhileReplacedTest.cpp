@@ -33,6 +33,16 @@ using namespace Tavi;
 using namespace Tavi::Testing;
 
 namespace {
+  //! A version's table: one record of its number.
+  Table versionTable(int version) {
+    TableRecord record;
+    record += TableField("Number", TableField::Integer);
+    Table table("Version", record);
+    record[0] = version;
+    table += record;
+    return table;
+  }
+
   /**
    * A cube whose label names its version and whose every pixel holds it,
    * as do its table's record and its history's entry. Every version lays
@@ -51,11 +61,7 @@ namespace {
       for (int i = 0; i < line.size(); i++) line[i] = version;
       cube.write(line);
     }
-    TableRecord record;
-    record += TableField("Number", TableField::Integer);
-    Table table("Version", record);
-    record[0] = version;
-    table += record;
+    Table table = versionTable(version);
     cube.write(table);
     History history("TaviCube");
     PvlObject entry("run");
@@ -97,6 +103,50 @@ namespace {
     if (tableVersion(cube) != version || historyVersion(cube) != version) return -1;
     return version;
   }
+
+  //! A table that no version has: 1,600 records, each half its index.
+  Table probeTable() {
+    TableRecord record;
+    record += TableField("Value", TableField::Double);
+    Table probe("Probe", record);
+    for (int i = 0; i < 1600; i++) {
+      record[0] = i * 0.5;
+      probe += record;
+    }
+    return probe;
+  }
+
+  //! The cube holds the probe table whole, and the version table that names version 3.
+  void expectProbeAndVersion3(const Cube &cube) {
+    Table probe("Probe");
+    cube.read(probe);
+    ASSERT_EQ(probe.Records(), 1600);
+    EXPECT_EQ(double(probe[7]["Value"]), 3.5);
+    EXPECT_EQ(double(probe[1599]["Value"]), 799.5);
+    EXPECT_EQ(tableVersion(cube), 3);
+  }
+
+  /**
+   * Version 1 of a cube under its name and version 2 beside it, in a
+   * folder of their own, for a cube opened on the first to lose its name.
+   */
+  struct NameToLose {
+    NameToLose() : name(folder.filePath("shared.cub")), next(folder.filePath("next.cub")) {
+      writeVersion(name, 1);
+      writeVersion(next, 2);
+    }
+
+    //! The name removed, or the second cube renamed over it: whether that worked.
+    bool lose(bool removed) const {
+      return (removed ? std::remove(QFile::encodeName(name).constData())
+                      : std::rename(QFile::encodeName(next).constData(),
+                                    QFile::encodeName(name).constData())) == 0;
+    }
+
+    TemporaryFolder folder;
+    const QString name;
+    const QString next;
+  };
 }
 
 TEST(CubeReadWhileReplaced, AReaderSeesTheOldCubeOrTheNewOneWhole) {
@@ -136,23 +186,16 @@ TEST(CubeReadWhileReplaced, AnOpenCubeReadsItsOwnBlobsAfterItsNameIsReplacedOrRe
   setPreference("CubeCustomization", "Overwrite", "Allow");
   for (const bool removed : {false, true}) {
     SCOPED_TRACE(removed ? "removed" : "renamed over");
-    TemporaryFolder folder;
-    const QString name = folder.filePath("shared.cub");
-    const QString next = folder.filePath("next.cub");
-    writeVersion(name, 1);
-    writeVersion(next, 2);
+    const NameToLose files;
 
     Cube cube;
-    cube.open(name);
-    ASSERT_EQ(removed ? std::remove(QFile::encodeName(name).constData())
-                      : std::rename(QFile::encodeName(next).constData(),
-                                    QFile::encodeName(name).constData()),
-              0);
+    cube.open(files.name);
+    ASSERT_TRUE(files.lose(removed));
     EXPECT_EQ(tableVersion(cube), 1);
     EXPECT_EQ(historyVersion(cube), 1);
     // A copy takes the blobs of the cube it copies.
-    std::unique_ptr<Cube> copy(
-        cube.copy(FileName(folder.filePath("copy.cub")), CubeAttributeOutput(FileName("copy.cub"))));
+    std::unique_ptr<Cube> copy(cube.copy(FileName(files.folder.filePath("copy.cub")),
+                                         CubeAttributeOutput(FileName("copy.cub"))));
     EXPECT_EQ(tableVersion(*copy), 1);
     EXPECT_EQ(historyVersion(*copy), 1);
   }
@@ -165,55 +208,31 @@ TEST(CubeReadWhileReplaced, AReadWriteCubeWritesItsBlobsIntoItsOwnFileAfterItsNa
   setPreference("CubeCustomization", "Overwrite", "Allow");
   for (const bool removed : {false, true}) {
     SCOPED_TRACE(removed ? "removed" : "renamed over");
-    TemporaryFolder folder;
-    const QString name = folder.filePath("shared.cub");
-    const QString next = folder.filePath("next.cub");
+    const NameToLose files;
     // A second name for the cube's own file, to look at it after it has lost the first.
-    const QString kept = folder.filePath("kept.cub");
-    writeVersion(name, 1);
-    writeVersion(next, 2);
-    ASSERT_EQ(::link(QFile::encodeName(name).constData(), QFile::encodeName(kept).constData()), 0);
-    const QByteArray other = bytesOf(next);
+    const QString kept = files.folder.filePath("kept.cub");
+    ASSERT_EQ(::link(QFile::encodeName(files.name).constData(), QFile::encodeName(kept).constData()),
+              0);
+    const QByteArray other = bytesOf(files.next);
 
     Cube cube;
-    cube.open(name, "rw");
-    ASSERT_EQ(removed ? std::remove(QFile::encodeName(name).constData())
-                      : std::rename(QFile::encodeName(next).constData(),
-                                    QFile::encodeName(name).constData()),
-              0);
-    TableRecord record;
-    record += TableField("Value", TableField::Double);
-    Table probe("Probe", record);
-    for (int i = 0; i < 1600; i++) {
-      record[0] = i * 0.5;
-      probe += record;
-    }
+    cube.open(files.name, "rw");
+    ASSERT_TRUE(files.lose(removed));
+    Table probe = probeTable();
     cube.write(probe);
     // An old blob rewritten in its place.
-    record = TableRecord();
-    record += TableField("Number", TableField::Integer);
-    Table version("Version", record);
-    record[0] = 3;
-    version += record;
+    Table version = versionTable(3);
     cube.write(version);
 
-    Table probeRead("Probe");
-    cube.read(probeRead);
-    ASSERT_EQ(probeRead.Records(), 1600);
-    EXPECT_EQ(double(probeRead[1599]["Value"]), 799.5);
-    EXPECT_EQ(tableVersion(cube), 3);
+    expectProbeAndVersion3(cube);
     cube.close();
     if (!removed) {
-      EXPECT_EQ(bytesOf(name), other);
+      EXPECT_EQ(bytesOf(files.name), other);
     }
 
     Cube own;
     own.open(kept);
-    Table keptProbe("Probe");
-    own.read(keptProbe);
-    ASSERT_EQ(keptProbe.Records(), 1600);
-    EXPECT_EQ(double(keptProbe[7]["Value"]), 3.5);
-    EXPECT_EQ(tableVersion(own), 3);
+    expectProbeAndVersion3(own);
     EXPECT_EQ(historyVersion(own), 1);
   }
 }

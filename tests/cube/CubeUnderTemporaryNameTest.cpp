@@ -15,8 +15,8 @@
 
 #include "Cube.h"
 #include "CubeAttributeOutput.h"
+#include "CubePastAFileSizeLimit.h"
 #include "FailureText.h"
-#include "FileSizeLimit.h"
 #include "FilesBelow.h"
 #include "History.h"
 #include "LineManager.h"
@@ -157,18 +157,10 @@ TEST_F(CubeUnderTemporaryName, ACubeNotWrittenWholeTakesNoName) {
   QString writing;
   QString closing;
   {
-    Cube cube;
-    cube.setDimensions(512, 512, 1);
-    cube.setFormat(Cube::Bsq);
-    cube.create(name);
-    {
-      FileSizeLimit limit(200 * 1024);
-      LineManager line(cube);
-      writing = failureOf([&] {
-        for (line.first(); !line.atEnd(); line.advance()) cube.write(line);
-      });
-    }
-    closing = failureOf([&] { cube.close(); });
+    CubePastAFileSizeLimit cube(name);
+    writing = cube.failureOfWritingItsLines();
+    cube.liftTheLimit();
+    closing = cube.failureOfClosing();
   }
   if (writing != "no failure") {
     EXPECT_EQ(closing, "**I/O ERROR** The cube [" + name + "] was not written whole, so it is "

@@ -15,9 +15,9 @@
 #include "Buffer.h"
 #include "Cube.h"
 #include "CubeAttributeOutput.h"
+#include "CubePastAFileSizeLimit.h"
 #include "FailureText.h"
 #include "FileSizeLimit.h"
-#include "LineManager.h"
 #include "PreferenceSetting.h"
 #include "ProcessByLine.h"
 #include "QtPrinting.h"
@@ -84,15 +84,10 @@ TEST_F(CubeWriteFailure, ACubeUnderAFileSizeLimitSaysWhichAndWhy) {
 
   QString failure;
   {
-    Cube cube;
-    cube.setDimensions(512, 512, 1);
-    cube.setFormat(Cube::Bsq);
-    cube.create(name);
-    FileSizeLimit limit(200 * 1024);
-    LineManager line(cube);
-    failure = failureOf([&] {
-      for (line.first(); !line.atEnd(); line.advance()) cube.write(line);
-    }) + "\n" + failureOf([&] { cube.close(); });
+    CubePastAFileSizeLimit cube(name);
+    // The lines before the close: the two sides of one + may be evaluated in either order.
+    failure = cube.failureOfWritingItsLines();
+    failure += "\n" + cube.failureOfClosing();
   }
   expectNamesTheCube(failure, name, "File too large");
   EXPECT_TRUE(failure.contains("Writing to the file [" + name + "] failed with writing ["))
