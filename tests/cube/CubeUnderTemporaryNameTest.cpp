@@ -159,7 +159,10 @@ TEST_F(CubeUnderTemporaryName, ACubeNotWrittenWholeTakesNoName) {
   {
     CubePastAFileSizeLimit cube(name);
     writing = cube.failureOfWritingItsLines();
-    cube.liftTheLimit();
+    // Once a write has failed, a close without the limit still keeps no cube.
+    // Where every line was queued, the limit stays for the close: lifted, it
+    // could let the background writer write them all.
+    if (writing != "no failure") cube.liftTheLimit();
     closing = cube.failureOfClosing();
   }
   if (writing != "no failure") {
