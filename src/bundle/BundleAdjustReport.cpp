@@ -252,7 +252,7 @@ namespace Tavi {
       throw;
     }
     if (!written) {
-      file->fail("Writing [" + file->path() + "] failed: " + Message::SystemReason(errno));
+      file->fail("Writing [" + file->target() + "] failed: " + Message::SystemReason(errno));
     }
     file->commit();
     return true;

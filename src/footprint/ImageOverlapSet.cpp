@@ -606,12 +606,12 @@ namespace Tavi {
     std::ofstream out(QFile::encodeName(p_pendingRecords->path()).constData(),
                       std::ios::out | std::ios::binary | std::ios::app);
     if (!out.is_open()) {
-      p_pendingRecords->fail("Opening [" + p_pendingRecords->path() + "] failed");
+      p_pendingRecords->fail("Opening [" + p_pendingRecords->target() + "] failed");
     }
     write(out);
     out.close();
     if (out.fail()) {
-      p_pendingRecords->fail("Writing [" + p_pendingRecords->path() + "] failed");
+      p_pendingRecords->fail("Writing [" + p_pendingRecords->target() + "] failed");
     }
   }
 

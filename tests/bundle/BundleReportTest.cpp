@@ -191,6 +191,8 @@ TEST(ReportFiles, AReportThatCannotBeWrittenFailsAndKeepsTheOldOne) {
   EXPECT_TRUE(failure.startsWith("**I/O ERROR** Unable to write [" +
                                  disk.filePath("run_bundleout.txt") + "]."))
       << failure.toStdString();
+  // Named as the report, not as the new file it was written into, which is gone.
+  EXPECT_FALSE(failure.contains(".new-")) << failure.toStdString();
   EXPECT_EQ(std::string::npos, printed.find("Bundle complete"));
 
   // Each report on its own.

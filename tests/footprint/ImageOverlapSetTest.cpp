@@ -426,6 +426,9 @@ TEST_F(ImageOverlapSetTest, AWriteThatCannotFinishKeepsTheOldList) {
   EXPECT_TRUE(failure.startsWith("**I/O ERROR** Unable to write the image overlap list to [" +
                                  path + "]."))
       << failure.toStdString();
+  // The reason names the list too, not the new file it was written into, which is gone.
+  EXPECT_TRUE(failure.contains("[" + path + "] failed")) << failure.toStdString();
+  EXPECT_FALSE(failure.contains(".new-")) << failure.toStdString();
   EXPECT_EQ(old, contentsOf(path));
   EXPECT_EQ(QStringList({"ballast", "overlaps.lis"}), QDir(disk.path()).entryList(QDir::Files));
   QFile::remove(disk.filePath("ballast"));
