@@ -117,7 +117,34 @@ namespace {
     return label.toLatin1();
   }
 
-  //! The raw product as the camera's ground system would deliver it: label records, then lines.
+  //! The product under its name, whole: a write cut short leaves what was there.
+  void writeImageFile(const QString &path, const QByteArray &product) {
+    PartialFile partial(path, "Unable to write the image [" + path + "]");
+    QFile file;
+    bool written = file.open(partial.descriptor(), QIODevice::WriteOnly,
+                             QFileDevice::DontCloseHandle) &&
+                   file.write(product) == product.size() && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+      throw IException(IException::IoError, "Unable to write the image [" + path + "]",
+                       TAVI_FILEINFO);
+    }
+    partial.keep();
+  }
+
+  //! Whether the file holds these bytes already.
+  bool holds(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    return file.size() == bytes.size() && file.open(QIODevice::ReadOnly) &&
+           file.readAll() == bytes;
+  }
+
+  /**
+   * The raw product as the camera's ground system would deliver it: label
+   * records, then lines. A file that holds it already, an earlier run's, is
+   * left as it is, as the kernels are, so that a run refused later leaves it
+   * as it found it.
+   */
   PvlGroup writePdsImage(const QString &path) {
     const PvlGroup instrument = Frame.instrumentGroup();
     int labelRecords = 1;
@@ -131,17 +158,9 @@ namespace {
         product += char(pixel(sample, line));
       }
     }
-    PartialFile partial(path, "Unable to write the image [" + path + "]");
-    QFile file;
-    bool written = file.open(partial.descriptor(), QIODevice::WriteOnly,
-                             QFileDevice::DontCloseHandle) &&
-                   file.write(product) == product.size() && file.flush();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-      throw IException(IException::IoError, "Unable to write the image [" + path + "]",
-                       TAVI_FILEINFO);
+    if (!holds(path, product)) {
+      writeImageFile(path, product);
     }
-    partial.keep();
 
     PvlGroup results("PdsImage");
     results += PvlKeyword("File", path);
@@ -404,7 +423,8 @@ namespace {
     const MissionKernels mission(kernels);
     Application::Log(mission.kernelsGroup());
 
-    // The image and the kernels are the program's own, the same bytes in every run.
+    // The image and the kernels are the program's own, the same bytes in every run:
+    // files that hold them already are left as they are.
     Application::Log(writePdsImage(image));
     NewCubes made;
     Cube &camera = made.add(importImage(image, cube, mission.kernelsGroup()));

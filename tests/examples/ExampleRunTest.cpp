@@ -264,15 +264,15 @@ TEST(ExampleRun, AResolutionTooCoarseForTheImageIsRefusedNamingIt) {
 TEST(ExampleRun, ARefusedResolutionLeavesAnEarlierRunsFilesAsTheyWere) {
   // The refusal removed the good map of the earlier run and left its PNG,
   // world file and PDS product without it, beside the refused run's camera
-  // cube. The image and the kernels, the program's own bytes, are written
-  // again; the cubes and products are not touched.
+  // cube; and it wrote its raw image again, the same bytes in a new file.
+  // No file is touched: the image and the kernels, which hold the program's
+  // own bytes already, are left as they are.
   ExampleFolder folder("run");
   const ExampleResult first = folder.run({"RESOLUTION=1000"});
   ASSERT_EQ(first.status, 0) << first.out.toStdString() << first.err.toStdString();
   QMap<QString, QByteArray> earlier = Testing::filesBelow(folder.path("."));
   earlier.remove("print.prt");
-  const QStringList untouched = {"framer.cub", "framer_map.cub", "framer_map.png",
-                                 "framer_map.pgw", "framer_map.img"};
+  const QStringList untouched = earlier.keys();
   QList<ino_t> inodes;
   for (const QString &name : untouched) inodes << inodeOf(folder.path(name));
 
