@@ -37,6 +37,7 @@
 #include "CubeAttributeInput.h"
 #include "CubeAttributeOutput.h"
 #include "Distance.h"
+#include "EndingSignals.h"
 #include "ExportDescription.h"
 #include "FileName.h"
 #include "FramerFrame.h"
@@ -115,6 +116,23 @@ namespace {
       }
     }
     return label.toLatin1();
+  }
+
+  /**
+   * The mission's kernels written into the folder, each renamed into place
+   * once synced. Their writer records no temporary name for the signal
+   * handler to remove, so the ending signals wait while it writes: one sent
+   * meanwhile ends the run once every kernel is whole under its name, and
+   * none is left half written beside them.
+   */
+  MissionKernels writeKernels(const QString &folder) {
+    const EndingSignals::Hold hold;
+    if (hold.endingBegun()) {
+      throw IException(IException::IoError,
+                       "The program is ending by a signal, so its kernels are not written",
+                       TAVI_FILEINFO);
+    }
+    return MissionKernels(folder);
   }
 
   //! The product under its name, whole: a write cut short leaves what was there.
@@ -420,7 +438,7 @@ namespace {
     // says, and a relative name from the folder the reading program runs in.
     const QString kernels = QDir::cleanPath(QFileInfo(ui.GetString("KERNELS")).absoluteFilePath());
     QDir().mkpath(kernels);
-    const MissionKernels mission(kernels);
+    const MissionKernels mission = writeKernels(kernels);
     Application::Log(mission.kernelsGroup());
 
     // The image and the kernels are the program's own, the same bytes in every run:
