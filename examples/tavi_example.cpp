@@ -407,8 +407,15 @@ namespace {
                                                   productFile + "]",
                          TAVI_FILEINFO);
       }
-      process.OutputLabel(stream);
-      process.StartProcess(stream);
+      try {
+        process.OutputLabel(stream);
+        process.StartProcess(stream);
+      }
+      catch (IException &e) {
+        // The driver's stream has no name: the product's goes above its reason.
+        throw IException(e, IException::IoError,
+                         "Unable to write the PDS product [" + productFile + "]", TAVI_FILEINFO);
+      }
       stream.close();
       if (!stream) {
         throw IException(IException::IoError,

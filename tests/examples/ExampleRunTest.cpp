@@ -27,6 +27,7 @@
 #include "PvlKeyword.h"
 #include "PvlObject.h"
 #include "QtPrinting.h"
+#include "SmallFileSystem.h"
 #include "TemporaryFolder.h"
 
 using namespace Tavi;
@@ -184,6 +185,26 @@ TEST(ExampleRun, AnErrorShowsTheNamesAsTheyAreOnTheTerminalAndInTheLog) {
   EXPECT_EQ(entry.findGroup("UserParameters")["IMAGE"][0], name);
   ASSERT_TRUE(entry.hasGroup("Error"));
   EXPECT_EQ(entry.findGroup("Error")["Message"][0], "Unable to write the image [" + name + "]");
+}
+
+// A PDS product that a full disk does not take whole: the driver's error
+// named neither the product nor why ("Unable to write the exported image: the
+// output file could not take all its bytes"). Nothing of it is left there.
+TEST(ExampleRun, AProductTheDiskDoesNotTakeIsNamedWithTheSystemsReason) {
+  Testing::SmallFileSystem small(100);
+  if (!small.mounted()) GTEST_SKIP() << small.whyNot();
+  ExampleFolder folder("run");
+  const QString product = small.filePath("framer_map.img");
+  const ExampleResult run = folder.run({"RESOLUTION=1000", "PDS=" + product});
+  EXPECT_EQ(run.status, 4) << run.out.toStdString() << run.err.toStdString();
+  const QStringList lines = QString::fromUtf8(run.err).split('\n');
+  ASSERT_GE(lines.size(), 2) << run.err.toStdString();
+  EXPECT_TRUE(lines[0].startsWith("**I/O ERROR** Unable to write the PDS product [" + product + "]"))
+      << run.err.toStdString();
+  EXPECT_TRUE(lines[1].startsWith("**I/O ERROR** Unable to write the exported image: the output "
+                                  "file could not take all its bytes: No space left on device"))
+      << run.err.toStdString();
+  EXPECT_EQ(QDir(small.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST(ExampleRun, RunsSideBySideSharingAHomeAndAKernelsFolderAllSucceedAndAreAllRecorded) {
