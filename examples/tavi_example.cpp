@@ -37,6 +37,7 @@
 #include "CubeAttributeInput.h"
 #include "CubeAttributeOutput.h"
 #include "Distance.h"
+#include "EndingSignals.h"
 #include "ExportDescription.h"
 #include "FileName.h"
 #include "FramerFrame.h"
@@ -117,7 +118,51 @@ namespace {
     return label.toLatin1();
   }
 
-  //! The raw product as the camera's ground system would deliver it: label records, then lines.
+  /**
+   * The mission's kernels written into the folder, each renamed into place
+   * once synced. Their writer records no temporary name for the signal
+   * handler to remove, so the ending signals wait while it writes: one sent
+   * meanwhile ends the run once every kernel is whole under its name, and
+   * none is left half written beside them.
+   */
+  MissionKernels writeKernels(const QString &folder) {
+    const EndingSignals::Hold hold;
+    if (hold.endingBegun()) {
+      throw IException(IException::IoError,
+                       "The program is ending by a signal, so its kernels are not written",
+                       TAVI_FILEINFO);
+    }
+    return MissionKernels(folder);
+  }
+
+  //! The product under its name, whole: a write cut short leaves what was there.
+  void writeImageFile(const QString &path, const QByteArray &product) {
+    PartialFile partial(path, "Unable to write the image [" + path + "]");
+    QFile file;
+    bool written = file.open(partial.descriptor(), QIODevice::WriteOnly,
+                             QFileDevice::DontCloseHandle) &&
+                   file.write(product) == product.size() && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+      throw IException(IException::IoError, "Unable to write the image [" + path + "]",
+                       TAVI_FILEINFO);
+    }
+    partial.keep();
+  }
+
+  //! Whether the file holds these bytes already.
+  bool holds(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    return file.size() == bytes.size() && file.open(QIODevice::ReadOnly) &&
+           file.readAll() == bytes;
+  }
+
+  /**
+   * The raw product as the camera's ground system would deliver it: label
+   * records, then lines. A file that holds it already, an earlier run's, is
+   * left as it is, as the kernels are, so that a run refused later leaves it
+   * as it found it.
+   */
   PvlGroup writePdsImage(const QString &path) {
     const PvlGroup instrument = Frame.instrumentGroup();
     int labelRecords = 1;
@@ -131,17 +176,9 @@ namespace {
         product += char(pixel(sample, line));
       }
     }
-    PartialFile partial(path, "Unable to write the image [" + path + "]");
-    QFile file;
-    bool written = file.open(partial.descriptor(), QIODevice::WriteOnly,
-                             QFileDevice::DontCloseHandle) &&
-                   file.write(product) == product.size() && file.flush();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-      throw IException(IException::IoError, "Unable to write the image [" + path + "]",
-                       TAVI_FILEINFO);
+    if (!holds(path, product)) {
+      writeImageFile(path, product);
     }
-    partial.keep();
 
     PvlGroup results("PdsImage");
     results += PvlKeyword("File", path);
@@ -370,8 +407,15 @@ namespace {
                                                   productFile + "]",
                          TAVI_FILEINFO);
       }
-      process.OutputLabel(stream);
-      process.StartProcess(stream);
+      try {
+        process.OutputLabel(stream);
+        process.StartProcess(stream);
+      }
+      catch (IException &e) {
+        // The driver's stream has no name: the product's goes above its reason.
+        throw IException(e, IException::IoError,
+                         "Unable to write the PDS product [" + productFile + "]", TAVI_FILEINFO);
+      }
       stream.close();
       if (!stream) {
         throw IException(IException::IoError,
@@ -401,10 +445,11 @@ namespace {
     // says, and a relative name from the folder the reading program runs in.
     const QString kernels = QDir::cleanPath(QFileInfo(ui.GetString("KERNELS")).absoluteFilePath());
     QDir().mkpath(kernels);
-    const MissionKernels mission(kernels);
+    const MissionKernels mission = writeKernels(kernels);
     Application::Log(mission.kernelsGroup());
 
-    // The image and the kernels are the program's own, the same bytes in every run.
+    // The image and the kernels are the program's own, the same bytes in every run:
+    // files that hold them already are left as they are.
     Application::Log(writePdsImage(image));
     NewCubes made;
     Cube &camera = made.add(importImage(image, cube, mission.kernelsGroup()));

@@ -27,9 +27,10 @@ namespace Tavi {
    *
    * Construction prepares the process (locale, installation root,
    * preferences, a write past the file size limit failing with its error
-   * instead of ending the program, FileSizeSignal, and a run ended by
-   * SIGINT, SIGTERM or SIGHUP removing the files it was writing under
-   * temporary names first, InterruptSignals), reads the
+   * instead of ending the program, FileSizeSignal, and a run ended by a
+   * signal that ends programs (INT, TERM, HUP, PIPE, QUIT, XCPU, ...)
+   * removing the files it was writing under temporary names first,
+   * InterruptSignals), reads the
    * program's description found beside the executable or under
    * "$TAVIROOT/bin/xml/", parses the command line into the user interface
    * and, when the program was started by a parent program (-PID), connects

@@ -187,6 +187,10 @@ namespace Tavi {
       }
     }
 
+    QString wholePath(const QString &path) {
+      return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    }
+
     const PvlObject &coreOf(const Pvl &label) {
       return label.findObject("TaviCube").findObject("Core");
     }
@@ -318,6 +322,7 @@ namespace Tavi {
     // otherwise they go, and a cube of those names stays as it was.
     const std::unique_ptr<ReplacementFile> label = std::move(m_labelReplacement);
     const std::unique_ptr<ReplacementFile> data = std::move(m_dataReplacement);
+    const std::map<QString, std::unique_ptr<ReplacementFile>> blobs = std::move(m_blobReplacements);
     const bool whole = !m_writeFailed;
     const QString name = written && m_labelFileName ? m_labelFileName->expanded() : QString();
     cleanUp(removeIt);
@@ -330,8 +335,11 @@ namespace Tavi {
                                                  : "it is not kept"),
                          TAVI_FILEINFO);
       }
-      // As one change, the data first: the label that names them appears last.
-      ReplacementFileGroup::commit({data.get(), label.get()});
+      // As one change, the data and the blobs first: the label that names them appears last.
+      std::vector<ReplacementFile *> files{data.get()};
+      for (const auto &blob : blobs) files.push_back(blob.second.get());
+      files.push_back(label.get());
+      ReplacementFileGroup::commit(files);
     }
   }
 
@@ -729,7 +737,12 @@ namespace Tavi {
     DataFileLock fileLock(m_ioHandler->dataFileMutex());
     DescriptorReadBuffer held(m_labelFile->handle());
     std::istream stream(&held);
-    blob.Read(cubeFile, *label(), stream);
+    if (m_blobReplacements.empty()) {
+      blob.Read(cubeFile, *label(), stream);
+    }
+    else {
+      blob.Read(cubeFile, labelNamingNewBlobFiles(), stream);
+    }
   }
 
   void Cube::write(Blob &blob) {
@@ -771,6 +784,10 @@ namespace Tavi {
       if (blobFileName.extension() != blob.Name()) {
         blobFileName = blobFileName.addExtension(blob.Name());
       }
+      if (m_labelReplacement) {
+        writeDetachedBlob(blob, blobFileName);
+        return;
+      }
       const QString blobFile = blobFileName.expanded();
       std::fstream stream(blobFile.toLocal8Bit().constData(),
                           std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
@@ -783,6 +800,48 @@ namespace Tavi {
       // The file stream's failing write is the last call to set errno.
       requireWhole(stream, blob, blobFile, [] { return errno; });
     }
+  }
+
+  /**
+   * A blob of a detached cube being created goes into a new file beside its
+   * own name, which it takes with the cube's other files at close: the blob
+   * file of an earlier cube of the name stays as it was until then, and a
+   * blob written again replaces the new file.
+   */
+  void Cube::writeDetachedBlob(Blob &blob, const FileName &blobFileName) {
+    const QString blobFile = blobFileName.expanded();
+    const QString failure = "Unable to open data file [" + blobFile + "]";
+    std::unique_ptr<ReplacementFile> replacement(new ReplacementFile(blobFile, failure));
+    {
+      // Read and write: an opening for writing alone truncates (see ReplacementFile).
+      std::fstream stream(QFile::encodeName(replacement->path()).constData(),
+                          std::ios::in | std::ios::out | std::ios::binary);
+      if (!stream.is_open()) {
+        throw IException(IException::IoError, failure, TAVI_FILEINFO);
+      }
+      errno = 0;
+      blob.Write(*m_label, stream, blobFileName.name());
+      requireWhole(stream, blob, blobFile, [] { return errno; });
+    }
+    m_blobReplacements[wholePath(blobFile)] = std::move(replacement);
+  }
+
+  //! The label with each pointer to a blob file written anew leading to that new file.
+  Pvl Cube::labelNamingNewBlobFiles() const {
+    Pvl staged = *m_label;
+    const QString folder = QFileInfo(m_labelFileName->expanded()).absolutePath();
+    for (int i = 0; i < staged.objects(); i++) {
+      PvlObject &object = staged.object(i);
+      const QString pointer = "^" + object.name();
+      if (!object.hasKeyword(pointer)) continue;
+      const QString named = object[pointer][0];
+      const auto written = m_blobReplacements.find(
+          wholePath(QDir::isAbsolutePath(named) ? named : folder + "/" + named));
+      if (written != m_blobReplacements.end()) {
+        object.findKeyword(pointer).setValue(wholePath(written->second->path()));
+      }
+    }
+    return staged;
   }
 
   void Cube::setBaseMultiplier(double base, double mult) {
@@ -1063,6 +1122,7 @@ namespace Tavi {
     m_dataFile.reset();
     m_labelReplacement.reset();
     m_dataReplacement.reset();
+    m_blobReplacements.clear();
     m_labelFileName.reset();
     m_dataFileName.reset();
     m_label.reset();
@@ -1076,6 +1136,7 @@ namespace Tavi {
     m_dataFile.reset();
     m_labelReplacement.reset();
     m_dataReplacement.reset();
+    m_blobReplacements.clear();
     m_labelFileName.reset();
     if (m_storesDnData) {
       m_dataFileName.reset();

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -50,8 +51,10 @@ namespace Tavi {
    * closed to be removed or a process that ends first (killed, or ended by
    * a signal, when the program removes the new files) leave them as they
    * were. A name in the label (^Core) is the final one. A detached cube's
-   * data file and label take their names as one change (ReplacementFileGroup),
-   * so that a label never stands over data it does not describe.
+   * data file, blob files and label take their names as one change
+   * (ReplacementFileGroup), so that a label never stands over data or blobs
+   * it does not describe; until then its blobs are read back from their new
+   * files.
    */
   class Cube {
     public:
@@ -154,6 +157,8 @@ namespace Tavi {
       void applyVirtualBandsToLabel();
       void cleanUp(bool remove);
       void discardPreparedFiles();
+      void writeDetachedBlob(Blob &blob, const FileName &blobFileName);
+      Pvl labelNamingNewBlobFiles() const;
       //! The new file beside a name that a created cube writes until it is closed.
       QString createdPath(const QString &name, std::unique_ptr<ReplacementFile> &replacement);
       void construct();
@@ -181,6 +186,8 @@ namespace Tavi {
       //! A created cube writes new files beside its names, renamed to them at close.
       std::unique_ptr<ReplacementFile> m_labelReplacement;
       std::unique_ptr<ReplacementFile> m_dataReplacement;
+      //! A created detached cube's blob files, by their final paths, renamed to them at close.
+      std::map<QString, std::unique_ptr<ReplacementFile>> m_blobReplacements;
       std::unique_ptr<CubeIoHandler> m_ioHandler;
       ByteOrder m_byteOrder;
       Format m_format;

@@ -3,10 +3,12 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "Application.h"
 #include "BandManager.h"
@@ -463,6 +465,7 @@ namespace Tavi {
       p_progress->CheckStatus();
     }
     // What the stream still holds reaches the file now, so that its failure is seen here.
+    errno = 0;
     fout.flush();
     requireWritten(fout);
   }
@@ -579,6 +582,7 @@ namespace Tavi {
     Stored *stored = reinterpret_cast<Stored *>(p_converted.data());
     const double *values = buffer.DoubleData();
     for (int i = 0; i < buffer.size(); i++) stored[i] = convert(values[i]);
+    errno = 0;
     fout.write(p_converted.data(), std::streamsize(bytes));
     requireWritten(fout);
   }
@@ -587,13 +591,18 @@ namespace Tavi {
   /**
    * A stream that failed a write (a full disk, a file size limit) is an I/O
    * error at once: the export must not go on and report a product that is
-   * not all there. The stream's owner removes the file.
+   * not all there. The stream's owner removes the file. The writers clear
+   * errno before they write, so that the stream's failing write is the last
+   * call to have set it: its reason is the system's.
    */
   void ProcessExport::requireWritten(std::ostream &fout) {
     if (!fout) {
+      const int reason = errno;
       throw IException(IException::IoError,
                        "Unable to write the exported image: the output file could not take "
-                       "all its bytes",
+                       "all its bytes" +
+                           (reason ? ": " + QString::fromLocal8Bit(std::strerror(reason))
+                                   : QString()),
                        TAVI_FILEINFO);
     }
   }

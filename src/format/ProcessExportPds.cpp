@@ -1,6 +1,7 @@
 #include "ProcessExportPds.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <sstream>
 
@@ -476,6 +477,7 @@ namespace Tavi {
 
   void ProcessExportPds::OutputLabel(std::ofstream &os) {
     const int measured = LabelSize();
+    errno = 0;
     int paddedBytes = 0;
     if (m_pdsFileType == JP2Image) {
       paddedBytes = 0;
@@ -595,6 +597,7 @@ namespace Tavi {
     }
     try {
       write(os);
+      errno = 0;
       os.close();
       requireWritten(os);
     }
@@ -622,6 +625,7 @@ namespace Tavi {
       return;
     }
     const size_t recordBytes = size_t(LineBytes());
+    errno = 0;
     for (const AttachedTable &table : m_attachedTables) {
       fout.write(table.rows.data(), std::streamsize(size_t(table.records) * recordBytes));
     }

@@ -19,7 +19,9 @@ namespace Tavi {
    * A Hold keeps them from acting while its thread renames files that must
    * change together (ReplacementFileGroup): a signal sent meanwhile waits
    * and acts once the last rename is done, so that no signal can leave some
-   * of the files renamed and the others not.
+   * of the files renamed and the others not. A writer of small files whose
+   * temporary names the registry does not record holds them while it
+   * writes, so that a signal leaves none of those names behind.
    *
    * Invariants:
    * - One Hold at a time in the process (a mutex orders them); its thread,

@@ -512,8 +512,8 @@ TEST(Cube, DetachedBlobsLieBesideTheLabel) {
   TestBlob stats("Stats");
   stats.setBytes(QByteArray("detached bytes"));
   cube.write(stats);
-  EXPECT_EQ(contentsOf(folder.filePath("base.Table.Stats")), QByteArray("detached bytes"));
   cube.close();
+  EXPECT_EQ(contentsOf(folder.filePath("base.Table.Stats")), QByteArray("detached bytes"));
 
   const QString label = QString::fromLatin1(contentsOf(folder.filePath("base.lbl")));
   EXPECT_TRUE(label.contains(QRegularExpression("\\^Table\\s*=\\s*base.Table.Stats")));

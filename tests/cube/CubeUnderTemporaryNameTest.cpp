@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <memory>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,9 @@
 #include "Pvl.h"
 #include "PvlObject.h"
 #include "QtPrinting.h"
+#include "Table.h"
+#include "TableField.h"
+#include "TableRecord.h"
 #include "TemporaryFolder.h"
 
 using namespace Tavi;
@@ -62,6 +66,35 @@ namespace {
       }
     }
     cube.close();
+  }
+
+  //! A table "Probe" of the values given, one a record.
+  Table probeTable(const std::vector<double> &values) {
+    TableRecord record;
+    record += TableField("Value", TableField::Double);
+    Table table("Probe", record);
+    for (double value : values) {
+      record[0] = value;
+      table += record;
+    }
+    return table;
+  }
+
+  std::vector<double> probeValues(Cube &cube) {
+    Table table("Probe");
+    cube.read(table);
+    std::vector<double> values;
+    for (int i = 0; i < table.Records(); i++) values.push_back(double(table[i][0]));
+    return values;
+  }
+
+  //! A detached cube of the name that holds the table and is left open.
+  void createDetachedWithTable(Cube &cube, const QString &name, const std::vector<double> &values) {
+    cube.setDimensions(8, 4, 1);
+    cube.setLabelsAttached(false);
+    cube.create(name);
+    Table table = probeTable(values);
+    cube.write(table);
   }
 
   class CubeUnderTemporaryName : public ::testing::Test {
@@ -173,4 +206,45 @@ TEST_F(CubeUnderTemporaryName, ACubeNotWrittenWholeTakesNoName) {
     EXPECT_TRUE(closing.contains("] in the background failed")) << closing.toStdString();
   }
   EXPECT_EQ(filesIn(folder.path()), QStringList());
+}
+
+
+// A detached cube keeps each blob in a file of its own beside its label. A
+// cube being created wrote those files under their own names at once: over
+// an earlier cube, a creation that failed or was closed to be removed left
+// the old label and data beside a table they were not written with, and of a
+// new name, a table of no cube. They are written under temporary names too,
+// read back from there while the cube is open, and take their names with the
+// data and the label.
+TEST_F(CubeUnderTemporaryName, ADetachedCubesBlobFilesTakeTheirNamesWithItsLabel) {
+  for (bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "over an earlier cube" : "of a new name");
+    TemporaryFolder folder;
+    const QString name = folder.filePath("apart.cub");
+    if (earlier) {
+      Cube old;
+      createDetachedWithTable(old, name, {1.0, 2.0});
+      old.close();
+    }
+    const QMap<QString, QByteArray> before = filesBelow(folder.path());
+
+    {
+      Cube removed;
+      createDetachedWithTable(removed, name, {7.0, 8.0, 9.0});
+      EXPECT_EQ(changedFiles(before, withoutTemporaryFiles(folder.path())), QStringList());
+      EXPECT_EQ(probeValues(removed), std::vector<double>({7.0, 8.0, 9.0}));
+      removed.close(true);
+    }
+    EXPECT_EQ(changedFiles(before, filesBelow(folder.path())), QStringList());
+
+    Cube kept;
+    createDetachedWithTable(kept, name, {5.0});
+    Table again = probeTable({4.0, 5.0, 6.0});
+    kept.write(again);
+    EXPECT_EQ(changedFiles(before, withoutTemporaryFiles(folder.path())), QStringList());
+    kept.close();
+    EXPECT_EQ(filesIn(folder.path()), QStringList({"apart.Table.Probe", "apart.cub", "apart.lbl"}));
+    Cube reopened(folder.filePath("apart.lbl"));
+    EXPECT_EQ(probeValues(reopened), std::vector<double>({4.0, 5.0, 6.0}));
+  }
 }

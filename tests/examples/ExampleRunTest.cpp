@@ -27,6 +27,7 @@
 #include "PvlKeyword.h"
 #include "PvlObject.h"
 #include "QtPrinting.h"
+#include "SmallFileSystem.h"
 #include "TemporaryFolder.h"
 
 using namespace Tavi;
@@ -186,6 +187,26 @@ TEST(ExampleRun, AnErrorShowsTheNamesAsTheyAreOnTheTerminalAndInTheLog) {
   EXPECT_EQ(entry.findGroup("Error")["Message"][0], "Unable to write the image [" + name + "]");
 }
 
+// A PDS product that a full disk does not take whole: the driver's error
+// named neither the product nor why ("Unable to write the exported image: the
+// output file could not take all its bytes"). Nothing of it is left there.
+TEST(ExampleRun, AProductTheDiskDoesNotTakeIsNamedWithTheSystemsReason) {
+  Testing::SmallFileSystem small(100);
+  if (!small.mounted()) GTEST_SKIP() << small.whyNot();
+  ExampleFolder folder("run");
+  const QString product = small.filePath("framer_map.img");
+  const ExampleResult run = folder.run({"RESOLUTION=1000", "PDS=" + product});
+  EXPECT_EQ(run.status, 4) << run.out.toStdString() << run.err.toStdString();
+  const QStringList lines = QString::fromUtf8(run.err).split('\n');
+  ASSERT_GE(lines.size(), 2) << run.err.toStdString();
+  EXPECT_TRUE(lines[0].startsWith("**I/O ERROR** Unable to write the PDS product [" + product + "]"))
+      << run.err.toStdString();
+  EXPECT_TRUE(lines[1].startsWith("**I/O ERROR** Unable to write the exported image: the output "
+                                  "file could not take all its bytes: No space left on device"))
+      << run.err.toStdString();
+  EXPECT_EQ(QDir(small.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
 TEST(ExampleRun, RunsSideBySideSharingAHomeAndAKernelsFolderAllSucceedAndAreAllRecorded) {
   // 120 runs at 12 at a time kept 56 entries in the parameter history (each
   // read it, added its entry and renamed a new file over it, so the last
@@ -264,15 +285,15 @@ TEST(ExampleRun, AResolutionTooCoarseForTheImageIsRefusedNamingIt) {
 TEST(ExampleRun, ARefusedResolutionLeavesAnEarlierRunsFilesAsTheyWere) {
   // The refusal removed the good map of the earlier run and left its PNG,
   // world file and PDS product without it, beside the refused run's camera
-  // cube. The image and the kernels, the program's own bytes, are written
-  // again; the cubes and products are not touched.
+  // cube; and it wrote its raw image again, the same bytes in a new file.
+  // No file is touched: the image and the kernels, which hold the program's
+  // own bytes already, are left as they are.
   ExampleFolder folder("run");
   const ExampleResult first = folder.run({"RESOLUTION=1000"});
   ASSERT_EQ(first.status, 0) << first.out.toStdString() << first.err.toStdString();
   QMap<QString, QByteArray> earlier = Testing::filesBelow(folder.path("."));
   earlier.remove("print.prt");
-  const QStringList untouched = {"framer.cub", "framer_map.cub", "framer_map.png",
-                                 "framer_map.pgw", "framer_map.img"};
+  const QStringList untouched = earlier.keys();
   QList<ino_t> inodes;
   for (const QString &name : untouched) inodes << inodeOf(folder.path(name));
 

@@ -247,3 +247,29 @@ TEST(ExampleSignalled, ARunWhoseReaderGoesLeavesTheEarlierOutputs) {
   EXPECT_EQ(home.readByAReaderThatGoesWhileWriting({"RESOLUTION=1000"}, "framer.cub"), SIGPIPE);
   EXPECT_EQ(changedFiles(earlier, filesBelow(home.path("."))), QStringList());
 }
+
+
+// A run sent a signal while it writes its kernels into a folder that has none
+// yet: their writer records no temporary name for the handler to remove, so
+// the signal waits until every kernel is whole under its name. It left the
+// kernel it was writing under its temporary name, beside none of the later ones.
+TEST(ExampleSignalled, ARunEndedWhileItWritesItsKernelsLeavesEachWholeAndNoTemporary) {
+  QMap<QString, QByteArray> kernels;
+  {
+    ExampleHome whole;
+    QByteArray output;
+    ASSERT_EQ(whole.run({"RESOLUTION=1000", "KERNELS=."}, output), 0) << output.toStdString();
+    for (const QString &name : {"craft.tsc", "craft.tf", "mars.tpc", "mission.bsp", "bus.bc",
+                                "camera.ti"}) {
+      kernels.insert(name, contentsOf(whole.path(name)));
+    }
+  }
+
+  for (int signal : endingSignals) {
+    SCOPED_TRACE(strsignal(signal));
+    ExampleHome home;
+    EXPECT_EQ(home.signalledWhileWriting({"RESOLUTION=1000", "KERNELS=."}, "craft.tsc", signal),
+              signal);
+    EXPECT_EQ(changedFiles(kernels, filesBelow(home.path("."))), QStringList());
+  }
+}

@@ -1011,5 +1011,5 @@ TEST_F(ProcessExportPdsTest, AnAttachedProductOnAFullDiskIsAnError) {
   process.OutputLabel(stream);
   expectError([&] { process.StartProcess(stream); }, IException::IoError,
               "Unable to write the exported image: the output file could not take all its "
-              "bytes");
+              "bytes: File too large");
 }

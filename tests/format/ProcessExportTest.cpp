@@ -879,7 +879,7 @@ TEST_F(ProcessExportTest, AFailedWriteIsAnError) {
   FileSizeLimit limit(6000);
   expectError([&] { process.StartProcess(stream); }, IException::IoError,
               "Unable to write the exported image: the output file could not take all its "
-              "bytes");
+              "bytes: File too large");
 }
 
 

@@ -14,8 +14,8 @@ namespace Tavi {
    * in a build without one, in the browser the preferences name
    * (HelpBrowser). A write past the file size limit fails with its error
    * instead of ending the program (FileSizeSignal), and a program ended by
-   * SIGINT, SIGTERM or SIGHUP first removes the files it was saving
-   * (InterruptSignals).
+   * a signal that ends programs (INT, TERM, HUP, PIPE, QUIT, XCPU, ...)
+   * first removes the files it was saving (InterruptSignals).
    */
   class QTaviApplication : public QApplication {
       Q_OBJECT
