@@ -77,7 +77,7 @@ namespace {
        * A run that is sent the signal while a temporary file whose name
        * begins with the prefix is there. The signal that ended the run, 0
        * when it ended by itself, or -1 when it wrote no such file before it
-       * ended.
+       * ended or the file was gone before the run could be stopped.
        */
       int signalledWhileWriting(const QStringList &arguments, const QString &prefix,
                                 int signal) const {
@@ -267,9 +267,17 @@ TEST(ExampleSignalled, ARunEndedWhileItWritesItsKernelsLeavesEachWholeAndNoTempo
 
   for (int signal : endingSignals) {
     SCOPED_TRACE(strsignal(signal));
-    ExampleHome home;
-    EXPECT_EQ(home.signalledWhileWriting({"RESOLUTION=1000", "KERNELS=."}, "craft.tsc", signal),
-              signal);
-    EXPECT_EQ(changedFiles(kernels, filesBelow(home.path("."))), QStringList());
+    // A kernel's temporary file lives for a sync of a few kilobytes: on a
+    // busy machine the run may rename it before it can be stopped, and is
+    // then run again in a fresh folder.
+    int ended = -1;
+    for (int attempt = 0; attempt < 10 && ended == -1; ++attempt) {
+      ExampleHome home;
+      ended = home.signalledWhileWriting({"RESOLUTION=1000", "KERNELS=."}, "craft.tsc", signal);
+      if (ended != -1) {
+        EXPECT_EQ(changedFiles(kernels, filesBelow(home.path("."))), QStringList());
+      }
+    }
+    EXPECT_EQ(ended, signal);
   }
 }
