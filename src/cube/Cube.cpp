@@ -813,15 +813,10 @@ namespace Tavi {
     const QString failure = "Unable to open data file [" + blobFile + "]";
     std::unique_ptr<ReplacementFile> replacement(new ReplacementFile(blobFile, failure));
     {
-      // Read and write: an opening for writing alone truncates (see ReplacementFile).
-      std::fstream stream(QFile::encodeName(replacement->path()).constData(),
-                          std::ios::in | std::ios::out | std::ios::binary);
-      if (!stream.is_open()) {
-        throw IException(IException::IoError, failure, TAVI_FILEINFO);
-      }
-      errno = 0;
+      DescriptorWriteBuffer held(replacement->descriptor());
+      std::ostream stream(&held);
       blob.Write(*m_label, stream, blobFileName.name());
-      requireWhole(stream, blob, blobFile, [] { return errno; });
+      requireWhole(stream, blob, blobFile, [&held] { return held.writeError(); });
     }
     m_blobReplacements[wholePath(blobFile)] = std::move(replacement);
   }
