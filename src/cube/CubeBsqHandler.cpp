@@ -13,7 +13,7 @@ namespace Tavi {
 
   CubeBsqHandler::CubeBsqHandler(QFile *dataFile, const QList<int> *virtualBandList,
                                  const Pvl &label, bool alreadyOnDisk,
-        const QString &dataFileName)
+                                 const QString &dataFileName)
       : CubeIoHandler(dataFile, virtualBandList, label, alreadyOnDisk, dataFileName) {
     int maxLines = int(maximumChunkBytes / (qint64(sampleCount()) * SizeOf(pixelType())));
     if (maxLines == 0) {

@@ -16,7 +16,7 @@ namespace Tavi {
 
   CubeTileHandler::CubeTileHandler(QFile *dataFile, const QList<int> *virtualBandList,
                                    const Pvl &label, bool alreadyOnDisk,
-        const QString &dataFileName)
+                                   const QString &dataFileName)
       : CubeIoHandler(dataFile, virtualBandList, label, alreadyOnDisk, dataFileName) {
     const PvlObject &core = label.findObject("TaviCube").findObject("Core");
     if (core.hasKeyword("Format")) {

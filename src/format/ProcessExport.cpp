@@ -8,7 +8,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "Application.h"
 #include "BandManager.h"
@@ -20,6 +19,7 @@
 #include "IException.h"
 #include "IString.h"
 #include "LineManager.h"
+#include "Message.h"
 #include "PartialFile.h"
 #include "Progress.h"
 #include "Projection.h"
@@ -601,7 +601,7 @@ namespace Tavi {
       throw IException(IException::IoError,
                        "Unable to write the exported image: the output file could not take "
                        "all its bytes" +
-                           (reason ? ": " + QString::fromLocal8Bit(std::strerror(reason))
+                           (reason ? ": " + Message::SystemReason(reason)
                                    : QString()),
                        TAVI_FILEINFO);
     }
