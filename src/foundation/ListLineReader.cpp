@@ -53,7 +53,8 @@ namespace Tavi {
   }
 
 
-  ListLineReader::ListLineReader(Names names) : m_names(names) {
+  ListLineReader::ListLineReader(Names names, Start start)
+      : m_names(names), m_firstLine(start == AtTheStart) {
   }
 
 

@@ -42,7 +42,14 @@ namespace Tavi {
         WholeLine
       };
 
-      explicit ListLineReader(Names names);
+      enum Start {
+        //! The text is the list's from its first byte: a byte-order mark may begin it.
+        AtTheStart,
+        //! A reader of the file (TextFile) has passed the list's byte-order mark already.
+        PastTheMark
+      };
+
+      explicit ListLineReader(Names names, Start start = AtTheStart);
 
       /**
        * The names of the next part of the list: a line as read up to its LF,
