@@ -580,7 +580,10 @@ TEST(ControlNetVersioner, ANetworkReadWhileOthersSaveOverItIsReadWhole) {
   int mixed = 0;
   std::set<std::string> seen;
   QString failure;
-  for (int read = 0; read < 300 && failure.isEmpty(); read++) {
+  // At least 300 reads, and on until they met more than 10 versions: on a
+  // busy machine the writers' synced saves may come slower than the reads.
+  for (int read = 0; (read < 300 || seen.size() <= 10) && read < 30000 && failure.isEmpty();
+       read++) {
     try {
       const std::unique_ptr<ControlNetFileV0002> network = readFile(path);
       const std::string id = network->HeaderMessage().networkid();

@@ -164,7 +164,10 @@ TEST(CubeReadWhileReplaced, AReaderSeesTheOldCubeOrTheNewOneWhole) {
   int mixed = 0;
   std::set<int> seen;
   QString failure;
-  for (int read = 0; read < 400 && failure.isEmpty(); read++) {
+  // At least 400 reads, and on until they met more than 10 versions: on a
+  // busy machine the writers' synced saves may come slower than the reads.
+  for (int read = 0; (read < 400 || seen.size() <= 10) && read < 40000 && failure.isEmpty();
+       read++) {
     try {
       const int version = versionRead(name);
       mixed += version < 0 ? 1 : 0;
